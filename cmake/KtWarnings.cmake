@@ -1,0 +1,13 @@
+# Our own code builds without warnings; every project target calls this.
+function(kt_set_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+endfunction()
+
+# Adds every .cpp/.h below the given source directories (relative to src/) to a target.
+function(kt_add_sources target)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/src/${dir}/*.h)
+    target_sources(${target} PRIVATE ${files})
+  endforeach()
+endfunction()

@@ -1,0 +1,24 @@
+#include "kt01/exceptions/kt_exceptions.h"
+
+namespace kt {
+
+KTException::KTException(QString message)
+    : m_message(std::move(message))
+    , m_utf8(m_message.toUtf8())
+{
+}
+
+FileSystemException::FileSystemException(QString message, QString path)
+    : KTException(std::move(message))
+    , m_path(std::move(path))
+{
+}
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const KTException*>(&error))
+        return own->message();
+    return QString::fromUtf8(error.what());
+}
+
+}  // namespace kt

@@ -1,0 +1,75 @@
+// The error kinds the model raises. ErrorLogger classifies errors by these kinds to choose the
+// text shown to the user, so every failure raised by our code is one of them.
+#pragma once
+
+#include <exception>
+
+#include <QByteArray>
+#include <QString>
+
+namespace kt {
+
+// Base of every error our code raises; carries a readable message.
+class KTException : public std::exception {
+public:
+    explicit KTException(QString message);
+
+    const QString& message() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// A value of the wrong kind (a text where an integer belongs, a failed cast).
+class TypeError : public KTException {
+    using KTException::KTException;
+};
+
+// Malformed text: a bad time, colour or distribution, unreadable JSON or XML.
+class FormatException : public KTException {
+    using KTException::KTException;
+};
+
+// An argument that the operation does not accept.
+class ArgumentError : public KTException {
+    using KTException::KTException;
+};
+
+// A number or index outside its allowed range.
+class RangeError : public ArgumentError {
+    using ArgumentError::ArgumentError;
+};
+
+// An operation called when the object is not in a state that allows it.
+class StateError : public KTException {
+    using KTException::KTException;
+};
+
+// A failed file-system operation; the message carries the operating system's reason.
+class FileSystemException : public KTException {
+public:
+    explicit FileSystemException(QString message, QString path = {});
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+class PathNotFoundException : public FileSystemException {
+    using FileSystemException::FileSystemException;
+};
+
+class PathExistsException : public FileSystemException {
+    using FileSystemException::FileSystemException;
+};
+
+class PathAccessException : public FileSystemException {
+    using FileSystemException::FileSystemException;
+};
+
+// The text form of any caught error: our message, or what() of a standard exception.
+QString errorText(const std::exception& error);
+
+}  // namespace kt

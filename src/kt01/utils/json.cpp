@@ -1,0 +1,125 @@
+#include "kt01/utils/json.h"
+
+#include "kt01/exceptions/kt_exceptions.h"
+
+namespace kt::json {
+
+namespace {
+QString keyText(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
+
+[[noreturn]] void raiseType(const Json& value, const QString& expected, const QString& what)
+{
+    throw TypeError(QStringLiteral("type '%1' is not a subtype of type '%2' of '%3'")
+                        .arg(typeName(value), expected, what));
+}
+}  // namespace
+
+const Json* member(const Json& obj, std::string_view key)
+{
+    if (!obj.is_object())
+        return nullptr;
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+QString typeName(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::null: return QStringLiteral("Null");
+    case Json::value_t::boolean: return QStringLiteral("bool");
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return QStringLiteral("int");
+    case Json::value_t::number_float: return QStringLiteral("double");
+    case Json::value_t::string: return QStringLiteral("String");
+    case Json::value_t::array: return QStringLiteral("List");
+    case Json::value_t::object: return QStringLiteral("Map");
+    default: return QStringLiteral("unknown");
+    }
+}
+
+qint64 asInt(const Json& value, const QString& what)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<std::uint64_t>();
+        if (v <= static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            return static_cast<qint64>(v);
+    }
+    raiseType(value, QStringLiteral("int"), what);
+}
+
+QString asString(const Json& value, const QString& what)
+{
+    if (!value.is_string())
+        raiseType(value, QStringLiteral("String"), what);
+    return fromUtf8(value.get_ref<const std::string&>());
+}
+
+qint64 readInt(const Json& obj, std::string_view key, qint64 fallback)
+{
+    const Json* v = member(obj, key);
+    return v ? asInt(*v, keyText(key)) : fallback;
+}
+
+std::optional<qint64> readOptionalInt(const Json& obj, std::string_view key)
+{
+    const Json* v = member(obj, key);
+    if (!v)
+        return std::nullopt;
+    return asInt(*v, keyText(key));
+}
+
+double readDouble(const Json& obj, std::string_view key, double fallback)
+{
+    const Json* v = member(obj, key);
+    if (!v)
+        return fallback;
+    if (!v->is_number())
+        raiseType(*v, QStringLiteral("num"), keyText(key));
+    return v->get<double>();
+}
+
+bool readBool(const Json& obj, std::string_view key, bool fallback)
+{
+    const Json* v = member(obj, key);
+    if (!v)
+        return fallback;
+    if (!v->is_boolean())
+        raiseType(*v, QStringLiteral("bool"), keyText(key));
+    return v->get<bool>();
+}
+
+QString readString(const Json& obj, std::string_view key, const QString& fallback)
+{
+    const Json* v = member(obj, key);
+    return v ? asString(*v, keyText(key)) : fallback;
+}
+
+std::optional<QString> readOptionalString(const Json& obj, std::string_view key)
+{
+    const Json* v = member(obj, key);
+    if (!v)
+        return std::nullopt;
+    return asString(*v, keyText(key));
+}
+
+Json parse(const QByteArray& utf8)
+{
+    // Deeply nested foreign input must fail cleanly rather than exhaust the stack later.
+    constexpr int kMaxDepth = 256;
+    const auto limitDepth = [](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxDepth)
+            throw FormatException(QStringLiteral("Invalid JSON: nesting deeper than %1 levels").arg(kMaxDepth));
+        return true;
+    };
+    try {
+        return Json::parse(utf8.constBegin(), utf8.constEnd(), limitDepth);
+    } catch (const Json::parse_error& error) {
+        throw FormatException(QStringLiteral("Invalid JSON: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+}  // namespace kt::json

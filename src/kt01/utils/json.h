@@ -1,0 +1,54 @@
+// The document JSON type (key order as written) and its strict readers.
+// Readers give the default for a missing or null key and raise TypeError for a value of the
+// wrong kind: an integer key rejects 3.5 and "3".
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+namespace kt {
+
+using Json = nlohmann::ordered_json;
+
+// QString <-> UTF-8 adapter used by every reader and writer.
+inline std::string toUtf8(const QString& text) { return text.toStdString(); }
+inline QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+namespace json {
+
+// The value under key, or nullptr when the key is missing, null, or obj is not an object.
+const Json* member(const Json& obj, std::string_view key);
+
+// A readable name of the value's kind for error messages ("int", "double", "String", ...).
+QString typeName(const Json& value);
+
+qint64 readInt(const Json& obj, std::string_view key, qint64 fallback);
+std::optional<qint64> readOptionalInt(const Json& obj, std::string_view key);
+// Any JSON number; integers are widened.
+double readDouble(const Json& obj, std::string_view key, double fallback);
+bool readBool(const Json& obj, std::string_view key, bool fallback);
+QString readString(const Json& obj, std::string_view key, const QString& fallback = {});
+std::optional<QString> readOptionalString(const Json& obj, std::string_view key);
+
+// The value itself as one kind, raising TypeError that names `what` when it is of another kind.
+qint64 asInt(const Json& value, const QString& what);
+QString asString(const Json& value, const QString& what);
+
+// A JSON text parsed, raising FormatException with the parser's reason when it is malformed.
+Json parse(const QByteArray& utf8);
+
+}  // namespace json
+}  // namespace kt
+
+namespace nlohmann {
+template <>
+struct adl_serializer<QString> {
+    static void to_json(ordered_json& j, const QString& text) { j = text.toStdString(); }
+    static void to_json(json& j, const QString& text) { j = text.toStdString(); }
+    template <typename BasicJson>
+    static void from_json(const BasicJson& j, QString& text) { text = QString::fromStdString(j.template get<std::string>()); }
+};
+}  // namespace nlohmann

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/utils/json.h"
+
+using kt::Json;
+namespace json = kt::json;
+
+TEST(JsonReaders, IntegerKeyRejectsOtherKinds)
+{
+    const Json doc = Json::parse(R"({"a": 3, "b": "3", "c": 3.5, "d": null, "e": true})");
+    EXPECT_EQ(json::readInt(doc, "a", 0), 3);
+    EXPECT_THROW(json::readInt(doc, "b", 0), kt::TypeError);
+    EXPECT_THROW(json::readInt(doc, "c", 0), kt::TypeError);
+    EXPECT_EQ(json::readInt(doc, "d", 7), 7);
+    EXPECT_EQ(json::readInt(doc, "missing", 9), 9);
+    EXPECT_THROW(json::readInt(doc, "e", 0), kt::TypeError);
+}
+
+TEST(JsonReaders, StringsBooleansAndOptionals)
+{
+    const Json doc = Json::parse(R"({"s": "Åsa", "n": 1, "b": false, "z": null})");
+    EXPECT_EQ(json::readString(doc, "s"), QStringLiteral("Åsa"));
+    EXPECT_THROW(json::readString(doc, "n"), kt::TypeError);
+    EXPECT_FALSE(json::readBool(doc, "b", true));
+    EXPECT_THROW(json::readBool(doc, "n", true), kt::TypeError);
+    EXPECT_FALSE(json::readOptionalString(doc, "z").has_value());
+    EXPECT_EQ(json::readOptionalInt(doc, "n"), 1);
+    EXPECT_DOUBLE_EQ(json::readDouble(doc, "n", 0.0), 1.0);
+}
+
+TEST(JsonReaders, ParseRejectsMalformedAndTooDeepInput)
+{
+    EXPECT_THROW(json::parse("{\"a\":"), kt::FormatException);
+    const QByteArray deep = QByteArray(1000, '[') + QByteArray(1000, ']');
+    EXPECT_THROW(json::parse(deep), kt::FormatException);
+    EXPECT_EQ(json::parse("[[1]]")[0][0], 1);
+}
+
+TEST(JsonWriting, KeepsInsertionOrderAndQStringConversion)
+{
+    Json j = Json::object();
+    j["zeta"] = QStringLiteral("ü");
+    j["alpha"] = 1;
+    EXPECT_EQ(j.dump(), std::string("{\"zeta\":\"ü\",\"alpha\":1}"));
+}
