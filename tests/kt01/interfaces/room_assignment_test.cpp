@@ -3,7 +3,7 @@
 #include <QSet>
 
 #include "kt01/interfaces/room_assignment.h"
-#include "kt01/objects/room.h"
+#include "kt01/objects/room_instance.h"
 
 using kt::RoomAssignment;
 using kt::RoomAssignmentSource;
@@ -24,7 +24,7 @@ TEST(RoomAssignment, PriorityFollowsTheSource)
 
 TEST(RoomAssignment, EqualWhenRoomIdSourceAndInheritedFlagMatch)
 {
-    kt::Room lab(QStringLiteral("Lab")), sameId(QStringLiteral("Lab copy")), aula(QStringLiteral("Aula"));
+    kt::RoomInstance lab(QStringLiteral("Lab")), sameId(QStringLiteral("Lab copy")), aula(QStringLiteral("Aula"));
     lab.id = 4;
     sameId.id = 4;
     aula.id = 5;

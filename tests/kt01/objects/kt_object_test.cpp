@@ -6,7 +6,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/kt_object.h"
-#include "kt01/objects/room.h"
+#include "kt01/objects/stand_by.h"
 #include "kt01/time/time_collection.h"
 #include "support/console_capture.h"
 
@@ -305,16 +305,16 @@ TEST(KTObject, SortByNameComparesNormalisedNames)
 TEST(KTObject, EqualityAndHashFollowTheIdAcrossClasses)
 {
     Teacher teacher(QStringLiteral("Ann"));
-    kt::Room room(QStringLiteral("Lab"));
+    kt::StandBy duty(QStringLiteral("Duty"));
     teacher.id = 5;
-    room.id = 5;
-    EXPECT_TRUE(teacher == room);
-    EXPECT_EQ(qHash(teacher), qHash(room));
-    EXPECT_TRUE(kt::sameObject(&teacher, &room));
+    duty.id = 5;
+    EXPECT_TRUE(teacher == duty);
+    EXPECT_EQ(qHash(teacher), qHash(duty));
+    EXPECT_TRUE(kt::sameObject(&teacher, &duty));
 
-    room.id = 6;
-    EXPECT_FALSE(teacher == room);
-    EXPECT_FALSE(kt::sameObject(&teacher, &room));
+    duty.id = 6;
+    EXPECT_FALSE(teacher == duty);
+    EXPECT_FALSE(kt::sameObject(&teacher, &duty));
     EXPECT_FALSE(kt::sameObject(&teacher, nullptr));
     EXPECT_FALSE(kt::sameObject(nullptr, nullptr));
 }

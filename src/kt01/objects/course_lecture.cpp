@@ -1,0 +1,256 @@
+#include "kt01/objects/course_lecture.h"
+
+#include "kt01/objects/course.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/model_json.h"
+#include "kt01/objects/room.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/utils/logging_system.h"
+
+namespace kt {
+
+using model_json::idFromText;
+using model_json::idText;
+
+namespace {
+
+QString listText(const QStringList& ids) { return QStringLiteral("[%1]").arg(ids.join(QStringLiteral(", "))); }
+
+}  // namespace
+
+CourseLecture::CourseLecture(QString name) : Lecture(std::move(name)) {}
+
+CourseLecture::~CourseLecture() = default;
+
+void CourseLecture::initialiseWeeklyLoad(int sessions)
+{
+    m_sessionsPerWeek = sessions;
+    m_distribution.assign(static_cast<std::size_t>(std::max(sessions, 0)), 1);
+}
+
+// ---- Course and time ----
+
+void CourseLecture::setCourse(Course* course)
+{
+    m_course = course;
+    if (course) {
+        TimeCollection* collection = course->getTimeCollection();
+        setTimeCollection(collection);
+        if (m_wisher && collection)
+            m_wisher->setTimeCollection(collection);
+    }
+    notifyListeners();
+}
+
+School* CourseLecture::getSchool() const { return m_course ? m_course->getSchool() : nullptr; }
+
+std::vector<StudentGroup*> CourseLecture::getCourseGroups() const
+{
+    return m_course ? m_course->studentGroups() : std::vector<StudentGroup*>{};
+}
+
+void CourseLecture::setTimeCollection(TimeCollection* collection)
+{
+    timeCollectionID = collection ? std::optional(idText(collection->id)) : std::nullopt;
+    notifyListeners();
+}
+
+bool CourseLecture::canReachSchool(const QString& what, bool warnWithoutCourse) const
+{
+    if (!m_course) {
+        if (warnWithoutCourse)
+            LoggingSystem::logWarning(QStringLiteral("CourseLecture %1: Cannot access %2 - course reference is null").arg(id).arg(what));
+        return false;
+    }
+    if (!m_course->getSchool()) {
+        if (!m_course->isLoading())
+            LoggingSystem::logWarning(QStringLiteral("CourseLecture %1: Cannot access %2 - course.school reference is null").arg(id).arg(what));
+        return false;
+    }
+    return true;
+}
+
+TimeCollection* CourseLecture::getTimeCollection() const
+{
+    if (!m_course)
+        return nullptr;
+    if (TimeCollection* collection = m_course->getTimeCollection())
+        return collection;
+    if (!timeCollectionID || !canReachSchool(QStringLiteral("time collection"), false))
+        return nullptr;
+    return m_course->getSchool()->findTimeCollectionById(idFromText(*timeCollectionID));
+}
+
+QString CourseLecture::getDescription() const
+{
+    return QStringLiteral("%1: %2").arg(m_course ? m_course->name() : QStringLiteral("?"), name());
+}
+
+// ---- Colour and wishes ----
+
+void CourseLecture::setColor(const KTColor& color)
+{
+    m_color = color;
+    notifyListeners();
+}
+
+void CourseLecture::setWisher(std::unique_ptr<Wisher> wisher)
+{
+    m_wisher = std::move(wisher);
+    const School* school = getSchool();
+    if (m_wisher && school && !school->isLoading()) {
+        if (TimeCollection* collection = m_course->getTimeCollection())
+            m_wisher->setTimeCollection(collection);
+    }
+    notifyListeners();
+}
+
+// ---- Group lectures ----
+
+QString CourseLecture::registryPrefix() const { return QStringLiteral("CourseLecture %1 (%2)").arg(QString::number(id), name()); }
+
+std::vector<GroupLecture*> CourseLecture::resolveGroupLectures() const
+{
+    const School* school = getSchool();
+    std::vector<GroupLecture*> found;
+    for (const QString& groupLectureId : m_groupLectureIDs) {
+        if (GroupLecture* lecture = school->findGroupLectureById(idText(idFromText(groupLectureId))))
+            found.push_back(lecture);
+    }
+    return found;
+}
+
+std::vector<GroupLecture*> CourseLecture::groupLectures()
+{
+    if (!m_course || !canReachSchool(QStringLiteral("group lectures"), false))
+        return {};
+    std::vector<GroupLecture*> found = resolveGroupLectures();
+    const std::size_t groupCount = m_course->studentGroups().size();
+    if (groupCount == 0 || found.size() >= groupCount)
+        return found;
+    LoggingSystem::logInfo(QStringLiteral("%1: Self-healing _groupLectureIDs - found %2/%3 GroupLectures. Rebuilding list...")
+                               .arg(registryPrefix()).arg(found.size()).arg(groupCount));
+    QStringList rebuilt;
+    for (const GroupLecture* lecture : getSchool()->getGroupLectures()) {
+        const CourseLecture* taught = lecture->courseLecture();
+        if (taught && taught->id == id)
+            rebuilt.append(idText(lecture->id));
+    }
+    if (rebuilt.size() == m_groupLectureIDs.size())
+        return found;
+    LoggingSystem::logInfo(QStringLiteral("%1: Rebuilt _groupLectureIDs from %2 to %3 entries")
+                               .arg(registryPrefix()).arg(m_groupLectureIDs.size()).arg(rebuilt.size()));
+    m_groupLectureIDs = rebuilt;
+    return resolveGroupLectures();
+}
+
+bool CourseLecture::addGroupLectureID(const QString& groupLectureId)
+{
+    LoggingSystem::logInfo(QStringLiteral("%1): addGroupLectureID(\"%2\") - Before: %3")
+                               .arg(registryPrefix(), groupLectureId, listText(m_groupLectureIDs)));
+    if (m_groupLectureIDs.contains(groupLectureId)) {
+        LoggingSystem::logInfo(QStringLiteral("CourseLecture %1: GroupLecture %2 already registered").arg(QString::number(id), groupLectureId));
+        return false;
+    }
+    m_groupLectureIDs.append(groupLectureId);
+    LoggingSystem::logInfo(QStringLiteral("%1): Registered GroupLecture %2 - After: %3 (total: %4)")
+                               .arg(registryPrefix(), groupLectureId, listText(m_groupLectureIDs),
+                                    QString::number(m_groupLectureIDs.size())));
+    notifyListeners();
+    return true;
+}
+
+bool CourseLecture::removeGroupLectureID(const QString& groupLectureId)
+{
+    LoggingSystem::logInfo(QStringLiteral("%1): removeGroupLectureID(\"%2\") - Before: %3")
+                               .arg(registryPrefix(), groupLectureId, listText(m_groupLectureIDs)));
+    if (!m_groupLectureIDs.removeOne(groupLectureId)) {
+        LoggingSystem::logInfo(QStringLiteral("%1): GroupLecture %2 not found in list").arg(registryPrefix(), groupLectureId));
+        return false;
+    }
+    LoggingSystem::logInfo(QStringLiteral("%1): Removed GroupLecture %2 - After: %3 (total: %4)")
+                               .arg(registryPrefix(), groupLectureId, listText(m_groupLectureIDs),
+                                    QString::number(m_groupLectureIDs.size())));
+    notifyListeners();
+    return true;
+}
+
+void CourseLecture::clearGroupLectureIDs()
+{
+    m_groupLectureIDs.clear();
+    notifyListeners();
+}
+
+GroupLecture* CourseSimpleLecture::getNewGroupLecture(StudentGroup& group)
+{
+    LoggingSystem::logInfo(QStringLiteral("%1): getNewGroupLecture for group \"%2\"").arg(registryPrefix(), group.name()));
+    auto lecture = std::make_unique<GroupSimpleLecture>(name());
+    lecture->setCourseLectureID(idText(id));
+    const QString initialId = idText(lecture->id);
+    LoggingSystem::logInfo(QStringLiteral("%1): Adding initial GroupLecture ID \"%2\" (0) - Before: %3")
+                               .arg(registryPrefix(), initialId, listText(groupLectureIDs())));
+    appendInitialGroupLectureID(initialId);
+    LoggingSystem::logInfo(QStringLiteral("%1): After adding: %2").arg(registryPrefix(), listText(groupLectureIDs())));
+    return group.addLecture(std::move(lecture));
+}
+
+void CourseLecture::appendInitialGroupLectureID(const QString& groupLectureId) { m_groupLectureIDs.append(groupLectureId); }
+
+// ---- Rooms ----
+
+std::vector<Room*> CourseLecture::rooms() const
+{
+    if (!canReachSchool(QStringLiteral("rooms"), true))
+        return {};
+    const School* school = getSchool();
+    std::vector<Room*> found;
+    for (const QString& roomId : m_roomIDs) {
+        if (Room* room = school->findRoomById(idFromText(roomId)))
+            found.push_back(room);
+    }
+    return found;
+}
+
+bool CourseLecture::addRoomID(const QString& roomId)
+{
+    if (m_roomIDs.contains(roomId))
+        return false;
+    m_roomIDs.append(roomId);
+    notifyListeners();
+    return true;
+}
+
+bool CourseLecture::removeRoomID(const QString& roomId)
+{
+    if (!m_roomIDs.removeOne(roomId))
+        return false;
+    notifyListeners();
+    return true;
+}
+
+void CourseLecture::assignRoom(Room& room)
+{
+    if (m_roomIDs.isEmpty())
+        addRoomID(idText(room.id));
+}
+
+void CourseLecture::removeRoom(Room& room) { removeRoomID(idText(room.id)); }
+
+std::vector<RoomAssignment> CourseLecture::getEnhancedRoomAssignments() const
+{
+    std::vector<RoomAssignment> assignments;
+    for (Room* room : rooms())
+        assignments.push_back(RoomAssignment{room, RoomAssignmentSource::courseLecture, false});
+    return assignments;
+}
+
+void CourseLecture::releaseResources()
+{
+    m_groupLectureIDs.clear();
+    m_roomIDs.clear();
+    relationIDs.clear();
+    Lecture::releaseResources();
+}
+
+}  // namespace kt

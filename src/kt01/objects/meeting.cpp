@@ -1,0 +1,159 @@
+#include "kt01/objects/meeting.h"
+
+#include "kt01/objects/model_json.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/room.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+
+namespace kt {
+
+using model_json::idFromText;
+using model_json::idText;
+
+Meeting::Meeting(QString name) : KTObject(std::move(name)) {}
+
+Meeting::~Meeting() = default;
+
+void Meeting::setWisher(std::unique_ptr<Wisher> wisher)
+{
+    m_wisher = std::move(wisher);
+    if (m_wisher && m_school && !m_school->isLoading() && m_school->getTimeCollection())
+        m_wisher->setTimeCollection(m_school->getTimeCollection());
+    notifyListeners();
+}
+
+TimeCollection* Meeting::getTimeCollection() const { return m_school ? m_school->getTimeCollection() : nullptr; }
+
+// ---- Teachers ----
+
+std::vector<Professor*> Meeting::participants() const
+{
+    if (!m_school)
+        return {};
+    std::vector<Professor*> listed;
+    for (Professor* professor : m_school->professors()) {
+        if (professorIDs.contains(idText(professor->id)))
+            listed.push_back(professor);
+    }
+    return listed;
+}
+
+bool Meeting::addProfessor(const Professor& professor)
+{
+    const QString professorId = idText(professor.id);
+    if (professorIDs.contains(professorId))
+        return false;
+    professorIDs.append(professorId);
+    notifyListeners();
+    return true;
+}
+
+void Meeting::removeProfessor(const Professor& professor)
+{
+    if (professorIDs.removeAll(idText(professor.id)) > 0)
+        notifyListeners();
+}
+
+// ---- Rooms ----
+
+void Meeting::assignRoom(Room& room)
+{
+    const QString roomId = idText(room.id);
+    if (roomIDs.contains(roomId))
+        return;
+    roomIDs.append(roomId);
+    notifyListeners();
+}
+
+void Meeting::removeRoom(Room& room)
+{
+    if (roomIDs.removeAll(idText(room.id)) > 0)
+        notifyListeners();
+}
+
+void Meeting::deleteRoom(const Room& room)
+{
+    const QString roomId = idText(room.id);
+    roomRequirements.removeIf([&](const QString& requirement) { return requirement == room.name() || requirement == roomId; });
+    roomIDs.removeAll(roomId);
+}
+
+std::vector<Room*> Meeting::getAssignedRooms() const
+{
+    if (!m_school)
+        return {};
+    std::vector<Room*> assigned;
+    for (const QString& roomId : roomIDs) {
+        if (Room* room = m_school->findRoomById(idFromText(roomId)))
+            assigned.push_back(room);
+    }
+    return assigned;
+}
+
+std::vector<RoomAssignment> Meeting::getEnhancedRoomAssignments() const
+{
+    std::vector<RoomAssignment> assignments;
+    for (Room* room : getAssignedRooms())
+        assignments.push_back(RoomAssignment{room, RoomAssignmentSource::none, false});
+    return assignments;
+}
+
+// ---- Sessions ----
+
+std::vector<Session*> Meeting::getSessions() const
+{
+    if (!m_school)
+        return {};
+    std::vector<Session*> sessions;
+    for (const QString& sessionId : sessionIDs) {
+        if (Session* session = m_school->findSessionById(sessionId))
+            sessions.push_back(session);
+    }
+    return sessions;
+}
+
+void Meeting::free()
+{
+    for (Session* session : getSessions()) {
+        session->setLocation(-1, -1);
+        session->setStatus(SessionStatus::free);
+    }
+}
+
+int Meeting::retainSessionIDs(const QSet<QString>& validIDs)
+{
+    return static_cast<int>(sessionIDs.removeIf([&](const QString& sessionId) { return !validIDs.contains(sessionId); }));
+}
+
+// ---- Document form ----
+
+Json Meeting::toJson() const
+{
+    Json json = Json::object();
+    json["id"] = id;
+    json["name"] = name();
+    model_json::writeRecordTail(json, *this);
+    json["roomRequirements"] = model_json::textArray(roomRequirements);
+    json["roomIDs"] = model_json::textArray(roomIDs);
+    json["professorIDs"] = model_json::textArray(professorIDs);
+    json["sessionIDs"] = model_json::textArray(sessionIDs);
+    json["wisher"] = m_wisher ? m_wisher->toJson() : Json(nullptr);
+    return json;
+}
+
+std::unique_ptr<Meeting> Meeting::fromJson(const Json& json)
+{
+    auto meeting = std::make_unique<Meeting>(json::readString(json, "name"));
+    meeting->id = json::readInt(json, "id", 0);
+    model_json::readRecordTail(*meeting, json, model_json::ImportParameters::lenient);
+    meeting->roomRequirements = model_json::readAnyTextList(json, "roomRequirements");
+    meeting->roomIDs = model_json::readAnyTextList(json, "roomIDs");
+    meeting->professorIDs = model_json::readAnyTextList(json, "professorIDs");
+    meeting->sessionIDs = model_json::readAnyTextList(json, "sessionIDs");
+    if (const Json* wisher = json::member(json, "wisher"))
+        meeting->m_wisher = Wisher::fromJson(json::asObject(*wisher, QStringLiteral("wisher")));
+    return meeting;
+}
+
+}  // namespace kt

@@ -1,0 +1,106 @@
+#include "kt01/objects/model_json.h"
+
+#include <cmath>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/kt_object.h"
+
+namespace kt::model_json {
+
+namespace {
+
+QString keyText(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
+
+QString scalarText(const Json& value)
+{
+    if (value.is_string())
+        return fromUtf8(value.get_ref<const std::string&>());
+    return fromUtf8(value.dump());
+}
+
+template <typename ElementText>
+QStringList readList(const Json& obj, std::string_view key, ElementText elementText)
+{
+    QStringList texts;
+    const Json* list = json::member(obj, key);
+    if (!list)
+        return texts;
+    const QString what = keyText(key);
+    for (const Json& element : json::asList(*list, what))
+        texts.append(elementText(element, what));
+    return texts;
+}
+
+}  // namespace
+
+qint64 idFromText(const QString& text)
+{
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    return ok ? id : 0;
+}
+
+QStringList readTextList(const Json& obj, std::string_view key)
+{
+    return readList(obj, key, [](const Json& element, const QString& what) { return json::asString(element, what); });
+}
+
+QStringList readAnyTextList(const Json& obj, std::string_view key)
+{
+    return readList(obj, key, [](const Json& element, const QString&) { return scalarText(element); });
+}
+
+Json textArray(const QStringList& texts)
+{
+    Json array = Json::array();
+    for (const QString& text : texts)
+        array.push_back(text);
+    return array;
+}
+
+Json optionalText(const std::optional<QString>& text) { return text ? Json(*text) : Json(nullptr); }
+
+void writeRecordTail(Json& json, const KTObject& object)
+{
+    Json params = Json::object();
+    for (const auto& [key, value] : object.getImportParameters())
+        params[toUtf8(key)] = value;
+    json["imported"] = object.isImported();
+    json["additional"] = object.additional();
+    json["importParameters"] = std::move(params);
+}
+
+void readRecordTail(KTObject& object, const Json& json, ImportParameters mode)
+{
+    object.setImported(json::readBool(json, "imported", false));
+    object.setAdditional(json::readString(json, "additional"));
+    const Json* params = json::member(json, "importParameters");
+    if (!params)
+        return;
+    if (!params->is_object()) {
+        if (mode == ImportParameters::strict)
+            json::asObject(*params, QStringLiteral("importParameters"));
+        return;
+    }
+    for (const auto& [key, value] : params->items()) {
+        object.setImportParameter(fromUtf8(key), scalarText(value));
+        object.markModified();
+    }
+}
+
+qint64 readTruncatedInt(const Json& obj, std::string_view key, qint64 fallback)
+{
+    const Json* value = json::member(obj, key);
+    if (!value)
+        return fallback;
+    if (value->is_number_float()) {
+        const double truncated = std::trunc(value->get<double>());
+        // 2^63 is the first double beyond the integer range.
+        if (!(std::fabs(truncated) < 9223372036854775808.0))
+            throw RangeError(QStringLiteral("%1 is out of range: %2").arg(keyText(key)).arg(truncated));
+        return static_cast<qint64>(truncated);
+    }
+    return json::asInt(*value, keyText(key));
+}
+
+}  // namespace kt::model_json

@@ -1,0 +1,161 @@
+// A teacher of the school: contact and employment data, wishes, and the ids of the lectures,
+// meetings, stand-by duties and tutor groups it belongs to, resolved through its school. The
+// School owns its teachers (std::unique_ptr); the teacher's school pointer and every object it
+// resolves are non-owning.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "kt01/interfaces/panel_schedulable.h"
+#include "kt01/interfaces/wishable.h"
+#include "kt01/objects/comment.h"
+#include "kt01/objects/kt_object.h"
+#include "kt01/objects/time_preference.h"
+#include "kt01/time/wisher.h"
+
+namespace kt {
+
+class GroupLecture;
+class Lecture;
+class Meeting;
+class School;
+class StandBy;
+class StudentGroup;
+
+class Professor : public KTObject, public Wishable, public PanelSchedulable {
+public:
+    explicit Professor(QString name = {});
+    ~Professor() override;
+    QString className() const override { return QStringLiteral("Professor"); }
+
+    // ---- Record (written directly by dialogs and importers) ----
+    qint64 lectureHours = 0;  // recorded, not computed
+    QStringList meetingIDs;
+    QStringList standByIDs;
+    QStringList tutorGroupIDs;
+    std::optional<QString> wisherID;  // stored and read, used by nothing
+    QString email;
+    QString phoneNumber;
+    QString office;
+    QString department;
+    QString employmentStatus = QStringLiteral("full-time");
+    bool compactSessions = false;
+    bool balancedDays = false;
+    qint64 maxTeachingHours = 40;  // stored, not enforced
+    qint64 preferredTeachingHours = 20;
+    bool active = true;
+    QString notes;
+    std::vector<TimePreference> timePreferences;
+    std::vector<Comment> comments;
+    // The teacher's sessions (id texts), rebuilt by refreshSessions; not stored in documents.
+    mutable QStringList sessionIDs;
+    // Cached teaching minutes; -1 when not computed.
+    mutable qint64 numSessionsCache = -1;
+
+    // The lecture ids (group lectures of every kind) in ascending order of lecture name.
+    QStringList lectureIDs() const { return m_lectureIDs; }
+    // A further list of lecture ids, stored and read only.
+    QStringList assignedLectureIDs() const { return m_assignedLectureIDs; }
+    void setAssignedLectureIDs(QStringList ids) { m_assignedLectureIDs = std::move(ids); }
+    const std::optional<QString>& seminar() const { return m_seminar; }
+    const std::optional<QString>& profileID() const { return m_profileID; }
+
+    // ---- Display ----
+    QString getColor() const { return QStringLiteral("#2196F3"); }
+    // Teachers show no alias, whatever the base alias holds.
+    QString getAlias() const { return {}; }
+    School* getSchool() const { return m_school; }
+    Wisher* getWisher() const override { return m_wisher.get(); }
+    // The school's master collection; none without a school.
+    TimeCollection* getTimeCollection() const override;
+
+    // ---- Setters; each notifies ----
+    void setSeminar(const std::optional<QString>& seminar);
+    void setProfileID(const std::optional<QString>& profileID);
+    // Stores the school and binds the wish grid to its master collection; notifies twice.
+    void setSchool(School* school);
+    // Binds a present grid to the school's master collection unless the school is loading.
+    void setWisher(std::unique_ptr<Wisher> wisher) override;
+
+    // ---- Resolution through the school ----
+    // The lectures of lectureIDs that still hold this teacher; cached. Ids that resolve to no
+    // such lecture are dropped from lectureIDs for good (with an information line).
+    std::vector<GroupLecture*> lectures() const;
+    std::vector<Meeting*> meetings() const;
+    std::vector<StandBy*> getStandBys() const;
+    std::vector<StudentGroup*> getTutors() const;
+    // The group of the first tutor id only.
+    StudentGroup* getTutor() const;
+    // The school's group lectures that list this teacher, in the school's order; silent
+    // without a school.
+    std::vector<GroupLecture*> groupLectures() const;
+    // lectures, then meetings, then groupLectures (a lecture may appear twice).
+    std::vector<KTObject*> getAssignments() const;
+
+    // ---- Tutor links (the group keeps its side) ----
+    // Appends the group's id once; processes a change event for the teacher.
+    void setTutor(const StudentGroup& group);
+    // Removes the group's id; processes a change event, also when nothing was removed.
+    void deleteTutor(const StudentGroup& group);
+
+    // ---- Lectures ----
+    // Records the lecture in name order; false when it is already listed. The busy and
+    // multi-session checks that may refuse a lecture are not part of this yet.
+    bool addLecture(GroupLecture& lecture);
+    // Forgets the lecture and, when it still lists the teacher, takes the teacher off it.
+    void deleteLecture(GroupLecture& lecture);
+    // Forgets the lecture only; the lecture side has already dropped the teacher.
+    void removeLectureDirectly(const GroupLecture& lecture);
+
+    // ---- Sessions ----
+    // Rebuilds sessionIDs from the lectures' and meetings' sessions and reshapes a wish grid
+    // that no longer fits the time collection.
+    void refreshSessions() const;
+    // sessionIDs resolved, then the sessions of groupLectures and of meetings, each once.
+    std::vector<Session*> getSessions() const override;
+    // Empties sessionIDs and the minutes cache; the sessions themselves are untouched.
+    void free();
+    // Keeps the session ids of the set; returns how many went.
+    int retainSessionIDs(const QSet<QString>& validIDs);
+
+    // ---- Life cycle and document form ----
+    // Before removal: the base release, then the teacher leaves its lectures, meetings and
+    // tutor groups. Stand-by ids stay.
+    void releaseResources() override;
+    Json toJson() const override;
+    // A teacher from its record, references unresolved. Raises TypeError for a value of the
+    // wrong kind (a number among "lectureIDs", for example).
+    static std::unique_ptr<Professor> fromJson(const Json& json);
+    // The second reading pass: reads the id lists again, sorts lectures and meetings by name
+    // through the given school and rebuilds the session ids.
+    void restoreChildReferences(const Json& json, School& school);
+
+private:
+    QString logPrefix() const;
+    // The warning of a resolution getter without a school.
+    void warnNoSchool(const QString& what) const;
+    void clearLectureCache() const { m_lectureCache.reset(); }
+    void readIdLists(const Json& json);
+    void sortLecturesByName(School& school);
+    void sortMeetingsByName(School& school);
+    // The index in lectureIDs at which a lecture of that name keeps the name order.
+    qsizetype insertionIndexFor(const QString& lectureName) const;
+    void reshapeWishGrid() const;
+
+    School* m_school = nullptr;
+    // Self-heals while it is resolved (lectures()), hence mutable.
+    mutable QStringList m_lectureIDs;
+    QStringList m_assignedLectureIDs;
+    std::optional<QString> m_profileID;
+    std::optional<QString> m_seminar;
+    std::unique_ptr<Wisher> m_wisher = std::make_unique<Wisher>();
+    mutable std::optional<std::vector<GroupLecture*>> m_lectureCache;
+};
+
+}  // namespace kt

@@ -1,0 +1,341 @@
+#include "kt01/objects/room.h"
+
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/objects/model_json.h"
+#include "kt01/objects/room_instance.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/time/time_collection.h"
+#include "kt01/utils/logging_system.h"
+
+namespace kt {
+
+using model_json::idFromText;
+using model_json::idText;
+
+namespace {
+
+// A wish grid read with the teacher's tolerance: only an object under a present, non-null key.
+template <typename W>
+std::unique_ptr<W> readWisher(const Json& json)
+{
+    const Json* wisher = json::member(json, "wisher");
+    if (!wisher)
+        return nullptr;
+    return Wisher::fromJson<W>(json::asObject(*wisher, QStringLiteral("wisher")));
+}
+
+std::vector<Comment> readComments(const Json& json)
+{
+    std::vector<Comment> comments;
+    if (!json.is_object() || !json.contains("comments"))
+        return comments;
+    // A present key must hold a list of objects; null is refused like any other wrong kind.
+    for (const Json& element : json::asList(json.at("comments"), QStringLiteral("comments")))
+        comments.push_back(Comment::fromJson(json::asObject(element, QStringLiteral("comments"))));
+    return comments;
+}
+
+}  // namespace
+
+Room::Room(QString name) : KTObject(std::move(name)) {}
+
+Room::~Room() = default;
+
+std::unique_ptr<RoomInstance> Room::any()
+{
+    auto room = RoomInstance::withName(anyRoomName());
+    room->id = kAnyRoomId;
+    return room;
+}
+
+qint64 Room::migrateAnyValue(qint64 id)
+{
+    if (id != kLegacyAnyRoomId)
+        return id;
+    LoggingSystem::logWarning(QStringLiteral("Migrating room ID from -1 to -10 (ANY constant fix)"));
+    return kAnyRoomId;
+}
+
+std::unique_ptr<RoomInstance> Room::fromJson(const Json& json)
+{
+    const QString name = json::readString(json, "name");
+    auto room = RoomInstance::withName(name);
+    const qint64 storedId = json::readInt(json, "id", 0);
+    room->id = migrateAnyValue(storedId);
+    if (room->id != storedId) {
+        LoggingSystem::logWarning(QStringLiteral("Room \"%1\": Migrated ANY constant from %2 to %3")
+                                      .arg(name, QString::number(storedId), QString::number(room->id)));
+    }
+    room->readRecord(json);
+    return room;
+}
+
+void Room::readRecord(const Json& json)
+{
+    numStudents = json::readInt(json, "numStudents", 0);
+    categoryID = json::readOptionalString(json, "categoryID");
+    groupID = json::readOptionalString(json, "groupID");
+    roomType = json::readString(json, "roomType", QStringLiteral("classroom"));
+    active = json::readBool(json, "active", true);
+    description = json::readString(json, "description");
+    sessionIDs = model_json::readTextList(json, "sessionIDs");
+    meetingIDs = model_json::readTextList(json, "meetingIDs");
+    userIDs = model_json::readTextList(json, "userIDs");
+    comments = readComments(json);
+    // Older documents carry no "wisher": the room keeps its empty grid.
+    if (std::unique_ptr<SimpleWisher> wisher = readWisher<SimpleWisher>(json))
+        m_wisher = std::move(wisher);
+    model_json::readRecordTail(*this, json, model_json::ImportParameters::strict);
+}
+
+Json Room::toJson() const
+{
+    Json commentList = Json::array();
+    for (const Comment& comment : comments)
+        commentList.push_back(comment.toJson());
+    Json json = Json::object();
+    json["id"] = id;
+    json["name"] = name();
+    json["numStudents"] = numStudents;
+    json["categoryID"] = model_json::optionalText(categoryID);
+    json["groupID"] = model_json::optionalText(groupID);
+    json["roomType"] = roomType;
+    json["active"] = active;
+    json["description"] = description;
+    json["sessionIDs"] = model_json::textArray(sessionIDs);
+    json["meetingIDs"] = model_json::textArray(meetingIDs);
+    json["userIDs"] = model_json::textArray(userIDs);
+    json["comments"] = std::move(commentList);
+    json["wisher"] = m_wisher ? m_wisher->toJson() : Json(nullptr);
+    model_json::writeRecordTail(json, *this);
+    return json;
+}
+
+// ---- School and wishes ----
+
+void Room::setSchool(School* school)
+{
+    m_school = school;
+    notifyListeners();
+    if (m_wisher && school)
+        m_wisher->setTimeCollection(school->getTimeCollection());
+    notifyListeners();
+}
+
+void Room::setWisher(std::unique_ptr<Wisher> wisher)
+{
+    m_wisher = std::move(wisher);
+    if (m_wisher && m_school && !m_school->isLoading() && m_school->getTimeCollection())
+        m_wisher->setTimeCollection(m_school->getTimeCollection());
+    notifyListeners();
+}
+
+TimeCollection* Room::getTimeCollection() const
+{
+    if (!m_school)
+        throw StateError(QStringLiteral("Room %1: no school reference").arg(id));
+    TimeCollection* collection = m_school->getTimeCollection();
+    if (!collection)
+        throw StateError(QStringLiteral("Room %1: the school has no time collection").arg(id));
+    return collection;
+}
+
+void Room::resetController()
+{
+    if (!m_wisher)
+        return;
+    const TimeCollection* collection = getTimeCollection();
+    const Wisher::Matrix& wishes = m_wisher->getWishes();
+    bool reshape = static_cast<int>(wishes.size()) != collection->getDays();
+    for (int day = 0; !reshape && day < collection->getDays(); ++day)
+        reshape = static_cast<int>(wishes[static_cast<std::size_t>(day)].size()) != collection->getNumSlots(day);
+    if (reshape)
+        m_wisher->timeChanged();
+}
+
+// ---- Usage lists ----
+
+void Room::clearCaches() const { m_sessionCache.reset(); }
+
+void Room::use(const KTObject& user)
+{
+    const QString userId = idText(user.id);
+    if (userIDs.contains(userId))
+        return;
+    userIDs.append(userId);
+    clearCaches();
+    notifyListeners();
+}
+
+void Room::liberate(const KTObject& user)
+{
+    userIDs.removeOne(idText(user.id));
+    clearCaches();
+    notifyListeners();
+}
+
+void Room::deleteSession(const KTObject& session)
+{
+    sessionIDs.removeOne(idText(session.id));
+    clearCaches();
+    notifyListeners();
+}
+
+int Room::retainSessionIDs(const QSet<QString>& validIDs)
+{
+    const auto removed = sessionIDs.removeIf([&](const QString& sessionId) { return !validIDs.contains(sessionId); });
+    if (removed > 0)
+        clearCaches();
+    return static_cast<int>(removed);
+}
+
+void Room::free()
+{
+    sessionIDs.clear();
+    clearCaches();
+}
+
+void Room::warnNoSchool(const QString& what) const
+{
+    if (!isSentinel())
+        LoggingSystem::logWarning(QStringLiteral("Room %1: Cannot access %2 - school reference is null").arg(id).arg(what));
+}
+
+KTObject* Room::findUser(const QString& userId) const
+{
+    // Users are group lectures as a rule. Ids are unique per kind only, so a group lecture's id
+    // is asked of the group lectures first; the general lookup would give a teacher or course
+    // that happens to carry the same number.
+    if (auto* lecture = dynamic_cast<GroupLecture*>(m_school->findLectureById(userId)))
+        return lecture;
+    return m_school->findObjectById(userId);
+}
+
+std::vector<KTObject*> Room::getUsers() const
+{
+    if (!m_school) {
+        warnNoSchool(QStringLiteral("users"));
+        return {};
+    }
+    std::vector<KTObject*> users;
+    for (const QString& userId : userIDs) {
+        if (KTObject* user = findUser(userId))
+            users.push_back(user);
+    }
+    return users;
+}
+
+std::vector<Meeting*> Room::getMeetings() const
+{
+    if (!m_school) {
+        warnNoSchool(QStringLiteral("meetings"));
+        return {};
+    }
+    std::vector<Meeting*> meetings;
+    for (const QString& meetingId : meetingIDs) {
+        if (Meeting* meeting = m_school->findMeetingById(idFromText(meetingId)))
+            meetings.push_back(meeting);
+    }
+    return meetings;
+}
+
+// ---- Sessions ----
+
+bool Room::sessionUsesRoom(const Session& session) const
+{
+    const std::vector<Room*> assigned = session.getAssignedRooms();
+    return std::any_of(assigned.begin(), assigned.end(), [&](const Room* room) { return room->id == id; });
+}
+
+bool Room::groupLectureUsesRoom(const GroupLecture& lecture) const
+{
+    if (lecture.usesRoomDirectly(*this))
+        return true;
+    if (!lecture.roomIDs().isEmpty())
+        return false;
+    const QString roomId = idText(id);
+    if (const CourseLecture* courseLecture = lecture.courseLecture(); courseLecture && courseLecture->roomIDs().contains(roomId))
+        return true;
+    if (const StudentGroup* group = lecture.getGroup()) {
+        const std::vector<Room*> groupRooms = group->getRooms();
+        return std::any_of(groupRooms.begin(), groupRooms.end(), [&](const Room* room) { return room->id == id; });
+    }
+    return false;
+}
+
+std::vector<Session*> Room::collectSessions() const
+{
+    std::vector<Session*> found;
+    const auto appendUsing = [&](const std::vector<Session*>& sessions) {
+        for (Session* session : sessions) {
+            if (sessionUsesRoom(*session))
+                found.push_back(session);
+        }
+    };
+    if (m_school) {
+        for (const QString& sessionId : sessionIDs) {
+            if (Session* session = m_school->findSessionById(sessionId))
+                found.push_back(session);
+        }
+    } else {
+        warnNoSchool(QStringLiteral("sessions"));
+    }
+    for (KTObject* user : getUsers()) {
+        if (const auto* lecture = dynamic_cast<const GroupLecture*>(user))
+            appendUsing(lecture->getSessions());
+    }
+    if (m_school) {
+        for (const GroupLecture* lecture : m_school->getGroupLectures()) {
+            if (groupLectureUsesRoom(*lecture))
+                appendUsing(lecture->getSessions());
+        }
+    }
+    for (const Meeting* meeting : getMeetings()) {
+        const std::vector<Session*> sessions = meeting->getSessions();
+        found.insert(found.end(), sessions.begin(), sessions.end());
+    }
+    return found;
+}
+
+std::vector<Session*> Room::getSessions() const
+{
+    if (m_sessionCache)
+        return *m_sessionCache;
+    // One entry per id: a later object with a known id takes the first one's place.
+    std::vector<Session*> unique;
+    QHash<QString, std::size_t> positions;
+    for (Session* session : collectSessions()) {
+        const QString key = idText(session->id);
+        if (const auto it = positions.constFind(key); it != positions.constEnd()) {
+            unique[*it] = session;
+            continue;
+        }
+        positions.insert(key, unique.size());
+        unique.push_back(session);
+    }
+    m_sessionCache = unique;
+    return unique;
+}
+
+void Room::releaseResources()
+{
+    clearCaches();
+    for (Session* session : getSessions())
+        session->deleteRoom(*this);
+    sessionIDs.clear();
+    for (Meeting* meeting : getMeetings())
+        meeting->deleteRoom(*this);
+    meetingIDs.clear();
+    for (KTObject* user : getUsers()) {
+        if (auto* holder = dynamic_cast<Roomable*>(user))
+            holder->removeRoom(*this);
+    }
+    userIDs.clear();
+}
+
+}  // namespace kt

@@ -1,0 +1,747 @@
+#include "kt01/objects/school.h"
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/course.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/lecture_session_factory.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/objects/model_json.h"
+#include "kt01/objects/name_order.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/room_category.h"
+#include "kt01/objects/room_instance.h"
+#include "kt01/objects/sessions/meeting_session.h"
+#include "kt01/objects/stand_by.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/utils/console.h"
+#include "kt01/utils/id_generator.h"
+#include "kt01/utils/logging_system.h"
+
+namespace kt {
+
+using model_json::idFromText;
+using model_json::idText;
+
+namespace {
+
+template <typename T>
+T* findById(const std::vector<std::unique_ptr<T>>& list, qint64 id)
+{
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& object) { return object->id == id; });
+    return it == list.end() ? nullptr : it->get();
+}
+
+// The object whose id written as text is the text.
+template <typename T>
+T* findByIdText(const std::vector<T*>& objects, const QString& text)
+{
+    const auto it = std::find_if(objects.begin(), objects.end(), [&](const T* object) { return idText(object->id) == text; });
+    return it == objects.end() ? nullptr : *it;
+}
+
+qint64 registerId(IdKind kind, qint64 id) { return IDGenerator::instance().registerId(kind, id); }
+
+QString courseNameKey(const QString& name) { return name.simplified().toLower(); }
+
+}  // namespace
+
+School::School(QString name, bool skipDefaults) : KTObject(std::move(name)), m_anyRoom(Room::any())
+{
+    m_timeMonitor->setRenumberCallback([this](const TimeMonitor::IdMap& oldToNew) { renameCollectionReferences(oldToNew); });
+    if (!skipDefaults)
+        createDefaultTimeCollection();
+}
+
+School::~School() = default;
+
+QString School::toString() const { return QStringLiteral("School: ") + name(); }
+
+void School::createDefaultTimeCollection()
+{
+    auto collection = std::make_unique<TimeCollection>(QStringLiteral("Standard Week"));
+    collection->initialize(5);
+    addTimeCollection(std::move(collection));
+}
+
+void School::setLogoPath(const std::optional<QString>& path)
+{
+    m_logoPath = path;
+    notifyListeners();
+}
+
+void School::setComments(const std::optional<QString>& comments)
+{
+    m_comments = comments;
+    notifyListeners();
+}
+
+// ---- Lists ----
+
+std::vector<Professor*> School::professors() const { return pointersOf(m_professors); }
+std::vector<Course*> School::courses() const { return pointersOf(m_courses); }
+std::vector<Room*> School::rooms() const { return pointersOf(m_rooms); }
+std::vector<Session*> School::sessions() const { return pointersOf(m_sessions); }
+std::vector<Meeting*> School::meetings() const { return pointersOf(m_meetings); }
+std::vector<TimeCollection*> School::timeCollections() const { return pointersOf(m_timeCollections); }
+std::vector<RoomCategory*> School::roomCategories() const { return pointersOf(m_roomCategories); }
+std::vector<StandBy*> School::standBys() const { return pointersOf(m_standBys); }
+
+std::vector<CourseLecture*> School::courseLectures() const
+{
+    std::vector<CourseLecture*> lectures;
+    for (const auto& course : m_courses) {
+        const std::vector<CourseLecture*> own = course->courseLectures();
+        lectures.insert(lectures.end(), own.begin(), own.end());
+    }
+    return lectures;
+}
+
+std::vector<StudentGroup*> School::studentGroups() const
+{
+    std::vector<StudentGroup*> groups;
+    for (const auto& course : m_courses) {
+        const std::vector<StudentGroup*> own = course->studentGroups();
+        groups.insert(groups.end(), own.begin(), own.end());
+    }
+    return groups;
+}
+
+std::vector<GroupLecture*> School::getGroupLectures() const
+{
+    std::vector<GroupLecture*> lectures;
+    for (const StudentGroup* group : studentGroups()) {
+        const std::vector<GroupLecture*> own = group->getLectures();
+        lectures.insert(lectures.end(), own.begin(), own.end());
+    }
+    return lectures;
+}
+
+int School::getNumLectures() const
+{
+    int count = 0;
+    for (const auto& course : m_courses)
+        count += course->getNumLectures();
+    return count;
+}
+
+int School::getNumGroups() const { return static_cast<int>(studentGroups().size()); }
+
+TimeCollection* School::getTimeCollection() const
+{
+    return m_timeCollections.empty() ? nullptr : m_timeCollections.front().get();
+}
+
+// ---- Lookups ----
+
+Professor* School::findProfessorById(qint64 id) const { return findById(m_professors, id); }
+Course* School::findCourseById(qint64 id) const { return findById(m_courses, id); }
+Meeting* School::findMeetingById(qint64 id) const { return findById(m_meetings, id); }
+TimeCollection* School::findTimeCollectionById(qint64 id) const { return findById(m_timeCollections, id); }
+RoomCategory* School::findRoomCategoryById(qint64 id) const { return findById(m_roomCategories, id); }
+StandBy* School::findStandByById(qint64 id) const { return findById(m_standBys, id); }
+
+Room* School::findRoomById(qint64 id) const
+{
+    return id == Room::kAnyRoomId ? m_anyRoom.get() : findById(m_rooms, id);
+}
+
+StudentGroup* School::findStudentGroupById(qint64 id) const
+{
+    for (StudentGroup* group : studentGroups()) {
+        if (group->id == id)
+            return group;
+    }
+    return nullptr;
+}
+
+Session* School::findSessionById(const QString& id) const
+{
+    bool numeric = false;
+    const qint64 number = id.toLongLong(&numeric);
+    if (numeric)
+        return findById(m_sessions, number);
+    return findByIdText(sessions(), id);
+}
+
+Lecture* School::findLectureById(const QString& id) const
+{
+    if (GroupLecture* lecture = findGroupLectureById(id))
+        return lecture;
+    return findCourseLectureById(id);
+}
+
+GroupLecture* School::findGroupLectureById(const QString& id) const { return findByIdText(getGroupLectures(), id); }
+
+CourseLecture* School::findCourseLectureById(const QString& id) const { return findByIdText(courseLectures(), id); }
+
+KTObject* School::findObjectById(const QString& id) const
+{
+    bool numeric = false;
+    const qint64 number = id.toLongLong(&numeric);
+    if (numeric) {
+        const std::function<KTObject*(qint64)> lookups[] = {
+            [this](qint64 n) { return findProfessorById(n); },
+            [this](qint64 n) { return findCourseById(n); },
+            [this](qint64 n) { return findRoomById(n); },
+            [this](qint64 n) { return findStudentGroupById(n); },
+            [this](qint64 n) { return findMeetingById(n); },
+            [this](qint64 n) { return findTimeCollectionById(n); },
+            [this](qint64 n) { return findRoomCategoryById(n); },
+            [this](qint64 n) { return findStandByById(n); },
+        };
+        for (const auto& lookup : lookups) {
+            if (KTObject* found = lookup(number))
+                return found;
+        }
+    }
+    if (Session* session = findSessionById(id))
+        return session;
+    return findLectureById(id);
+}
+
+// ---- Adding ----
+
+template <typename T>
+T* School::addNamed(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> object, IdKind kind)
+{
+    if (T* existing = findByNameKey(list, object->name()))
+        return existing;
+    object->id = registerId(kind, object->id);
+    if (findById(list, object->id))
+        return nullptr;
+    T* stored = object.get();
+    list.push_back(std::move(object));
+    return stored;
+}
+
+Professor* School::addProfessor(std::unique_ptr<Professor> professor)
+{
+    const std::size_t before = m_professors.size();
+    Professor* stored = addNamed(m_professors, std::move(professor), IdKind::professor);
+    if (!stored || m_professors.size() == before)
+        return stored;
+    stored->setSchool(this);
+    sortProfessors();
+    _fireEvent(SchoolEventType::create, stored);
+    notifyListeners();
+    return stored;
+}
+
+Room* School::addRoom(std::unique_ptr<Room> room)
+{
+    const std::size_t before = m_rooms.size();
+    Room* stored = addNamed(m_rooms, std::move(room), IdKind::room);
+    if (!stored || m_rooms.size() == before)
+        return stored;
+    stored->setSchool(this);
+    sortRooms();
+    _fireEvent(SchoolEventType::create, stored);
+    notifyListeners();
+    return stored;
+}
+
+Meeting* School::addMeeting(std::unique_ptr<Meeting> meeting)
+{
+    const std::size_t before = m_meetings.size();
+    Meeting* stored = addNamed(m_meetings, std::move(meeting), IdKind::meeting);
+    if (!stored || m_meetings.size() == before)
+        return stored;
+    stored->setSchool(this);
+    sortMeetings();
+    _fireEvent(SchoolEventType::create, stored);
+    notifyListeners();
+    return stored;
+}
+
+namespace {
+
+template <typename T>
+T* appendWithId(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> object, IdKind kind)
+{
+    object->id = registerId(kind, object->id);
+    if (findById(list, object->id))
+        return nullptr;
+    T* stored = object.get();
+    list.push_back(std::move(object));
+    return stored;
+}
+
+}  // namespace
+
+StandBy* School::addStandBy(std::unique_ptr<StandBy> standBy)
+{
+    StandBy* stored = appendWithId(m_standBys, std::move(standBy), IdKind::standBy);
+    if (stored)
+        notifyListeners();
+    return stored;
+}
+
+RoomCategory* School::addRoomCategory(std::unique_ptr<RoomCategory> category)
+{
+    RoomCategory* stored = appendWithId(m_roomCategories, std::move(category), IdKind::roomCategory);
+    if (stored)
+        notifyListeners();
+    return stored;
+}
+
+Session* School::addSession(std::unique_ptr<Session> session)
+{
+    Session* stored = appendWithId(m_sessions, std::move(session), IdKind::session);
+    if (stored)
+        notifyListeners();
+    return stored;
+}
+
+bool School::hasCourseNamed(const QString& name, const Course* except) const
+{
+    const QString key = courseNameKey(name);
+    if (key.isEmpty())
+        return false;
+    return std::any_of(m_courses.begin(), m_courses.end(), [&](const auto& course) {
+        return !(except && course->id == except->id) && courseNameKey(course->name()) == key;
+    });
+}
+
+namespace {
+
+[[noreturn]] void raiseCourseNameTaken(const QString& name)
+{
+    throw ArgumentError(QStringLiteral("A course named \"%1\" already exists.").arg(name));
+}
+
+}  // namespace
+
+Course* School::addCourse(std::unique_ptr<Course> course)
+{
+    if (hasCourseNamed(course->name()))
+        raiseCourseNameTaken(course->name());
+    Course* stored = appendWithId(m_courses, std::move(course), IdKind::course);
+    if (!stored)
+        return nullptr;
+    stored->setSchool(this);
+    sortCourses();
+    _fireEvent(SchoolEventType::create, stored);
+    notifyListeners();
+    return stored;
+}
+
+StudentGroup* School::addStudentGroup(std::unique_ptr<StudentGroup> group, Course* course)
+{
+    Course* target = course ? course : group->getCourse();
+    if (!target) {
+        Console::print(QStringLiteral("Warning: StudentGroup %1 has no parent Course").arg(group->name()));
+        return nullptr;
+    }
+    return target->addGroup(std::move(group));
+}
+
+void School::registerStudentGroup(StudentGroup& group)
+{
+    group.id = registerId(IdKind::studentGroup, group.id);
+    notifyListeners();
+}
+
+bool School::addGroupLecture(GroupLecture& lecture)
+{
+    const StudentGroup* group = lecture.getGroup();
+    if (!group || group->getLecture(lecture.id) != &lecture)
+        return false;
+    lecture.id = registerId(IdKind::groupLecture, lecture.id);
+    notifyListeners();
+    return true;
+}
+
+qint64 School::generateLectureId() { return IDGenerator::instance().getNextLectureId(); }
+
+// ---- Updating ----
+
+template <typename T>
+bool School::replaceById(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> object)
+{
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& held) { return held->id == object->id; });
+    if (it == list.end())
+        return false;
+    std::unique_ptr<T> replaced = std::exchange(*it, std::move(object));
+    (*it)->setSchool(this);
+    replaced->setDeleted();
+    retire(std::move(replaced));
+    notifyListeners();
+    return true;
+}
+
+bool School::updateProfessor(std::unique_ptr<Professor> professor) { return replaceById(m_professors, std::move(professor)); }
+bool School::updateRoom(std::unique_ptr<Room> room) { return replaceById(m_rooms, std::move(room)); }
+bool School::updateMeeting(std::unique_ptr<Meeting> meeting) { return replaceById(m_meetings, std::move(meeting)); }
+
+bool School::updateCourse(std::unique_ptr<Course> course)
+{
+    if (!findCourseById(course->id))
+        return false;
+    if (hasCourseNamed(course->name(), course.get()))
+        raiseCourseNameTaken(course->name());
+    return replaceById(m_courses, std::move(course));
+}
+
+// ---- Removing ----
+
+template <typename T, typename Release>
+bool School::removeById(std::vector<std::unique_ptr<T>>& list, qint64 id, bool fireDelete, Release release)
+{
+    T* object = findById(list, id);
+    if (!object)
+        return false;
+    if (fireDelete)
+        _fireEvent(SchoolEventType::del, object);
+    object->setDeleted();
+    release(*object);
+    retire(takeOut(list, object));
+    notifyListeners();
+    return true;
+}
+
+bool School::removeProfessor(qint64 id)
+{
+    return removeById(m_professors, id, true, [](Professor& professor) { professor.releaseResources(); });
+}
+
+bool School::removeRoom(qint64 id)
+{
+    return removeById(m_rooms, id, true, [](Room& room) { room.releaseResources(); });
+}
+
+bool School::removeMeeting(qint64 id)
+{
+    return removeById(m_meetings, id, true, [](Meeting& meeting) { meeting.releaseResources(); });
+}
+
+bool School::removeStandBy(qint64 id)
+{
+    StandBy* standBy = findStandByById(id);
+    if (!standBy)
+        return false;
+    retire(takeOut(m_standBys, standBy));
+    notifyListeners();
+    return true;
+}
+
+bool School::removeCourse(qint64 id)
+{
+    Course* course = findCourseById(id);
+    if (!course)
+        return false;
+    // Lunch and Break share their ids with every other course: they leave with the groups.
+    for (const CourseLecture* lecture : course->courseLectures()) {
+        if (lecture->isLective())
+            removeCourseLecture(lecture->id);
+    }
+    for (const StudentGroup* group : course->studentGroups())
+        removeStudentGroup(group->id);
+    _fireEvent(SchoolEventType::del, course);
+    course->setDeleted();
+    course->releaseResources();
+    while (Course* held = findCourseById(id))
+        retire(takeOut(m_courses, held));
+    notifyListeners();
+    return true;
+}
+
+bool School::removeStudentGroup(qint64 id)
+{
+    StudentGroup* group = findStudentGroupById(id);
+    if (!group)
+        return false;
+    for (GroupLecture* lecture : group->getLectures())
+        discardGroupLecture(*lecture);
+    group->getCourse()->removeStudentGroup(*group);
+    notifyListeners();
+    return true;
+}
+
+bool School::removeCourseLecture(qint64 id)
+{
+    Course* owner = nullptr;
+    CourseLecture* lecture = nullptr;
+    for (const auto& course : m_courses) {
+        if ((lecture = course->getLecture(id))) {
+            owner = course.get();
+            break;
+        }
+    }
+    if (!lecture)
+        return false;
+    // A special lecture's id is shared by every course; only the owner's groups are concerned.
+    const std::vector<StudentGroup*> groups = lecture->isLective() ? studentGroups() : owner->studentGroups();
+    const QString lectureId = idText(id);
+    for (StudentGroup* group : groups) {
+        for (GroupLecture* groupLecture : group->getLectures()) {
+            if (groupLecture->getCourseLectureID() == lectureId)
+                discardGroupLecture(*groupLecture);
+        }
+    }
+    owner->deleteLecture(*lecture);
+    notifyListeners();
+    return true;
+}
+
+bool School::retireSession(Session& session)
+{
+    std::unique_ptr<Session> removed = takeOut(m_sessions, &session);
+    if (!removed)
+        return false;
+    removed->setDeleted();
+    retire(std::move(removed));
+    return true;
+}
+
+bool School::removeSession(const QString& id)
+{
+    Session* session = findByIdText(sessions(), id);
+    if (!session)
+        return false;
+    retireSession(*session);
+    reconcileSessionReferences();
+    notifyListeners();
+    return true;
+}
+
+void School::discardGroupLecture(GroupLecture& lecture)
+{
+    lecture.desyncAllSessions();
+    // Teachers keep a cache of their lectures; they forget this one now, not at their next read.
+    for (Professor* professor : lecture.professors())
+        professor->removeLectureDirectly(lecture);
+    for (Session* session : lecture.sessions())
+        retireSession(*session);
+    reconcileSessionReferences();
+    if (CourseLecture* courseLecture = lecture.courseLecture())
+        courseLecture->removeGroupLectureID(idText(lecture.id));
+    if (StudentGroup* group = lecture.getGroup())
+        group->deleteLecture(lecture);
+    notifyListeners();
+}
+
+QSet<QString> School::sessionIdTexts() const
+{
+    QSet<QString> ids;
+    for (const auto& session : m_sessions)
+        ids.insert(idText(session->id));
+    return ids;
+}
+
+int School::reconcileSessionReferences()
+{
+    const QSet<QString> valid = sessionIdTexts();
+    int removed = 0;
+    for (GroupLecture* lecture : getGroupLectures())
+        removed += lecture->retainSessionIDs(valid);
+    for (const auto& room : m_rooms)
+        removed += room->retainSessionIDs(valid);
+    for (const auto& professor : m_professors)
+        removed += professor->retainSessionIDs(valid);
+    for (const auto& meeting : m_meetings)
+        removed += meeting->retainSessionIDs(valid);
+    return removed;
+}
+
+// ---- Time collections ----
+
+TimeCollection* School::addTimeCollection(std::unique_ptr<TimeCollection> collection)
+{
+    TimeCollection* stored = appendWithId(m_timeCollections, std::move(collection), IdKind::timeCollection);
+    if (!stored)
+        return nullptr;
+    stored->setSchool(this);
+    m_timeMonitor->addCollection(stored);
+    notifyListeners();
+    return stored;
+}
+
+bool School::removeTimeCollection(qint64 id)
+{
+    if (m_timeCollections.size() <= 1)
+        return false;
+    TimeCollection* collection = findTimeCollectionById(id);
+    if (!collection || collection == getTimeCollection())
+        return false;
+    redirectCollectionReferences(*collection, *getTimeCollection());
+    m_timeMonitor->removeCollection(collection);
+    std::unique_ptr<TimeCollection> removed = takeOut(m_timeCollections, collection);
+    removed->setDeleted();
+    retire(std::move(removed));
+    notifyListeners();
+    return true;
+}
+
+void School::forEachCollectionReference(const std::function<void(std::optional<QString>&)>& visit)
+{
+    for (const auto& course : m_courses) {
+        visit(course->timeCollectionID);
+        for (CourseLecture* lecture : course->courseLectures())
+            visit(lecture->timeCollectionID);
+        for (StudentGroup* group : course->studentGroups())
+            visit(group->timeCollectionID);
+    }
+}
+
+void School::renameCollectionReferences(const TimeMonitor::IdMap& oldToNew)
+{
+    forEachCollectionReference([&](std::optional<QString>& reference) {
+        if (!reference)
+            return;
+        bool numeric = false;
+        const qint64 oldId = reference->toLongLong(&numeric);
+        // One look-up per reference: the map may chain (5 -> 0 and 0 -> 1).
+        const auto it = oldToNew.find(oldId);
+        if (numeric && it != oldToNew.end())
+            reference = idText(it->second);
+    });
+}
+
+void School::redirectCollectionReferences(const TimeCollection& removed, TimeCollection& replacement)
+{
+    const QString removedId = idText(removed.id);
+    forEachCollectionReference([&](std::optional<QString>& reference) {
+        if (reference == removedId)
+            reference = idText(replacement.id);
+    });
+}
+
+// ---- Sessions ----
+
+std::unique_ptr<Session> School::createSimpleLectureSession() const
+{
+    if (const LectureSessionFactory& factory = lectureSessionFactory())
+        return factory();
+    return std::make_unique<StandBySession>();
+}
+
+namespace {
+
+QString lengthsText(const std::vector<int>& lengths)
+{
+    QStringList texts;
+    for (int length : lengths)
+        texts.append(QString::number(length));
+    return QStringLiteral("[%1]").arg(texts.join(QStringLiteral(", ")));
+}
+
+// The weekly session count of a group lecture; Lunch and Break fall back to 5 and 40.
+int weeklySessionsOf(const GroupLecture& lecture, const CourseLecture* courseLecture)
+{
+    int sessions = lecture.getSessionsPerWeek();
+    LoggingSystem::logInfo(QStringLiteral("  sessionsPerWeek from getSessionsPerWeek(): %1").arg(sessions));
+    if (!courseLecture || courseLecture->isLective())
+        return sessions;
+    const bool lunch = courseLecture->id == CourseLecture::kLunchId;
+    if (!lunch && courseLecture->id != CourseLecture::kBreakId)
+        return sessions;
+    sessions = courseLecture->sessionsPerWeek() > 0 ? courseLecture->sessionsPerWeek() : (lunch ? 5 : 40);
+    LoggingSystem::logInfo(QStringLiteral("  Special lecture (%1): adjusted sessionsPerWeek to %2")
+                               .arg(lunch ? QStringLiteral("lunch") : QStringLiteral("break")).arg(sessions));
+    return sessions;
+}
+
+// The distribution of a regular lecture when it is usable, else one-slot sessions.
+std::vector<int> sessionLengthsOf(const CourseLecture* courseLecture, int weeklySessions)
+{
+    if (courseLecture && courseLecture->isLective()) {
+        const std::vector<int>& distribution = courseLecture->getDistribution();
+        const bool usable = !distribution.empty() && std::all_of(distribution.begin(), distribution.end(), [](int length) { return length > 0; });
+        if (usable)
+            return distribution;
+    }
+    return std::vector<int>(static_cast<std::size_t>(std::max(weeklySessions, 0)), 1);
+}
+
+}  // namespace
+
+int School::generateSessionsForGroupLecture(GroupLecture& lecture)
+{
+    const QString lectureId = idText(lecture.id);
+    LoggingSystem::logInfo(QStringLiteral("=== generateSessionsForGroupLecture START ==="));
+    LoggingSystem::logInfo(QStringLiteral("  GroupLecture: %1 (ID: %2)").arg(lecture.name(), lectureId));
+    LoggingSystem::logInfo(QStringLiteral("  Current sessions in GroupLecture BEFORE generation: %1").arg(lecture.sessions().size()));
+    const CourseLecture* courseLecture = lecture.courseLecture();
+    const std::vector<int> lengths = sessionLengthsOf(courseLecture, weeklySessionsOf(lecture, courseLecture));
+    const int count = static_cast<int>(lengths.size());
+    LoggingSystem::logInfo(QStringLiteral("  Generating %1 sessions for GroupLecture %2 (lengths %3)").arg(QString::number(count), lectureId, lengthsText(lengths)));
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<Session> session = createSimpleLectureSession();
+        session->setLecture(&lecture);
+        session->setStatus(SessionStatus::free);
+        session->setLength(lengths[static_cast<std::size_t>(i)]);
+        LoggingSystem::logInfo(QStringLiteral("    Creating session %1/%2 length %3 (ID: %4)")
+                                   .arg(QString::number(i + 1), QString::number(count), QString::number(lengths[static_cast<std::size_t>(i)]),
+                                        QString::number(session->id)));
+        if (Session* stored = addSession(std::move(session)))
+            lecture.addSessionID(idText(stored->id));
+    }
+    LoggingSystem::logInfo(QStringLiteral("  Sessions created: %1").arg(count));
+    LoggingSystem::logInfo(QStringLiteral("  Current sessions in GroupLecture AFTER generation: %1").arg(lecture.sessions().size()));
+    LoggingSystem::logInfo(QStringLiteral("=== generateSessionsForGroupLecture END ==="));
+    return count;
+}
+
+// ---- Events and loading ----
+
+void School::addSchoolEventListener(SchoolEventListener* listener)
+{
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void School::removeSchoolEventListener(SchoolEventListener* listener) { std::erase(m_listeners, listener); }
+
+void School::sortProfessors() { sortByNameKey(m_professors); }
+void School::sortCourses() { sortByNameKey(m_courses); }
+void School::sortRooms() { sortByNameKey(m_rooms); }
+void School::sortMeetings() { sortByNameKey(m_meetings); }
+
+void School::sortListOf(KTObject* entity)
+{
+    if (dynamic_cast<Course*>(entity))
+        sortCourses();
+    else if (dynamic_cast<Professor*>(entity))
+        sortProfessors();
+    else if (dynamic_cast<Room*>(entity))
+        sortRooms();
+    else if (dynamic_cast<Meeting*>(entity))
+        sortMeetings();
+}
+
+void School::_fireEvent(SchoolEventType type, KTObject* entity)
+{
+    if (isLoading())
+        return;
+    if (type != SchoolEventType::del)
+        sortListOf(entity);
+    const SchoolEvent event{type, entity};
+    // A copy: a listener may leave while it is being told.
+    for (SchoolEventListener* listener : std::vector<SchoolEventListener*>(m_listeners)) {
+        try {
+            listener->onSchoolEvent(event);
+        } catch (const std::exception& error) {
+            LoggingSystem::logError(QStringLiteral("Error in event listener ") + QString::fromUtf8(error.what()));
+        }
+    }
+}
+
+void School::setLoading(bool loading)
+{
+    KTObject::setLoading(loading);
+    m_timeMonitor->setLoading(loading);
+    const auto setFlag = [loading](auto& list) {
+        for (const auto& object : list)
+            object->KTObject::setLoading(loading);
+    };
+    setFlag(m_sessions);
+    setFlag(m_professors);
+    setFlag(m_rooms);
+    setFlag(m_roomCategories);
+    setFlag(m_meetings);
+    for (const auto& course : m_courses)
+        course->setLoading(loading);
+}
+
+}  // namespace kt

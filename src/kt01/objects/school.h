@@ -1,0 +1,275 @@
+// The root of one timetable document: the school's settings and every list of its model
+// objects, the lookups by id, and the adding and removing of objects.
+//
+// Ownership: whoever owns a heap object holds a std::unique_ptr; every raw pointer is
+// non-owning. The School owns every model object of its document: its teachers, courses, rooms,
+// room categories, meetings, stand-by duties, time collections and sessions directly, and
+// through its courses their lectures, student groups and group lectures. An object removed from
+// the school is marked deleted and moved to the school's retired list, where it stays alive until
+// the School is destroyed with its document, so no panel or cache ever holds a dangling pointer.
+// Everyone else holds ids or non-owning pointers.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QSet>
+#include <QStringList>
+
+#include "kt01/events/school_event.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/kt_object.h"
+#include "kt01/objects/lecture.h"
+#include "kt01/objects/retirement.h"
+#include "kt01/objects/sessions/session_links.h"
+#include "kt01/time/time_collection.h"
+#include "kt01/time/time_monitor.h"
+#include "kt01/utils/timestamp.h"
+
+namespace kt {
+
+class Course;
+class CourseLecture;
+class GroupLecture;
+class Lecture;
+class Meeting;
+class Professor;
+class Room;
+class RoomCategory;
+class Session;
+class StandBy;
+class StudentGroup;
+enum class IdKind;
+
+class School : public KTObject, public TimeCollectionOwner, public SchoolLink {
+public:
+    // Unless skipDefaults, the school starts with the "Standard Week" collection: five days of
+    // the default pattern. The document reader skips it.
+    explicit School(QString name = {}, bool skipDefaults = false);
+    ~School() override;
+    QString className() const override { return QStringLiteral("School"); }
+    // "School: " + name
+    QString toString() const;
+
+    // ---- Settings (their meaning lies with the parts that read them) ----
+    Timestamp createdDate = Timestamp::now();
+    bool isUseRooms = true;
+    qint64 backupFrequency = 60;
+    qint64 maxSolutionCount = 10;
+    double satisfactionLevel = 0.8;
+    QString difficultyDistribution = QStringLiteral("balanced");
+    QString ludicDistribution = QStringLiteral("even");
+    qint64 workingDays = 5;
+    qint64 sessionsPerDay = 8;
+    QString morningAfternoonBoundary = QStringLiteral("13:00");
+    bool generateLunchSessions = true;
+    bool generateBreakSessions = true;
+    QStringList timeLabels;
+    bool logable = true;
+    bool extended = false;
+    qint64 morning = 0;
+    qint64 afternoon = 7;
+    qint64 lunchPause = 45;
+    QStringList cycles;
+    QStringList seminars;
+
+    const std::optional<QString>& logoPath() const { return m_logoPath; }
+    const std::optional<QString>& comments() const { return m_comments; }
+    // Each stores the value and notifies.
+    void setLogoPath(const std::optional<QString>& path);
+    void setComments(const std::optional<QString>& comments);
+
+    // ---- Lists: non-owning copies taken at the time of the call ----
+    std::vector<Professor*> professors() const;
+    std::vector<Course*> courses() const;
+    std::vector<Room*> rooms() const;
+    std::vector<Room*> getRooms() const override { return rooms(); }
+    std::vector<Session*> sessions() const;
+    std::vector<Meeting*> meetings() const;
+    std::vector<TimeCollection*> timeCollections() const;
+    std::vector<RoomCategory*> roomCategories() const;
+    std::vector<StandBy*> standBys() const;
+    // Every course's lectures, course by course.
+    std::vector<CourseLecture*> courseLectures() const;
+    // Every course's student groups, course by course.
+    std::vector<StudentGroup*> studentGroups() const;
+    // Every group lecture: course order, then group order, then lecture order.
+    std::vector<GroupLecture*> getGroupLectures() const;
+    // Course lectures with an id of 0 or more (Lunch and Break are not counted).
+    int getNumLectures() const;
+    int getNumGroups() const;
+    // The first (master) collection, or none.
+    TimeCollection* getTimeCollection() const override;
+    const TimeCollection* getMasterTimeCollection() const override { return getTimeCollection(); }
+    TimeMonitor& getTimeMonitor() { return *m_timeMonitor; }
+
+    // ---- Lookups: the first object with the id in list order, or none; they never raise ----
+    Professor* findProfessorById(qint64 id) const override;
+    Course* findCourseById(qint64 id) const;
+    // The id -10 always gives the "Any Room" placeholder, even without rooms: one per school,
+    // owned by it and never in the room list.
+    Room* findRoomById(qint64 id) const;
+    StudentGroup* findStudentGroupById(qint64 id) const;
+    Meeting* findMeetingById(qint64 id) const;
+    TimeCollection* findTimeCollectionById(qint64 id) const;
+    RoomCategory* findRoomCategoryById(qint64 id) const;
+    StandBy* findStandByById(qint64 id) const;
+    // A numeric text matches the number; any other text the id written as text.
+    Session* findSessionById(const QString& id) const override;
+    // The group lectures first (a group multi-lecture's sub-lectures right after it), then
+    // the course lectures, course by course.
+    Lecture* findLectureById(const QString& id) const override;
+    GroupLecture* findGroupLectureById(const QString& id) const override;
+    CourseLecture* findCourseLectureById(const QString& id) const;
+    // A numeric text is asked of teachers, courses, rooms, student groups, meetings, time
+    // collections, room categories and stand-by duties in this order; then any text of the
+    // sessions and then the lectures.
+    KTObject* findObjectById(const QString& id) const;
+
+    // ---- Adding ----
+    // Every add registers the object's id with its counter first: id 0 draws the next id, an id
+    // at or above the counter moves the counter past it. An add takes ownership of what it is
+    // given and returns the object that the school holds afterwards:
+    //  - the given object when it was stored;
+    //  - the existing object of the same name (teachers, rooms, meetings: names compared trimmed
+    //    and case-blind), the given one being dropped;
+    //  - nullptr when an object with the same id is already in the list (the given one is
+    //    dropped) or the add refuses for another reason given below.
+    // Stored objects are linked to the school, the name-sorted lists are sorted again, a create
+    // event is fired where the comment says so, and the school notifies.
+    Professor* addProfessor(std::unique_ptr<Professor> professor);  // create event
+    Room* addRoom(std::unique_ptr<Room> room);                      // create event
+    Meeting* addMeeting(std::unique_ptr<Meeting> meeting);          // create event
+    StandBy* addStandBy(std::unique_ptr<StandBy> standBy);          // no name check, no event
+    RoomCategory* addRoomCategory(std::unique_ptr<RoomCategory> category);  // no name check, no event
+    // Raises ArgumentError "A course named "X" already exists." for a taken name (hasCourseNamed);
+    // create event.
+    Course* addCourse(std::unique_ptr<Course> course);
+    // No name check, no event.
+    Session* addSession(std::unique_ptr<Session> session);
+    // A group joins the given course, else the course it already names (Course::addGroup, which
+    // creates its group lectures and sessions; a group of a taken name gives the existing one).
+    // Without a course a console warning is written and nullptr returned.
+    StudentGroup* addStudentGroup(std::unique_ptr<StudentGroup> group, Course* course = nullptr);
+    // Registers the id of a group lecture that its student group already holds and notifies;
+    // a group lecture that no group holds is refused with false (nothing would store it).
+    bool addGroupLecture(GroupLecture& lecture);
+    // Called by Course::addGroup: gives a group joining a course its id and notifies.
+    void registerStudentGroup(StudentGroup& group);
+    // The next course-lecture id.
+    qint64 generateLectureId();
+
+    // A name taken by another course than `except` (compared by id): names are trimmed, runs of
+    // blanks become one, case is ignored. An empty name is never taken.
+    bool hasCourseNamed(const QString& name, const Course* except = nullptr) const;
+
+    // ---- Updating: the object of the same id is replaced by the given one ----
+    // False (the given object dropped) when no object has its id. The replaced object is marked
+    // deleted and retired. No sorting, no event.
+    bool updateProfessor(std::unique_ptr<Professor> professor);
+    bool updateRoom(std::unique_ptr<Room> room);
+    bool updateMeeting(std::unique_ptr<Meeting> meeting);
+    // Raises the duplicate-name ArgumentError when another course has the name.
+    bool updateCourse(std::unique_ptr<Course> course);
+
+    // ---- Removing: false when the school does not hold the id ----
+    // Each marks the object deleted, releases it and retires it; a delete event is fired first
+    // for teachers, rooms, meetings and courses.
+    bool removeProfessor(qint64 id);
+    bool removeRoom(qint64 id);
+    bool removeMeeting(qint64 id);
+    bool removeStandBy(qint64 id);
+    // Removes the course's own lectures and groups (the group lectures of Lunch and Break leave
+    // with the groups; other courses are not touched), then the course.
+    bool removeCourse(qint64 id);
+    // Removes the group's group lectures with their sessions, then the group. No event.
+    bool removeStudentGroup(qint64 id);
+    // Removes the group lectures of the lecture with their sessions from the groups of the
+    // owning course (for a regular lecture from every group of the school), then lets the course
+    // delete the lecture, which it refuses for Lunch and Break. No event.
+    bool removeCourseLecture(qint64 id);
+    // Removes the session and drops its id from every list that names it.
+    bool removeSession(const QString& id);
+    // Removes the group lecture's sessions from the school (after releasing it from the
+    // multi-sessions that hold it) and drops their ids everywhere; its teachers and its course
+    // lecture forget it; then the group deletes it.
+    void discardGroupLecture(GroupLecture& lecture);
+    // Drops from every list of session ids (group lectures, rooms, teachers, meetings) the ids
+    // that no session of the school has; returns how many went.
+    int reconcileSessionReferences();
+
+    // ---- Time collections ----
+    // Registers the id (id 0 draws the next one); a collection whose id is already listed is
+    // not added (nullptr). Otherwise it is appended, owned by the school and registered with the
+    // time monitor; the school notifies.
+    TimeCollection* addTimeCollection(std::unique_ptr<TimeCollection> collection);
+    // Never the first or the only collection. References to the removed collection are moved to
+    // the master collection before it leaves the monitor, so the renumbering that follows cannot
+    // make them name another collection. The collection is retired.
+    bool removeTimeCollection(qint64 id);
+
+    // ---- Sessions ----
+    // A new lecture session from the lecture-session factory (a SimpleLectureSession), or a
+    // StandBySession when no factory is installed.
+    std::unique_ptr<Session> createSimpleLectureSession() const;
+    // Creates, adds and lists the sessions of a group lecture from its course lecture's
+    // distribution (Lunch and Break: one-slot sessions); returns how many.
+    int generateSessionsForGroupLecture(GroupLecture& lecture);
+
+    // ---- Events and loading ----
+    // Listeners are not owned; a listener must leave before it is destroyed.
+    void addSchoolEventListener(SchoolEventListener* listener);
+    void removeSchoolEventListener(SchoolEventListener* listener);
+    // The school's flag and the time monitor's, then every session, teacher, room, category,
+    // meeting and course (which passes it on). Collections and stand-by duties keep theirs.
+    void setLoading(bool loading);
+
+    // Keeps a removed object alive until the document closes.
+    void retire(std::unique_ptr<KTObject> object) { m_retired.retire(std::move(object)); }
+    bool isRetired(const KTObject* object) const { return m_retired.holds(object); }
+
+private:
+    void createDefaultTimeCollection();
+    void _fireEvent(SchoolEventType type, KTObject* entity);
+    void sortProfessors();
+    void sortCourses();
+    void sortRooms();
+    void sortMeetings();
+    void sortListOf(KTObject* entity);
+    // The time monitor's renumbering reaches every collection id the school's objects hold.
+    void renameCollectionReferences(const TimeMonitor::IdMap& oldToNew);
+    void redirectCollectionReferences(const TimeCollection& removed, TimeCollection& replacement);
+    // Every collection id text held by a course, course lecture or student group.
+    void forEachCollectionReference(const std::function<void(std::optional<QString>&)>& visit);
+    // The ids of all sessions of the school, as text.
+    QSet<QString> sessionIdTexts() const;
+    // Takes a session out of the list into the retired list; false when it is not listed.
+    bool retireSession(Session& session);
+
+    template <typename T>
+    T* addNamed(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> object, IdKind kind);
+    template <typename T>
+    bool replaceById(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> object);
+    template <typename T, typename Release>
+    bool removeById(std::vector<std::unique_ptr<T>>& list, qint64 id, bool fireDelete, Release release);
+
+    // Declared first, so it outlives every collection that calls back into it when destroyed.
+    std::unique_ptr<TimeMonitor> m_timeMonitor = std::make_unique<TimeMonitor>();
+    std::vector<std::unique_ptr<TimeCollection>> m_timeCollections;
+    std::vector<std::unique_ptr<Professor>> m_professors;
+    std::vector<std::unique_ptr<Course>> m_courses;
+    std::vector<std::unique_ptr<Room>> m_rooms;
+    std::vector<std::unique_ptr<Session>> m_sessions;
+    std::vector<std::unique_ptr<Meeting>> m_meetings;
+    std::vector<std::unique_ptr<RoomCategory>> m_roomCategories;
+    std::vector<std::unique_ptr<StandBy>> m_standBys;
+    std::unique_ptr<Room> m_anyRoom;
+    std::vector<SchoolEventListener*> m_listeners;
+    std::optional<QString> m_logoPath;
+    std::optional<QString> m_comments;
+    Retirement m_retired;
+};
+
+}  // namespace kt

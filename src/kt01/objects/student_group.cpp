@@ -1,0 +1,332 @@
+#include "kt01/objects/student_group.h"
+
+#include "kt01/objects/course.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/model_json.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/room_instance.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/utils/logging_system.h"
+
+namespace kt {
+
+using model_json::idText;
+
+StudentGroup::StudentGroup(QString name) : KTObject(std::move(name)) {}
+
+StudentGroup::~StudentGroup() = default;
+
+// ---- Links ----
+
+KTObject* StudentGroup::getParentKTObject() const { return m_course; }
+
+School* StudentGroup::getSchool() const
+{
+    if (m_school)
+        return m_school;
+    return m_course ? m_course->getSchool() : nullptr;
+}
+
+TimeCollection* StudentGroup::getTimeCollection() const { return m_course ? m_course->getTimeCollection() : nullptr; }
+
+QString StudentGroup::getDescription() const
+{
+    return QStringLiteral("%1: %2").arg(m_course ? m_course->name() : QStringLiteral("No Course"), name());
+}
+
+void StudentGroup::setWisher(std::unique_ptr<Wisher> wisher)
+{
+    m_wisher = std::move(wisher);
+    if (m_wisher && getTimeCollection())
+        m_wisher->setTimeCollection(getTimeCollection());
+    notifyListeners();
+}
+
+void StudentGroup::setCourse(Course* course)
+{
+    m_course = course;
+    if (course) {
+        if (TimeCollection* collection = course->getTimeCollection())
+            KTObject::setTimeCollection(collection);
+        if (m_wisher)
+            m_wisher->setTimeCollection(course->getTimeCollection());
+        addSpecialGroupLectures(*course);
+    }
+    notifyListeners();
+}
+
+void StudentGroup::addSpecialGroupLectures(Course& course)
+{
+    for (CourseLecture* special : course.courseLectures()) {
+        if (special->id >= 0)
+            continue;
+        const QString specialId = idText(special->id);
+        const std::vector<GroupLecture*> lectures = getLectures();
+        const bool present = std::any_of(lectures.begin(), lectures.end(),
+                                         [&](const GroupLecture* lecture) { return lecture->getCourseLectureID() == specialId; });
+        if (present)
+            continue;
+        GroupLecture* lecture = special->getNewGroupLecture(*this);
+        if (!lecture)
+            continue;
+        if (m_school) {
+            m_school->addGroupLecture(*lecture);
+            special->removeGroupLectureID(QStringLiteral("0"));
+            special->addGroupLectureID(idText(lecture->id));
+            m_school->generateSessionsForGroupLecture(*lecture);
+        } else if (lecture->id == 0) {
+            // Unique until the group reaches a school, which gives it a real id.
+            lecture->id = -Timestamp::now().microsecondsSinceEpoch() - static_cast<qint64>(m_lectures.size());
+        }
+    }
+}
+
+// ---- Group lectures ----
+
+std::vector<GroupLecture*> StudentGroup::getLectures() const { return pointersOf(m_lectures); }
+
+GroupLecture* StudentGroup::getLecture(qint64 lectureId) const
+{
+    for (const auto& lecture : m_lectures) {
+        if (lecture->id == lectureId)
+            return lecture.get();
+    }
+    return nullptr;
+}
+
+GroupLecture* StudentGroup::addLecture(std::unique_ptr<GroupLecture> lecture)
+{
+    if (lecture->id != 0 && getLecture(lecture->id)) {
+        LoggingSystem::logWarning(QStringLiteral("StudentGroup %1: Duplicate GroupLecture ID %2 - already exists in group")
+                                      .arg(name(), QString::number(lecture->id)));
+        return nullptr;
+    }
+    const std::optional<QString>& courseLectureId = lecture->getCourseLectureID();
+    if (courseLectureId && *courseLectureId != QLatin1String("0")) {
+        for (const auto& held : m_lectures) {
+            if (held->getCourseLectureID() == courseLectureId) {
+                LoggingSystem::logWarning(QStringLiteral("StudentGroup %1: Duplicate GroupLecture for CourseLecture %2 - a GroupLecture "
+                                                         "for this CourseLecture already exists in group")
+                                              .arg(name(), *courseLectureId));
+                return nullptr;
+            }
+        }
+    }
+    GroupLecture* stored = lecture.get();
+    m_lectures.push_back(std::move(lecture));
+    stored->setStudentGroup(this);
+    invalidateSessionCache();
+    notifyListeners();
+    return stored;
+}
+
+void StudentGroup::deleteLecture(GroupLecture& lecture)
+{
+    std::unique_ptr<GroupLecture> removed = takeOut(m_lectures, &lecture);
+    if (!removed)
+        return;
+    removed->setDeleted();
+    retire(std::move(removed));
+    invalidateSessionCache();
+    notifyListeners();
+}
+
+void StudentGroup::deleteLectureFromCourseLecture(const CourseLecture& courseLecture)
+{
+    const QString courseLectureId = idText(courseLecture.id);
+    for (GroupLecture* lecture : getLectures()) {
+        if (lecture->getCourseLectureID() == courseLectureId)
+            deleteLecture(*lecture);
+    }
+}
+
+void StudentGroup::retire(std::unique_ptr<KTObject> object)
+{
+    if (School* school = getSchool())
+        school->retire(std::move(object));
+    else
+        m_retired.retire(std::move(object));
+}
+
+// ---- Teachers and tutor ----
+
+std::vector<Professor*> StudentGroup::getProfessors() const
+{
+    if (!m_school)
+        return {};
+    std::vector<Professor*> listed;
+    for (Professor* professor : m_school->professors()) {
+        if (m_professorIDs.contains(idText(professor->id)))
+            listed.push_back(professor);
+    }
+    return listed;
+}
+
+Professor* StudentGroup::getProfessor() const
+{
+    const std::vector<Professor*> professors = getProfessors();
+    return professors.empty() ? nullptr : professors.front();
+}
+
+bool StudentGroup::hasProfessor(const Professor* professor) const
+{
+    return professor && m_professorIDs.contains(idText(professor->id));
+}
+
+bool StudentGroup::addProfessor(const Professor& professor)
+{
+    const QString professorId = idText(professor.id);
+    if (m_professorIDs.contains(professorId))
+        return false;
+    m_professorIDs.append(professorId);
+    notifyListeners();
+    return true;
+}
+
+void StudentGroup::deleteProfessor(const Professor& professor)
+{
+    m_professorIDs.removeOne(idText(professor.id));
+    notifyListeners();
+}
+
+Professor* StudentGroup::getTutor() const
+{
+    const School* school = getSchool();
+    if (!m_tutorProfessorID || !school)
+        return nullptr;
+    for (Professor* professor : school->professors()) {
+        if (idText(professor->id) == *m_tutorProfessorID)
+            return professor;
+    }
+    return nullptr;
+}
+
+void StudentGroup::setTutor(Professor* professor)
+{
+    const std::optional<QString> newId = professor ? std::optional(idText(professor->id)) : std::nullopt;
+    if (m_tutorProfessorID && m_tutorProfessorID != newId) {
+        if (Professor* previous = getTutor())
+            previous->deleteTutor(*this);
+    }
+    m_tutorProfessorID = newId;
+    if (professor)
+        professor->setTutor(*this);
+    notifyListeners();
+}
+
+// ---- Rooms ----
+
+std::vector<Room*> StudentGroup::getRooms() const
+{
+    const School* school = getSchool();
+    if (!school)
+        return {};
+    std::vector<Room*> listed;
+    for (Room* room : school->rooms()) {
+        if (m_roomIDs.contains(idText(room->id)))
+            listed.push_back(room);
+    }
+    return listed;
+}
+
+bool StudentGroup::setRoom(Room& room)
+{
+    const QString roomId = idText(room.id);
+    if (!m_roomIDs.isEmpty() || room.id == Room::kAnyRoomId || m_roomIDs.contains(roomId))
+        return false;
+    m_roomIDs.append(roomId);
+    if (auto* instance = dynamic_cast<RoomInstance*>(&room))
+        instance->setGroup(*this);
+    notifyListeners();
+    return true;
+}
+
+void StudentGroup::removeRoom(Room& room)
+{
+    if (m_roomIDs.removeOne(idText(room.id)))
+        notifyListeners();
+}
+
+void StudentGroup::deleteRoom(const Room& room)
+{
+    m_roomIDs.removeOne(idText(room.id));
+    notifyListeners();
+}
+
+std::vector<RoomAssignment> StudentGroup::getEnhancedRoomAssignments() const
+{
+    std::vector<RoomAssignment> assignments;
+    for (Room* room : getRooms())
+        assignments.push_back(RoomAssignment{room, RoomAssignmentSource::studentGroup, false});
+    return assignments;
+}
+
+// ---- Sessions ----
+
+std::vector<Session*> StudentGroup::getSessions() const
+{
+    if (m_sessionCache)
+        return *m_sessionCache;
+    std::vector<Session*> sessions;
+    QHash<QString, std::size_t> positions;
+    for (const auto& lecture : m_lectures) {
+        if (!lecture->active)
+            continue;
+        for (Session* session : lecture->getSessions()) {
+            const QString key = idText(session->id);
+            if (const auto it = positions.constFind(key); it != positions.constEnd()) {
+                sessions[*it] = session;
+                continue;
+            }
+            positions.insert(key, sessions.size());
+            sessions.push_back(session);
+        }
+    }
+    m_sessionCache = sessions;
+    return sessions;
+}
+
+void StudentGroup::refreshSessions()
+{
+    invalidateSessionCache();
+    notifyListeners();
+}
+
+void StudentGroup::free()
+{
+    LoggingSystem::logInfo(QStringLiteral("StudentGroup.free() called for group ") + name());
+    for (const auto& lecture : m_lectures)
+        lecture->freeAllSessions();
+    invalidateSessionCache();
+    notifyListeners();
+}
+
+// ---- Life cycle ----
+
+void StudentGroup::setLoading(bool loading)
+{
+    KTObject::setLoading(loading);
+    for (const auto& lecture : m_lectures)
+        lecture->setLoading(loading);
+}
+
+void StudentGroup::releaseResources()
+{
+    for (const auto& lecture : m_lectures)
+        lecture->freeAllSessions();
+    for (GroupLecture* lecture : getLectures()) {
+        lecture->setDeleted();
+        retire(takeOut(m_lectures, lecture));
+    }
+    for (Professor* professor : getProfessors())
+        professor->deleteTutor(*this);
+    m_professorIDs.clear();
+    for (Room* room : getRooms())
+        room->liberate(*this);
+    m_roomIDs.clear();
+    invalidateSessionCache();
+}
+
+}  // namespace kt

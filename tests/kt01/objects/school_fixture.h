@@ -1,0 +1,74 @@
+// Builders for the school tests: a school with fresh id counters, quiet console, and courses
+// with lectures and groups added the way the dialogs add them.
+#pragma once
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "kt01/objects/course.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/room_instance.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/utils/id_generator.h"
+#include "support/console_capture.h"
+
+namespace kt::test {
+
+// Puts the process-wide counters back to 1 before anything of a test draws an id.
+struct FreshIds {
+    FreshIds() { IDGenerator::instance().resetForTests(); }
+};
+
+class SchoolTest : public ::testing::Test {
+protected:
+
+    Course* addCourse(const QString& name) { return school->addCourse(std::make_unique<Course>(name)); }
+
+    CourseLecture* addLecture(Course& course, const QString& name, int sessionsPerWeek = 1)
+    {
+        auto lecture = std::make_unique<CourseSimpleLecture>(name);
+        lecture->initialiseWeeklyLoad(sessionsPerWeek);
+        return course.addLecture(std::move(lecture));
+    }
+
+    StudentGroup* addGroup(Course& course, const QString& name)
+    {
+        return school->addStudentGroup(std::make_unique<StudentGroup>(name), &course);
+    }
+
+    Professor* addProfessor(const QString& name, qint64 id = 0)
+    {
+        auto professor = std::make_unique<Professor>(name);
+        professor->id = id;
+        return school->addProfessor(std::move(professor));
+    }
+
+    Room* addRoom(const QString& name, qint64 id = 0)
+    {
+        auto room = RoomInstance::withName(name);
+        room->id = id;
+        return school->addRoom(std::move(room));
+    }
+
+    // The group lecture of the course lecture with that id in the group.
+    static GroupLecture* groupLectureOf(const StudentGroup& group, qint64 courseLectureId)
+    {
+        for (GroupLecture* lecture : group.getLectures()) {
+            if (lecture->getCourseLectureID() == QString::number(courseLectureId))
+                return lecture;
+        }
+        return nullptr;
+    }
+
+    FreshIds freshIds;
+    // The console stays quiet: the model logs every session it creates.
+    ConsoleCapture console;
+    std::unique_ptr<School> school = std::make_unique<School>(QStringLiteral("Test School"));
+};
+
+}  // namespace kt::test
