@@ -17,8 +17,21 @@ FileSystemException::FileSystemException(QString message, QString path)
 QString errorText(const std::exception& error)
 {
     if (const auto* own = dynamic_cast<const KTException*>(&error))
-        return own->message();
+        return own->toString();
     return QString::fromUtf8(error.what());
+}
+
+QString errorText(const std::exception_ptr& error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return errorText(e);
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
 }
 
 }  // namespace kt

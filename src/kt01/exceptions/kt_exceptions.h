@@ -15,6 +15,8 @@ public:
     explicit KTException(QString message);
 
     const QString& message() const { return m_message; }
+    // The error's text form; the message itself unless a kind adds a prefix.
+    virtual QString toString() const { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
 private:
@@ -69,7 +71,9 @@ class PathAccessException : public FileSystemException {
     using FileSystemException::FileSystemException;
 };
 
-// The text form of any caught error: our message, or what() of a standard exception.
+// The text form of any caught error: our toString(), or what() of a standard exception.
 QString errorText(const std::exception& error);
+// The same for whatever was thrown; "unknown error" for a value that is not a std::exception.
+QString errorText(const std::exception_ptr& error);
 
 }  // namespace kt

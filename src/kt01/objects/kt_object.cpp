@@ -150,7 +150,8 @@ void KTObject::populateFromJson(const Json& json)
 
 QString KTObject::toString() const
 {
-    return QStringLiteral("%1: %2 (ID: %3)").arg(className(), getName()).arg(id);
+    // One multi-argument call, so a name holding "%1" is not itself substituted.
+    return QStringLiteral("%1: %2 (ID: %3)").arg(className(), getName(), QString::number(id));
 }
 
 QString KTObject::replaceCharsAndCapitalize(const QString& text)

@@ -3,7 +3,10 @@
 // Model objects are owned by their School; everyone else holds ids or non-owning pointers.
 #pragma once
 
+#include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QString>
 

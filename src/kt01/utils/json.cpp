@@ -1,6 +1,11 @@
 #include "kt01/utils/json.h"
 
+#include <QDateTime>
+#include <QVariantList>
+#include <QVariantMap>
+
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/utils/timestamp.h"
 
 namespace kt::json {
 
@@ -119,6 +124,48 @@ Json parse(const QByteArray& utf8)
         return Json::parse(utf8.constBegin(), utf8.constEnd(), limitDepth);
     } catch (const Json::parse_error& error) {
         throw FormatException(QStringLiteral("Invalid JSON: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+namespace {
+Json fromVariantMap(const QVariantMap& map)
+{
+    Json object = Json::object();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        object[toUtf8(it.key())] = fromVariant(it.value());
+    return object;
+}
+
+Json fromVariantList(const QVariantList& list)
+{
+    Json array = Json::array();
+    for (const QVariant& item : list)
+        array.push_back(fromVariant(item));
+    return array;
+}
+}  // namespace
+
+Json fromVariant(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return nullptr;
+    switch (value.typeId()) {
+    case QMetaType::Bool: return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::UShort: return value.toLongLong();
+    case QMetaType::ULongLong: return value.toULongLong();
+    case QMetaType::Double:
+    case QMetaType::Float: return value.toDouble();
+    case QMetaType::QVariantMap: return fromVariantMap(value.toMap());
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: return fromVariantList(value.toList());
+    case QMetaType::QDateTime:
+        return toUtf8(Timestamp::fromMicroseconds(value.toDateTime().toMSecsSinceEpoch() * 1000).toIso());
+    default: return toUtf8(value.toString());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <QString>
+#include <QVariant>
 #include <nlohmann/json.hpp>
 
 namespace kt {
@@ -39,6 +40,10 @@ QString asString(const Json& value, const QString& what);
 
 // A JSON text parsed, raising FormatException with the parser's reason when it is malformed.
 Json parse(const QByteArray& utf8);
+
+// A variant (as carried by message maps) as JSON: maps become objects, lists arrays, an invalid
+// or null variant null, a date and time its ISO-8601 text; other kinds their text form.
+Json fromVariant(const QVariant& value);
 
 }  // namespace json
 }  // namespace kt

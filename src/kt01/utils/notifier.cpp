@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/utils/console.h"
 
 namespace kt {
@@ -37,10 +38,8 @@ void Notifier::notifyListeners()
         Callback callback = it->callback;  // the entry may be erased while the callback runs
         try {
             callback();
-        } catch (const std::exception& error) {
-            Console::print(QStringLiteral("Error in listener callback: ") + QString::fromUtf8(error.what()));
         } catch (...) {
-            Console::print(QStringLiteral("Error in listener callback: unknown error"));
+            Console::print(QStringLiteral("Error in listener callback: ") + errorText(std::current_exception()));
         }
     }
 }

@@ -1,0 +1,91 @@
+#include "kt01/utils/distribution_generator.h"
+
+#include <algorithm>
+
+#include "kt01/exceptions/kt_exceptions.h"
+
+namespace kt {
+
+namespace {
+using Partition = QList<int>;
+
+QString joinNumbers(const QList<int>& values, const QString& separator)
+{
+    QStringList parts;
+    for (int value : values)
+        parts << QString::number(value);
+    return parts.join(separator);
+}
+
+QString joinWithPlus(const QList<int>& values) { return joinNumbers(values, QStringLiteral("+")); }
+
+// "[1, 0]"
+QString listText(const QList<int>& values)
+{
+    return QLatin1Char('[') + joinNumbers(values, QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// Appends to `out` every completion of `prefix` whose parts are at least `smallest` and sum to
+// `remaining`.
+void collectPartitions(int remaining, int smallest, Partition& prefix, QList<Partition>& out)
+{
+    if (remaining == 0) {
+        out.append(prefix);
+        return;
+    }
+    for (int part = smallest; part <= remaining; ++part) {
+        prefix.append(part);
+        collectPartitions(remaining - part, part, prefix, out);
+        prefix.removeLast();
+    }
+}
+
+bool displayOrder(const Partition& a, const Partition& b)
+{
+    if (a.size() != b.size())
+        return a.size() > b.size();
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+}  // namespace
+
+QString DistributionGenerator::formatDistribution(const QList<int>& distribution)
+{
+    if (distribution.isEmpty())
+        throw ArgumentError(QStringLiteral("Distribution array cannot be empty"));
+    if (std::any_of(distribution.begin(), distribution.end(), [](int value) { return value <= 0; }))
+        throw ArgumentError(QStringLiteral("Distribution values must be positive, got: ") + listText(distribution));
+    return joinWithPlus(distribution);
+}
+
+QList<int> DistributionGenerator::parseDistribution(const QString& text)
+{
+    if (text.isEmpty())
+        throw FormatException(QStringLiteral("Distribution string cannot be empty"));
+    QList<int> distribution;
+    for (const QString& part : text.split(QLatin1Char('+'))) {
+        bool ok = false;
+        const int value = part.trimmed().toInt(&ok, 10);
+        if (!ok)
+            throw FormatException(
+                QStringLiteral("Invalid distribution format: \"%1\". Expected format: \"1+1+2\"").arg(text));
+        distribution.append(value);
+    }
+    return distribution;
+}
+
+QStringList DistributionGenerator::generateDistributions(int count)
+{
+    if (count <= 0)
+        return {};
+    QList<Partition> partitions;
+    Partition prefix;
+    collectPartitions(count, 1, prefix, partitions);
+    std::sort(partitions.begin(), partitions.end(), displayOrder);
+    QStringList texts;
+    texts.reserve(partitions.size());
+    for (const Partition& partition : partitions)
+        texts << joinWithPlus(partition);
+    return texts;
+}
+
+}  // namespace kt

@@ -1,0 +1,74 @@
+#include "kt01/utils/id_generator.h"
+
+#include <algorithm>
+
+namespace kt {
+
+namespace {
+constexpr std::array<const char*, IDGenerator::kKindCount> kKeys = {
+    "nextSessionId",        "nextLectureId",      "nextProfessorId", "nextCourseId",
+    "nextRoomId",           "nextStudentGroupId", "nextMeetingId",   "nextTimeCollectionId",
+    "nextRoomCategoryId",   "nextStandById",      "nextProfileId",   "nextGroupLectureId",
+    "nextSubLectureId",
+};
+
+IdKind kindAt(std::size_t index) { return static_cast<IdKind>(index); }
+}  // namespace
+
+IDGenerator& IDGenerator::instance()
+{
+    static IDGenerator generator;
+    return generator;
+}
+
+IDGenerator::IDGenerator()
+{
+    m_counters.fill(1);
+}
+
+void IDGenerator::resetForTests()
+{
+    m_counters.fill(1);
+}
+
+const char* IDGenerator::jsonKey(IdKind kind)
+{
+    return kKeys[static_cast<std::size_t>(kind)];
+}
+
+qint64 IDGenerator::next(IdKind kind)
+{
+    return counter(kind)++;
+}
+
+qint64 IDGenerator::peek(IdKind kind) const
+{
+    return m_counters[static_cast<std::size_t>(kind)];
+}
+
+qint64 IDGenerator::registerId(IdKind kind, qint64 id)
+{
+    if (id == 0)
+        return next(kind);
+    if (id >= peek(kind))
+        counter(kind) = id + 1;
+    return id;
+}
+
+Json IDGenerator::toJson() const
+{
+    Json json = Json::object();
+    for (std::size_t i = 0; i < kKindCount; ++i)
+        json[kKeys[i]] = m_counters[i];
+    return json;
+}
+
+void IDGenerator::loadFromJson(const Json& json)
+{
+    for (std::size_t i = 0; i < kKindCount; ++i) {
+        if (const auto stored = json::readOptionalInt(json, kKeys[i]))
+            counter(kindAt(i)) = std::max(peek(kindAt(i)), *stored);
+    }
+}
+
+}  // namespace kt
