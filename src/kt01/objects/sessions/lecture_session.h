@@ -38,7 +38,6 @@ public:
     void assignRoom(Room& room) override { m_ownRoom = &room; }
     // Clears the own room silently when it has the argument's id.
     void removeRoom(Room& room) override;
-    Room* getRoom() const { return m_ownRoom; }
 
     // The lecture's teachers; empty without lecture or when reading them fails.
     std::vector<Professor*> professors() const override;

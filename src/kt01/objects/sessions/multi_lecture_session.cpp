@@ -41,12 +41,12 @@ void MultiLectureSession::setRoomPriority(const KTObject& room, RoomPriority pri
 
 // ---- Length ----
 
-void MultiLectureSession::setLength(int slots)
+void MultiLectureSession::setLength(int slotCount)
 {
-    if (slots <= 0)
+    if (slotCount <= 0)
         return;
-    m_length = slots;
-    setDuration(slots * 60);
+    m_length = slotCount;
+    setDuration(slotCount * 60);
     notifyListeners();
 }
 
@@ -278,7 +278,11 @@ namespace {
 const Json* objectMember(const Json& json, std::string_view key)
 {
     const Json* value = json::member(json, key);
-    return value ? &json::asObject(*value, QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()))) : nullptr;
+    if (value && !value->is_object()) {
+        throw TypeError(QStringLiteral("type '%1' is not a subtype of type 'Map' of '%2'")
+                            .arg(json::typeName(*value), QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()))));
+    }
+    return value;
 }
 }  // namespace
 

@@ -46,7 +46,7 @@ public:
     // using the base duration; both are read from the same key, so they agree after loading.
     int getLength() const override { return m_length; }
     // Slots above 0: length := slots, then setDuration(slots x 60); notifies.
-    void setLength(int slots) override;
+    void setLength(int slotCount) override;
     // Minutes above 0: length := minutes / 60 rounded half away from zero, at least 1; notifies.
     void setDuration(int minutes);
 

@@ -5,6 +5,7 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/sessions/session_json.h"
 #include "kt01/objects/sessions/session_links.h"
+#include "kt01/time/time_collection.h"
 #include "kt01/utils/logging_system.h"
 
 namespace kt {

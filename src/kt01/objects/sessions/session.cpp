@@ -31,9 +31,9 @@ void Session::setLocation(int newDay, int newHour)
     notifyListeners();
 }
 
-void Session::setLength(int slots)
+void Session::setLength(int slotCount)
 {
-    duration = slots;
+    duration = slotCount;
     notifyListeners();
 }
 

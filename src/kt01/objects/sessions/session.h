@@ -53,7 +53,7 @@ public:
     void setStatus(SessionStatus newStatus);
     // Stores both (no check, no status change); -1, -1 takes the session off the grid.
     void setLocation(int newDay, int newHour);
-    virtual void setLength(int slots);
+    virtual void setLength(int slotCount);
     // The length in slots the session covers on the grid.
     virtual int getLength() const { return duration; }
     SessionStatus getStatus() const { return status; }
@@ -73,6 +73,7 @@ public:
     // ---- Rooms ----
     // The room object chosen for the session, or none.
     virtual Room* assignedRoom() const { return m_assignedRoom; }
+    Room* getRoom() const { return assignedRoom(); }
     // Stores the room; a room also sets roomID from its id. Notifies.
     virtual void setAssignedRoom(Room* room);
     // roomID := the id as decimal text; no notification.

@@ -51,7 +51,7 @@ class MultiSessionFixture : public ::testing::Test, public TwoLectures {};
 
 TEST_F(MultiSessionFixture, WeekListsFollowTheEvenOddFlag)
 {
-    m1.fromJson(Json::parse(R"({"evenOdd": true, "childSessionIDs": [1, 2], "childSession2IDs": ["2", "3"]})"));
+    m1.fromJson(Json::parse(R"({"id": 9, "evenOdd": true, "childSessionIDs": [1, 2], "childSession2IDs": ["2", "3"]})"));
     m1.resolveChildSessions(school);
     EXPECT_EQ(m1.getChildSessions(1), (Sessions{&s1, &s2}));
     EXPECT_EQ(m1.getChildSessions(0), (Sessions{&s2, &s3}));
@@ -159,12 +159,11 @@ TEST_F(MultiSessionFixture, AbsorbedChildrenCollapseOnlyWithTheLastOne)
 TEST_F(MultiSessionFixture, DocumentChildrenCollapseWhenOneEntryIsLeft)
 {
     const char* documents[] = {
-        R"({"childSessionIDs": ["1", "3"]})",
-        R"({"evenOdd": true, "childSessionIDs": ["1"], "childSession2IDs": ["3"]})",
+        R"({"id": 11, "childSessionIDs": ["1", "3"]})",
+        R"({"id": 11, "evenOdd": true, "childSessionIDs": ["1"], "childSession2IDs": ["3"]})",
     };
     for (const char* document : documents) {
         MultiSession multi;
-        multi.id = 11;
         lecture1.sessionIDs = {"11", "2"};
         lecture2.sessionIDs = {"11"};
         lecture1.numSynchronisations = 1;
@@ -189,7 +188,7 @@ TEST_F(MultiSessionFixture, ResolvingReportsMissingChildrenAndRestoresParents)
     orphan.lectureID = QStringLiteral("200");
     school.sessions.push_back(&orphan);
 
-    m1.fromJson(Json::parse(R"({"evenOdd": true, "childSessionIDs": ["1", "77"], "childSession2IDs": ["4", "78"]})"));
+    m1.fromJson(Json::parse(R"({"id": 9, "evenOdd": true, "childSessionIDs": ["1", "77"], "childSession2IDs": ["4", "78"]})"));
     m1.resolveChildSessions(school);
     EXPECT_EQ(console.lines(), (QStringList{
         QStringLiteral("WARNING: MultiSession 9: Child session 77 not found during resolution"),
