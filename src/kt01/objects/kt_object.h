@@ -89,6 +89,9 @@ public:
 protected:
     // Lets derived classes store a collection without the change check or notification.
     void storeTimeCollection(TimeCollection* collection) { m_timeCollection = collection; }
+    // Lets derived classes that keep a name of their own store the base name as given,
+    // without trimming or notification.
+    void storeName(QString name) { m_name = std::move(name); }
 
 private:
     qint64 m_sort = 0;

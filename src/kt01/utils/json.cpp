@@ -63,6 +63,20 @@ QString asString(const Json& value, const QString& what)
     return fromUtf8(value.get_ref<const std::string&>());
 }
 
+const Json& asList(const Json& value, const QString& what)
+{
+    if (!value.is_array())
+        raiseType(value, QStringLiteral("List"), what);
+    return value;
+}
+
+const Json& asObject(const Json& value, const QString& what)
+{
+    if (!value.is_object())
+        raiseType(value, QStringLiteral("Map"), what);
+    return value;
+}
+
 qint64 readInt(const Json& obj, std::string_view key, qint64 fallback)
 {
     const Json* v = member(obj, key);

@@ -37,6 +37,10 @@ std::optional<QString> readOptionalString(const Json& obj, std::string_view key)
 // The value itself as one kind, raising TypeError that names `what` when it is of another kind.
 qint64 asInt(const Json& value, const QString& what);
 QString asString(const Json& value, const QString& what);
+// The value itself when it is a JSON array, else TypeError naming `what`.
+const Json& asList(const Json& value, const QString& what);
+// The value itself when it is a JSON object, else TypeError naming `what`.
+const Json& asObject(const Json& value, const QString& what);
 
 // A JSON text parsed, raising FormatException with the parser's reason when it is malformed.
 Json parse(const QByteArray& utf8);

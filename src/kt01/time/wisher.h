@@ -1,0 +1,80 @@
+// The time wishes of one resource: for every day and slot of its time collection, how welcome a
+// session is there. Teachers, meetings, course lectures and student groups own one (rooms a
+// subclass); it is observable but not a model object and is stored inside its owner's JSON.
+// The time collection pointer is non-owning (the School owns collections).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "kt01/utils/json.h"
+#include "kt01/utils/notifier.h"
+
+namespace kt {
+
+class KTInterval;
+class TimeCollection;
+
+// The wish scale of wish grids: the higher, the less welcome. This is not the profile
+// preference scale (which runs the other way); never mix the two.
+struct WishValue {
+    static constexpr int good = 0;
+    static constexpr int possible = 1;
+    static constexpr int impossible = 2;
+    // Only in combined wishes: a resource of the session is busy there.
+    static constexpr int busy = 4;
+};
+
+class Wisher : public Notifier {
+public:
+    using Matrix = std::vector<std::vector<int>>;
+
+    Wisher() = default;
+
+    TimeCollection* getTimeCollection() const { return m_timeCollection; }
+    // Binds the collection; an empty matrix is then shaped after it (timeChanged), a non-empty
+    // one is kept as it is, whatever its shape.
+    void setTimeCollection(TimeCollection* collection);
+    // Replaces the matrix by zeros shaped after the bound collection (nothing without one).
+    // Does not notify.
+    void timeChanged();
+
+    // The stored value; 0 for a position outside the matrix.
+    virtual int getWish(int day, int slot) const;
+    // Stores the value (not validated) and notifies; a position outside the matrix is logged as
+    // a warning and changes nothing.
+    void setWish(int day, int slot, int value);
+    // The worst of good, possible and impossible over the slots of the collection that the
+    // interval covers on its day; 0 without a collection or when the interval maps to no slot.
+    // Values above impossible never raise the result.
+    int getWishForInterval(const KTInterval& interval) const;
+
+    // The rows, one per day, each one value per slot of that day (ragged).
+    const Matrix& getWishes() const { return m_wishes; }
+
+    // {"wishes": [[...], ...]}
+    Json toJson() const;
+    // A new wisher (of class W, a Wisher or a subclass) without a collection, read tolerantly:
+    // every fault gives an empty matrix or a zero cell with a logged warning; never raises.
+    template <typename W = Wisher>
+    static std::unique_ptr<W> fromJson(const Json& json)
+    {
+        auto wisher = std::make_unique<W>();
+        static_cast<Wisher*>(wisher.get())->readWishes(json);
+        return wisher;
+    }
+
+protected:
+    void readWishes(const Json& json);
+
+private:
+    // The rows of "wishes", or nothing after a logged warning when the value cannot be used.
+    static std::optional<Matrix> readMatrix(const Json& wishes);
+    static std::vector<int> readRow(const Json& day);
+
+    TimeCollection* m_timeCollection = nullptr;
+    Matrix m_wishes;
+};
+
+}  // namespace kt
