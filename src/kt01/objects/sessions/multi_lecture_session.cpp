@@ -278,11 +278,7 @@ namespace {
 const Json* objectMember(const Json& json, std::string_view key)
 {
     const Json* value = json::member(json, key);
-    if (value && !value->is_object()) {
-        throw TypeError(QStringLiteral("type '%1' is not a subtype of type 'Map' of '%2'")
-                            .arg(json::typeName(*value), QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()))));
-    }
-    return value;
+    return value ? &json::asObject(*value, QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()))) : nullptr;
 }
 }  // namespace
 

@@ -33,10 +33,8 @@ std::optional<QStringList> readIdList(const Json& obj, std::string_view key)
     const Json* value = json::member(obj, key);
     if (!value)
         return std::nullopt;
-    if (!value->is_array())
-        throw TypeError(QStringLiteral("type '%1' is not a subtype of type 'List' of '%2'").arg(json::typeName(*value), keyText(key)));
     QStringList texts;
-    for (const Json& element : *value)
+    for (const Json& element : json::asList(*value, keyText(key)))
         texts.append(scalarText(element, keyText(key)));
     return texts;
 }
