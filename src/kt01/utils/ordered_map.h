@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,18 +16,25 @@ class OrderedMap {
 public:
     using Entry = std::pair<QString, V>;
 
+    // The stored value, or nullptr.
     const V* find(const QString& key) const
     {
         const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.first == key; });
         return it == m_entries.end() ? nullptr : &it->second;
     }
     V* find(const QString& key) { return const_cast<V*>(std::as_const(*this).find(key)); }
+    // A copy of the stored value, or none.
+    std::optional<V> value(const QString& key) const
+    {
+        const V* found = find(key);
+        return found ? std::optional<V>(*found) : std::nullopt;
+    }
     bool contains(const QString& key) const { return find(key) != nullptr; }
     // The value of the key, appended with V{} when the key is new.
     V& operator[](const QString& key)
     {
-        if (V* value = find(key))
-            return *value;
+        if (V* found = find(key))
+            return *found;
         return m_entries.emplace_back(key, V{}).second;
     }
     // Replaces the value of an existing key in place, or appends a new entry.

@@ -83,23 +83,25 @@ TEST(SessionJson, SimpleLectureSessionRoundTrip)
     EXPECT_EQ(writeLikeTheSchool(*Session::createFromJson(written)).dump(), golden);
 }
 
-TEST(SessionJson, MeetingAndStandBySessionsWriteTheSessionKeys)
+TEST(SessionJson, MeetingAndStandBySessionsRoundTrip)
 {
     MeetingSession meeting;
     meeting.id = 3;
-    meeting.meetingID = QStringLiteral("2");
+    meeting.meetingID = QStringLiteral("2");  // read from documents, never written
     meeting.setLocation(4, 0);
     meeting.setStatus(SessionStatus::fixed);
-    const std::string meetingGolden = withBase(3, "",
-        R"("day":4,"hour":0,"length":1,"status":0,"roomID":null,"lectureID":null,"type":"MeetingSession")");
-    EXPECT_EQ(writeLikeTheSchool(meeting).dump(), meetingGolden);
-
     StandBySession standBy;
     standBy.id = 4;
-    const std::string standByGolden = withBase(4, "",
-        R"("day":-1,"hour":-1,"length":1,"status":4,"roomID":null,"lectureID":null,"type":"StandBySession")");
-    EXPECT_EQ(writeLikeTheSchool(standBy).dump(), standByGolden);
-    EXPECT_EQ(writeLikeTheSchool(*Session::createFromJson(Json::parse(standByGolden))).dump(), standByGolden);
+    const std::pair<const Session*, std::string> cases[] = {
+        {&meeting, withBase(3, "", R"("day":4,"hour":0,"length":1,"status":0,"roomID":null,"lectureID":null,"type":"MeetingSession")")},
+        {&standBy, withBase(4, "", R"("day":-1,"hour":-1,"length":1,"status":4,"roomID":null,"lectureID":null,"type":"StandBySession")")},
+    };
+    for (const auto& [session, golden] : cases) {
+        EXPECT_EQ(writeLikeTheSchool(*session).dump(), golden);
+        const std::unique_ptr<Session> read = Session::createFromJson(Json::parse(golden));
+        EXPECT_EQ(read->className(), session->className());
+        EXPECT_EQ(writeLikeTheSchool(*read).dump(), golden);
+    }
 }
 
 TEST(SessionJson, MultiSessionRoundTripWithResolvedChildren)
