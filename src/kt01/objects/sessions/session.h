@@ -1,4 +1,4 @@
-// One placeable block of the weekly timetable: a piece of a lecture, a meeting or a stand-by
+// One placeable block of the weekly timetable: a share of a lecture, a meeting or a stand-by
 // duty on one day, from one slot of its time collection over a number of consecutive slots.
 // The School owns every session (std::unique_ptr in its session list); lectures, meetings,
 // rooms and multi-sessions refer to sessions by id or by non-owning pointer, and a session
