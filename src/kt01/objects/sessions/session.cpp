@@ -1,0 +1,214 @@
+#include "kt01/objects/sessions/session.h"
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/room.h"
+#include "kt01/objects/sessions/session_json.h"
+#include "kt01/objects/sessions/session_links.h"
+#include "kt01/time/time_collection.h"
+
+namespace kt {
+
+QString idText(const KTObject& object) { return QString::number(object.id); }
+
+void Session::notifyListeners()
+{
+    m_resourcesStale = true;
+    KTObject::notifyListeners();
+}
+
+// ---- Placement and status ----
+
+void Session::setStatus(SessionStatus newStatus)
+{
+    status = newStatus;
+    notifyListeners();
+}
+
+void Session::setLocation(int newDay, int newHour)
+{
+    day = newDay;
+    hour = newHour;
+    notifyListeners();
+}
+
+void Session::setLength(int slotCount)
+{
+    duration = slotCount;
+    notifyListeners();
+}
+
+int Session::sumSlotMinutes(int atDay, int slot, int length) const
+{
+    const TimeCollection* collection = getTimeCollection();
+    const int slotCount = collection->getNumSlots(atDay);
+    int minutes = 0;
+    for (int i = 0; i < length && slot + i < slotCount; ++i)
+        minutes += collection->getInterval(atDay, slot + i).getDurationMinutes();
+    return minutes;
+}
+
+int Session::getDuration(int atDay, int slot) const
+{
+    const int fallback = duration * 60;
+    const TimeCollection* collection = getTimeCollection();
+    // A day the collection does not have has no slots, so it falls back too.
+    if (!collection || atDay < 0 || slot < 0 || slot >= collection->getNumSlots(atDay))
+        return fallback;
+    const int minutes = sumSlotMinutes(atDay, slot, duration);
+    return minutes > 0 ? minutes : fallback;
+}
+
+int Session::getStartMinutes(int atDay, int slot) const
+{
+    const TimeCollection* collection = getTimeCollection();
+    if (!collection || atDay < 0 || slot < 0 || slot >= collection->getNumSlots(atDay))
+        return 0;
+    return collection->getInterval(atDay, slot).getStartMinutes();
+}
+
+std::optional<KTInterval> Session::getInterval() const
+{
+    const TimeCollection* collection = getTimeCollection();
+    if (day < 0 || hour < 0 || !collection)
+        return std::nullopt;
+    try {
+        const KTInterval& first = collection->getInterval(day, hour);
+        const int length = getLength();
+        const int minutes = length <= 1 ? first.getDurationMinutes() : sumSlotMinutes(day, hour, length);
+        return KTInterval(day, first.getStartMinutes(), minutes);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// ---- Rooms ----
+
+void Session::setAssignedRoom(Room* room)
+{
+    m_assignedRoom = room;
+    if (room)
+        setRoomId(room->id);
+    notifyListeners();
+}
+
+void Session::removeRoom(Room& room)
+{
+    const Room* current = assignedRoom();
+    if (!current || current->id != room.id)
+        return;
+    setAssignedRoom(nullptr);
+}
+
+void Session::deleteRoom(Room& room)
+{
+    if (roomID != idText(room))
+        return;
+    roomID.reset();
+    m_assignedRoom = nullptr;
+    // A kind with a room field of its own must not keep pointing at a room deleted here.
+    removeRoom(room);
+    notifyListeners();
+}
+
+std::vector<RoomAssignment> Session::getEnhancedRoomAssignments() const
+{
+    if (Room* own = assignedRoom())
+        return {RoomAssignment{own, RoomAssignmentSource::session, false}};
+    const auto* roomable = dynamic_cast<const Roomable*>(m_parent);
+    if (!roomable)
+        return {};
+    std::vector<RoomAssignment> inherited;
+    for (const RoomAssignment& assignment : roomable->getEnhancedRoomAssignments())
+        inherited.push_back(RoomAssignment{assignment.room, assignment.source, true});
+    return inherited;
+}
+
+std::vector<Room*> Session::getAssignedRooms() const
+{
+    std::vector<Room*> result;
+    for (const RoomAssignment& assignment : getEnhancedRoomAssignments())
+        result.push_back(assignment.room);
+    return result;
+}
+
+// ---- Resources ----
+
+std::shared_ptr<SessionResources> Session::getResources() const
+{
+    if (m_resourcesStale || !m_resources) {
+        m_resources = generateResources();
+        m_resourcesStale = false;
+    }
+    return m_resources;
+}
+
+std::shared_ptr<SessionResources> Session::buildResources(int /*depth*/, QSet<QString> /*visited*/) const
+{
+    auto resources = std::make_shared<SessionResources>();
+    for (Room* room : getAssignedRooms())
+        resources->addRoom(room);
+    return resources;
+}
+
+// ---- Parent and lecture ----
+
+void Session::storeParent(KTObject* parent)
+{
+    m_parent = parent;
+    if (parent)
+        storeTimeCollection(parent->getTimeCollection());
+}
+
+void Session::setParentLecture(KTObject* parent)
+{
+    storeParent(parent);
+    notifyListeners();
+}
+
+void Session::setLecture(KTObject* lecture)
+{
+    storeParent(lecture);
+    notifyListeners();
+}
+
+KTObject* Session::getLecture() const { return dynamic_cast<LectureLink*>(m_parent) ? m_parent : nullptr; }
+
+Course* Session::course() const
+{
+    const auto* lecture = dynamic_cast<const LectureLink*>(m_parent);
+    if (!lecture)
+        return nullptr;
+    try {
+        return lecture->getCourse();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+// ---- Document form ----
+
+Json Session::toJson() const
+{
+    Json json = KTObject::toJson();
+    json["day"] = day;
+    json["hour"] = hour;
+    json["length"] = duration;
+    json["status"] = sessionStatusIndex(status);
+    json["roomID"] = session_json::optionalText(roomID);
+    json["lectureID"] = session_json::optionalText(lectureID);
+    return json;
+}
+
+void Session::fromJson(const Json& json)
+{
+    populateFromJson(json);
+    day = session_json::readSmallInt(json, "day", -1);
+    hour = session_json::readSmallInt(json, "hour", -1);
+    duration = session_json::readSmallInt(json, "length", 1);
+    status = sessionStatusFromIndex(json::readInt(json, "status", sessionStatusIndex(SessionStatus::fixed)));
+    roomID = session_json::readIdText(json, "roomID");
+    lectureID = session_json::readIdText(json, "lectureID");
+    meetingID = session_json::readIdText(json, "meetingID");
+}
+
+}  // namespace kt

@@ -1,0 +1,60 @@
+#include "kt01/objects/sessions/session_json.h"
+
+#include <limits>
+
+#include "kt01/exceptions/kt_exceptions.h"
+
+namespace kt::session_json {
+
+namespace {
+QString keyText(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
+}  // namespace
+
+QString scalarText(const Json& value, const QString& what)
+{
+    if (value.is_string())
+        return fromUtf8(value.get_ref<const std::string&>());
+    // A null list element keeps its text form; the look-up then simply finds nothing.
+    if (value.is_number() || value.is_boolean() || value.is_null())
+        return fromUtf8(value.dump());
+    throw TypeError(QStringLiteral("type '%1' is not a subtype of type 'String' of '%2'").arg(json::typeName(value), what));
+}
+
+std::optional<QString> readIdText(const Json& obj, std::string_view key)
+{
+    const Json* value = json::member(obj, key);
+    if (!value)
+        return std::nullopt;
+    return scalarText(*value, keyText(key));
+}
+
+std::optional<QStringList> readIdList(const Json& obj, std::string_view key)
+{
+    const Json* value = json::member(obj, key);
+    if (!value)
+        return std::nullopt;
+    QStringList texts;
+    for (const Json& element : json::asList(*value, keyText(key)))
+        texts.append(scalarText(element, keyText(key)));
+    return texts;
+}
+
+int readSmallInt(const Json& obj, std::string_view key, int fallback)
+{
+    const qint64 value = json::readInt(obj, key, fallback);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw RangeError(QStringLiteral("Value of \"%1\" out of range: %2").arg(keyText(key)).arg(value));
+    return static_cast<int>(value);
+}
+
+Json optionalText(const std::optional<QString>& text) { return text ? Json(*text) : Json(nullptr); }
+
+Json textList(const QStringList& texts)
+{
+    Json list = Json::array();
+    for (const QString& text : texts)
+        list.push_back(text);
+    return list;
+}
+
+}  // namespace kt::session_json
