@@ -103,11 +103,7 @@ std::vector<StudentGroup*> Course::studentGroups() const { return pointersOf(m_s
 
 CourseLecture* Course::getLecture(qint64 lectureId) const
 {
-    for (const auto& lecture : m_courseLectures) {
-        if (lecture->id == lectureId)
-            return lecture.get();
-    }
-    return nullptr;
+    return findOwnedById(m_courseLectures, lectureId);
 }
 
 int Course::getNumLectures() const

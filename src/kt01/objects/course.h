@@ -13,7 +13,7 @@
 
 #include "kt01/objects/comment.h"
 #include "kt01/objects/kt_object.h"
-#include "kt01/objects/retirement.h"
+#include "kt01/objects/owned_lists.h"
 
 namespace kt {
 

@@ -2,6 +2,7 @@
 
 #include "kt01/objects/course.h"
 #include "kt01/objects/group_lecture.h"
+#include "kt01/objects/id_lists.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/room.h"
 #include "kt01/objects/school.h"
@@ -113,12 +114,9 @@ QString CourseLecture::registryPrefix() const { return QStringLiteral("CourseLec
 std::vector<GroupLecture*> CourseLecture::resolveGroupLectures() const
 {
     const School* school = getSchool();
-    std::vector<GroupLecture*> found;
-    for (const QString& groupLectureId : m_groupLectureIDs) {
-        if (GroupLecture* lecture = school->findGroupLectureById(idText(idFromText(groupLectureId))))
-            found.push_back(lecture);
-    }
-    return found;
+    return id_lists::resolve<GroupLecture>(m_groupLectureIDs, [school](const QString& groupLectureId) {
+        return school->findGroupLectureById(idText(idFromText(groupLectureId)));
+    });
 }
 
 std::vector<GroupLecture*> CourseLecture::groupLectures()
@@ -204,19 +202,13 @@ std::vector<Room*> CourseLecture::rooms() const
     if (!canReachSchool(QStringLiteral("rooms"), true))
         return {};
     const School* school = getSchool();
-    std::vector<Room*> found;
-    for (const QString& roomId : m_roomIDs) {
-        if (Room* room = school->findRoomById(idFromText(roomId)))
-            found.push_back(room);
-    }
-    return found;
+    return id_lists::resolve<Room>(m_roomIDs, [school](const QString& roomId) { return school->findRoomById(idFromText(roomId)); });
 }
 
 bool CourseLecture::addRoomID(const QString& roomId)
 {
-    if (m_roomIDs.contains(roomId))
+    if (!id_lists::appendOnce(m_roomIDs, roomId))
         return false;
-    m_roomIDs.append(roomId);
     notifyListeners();
     return true;
 }

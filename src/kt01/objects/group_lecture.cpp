@@ -4,6 +4,7 @@
 
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
+#include "kt01/objects/id_lists.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room.h"
@@ -116,19 +117,13 @@ std::vector<Professor*> GroupLecture::professors() const
     const School* school = reachSchool(QStringLiteral("professors"));
     if (!school)
         return {};
-    std::vector<Professor*> found;
-    for (const QString& professorId : m_professorIDs) {
-        if (Professor* professor = school->findProfessorById(idFromText(professorId)))
-            found.push_back(professor);
-    }
-    return found;
+    return id_lists::resolve<Professor>(m_professorIDs, [school](const QString& professorId) { return school->findProfessorById(idFromText(professorId)); });
 }
 
 bool GroupLecture::addProfessorID(const QString& professorId)
 {
-    if (m_professorIDs.contains(professorId))
+    if (!id_lists::appendOnce(m_professorIDs, professorId))
         return false;
-    m_professorIDs.append(professorId);
     // A detached lecture (being read) links its teachers in the second reading pass.
     if (const School* school = getSchool()) {
         if (Professor* professor = school->findProfessorById(idFromText(professorId)))
@@ -141,10 +136,8 @@ bool GroupLecture::addProfessorID(const QString& professorId)
 
 void GroupLecture::addProfessor(Professor& professor)
 {
-    const QString professorId = idText(professor.id);
-    if (m_professorIDs.contains(professorId))
+    if (!id_lists::appendOnce(m_professorIDs, idText(professor.id)))
         return;
-    m_professorIDs.append(professorId);
     professor.addLecture(*this);
     notifyListeners();
 }
@@ -178,19 +171,13 @@ std::vector<Room*> GroupLecture::rooms() const
     const School* school = reachSchool(QStringLiteral("rooms"));
     if (!school)
         return {};
-    std::vector<Room*> found;
-    for (const QString& roomId : m_roomIDs) {
-        if (Room* room = school->findRoomById(idFromText(roomId)))
-            found.push_back(room);
-    }
-    return found;
+    return id_lists::resolve<Room>(m_roomIDs, [school](const QString& roomId) { return school->findRoomById(idFromText(roomId)); });
 }
 
 bool GroupLecture::addRoomID(const QString& roomId)
 {
-    if (m_roomIDs.contains(roomId))
+    if (!id_lists::appendOnce(m_roomIDs, roomId))
         return false;
-    m_roomIDs.append(roomId);
     touchSessions();
     notifyListeners();
     return true;
@@ -280,9 +267,8 @@ void GroupLecture::touchSessions() const
 
 bool GroupLecture::addSessionID(const QString& sessionId)
 {
-    if (m_sessionIDs.contains(sessionId))
+    if (!id_lists::appendOnce(m_sessionIDs, sessionId))
         return false;
-    m_sessionIDs.append(sessionId);
     notifyListeners();
     return true;
 }

@@ -1,7 +1,9 @@
 #include "kt01/objects/meeting.h"
 
 #include "kt01/objects/model_json.h"
+#include "kt01/objects/id_lists.h"
 #include "kt01/objects/professor.h"
+#include "kt01/objects/resource_wishes.h"
 #include "kt01/objects/room.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
@@ -18,8 +20,7 @@ Meeting::~Meeting() = default;
 void Meeting::setWisher(std::unique_ptr<Wisher> wisher)
 {
     m_wisher = std::move(wisher);
-    if (m_wisher && m_school && !m_school->isLoading() && m_school->getTimeCollection())
-        m_wisher->setTimeCollection(m_school->getTimeCollection());
+    resource_wishes::bindNewGrid(m_wisher.get(), m_school);
     notifyListeners();
 }
 
@@ -29,22 +30,13 @@ TimeCollection* Meeting::getTimeCollection() const { return m_school ? m_school-
 
 std::vector<Professor*> Meeting::participants() const
 {
-    if (!m_school)
-        return {};
-    std::vector<Professor*> listed;
-    for (Professor* professor : m_school->professors()) {
-        if (professorIDs.contains(idText(professor->id)))
-            listed.push_back(professor);
-    }
-    return listed;
+    return m_school ? id_lists::selectListed(m_school->professors(), professorIDs) : std::vector<Professor*>{};
 }
 
 bool Meeting::addProfessor(const Professor& professor)
 {
-    const QString professorId = idText(professor.id);
-    if (professorIDs.contains(professorId))
+    if (!id_lists::appendOnce(professorIDs, idText(professor.id)))
         return false;
-    professorIDs.append(professorId);
     notifyListeners();
     return true;
 }
@@ -59,11 +51,8 @@ void Meeting::removeProfessor(const Professor& professor)
 
 void Meeting::assignRoom(Room& room)
 {
-    const QString roomId = idText(room.id);
-    if (roomIDs.contains(roomId))
-        return;
-    roomIDs.append(roomId);
-    notifyListeners();
+    if (id_lists::appendOnce(roomIDs, idText(room.id)))
+        notifyListeners();
 }
 
 void Meeting::removeRoom(Room& room)
@@ -83,12 +72,7 @@ std::vector<Room*> Meeting::getAssignedRooms() const
 {
     if (!m_school)
         return {};
-    std::vector<Room*> assigned;
-    for (const QString& roomId : roomIDs) {
-        if (Room* room = m_school->findRoomById(idFromText(roomId)))
-            assigned.push_back(room);
-    }
-    return assigned;
+    return id_lists::resolve<Room>(roomIDs, [this](const QString& roomId) { return m_school->findRoomById(idFromText(roomId)); });
 }
 
 std::vector<RoomAssignment> Meeting::getEnhancedRoomAssignments() const
@@ -105,12 +89,7 @@ std::vector<Session*> Meeting::getSessions() const
 {
     if (!m_school)
         return {};
-    std::vector<Session*> sessions;
-    for (const QString& sessionId : sessionIDs) {
-        if (Session* session = m_school->findSessionById(sessionId))
-            sessions.push_back(session);
-    }
-    return sessions;
+    return id_lists::resolve<Session>(sessionIDs, [this](const QString& sessionId) { return m_school->findSessionById(sessionId); });
 }
 
 void Meeting::free()

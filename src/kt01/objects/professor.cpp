@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "kt01/objects/group_lecture.h"
+#include "kt01/objects/id_lists.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/model_json.h"
+#include "kt01/objects/resource_wishes.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/stand_by.h"
@@ -19,37 +21,37 @@ using model_json::idText;
 
 namespace {
 
-// The objects the ids name, in list order; ids the lookup does not find are left out.
+// The objects the ids name through a numeric lookup, in list order; ids it does not find are
+// left out.
 template <typename T, typename Find>
 std::vector<T*> resolveIds(const QStringList& ids, Find find)
 {
-    std::vector<T*> found;
-    for (const QString& text : ids) {
-        if (T* object = find(idFromText(text)))
-            found.push_back(object);
-    }
-    return found;
+    return id_lists::resolve<T>(ids, [&](const QString& text) { return find(idFromText(text)); });
+}
+
+// The ids of the objects, sorted by name in plain code order; ids that `find` does not resolve
+// are dropped.
+template <typename T, typename Find>
+QStringList idsSortedByName(const QStringList& ids, Find find)
+{
+    std::vector<T*> found = id_lists::resolve<T>(ids, find);
+    std::stable_sort(found.begin(), found.end(), [](const T* a, const T* b) { return a->getName() < b->getName(); });
+    QStringList sorted;
+    for (const T* object : found)
+        sorted.append(idText(object->id));
+    return sorted;
 }
 
 // Appends each session's id text once, keeping the first position.
 void appendSessionIds(QStringList& ids, const std::vector<Session*>& sessions)
 {
-    for (const Session* session : sessions) {
-        const QString text = idText(session->id);
-        if (!ids.contains(text))
-            ids.append(text);
-    }
+    for (const Session* session : sessions)
+        id_lists::appendOnce(ids, idText(session->id));
 }
 
-// Appends the sessions not yet in the list (by id text).
-void appendUniqueSessions(std::vector<Session*>& result, QSet<QString>& seen, const std::vector<Session*>& sessions)
+void append(std::vector<Session*>& sessions, const std::vector<Session*>& more)
 {
-    for (Session* session : sessions) {
-        if (!seen.contains(idText(session->id))) {
-            seen.insert(idText(session->id));
-            result.push_back(session);
-        }
-    }
+    sessions.insert(sessions.end(), more.begin(), more.end());
 }
 
 template <typename T>
@@ -110,8 +112,7 @@ void Professor::setSchool(School* school)
 void Professor::setWisher(std::unique_ptr<Wisher> wisher)
 {
     m_wisher = std::move(wisher);
-    if (m_wisher && m_school && !m_school->isLoading() && m_school->getTimeCollection())
-        m_wisher->setTimeCollection(m_school->getTimeCollection());
+    resource_wishes::bindNewGrid(m_wisher.get(), m_school);
     notifyListeners();
 }
 
@@ -207,10 +208,8 @@ std::vector<KTObject*> Professor::getAssignments() const
 
 void Professor::setTutor(const StudentGroup& group)
 {
-    const QString groupId = idText(group.id);
-    if (tutorGroupIDs.contains(groupId))
+    if (!id_lists::appendOnce(tutorGroupIDs, idText(group.id)))
         return;
-    tutorGroupIDs.append(groupId);
     processKTObjectEvent(KTObjectEvent{KTObjectEventType::change, this});
 }
 
@@ -271,15 +270,8 @@ void Professor::removeLectureDirectly(const GroupLecture& lecture)
 
 void Professor::reshapeWishGrid() const
 {
-    const TimeCollection* collection = getTimeCollection();
-    if (!collection || !m_wisher)
-        return;
-    const Wisher::Matrix& wishes = m_wisher->getWishes();
-    bool reshape = static_cast<int>(wishes.size()) != collection->getDays();
-    for (int day = 0; !reshape && day < collection->getDays(); ++day)
-        reshape = static_cast<int>(wishes[static_cast<std::size_t>(day)].size()) != collection->getNumSlots(day);
-    if (reshape)
-        m_wisher->timeChanged();
+    if (const TimeCollection* collection = getTimeCollection(); collection && m_wisher)
+        resource_wishes::reshapeIfMisfit(*m_wisher, *collection);
 }
 
 void Professor::refreshSessions() const
@@ -298,21 +290,14 @@ std::vector<Session*> Professor::getSessions() const
     refreshSessions();
     if (!m_school)
         warnNoSchool(QStringLiteral("sessions"));
-    std::vector<Session*> result;
-    QSet<QString> seen;
-    if (m_school) {
-        std::vector<Session*> listed;
-        for (const QString& sessionId : std::as_const(sessionIDs)) {
-            if (Session* session = m_school->findSessionById(sessionId))
-                listed.push_back(session);
-        }
-        appendUniqueSessions(result, seen, listed);
-    }
+    std::vector<Session*> found;
+    if (m_school)
+        found = id_lists::resolve<Session>(sessionIDs, [this](const QString& sessionId) { return m_school->findSessionById(sessionId); });
     for (const GroupLecture* lecture : groupLectures())
-        appendUniqueSessions(result, seen, lecture->getSessions());
+        append(found, lecture->getSessions());
     for (const Meeting* meeting : meetings())
-        appendUniqueSessions(result, seen, meeting->getSessions());
-    return result;
+        append(found, meeting->getSessions());
+    return id_lists::uniqueById(found);
 }
 
 void Professor::free()
@@ -428,25 +413,13 @@ void Professor::sortLecturesByName(School& school)
 {
     if (m_lectureIDs.isEmpty())
         return;
-    std::vector<Lecture*> found;
-    for (const QString& lectureId : std::as_const(m_lectureIDs)) {
-        if (Lecture* lecture = school.findLectureById(lectureId))
-            found.push_back(lecture);
-    }
-    std::stable_sort(found.begin(), found.end(), [](const Lecture* a, const Lecture* b) { return a->getName() < b->getName(); });
-    m_lectureIDs.clear();
-    for (const Lecture* lecture : found)
-        m_lectureIDs.append(idText(lecture->id));
+    m_lectureIDs = idsSortedByName<Lecture>(m_lectureIDs, [&](const QString& lectureId) { return school.findLectureById(lectureId); });
     clearLectureCache();
 }
 
 void Professor::sortMeetingsByName(School& school)
 {
-    std::vector<Meeting*> found = resolveIds<Meeting>(meetingIDs, [&](qint64 id) { return school.findMeetingById(id); });
-    std::stable_sort(found.begin(), found.end(), [](const Meeting* a, const Meeting* b) { return a->name() < b->name(); });
-    meetingIDs.clear();
-    for (const Meeting* meeting : found)
-        meetingIDs.append(idText(meeting->id));
+    meetingIDs = idsSortedByName<Meeting>(meetingIDs, [&](const QString& meetingId) { return school.findMeetingById(idFromText(meetingId)); });
 }
 
 void Professor::restoreChildReferences(const Json& json, School& school)

@@ -2,8 +2,10 @@
 
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
+#include "kt01/objects/id_lists.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/model_json.h"
+#include "kt01/objects/resource_wishes.h"
 #include "kt01/objects/room_instance.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
@@ -130,8 +132,7 @@ void Room::setSchool(School* school)
 void Room::setWisher(std::unique_ptr<Wisher> wisher)
 {
     m_wisher = std::move(wisher);
-    if (m_wisher && m_school && !m_school->isLoading() && m_school->getTimeCollection())
-        m_wisher->setTimeCollection(m_school->getTimeCollection());
+    resource_wishes::bindNewGrid(m_wisher.get(), m_school);
     notifyListeners();
 }
 
@@ -147,15 +148,8 @@ TimeCollection* Room::getTimeCollection() const
 
 void Room::resetController()
 {
-    if (!m_wisher)
-        return;
-    const TimeCollection* collection = getTimeCollection();
-    const Wisher::Matrix& wishes = m_wisher->getWishes();
-    bool reshape = static_cast<int>(wishes.size()) != collection->getDays();
-    for (int day = 0; !reshape && day < collection->getDays(); ++day)
-        reshape = static_cast<int>(wishes[static_cast<std::size_t>(day)].size()) != collection->getNumSlots(day);
-    if (reshape)
-        m_wisher->timeChanged();
+    if (m_wisher)
+        resource_wishes::reshapeIfMisfit(*m_wisher, *getTimeCollection());
 }
 
 // ---- Usage lists ----
@@ -164,10 +158,8 @@ void Room::clearCaches() const { m_sessionCache.reset(); }
 
 void Room::use(const KTObject& user)
 {
-    const QString userId = idText(user.id);
-    if (userIDs.contains(userId))
+    if (!id_lists::appendOnce(userIDs, idText(user.id)))
         return;
-    userIDs.append(userId);
     clearCaches();
     notifyListeners();
 }
@@ -222,12 +214,7 @@ std::vector<KTObject*> Room::getUsers() const
         warnNoSchool(QStringLiteral("users"));
         return {};
     }
-    std::vector<KTObject*> users;
-    for (const QString& userId : userIDs) {
-        if (KTObject* user = findUser(userId))
-            users.push_back(user);
-    }
-    return users;
+    return id_lists::resolve<KTObject>(userIDs, [this](const QString& userId) { return findUser(userId); });
 }
 
 std::vector<Meeting*> Room::getMeetings() const
@@ -236,12 +223,7 @@ std::vector<Meeting*> Room::getMeetings() const
         warnNoSchool(QStringLiteral("meetings"));
         return {};
     }
-    std::vector<Meeting*> meetings;
-    for (const QString& meetingId : meetingIDs) {
-        if (Meeting* meeting = m_school->findMeetingById(idFromText(meetingId)))
-            meetings.push_back(meeting);
-    }
-    return meetings;
+    return id_lists::resolve<Meeting>(meetingIDs, [this](const QString& meetingId) { return m_school->findMeetingById(idFromText(meetingId)); });
 }
 
 // ---- Sessions ----
@@ -277,14 +259,10 @@ std::vector<Session*> Room::collectSessions() const
                 found.push_back(session);
         }
     };
-    if (m_school) {
-        for (const QString& sessionId : sessionIDs) {
-            if (Session* session = m_school->findSessionById(sessionId))
-                found.push_back(session);
-        }
-    } else {
+    if (m_school)
+        found = id_lists::resolve<Session>(sessionIDs, [this](const QString& sessionId) { return m_school->findSessionById(sessionId); });
+    else
         warnNoSchool(QStringLiteral("sessions"));
-    }
     for (KTObject* user : getUsers()) {
         if (const auto* lecture = dynamic_cast<const GroupLecture*>(user))
             appendUsing(lecture->getSessions());
@@ -304,22 +282,9 @@ std::vector<Session*> Room::collectSessions() const
 
 std::vector<Session*> Room::getSessions() const
 {
-    if (m_sessionCache)
-        return *m_sessionCache;
-    // One entry per id: a later object with a known id takes the first one's place.
-    std::vector<Session*> unique;
-    QHash<QString, std::size_t> positions;
-    for (Session* session : collectSessions()) {
-        const QString key = idText(session->id);
-        if (const auto it = positions.constFind(key); it != positions.constEnd()) {
-            unique[*it] = session;
-            continue;
-        }
-        positions.insert(key, unique.size());
-        unique.push_back(session);
-    }
-    m_sessionCache = unique;
-    return unique;
+    if (!m_sessionCache)
+        m_sessionCache = id_lists::uniqueById(collectSessions());
+    return *m_sessionCache;
 }
 
 void Room::releaseResources()

@@ -25,13 +25,6 @@ using model_json::idText;
 
 namespace {
 
-template <typename T>
-T* findById(const std::vector<std::unique_ptr<T>>& list, qint64 id)
-{
-    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& object) { return object->id == id; });
-    return it == list.end() ? nullptr : it->get();
-}
-
 // The object whose id written as text is the text.
 template <typename T>
 T* findByIdText(const std::vector<T*>& objects, const QString& text)
@@ -87,34 +80,35 @@ std::vector<TimeCollection*> School::timeCollections() const { return pointersOf
 std::vector<RoomCategory*> School::roomCategories() const { return pointersOf(m_roomCategories); }
 std::vector<StandBy*> School::standBys() const { return pointersOf(m_standBys); }
 
+namespace {
+
+// The parts of every owner, owner by owner, each owner's parts in their own order.
+template <typename Owners, typename Parts>
+auto partsOf(const Owners& owners, Parts parts)
+{
+    decltype(parts(*owners.front())) all;
+    for (const auto& owner : owners) {
+        const auto own = parts(*owner);
+        all.insert(all.end(), own.begin(), own.end());
+    }
+    return all;
+}
+
+}  // namespace
+
 std::vector<CourseLecture*> School::courseLectures() const
 {
-    std::vector<CourseLecture*> lectures;
-    for (const auto& course : m_courses) {
-        const std::vector<CourseLecture*> own = course->courseLectures();
-        lectures.insert(lectures.end(), own.begin(), own.end());
-    }
-    return lectures;
+    return partsOf(m_courses, [](const Course& course) { return course.courseLectures(); });
 }
 
 std::vector<StudentGroup*> School::studentGroups() const
 {
-    std::vector<StudentGroup*> groups;
-    for (const auto& course : m_courses) {
-        const std::vector<StudentGroup*> own = course->studentGroups();
-        groups.insert(groups.end(), own.begin(), own.end());
-    }
-    return groups;
+    return partsOf(m_courses, [](const Course& course) { return course.studentGroups(); });
 }
 
 std::vector<GroupLecture*> School::getGroupLectures() const
 {
-    std::vector<GroupLecture*> lectures;
-    for (const StudentGroup* group : studentGroups()) {
-        const std::vector<GroupLecture*> own = group->getLectures();
-        lectures.insert(lectures.end(), own.begin(), own.end());
-    }
-    return lectures;
+    return partsOf(studentGroups(), [](const StudentGroup& group) { return group.getLectures(); });
 }
 
 int School::getNumLectures() const
@@ -134,16 +128,16 @@ TimeCollection* School::getTimeCollection() const
 
 // ---- Lookups ----
 
-Professor* School::findProfessorById(qint64 id) const { return findById(m_professors, id); }
-Course* School::findCourseById(qint64 id) const { return findById(m_courses, id); }
-Meeting* School::findMeetingById(qint64 id) const { return findById(m_meetings, id); }
-TimeCollection* School::findTimeCollectionById(qint64 id) const { return findById(m_timeCollections, id); }
-RoomCategory* School::findRoomCategoryById(qint64 id) const { return findById(m_roomCategories, id); }
-StandBy* School::findStandByById(qint64 id) const { return findById(m_standBys, id); }
+Professor* School::findProfessorById(qint64 id) const { return findOwnedById(m_professors, id); }
+Course* School::findCourseById(qint64 id) const { return findOwnedById(m_courses, id); }
+Meeting* School::findMeetingById(qint64 id) const { return findOwnedById(m_meetings, id); }
+TimeCollection* School::findTimeCollectionById(qint64 id) const { return findOwnedById(m_timeCollections, id); }
+RoomCategory* School::findRoomCategoryById(qint64 id) const { return findOwnedById(m_roomCategories, id); }
+StandBy* School::findStandByById(qint64 id) const { return findOwnedById(m_standBys, id); }
 
 Room* School::findRoomById(qint64 id) const
 {
-    return id == Room::kAnyRoomId ? m_anyRoom.get() : findById(m_rooms, id);
+    return id == Room::kAnyRoomId ? m_anyRoom.get() : findOwnedById(m_rooms, id);
 }
 
 StudentGroup* School::findStudentGroupById(qint64 id) const
@@ -160,7 +154,7 @@ Session* School::findSessionById(const QString& id) const
     bool numeric = false;
     const qint64 number = id.toLongLong(&numeric);
     if (numeric)
-        return findById(m_sessions, number);
+        return findOwnedById(m_sessions, number);
     return findByIdText(sessions(), id);
 }
 
@@ -208,51 +202,25 @@ T* School::addNamed(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> ob
     if (T* existing = findByNameKey(list, object->name()))
         return existing;
     object->id = registerId(kind, object->id);
-    if (findById(list, object->id))
+    if (findOwnedById(list, object->id))
         return nullptr;
     T* stored = object.get();
     list.push_back(std::move(object));
+    stored->setSchool(this);
+    sortByNameKey(list);
+    _fireEvent(SchoolEventType::create, stored);
+    notifyListeners();
     return stored;
 }
 
 Professor* School::addProfessor(std::unique_ptr<Professor> professor)
 {
-    const std::size_t before = m_professors.size();
-    Professor* stored = addNamed(m_professors, std::move(professor), IdKind::professor);
-    if (!stored || m_professors.size() == before)
-        return stored;
-    stored->setSchool(this);
-    sortProfessors();
-    _fireEvent(SchoolEventType::create, stored);
-    notifyListeners();
-    return stored;
+    return addNamed(m_professors, std::move(professor), IdKind::professor);
 }
 
-Room* School::addRoom(std::unique_ptr<Room> room)
-{
-    const std::size_t before = m_rooms.size();
-    Room* stored = addNamed(m_rooms, std::move(room), IdKind::room);
-    if (!stored || m_rooms.size() == before)
-        return stored;
-    stored->setSchool(this);
-    sortRooms();
-    _fireEvent(SchoolEventType::create, stored);
-    notifyListeners();
-    return stored;
-}
+Room* School::addRoom(std::unique_ptr<Room> room) { return addNamed(m_rooms, std::move(room), IdKind::room); }
 
-Meeting* School::addMeeting(std::unique_ptr<Meeting> meeting)
-{
-    const std::size_t before = m_meetings.size();
-    Meeting* stored = addNamed(m_meetings, std::move(meeting), IdKind::meeting);
-    if (!stored || m_meetings.size() == before)
-        return stored;
-    stored->setSchool(this);
-    sortMeetings();
-    _fireEvent(SchoolEventType::create, stored);
-    notifyListeners();
-    return stored;
-}
+Meeting* School::addMeeting(std::unique_ptr<Meeting> meeting) { return addNamed(m_meetings, std::move(meeting), IdKind::meeting); }
 
 namespace {
 
@@ -260,7 +228,7 @@ template <typename T>
 T* appendWithId(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> object, IdKind kind)
 {
     object->id = registerId(kind, object->id);
-    if (findById(list, object->id))
+    if (findOwnedById(list, object->id))
         return nullptr;
     T* stored = object.get();
     list.push_back(std::move(object));
@@ -388,7 +356,7 @@ bool School::updateCourse(std::unique_ptr<Course> course)
 template <typename T, typename Release>
 bool School::removeById(std::vector<std::unique_ptr<T>>& list, qint64 id, bool fireDelete, Release release)
 {
-    T* object = findById(list, id);
+    T* object = findOwnedById(list, id);
     if (!object)
         return false;
     if (fireDelete)

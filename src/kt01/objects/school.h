@@ -19,10 +19,11 @@
 #include <QStringList>
 
 #include "kt01/events/school_event.h"
+// Complete types for the covariant lookups of SchoolLink.
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/kt_object.h"
 #include "kt01/objects/lecture.h"
-#include "kt01/objects/retirement.h"
+#include "kt01/objects/owned_lists.h"
 #include "kt01/objects/sessions/session_links.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/time/time_monitor.h"
@@ -32,8 +33,6 @@ namespace kt {
 
 class Course;
 class CourseLecture;
-class GroupLecture;
-class Lecture;
 class Meeting;
 class Professor;
 class Room;
@@ -248,6 +247,7 @@ private:
     // Takes a session out of the list into the retired list; false when it is not listed.
     bool retireSession(Session& session);
 
+    // The add of teachers, rooms and meetings: name check, id, link, sort, create event, notify.
     template <typename T>
     T* addNamed(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> object, IdKind kind);
     template <typename T>

@@ -3,6 +3,7 @@
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
+#include "kt01/objects/id_lists.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room_instance.h"
@@ -89,11 +90,7 @@ std::vector<GroupLecture*> StudentGroup::getLectures() const { return pointersOf
 
 GroupLecture* StudentGroup::getLecture(qint64 lectureId) const
 {
-    for (const auto& lecture : m_lectures) {
-        if (lecture->id == lectureId)
-            return lecture.get();
-    }
-    return nullptr;
+    return findOwnedById(m_lectures, lectureId);
 }
 
 GroupLecture* StudentGroup::addLecture(std::unique_ptr<GroupLecture> lecture)
@@ -154,14 +151,7 @@ void StudentGroup::retire(std::unique_ptr<KTObject> object)
 
 std::vector<Professor*> StudentGroup::getProfessors() const
 {
-    if (!m_school)
-        return {};
-    std::vector<Professor*> listed;
-    for (Professor* professor : m_school->professors()) {
-        if (m_professorIDs.contains(idText(professor->id)))
-            listed.push_back(professor);
-    }
-    return listed;
+    return m_school ? id_lists::selectListed(m_school->professors(), m_professorIDs) : std::vector<Professor*>{};
 }
 
 Professor* StudentGroup::getProfessor() const
@@ -177,10 +167,8 @@ bool StudentGroup::hasProfessor(const Professor* professor) const
 
 bool StudentGroup::addProfessor(const Professor& professor)
 {
-    const QString professorId = idText(professor.id);
-    if (m_professorIDs.contains(professorId))
+    if (!id_lists::appendOnce(m_professorIDs, idText(professor.id)))
         return false;
-    m_professorIDs.append(professorId);
     notifyListeners();
     return true;
 }
@@ -221,14 +209,7 @@ void StudentGroup::setTutor(Professor* professor)
 std::vector<Room*> StudentGroup::getRooms() const
 {
     const School* school = getSchool();
-    if (!school)
-        return {};
-    std::vector<Room*> listed;
-    for (Room* room : school->rooms()) {
-        if (m_roomIDs.contains(idText(room->id)))
-            listed.push_back(room);
-    }
-    return listed;
+    return school ? id_lists::selectListed(school->rooms(), m_roomIDs) : std::vector<Room*>{};
 }
 
 bool StudentGroup::setRoom(Room& room)
@@ -270,22 +251,14 @@ std::vector<Session*> StudentGroup::getSessions() const
     if (m_sessionCache)
         return *m_sessionCache;
     std::vector<Session*> sessions;
-    QHash<QString, std::size_t> positions;
     for (const auto& lecture : m_lectures) {
         if (!lecture->active)
             continue;
-        for (Session* session : lecture->getSessions()) {
-            const QString key = idText(session->id);
-            if (const auto it = positions.constFind(key); it != positions.constEnd()) {
-                sessions[*it] = session;
-                continue;
-            }
-            positions.insert(key, sessions.size());
-            sessions.push_back(session);
-        }
+        const std::vector<Session*> own = lecture->getSessions();
+        sessions.insert(sessions.end(), own.begin(), own.end());
     }
-    m_sessionCache = sessions;
-    return sessions;
+    m_sessionCache = id_lists::uniqueById(sessions);
+    return *m_sessionCache;
 }
 
 void StudentGroup::refreshSessions()

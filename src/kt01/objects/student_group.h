@@ -15,7 +15,7 @@
 #include "kt01/interfaces/wishable.h"
 #include "kt01/objects/diversification_kinds.h"
 #include "kt01/objects/kt_object.h"
-#include "kt01/objects/retirement.h"
+#include "kt01/objects/owned_lists.h"
 #include "kt01/time/wisher.h"
 
 namespace kt {

@@ -6,18 +6,6 @@
 using namespace kt;
 using kt::test::SchoolTest;
 
-namespace {
-
-QStringList namesOf(const std::vector<GroupLecture*>& lectures)
-{
-    QStringList names;
-    for (const GroupLecture* lecture : lectures)
-        names.append(lecture->name());
-    return names;
-}
-
-}  // namespace
-
 TEST_F(SchoolTest, ACourseInTheSchoolHasItsLunchAndBreakLectures)
 {
     Course* course = addCourse(QStringLiteral("First"));
@@ -56,8 +44,8 @@ TEST_F(SchoolTest, AGroupGetsAGroupLectureForEveryLectureThatBelongsInIt)
     diverse->kind = GroupKind::diversification;
     StudentGroup* diversification = school->addStudentGroup(std::move(diverse), course);
 
-    EXPECT_EQ(namesOf(normal->getLectures()), QStringList({"Break", "Lunch", "Art", "Maths"}));
-    EXPECT_EQ(namesOf(diversification->getLectures()), QStringList({"Break", "Lunch", "Topic"}));
+    EXPECT_EQ(kt::test::namesOf(normal->getLectures()), QStringList({"Break", "Lunch", "Art", "Maths"}));
+    EXPECT_EQ(kt::test::namesOf(diversification->getLectures()), QStringList({"Break", "Lunch", "Topic"}));
     EXPECT_EQ(topic->groupLectureIDs(), QStringList({QString::number(groupLectureOf(*diversification, topic->id)->id)}));
     EXPECT_EQ(normal->getSchool(), school.get());
     EXPECT_EQ(normal->getCourse(), course);

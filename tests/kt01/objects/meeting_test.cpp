@@ -112,6 +112,9 @@ TEST_F(SchoolTest, AMeetingResolvesItsTeachersRoomsAndSessionsThroughTheSchool)
     EXPECT_EQ(meeting->getEnhancedRoomAssignments()[0], (RoomAssignment{lab, RoomAssignmentSource::none, false}));
     EXPECT_EQ(meeting->getSessions(), (std::vector<Session*>{session}));
     EXPECT_EQ(meeting->getTimeCollection(), school->getTimeCollection());
+    // Its sessions are attended by its participants.
+    session->setLecture(meeting);
+    EXPECT_EQ(session->professors(), (std::vector<Professor*>{ann, bob}));
 
     meeting->free();
     EXPECT_EQ(session->day, -1);

@@ -19,13 +19,6 @@ QStringList keysOf(const Json& json)
     return keys;
 }
 
-QStringList namesOf(const std::vector<GroupLecture*>& lectures)
-{
-    QStringList names;
-    for (const GroupLecture* lecture : lectures)
-        names.append(lecture->name());
-    return names;
-}
 
 }  // namespace
 
@@ -172,7 +165,7 @@ TEST_F(ProfessorInSchoolTest, AddLectureKeepsTheNameOrder)
     lectures[1]->addProfessor(*ann);
     lectures[2]->addProfessor(*ann);
     lectures[3]->addProfessor(*ann);
-    EXPECT_EQ(namesOf(ann->lectures()), QStringList({"Art", "Chemistry", "Music", "Zoology"}));
+    EXPECT_EQ(kt::test::namesOf(ann->lectures()), QStringList({"Art", "Chemistry", "Music", "Zoology"}));
     EXPECT_FALSE(ann->addLecture(*lectures[0]));
     EXPECT_EQ(ann->lectureIDs().size(), 4);
 }

@@ -24,6 +24,16 @@ struct FreshIds {
     FreshIds() { IDGenerator::instance().resetForTests(); }
 };
 
+// The names of the objects, in order.
+template <typename T>
+QStringList namesOf(const std::vector<T*>& objects)
+{
+    QStringList names;
+    for (const T* object : objects)
+        names.append(object->name());
+    return names;
+}
+
 class SchoolTest : public ::testing::Test {
 protected:
 

@@ -9,7 +9,7 @@
 
 #include "kt01/interfaces/roomable.h"
 #include "kt01/objects/kt_object.h"
-#include "kt01/objects/room.h"
+#include "kt01/objects/room_instance.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/sessions/session_links.h"
 #include "kt01/time/time_collection.h"
@@ -30,7 +30,7 @@ struct FakeGroup : KTObject {
 
 inline std::unique_ptr<Room> makeRoom(qint64 roomId, const QString& name = {})
 {
-    auto room = std::make_unique<Room>(name.isEmpty() ? QStringLiteral("Room %1").arg(roomId) : name);
+    auto room = std::make_unique<RoomInstance>(name.isEmpty() ? QStringLiteral("Room %1").arg(roomId) : name);
     room->id = roomId;
     return room;
 }

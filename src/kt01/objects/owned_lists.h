@@ -1,6 +1,7 @@
-// Where removed model objects stay alive until their document closes. A removed object is marked
-// deleted and handed here, so a panel or cache that still holds a pointer to it never dangles;
-// the School keeps one for the document, and a course or group without a school keeps its own.
+// The lists through which model objects own others (std::unique_ptr), and the retired list where
+// removed objects stay alive until their document closes. A removed object is marked deleted and
+// retired, so a panel or cache that still holds a pointer to it never dangles; the School keeps
+// one retired list for the document, and a course or group without a school keeps its own.
 #pragma once
 
 #include <algorithm>
@@ -38,6 +39,14 @@ std::unique_ptr<T> takeOut(std::vector<std::unique_ptr<T>>& owned, const KTObjec
     std::unique_ptr<T> taken = std::move(*it);
     owned.erase(it);
     return taken;
+}
+
+// The first owned object with the id, or nullptr.
+template <typename T>
+T* findOwnedById(const std::vector<std::unique_ptr<T>>& owned, qint64 id)
+{
+    const auto it = std::find_if(owned.begin(), owned.end(), [&](const auto& object) { return object->id == id; });
+    return it == owned.end() ? nullptr : it->get();
 }
 
 // Non-owning pointers to the owned objects, in order.
