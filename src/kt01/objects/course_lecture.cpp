@@ -27,7 +27,9 @@ CourseLecture::~CourseLecture() = default;
 void CourseLecture::initialiseWeeklyLoad(int sessions)
 {
     m_sessionsPerWeek = sessions;
-    m_distribution.assign(static_cast<std::size_t>(std::max(sessions, 0)), 1);
+    // A lecture without weekly sessions has an empty split, which SessionDistributor names apart.
+    m_distribution = sessions > 0 ? SessionDistributor(std::vector<int>(static_cast<std::size_t>(sessions), 1))
+                                  : SessionDistributor::forNoWeeklySessions();
 }
 
 // ---- Course and time ----

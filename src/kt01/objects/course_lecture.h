@@ -15,6 +15,7 @@
 #include "kt01/interfaces/wishable.h"
 #include "kt01/objects/diversification_kinds.h"
 #include "kt01/objects/lecture.h"
+#include "kt01/objects/sessions/session_distributor.h"
 #include "kt01/objects/sessions/session_links.h"
 #include "kt01/time/wisher.h"
 #include "kt01/utils/kt_color.h"
@@ -46,7 +47,8 @@ public:
 
     int sessionsPerWeek() const { return m_sessionsPerWeek; }
     // The session lengths in slots; they sum to sessionsPerWeek.
-    const std::vector<int>& getDistribution() const { return m_distribution; }
+    const std::vector<int>& getDistribution() const { return m_distribution.distribution(); }
+    const SessionDistributor& distribution() const { return m_distribution; }
     // Sets the weekly load with its default split (one-slot sessions). Only for a lecture that
     // has no group lectures yet, such as a new Lunch or Break lecture.
     void initialiseWeeklyLoad(int sessions);
@@ -124,7 +126,7 @@ private:
 
     Course* m_course = nullptr;
     int m_sessionsPerWeek = 1;
-    std::vector<int> m_distribution{1};
+    SessionDistributor m_distribution{std::vector<int>{1}};
     QStringList m_groupLectureIDs;
     QStringList m_roomIDs;
     KTColor m_color = KTColor::randomTimetableColor();
