@@ -1,6 +1,8 @@
 #include "maxsat_search.h"
 
 #include <algorithm>
+#include <limits>
+#include <set>
 
 #include <cadical.hpp>
 
@@ -15,6 +17,7 @@ constexpr int kSatisfiable = 10;
 constexpr int kUnsatisfiable = 20;
 // Core lines beyond this count are summarised, so the log stays readable on long searches.
 constexpr int kLoggedCores = 200;
+constexpr int kCoreTrimRounds = 3;
 
 long long asLong(__int128 value)
 {
@@ -92,35 +95,92 @@ void MaxSatSearch::minimise()
 {
     for (const WeightedLit& term : m_objective.terms)
         addSoft(term.lit, term.weight);
+    takeCertainCostOfExactlyOneGroups();
     std::optional<std::int64_t> threshold = maxSoftWeight();
     while (m_result.lowerBound < m_result.cost) {
         harden();
-        if (m_softs.empty() || !threshold || *threshold > maxSoftWeight())
+        if (!threshold || *threshold > maxSoftWeight())
             threshold = maxSoftWeight();
-        const SatAnswer answer = solveUnder(assumptionsAtOrAbove(*threshold));
-        if (answer == SatAnswer::Stopped)
+        const RoundEnd end = findCores(*threshold);
+        if (end == RoundEnd::Stopped)
             return;
-        if (answer == SatAnswer::Satisfiable) {
-            recordSolution();
+        if (end == RoundEnd::NoBetterSolution)
+            break;
+        if (end == RoundEnd::Satisfiable) {
             threshold = nextStratum(*threshold);
             if (!threshold)
                 break;  // every soft literal held: the solution meets the lower bound
-            continue;
         }
-        std::vector<Lit> core;
-        for (const auto& [lit, weight] : m_softs)
-            if (weight >= *threshold && m_solver.failed(-lit))
-                core.push_back(lit);
-        if (core.empty() || !relaxCore(core))
-            break;  // no improvement on the best solution exists
     }
     m_result.outcome = SearchResult::Outcome::Optimal;
     logProgress("#Optimal");
 }
 
-// OLL: the core's cheapest weight is certain cost; the core's literals give up that weight and a
-// totalizer over them makes "a second one of them is true" a new soft literal of that weight.
-bool MaxSatSearch::relaxCore(const std::vector<Lit>& core)
+// One round at a weight stratum: collects disjoint cores (each core's literals sit out the rest of
+// the round) until the remaining assumptions are satisfiable, then relaxes them all together.
+MaxSatSearch::RoundEnd MaxSatSearch::findCores(std::int64_t threshold)
+{
+    std::vector<std::pair<std::vector<Lit>, std::int64_t>> cores;
+    std::set<Lit> sittingOut;
+    while (true) {
+        std::vector<Lit> assumptions;
+        for (const Lit assumption : assumptionsAtOrAbove(threshold))
+            if (!sittingOut.count(-assumption))
+                assumptions.push_back(assumption);
+        if (assumptions.empty() && !cores.empty())
+            break;
+        const SatAnswer answer = solveUnder(assumptions);
+        if (answer == SatAnswer::Stopped)
+            return RoundEnd::Stopped;
+        if (answer == SatAnswer::Satisfiable) {
+            recordSolution();
+            break;
+        }
+        const std::vector<Lit> core = trimCore(failedSofts(assumptions));
+        if (core.empty())
+            return RoundEnd::NoBetterSolution;  // the hard part alone admits no better solution
+        cores.emplace_back(core, takeCoreWeight(core));
+        sittingOut.insert(core.begin(), core.end());
+        if (m_result.lowerBound >= m_result.cost)
+            return RoundEnd::NoBetterSolution;
+    }
+    if (cores.empty())
+        return RoundEnd::Satisfiable;
+    for (const auto& [core, weight] : cores)
+        relaxCore(core, weight);
+    return RoundEnd::CoresRelaxed;
+}
+
+std::vector<Lit> MaxSatSearch::failedSofts(const std::vector<Lit>& assumptions) const
+{
+    std::vector<Lit> core;
+    for (const Lit assumption : assumptions)
+        if (m_solver.failed(assumption))
+            core.push_back(-assumption);
+    return core;
+}
+
+// A core from a big assumption set often holds literals it does not need: solving again under the
+// core alone gives a smaller one. A few rounds, stopping when it no longer shrinks.
+std::vector<Lit> MaxSatSearch::trimCore(std::vector<Lit> core)
+{
+    for (int round = 0; round < kCoreTrimRounds && core.size() > 1; ++round) {
+        std::vector<Lit> assumptions;
+        for (const Lit lit : core)
+            assumptions.push_back(-lit);
+        if (solveUnder(assumptions) != SatAnswer::Unsatisfiable)
+            break;
+        std::vector<Lit> smaller = failedSofts(assumptions);
+        if (smaller.empty() || smaller.size() >= core.size())
+            break;
+        core = std::move(smaller);
+    }
+    return core;
+}
+
+// OLL, first half: the core's cheapest weight is certain cost; every literal of the core gives up
+// that much, and a used-up totalizer output hands its place to the next output.
+std::int64_t MaxSatSearch::takeCoreWeight(const std::vector<Lit>& core)
 {
     std::int64_t weight = m_softs.at(core.front());
     for (const Lit lit : core)
@@ -139,9 +199,16 @@ bool MaxSatSearch::relaxCore(const std::vector<Lit>& core)
                 addSoft(m_totalizers[totalizer][output + 1], weight);
         }
     }
+    return weight;
+}
+
+// OLL, second half: a totalizer over the core makes "a second one of them is true" a new soft
+// literal of the core's weight (a single-literal core is simply true).
+void MaxSatSearch::relaxCore(const std::vector<Lit>& core, std::int64_t weight)
+{
     if (core.size() == 1) {
         m_sink.addClause({core.front()});
-        return m_result.lowerBound < m_result.cost;
+        return;
     }
     const std::vector<Lit> outputs = buildTotalizer(
         m_sink, core, static_cast<std::int64_t>(core.size()), true, false);
@@ -152,7 +219,31 @@ bool MaxSatSearch::relaxCore(const std::vector<Lit>& core)
         m_sumOutputs[outputs[k]] = {index, k};
     }
     addSoft(outputs[1], weight);
-    return m_result.lowerBound < m_result.cost;
+}
+
+// Exactly one literal of such a group is true, so when each of them costs something the cheapest
+// cost is certain: it moves into the lower bound and off every literal of the group. This settles
+// at once what would otherwise take one core per group (a session's candidates, typically).
+void MaxSatSearch::takeCertainCostOfExactlyOneGroups()
+{
+    for (const std::vector<Lit>& group : m_encoder.exactlyOneGroups()) {
+        const std::set<Lit> distinct(group.begin(), group.end());
+        if (distinct.size() != group.size())
+            continue;  // a repeated literal is forced false; leave such groups to the search
+        std::int64_t certain = std::numeric_limits<std::int64_t>::max();
+        for (const Lit lit : group) {
+            const auto soft = m_softs.find(lit);
+            certain = std::min(certain, soft == m_softs.end() ? 0 : soft->second);
+        }
+        if (certain == 0)
+            continue;
+        m_result.lowerBound += certain;
+        for (const Lit lit : group)
+            if ((m_softs[lit] -= certain) == 0)
+                m_softs.erase(lit);
+    }
+    if (m_result.lowerBound > 0)
+        logProgress("#Bound from exactly_one groups");
 }
 
 void MaxSatSearch::addSoft(Lit lit, std::int64_t weight)

@@ -1,5 +1,6 @@
 // The search of one solve: a first SAT call finds any solution (guided by the hint's phases), then
-// a core-guided MaxSAT loop (OLL with weight stratification and hardening) minimises the objective
+// a core-guided MaxSAT loop (OLL with weight stratification, disjoint cores, core trimming and
+// hardening) minimises the objective
 // while every improved solution is kept, so a stopped search still answers its best solution.
 #pragma once
 
@@ -43,11 +44,17 @@ public:
 
 private:
     enum class SatAnswer { Satisfiable, Unsatisfiable, Stopped };
+    enum class RoundEnd { Satisfiable, CoresRelaxed, NoBetterSolution, Stopped };
 
     SatAnswer solveUnder(const std::vector<Lit>& assumptions);
     void recordSolution();
     void minimise();
-    bool relaxCore(const std::vector<Lit>& core);
+    void takeCertainCostOfExactlyOneGroups();
+    RoundEnd findCores(std::int64_t threshold);
+    std::vector<Lit> failedSofts(const std::vector<Lit>& assumptions) const;
+    std::vector<Lit> trimCore(std::vector<Lit> core);
+    std::int64_t takeCoreWeight(const std::vector<Lit>& core);
+    void relaxCore(const std::vector<Lit>& core, std::int64_t weight);
     void addSoft(Lit lit, std::int64_t weight);
     void harden();
     std::vector<Lit> assumptionsAtOrAbove(std::int64_t threshold) const;

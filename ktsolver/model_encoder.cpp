@@ -125,6 +125,8 @@ void ModelEncoder::encodeConstraint(const cpsat::ConstraintProto& constraint)
         const std::vector<Lit> lits = literals(constraint.exactly_one().literals());
         m_sink.addClause(lits);
         encodeAtMostOne(m_sink, lits);
+        if (constraint.enforcement_literal().empty())
+            m_exactlyOneGroups.push_back(lits);
         break;
     }
     case cpsat::ConstraintProto::kLinear: {

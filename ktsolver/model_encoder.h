@@ -38,6 +38,10 @@ public:
     // One value per model variable, from a SAT assignment.
     std::vector<std::int64_t> decode(const std::function<bool(Lit)>& isTrue) const;
 
+    // The literal lists of the exactly_one constraints without enforcement: exactly one literal of
+    // each holds in every solution, which the search uses to move certain cost into its bound.
+    const std::vector<std::vector<Lit>>& exactlyOneGroups() const { return m_exactlyOneGroups; }
+
     int numBooleans() const;
     int numIntegers() const;
 
@@ -60,6 +64,7 @@ private:
     const kt::cpsat::CpModelProto& m_model;
     ClauseSink& m_sink;
     std::vector<VariableEncoding> m_variables;
+    std::vector<std::vector<Lit>> m_exactlyOneGroups;
 };
 
 }  // namespace ktsolver

@@ -75,10 +75,7 @@ TEST_F(KtsolverBindingTest, AnswersInfeasibleAndModelInvalid)
 TEST_F(KtsolverBindingTest, ACancelRequestStopsALargeSolveSoon)
 {
     ASSERT_TRUE(m_executor);
-    const std::string model = generateTimetableModel({.sessions = 900, .teachers = 45, .classes = 30,
-                                                          .candidatesPerSession = 16, .maxSessionsPerClassDay = 6,
-                                                          .seed = 11})
-                                  .SerializeAsString();
+    const std::string model = generateTimetableModel(schoolShape(1600)).SerializeAsString();
     QElapsedTimer timer;
     timer.start();
 

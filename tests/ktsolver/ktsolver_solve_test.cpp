@@ -255,12 +255,11 @@ TEST(KtsolverSolve, IsDeterministic)
     EXPECT_EQ(solutionOf(*first), solutionOf(*second));
 }
 
-// Large enough that the search is still running when the cancel arrives.
+// Large enough that the search is still running when the cancel arrives (its optimum takes
+// seconds; the benchmark has the figures).
 std::string largeTimetableModel()
 {
-    return generateTimetableModel({.sessions = 900, .teachers = 45, .classes = 30, .candidatesPerSession = 16,
-                                      .maxSessionsPerClassDay = 6, .seed = 11})
-        .SerializeAsString();
+    return generateTimetableModel(schoolShape(1600)).SerializeAsString();
 }
 
 TEST(KtsolverSolve, ACancelFromAnotherThreadStopsALargeSolveWithItsBestSolution)

@@ -22,8 +22,22 @@ struct TimetableShape {
     int classes = 15;
     int candidatesPerSession = 12;
     int maxSessionsPerClassDay = 7;
+    int wishPercent = 33;  // share of candidates that carry a wish cost
     unsigned seed = 1;
 };
+
+// A school of the given size with a realistic load: a teacher per ten sessions, a class per
+// fourteen, most candidates carrying a wish cost. Finds first solutions fast and optimises long.
+inline TimetableShape schoolShape(int sessions)
+{
+    TimetableShape shape;
+    shape.sessions = sessions;
+    shape.teachers = sessions / 10;
+    shape.classes = sessions / 14;
+    shape.maxSessionsPerClassDay = 6;
+    shape.wishPercent = 90;
+    return shape;
+}
 
 inline kt::cpsat::CpModelProto generateTimetableModel(const TimetableShape& shape)
 {
@@ -52,7 +66,7 @@ inline kt::cpsat::CpModelProto generateTimetableModel(const TimetableShape& shap
             bySlot[{0, teacher, day, slot}].push_back(var);
             bySlot[{1, schoolClass, day, slot}].push_back(var);
             byClassDay[{schoolClass, day}].push_back(var);
-            if (pick(3) == 0) {
+            if (pick(100) < shape.wishPercent) {
                 objectiveVars.push_back(var);
                 objectiveCoeffs.push_back(1 + pick(5));
             }
