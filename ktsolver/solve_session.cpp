@@ -97,6 +97,10 @@ public:
             return invalid(*problem);
         logModelSummary();
         CaDiCaL::Solver solver;
+        // The MaxSAT loop calls the solver hundreds of times under thousands of assumptions;
+        // variable elimination redone on each call costs more than it saves (the benchmark
+        // measured about half the time to optimum without it).
+        solver.set("elim", 0);
         solver.connect_terminator(&m_stopper);
         solver.connect_learner(&m_conflicts);
         try {
