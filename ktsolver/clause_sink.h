@@ -27,7 +27,7 @@ class ClauseSink {
 public:
     struct Budget {
         std::int64_t maxVariables = 20'000'000;
-        std::int64_t maxLiterals = 60'000'000;
+        std::int64_t maxLiterals = 30'000'000;
     };
 
     ClauseSink(CaDiCaL::Solver& solver, Budget budget);

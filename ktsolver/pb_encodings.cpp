@@ -14,6 +14,8 @@ constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 // Sums are kept below this, so that no intermediate value of an encoding overflows.
 constexpr __int128 kMaxSafeTotal = static_cast<__int128>(1) << 61;
 constexpr std::size_t kPairwiseAtMostOneLimit = 5;
+// Weights without common structure can make the diagram exponential; this caps its memory.
+constexpr std::int64_t kMaxBddNodes = 500'000;
 
 std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
 {
@@ -82,7 +84,10 @@ private:
         if (whenFalse.lit == whenTrue.lit) {
             node.lit = whenFalse.lit;
         } else {
-            node.lit = m_sink.newVar();
+            if (++m_nodes > kMaxBddNodes)
+            throw EncodingTooLarge("a linear constraint's weights need more than "
+                                   + std::to_string(kMaxBddNodes) + " decision diagram nodes");
+        node.lit = m_sink.newVar();
             m_sink.addClause({-node.lit, whenFalse.lit});
             m_sink.addClause({-node.lit, -m_terms[level].lit, whenTrue.lit});
         }
@@ -125,6 +130,7 @@ private:
     std::vector<WeightedLit> m_terms;
     std::vector<std::int64_t> m_suffix;
     std::vector<std::map<std::int64_t, Node>> m_memo;
+    std::int64_t m_nodes = 0;
 };
 
 std::vector<Lit> mergeTotalizers(ClauseSink& sink, const std::vector<Lit>& left,

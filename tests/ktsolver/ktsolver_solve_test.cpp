@@ -172,6 +172,28 @@ TEST(KtsolverSolve, InvalidModelsAreAnsweredModelInvalid)
     }
 }
 
+TEST(KtsolverSolve, AConstraintTooLargeToEncodeIsModelInvalid)
+{
+    // Unrelated large weights blow up a decision diagram: the shim must give up cleanly.
+    ModelBuilder builder;
+    std::mt19937_64 random(5);
+    std::vector<int> vars;
+    std::vector<std::int64_t> coeffs;
+    std::int64_t total = 0;
+    for (int i = 0; i < 400; ++i) {
+        vars.push_back(builder.boolean());
+        coeffs.push_back(1 + static_cast<std::int64_t>(random() % 1'000'000'000));
+        total += coeffs.back();
+    }
+    builder.linear(vars, coeffs, {0, total / 2});
+
+    const auto response = callShim(builder.bytes());
+
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status(), cpsat::MODEL_INVALID);
+    EXPECT_NE(response->solution_info().find("decision diagram nodes"), std::string::npos) << response->solution_info();
+}
+
 TEST(KtsolverSolve, UnknownFieldsAndUnparsableBytesAreModelInvalid)
 {
     ModelBuilder builder;
