@@ -1,4 +1,6 @@
 // The C interface of the native solver shim: serialised CP-SAT model in, serialised response out.
+// Every call is safe with any input: a bad buffer gives a MODEL_INVALID response or a null result,
+// never a crash. ktsolver_cancel may be called from any thread while ktsolver_solve runs.
 #pragma once
 
 #include <cstddef>
@@ -9,4 +11,20 @@
 extern "C" {
 // The shim's version text; owned by the shim.
 KTSOLVER_EXPORT const char* ktsolver_version(void);
+
+// Solves one serialised CpModelProto of modelLength bytes within timeLimitSeconds. reserved is
+// ignored (callers pass 0). jobId keys ktsolver_cancel. On success the response length is written
+// to *responseLength and the serialised CpSolverResponse is returned; it belongs to the shim and
+// goes back through ktsolver_free. Returns null (and writes 0) when the call itself is unusable:
+// a null length cell, a negative length, a null model with a non-zero length, or no memory.
+KTSOLVER_EXPORT std::uint8_t* ktsolver_solve(const std::uint8_t* model, std::int64_t modelLength,
+    double timeLimitSeconds, std::int64_t reserved, std::int64_t jobId,
+    std::int64_t* responseLength);
+
+// Releases a response returned by ktsolver_solve; null is ignored.
+KTSOLVER_EXPORT void ktsolver_free(std::uint8_t* response);
+
+// Asks the solve with this job id to stop as soon as possible; it then answers its best solution
+// (FEASIBLE) or UNKNOWN. A cancel that arrives before its solve starts is remembered.
+KTSOLVER_EXPORT void ktsolver_cancel(std::int64_t jobId);
 }

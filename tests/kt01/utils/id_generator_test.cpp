@@ -28,26 +28,26 @@ TEST_F(IDGeneratorTest, IsOneInstanceWhoseFreshCountersAllWriteOne)
 TEST_F(IDGeneratorTest, EachGetterDrawsFromItsOwnCounter)
 {
     const struct {
-        qint64 (IDGenerator::*draw)();
+        qint64 (*draw)(IDGenerator&);
         IdKind kind;
     } getters[] = {
-        {&IDGenerator::getNextSessionId, IdKind::session},
-        {&IDGenerator::getNextLectureId, IdKind::lecture},
-        {&IDGenerator::getNextProfessorId, IdKind::professor},
-        {&IDGenerator::getNextCourseId, IdKind::course},
-        {&IDGenerator::getNextRoomId, IdKind::room},
-        {&IDGenerator::getNextStudentGroupId, IdKind::studentGroup},
-        {&IDGenerator::getNextMeetingId, IdKind::meeting},
-        {&IDGenerator::getNextTimeCollectionId, IdKind::timeCollection},
-        {&IDGenerator::getNextStandById, IdKind::standBy},
-        {&IDGenerator::getNextProfileId, IdKind::profile},
-        {&IDGenerator::getNextGroupLectureId, IdKind::groupLecture},
-        {&IDGenerator::getNextSubLectureId, IdKind::subLecture},
+        {[](IDGenerator& g) { return g.getNextSessionId(); }, IdKind::session},
+        {[](IDGenerator& g) { return g.getNextLectureId(); }, IdKind::lecture},
+        {[](IDGenerator& g) { return g.getNextProfessorId(); }, IdKind::professor},
+        {[](IDGenerator& g) { return g.getNextCourseId(); }, IdKind::course},
+        {[](IDGenerator& g) { return g.getNextRoomId(); }, IdKind::room},
+        {[](IDGenerator& g) { return g.getNextStudentGroupId(); }, IdKind::studentGroup},
+        {[](IDGenerator& g) { return g.getNextMeetingId(); }, IdKind::meeting},
+        {[](IDGenerator& g) { return g.getNextTimeCollectionId(); }, IdKind::timeCollection},
+        {[](IDGenerator& g) { return g.getNextStandById(); }, IdKind::standBy},
+        {[](IDGenerator& g) { return g.getNextProfileId(); }, IdKind::profile},
+        {[](IDGenerator& g) { return g.getNextGroupLectureId(); }, IdKind::groupLecture},
+        {[](IDGenerator& g) { return g.getNextSubLectureId(); }, IdKind::subLecture},
     };
     // The i-th getter is drawn i+1 times, so a getter wired to the wrong counter shows.
     for (std::size_t i = 0; i < std::size(getters); ++i) {
         for (std::size_t n = 1; n <= i + 1; ++n)
-            EXPECT_EQ((ids.*getters[i].draw)(), qint64(n)) << IDGenerator::jsonKey(getters[i].kind);
+            EXPECT_EQ(getters[i].draw(ids), qint64(n)) << IDGenerator::jsonKey(getters[i].kind);
     }
     for (std::size_t i = 0; i < std::size(getters); ++i)
         EXPECT_EQ(ids.toJson()[IDGenerator::jsonKey(getters[i].kind)], qint64(i + 2));

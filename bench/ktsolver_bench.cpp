@@ -1,0 +1,74 @@
+// Runs the native solver shim on generated timetable-like models of growing size and prints, for
+// each, the time to the first solution and to the final objective (read from the solve log).
+// Usage: ktsolver_bench [time limit in seconds per model, default 20]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include <QString>
+
+#include "kt01/solver_cpsat/native_shim_library.h"
+#include "kt01/solver_cpsat/proto/cp_model.pb.h"
+#include "timetable_model_generator.h"
+
+namespace {
+
+struct SolutionLine {
+    double seconds = -1.0;
+    double objective = 0.0;
+};
+
+// The "#Solution <t>s best:<objective> ..." lines of the shim's log: the first and the last.
+std::pair<SolutionLine, SolutionLine> solutionTimes(const std::string& log)
+{
+    std::pair<SolutionLine, SolutionLine> result;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        SolutionLine found;
+        if (std::sscanf(line.c_str(), "#Solution %lfs best:%lf", &found.seconds, &found.objective) != 2)
+            continue;
+        if (result.first.seconds < 0)
+            result.first = found;
+        result.second = found;
+    }
+    return result;
+}
+
+kt::cpsat::CpSolverResponse solve(kt::NativeShimLibrary& shim, const std::string& model, double timeLimit)
+{
+    const auto solveFunction = shim.function<kt::NativeShimLibrary::SolveFunction>("ktsolver_solve");
+    const auto freeFunction = shim.function<kt::NativeShimLibrary::FreeFunction>("ktsolver_free");
+    std::int64_t length = 0;
+    std::uint8_t* answer = solveFunction(reinterpret_cast<const std::uint8_t*>(model.data()),
+        static_cast<std::int64_t>(model.size()), timeLimit, 0, 1, &length);
+    kt::cpsat::CpSolverResponse response;
+    if (answer) {
+        response.ParseFromArray(answer, static_cast<int>(length));
+        freeFunction(answer);
+    }
+    return response;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const double timeLimit = argc > 1 ? std::atof(argv[1]) : 20.0;
+    kt::NativeShimLibrary shim(QStringLiteral(KTSOLVER_PATH));
+    std::printf("%9s %9s %11s %10s %12s %10s %12s %11s %9s\n", "sessions", "booleans", "constraints", "first(s)",
+        "first obj", "final(s)", "final obj", "status", "wall(s)");
+    for (const int sessions : {100, 200, 400, 800, 1600}) {
+        const kt::cpsat::CpModelProto model = kt::test::generateTimetableModel(kt::test::schoolShape(sessions));
+        const auto start = std::chrono::steady_clock::now();
+        const kt::cpsat::CpSolverResponse response = solve(shim, model.SerializeAsString(), timeLimit);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto [first, last] = solutionTimes(response.solve_log());
+        std::printf("%9d %9d %11d %10.3f %12.0f %10.3f %12.0f %11s %9.3f\n", sessions, model.variables_size(),
+            model.constraints_size(), first.seconds, first.objective, last.seconds, last.objective,
+            kt::cpsat::CpSolverStatus_Name(response.status()).c_str(), wall);
+        std::fflush(stdout);
+    }
+    return 0;
+}

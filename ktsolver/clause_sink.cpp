@@ -1,0 +1,78 @@
+#include "clause_sink.h"
+
+#include <cadical.hpp>
+
+namespace ktsolver {
+
+ClauseSink::ClauseSink(CaDiCaL::Solver& solver, Budget budget)
+    : m_solver(solver)
+    , m_budget(budget)
+{
+    m_true = newVar();
+    m_solver.add(m_true);
+    m_solver.add(0);
+    m_solver.freeze(m_true);
+}
+
+Lit ClauseSink::newVar()
+{
+    if (m_numVariables >= m_budget.maxVariables)
+        throw EncodingTooLarge("the encoding needs more than " + std::to_string(m_budget.maxVariables)
+                               + " SAT variables");
+    return static_cast<Lit>(++m_numVariables);
+}
+
+void ClauseSink::addClause(std::initializer_list<Lit> literals)
+{
+    addRange(literals);
+}
+
+void ClauseSink::addClause(const std::vector<Lit>& literals)
+{
+    addRange(literals);
+}
+
+template <typename Range>
+void ClauseSink::addRange(const Range& literals)
+{
+    m_scratch.clear();
+    for (const Lit lit : literals) {
+        if (lit == m_true)
+            return;
+        if (lit != -m_true)
+            m_scratch.push_back(lit);
+    }
+    for (const Lit lit : m_guard) {
+        if (lit == m_true)
+            return;
+        if (lit != -m_true)
+            m_scratch.push_back(lit);
+    }
+    charge(static_cast<std::int64_t>(m_scratch.size()));
+    for (const Lit lit : m_scratch)
+        m_solver.add(lit);
+    m_solver.add(0);
+}
+
+void ClauseSink::charge(std::int64_t literals)
+{
+    m_numLiterals += literals;
+    ++m_numClauses;
+    if (m_numLiterals > m_budget.maxLiterals)
+        throw EncodingTooLarge("the encoding needs more than " + std::to_string(m_budget.maxLiterals)
+                               + " clause literals");
+}
+
+ClauseSink::Guard::Guard(ClauseSink& sink, const std::vector<Lit>& literals)
+    : m_sink(sink)
+    , m_previousSize(sink.m_guard.size())
+{
+    sink.m_guard.insert(sink.m_guard.end(), literals.begin(), literals.end());
+}
+
+ClauseSink::Guard::~Guard()
+{
+    m_sink.m_guard.resize(m_previousSize);
+}
+
+}  // namespace ktsolver

@@ -1,0 +1,78 @@
+// The CNF side of the encoder: allocates SAT variables and hands clauses to CaDiCaL. It keeps the
+// encoding within a size budget, so an oversized model fails cleanly instead of exhausting memory,
+// and appends the literals of the active guard to every clause (how enforcement literals work).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <vector>
+
+namespace CaDiCaL {
+class Solver;
+}
+
+namespace ktsolver {
+
+// A DIMACS literal: +v or -v for SAT variable v >= 1.
+using Lit = int;
+
+// Raised when the encoding would outgrow the budget; the model is answered MODEL_INVALID.
+class EncodingTooLarge : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ClauseSink {
+public:
+    struct Budget {
+        std::int64_t maxVariables = 20'000'000;
+        std::int64_t maxLiterals = 30'000'000;
+    };
+
+    ClauseSink(CaDiCaL::Solver& solver, Budget budget);
+
+    Lit newVar();
+    Lit trueLit() const { return m_true; }
+    Lit falseLit() const { return -m_true; }
+    Lit constant(bool value) const { return value ? m_true : -m_true; }
+
+    // Adds the clause (with the active guard). Clauses holding the true literal are dropped and
+    // false literals removed; an empty result is the empty clause (or the bare guard).
+    void addClause(std::initializer_list<Lit> literals);
+    void addClause(const std::vector<Lit>& literals);
+
+    // While it lives, every clause added gets the guard's literals appended: a guard of {-e}
+    // makes each clause "e implies clause". Guards nest.
+    class Guard {
+    public:
+        Guard(ClauseSink& sink, const std::vector<Lit>& literals);
+        ~Guard();
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        ClauseSink& m_sink;
+        std::size_t m_previousSize;
+    };
+
+    std::int64_t numVariables() const { return m_numVariables; }
+    std::int64_t numClauses() const { return m_numClauses; }
+    std::int64_t numLiterals() const { return m_numLiterals; }
+
+private:
+    template <typename Range>
+    void addRange(const Range& literals);
+    void charge(std::int64_t literals);
+
+    CaDiCaL::Solver& m_solver;
+    Budget m_budget;
+    Lit m_true = 0;
+    std::int64_t m_numVariables = 0;
+    std::int64_t m_numClauses = 0;
+    std::int64_t m_numLiterals = 0;
+    std::vector<Lit> m_guard;
+    std::vector<Lit> m_scratch;
+};
+
+}  // namespace ktsolver

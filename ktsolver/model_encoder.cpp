@@ -1,0 +1,195 @@
+#include "model_encoder.h"
+
+#include <algorithm>
+
+#include <cadical.hpp>
+
+namespace ktsolver {
+
+namespace {
+
+namespace cpsat = kt::cpsat;
+
+constexpr int kStopCheckInterval = 256;
+constexpr __int128 kMaxTermWeight = static_cast<__int128>(1) << 61;
+
+template <typename Values>
+Domain toDomain(const Values& bounds)
+{
+    Domain domain;
+    for (int i = 0; i + 1 < bounds.size(); i += 2)
+        domain.push_back({bounds[i], bounds[i + 1]});
+    return domain;
+}
+
+std::int64_t checkedWeight(__int128 weight)
+{
+    if (weight > kMaxTermWeight || weight < -kMaxTermWeight)
+        throw EncodingTooLarge("a linear term's coefficient times its variable's range is too large");
+    return static_cast<std::int64_t>(weight);
+}
+
+}  // namespace
+
+ModelEncoder::ModelEncoder(const cpsat::CpModelProto& model, ClauseSink& sink)
+    : m_model(model)
+    , m_sink(sink)
+{
+}
+
+bool ModelEncoder::encode(const std::function<bool()>& shouldStop)
+{
+    m_variables.reserve(static_cast<std::size_t>(m_model.variables_size()));
+    for (const auto& variable : m_model.variables())
+        encodeVariable(variable);
+    for (int i = 0; i < m_model.constraints_size(); ++i) {
+        if (i % kStopCheckInterval == 0 && shouldStop())
+            return false;
+        encodeConstraint(m_model.constraints(i));
+    }
+    return true;
+}
+
+void ModelEncoder::encodeVariable(const cpsat::IntegerVariableProto& variable)
+{
+    VariableEncoding encoding;
+    for (int i = 0; i < variable.domain_size(); i += 2)
+        for (std::int64_t value = variable.domain(i);; ++value) {
+            encoding.values.push_back(value);
+            if (value == variable.domain(i + 1))
+                break;
+        }
+    for (std::size_t k = 1; k < encoding.values.size(); ++k) {
+        encoding.orderLits.push_back(m_sink.newVar());
+        if (k > 1)
+            m_sink.addClause({-encoding.orderLits[k - 1], encoding.orderLits[k - 2]});
+    }
+    m_variables.push_back(std::move(encoding));
+}
+
+Lit ModelEncoder::literal(std::int64_t ref) const
+{
+    const bool positive = ref >= 0;
+    const VariableEncoding& variable = m_variables[static_cast<std::size_t>(positive ? ref : -ref - 1)];
+    // Validation guarantees a Boolean: values {0, 1}, {0} or {1}.
+    const Lit isOne = variable.orderLits.empty() ? m_sink.constant(variable.values.front() == 1)
+                                                 : variable.orderLits.front();
+    return positive ? isOne : -isOne;
+}
+
+template <typename Literals>
+std::vector<Lit> ModelEncoder::literals(const Literals& refs) const
+{
+    std::vector<Lit> result;
+    result.reserve(static_cast<std::size_t>(refs.size()));
+    for (const auto ref : refs)
+        result.push_back(literal(ref));
+    return result;
+}
+
+template <typename Vars, typename Coeffs>
+PbSum ModelEncoder::linearSum(const Vars& vars, const Coeffs& coeffs) const
+{
+    std::vector<WeightedLit> terms;
+    __int128 constant = 0;
+    for (int i = 0; i < vars.size(); ++i) {
+        const VariableEncoding& variable = m_variables[static_cast<std::size_t>(vars[i])];
+        const __int128 coeff = coeffs[i];
+        constant += coeff * variable.values.front();
+        for (std::size_t k = 1; k < variable.values.size(); ++k)
+            terms.push_back({variable.orderLits[k - 1],
+                checkedWeight(coeff * (static_cast<__int128>(variable.values[k]) - variable.values[k - 1]))});
+    }
+    return normalizeSum(terms, constant);
+}
+
+void ModelEncoder::encodeConstraint(const cpsat::ConstraintProto& constraint)
+{
+    // "enforcement implies constraint": every clause gets the negated enforcement literals.
+    std::vector<Lit> guardLiterals = literals(constraint.enforcement_literal());
+    for (Lit& lit : guardLiterals)
+        lit = -lit;
+    const ClauseSink::Guard guard(m_sink, guardLiterals);
+    switch (constraint.constraint_case()) {
+    case cpsat::ConstraintProto::kBoolOr:
+        m_sink.addClause(literals(constraint.bool_or().literals()));
+        break;
+    case cpsat::ConstraintProto::kBoolAnd:
+        for (const Lit lit : literals(constraint.bool_and().literals()))
+            m_sink.addClause({lit});
+        break;
+    case cpsat::ConstraintProto::kAtMostOne:
+        encodeAtMostOne(m_sink, literals(constraint.at_most_one().literals()));
+        break;
+    case cpsat::ConstraintProto::kExactlyOne: {
+        const std::vector<Lit> lits = literals(constraint.exactly_one().literals());
+        m_sink.addClause(lits);
+        encodeAtMostOne(m_sink, lits);
+        if (constraint.enforcement_literal().empty())
+            m_exactlyOneGroups.push_back(lits);
+        break;
+    }
+    case cpsat::ConstraintProto::kLinear: {
+        const auto& linear = constraint.linear();
+        encodeSumInDomain(m_sink, linearSum(linear.vars(), linear.coeffs()), toDomain(linear.domain()));
+        break;
+    }
+    case cpsat::ConstraintProto::CONSTRAINT_NOT_SET:
+        break;
+    }
+}
+
+PbSum ModelEncoder::encodeObjective()
+{
+    const auto& objective = m_model.objective();
+    PbSum sum = linearSum(objective.vars(), objective.coeffs());
+    if (objective.domain_size() > 0)
+        encodeSumInDomain(m_sink, sum, toDomain(objective.domain()));
+    return sum;
+}
+
+void ModelEncoder::setPhases(CaDiCaL::Solver& solver, int variable, std::int64_t value) const
+{
+    const VariableEncoding& encoding = m_variables[static_cast<std::size_t>(variable)];
+    for (std::size_t k = 1; k < encoding.values.size(); ++k)
+        solver.phase(encoding.values[k] <= value ? encoding.orderLits[k - 1] : -encoding.orderLits[k - 1]);
+}
+
+void ModelEncoder::applyHint(CaDiCaL::Solver& solver) const
+{
+    const auto& hint = m_model.solution_hint();
+    for (int i = 0; i < hint.vars_size(); ++i)
+        setPhases(solver, hint.vars(i), hint.values(i));
+}
+
+void ModelEncoder::applyPhases(CaDiCaL::Solver& solver, const std::vector<std::int64_t>& values) const
+{
+    for (std::size_t i = 0; i < values.size() && i < m_variables.size(); ++i)
+        setPhases(solver, static_cast<int>(i), values[i]);
+}
+
+std::vector<std::int64_t> ModelEncoder::decode(const std::function<bool(Lit)>& isTrue) const
+{
+    std::vector<std::int64_t> values;
+    values.reserve(m_variables.size());
+    for (const VariableEncoding& variable : m_variables) {
+        std::size_t k = 0;
+        while (k < variable.orderLits.size() && isTrue(variable.orderLits[k]))
+            ++k;
+        values.push_back(variable.values[k]);
+    }
+    return values;
+}
+
+int ModelEncoder::numBooleans() const
+{
+    return static_cast<int>(std::count_if(m_variables.begin(), m_variables.end(),
+        [](const VariableEncoding& v) { return v.values.front() >= 0 && v.values.back() <= 1; }));
+}
+
+int ModelEncoder::numIntegers() const
+{
+    return static_cast<int>(m_variables.size()) - numBooleans();
+}
+
+}  // namespace ktsolver

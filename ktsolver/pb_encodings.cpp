@@ -1,0 +1,345 @@
+#include "pb_encodings.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <optional>
+
+namespace ktsolver {
+
+namespace {
+
+constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
+// Sums are kept below this, so that no intermediate value of an encoding overflows.
+constexpr __int128 kMaxSafeTotal = static_cast<__int128>(1) << 61;
+constexpr std::size_t kPairwiseAtMostOneLimit = 5;
+// Weights without common structure can make the diagram exponential; this caps its memory.
+constexpr std::int64_t kMaxBddNodes = 500'000;
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
+{
+    const __int128 sum = static_cast<__int128>(a) + b;
+    return static_cast<std::int64_t>(std::clamp<__int128>(sum, kInt64Min, kInt64Max));
+}
+
+std::vector<WeightedLit> negatedTerms(const std::vector<WeightedLit>& terms)
+{
+    std::vector<WeightedLit> result = terms;
+    for (WeightedLit& term : result)
+        term.lit = -term.lit;
+    return result;
+}
+
+// The interval memoised BDD of "sum of terms[i..] <= k": nodes are shared between all k of one
+// interval, so the diagram stays small for the modest weights timetables use.
+class BddAtMost {
+public:
+    BddAtMost(ClauseSink& sink, std::vector<WeightedLit> terms)
+        : m_sink(sink)
+        , m_terms(std::move(terms))
+    {
+        m_suffix.assign(m_terms.size() + 1, 0);
+        m_memo.resize(m_terms.size());
+        for (std::size_t i = m_terms.size(); i-- > 0;)
+            m_suffix[i] = m_suffix[i + 1] + m_terms[i].weight;
+    }
+
+    Lit root(std::int64_t bound) { return build(bound); }
+
+private:
+    struct Node {
+        std::int64_t lo;
+        std::int64_t hi;
+        Lit lit;
+    };
+    struct Frame {
+        std::size_t level;
+        std::int64_t bound;
+        int stage;
+        std::optional<Node> whenFalse;
+    };
+
+    std::optional<Node> terminalOrMemo(std::size_t level, std::int64_t bound) const
+    {
+        if (bound < 0)
+            return Node{kInt64Min, -1, m_sink.falseLit()};
+        if (m_suffix[level] <= bound)
+            return Node{m_suffix[level], kInt64Max, m_sink.trueLit()};
+        const auto& memo = m_memo[level];
+        auto it = memo.upper_bound(bound);
+        if (it == memo.begin())
+            return std::nullopt;
+        --it;
+        if (it->second.hi < bound)
+            return std::nullopt;
+        return it->second;
+    }
+
+    Node combine(std::size_t level, const Node& whenFalse, const Node& whenTrue)
+    {
+        const std::int64_t weight = m_terms[level].weight;
+        Node node{std::max(whenFalse.lo, saturatingAdd(whenTrue.lo, weight)),
+            std::min(whenFalse.hi, saturatingAdd(whenTrue.hi, weight)), 0};
+        if (whenFalse.lit == whenTrue.lit) {
+            node.lit = whenFalse.lit;
+        } else {
+            if (++m_nodes > kMaxBddNodes)
+            throw EncodingTooLarge("a linear constraint's weights need more than "
+                                   + std::to_string(kMaxBddNodes) + " decision diagram nodes");
+        node.lit = m_sink.newVar();
+            m_sink.addClause({-node.lit, whenFalse.lit});
+            m_sink.addClause({-node.lit, -m_terms[level].lit, whenTrue.lit});
+        }
+        m_memo[level].emplace(node.lo, node);
+        return node;
+    }
+
+    // Depth-first construction with an explicit stack: the depth is the number of terms, which
+    // may be far beyond what the thread's stack allows for recursion. A frame first asks for its
+    // "term false" child, then for its "term true" child, then combines both.
+    Lit build(std::int64_t bound)
+    {
+        std::optional<Node> answer;
+        std::vector<Frame> stack{{0, bound, 0, std::nullopt}};
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            const std::size_t level = frame.level;
+            const std::int64_t frameBound = frame.bound;
+            if (frame.stage == 0) {
+                answer = terminalOrMemo(level, frameBound);
+                if (answer) {
+                    stack.pop_back();
+                } else {
+                    frame.stage = 1;
+                    stack.push_back({level + 1, frameBound, 0, std::nullopt});
+                }
+            } else if (frame.stage == 1) {
+                frame.whenFalse = answer;
+                frame.stage = 2;
+                stack.push_back({level + 1, frameBound - m_terms[level].weight, 0, std::nullopt});
+            } else {
+                answer = combine(level, *frame.whenFalse, *answer);
+                stack.pop_back();
+            }
+        }
+        return answer->lit;
+    }
+
+    ClauseSink& m_sink;
+    std::vector<WeightedLit> m_terms;
+    std::vector<std::int64_t> m_suffix;
+    std::vector<std::map<std::int64_t, Node>> m_memo;
+    std::int64_t m_nodes = 0;
+};
+
+std::vector<Lit> mergeTotalizers(ClauseSink& sink, const std::vector<Lit>& left,
+    std::size_t leftInputs, const std::vector<Lit>& right, std::size_t rightInputs,
+    std::int64_t cap, bool upward, bool downward)
+{
+    const auto size = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(leftInputs + rightInputs), cap));
+    std::vector<Lit> outputs(size);
+    for (Lit& lit : outputs)
+        lit = sink.newVar();
+    for (std::size_t i = 0; i <= left.size(); ++i) {
+        for (std::size_t j = 0; j <= right.size(); ++j) {
+            if (upward && i + j >= 1 && i + j <= size) {
+                std::vector<Lit> clause{outputs[i + j - 1]};
+                if (i > 0)
+                    clause.push_back(-left[i - 1]);
+                if (j > 0)
+                    clause.push_back(-right[j - 1]);
+                sink.addClause(clause);
+            }
+            if (downward && i + j + 1 <= size) {
+                std::vector<Lit> clause{-outputs[i + j]};
+                if (i < left.size())
+                    clause.push_back(left[i]);
+                if (j < right.size())
+                    clause.push_back(right[j]);
+                sink.addClause(clause);
+            }
+        }
+    }
+    return outputs;
+}
+
+bool allWeightsEqual(const std::vector<WeightedLit>& terms)
+{
+    return std::all_of(terms.begin(), terms.end(),
+        [&](const WeightedLit& term) { return term.weight == terms.front().weight; });
+}
+
+std::vector<Lit> literalsOf(const std::vector<WeightedLit>& terms)
+{
+    std::vector<Lit> literals;
+    literals.reserve(terms.size());
+    for (const WeightedLit& term : terms)
+        literals.push_back(term.lit);
+    return literals;
+}
+
+__int128 totalWeight(const std::vector<WeightedLit>& terms)
+{
+    __int128 total = 0;
+    for (const WeightedLit& term : terms)
+        total += term.weight;
+    return total;
+}
+
+void encodeCardinalityAtMost(ClauseSink& sink, const std::vector<Lit>& literals, std::int64_t bound)
+{
+    if (bound == 1) {
+        encodeAtMostOne(sink, literals);
+        return;
+    }
+    const std::vector<Lit> outputs = buildTotalizer(sink, literals, bound + 1, true, false);
+    sink.addClause({-outputs[static_cast<std::size_t>(bound)]});
+}
+
+// The domain shifted by -constant and clipped to the values the sum can take.
+Domain reachablePart(const Domain& domain, __int128 constant, __int128 maxValue)
+{
+    Domain result;
+    for (const Interval& interval : domain) {
+        const __int128 lo = std::max<__int128>(interval.lo - constant, 0);
+        const __int128 hi = std::min<__int128>(interval.hi - constant, maxValue);
+        if (lo <= hi)
+            result.push_back({static_cast<std::int64_t>(lo), static_cast<std::int64_t>(hi)});
+    }
+    return result;
+}
+
+void encodeAtLeast(ClauseSink& sink, const std::vector<WeightedLit>& terms, std::int64_t bound)
+{
+    // sum(w * l) >= bound  <=>  sum(w * not l) <= total - bound
+    encodeAtMost(sink, negatedTerms(terms), static_cast<std::int64_t>(totalWeight(terms) - bound));
+}
+
+}  // namespace
+
+__int128 PbSum::maxValue() const
+{
+    return totalWeight(terms);
+}
+
+PbSum normalizeSum(const std::vector<WeightedLit>& signedTerms, __int128 constant)
+{
+    std::map<int, __int128> byVariable;
+    for (const WeightedLit& term : signedTerms) {
+        if (term.lit > 0) {
+            byVariable[term.lit] += term.weight;
+        } else {
+            constant += term.weight;  // w * not v = w - w * v
+            byVariable[-term.lit] -= term.weight;
+        }
+    }
+    PbSum sum;
+    sum.constant = constant;
+    __int128 total = 0;
+    for (const auto& [variable, weight] : byVariable) {
+        if (weight == 0)
+            continue;
+        if (weight > 0) {
+            sum.terms.push_back({variable, static_cast<std::int64_t>(std::min(weight, kMaxSafeTotal))});
+        } else {
+            sum.constant += weight;  // w * v with w < 0 is w + |w| * not v
+            sum.terms.push_back({-variable, static_cast<std::int64_t>(std::min(-weight, kMaxSafeTotal))});
+        }
+        total += weight > 0 ? weight : -weight;
+        if (total >= kMaxSafeTotal)
+            throw EncodingTooLarge("a linear expression has coefficients too large to sum safely");
+    }
+    return sum;
+}
+
+void encodeAtMostOne(ClauseSink& sink, const std::vector<Lit>& literals)
+{
+    const std::size_t n = literals.size();
+    if (n <= kPairwiseAtMostOneLimit) {
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 1; j < n; ++j)
+                sink.addClause({-literals[i], -literals[j]});
+        return;
+    }
+    // Sequential counter: s[i] means "one of the first i+1 literals is true".
+    std::vector<Lit> seen(n - 1);
+    for (Lit& lit : seen)
+        lit = sink.newVar();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 1 < n)
+            sink.addClause({-literals[i], seen[i]});
+        if (i > 0) {
+            sink.addClause({-literals[i], -seen[i - 1]});
+            if (i + 1 < n)
+                sink.addClause({-seen[i - 1], seen[i]});
+        }
+    }
+}
+
+std::vector<Lit> buildTotalizer(ClauseSink& sink, const std::vector<Lit>& inputs, std::int64_t cap,
+    bool upward, bool downward)
+{
+    if (inputs.size() <= 1)
+        return inputs;
+    const std::size_t half = inputs.size() / 2;
+    const std::vector<Lit> leftInputs(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(half));
+    const std::vector<Lit> rightInputs(inputs.begin() + static_cast<std::ptrdiff_t>(half), inputs.end());
+    const std::vector<Lit> left = buildTotalizer(sink, leftInputs, cap, upward, downward);
+    const std::vector<Lit> right = buildTotalizer(sink, rightInputs, cap, upward, downward);
+    return mergeTotalizers(sink, left, leftInputs.size(), right, rightInputs.size(), cap, upward, downward);
+}
+
+void encodeAtMost(ClauseSink& sink, std::vector<WeightedLit> terms, std::int64_t bound)
+{
+    if (bound < 0) {
+        sink.addClause({});
+        return;
+    }
+    std::vector<WeightedLit> kept;
+    for (const WeightedLit& term : terms) {
+        if (term.weight > bound)
+            sink.addClause({-term.lit});
+        else
+            kept.push_back(term);
+    }
+    if (kept.empty() || totalWeight(kept) <= bound)
+        return;
+    if (allWeightsEqual(kept)) {
+        encodeCardinalityAtMost(sink, literalsOf(kept), bound / kept.front().weight);
+        return;
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+        [](const WeightedLit& a, const WeightedLit& b) { return a.weight > b.weight; });
+    BddAtMost bdd(sink, std::move(kept));
+    sink.addClause({bdd.root(bound)});
+}
+
+void encodeSumInDomain(ClauseSink& sink, const PbSum& sum, const Domain& domain)
+{
+    const __int128 maxValue = sum.maxValue();
+    const Domain reachable = reachablePart(domain, sum.constant, maxValue);
+    if (reachable.empty()) {
+        sink.addClause({});
+        return;
+    }
+    const std::int64_t lo = reachable.front().lo;
+    const std::int64_t hi = reachable.back().hi;
+    if (hi < maxValue)
+        encodeAtMost(sink, sum.terms, hi);
+    if (lo > 0)
+        encodeAtLeast(sink, sum.terms, lo);
+    // Each gap between two intervals: a fresh literal chooses the side the sum lies on.
+    for (std::size_t i = 0; i + 1 < reachable.size(); ++i) {
+        const Lit below = sink.newVar();
+        {
+            const ClauseSink::Guard guard(sink, {-below});
+            encodeAtMost(sink, sum.terms, reachable[i].hi);
+        }
+        const ClauseSink::Guard guard(sink, {below});
+        encodeAtLeast(sink, sum.terms, reachable[i + 1].lo);
+    }
+}
+
+}  // namespace ktsolver

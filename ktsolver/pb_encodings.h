@@ -1,0 +1,54 @@
+// Clause encodings of cardinality and pseudo-Boolean constraints over SAT literals: at-most-one
+// (pairwise or sequential counter), the totalizer for cardinalities and a BDD with interval
+// memoisation for weighted sums. Every function writes through a ClauseSink, so enforcement
+// guards and the size budget apply to all of them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "clause_sink.h"
+
+namespace ktsolver {
+
+struct WeightedLit {
+    Lit lit = 0;
+    std::int64_t weight = 0;
+};
+
+// A closed interval of integers; a domain is a sorted list of disjoint intervals.
+struct Interval {
+    std::int64_t lo = 0;
+    std::int64_t hi = 0;
+};
+using Domain = std::vector<Interval>;
+
+// A weighted sum over distinct SAT variables with positive weights plus a constant: the
+// normal form every linear expression is brought into before encoding.
+struct PbSum {
+    std::vector<WeightedLit> terms;
+    __int128 constant = 0;
+
+    __int128 maxValue() const;
+};
+
+// Merges terms of the same variable and turns negative weights into positive weights on the
+// negated literal. Raises EncodingTooLarge when the weights cannot be summed safely.
+PbSum normalizeSum(const std::vector<WeightedLit>& signedTerms, __int128 constant);
+
+// At most one literal true: pairwise for short lists, a sequential counter for long ones.
+void encodeAtMostOne(ClauseSink& sink, const std::vector<Lit>& literals);
+
+// Totalizer over the inputs; output k-1 is true when at least k inputs are true. Outputs stop at
+// cap (the last one then means "at least cap"). upward: k inputs force output k-1; downward:
+// output k-1 forces k inputs.
+std::vector<Lit> buildTotalizer(ClauseSink& sink, const std::vector<Lit>& inputs, std::int64_t cap,
+    bool upward, bool downward);
+
+// Requires sum <= bound (terms have positive weights).
+void encodeAtMost(ClauseSink& sink, std::vector<WeightedLit> terms, std::int64_t bound);
+
+// Requires the sum's value to lie in the domain.
+void encodeSumInDomain(ClauseSink& sink, const PbSum& sum, const Domain& domain);
+
+}  // namespace ktsolver

@@ -1,0 +1,235 @@
+#include "solve_session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <optional>
+
+#include <cadical.hpp>
+
+#include "clause_sink.h"
+#include "kt01/solver_cpsat/proto/cp_model.pb.h"
+#include "maxsat_search.h"
+#include "model_encoder.h"
+#include "model_validation.h"
+#include "solve_log.h"
+
+namespace ktsolver {
+
+namespace {
+
+namespace cpsat = kt::cpsat;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kLongestTimeLimitSeconds = 1e7;
+
+// Stops CaDiCaL when the caller cancels or the time limit passes.
+class Stopper : public CaDiCaL::Terminator {
+public:
+    Stopper(const std::atomic<bool>& cancel, Clock::time_point deadline)
+        : m_cancel(cancel)
+        , m_deadline(deadline)
+    {
+    }
+
+    bool terminate() override { return m_cancel.load(std::memory_order_relaxed) || Clock::now() >= m_deadline; }
+
+private:
+    const std::atomic<bool>& m_cancel;
+    Clock::time_point m_deadline;
+};
+
+// Counts learned clauses, one per conflict, without taking their literals.
+class ConflictCounter : public CaDiCaL::Learner {
+public:
+    bool learning(int) override
+    {
+        ++m_conflicts;
+        return false;
+    }
+    void learn(int) override {}
+    std::int64_t conflicts() const { return m_conflicts; }
+
+private:
+    std::int64_t m_conflicts = 0;
+};
+
+double threadCpuSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+Clock::time_point deadlineAfter(double seconds)
+{
+    const double bounded = std::isnan(seconds) ? 0.0 : std::clamp(seconds, 0.0, kLongestTimeLimitSeconds);
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bounded));
+}
+
+const char* constraintKind(const cpsat::ConstraintProto& constraint)
+{
+    switch (constraint.constraint_case()) {
+    case cpsat::ConstraintProto::kBoolOr: return "bool_or";
+    case cpsat::ConstraintProto::kBoolAnd: return "bool_and";
+    case cpsat::ConstraintProto::kLinear: return "linear";
+    case cpsat::ConstraintProto::kAtMostOne: return "at_most_one";
+    case cpsat::ConstraintProto::kExactlyOne: return "exactly_one";
+    case cpsat::ConstraintProto::CONSTRAINT_NOT_SET: break;
+    }
+    return "empty";
+}
+
+class SolveSession {
+public:
+    SolveSession(double timeLimitSeconds, const std::atomic<bool>& cancel)
+        : m_stopper(cancel, deadlineAfter(timeLimitSeconds))
+        , m_cpuStart(threadCpuSeconds())
+    {
+        m_log.line(format("ktsolver: CaDiCaL %s, time limit %.3fs", CaDiCaL::Solver::version(), timeLimitSeconds));
+    }
+
+    std::string run(const std::uint8_t* data, std::size_t size)
+    {
+        if (const auto problem = readModel(data, size))
+            return invalid(*problem);
+        logModelSummary();
+        CaDiCaL::Solver solver;
+        // The MaxSAT loop calls the solver hundreds of times under thousands of assumptions;
+        // variable elimination redone on each call costs more than it saves (the benchmark
+        // measured about half the time to optimum without it).
+        solver.set("elim", 0);
+        solver.connect_terminator(&m_stopper);
+        solver.connect_learner(&m_conflicts);
+        try {
+            search(solver);
+        } catch (const EncodingTooLarge& error) {
+            return invalid(error.what());
+        }
+        return finish();
+    }
+
+private:
+    std::optional<std::string> readModel(const std::uint8_t* data, std::size_t size)
+    {
+        if (size > kMaxModelBytes)
+            return format("the model has %zu bytes, more than the %zu accepted", size, kMaxModelBytes);
+        if (!m_model.ParseFromArray(data, static_cast<int>(size)))
+            return std::string("the model bytes cannot be parsed");
+        if (auto unsupported = findUnsupportedField(data, size))
+            return unsupported;
+        return validateModel(m_model, ModelLimits{});
+    }
+
+    void logModelSummary()
+    {
+        std::map<std::string, int> kinds;
+        for (const auto& constraint : m_model.constraints())
+            ++kinds[constraintKind(constraint)];
+        std::string counts;
+        for (const auto& [kind, count] : kinds)
+            counts += format(" %s:%d", kind.c_str(), count);
+        m_log.line(format("Model '%s': %d variables, %d constraints%s, %d objective terms", m_model.name().c_str(),
+            m_model.variables_size(), m_model.constraints_size(), counts.c_str(), m_model.objective().vars_size()));
+    }
+
+    void search(CaDiCaL::Solver& solver)
+    {
+        ClauseSink sink(solver, ClauseSink::Budget{});
+        ModelEncoder encoder(m_model, sink);
+        if (!encoder.encode([this] { return m_stopper.terminate(); })) {
+            m_log.line("Stopped while encoding");
+            return;
+        }
+        const PbSum objective = encoder.encodeObjective();
+        encoder.applyHint(solver);
+        m_numBooleans = sink.numVariables();
+        m_objectiveConstant = objective.constant;
+        m_log.line(format("Encoding: %d Booleans, %d integers -> %lld SAT variables, %lld clauses, %lld literals (%.3fs)",
+            encoder.numBooleans(), encoder.numIntegers(), static_cast<long long>(sink.numVariables()),
+            static_cast<long long>(sink.numClauses()), static_cast<long long>(sink.numLiterals()), m_log.elapsedSeconds()));
+        m_log.line("Starting search");
+        MaxSatSearch search(solver, sink, encoder, objective, m_log,
+            [this](__int128 cost) { return objectiveValue(cost); });
+        m_result = search.run();
+        m_numBooleans = sink.numVariables();
+    }
+
+    double objectiveValue(__int128 cost) const
+    {
+        const auto& objective = m_model.objective();
+        const double scaling = objective.scaling_factor() == 0.0 ? 1.0 : objective.scaling_factor();
+        return scaling * (static_cast<double>(cost + m_objectiveConstant) + objective.offset());
+    }
+
+    cpsat::CpSolverStatus status() const
+    {
+        switch (m_result.outcome) {
+        case SearchResult::Outcome::Optimal: return cpsat::OPTIMAL;
+        case SearchResult::Outcome::Feasible: return cpsat::FEASIBLE;
+        case SearchResult::Outcome::Infeasible: return cpsat::INFEASIBLE;
+        case SearchResult::Outcome::Unknown: break;
+        }
+        return cpsat::UNKNOWN;
+    }
+
+    std::string finish()
+    {
+        cpsat::CpSolverResponse response;
+        response.set_status(status());
+        if (m_result.solution) {
+            for (const std::int64_t value : *m_result.solution)
+                response.add_solution(value);
+            if (m_model.has_objective()) {
+                response.set_objective_value(objectiveValue(m_result.cost));
+                response.set_best_objective_bound(objectiveValue(m_result.lowerBound));
+            }
+        }
+        response.set_num_booleans(m_numBooleans);
+        response.set_num_conflicts(m_conflicts.conflicts());
+        response.set_solution_info(format("core-guided MaxSAT: %d solutions, %d cores", m_result.solutionsFound,
+            m_result.coresFound));
+        m_log.line(format("Done: %s after %.3fs, %lld conflicts", cpsat::CpSolverStatus_Name(response.status()).c_str(),
+            m_log.elapsedSeconds(), static_cast<long long>(m_conflicts.conflicts())));
+        return serialise(response);
+    }
+
+    std::string invalid(const std::string& reason)
+    {
+        cpsat::CpSolverResponse response;
+        response.set_status(cpsat::MODEL_INVALID);
+        response.set_solution_info(reason);
+        m_log.line("Invalid model: " + reason);
+        return serialise(response);
+    }
+
+    std::string serialise(cpsat::CpSolverResponse& response)
+    {
+        response.set_wall_time(m_log.elapsedSeconds());
+        response.set_user_time(threadCpuSeconds() - m_cpuStart);
+        response.set_solve_log(m_log.text());
+        return response.SerializeAsString();
+    }
+
+    SolveLog m_log;
+    Stopper m_stopper;
+    ConflictCounter m_conflicts;
+    double m_cpuStart;
+    cpsat::CpModelProto m_model;
+    SearchResult m_result;
+    std::int64_t m_numBooleans = 0;
+    __int128 m_objectiveConstant = 0;
+};
+
+}  // namespace
+
+std::string solveSerializedModel(const std::uint8_t* data, std::size_t size, double timeLimitSeconds,
+    const std::atomic<bool>& cancel)
+{
+    SolveSession session(timeLimitSeconds, cancel);
+    return session.run(data, size);
+}
+
+}  // namespace ktsolver

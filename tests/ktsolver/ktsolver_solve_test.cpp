@@ -1,0 +1,340 @@
+// The shim's C interface: results against a brute-force reference, invalid and hostile input,
+// cancellation from another thread and the time limit.
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "model_builder.h"
+#include "reference_evaluator.h"
+#include "shim_call.h"
+#include "timetable_model_generator.h"
+
+namespace kt::test {
+namespace {
+
+using cpsat::CpSolverResponse;
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::int64_t> solutionOf(const CpSolverResponse& response)
+{
+    return {response.solution().begin(), response.solution().end()};
+}
+
+// A small random model touching every constraint kind and encoding path: long and short
+// at-most-one lists, repeated and negated literals, enforcement, integers with gaps, negative
+// coefficients and two-interval linear domains.
+class RandomSmallModel {
+public:
+    explicit RandomSmallModel(unsigned seed)
+        : m_random(seed)
+    {
+        const int booleans = 5 + pick(4);
+        for (int i = 0; i < booleans; ++i)
+            m_booleans.push_back(m_builder.boolean());
+        m_vars = m_booleans;
+        const std::vector<std::vector<std::int64_t>> integerDomains{{-2, 1}, {0, 2, 5, 6}, {3, 3}, {-1, 0}};
+        for (int i = pick(3); i > 0; --i)
+            m_vars.push_back(m_builder.variable(integerDomains[static_cast<std::size_t>(pick(4))]));
+        for (int i = 2 + pick(6); i > 0; --i)
+            addConstraint();
+        if (pick(4) != 0)
+            addObjective();
+        if (pick(2) == 0)
+            m_builder.hint(m_booleans[0], pick(2));
+    }
+
+    cpsat::CpModelProto& model() { return m_builder.model(); }
+
+private:
+    int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
+
+    int literal()
+    {
+        const int var = m_booleans[static_cast<std::size_t>(pick(static_cast<int>(m_booleans.size())))];
+        return pick(2) == 0 ? var : ModelBuilder::negated(var);
+    }
+    std::vector<int> literals(int count)
+    {
+        std::vector<int> result;
+        for (int i = 0; i < count; ++i)
+            result.push_back(literal());
+        return result;
+    }
+    std::vector<int> enforcement() { return literals(pick(4) == 0 ? 1 + pick(2) : 0); }
+
+    void addConstraint()
+    {
+        switch (pick(5)) {
+        case 0: m_builder.boolOr(literals(1 + pick(3)), enforcement()); break;
+        case 1: m_builder.boolAnd(literals(1 + pick(2)), enforcement()); break;
+        case 2: m_builder.atMostOne(literals(2 + pick(7)), enforcement()); break;
+        case 3: m_builder.exactlyOne(literals(2 + pick(7)), enforcement()); break;
+        default: addLinear(); break;
+        }
+    }
+
+    void addLinear()
+    {
+        std::vector<int> vars;
+        std::vector<std::int64_t> coeffs;
+        for (int i = 1 + pick(5); i > 0; --i) {
+            vars.push_back(m_vars[static_cast<std::size_t>(pick(static_cast<int>(m_vars.size())))]);
+            coeffs.push_back(pick(7) - 3);
+        }
+        const std::int64_t lo = pick(9) - 4;
+        std::vector<std::int64_t> domain{lo, lo + pick(4)};
+        if (pick(3) == 0)
+            domain.insert(domain.end(), {domain[1] + 2, domain[1] + 2 + pick(3)});
+        m_builder.linear(vars, coeffs, domain, enforcement());
+    }
+
+    void addObjective()
+    {
+        std::vector<int> vars;
+        std::vector<std::int64_t> coeffs;
+        for (int i = 1 + pick(static_cast<int>(m_vars.size())); i > 0; --i) {
+            vars.push_back(m_vars[static_cast<std::size_t>(pick(static_cast<int>(m_vars.size())))]);
+            coeffs.push_back(pick(9) - 3);
+        }
+        m_builder.minimise(vars, coeffs, pick(5) - 2);
+    }
+
+    std::mt19937 m_random;
+    ModelBuilder m_builder;
+    std::vector<int> m_booleans;
+    std::vector<int> m_vars;
+};
+
+TEST(KtsolverSolve, AgreesWithBruteForceOnRandomSmallModels)
+{
+    int infeasible = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        RandomSmallModel random(seed);
+        const cpsat::CpModelProto& model = random.model();
+        const std::optional<double> optimum = bruteForceOptimum(model);
+        const auto response = callShim(model.SerializeAsString());
+        ASSERT_TRUE(response);
+        if (!optimum) {
+            ++infeasible;
+            EXPECT_EQ(response->status(), cpsat::INFEASIBLE);
+            EXPECT_EQ(response->solution_size(), 0);
+            continue;
+        }
+        ASSERT_EQ(response->status(), cpsat::OPTIMAL) << response->solve_log();
+        EXPECT_TRUE(isFeasible(model, solutionOf(*response)));
+        EXPECT_DOUBLE_EQ(objectiveOf(model, solutionOf(*response)), *optimum);
+        if (model.has_objective()) {
+            EXPECT_DOUBLE_EQ(response->objective_value(), *optimum);
+            EXPECT_DOUBLE_EQ(response->best_objective_bound(), *optimum);
+        }
+    }
+    // The generator must exercise both answers for the comparison to mean something.
+    EXPECT_GT(infeasible, 10);
+    EXPECT_LT(infeasible, 200);
+}
+
+TEST(KtsolverSolve, InvalidModelsAreAnsweredModelInvalid)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(ModelBuilder&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"odd domain", [](ModelBuilder& b) { b.variable({0, 1, 3}); }, "odd number of bounds"},
+        {"reversed interval", [](ModelBuilder& b) { b.variable({5, 2}); }, "is empty"},
+        {"overlapping intervals", [](ModelBuilder& b) { b.variable({0, 5, 3, 8}); }, "not sorted"},
+        {"empty domain", [](ModelBuilder& b) { b.variable(std::vector<std::int64_t>{}); }, "empty domain"},
+        {"huge domain", [](ModelBuilder& b) { b.variable({0, std::int64_t{1} << 40}); }, "too large"},
+        {"literal on an integer", [](ModelBuilder& b) { b.boolOr({b.variable({0, 5})}); }, "non-Boolean"},
+        {"unknown literal", [](ModelBuilder& b) { b.exactlyOne({0, 7}); }, "unknown variable"},
+        {"unknown negated literal", [](ModelBuilder& b) { b.atMostOne({-9}); }, "unknown variable"},
+        {"unknown linear variable", [](ModelBuilder& b) { b.linear({0, 12}, {1, 1}, {0, 1}); }, "unknown variable 12"},
+        {"linear lengths differ", [](ModelBuilder& b) { b.linear({0, 0}, {1}, {0, 1}); }, "differ in length"},
+        {"linear without domain", [](ModelBuilder& b) { b.linear({0}, {1}, {}); }, "empty domain"},
+        {"bad enforcement", [](ModelBuilder& b) { b.boolOr({0}, {b.variable({0, 2})}); }, "non-Boolean"},
+        {"unknown objective variable", [](ModelBuilder& b) { b.minimise({5}, {1}); }, "objective"},
+        {"unknown hint variable", [](ModelBuilder& b) { b.hint(-1, 1); }, "solution hint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelBuilder builder;
+        builder.boolean();
+        c.spoil(builder);
+        const auto response = callShim(builder.bytes());
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status(), cpsat::MODEL_INVALID);
+        EXPECT_NE(response->solution_info().find(c.reason), std::string::npos) << response->solution_info();
+        EXPECT_EQ(response->solution_size(), 0);
+    }
+}
+
+TEST(KtsolverSolve, AConstraintTooLargeToEncodeIsModelInvalid)
+{
+    // Unrelated large weights blow up a decision diagram: the shim must give up cleanly.
+    ModelBuilder builder;
+    std::mt19937_64 random(5);
+    std::vector<int> vars;
+    std::vector<std::int64_t> coeffs;
+    std::int64_t total = 0;
+    for (int i = 0; i < 400; ++i) {
+        vars.push_back(builder.boolean());
+        coeffs.push_back(1 + static_cast<std::int64_t>(random() % 1'000'000'000));
+        total += coeffs.back();
+    }
+    builder.linear(vars, coeffs, {0, total / 2});
+
+    const auto response = callShim(builder.bytes());
+
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status(), cpsat::MODEL_INVALID);
+    EXPECT_NE(response->solution_info().find("decision diagram nodes"), std::string::npos) << response->solution_info();
+}
+
+TEST(KtsolverSolve, UnknownFieldsAndUnparsableBytesAreModelInvalid)
+{
+    ModelBuilder builder;
+    builder.boolOr({builder.boolean()});
+    // Field 7 of a constraint (a constraint kind the shim does not solve) appended by hand.
+    std::string unknownConstraint = builder.bytes();
+    unknownConstraint += std::string("\x1a\x04\x3a\x02\x08\x00", 6);
+    const std::string cases[] = {unknownConstraint, std::string("\xff\xff\xff", 3), std::string("\x12\x05\x12", 3)};
+    for (const std::string& bytes : cases) {
+        const auto response = callShim(bytes);
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status(), cpsat::MODEL_INVALID) << response->solution_info();
+    }
+}
+
+TEST(KtsolverSolve, SurvivesMutatedModels)
+{
+    const std::string valid = generateTimetableModel({.sessions = 20, .teachers = 4, .classes = 3}).SerializeAsString();
+    std::mt19937 random(7);
+    int answered = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = valid.substr(0, valid.size() - static_cast<std::size_t>(round % 5));
+        for (int flips = 1 + round % 4; flips > 0; --flips)
+            bytes[random() % bytes.size()] = static_cast<char>(random());
+        const auto response = callShim(bytes, 1.0);
+        ASSERT_TRUE(response);
+        answered += response->status() == cpsat::MODEL_INVALID ? 0 : 1;
+    }
+    // Some mutations stay valid models; all of them must be answered without a crash.
+    EXPECT_GT(answered, 0);
+}
+
+TEST(KtsolverSolve, RefusesUnusableCallsWithNull)
+{
+    std::int64_t length = 99;
+    const std::uint8_t byte = 0;
+    EXPECT_EQ(ktsolver_solve(&byte, 1, 1.0, 0, 1, nullptr), nullptr);
+    EXPECT_EQ(ktsolver_solve(&byte, -1, 1.0, 0, 1, &length), nullptr);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(ktsolver_solve(nullptr, 5, 1.0, 0, 1, &length), nullptr);
+    ktsolver_free(nullptr);
+}
+
+TEST(KtsolverSolve, AnEmptyModelIsTriviallyOptimal)
+{
+    std::int64_t length = -1;
+    std::uint8_t* answer = ktsolver_solve(nullptr, 0, 1.0, 0, 1, &length);
+    ASSERT_NE(answer, nullptr);
+    CpSolverResponse response;
+    ASSERT_TRUE(response.ParseFromArray(answer, static_cast<int>(length)));
+    ktsolver_free(answer);
+    EXPECT_EQ(response.status(), cpsat::OPTIMAL);
+}
+
+TEST(KtsolverSolve, ReportsStatisticsAndALogWithTheSearchSection)
+{
+    ModelBuilder builder;
+    const int a = builder.boolean();
+    const int b = builder.boolean();
+    builder.exactlyOne({a, b});
+    builder.minimise({a}, {2});
+
+    const auto response = callShim(builder.bytes());
+
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status(), cpsat::OPTIMAL);
+    EXPECT_EQ(solutionOf(*response), (std::vector<std::int64_t>{0, 1}));
+    EXPECT_GE(response->num_booleans(), 2);
+    EXPECT_GE(response->wall_time(), 0.0);
+    EXPECT_GE(response->user_time(), 0.0);
+    EXPECT_NE(response->solve_log().find("\nStarting search\n"), std::string::npos) << response->solve_log();
+}
+
+TEST(KtsolverSolve, IsDeterministic)
+{
+    const std::string model = generateTimetableModel({.sessions = 60, .seed = 3}).SerializeAsString();
+    const auto first = callShim(model);
+    const auto second = callShim(model);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->status(), cpsat::OPTIMAL);
+    EXPECT_EQ(solutionOf(*first), solutionOf(*second));
+}
+
+// Large enough that the search is still running when the cancel arrives (its optimum takes
+// seconds; the benchmark has the figures).
+std::string largeTimetableModel()
+{
+    return generateTimetableModel(schoolShape(1600)).SerializeAsString();
+}
+
+TEST(KtsolverSolve, ACancelFromAnotherThreadStopsALargeSolveWithItsBestSolution)
+{
+    const std::string model = largeTimetableModel();
+    constexpr std::int64_t kJob = 4242;
+    const auto start = Clock::now();
+    std::thread canceller([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ktsolver_cancel(kJob);
+    });
+
+    const auto response = callShim(model, 60.0, kJob);
+    canceller.join();
+
+    ASSERT_TRUE(response);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 5.0);
+    EXPECT_TRUE(response->status() == cpsat::FEASIBLE || response->status() == cpsat::UNKNOWN)
+        << cpsat::CpSolverStatus_Name(response->status());
+    if (response->status() == cpsat::FEASIBLE) {
+        cpsat::CpModelProto parsed;
+        ASSERT_TRUE(parsed.ParseFromString(model));
+        EXPECT_TRUE(isFeasible(parsed, solutionOf(*response)));
+    }
+}
+
+TEST(KtsolverSolve, ACancelBeforeTheSolveStartsIsRemembered)
+{
+    constexpr std::int64_t kJob = 777;
+    ktsolver_cancel(kJob);
+    const auto start = Clock::now();
+
+    const auto response = callShim(largeTimetableModel(), 60.0, kJob);
+
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status(), cpsat::UNKNOWN);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 5.0);
+    // The remembered cancel was used up: the next solve with that id runs normally.
+    ModelBuilder small;
+    small.boolOr({small.boolean()});
+    EXPECT_EQ(callShim(small.bytes(), 10.0, kJob)->status(), cpsat::OPTIMAL);
+}
+
+TEST(KtsolverSolve, HonoursTheTimeLimit)
+{
+    const auto start = Clock::now();
+
+    const auto response = callShim(largeTimetableModel(), 0.3);
+
+    ASSERT_TRUE(response);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 5.0);
+    EXPECT_NE(response->status(), cpsat::OPTIMAL);
+}
+
+}  // namespace
+}  // namespace kt::test
