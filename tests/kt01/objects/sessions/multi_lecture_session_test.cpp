@@ -19,14 +19,14 @@ protected:
         for (qint64 roomId : {12, 13, 14})
             rooms.push_back(makeRoom(roomId));
         school.rooms = {room(12), room(13), room(14)};
-        school.professors = {&p5, &p6};
-        sub31.teachers = {p5.ptr()};
+        school.professors = {p5.get(), p6.get()};
+        sub31.teachers = {p5.get()};
         sub31.ownRooms = {room(13)};
-        sub32.teachers = {p6.ptr()};
+        sub32.teachers = {p6.get()};
         sub32.ownRooms = {room(14)};
         multiLecture.subLectures = {&sub31, &sub32};
         multiLecture.school = &school;
-        multiLecture.group = group.ptr();
+        multiLecture.group = group.get();
         multiLecture.setTimeCollection(collection.get());
         session.id = 20;
         session.setParentLecture(&multiLecture);
@@ -43,8 +43,9 @@ protected:
 
     std::unique_ptr<TimeCollection> collection = makeCollection();
     std::vector<std::unique_ptr<Room>> rooms;
-    FakeProfessor p5{5}, p6{6};
-    FakeGroup group{4};
+    const std::unique_ptr<Professor> p5 = makeProfessor(5);
+    const std::unique_ptr<Professor> p6 = makeProfessor(6);
+    const std::unique_ptr<StudentGroup> group = makeGroup(4);
     FakeSchool school;
     FakeSubLecture sub31{31}, sub32{32};
     FakeMultiLecture multiLecture{30};
@@ -139,28 +140,28 @@ TEST_F(MultiLectureSessionFixture, ResourcesComeFromTheMultiLectureAndItsMapping
     const auto resources = session.getResources();
     EXPECT_EQ(resources->getLecture(), &multiLecture);
     EXPECT_EQ(resources->weekPattern, 0);
-    EXPECT_EQ(resources->professors(), (Professors{p5.ptr(), p6.ptr()}));
+    EXPECT_EQ(resources->professors(), (Professors{p5.get(), p6.get()}));
     EXPECT_EQ(resources->rooms(), (Rooms{room(12), room(14)}));
-    EXPECT_EQ(resources->groups(), std::vector<StudentGroup*>{group.ptr()});
+    EXPECT_EQ(resources->groups(), std::vector<StudentGroup*>{group.get()});
 
-    session.setSubLectureProfessor(sub32, p6);
-    EXPECT_EQ(session.getResources()->professors(), Professors{p6.ptr()});
+    session.setSubLectureProfessor(sub32, *p6);
+    EXPECT_EQ(session.getResources()->professors(), Professors{p6.get()});
 
-    FakeProfessor unknown(77);
-    session.setSubLectureProfessor(sub31, unknown);  // not in the school: left out, no fallback
-    EXPECT_EQ(session.getResources()->professors(), Professors{p6.ptr()});
+    const auto unknown = makeProfessor(77);
+    session.setSubLectureProfessor(sub31, *unknown);  // not in the school: left out, no fallback
+    EXPECT_EQ(session.getResources()->professors(), Professors{p6.get()});
 }
 
 TEST_F(MultiLectureSessionFixture, TeachersAreFoundThroughMappingsAndTheMultiLecture)
 {
-    EXPECT_EQ(session.getSubLectureForProfessor(p5), nullptr);
-    session.setSubLectureProfessor(sub32, p5);
-    EXPECT_EQ(session.getSubLectureForProfessor(p5), &sub32);
+    EXPECT_EQ(session.getSubLectureForProfessor(*p5), nullptr);
+    session.setSubLectureProfessor(sub32, *p5);
+    EXPECT_EQ(session.getSubLectureForProfessor(*p5), &sub32);
     EXPECT_FALSE(session.hasProfessor(nullptr));
-    EXPECT_TRUE(session.hasProfessor(&p5));  // through the multi-lecture and the mapping
-    EXPECT_TRUE(session.hasProfessor(&p6));  // the multi-lecture's sub-lecture 32
-    FakeProfessor stranger(9);
-    EXPECT_FALSE(session.hasProfessor(&stranger));
+    EXPECT_TRUE(session.hasProfessor(p5.get()));  // through the multi-lecture and the mapping
+    EXPECT_TRUE(session.hasProfessor(p6.get()));  // the multi-lecture's sub-lecture 32
+    const auto stranger = makeProfessor(9);
+    EXPECT_FALSE(session.hasProfessor(stranger.get()));
 }
 
 TEST_F(MultiLectureSessionFixture, WithoutMultiLectureThereIsNothingToFind)
@@ -199,7 +200,7 @@ TEST_F(MultiLectureSessionFixture, LectureLinksAcceptOnlyLectures)
 TEST_F(MultiLectureSessionFixture, ReleaseEmptiesTheMappings)
 {
     session.assignRoomToSubLecture(sub31, *room(12));
-    session.setSubLectureProfessor(sub31, p5);
+    session.setSubLectureProfessor(sub31, *p5);
     session.setRoomPriority(*room(12), RoomPriority::global);
     session.releaseResources();
     EXPECT_TRUE(session.subLectureRoomMappings().isEmpty());

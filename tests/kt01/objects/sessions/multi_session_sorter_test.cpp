@@ -19,7 +19,7 @@ protected:
         multiLecture.subLectures = {&sub31};
         multiLecture.school = &school;
         multiLecture.setTimeCollection(collection.get());
-        groupLecture.group = group1.ptr();
+        groupLecture.group = group1.get();
         child.id = 70;
         child.setLecture(&groupLecture);
         school.sessions = {&child};
@@ -38,8 +38,8 @@ protected:
     std::unique_ptr<TimeCollection> collection = makeCollection(5, 60);
     std::unique_ptr<Room> room12 = makeRoom(12);
     std::unique_ptr<Room> room13 = makeRoom(13);
-    FakeProfessor teacher{5};
-    FakeGroup group1{1};
+    const std::unique_ptr<Professor> teacher = makeProfessor(5);
+    const std::unique_ptr<StudentGroup> group1 = makeGroup(1);
     KTObject courseSub31{QStringLiteral("Option A")};
     FakeSubLecture sub31{31};
     FakeMultiLecture multiLecture{30};
@@ -63,7 +63,7 @@ TEST_F(MultiSessionSorterFixture, RowsMatchTheHandComputedTable)
     MultiSession plain;
     plain.id = 6;
 
-    const MultiSessionSorter sorter({&a, &b, &c, &plain, &d, &e, &a, &child}, teacher);
+    const MultiSessionSorter sorter({&a, &b, &c, &plain, &d, &e, &a, &child}, *teacher);
     const std::vector<MultiSessionSummaryRow> rows = sorter.getSessionsSorted();
 
     // a: 120/120 with room 12; b unplaced: +120/+0, no room; d: +60/+60, room 13.
@@ -76,7 +76,7 @@ TEST_F(MultiSessionSorterFixture, RowsMatchTheHandComputedTable)
     EXPECT_EQ(rows[0].placedMinutes, 180);
     EXPECT_EQ(rows[1].courseSubLecture, &courseSub31);
     EXPECT_EQ(rows[1].room, nullptr);
-    EXPECT_EQ(rows[1].groups, std::vector<StudentGroup*>{group1.ptr()});
+    EXPECT_EQ(rows[1].groups, std::vector<StudentGroup*>{group1.get()});
     EXPECT_EQ(rows[1].totalMinutes, 60);
     EXPECT_EQ(rows[1].placedMinutes, 60);
 }
@@ -85,7 +85,7 @@ TEST_F(MultiSessionSorterFixture, TwoPlacedTwoSlotSessionsMakeOneRow)
 {
     auto& a = session(R"({"id": 1, "day": 0, "hour": 0, "length": 2, "subLectureProfessorMappings": {"31": "5"}})");
     auto& b = session(R"({"id": 2, "day": 1, "hour": 4, "length": 2, "subLectureProfessorMappings": {"31": "5"}})");
-    const auto rows = MultiSessionSorter({&a, &b}, teacher).getSessionsSorted();
+    const auto rows = MultiSessionSorter({&a, &b}, *teacher).getSessionsSorted();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].totalMinutes, 240);
     EXPECT_EQ(rows[0].placedMinutes, 240);
@@ -94,12 +94,13 @@ TEST_F(MultiSessionSorterFixture, TwoPlacedTwoSlotSessionsMakeOneRow)
 
 TEST(MultiSessionSorter, SameGroupsIgnoresOrderButNotCount)
 {
-    FakeGroup g1(1), g2(2);
+    const auto g1 = makeGroup(1);
+    const auto g2 = makeGroup(2);
     using Groups = std::vector<StudentGroup*>;
-    EXPECT_TRUE(MultiSessionSorter::_isSameGroups({g1.ptr(), g2.ptr()}, {g2.ptr(), g1.ptr()}));
+    EXPECT_TRUE(MultiSessionSorter::_isSameGroups({g1.get(), g2.get()}, {g2.get(), g1.get()}));
     EXPECT_TRUE(MultiSessionSorter::_isSameGroups(Groups{}, Groups{}));
-    EXPECT_FALSE(MultiSessionSorter::_isSameGroups({g1.ptr()}, {g1.ptr(), g2.ptr()}));
-    EXPECT_FALSE(MultiSessionSorter::_isSameGroups({g1.ptr()}, {g2.ptr()}));
+    EXPECT_FALSE(MultiSessionSorter::_isSameGroups({g1.get()}, {g1.get(), g2.get()}));
+    EXPECT_FALSE(MultiSessionSorter::_isSameGroups({g1.get()}, {g2.get()}));
 }
 
 }  // namespace

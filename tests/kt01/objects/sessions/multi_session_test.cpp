@@ -205,13 +205,15 @@ TEST_F(MultiSessionFixture, ResolvingReportsMissingChildrenAndRestoresParents)
 
 TEST_F(MultiSessionFixture, ResourcesMergeTheChildrenInOrder)
 {
-    FakeProfessor p1(1), p2(2);
-    FakeGroup g1(1), g2(2);
+    const auto p1 = makeProfessor(1);
+    const auto p2 = makeProfessor(2);
+    const auto g1 = makeGroup(1);
+    const auto g2 = makeGroup(2);
     const auto room = makeRoom(5);
-    lecture1.teachers = {p1.ptr()};
-    lecture1.group = g1.ptr();
-    lecture2.teachers = {p2.ptr(), p1.ptr()};
-    lecture2.group = g2.ptr();
+    lecture1.teachers = {p1.get()};
+    lecture1.group = g1.get();
+    lecture2.teachers = {p2.get(), p1.get()};
+    lecture2.group = g2.get();
     s3.assignRoom(*room);
     m1.setWeekPattern(0);
     m1.addSession(s1);
@@ -221,10 +223,10 @@ TEST_F(MultiSessionFixture, ResourcesMergeTheChildrenInOrder)
     const auto resources = m1.getResources();
     EXPECT_EQ(resources->weekPattern, 0);
     EXPECT_EQ(resources->getLecture(), &lecture1);
-    EXPECT_EQ(resources->professors(), (std::vector<Professor*>{p1.ptr(), p2.ptr()}));
-    EXPECT_EQ(resources->groups(), (std::vector<StudentGroup*>{g1.ptr(), g2.ptr()}));
+    EXPECT_EQ(resources->professors(), (std::vector<Professor*>{p1.get(), p2.get()}));
+    EXPECT_EQ(resources->groups(), (std::vector<StudentGroup*>{g1.get(), g2.get()}));
     EXPECT_EQ(resources->rooms(), std::vector<Room*>{room.get()});
-    EXPECT_EQ(m1.getGroups(), (std::vector<StudentGroup*>{g1.ptr(), g2.ptr()}));
+    EXPECT_EQ(m1.getGroups(), (std::vector<StudentGroup*>{g1.get(), g2.get()}));
 }
 
 TEST_F(MultiSessionFixture, WithoutChildrenResourcesAreTheAssignedRoomsWithTheWeekPattern)
@@ -264,12 +266,12 @@ struct NestedChain {
 
 TEST_F(MultiSessionFixture, NestingDepthTenStillAggregatesAndElevenDoesNot)
 {
-    FakeGroup g(1);
-    lecture1.group = g.ptr();
+    const auto g = makeGroup(1);
+    lecture1.group = g.get();
 
     NestedChain eleven(11, 500, school);  // multi-sessions at depths 0..10
-    EXPECT_EQ(eleven.top().generateResources()->groups(), std::vector<StudentGroup*>{g.ptr()});
-    EXPECT_EQ(eleven.top().getGroups(), std::vector<StudentGroup*>{g.ptr()});
+    EXPECT_EQ(eleven.top().generateResources()->groups(), std::vector<StudentGroup*>{g.get()});
+    EXPECT_EQ(eleven.top().getGroups(), std::vector<StudentGroup*>{g.get()});
     EXPECT_TRUE(console.lines().isEmpty());
 
     NestedChain twelve(12, 600, school);  // the one at depth 11 gives an empty set
@@ -282,13 +284,13 @@ TEST_F(MultiSessionFixture, ASelfCycleEndsEveryWalk)
 {
     m1.fromJson(Json::parse(R"({"id": 9, "childSessionIDs": ["9", "1"]})"));
     m1.resolveChildSessions(school);
-    FakeGroup g(1);
-    lecture1.group = g.ptr();
+    const auto g = makeGroup(1);
+    lecture1.group = g.get();
 
     EXPECT_EQ(m1.getChildSessions(2), (Sessions{&m1, &s1}));
-    EXPECT_EQ(m1.getResources()->groups(), std::vector<StudentGroup*>{g.ptr()});
+    EXPECT_EQ(m1.getResources()->groups(), std::vector<StudentGroup*>{g.get()});
     EXPECT_TRUE(console.contains(QStringLiteral("error: Circular reference detected in MultiSession 9")));
-    EXPECT_EQ(m1.getGroups(), std::vector<StudentGroup*>{g.ptr()});
+    EXPECT_EQ(m1.getGroups(), std::vector<StudentGroup*>{g.get()});
 }
 
 TEST(MultiSession, DescriptionAndRoomId)

@@ -1,5 +1,6 @@
 // Small stand-ins for the school objects that sessions and relations talk to through their
 // link interfaces: group, sub- and multi-lectures, course lectures, meetings and the school.
+// Teachers and student groups are real model objects standing alone, without a school.
 #pragma once
 
 #include <memory>
@@ -9,24 +10,27 @@
 
 #include "kt01/interfaces/roomable.h"
 #include "kt01/objects/kt_object.h"
+#include "kt01/objects/professor.h"
 #include "kt01/objects/room_instance.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/sessions/session_links.h"
+#include "kt01/objects/student_group.h"
 #include "kt01/time/time_collection.h"
 
 namespace kt::test {
 
-// Sessions only pass teachers and student groups on (by pointer, compared by identity, never
-// dereferenced), so these stand-ins give them distinct addresses and ids until those classes
-// exist.
-struct FakeProfessor : KTObject {
-    explicit FakeProfessor(qint64 professorId) { id = professorId; }
-    Professor* ptr() { return reinterpret_cast<Professor*>(this); }
-};
-struct FakeGroup : KTObject {
-    explicit FakeGroup(qint64 groupId) { id = groupId; }
-    StudentGroup* ptr() { return reinterpret_cast<StudentGroup*>(this); }
-};
+// A model object of the kind with the given id, linked to nothing: sessions pass teachers and
+// student groups on by pointer, so a lone object is all they need.
+template <typename T>
+std::unique_ptr<T> makeWithId(qint64 objectId)
+{
+    auto object = std::make_unique<T>();
+    object->id = objectId;
+    return object;
+}
+
+inline std::unique_ptr<Professor> makeProfessor(qint64 professorId) { return makeWithId<Professor>(professorId); }
+inline std::unique_ptr<StudentGroup> makeGroup(qint64 groupId) { return makeWithId<StudentGroup>(groupId); }
 
 inline std::unique_ptr<Room> makeRoom(qint64 roomId, const QString& name = {})
 {
@@ -115,8 +119,8 @@ public:
     bool hasProfessor(const KTObject& professor) const override
     {
         for (const SubLectureLink* sub : subLectures) {
-            for (Professor* teacher : sub->getProfessors()) {
-                if (reinterpret_cast<const FakeProfessor*>(teacher)->id == professor.id)
+            for (const Professor* teacher : sub->getProfessors()) {
+                if (sameObject(teacher, &professor))
                     return true;
             }
         }
@@ -146,17 +150,13 @@ public:
     std::vector<Session*> sessions;
     std::vector<KTObject*> groupLectures;
     std::vector<KTObject*> lectures;
-    std::vector<FakeProfessor*> professors;
+    std::vector<Professor*> professors;
     std::vector<Room*> rooms;
 
     Session* findSessionById(const QString& id) const override { return byId(sessions, id); }
     KTObject* findGroupLectureById(const QString& id) const override { return byId(groupLectures, id); }
     KTObject* findLectureById(const QString& id) const override { return byId(lectures, id); }
-    Professor* findProfessorById(qint64 id) const override
-    {
-        FakeProfessor* found = byId(professors, QString::number(id));
-        return found ? found->ptr() : nullptr;
-    }
+    Professor* findProfessorById(qint64 id) const override { return byId(professors, QString::number(id)); }
     std::vector<Room*> getRooms() const override { return rooms; }
 
 private:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kt01/objects/course.h"
 #include "kt01/objects/sessions/lecture_session.h"
 #include "kt01/objects/sessions/meeting_session.h"
 #include "kt01/objects/sessions/session_fakes.h"
@@ -253,12 +254,13 @@ TEST(Session, MeetingIsTheParentOfItsSessionButNoLecture)
 
 TEST(Session, CourseComesFromTheParentLecture)
 {
+    Course course(QStringLiteral("Year 7"));
     FakeGroupLecture lecture(40);
-    lecture.course = reinterpret_cast<Course*>(&lecture);  // any distinct address will do
+    lecture.course = &course;
     StandBySession session;
     EXPECT_EQ(session.course(), nullptr);
     session.setParentLecture(&lecture);
-    EXPECT_EQ(session.course(), lecture.course);
+    EXPECT_EQ(session.course(), &course);
     EXPECT_EQ(session.getLecture(), &lecture);
 }
 
