@@ -106,19 +106,24 @@ void KTObject::releaseResources()
     dispose();
 }
 
-Json KTObject::toJson() const
+Json KTObject::importParametersJson() const
 {
     Json params = Json::object();
     for (const auto& [key, value] : m_importParameters)
         params[toUtf8(key)] = value;
+    return params;
+}
+
+Json KTObject::toJson() const
+{
     Json json = Json::object();
     json["id"] = id;
     json["sort"] = m_sort;
     json["name"] = m_name;
     json["valid"] = m_valid;
     json["deleted"] = m_deleted;
-    json["alias"] = m_alias ? Json(*m_alias) : Json(nullptr);
-    json["importParameters"] = std::move(params);
+    json["alias"] = json::optionalText(m_alias);
+    json["importParameters"] = importParametersJson();
     return json;
 }
 

@@ -42,6 +42,8 @@ public:
     // A copy: changing it does not change the object.
     StringMap getImportParameters() const { return m_importParameters; }
     void setImportParameter(const QString& key, const QString& value) { m_importParameters.insert(key, value); }
+    // The import parameters as a JSON object, in insertion order.
+    Json importParametersJson() const;
     bool isLoading() const { return m_loading; }
     bool isValid() const { return m_valid; }
     void setValid(bool valid) { m_valid = valid; }

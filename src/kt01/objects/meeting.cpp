@@ -113,10 +113,10 @@ Json Meeting::toJson() const
     json["id"] = id;
     json["name"] = name();
     model_json::writeRecordTail(json, *this);
-    json["roomRequirements"] = model_json::textArray(roomRequirements);
-    json["roomIDs"] = model_json::textArray(roomIDs);
-    json["professorIDs"] = model_json::textArray(professorIDs);
-    json["sessionIDs"] = model_json::textArray(sessionIDs);
+    json["roomRequirements"] = json::textArray(roomRequirements);
+    json["roomIDs"] = json::textArray(roomIDs);
+    json["professorIDs"] = json::textArray(professorIDs);
+    json["sessionIDs"] = json::textArray(sessionIDs);
     json["wisher"] = m_wisher ? m_wisher->toJson() : Json(nullptr);
     return json;
 }

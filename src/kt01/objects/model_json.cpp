@@ -50,24 +50,11 @@ QStringList readAnyTextList(const Json& obj, std::string_view key)
     return readList(obj, key, [](const Json& element, const QString&) { return scalarText(element); });
 }
 
-Json textArray(const QStringList& texts)
-{
-    Json array = Json::array();
-    for (const QString& text : texts)
-        array.push_back(text);
-    return array;
-}
-
-Json optionalText(const std::optional<QString>& text) { return text ? Json(*text) : Json(nullptr); }
-
 void writeRecordTail(Json& json, const KTObject& object)
 {
-    Json params = Json::object();
-    for (const auto& [key, value] : object.getImportParameters())
-        params[toUtf8(key)] = value;
     json["imported"] = object.isImported();
     json["additional"] = object.additional();
-    json["importParameters"] = std::move(params);
+    json["importParameters"] = object.importParametersJson();
 }
 
 void readRecordTail(KTObject& object, const Json& json, ImportParameters mode)

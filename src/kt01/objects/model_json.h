@@ -28,10 +28,6 @@ QStringList readTextList(const Json& obj, std::string_view key);
 // A list whose elements, of whatever JSON kind, are taken as text (numbers in their decimal
 // form); missing or null gives an empty list. Raises TypeError for a value that is not a list.
 QStringList readAnyTextList(const Json& obj, std::string_view key);
-// The texts as a JSON array.
-Json textArray(const QStringList& texts);
-// The text, or null.
-Json optionalText(const std::optional<QString>& text);
 
 // How a reader treats an "importParameters" value that is neither an object nor null.
 enum class ImportParameters { strict, lenient };

@@ -19,10 +19,10 @@ Json RoomCategory::toJson() const
     Json json = Json::object();
     json["id"] = id;
     json["name"] = name();
-    json["equipmentSpecs"] = model_json::textArray(equipmentSpecs);
+    json["equipmentSpecs"] = json::textArray(equipmentSpecs);
     json["minCapacity"] = minCapacity;
     json["maxCapacity"] = maxCapacity;
-    json["roomIDs"] = model_json::textArray(roomIDs);
+    json["roomIDs"] = json::textArray(roomIDs);
     model_json::writeRecordTail(json, *this);
     return json;
 }

@@ -125,6 +125,19 @@ std::optional<QString> readOptionalString(const Json& obj, std::string_view key)
     return asString(*v, keyText(key));
 }
 
+Json optionalText(const std::optional<QString>& text)
+{
+    return text ? Json(*text) : Json(nullptr);
+}
+
+Json textArray(const QStringList& texts)
+{
+    Json list = Json::array();
+    for (const QString& text : texts)
+        list.push_back(text);
+    return list;
+}
+
 Json parse(const QByteArray& utf8)
 {
     // Deeply nested foreign input must fail cleanly rather than exhaust the stack later.

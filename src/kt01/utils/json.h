@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <nlohmann/json.hpp>
 
@@ -41,6 +42,11 @@ QString asString(const Json& value, const QString& what);
 const Json& asList(const Json& value, const QString& what);
 // The value itself when it is a JSON object, else TypeError naming `what`.
 const Json& asObject(const Json& value, const QString& what);
+
+// The text, or null when absent.
+Json optionalText(const std::optional<QString>& text);
+// The texts as a JSON array.
+Json textArray(const QStringList& texts);
 
 // A JSON text parsed, raising FormatException with the parser's reason when it is malformed.
 Json parse(const QByteArray& utf8);

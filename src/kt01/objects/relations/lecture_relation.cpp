@@ -141,8 +141,8 @@ Json LectureRelation::toJson() const
     Json json = Json::object();
     json["id"] = id;
     json["name"] = name();
-    json["lecture1ID"] = session_json::optionalText(lecture1ID);
-    json["lecture2ID"] = session_json::optionalText(lecture2ID);
+    json["lecture1ID"] = json::optionalText(lecture1ID);
+    json["lecture2ID"] = json::optionalText(lecture2ID);
     json["enabled"] = enabled;
     json["priority"] = priority;
     json["severity"] = severity;
@@ -154,7 +154,7 @@ Json LectureRelation::toJson() const
     json["importParameters"] = base["importParameters"];
     json["relationType"] = getRelationType();
     if (const QStringList incompatible = incompatibleRelations(); !incompatible.isEmpty())
-        json["incompatibleRelations"] = session_json::textList(incompatible);
+        json["incompatibleRelations"] = json::textArray(incompatible);
     return json;
 }
 

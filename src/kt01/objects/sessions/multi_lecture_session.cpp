@@ -256,7 +256,7 @@ Json MultiLectureSession::toJson() const
     Json json = MultiSession::toJson();
     Json roomMappings = Json::object();
     for (const auto& [subLectureId, roomIds] : m_roomMappings)
-        roomMappings[toUtf8(subLectureId)] = session_json::textList(roomIds);
+        roomMappings[toUtf8(subLectureId)] = json::textArray(roomIds);
     Json professorMappings = Json::object();
     for (const auto& [subLectureId, professorId] : m_professorMappings)
         professorMappings[toUtf8(subLectureId)] = professorId;
@@ -269,7 +269,7 @@ Json MultiLectureSession::toJson() const
     json["length"] = m_length;
     json["allowRoomSharing"] = allowRoomSharing;
     json["requireSameBuilding"] = requireSameBuilding;
-    json["dataEnvironmentRef"] = session_json::optionalText(dataEnvironmentRef);
+    json["dataEnvironmentRef"] = json::optionalText(dataEnvironmentRef);
     return json;
 }
 

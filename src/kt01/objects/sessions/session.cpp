@@ -194,8 +194,8 @@ Json Session::toJson() const
     json["hour"] = hour;
     json["length"] = duration;
     json["status"] = sessionStatusIndex(status);
-    json["roomID"] = session_json::optionalText(roomID);
-    json["lectureID"] = session_json::optionalText(lectureID);
+    json["roomID"] = json::optionalText(roomID);
+    json["lectureID"] = json::optionalText(lectureID);
     return json;
 }
 

@@ -47,14 +47,4 @@ int readSmallInt(const Json& obj, std::string_view key, int fallback)
     return static_cast<int>(value);
 }
 
-Json optionalText(const std::optional<QString>& text) { return text ? Json(*text) : Json(nullptr); }
-
-Json textList(const QStringList& texts)
-{
-    Json list = Json::array();
-    for (const QString& text : texts)
-        list.push_back(text);
-    return list;
-}
-
 }  // namespace kt::session_json

@@ -22,9 +22,5 @@ QString scalarText(const Json& value, const QString& what);
 std::optional<QStringList> readIdList(const Json& obj, std::string_view key);
 // An integer that fits the model's int fields; RangeError beyond that.
 int readSmallInt(const Json& obj, std::string_view key, int fallback);
-// The text, or null.
-Json optionalText(const std::optional<QString>& text);
-// The texts as a JSON list.
-Json textList(const QStringList& texts);
 
 }  // namespace kt::session_json
