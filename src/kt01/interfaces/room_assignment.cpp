@@ -30,4 +30,13 @@ std::size_t qHash(const RoomAssignment& assignment, std::size_t seed)
     return qHashMulti(seed, roomHash, static_cast<int>(assignment.source), assignment.inherited);
 }
 
+std::vector<RoomAssignment> ownRoomAssignments(const std::vector<Room*>& rooms, RoomAssignmentSource source)
+{
+    std::vector<RoomAssignment> assignments;
+    assignments.reserve(rooms.size());
+    for (Room* room : rooms)
+        assignments.push_back(RoomAssignment{room, source, false});
+    return assignments;
+}
+
 }  // namespace kt

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace kt {
 
@@ -24,5 +25,8 @@ struct RoomAssignment {
 };
 
 std::size_t qHash(const RoomAssignment& assignment, std::size_t seed = 0);
+
+// An object's own rooms (not inherited), each assigned from the given level, in order.
+std::vector<RoomAssignment> ownRoomAssignments(const std::vector<Room*>& rooms, RoomAssignmentSource source);
 
 }  // namespace kt

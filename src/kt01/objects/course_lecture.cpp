@@ -233,10 +233,7 @@ void CourseLecture::removeRoom(Room& room) { removeRoomID(idText(room.id)); }
 
 std::vector<RoomAssignment> CourseLecture::getEnhancedRoomAssignments() const
 {
-    std::vector<RoomAssignment> assignments;
-    for (Room* room : rooms())
-        assignments.push_back(RoomAssignment{room, RoomAssignmentSource::courseLecture, false});
-    return assignments;
+    return ownRoomAssignments(rooms(), RoomAssignmentSource::courseLecture);
 }
 
 void CourseLecture::releaseResources()

@@ -216,9 +216,7 @@ void appendInherited(std::vector<RoomAssignment>& assignments, const std::vector
 
 std::vector<RoomAssignment> GroupLecture::getEnhancedRoomAssignments() const
 {
-    std::vector<RoomAssignment> assignments;
-    for (Room* room : rooms())
-        assignments.push_back(RoomAssignment{room, RoomAssignmentSource::groupLecture, false});
+    std::vector<RoomAssignment> assignments = ownRoomAssignments(rooms(), RoomAssignmentSource::groupLecture);
     if (!assignments.empty())
         return assignments;
     if (const CourseLecture* lecture = courseLecture())

@@ -77,10 +77,7 @@ std::vector<Room*> Meeting::getAssignedRooms() const
 
 std::vector<RoomAssignment> Meeting::getEnhancedRoomAssignments() const
 {
-    std::vector<RoomAssignment> assignments;
-    for (Room* room : getAssignedRooms())
-        assignments.push_back(RoomAssignment{room, RoomAssignmentSource::none, false});
-    return assignments;
+    return ownRoomAssignments(getAssignedRooms(), RoomAssignmentSource::none);
 }
 
 // ---- Sessions ----

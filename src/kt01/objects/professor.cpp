@@ -104,8 +104,7 @@ void Professor::setSchool(School* school)
 {
     m_school = school;
     notifyListeners();
-    if (m_wisher && school)
-        m_wisher->setTimeCollection(school->getTimeCollection());
+    resource_wishes::bindToSchool(m_wisher.get(), school);
     notifyListeners();
 }
 

@@ -12,6 +12,12 @@ void bindNewGrid(Wisher* wisher, const School* school)
         wisher->setTimeCollection(school->getTimeCollection());
 }
 
+void bindToSchool(Wisher* wisher, const School* school)
+{
+    if (wisher && school)
+        wisher->setTimeCollection(school->getTimeCollection());
+}
+
 void reshapeIfMisfit(Wisher& wisher, const TimeCollection& collection)
 {
     const Wisher::Matrix& wishes = wisher.getWishes();

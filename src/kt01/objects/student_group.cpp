@@ -238,10 +238,7 @@ void StudentGroup::deleteRoom(const Room& room)
 
 std::vector<RoomAssignment> StudentGroup::getEnhancedRoomAssignments() const
 {
-    std::vector<RoomAssignment> assignments;
-    for (Room* room : getRooms())
-        assignments.push_back(RoomAssignment{room, RoomAssignmentSource::studentGroup, false});
-    return assignments;
+    return ownRoomAssignments(getRooms(), RoomAssignmentSource::studentGroup);
 }
 
 // ---- Sessions ----
