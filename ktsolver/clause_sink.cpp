@@ -17,8 +17,8 @@ ClauseSink::ClauseSink(CaDiCaL::Solver& solver, Budget budget)
 Lit ClauseSink::newVar()
 {
     if (m_numVariables >= m_budget.maxVariables)
-        throw EncodingTooLarge("the encoding needs more than " + std::to_string(m_budget.maxVariables)
-                               + " SAT variables");
+        throw EncodingTooLarge(
+            "the encoding needs more than " + std::to_string(m_budget.maxVariables) + " SAT variables");
     return static_cast<Lit>(++m_numVariables);
 }
 
@@ -59,8 +59,8 @@ void ClauseSink::charge(std::int64_t literals)
     m_numLiterals += literals;
     ++m_numClauses;
     if (m_numLiterals > m_budget.maxLiterals)
-        throw EncodingTooLarge("the encoding needs more than " + std::to_string(m_budget.maxLiterals)
-                               + " clause literals");
+        throw EncodingTooLarge(
+            "the encoding needs more than " + std::to_string(m_budget.maxLiterals) + " clause literals");
 }
 
 ClauseSink::Guard::Guard(ClauseSink& sink, const std::vector<Lit>& literals)

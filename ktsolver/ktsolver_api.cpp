@@ -28,9 +28,8 @@ const char* ktsolver_version(void)
     return "ktsolver 1.0 (CaDiCaL MaxSAT)";
 }
 
-std::uint8_t* ktsolver_solve(const std::uint8_t* model, std::int64_t modelLength,
-    double timeLimitSeconds, std::int64_t /*reserved*/, std::int64_t jobId,
-    std::int64_t* responseLength)
+std::uint8_t* ktsolver_solve(const std::uint8_t* model, std::int64_t modelLength, double timeLimitSeconds,
+    std::int64_t /*reserved*/, std::int64_t jobId, std::int64_t* responseLength)
 {
     if (!responseLength)
         return nullptr;

@@ -18,8 +18,7 @@ KTSOLVER_EXPORT const char* ktsolver_version(void);
 // goes back through ktsolver_free. Returns null (and writes 0) when the call itself is unusable:
 // a null length cell, a negative length, a null model with a non-zero length, or no memory.
 KTSOLVER_EXPORT std::uint8_t* ktsolver_solve(const std::uint8_t* model, std::int64_t modelLength,
-    double timeLimitSeconds, std::int64_t reserved, std::int64_t jobId,
-    std::int64_t* responseLength);
+    double timeLimitSeconds, std::int64_t reserved, std::int64_t jobId, std::int64_t* responseLength);
 
 // Releases a response returned by ktsolver_solve; null is ignored.
 KTSOLVER_EXPORT void ktsolver_free(std::uint8_t* response);

@@ -210,8 +210,7 @@ void MaxSatSearch::relaxCore(const std::vector<Lit>& core, std::int64_t weight)
         m_sink.addClause({core.front()});
         return;
     }
-    const std::vector<Lit> outputs = buildTotalizer(
-        m_sink, core, static_cast<std::int64_t>(core.size()), true, false);
+    const std::vector<Lit> outputs = buildTotalizer(m_sink, core, static_cast<std::int64_t>(core.size()), true, false);
     const std::size_t index = m_totalizers.size();
     m_totalizers.push_back(outputs);
     for (std::size_t k = 0; k < outputs.size(); ++k) {
@@ -294,9 +293,9 @@ std::int64_t MaxSatSearch::maxSoftWeight() const
 
 void MaxSatSearch::logProgress(const char* event)
 {
-    m_log.line(format("%s %.3fs best:%.17g bound:%.17g (cost %lld, lower bound %lld)", event,
-        m_log.elapsedSeconds(), m_objectiveValue(m_result.cost), m_objectiveValue(m_result.lowerBound),
-        asLong(m_result.cost), asLong(m_result.lowerBound)));
+    m_log.line(format("%s %.3fs best:%.17g bound:%.17g (cost %lld, lower bound %lld)", event, m_log.elapsedSeconds(),
+        m_objectiveValue(m_result.cost), m_objectiveValue(m_result.lowerBound), asLong(m_result.cost),
+        asLong(m_result.lowerBound)));
 }
 
 }  // namespace ktsolver

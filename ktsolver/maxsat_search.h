@@ -27,7 +27,7 @@ struct SearchResult {
 
     Outcome outcome = Outcome::Unknown;
     std::optional<std::vector<std::int64_t>> solution;
-    __int128 cost = 0;        // the objective terms' weighted sum in the best solution
+    __int128 cost = 0;  // the objective terms' weighted sum in the best solution
     __int128 lowerBound = 0;  // proven lower bound of that sum
     int solutionsFound = 0;
     int coresFound = 0;
@@ -37,8 +37,8 @@ class MaxSatSearch {
 public:
     // objectiveValue turns a weighted sum of the objective terms into the objective's value as
     // the caller reports it (constant, offset and scaling applied); used for log lines only.
-    MaxSatSearch(CaDiCaL::Solver& solver, ClauseSink& sink, const ModelEncoder& encoder,
-        const PbSum& objective, SolveLog& log, std::function<double(__int128)> objectiveValue);
+    MaxSatSearch(CaDiCaL::Solver& solver, ClauseSink& sink, const ModelEncoder& encoder, const PbSum& objective,
+        SolveLog& log, std::function<double(__int128)> objectiveValue);
 
     SearchResult run();
 

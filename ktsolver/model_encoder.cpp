@@ -72,8 +72,8 @@ Lit ModelEncoder::literal(std::int64_t ref) const
     const bool positive = ref >= 0;
     const VariableEncoding& variable = m_variables[static_cast<std::size_t>(positive ? ref : -ref - 1)];
     // Validation guarantees a Boolean: values {0, 1}, {0} or {1}.
-    const Lit isOne = variable.orderLits.empty() ? m_sink.constant(variable.values.front() == 1)
-                                                 : variable.orderLits.front();
+    const Lit isOne =
+        variable.orderLits.empty() ? m_sink.constant(variable.values.front() == 1) : variable.orderLits.front();
     return positive ? isOne : -isOne;
 }
 

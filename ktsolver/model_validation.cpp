@@ -27,10 +27,10 @@ constexpr std::span<const FieldRule> kBoolArgumentFields{kScalarFields, 1};
 constexpr std::span<const FieldRule> kLinearFields{kScalarFields, 3};
 constexpr std::span<const FieldRule> kObjectiveFields{kScalarFields, 5};
 constexpr std::span<const FieldRule> kAssignmentFields{kScalarFields, 2};
-constexpr FieldRule kConstraintFields[] = {{1, {}}, {2, {}}, {3, kBoolArgumentFields},
-    {4, kBoolArgumentFields}, {12, kLinearFields}, {26, kBoolArgumentFields}, {29, kBoolArgumentFields}};
-constexpr FieldRule kModelFields[] = {{1, {}}, {2, kIntegerVariableFields}, {3, kConstraintFields},
-    {4, kObjectiveFields}, {6, kAssignmentFields}};
+constexpr FieldRule kConstraintFields[] = {{1, {}}, {2, {}}, {3, kBoolArgumentFields}, {4, kBoolArgumentFields},
+    {12, kLinearFields}, {26, kBoolArgumentFields}, {29, kBoolArgumentFields}};
+constexpr FieldRule kModelFields[] = {
+    {1, {}}, {2, kIntegerVariableFields}, {3, kConstraintFields}, {4, kObjectiveFields}, {6, kAssignmentFields}};
 
 const FieldRule* findRule(std::span<const FieldRule> rules, int number)
 {
@@ -41,16 +41,15 @@ const FieldRule* findRule(std::span<const FieldRule> rules, int number)
 }
 
 // Walks one message; the bytes were parsed successfully before, so only unknown numbers matter.
-std::optional<int> firstUnknownField(google::protobuf::io::CodedInputStream& input,
-    std::span<const FieldRule> rules)
+std::optional<int> firstUnknownField(google::protobuf::io::CodedInputStream& input, std::span<const FieldRule> rules)
 {
     while (const std::uint32_t tag = input.ReadTag()) {
         const int number = WireFormatLite::GetTagFieldNumber(tag);
         const FieldRule* rule = findRule(rules, number);
         if (!rule)
             return number;
-        const bool isMessage = !rule->nested.empty()
-            && WireFormatLite::GetTagWireType(tag) == WireFormatLite::WIRETYPE_LENGTH_DELIMITED;
+        const bool isMessage =
+            !rule->nested.empty() && WireFormatLite::GetTagWireType(tag) == WireFormatLite::WIRETYPE_LENGTH_DELIMITED;
         if (isMessage) {
             std::uint32_t length = 0;
             if (!input.ReadVarint32(&length))
@@ -105,8 +104,8 @@ private:
             return "domain with more than " + std::to_string(m_limits.maxDomainIntervals) + " intervals";
         for (int i = 0; i < domain.size(); i += 2) {
             if (domain[i] > domain[i + 1])
-                return "domain interval [" + std::to_string(domain[i]) + ", "
-                    + std::to_string(domain[i + 1]) + "] is empty";
+                return "domain interval [" + std::to_string(domain[i]) + ", " + std::to_string(domain[i + 1])
+                    + "] is empty";
             if (i > 0 && domain[i] <= domain[i - 1])
                 return "domain intervals are not sorted and disjoint";
         }
@@ -125,8 +124,8 @@ private:
         for (int i = 0; i < domain.size(); i += 2)
             values += static_cast<__int128>(domain[i + 1]) - domain[i] + 1;
         if (values > m_limits.maxValuesPerVariable)
-            return where + "domain too large to encode (more than "
-                + std::to_string(m_limits.maxValuesPerVariable) + " values)";
+            return where + "domain too large to encode (more than " + std::to_string(m_limits.maxValuesPerVariable)
+                + " values)";
         m_totalValues += static_cast<std::int64_t>(values);
         if (m_totalValues > m_limits.maxValuesInTotal)
             return where + "the variables' domains hold too many values to encode";
@@ -149,8 +148,7 @@ private:
             return "literal " + std::to_string(literal) + " refers to an unknown variable";
         const auto& domain = m_model.variables(static_cast<int>(variable)).domain();
         if (domain[0] < 0 || domain[domain.size() - 1] > 1)
-            return "literal " + std::to_string(literal) + " refers to non-Boolean variable "
-                + std::to_string(variable);
+            return "literal " + std::to_string(literal) + " refers to non-Boolean variable " + std::to_string(variable);
         return std::nullopt;
     }
 

@@ -85,9 +85,9 @@ private:
             node.lit = whenFalse.lit;
         } else {
             if (++m_nodes > kMaxBddNodes)
-            throw EncodingTooLarge("a linear constraint's weights need more than "
-                                   + std::to_string(kMaxBddNodes) + " decision diagram nodes");
-        node.lit = m_sink.newVar();
+                throw EncodingTooLarge("a linear constraint's weights need more than " + std::to_string(kMaxBddNodes)
+                    + " decision diagram nodes");
+            node.lit = m_sink.newVar();
             m_sink.addClause({-node.lit, whenFalse.lit});
             m_sink.addClause({-node.lit, -m_terms[level].lit, whenTrue.lit});
         }
@@ -133,12 +133,11 @@ private:
     std::int64_t m_nodes = 0;
 };
 
-std::vector<Lit> mergeTotalizers(ClauseSink& sink, const std::vector<Lit>& left,
-    std::size_t leftInputs, const std::vector<Lit>& right, std::size_t rightInputs,
-    std::int64_t cap, bool upward, bool downward)
+std::vector<Lit> mergeTotalizers(ClauseSink& sink, const std::vector<Lit>& left, std::size_t leftInputs,
+    const std::vector<Lit>& right, std::size_t rightInputs, std::int64_t cap, bool upward, bool downward)
 {
-    const auto size = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(leftInputs + rightInputs), cap));
+    const auto size =
+        static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(leftInputs + rightInputs), cap));
     std::vector<Lit> outputs(size);
     for (Lit& lit : outputs)
         lit = sink.newVar();
@@ -167,8 +166,8 @@ std::vector<Lit> mergeTotalizers(ClauseSink& sink, const std::vector<Lit>& left,
 
 bool allWeightsEqual(const std::vector<WeightedLit>& terms)
 {
-    return std::all_of(terms.begin(), terms.end(),
-        [&](const WeightedLit& term) { return term.weight == terms.front().weight; });
+    return std::all_of(
+        terms.begin(), terms.end(), [&](const WeightedLit& term) { return term.weight == terms.front().weight; });
 }
 
 std::vector<Lit> literalsOf(const std::vector<WeightedLit>& terms)
@@ -278,8 +277,8 @@ void encodeAtMostOne(ClauseSink& sink, const std::vector<Lit>& literals)
     }
 }
 
-std::vector<Lit> buildTotalizer(ClauseSink& sink, const std::vector<Lit>& inputs, std::int64_t cap,
-    bool upward, bool downward)
+std::vector<Lit> buildTotalizer(
+    ClauseSink& sink, const std::vector<Lit>& inputs, std::int64_t cap, bool upward, bool downward)
 {
     if (inputs.size() <= 1)
         return inputs;
@@ -310,8 +309,8 @@ void encodeAtMost(ClauseSink& sink, std::vector<WeightedLit> terms, std::int64_t
         encodeCardinalityAtMost(sink, literalsOf(kept), bound / kept.front().weight);
         return;
     }
-    std::stable_sort(kept.begin(), kept.end(),
-        [](const WeightedLit& a, const WeightedLit& b) { return a.weight > b.weight; });
+    std::stable_sort(
+        kept.begin(), kept.end(), [](const WeightedLit& a, const WeightedLit& b) { return a.weight > b.weight; });
     BddAtMost bdd(sink, std::move(kept));
     sink.addClause({bdd.root(bound)});
 }

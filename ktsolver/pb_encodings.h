@@ -42,8 +42,8 @@ void encodeAtMostOne(ClauseSink& sink, const std::vector<Lit>& literals);
 // Totalizer over the inputs; output k-1 is true when at least k inputs are true. Outputs stop at
 // cap (the last one then means "at least cap"). upward: k inputs force output k-1; downward:
 // output k-1 forces k inputs.
-std::vector<Lit> buildTotalizer(ClauseSink& sink, const std::vector<Lit>& inputs, std::int64_t cap,
-    bool upward, bool downward);
+std::vector<Lit> buildTotalizer(
+    ClauseSink& sink, const std::vector<Lit>& inputs, std::int64_t cap, bool upward, bool downward);
 
 // Requires sum <= bound (terms have positive weights).
 void encodeAtMost(ClauseSink& sink, std::vector<WeightedLit> terms, std::int64_t bound);

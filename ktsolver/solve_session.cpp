@@ -49,7 +49,7 @@ public:
         ++m_conflicts;
         return false;
     }
-    void learn(int) override {}
+    void learn(int) override { }
     std::int64_t conflicts() const { return m_conflicts; }
 
 private:
@@ -72,12 +72,18 @@ Clock::time_point deadlineAfter(double seconds)
 const char* constraintKind(const cpsat::ConstraintProto& constraint)
 {
     switch (constraint.constraint_case()) {
-    case cpsat::ConstraintProto::kBoolOr: return "bool_or";
-    case cpsat::ConstraintProto::kBoolAnd: return "bool_and";
-    case cpsat::ConstraintProto::kLinear: return "linear";
-    case cpsat::ConstraintProto::kAtMostOne: return "at_most_one";
-    case cpsat::ConstraintProto::kExactlyOne: return "exactly_one";
-    case cpsat::ConstraintProto::CONSTRAINT_NOT_SET: break;
+    case cpsat::ConstraintProto::kBoolOr:
+        return "bool_or";
+    case cpsat::ConstraintProto::kBoolAnd:
+        return "bool_and";
+    case cpsat::ConstraintProto::kLinear:
+        return "linear";
+    case cpsat::ConstraintProto::kAtMostOne:
+        return "at_most_one";
+    case cpsat::ConstraintProto::kExactlyOne:
+        return "exactly_one";
+    case cpsat::ConstraintProto::CONSTRAINT_NOT_SET:
+        break;
     }
     return "empty";
 }
@@ -147,12 +153,14 @@ private:
         encoder.applyHint(solver);
         m_numBooleans = sink.numVariables();
         m_objectiveConstant = objective.constant;
-        m_log.line(format("Encoding: %d Booleans, %d integers -> %lld SAT variables, %lld clauses, %lld literals (%.3fs)",
-            encoder.numBooleans(), encoder.numIntegers(), static_cast<long long>(sink.numVariables()),
-            static_cast<long long>(sink.numClauses()), static_cast<long long>(sink.numLiterals()), m_log.elapsedSeconds()));
+        m_log.line(
+            format("Encoding: %d Booleans, %d integers -> %lld SAT variables, %lld clauses, %lld literals (%.3fs)",
+                encoder.numBooleans(), encoder.numIntegers(), static_cast<long long>(sink.numVariables()),
+                static_cast<long long>(sink.numClauses()), static_cast<long long>(sink.numLiterals()),
+                m_log.elapsedSeconds()));
         m_log.line("Starting search");
-        MaxSatSearch search(solver, sink, encoder, objective, m_log,
-            [this](__int128 cost) { return objectiveValue(cost); });
+        MaxSatSearch search(
+            solver, sink, encoder, objective, m_log, [this](__int128 cost) { return objectiveValue(cost); });
         m_result = search.run();
         m_numBooleans = sink.numVariables();
     }
@@ -167,10 +175,14 @@ private:
     cpsat::CpSolverStatus status() const
     {
         switch (m_result.outcome) {
-        case SearchResult::Outcome::Optimal: return cpsat::OPTIMAL;
-        case SearchResult::Outcome::Feasible: return cpsat::FEASIBLE;
-        case SearchResult::Outcome::Infeasible: return cpsat::INFEASIBLE;
-        case SearchResult::Outcome::Unknown: break;
+        case SearchResult::Outcome::Optimal:
+            return cpsat::OPTIMAL;
+        case SearchResult::Outcome::Feasible:
+            return cpsat::FEASIBLE;
+        case SearchResult::Outcome::Infeasible:
+            return cpsat::INFEASIBLE;
+        case SearchResult::Outcome::Unknown:
+            break;
         }
         return cpsat::UNKNOWN;
     }
@@ -189,8 +201,8 @@ private:
         }
         response.set_num_booleans(m_numBooleans);
         response.set_num_conflicts(m_conflicts.conflicts());
-        response.set_solution_info(format("core-guided MaxSAT: %d solutions, %d cores", m_result.solutionsFound,
-            m_result.coresFound));
+        response.set_solution_info(
+            format("core-guided MaxSAT: %d solutions, %d cores", m_result.solutionsFound, m_result.coresFound));
         m_log.line(format("Done: %s after %.3fs, %lld conflicts", cpsat::CpSolverStatus_Name(response.status()).c_str(),
             m_log.elapsedSeconds(), static_cast<long long>(m_conflicts.conflicts())));
         return serialise(response);
@@ -225,8 +237,8 @@ private:
 
 }  // namespace
 
-std::string solveSerializedModel(const std::uint8_t* data, std::size_t size, double timeLimitSeconds,
-    const std::atomic<bool>& cancel)
+std::string solveSerializedModel(
+    const std::uint8_t* data, std::size_t size, double timeLimitSeconds, const std::atomic<bool>& cancel)
 {
     SolveSession session(timeLimitSeconds, cancel);
     return session.run(data, size);

@@ -14,7 +14,7 @@ constexpr std::size_t kMaxModelBytes = std::size_t{512} << 20;
 
 // Never throws for bad input (that is a MODEL_INVALID response); only running out of memory
 // escapes as std::bad_alloc.
-std::string solveSerializedModel(const std::uint8_t* data, std::size_t size, double timeLimitSeconds,
-    const std::atomic<bool>& cancel);
+std::string solveSerializedModel(
+    const std::uint8_t* data, std::size_t size, double timeLimitSeconds, const std::atomic<bool>& cancel);
 
 }  // namespace ktsolver

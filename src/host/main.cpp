@@ -16,7 +16,8 @@ using AppStart = int (*)(QMainWindow*);
 QString findAppLibrary()
 {
     const QDir dir(QCoreApplication::applicationDirPath());
-    for (const QString& candidate : {dir.filePath(QStringLiteral("lib/libApp.so")), dir.filePath(QStringLiteral("libApp.so"))}) {
+    for (const QString& candidate :
+        {dir.filePath(QStringLiteral("lib/libApp.so")), dir.filePath(QStringLiteral("libApp.so"))}) {
         if (QFileInfo::exists(candidate))
             return candidate;
     }

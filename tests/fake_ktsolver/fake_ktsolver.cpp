@@ -43,8 +43,8 @@ const char* ktsolver_version(void)
 }
 #endif
 
-std::uint8_t* ktsolver_solve(const std::uint8_t*, std::int64_t modelLength, double timeLimitSeconds,
-    std::int64_t, std::int64_t jobId, std::int64_t* responseLength)
+std::uint8_t* ktsolver_solve(const std::uint8_t*, std::int64_t modelLength, double timeLimitSeconds, std::int64_t,
+    std::int64_t jobId, std::int64_t* responseLength)
 {
     FakeState& fake = state();
     std::unique_lock lock(fake.mutex);

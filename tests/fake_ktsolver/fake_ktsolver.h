@@ -9,9 +9,9 @@
 extern "C" {
 
 enum FakeKtsolverMode {
-    kFakeRespond = 0,        // answer the configured bytes
-    kFakeReturnNull = 1,     // answer null
-    kFakeBadLength = 2,      // answer a buffer but write a negative length
+    kFakeRespond = 0,  // answer the configured bytes
+    kFakeReturnNull = 1,  // answer null
+    kFakeBadLength = 2,  // answer a buffer but write a negative length
     kFakeWaitForCancel = 3,  // block until ktsolver_cancel (at most 5 s), then answer the bytes
 };
 

@@ -19,7 +19,8 @@ protected:
         return waitForTask(m_executor->solve(QByteArray::fromStdString(model), std::move(shouldCancel), timeLimit));
     }
 
-    std::shared_ptr<FfiCpSatExecutor> m_executor = FfiCpSatExecutor::tryCreate(QStringLiteral(KT_LIB_DIR "/libktsolver.so"));
+    std::shared_ptr<FfiCpSatExecutor> m_executor =
+        FfiCpSatExecutor::tryCreate(QStringLiteral(KT_LIB_DIR "/libktsolver.so"));
 };
 
 TEST_F(KtsolverBindingTest, SolvesAHandBuiltModelToItsUniqueOptimum)
@@ -60,8 +61,8 @@ TEST_F(KtsolverBindingTest, AnswersInfeasibleAndModelInvalid)
         std::string model;
         QString status;
     };
-    const Case cases[] = {{infeasible.bytes(), QStringLiteral("INFEASIBLE")},
-        {badDomain.bytes(), QStringLiteral("MODEL_INVALID")}};
+    const Case cases[] = {
+        {infeasible.bytes(), QStringLiteral("INFEASIBLE")}, {badDomain.bytes(), QStringLiteral("MODEL_INVALID")}};
     for (const Case& c : cases) {
         ConsoleCapture console;
         const CpSatSolveResult result = solve(c.model);
@@ -79,7 +80,8 @@ TEST_F(KtsolverBindingTest, ACancelRequestStopsALargeSolveSoon)
     QElapsedTimer timer;
     timer.start();
 
-    const CpSatSolveResult result = solve(model, [] { return true; }, 60.0);
+    const CpSatSolveResult result = solve(
+        model, [] { return true; }, 60.0);
 
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_TRUE(result.status == QLatin1String("FEASIBLE") || result.status == QLatin1String("UNKNOWN"))

@@ -67,11 +67,21 @@ private:
     void addConstraint()
     {
         switch (pick(5)) {
-        case 0: m_builder.boolOr(literals(1 + pick(3)), enforcement()); break;
-        case 1: m_builder.boolAnd(literals(1 + pick(2)), enforcement()); break;
-        case 2: m_builder.atMostOne(literals(2 + pick(7)), enforcement()); break;
-        case 3: m_builder.exactlyOne(literals(2 + pick(7)), enforcement()); break;
-        default: addLinear(); break;
+        case 0:
+            m_builder.boolOr(literals(1 + pick(3)), enforcement());
+            break;
+        case 1:
+            m_builder.boolAnd(literals(1 + pick(2)), enforcement());
+            break;
+        case 2:
+            m_builder.atMostOne(literals(2 + pick(7)), enforcement());
+            break;
+        case 3:
+            m_builder.exactlyOne(literals(2 + pick(7)), enforcement());
+            break;
+        default:
+            addLinear();
+            break;
         }
     }
 
@@ -144,18 +154,54 @@ TEST(KtsolverSolve, InvalidModelsAreAnsweredModelInvalid)
         const char* reason;
     };
     const Case cases[] = {
-        {"odd domain", [](ModelBuilder& b) { b.variable({0, 1, 3}); }, "odd number of bounds"},
-        {"reversed interval", [](ModelBuilder& b) { b.variable({5, 2}); }, "is empty"},
-        {"overlapping intervals", [](ModelBuilder& b) { b.variable({0, 5, 3, 8}); }, "not sorted"},
+        {"odd domain",
+            [](ModelBuilder& b) {
+                b.variable({0, 1, 3});
+            },
+            "odd number of bounds"},
+        {"reversed interval",
+            [](ModelBuilder& b) {
+                b.variable({5, 2});
+            },
+            "is empty"},
+        {"overlapping intervals",
+            [](ModelBuilder& b) {
+                b.variable({0, 5, 3, 8});
+            },
+            "not sorted"},
         {"empty domain", [](ModelBuilder& b) { b.variable(std::vector<std::int64_t>{}); }, "empty domain"},
-        {"huge domain", [](ModelBuilder& b) { b.variable({0, std::int64_t{1} << 40}); }, "too large"},
-        {"literal on an integer", [](ModelBuilder& b) { b.boolOr({b.variable({0, 5})}); }, "non-Boolean"},
-        {"unknown literal", [](ModelBuilder& b) { b.exactlyOne({0, 7}); }, "unknown variable"},
+        {"huge domain",
+            [](ModelBuilder& b) {
+                b.variable({0, std::int64_t{1} << 40});
+            },
+            "too large"},
+        {"literal on an integer",
+            [](ModelBuilder& b) {
+                b.boolOr({b.variable({0, 5})});
+            },
+            "non-Boolean"},
+        {"unknown literal",
+            [](ModelBuilder& b) {
+                b.exactlyOne({0, 7});
+            },
+            "unknown variable"},
         {"unknown negated literal", [](ModelBuilder& b) { b.atMostOne({-9}); }, "unknown variable"},
-        {"unknown linear variable", [](ModelBuilder& b) { b.linear({0, 12}, {1, 1}, {0, 1}); }, "unknown variable 12"},
-        {"linear lengths differ", [](ModelBuilder& b) { b.linear({0, 0}, {1}, {0, 1}); }, "differ in length"},
+        {"unknown linear variable",
+            [](ModelBuilder& b) {
+                b.linear({0, 12}, {1, 1}, {0, 1});
+            },
+            "unknown variable 12"},
+        {"linear lengths differ",
+            [](ModelBuilder& b) {
+                b.linear({0, 0}, {1}, {0, 1});
+            },
+            "differ in length"},
         {"linear without domain", [](ModelBuilder& b) { b.linear({0}, {1}, {}); }, "empty domain"},
-        {"bad enforcement", [](ModelBuilder& b) { b.boolOr({0}, {b.variable({0, 2})}); }, "non-Boolean"},
+        {"bad enforcement",
+            [](ModelBuilder& b) {
+                b.boolOr({0}, {b.variable({0, 2})});
+            },
+            "non-Boolean"},
         {"unknown objective variable", [](ModelBuilder& b) { b.minimise({5}, {1}); }, "objective"},
         {"unknown hint variable", [](ModelBuilder& b) { b.hint(-1, 1); }, "solution hint"},
     };

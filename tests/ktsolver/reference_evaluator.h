@@ -39,17 +39,22 @@ inline bool constraintHolds(const kt::cpsat::ConstraintProto& constraint, const 
     };
     using C = kt::cpsat::ConstraintProto;
     switch (constraint.constraint_case()) {
-    case C::kBoolOr: return countTrue(constraint.bool_or()) > 0;
-    case C::kBoolAnd: return countTrue(constraint.bool_and()) == constraint.bool_and().literals_size();
-    case C::kAtMostOne: return countTrue(constraint.at_most_one()) <= 1;
-    case C::kExactlyOne: return countTrue(constraint.exactly_one()) == 1;
+    case C::kBoolOr:
+        return countTrue(constraint.bool_or()) > 0;
+    case C::kBoolAnd:
+        return countTrue(constraint.bool_and()) == constraint.bool_and().literals_size();
+    case C::kAtMostOne:
+        return countTrue(constraint.at_most_one()) <= 1;
+    case C::kExactlyOne:
+        return countTrue(constraint.exactly_one()) == 1;
     case C::kLinear: {
         std::int64_t sum = 0;
         for (int i = 0; i < constraint.linear().vars_size(); ++i)
             sum += constraint.linear().coeffs(i) * values[static_cast<std::size_t>(constraint.linear().vars(i))];
         return inDomain(sum, constraint.linear().domain());
     }
-    case C::CONSTRAINT_NOT_SET: return true;
+    case C::CONSTRAINT_NOT_SET:
+        return true;
     }
     return false;
 }

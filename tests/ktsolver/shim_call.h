@@ -13,8 +13,8 @@
 namespace kt::test {
 
 // The parsed response, or none when ktsolver_solve answered null.
-inline std::optional<kt::cpsat::CpSolverResponse> callShim(const std::string& model, double timeLimit = 10.0,
-    std::int64_t jobId = 1)
+inline std::optional<kt::cpsat::CpSolverResponse> callShim(
+    const std::string& model, double timeLimit = 10.0, std::int64_t jobId = 1)
 {
     std::int64_t length = -1;
     std::uint8_t* answer = ktsolver_solve(reinterpret_cast<const std::uint8_t*>(model.data()),

@@ -3,7 +3,6 @@
 #include <QLibrary>
 #include <QMainWindow>
 
-
 // The host loads App at run time by file name and calls its C entry point with its window.
 TEST(AppEntry, HostCanLoadTheLibraryAndStartItInAWindow)
 {

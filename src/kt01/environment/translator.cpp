@@ -14,20 +14,63 @@ const QString kEnglishResources = QStringLiteral("assets/i18n/en.json");
 
 // The built-in table, in order; a key without a text maps to itself.
 constexpr std::pair<const char*, const char*> kDefaultEntries[] = {
-    {"Monday", nullptr}, {"Tuesday", nullptr}, {"Wednesday", nullptr}, {"Thursday", nullptr},
-    {"Friday", nullptr}, {"Saturday", nullptr}, {"Sunday", nullptr}, {"Mon", nullptr}, {"Tue", nullptr},
-    {"Wed", nullptr}, {"Thu", nullptr}, {"Fri", nullptr}, {"Sat", nullptr}, {"Sun", nullptr},
-    {"General_Properties_File", "General Properties File"}, {"Warning_message", "Warning"},
-    {"Do_you_want_to_delete", "Do you want to delete"}, {"Please_confirm", "Please confirm"}, {"No", nullptr},
-    {"Yes", nullptr}, {"delete_generic_message", "selected item"}, {"School", nullptr}, {"Course", nullptr},
-    {"Professor", nullptr}, {"Room", nullptr}, {"Session", nullptr}, {"Meeting", nullptr}, {"Group", nullptr},
-    {"Lecture", nullptr}, {"Error", nullptr}, {"Warning", nullptr}, {"Information", nullptr},
-    {"No_check_performed", "No check performed"}, {"Day", nullptr}, {"Hour", nullptr}, {"Time", nullptr},
-    {"Duration", nullptr}, {"Save", nullptr}, {"Load", nullptr}, {"New", nullptr}, {"Open", nullptr},
-    {"Close", nullptr}, {"Exit", nullptr}, {"log", nullptr}, {"Export", nullptr}, {"Import", nullptr},
-    {"Solve", nullptr}, {"Stop", nullptr}, {"Solution", nullptr}, {"Solutions", nullptr}, {"Solver", nullptr},
-    {"Optimization", nullptr}, {"Check", nullptr}, {"Validate", nullptr}, {"Errors", nullptr},
-    {"Warnings", nullptr}, {"Problems", nullptr},
+    {"Monday", nullptr},
+    {"Tuesday", nullptr},
+    {"Wednesday", nullptr},
+    {"Thursday", nullptr},
+    {"Friday", nullptr},
+    {"Saturday", nullptr},
+    {"Sunday", nullptr},
+    {"Mon", nullptr},
+    {"Tue", nullptr},
+    {"Wed", nullptr},
+    {"Thu", nullptr},
+    {"Fri", nullptr},
+    {"Sat", nullptr},
+    {"Sun", nullptr},
+    {"General_Properties_File", "General Properties File"},
+    {"Warning_message", "Warning"},
+    {"Do_you_want_to_delete", "Do you want to delete"},
+    {"Please_confirm", "Please confirm"},
+    {"No", nullptr},
+    {"Yes", nullptr},
+    {"delete_generic_message", "selected item"},
+    {"School", nullptr},
+    {"Course", nullptr},
+    {"Professor", nullptr},
+    {"Room", nullptr},
+    {"Session", nullptr},
+    {"Meeting", nullptr},
+    {"Group", nullptr},
+    {"Lecture", nullptr},
+    {"Error", nullptr},
+    {"Warning", nullptr},
+    {"Information", nullptr},
+    {"No_check_performed", "No check performed"},
+    {"Day", nullptr},
+    {"Hour", nullptr},
+    {"Time", nullptr},
+    {"Duration", nullptr},
+    {"Save", nullptr},
+    {"Load", nullptr},
+    {"New", nullptr},
+    {"Open", nullptr},
+    {"Close", nullptr},
+    {"Exit", nullptr},
+    {"log", nullptr},
+    {"Export", nullptr},
+    {"Import", nullptr},
+    {"Solve", nullptr},
+    {"Stop", nullptr},
+    {"Solution", nullptr},
+    {"Solutions", nullptr},
+    {"Solver", nullptr},
+    {"Optimization", nullptr},
+    {"Check", nullptr},
+    {"Validate", nullptr},
+    {"Errors", nullptr},
+    {"Warnings", nullptr},
+    {"Problems", nullptr},
 };
 
 static_assert(std::size(kDefaultEntries) == 57);
@@ -87,9 +130,15 @@ StringMap Translator::getDefaultResources()
     return table;
 }
 
-std::optional<QString> Translator::languageCode() { return currentLanguage(); }
+std::optional<QString> Translator::languageCode()
+{
+    return currentLanguage();
+}
 
-const std::map<QString, StringMap>& Translator::resources() { return tables(); }
+const std::map<QString, StringMap>& Translator::resources()
+{
+    return tables();
+}
 
 std::optional<QString>& Translator::currentLanguage()
 {

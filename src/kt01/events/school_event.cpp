@@ -8,9 +8,12 @@ namespace {
 QString typeText(SchoolEventType type)
 {
     switch (type) {
-    case SchoolEventType::create: return QStringLiteral("SchoolEventType.create");
-    case SchoolEventType::update: return QStringLiteral("SchoolEventType.update");
-    case SchoolEventType::del: return QStringLiteral("SchoolEventType.delete");
+    case SchoolEventType::create:
+        return QStringLiteral("SchoolEventType.create");
+    case SchoolEventType::update:
+        return QStringLiteral("SchoolEventType.update");
+    case SchoolEventType::del:
+        return QStringLiteral("SchoolEventType.delete");
     }
     return {};
 }
@@ -20,7 +23,7 @@ QString SchoolEvent::toString() const
 {
     return QStringLiteral("SchoolEvent(type: %1, entity: %2(%3))")
         .arg(typeText(type), entity ? entity->className() : QStringLiteral("null"),
-             entity ? entity->getName() : QString());
+            entity ? entity->getName() : QString());
 }
 
 }  // namespace kt

@@ -9,11 +9,16 @@ namespace kt {
 int RoomAssignment::priority() const
 {
     switch (source) {
-    case RoomAssignmentSource::session: return 1;
-    case RoomAssignmentSource::groupLecture: return 2;
-    case RoomAssignmentSource::courseLecture: return 3;
-    case RoomAssignmentSource::studentGroup: return 4;
-    case RoomAssignmentSource::none: break;
+    case RoomAssignmentSource::session:
+        return 1;
+    case RoomAssignmentSource::groupLecture:
+        return 2;
+    case RoomAssignmentSource::courseLecture:
+        return 3;
+    case RoomAssignmentSource::studentGroup:
+        return 4;
+    case RoomAssignmentSource::none:
+        break;
     }
     return 99;
 }

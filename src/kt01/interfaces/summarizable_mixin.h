@@ -14,7 +14,7 @@ namespace kt {
 
 struct SummarizableTableData {
     QStringList headers;
-    QList<QVariantList> rows;            // cells: texts, numbers, booleans, colours or none
+    QList<QVariantList> rows;  // cells: texts, numbers, booleans, colours or none
     std::optional<QVariantMap> summary;  // extra figures; courses only
 };
 

@@ -35,7 +35,8 @@ MessageBus::SubscriptionToken MessageBus::subscribe(const QString& topic, Callba
     const auto last = m_lastMessages.find(topic);
     if (replayLast && last != m_lastMessages.end()) {
         const Message copy = last->second;
-        if (deliver(callback, copy, QStringLiteral("Error replaying message for topic ") + topic + QStringLiteral(": ")))
+        if (deliver(
+                callback, copy, QStringLiteral("Error replaying message for topic ") + topic + QStringLiteral(": ")))
             record(MessageEventType::replay, topic, copy, 1);
     }
     return token;
@@ -45,7 +46,8 @@ void MessageBus::unsubscribe(const QString& topic, SubscriptionToken token)
 {
     if (const auto it = m_subscribers.find(topic); it != m_subscribers.end()) {
         auto& list = it->second;
-        const auto match = std::find_if(list.begin(), list.end(), [token](const Subscription& s) { return s.token == token; });
+        const auto match =
+            std::find_if(list.begin(), list.end(), [token](const Subscription& s) { return s.token == token; });
         if (match != list.end())
             list.erase(match);
         if (list.empty())

@@ -5,10 +5,14 @@ namespace kt {
 QString messageEventTypeName(MessageEventType type)
 {
     switch (type) {
-    case MessageEventType::subscribe: return QStringLiteral("subscribe");
-    case MessageEventType::unsubscribe: return QStringLiteral("unsubscribe");
-    case MessageEventType::send: return QStringLiteral("send");
-    case MessageEventType::replay: return QStringLiteral("replay");
+    case MessageEventType::subscribe:
+        return QStringLiteral("subscribe");
+    case MessageEventType::unsubscribe:
+        return QStringLiteral("unsubscribe");
+    case MessageEventType::send:
+        return QStringLiteral("send");
+    case MessageEventType::replay:
+        return QStringLiteral("replay");
     }
     return {};
 }

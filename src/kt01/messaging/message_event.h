@@ -22,7 +22,7 @@ struct MessageEvent {
     QString topic;
     std::optional<QVariantMap> data;  // the message of a send or replay
     Timestamp timestamp;
-    int subscriberCount = 0;          // receivers of a send; 1 for a replay; 0 otherwise
+    int subscriberCount = 0;  // receivers of a send; 1 for a replay; 0 otherwise
 
     // {"type", "topic", "data", "timestamp", "subscriberCount"} in that order.
     Json toJson() const;

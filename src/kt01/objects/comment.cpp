@@ -32,8 +32,8 @@ int intField(const Json& value, const char* key)
     const bool fits = value.is_number_unsigned() ? value.get<std::uint64_t>() <= std::uint64_t(INT_MAX)
                                                  : std::in_range<int>(value.get<std::int64_t>());
     if (!fits)
-        throw RangeError(QStringLiteral("Field \"%1\" is out of range: %2")
-                             .arg(QLatin1String(key), fromUtf8(value.dump())));
+        throw RangeError(
+            QStringLiteral("Field \"%1\" is out of range: %2").arg(QLatin1String(key), fromUtf8(value.dump())));
     return value.get<int>();
 }
 }  // namespace
@@ -72,7 +72,8 @@ Json Comment::toJson() const
 
 QString Comment::toString() const
 {
-    return QStringLiteral("Comment(day: %1, hour: %2, comment: '%3')").arg(QString::number(m_day), QString::number(m_hour), m_comment);
+    return QStringLiteral("Comment(day: %1, hour: %2, comment: '%3')")
+        .arg(QString::number(m_day), QString::number(m_hour), m_comment);
 }
 
 size_t qHash(const Comment& comment, size_t seed)

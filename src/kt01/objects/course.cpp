@@ -8,8 +8,8 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/time/time_collection.h"
-#include "kt01/utils/logging_system.h"
 #include "kt01/utils/kt_color.h"
+#include "kt01/utils/logging_system.h"
 
 namespace kt {
 
@@ -23,16 +23,22 @@ bool hasGroupLectureFor(const StudentGroup& group, const CourseLecture& lecture)
     const QString lectureId = idText(lecture.id);
     const std::vector<GroupLecture*> lectures = group.getLectures();
     return std::any_of(lectures.begin(), lectures.end(),
-                       [&](const GroupLecture* held) { return held->getCourseLectureID() == lectureId; });
+        [&](const GroupLecture* held) { return held->getCourseLectureID() == lectureId; });
 }
 
 }  // namespace
 
-Course::Course(QString name) : KTObject(std::move(name)) {}
+Course::Course(QString name)
+    : KTObject(std::move(name))
+{
+}
 
 Course::~Course() = default;
 
-KTObject* Course::getParentKTObject() const { return m_school; }
+KTObject* Course::getParentKTObject() const
+{
+    return m_school;
+}
 
 // ---- School and time ----
 
@@ -51,7 +57,8 @@ TimeCollection* Course::getTimeCollection() const
     if (!timeCollectionID)
         return nullptr;
     if (!m_school) {
-        LoggingSystem::logWarning(QStringLiteral("Course %1: Cannot access time collection - school reference is null").arg(id));
+        LoggingSystem::logWarning(
+            QStringLiteral("Course %1: Cannot access time collection - school reference is null").arg(id));
         return nullptr;
     }
     return m_school->findTimeCollectionById(idFromText(*timeCollectionID));
@@ -76,9 +83,11 @@ void Course::createLunchBreak()
     if (!collection)
         return;
     if (m_school->generateLunchSessions && !hasLecture(CourseLecture::kLunchId))
-        createSpecialLecture(CourseLecture::kLunchId, QStringLiteral("Lunch"), QStringLiteral("#424242"), collection->getDays());
+        createSpecialLecture(
+            CourseLecture::kLunchId, QStringLiteral("Lunch"), QStringLiteral("#424242"), collection->getDays());
     if (m_school->generateBreakSessions && !hasLecture(CourseLecture::kBreakId))
-        createSpecialLecture(CourseLecture::kBreakId, QStringLiteral("Break"), QStringLiteral("#BDBDBD"), collection->getWeekTotalSlots());
+        createSpecialLecture(CourseLecture::kBreakId, QStringLiteral("Break"), QStringLiteral("#BDBDBD"),
+            collection->getWeekTotalSlots());
     notifyListeners();
 }
 
@@ -97,9 +106,15 @@ void Course::createSpecialLecture(qint64 lectureId, const QString& name, const Q
 
 // ---- Lectures and groups ----
 
-std::vector<CourseLecture*> Course::courseLectures() const { return pointersOf(m_courseLectures); }
+std::vector<CourseLecture*> Course::courseLectures() const
+{
+    return pointersOf(m_courseLectures);
+}
 
-std::vector<StudentGroup*> Course::studentGroups() const { return pointersOf(m_studentGroups); }
+std::vector<StudentGroup*> Course::studentGroups() const
+{
+    return pointersOf(m_studentGroups);
+}
 
 CourseLecture* Course::getLecture(qint64 lectureId) const
 {
@@ -108,8 +123,8 @@ CourseLecture* Course::getLecture(qint64 lectureId) const
 
 int Course::getNumLectures() const
 {
-    return static_cast<int>(std::count_if(m_courseLectures.begin(), m_courseLectures.end(),
-                                          [](const auto& lecture) { return lecture->id >= 0; }));
+    return static_cast<int>(std::count_if(
+        m_courseLectures.begin(), m_courseLectures.end(), [](const auto& lecture) { return lecture->id >= 0; }));
 }
 
 bool Course::lectureBelongsInGroup(const CourseLecture& lecture, const StudentGroup& group)
@@ -119,9 +134,15 @@ bool Course::lectureBelongsInGroup(const CourseLecture& lecture, const StudentGr
     return group.isDiversification() ? lecture.isDiverMain() : !lecture.isDiverMain();
 }
 
-void Course::sortLectures() { sortByNameKey(m_courseLectures); }
+void Course::sortLectures()
+{
+    sortByNameKey(m_courseLectures);
+}
 
-void Course::sortGroups() { sortByNameKey(m_studentGroups); }
+void Course::sortGroups()
+{
+    sortByNameKey(m_studentGroups);
+}
 
 void Course::createGroupLecture(CourseLecture& lecture, StudentGroup& group)
 {
@@ -144,7 +165,8 @@ void Course::reportCreated(KTObject& object, const QString& what)
     try {
         processKTObjectEvent(KTObjectEvent{KTObjectEventType::create, &object});
     } catch (const std::exception& error) {
-        LoggingSystem::logWarning(QStringLiteral("Course %1: Error processing event for %2 %3: %4").arg(name(), what, object.name(), errorText(error)));
+        LoggingSystem::logWarning(QStringLiteral("Course %1: Error processing event for %2 %3: %4")
+                                      .arg(name(), what, object.name(), errorText(error)));
     }
     notifyListeners();
     m_school->notifyListeners();
@@ -155,7 +177,8 @@ StudentGroup* Course::addGroup(std::unique_ptr<StudentGroup> group)
     if (!m_school)
         return nullptr;
     if (StudentGroup* existing = findByNameKey(m_studentGroups, group->name())) {
-        LoggingSystem::logInfo(QStringLiteral("Course %1: Group \"%2\" already exists, returning existing").arg(name(), group->name()));
+        LoggingSystem::logInfo(
+            QStringLiteral("Course %1: Group \"%2\" already exists, returning existing").arg(name(), group->name()));
         return existing;
     }
     m_school->registerStudentGroup(*group);
@@ -178,7 +201,8 @@ void Course::addGroupLectures(StudentGroup& group)
         try {
             createGroupLecture(*lecture, group);
         } catch (const std::exception& error) {
-            LoggingSystem::logError(QStringLiteral("Course %1: Failed to create GroupLecture for %2: %3").arg(name(), lecture->name(), errorText(error)));
+            LoggingSystem::logError(QStringLiteral("Course %1: Failed to create GroupLecture for %2: %3")
+                                        .arg(name(), lecture->name(), errorText(error)));
         }
     }
 }
@@ -189,7 +213,8 @@ CourseLecture* Course::addLecture(std::unique_ptr<CourseLecture> lecture)
         return nullptr;
     if (lecture->isLective()) {
         if (CourseLecture* existing = findByNameKey(m_courseLectures, lecture->name())) {
-            LoggingSystem::logInfo(QStringLiteral("Course %1: Lecture \"%2\" already exists, returning existing").arg(name(), lecture->name()));
+            LoggingSystem::logInfo(QStringLiteral("Course %1: Lecture \"%2\" already exists, returning existing")
+                                       .arg(name(), lecture->name()));
             return existing;
         }
     }
@@ -237,7 +262,8 @@ QSet<QString> Course::removeGroupLecturesOf(CourseLecture& lecture)
             ++removed;
         }
         if (removed > 0) {
-            LoggingSystem::logInfo(QStringLiteral("Course %1: Deleted %2 GroupLecture(s) from group %3").arg(name(), QString::number(removed), group->name()));
+            LoggingSystem::logInfo(QStringLiteral("Course %1: Deleted %2 GroupLecture(s) from group %3")
+                                       .arg(name(), QString::number(removed), group->name()));
         }
     }
     return removedIds;
@@ -250,12 +276,15 @@ void Course::removeStrayGroupLectures(const QStringList& groupLectureIds, const 
             continue;
         GroupLecture* stray = m_school->findGroupLectureById(groupLectureId);
         if (!stray) {
-            LoggingSystem::logWarning(QStringLiteral("Course %1: GroupLecture %2 not found in School (already deleted or orphaned)").arg(name(), groupLectureId));
+            LoggingSystem::logWarning(
+                QStringLiteral("Course %1: GroupLecture %2 not found in School (already deleted or orphaned)")
+                    .arg(name(), groupLectureId));
             continue;
         }
         const QString strayName = stray->name();
         m_school->discardGroupLecture(*stray);
-        LoggingSystem::logInfo(QStringLiteral("Course %1: Removed GroupLecture %2 (ID: %3) from School").arg(name(), strayName, groupLectureId));
+        LoggingSystem::logInfo(QStringLiteral("Course %1: Removed GroupLecture %2 (ID: %3) from School")
+                                   .arg(name(), strayName, groupLectureId));
     }
 }
 
@@ -266,15 +295,18 @@ void Course::deleteLecture(CourseLecture& lecture)
         return;
     }
     try {
-        LoggingSystem::logInfo(QStringLiteral("Course %1: Deleting lecture %2 (ID: %3)").arg(name(), lecture.name(), QString::number(lecture.id)));
+        LoggingSystem::logInfo(QStringLiteral("Course %1: Deleting lecture %2 (ID: %3)")
+                                   .arg(name(), lecture.name(), QString::number(lecture.id)));
         const QStringList groupLectureIds = lecture.groupLectureIDs();
         lecture.setDeleted();
         const QSet<QString> removedIds = removeGroupLecturesOf(lecture);
         // Ids of group lectures that sit in no group of this course (a stale list).
         if (m_school)
             removeStrayGroupLectures(groupLectureIds, removedIds);
-        LoggingSystem::logInfo(QStringLiteral("Course %1: Deleted lecture %2 - removed %3 GroupLecture(s) from %4 group(s)")
-                                   .arg(name(), lecture.name(), QString::number(removedIds.size()), QString::number(m_studentGroups.size())));
+        LoggingSystem::logInfo(
+            QStringLiteral("Course %1: Deleted lecture %2 - removed %3 GroupLecture(s) from %4 group(s)")
+                .arg(name(), lecture.name(), QString::number(removedIds.size()),
+                    QString::number(m_studentGroups.size())));
         lecture.releaseResources();
         retire(takeOut(m_courseLectures, &lecture));
         if (isLoading())
@@ -284,7 +316,8 @@ void Course::deleteLecture(CourseLecture& lecture)
         if (m_school)
             m_school->notifyListeners();
     } catch (const std::exception& error) {
-        LoggingSystem::logError(QStringLiteral("Course %1: Error deleting lecture %2: %3").arg(name(), lecture.name(), errorText(error)));
+        LoggingSystem::logError(
+            QStringLiteral("Course %1: Error deleting lecture %2: %3").arg(name(), lecture.name(), errorText(error)));
     }
 }
 
@@ -312,7 +345,8 @@ void Course::deleteGroup(StudentGroup& group)
 
 bool Course::removeStudentGroup(StudentGroup& group)
 {
-    const auto it = std::find_if(m_studentGroups.begin(), m_studentGroups.end(), [&](const auto& held) { return held->id == group.id; });
+    const auto it = std::find_if(
+        m_studentGroups.begin(), m_studentGroups.end(), [&](const auto& held) { return held->id == group.id; });
     if (it == m_studentGroups.end())
         return false;
     deleteGroup(**it);

@@ -31,7 +31,7 @@ public:
     qint64 tutorTime = 0;
     std::vector<Comment> comments;
     std::optional<QString> schoolID;  // the school's id text, set by setSchool
-    bool schoolTime = true;           // the course uses the school's default collection
+    bool schoolTime = true;  // the course uses the school's default collection
     std::optional<QString> timeCollectionID;
     QString department;  // not stored in documents
     QString description;

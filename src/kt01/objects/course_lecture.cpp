@@ -16,11 +16,17 @@ using model_json::idText;
 
 namespace {
 
-QString listText(const QStringList& ids) { return QStringLiteral("[%1]").arg(ids.join(QStringLiteral(", "))); }
+QString listText(const QStringList& ids)
+{
+    return QStringLiteral("[%1]").arg(ids.join(QStringLiteral(", ")));
+}
 
 }  // namespace
 
-CourseLecture::CourseLecture(QString name) : Lecture(std::move(name)) {}
+CourseLecture::CourseLecture(QString name)
+    : Lecture(std::move(name))
+{
+}
 
 CourseLecture::~CourseLecture() = default;
 
@@ -46,7 +52,10 @@ void CourseLecture::setCourse(Course* course)
     notifyListeners();
 }
 
-School* CourseLecture::getSchool() const { return m_course ? m_course->getSchool() : nullptr; }
+School* CourseLecture::getSchool() const
+{
+    return m_course ? m_course->getSchool() : nullptr;
+}
 
 std::vector<StudentGroup*> CourseLecture::getCourseGroups() const
 {
@@ -63,12 +72,16 @@ bool CourseLecture::canReachSchool(const QString& what, bool warnWithoutCourse) 
 {
     if (!m_course) {
         if (warnWithoutCourse)
-            LoggingSystem::logWarning(QStringLiteral("CourseLecture %1: Cannot access %2 - course reference is null").arg(id).arg(what));
+            LoggingSystem::logWarning(
+                QStringLiteral("CourseLecture %1: Cannot access %2 - course reference is null").arg(id).arg(what));
         return false;
     }
     if (!m_course->getSchool()) {
         if (!m_course->isLoading())
-            LoggingSystem::logWarning(QStringLiteral("CourseLecture %1: Cannot access %2 - course.school reference is null").arg(id).arg(what));
+            LoggingSystem::logWarning(
+                QStringLiteral("CourseLecture %1: Cannot access %2 - course.school reference is null")
+                    .arg(id)
+                    .arg(what));
         return false;
     }
     return true;
@@ -111,7 +124,10 @@ void CourseLecture::setWisher(std::unique_ptr<Wisher> wisher)
 
 // ---- Group lectures ----
 
-QString CourseLecture::registryPrefix() const { return QStringLiteral("CourseLecture %1 (%2)").arg(QString::number(id), name()); }
+QString CourseLecture::registryPrefix() const
+{
+    return QStringLiteral("CourseLecture %1 (%2)").arg(QString::number(id), name());
+}
 
 std::vector<GroupLecture*> CourseLecture::resolveGroupLectures() const
 {
@@ -129,8 +145,11 @@ std::vector<GroupLecture*> CourseLecture::groupLectures()
     const std::size_t groupCount = m_course->studentGroups().size();
     if (groupCount == 0 || found.size() >= groupCount)
         return found;
-    LoggingSystem::logInfo(QStringLiteral("%1: Self-healing _groupLectureIDs - found %2/%3 GroupLectures. Rebuilding list...")
-                               .arg(registryPrefix()).arg(found.size()).arg(groupCount));
+    LoggingSystem::logInfo(
+        QStringLiteral("%1: Self-healing _groupLectureIDs - found %2/%3 GroupLectures. Rebuilding list...")
+            .arg(registryPrefix())
+            .arg(found.size())
+            .arg(groupCount));
     QStringList rebuilt;
     for (const GroupLecture* lecture : getSchool()->getGroupLectures()) {
         const CourseLecture* taught = lecture->courseLecture();
@@ -140,7 +159,9 @@ std::vector<GroupLecture*> CourseLecture::groupLectures()
     if (rebuilt.size() == m_groupLectureIDs.size())
         return found;
     LoggingSystem::logInfo(QStringLiteral("%1: Rebuilt _groupLectureIDs from %2 to %3 entries")
-                               .arg(registryPrefix()).arg(m_groupLectureIDs.size()).arg(rebuilt.size()));
+                               .arg(registryPrefix())
+                               .arg(m_groupLectureIDs.size())
+                               .arg(rebuilt.size()));
     m_groupLectureIDs = rebuilt;
     return resolveGroupLectures();
 }
@@ -150,13 +171,14 @@ bool CourseLecture::addGroupLectureID(const QString& groupLectureId)
     LoggingSystem::logInfo(QStringLiteral("%1): addGroupLectureID(\"%2\") - Before: %3")
                                .arg(registryPrefix(), groupLectureId, listText(m_groupLectureIDs)));
     if (m_groupLectureIDs.contains(groupLectureId)) {
-        LoggingSystem::logInfo(QStringLiteral("CourseLecture %1: GroupLecture %2 already registered").arg(QString::number(id), groupLectureId));
+        LoggingSystem::logInfo(QStringLiteral("CourseLecture %1: GroupLecture %2 already registered")
+                                   .arg(QString::number(id), groupLectureId));
         return false;
     }
     m_groupLectureIDs.append(groupLectureId);
     LoggingSystem::logInfo(QStringLiteral("%1): Registered GroupLecture %2 - After: %3 (total: %4)")
                                .arg(registryPrefix(), groupLectureId, listText(m_groupLectureIDs),
-                                    QString::number(m_groupLectureIDs.size())));
+                                   QString::number(m_groupLectureIDs.size())));
     notifyListeners();
     return true;
 }
@@ -166,12 +188,13 @@ bool CourseLecture::removeGroupLectureID(const QString& groupLectureId)
     LoggingSystem::logInfo(QStringLiteral("%1): removeGroupLectureID(\"%2\") - Before: %3")
                                .arg(registryPrefix(), groupLectureId, listText(m_groupLectureIDs)));
     if (!m_groupLectureIDs.removeOne(groupLectureId)) {
-        LoggingSystem::logInfo(QStringLiteral("%1): GroupLecture %2 not found in list").arg(registryPrefix(), groupLectureId));
+        LoggingSystem::logInfo(
+            QStringLiteral("%1): GroupLecture %2 not found in list").arg(registryPrefix(), groupLectureId));
         return false;
     }
     LoggingSystem::logInfo(QStringLiteral("%1): Removed GroupLecture %2 - After: %3 (total: %4)")
                                .arg(registryPrefix(), groupLectureId, listText(m_groupLectureIDs),
-                                    QString::number(m_groupLectureIDs.size())));
+                                   QString::number(m_groupLectureIDs.size())));
     notifyListeners();
     return true;
 }
@@ -184,7 +207,8 @@ void CourseLecture::clearGroupLectureIDs()
 
 GroupLecture* CourseSimpleLecture::getNewGroupLecture(StudentGroup& group)
 {
-    LoggingSystem::logInfo(QStringLiteral("%1): getNewGroupLecture for group \"%2\"").arg(registryPrefix(), group.name()));
+    LoggingSystem::logInfo(
+        QStringLiteral("%1): getNewGroupLecture for group \"%2\"").arg(registryPrefix(), group.name()));
     auto lecture = std::make_unique<GroupSimpleLecture>(name());
     lecture->setCourseLectureID(idText(id));
     const QString initialId = idText(lecture->id);
@@ -195,7 +219,10 @@ GroupLecture* CourseSimpleLecture::getNewGroupLecture(StudentGroup& group)
     return group.addLecture(std::move(lecture));
 }
 
-void CourseLecture::appendInitialGroupLectureID(const QString& groupLectureId) { m_groupLectureIDs.append(groupLectureId); }
+void CourseLecture::appendInitialGroupLectureID(const QString& groupLectureId)
+{
+    m_groupLectureIDs.append(groupLectureId);
+}
 
 // ---- Rooms ----
 
@@ -204,7 +231,8 @@ std::vector<Room*> CourseLecture::rooms() const
     if (!canReachSchool(QStringLiteral("rooms"), true))
         return {};
     const School* school = getSchool();
-    return id_lists::resolve<Room>(m_roomIDs, [school](const QString& roomId) { return school->findRoomById(idFromText(roomId)); });
+    return id_lists::resolve<Room>(
+        m_roomIDs, [school](const QString& roomId) { return school->findRoomById(idFromText(roomId)); });
 }
 
 bool CourseLecture::addRoomID(const QString& roomId)
@@ -229,7 +257,10 @@ void CourseLecture::assignRoom(Room& room)
         addRoomID(idText(room.id));
 }
 
-void CourseLecture::removeRoom(Room& room) { removeRoomID(idText(room.id)); }
+void CourseLecture::removeRoom(Room& room)
+{
+    removeRoomID(idText(room.id));
+}
 
 std::vector<RoomAssignment> CourseLecture::getEnhancedRoomAssignments() const
 {

@@ -135,7 +135,10 @@ private:
 
 class CourseSimpleLecture : public CourseLecture {
 public:
-    explicit CourseSimpleLecture(QString name = {}) : CourseLecture(std::move(name)) {}
+    explicit CourseSimpleLecture(QString name = {})
+        : CourseLecture(std::move(name))
+    {
+    }
     QString className() const override { return QStringLiteral("CourseSimpleLecture"); }
 
     GroupLecture* getNewGroupLecture(StudentGroup& group) override;

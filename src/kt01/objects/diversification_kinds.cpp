@@ -5,9 +5,12 @@ namespace kt {
 QString diverRoleName(DiverRole role)
 {
     switch (role) {
-    case DiverRole::substitute: return QStringLiteral("substitute");
-    case DiverRole::main: return QStringLiteral("main");
-    case DiverRole::common: break;
+    case DiverRole::substitute:
+        return QStringLiteral("substitute");
+    case DiverRole::main:
+        return QStringLiteral("main");
+    case DiverRole::common:
+        break;
     }
     return QStringLiteral("common");
 }

@@ -18,7 +18,10 @@ namespace kt {
 using model_json::idFromText;
 using model_json::idText;
 
-GroupLecture::GroupLecture(QString name) : Lecture(std::move(name)) {}
+GroupLecture::GroupLecture(QString name)
+    : Lecture(std::move(name))
+{
+}
 
 GroupLecture::~GroupLecture() = default;
 
@@ -38,7 +41,10 @@ void GroupLecture::setNumStudents(int count)
 
 // ---- Links ----
 
-KTObject* GroupLecture::getParentKTObject() const { return m_group; }
+KTObject* GroupLecture::getParentKTObject() const
+{
+    return m_group;
+}
 
 void GroupLecture::setStudentGroup(StudentGroup* group)
 {
@@ -49,7 +55,10 @@ void GroupLecture::setStudentGroup(StudentGroup* group)
     notifyListeners();
 }
 
-Course* GroupLecture::getCourse() const { return m_group ? m_group->getCourse() : nullptr; }
+Course* GroupLecture::getCourse() const
+{
+    return m_group ? m_group->getCourse() : nullptr;
+}
 
 School* GroupLecture::getSchool() const
 {
@@ -68,7 +77,8 @@ School* GroupLecture::reachSchool(const QString& what) const
         missing = QStringLiteral("course.school");
     if (missing.isEmpty())
         return m_group->getCourse()->getSchool();
-    LoggingSystem::logWarning(QStringLiteral("GroupLecture %1: Cannot access %2 - %3 reference is null").arg(QString::number(id), what, missing));
+    LoggingSystem::logWarning(QStringLiteral("GroupLecture %1: Cannot access %2 - %3 reference is null")
+                                  .arg(QString::number(id), what, missing));
     return nullptr;
 }
 
@@ -78,8 +88,9 @@ CourseLecture* GroupLecture::courseLecture() const
         return nullptr;
     const QString prefix = QStringLiteral("GroupLecture %1: ").arg(id);
     if (!m_group || !m_group->getCourse()) {
-        LoggingSystem::logWarning(prefix + (m_group ? QStringLiteral("Cannot access course lecture - student group.course reference is null")
-                                                    : QStringLiteral("Cannot access course lecture - student group reference is null")));
+        LoggingSystem::logWarning(prefix
+            + (m_group ? QStringLiteral("Cannot access course lecture - student group.course reference is null")
+                       : QStringLiteral("Cannot access course lecture - student group reference is null")));
         return nullptr;
     }
     const Course* course = m_group->getCourse();
@@ -108,7 +119,10 @@ int GroupLecture::getSessionsPerWeek() const
     return lecture ? lecture->sessionsPerWeek() : 1;
 }
 
-bool GroupLecture::isLective() const { return !m_courseLectureID || idFromText(*m_courseLectureID) >= 0; }
+bool GroupLecture::isLective() const
+{
+    return !m_courseLectureID || idFromText(*m_courseLectureID) >= 0;
+}
 
 // ---- Teachers ----
 
@@ -117,7 +131,8 @@ std::vector<Professor*> GroupLecture::professors() const
     const School* school = reachSchool(QStringLiteral("professors"));
     if (!school)
         return {};
-    return id_lists::resolve<Professor>(m_professorIDs, [school](const QString& professorId) { return school->findProfessorById(idFromText(professorId)); });
+    return id_lists::resolve<Professor>(m_professorIDs,
+        [school](const QString& professorId) { return school->findProfessorById(idFromText(professorId)); });
 }
 
 bool GroupLecture::addProfessorID(const QString& professorId)
@@ -156,13 +171,25 @@ bool GroupLecture::removeProfessorID(const QString& professorId)
     return true;
 }
 
-bool GroupLecture::removeProfessor(const Professor& professor) { return removeProfessorID(idText(professor.id)); }
+bool GroupLecture::removeProfessor(const Professor& professor)
+{
+    return removeProfessorID(idText(professor.id));
+}
 
-bool GroupLecture::hasProfessor(const QString& professorId) const { return m_professorIDs.contains(professorId); }
+bool GroupLecture::hasProfessor(const QString& professorId) const
+{
+    return m_professorIDs.contains(professorId);
+}
 
-bool GroupLecture::hasProfessor(qint64 professorId) const { return hasProfessor(idText(professorId)); }
+bool GroupLecture::hasProfessor(qint64 professorId) const
+{
+    return hasProfessor(idText(professorId));
+}
 
-bool GroupLecture::hasProfessor(const KTObject* professor) const { return professor && hasProfessor(professor->id); }
+bool GroupLecture::hasProfessor(const KTObject* professor) const
+{
+    return professor && hasProfessor(professor->id);
+}
 
 // ---- Rooms ----
 
@@ -171,7 +198,8 @@ std::vector<Room*> GroupLecture::rooms() const
     const School* school = reachSchool(QStringLiteral("rooms"));
     if (!school)
         return {};
-    return id_lists::resolve<Room>(m_roomIDs, [school](const QString& roomId) { return school->findRoomById(idFromText(roomId)); });
+    return id_lists::resolve<Room>(
+        m_roomIDs, [school](const QString& roomId) { return school->findRoomById(idFromText(roomId)); });
 }
 
 bool GroupLecture::addRoomID(const QString& roomId)
@@ -197,16 +225,20 @@ void GroupLecture::removeRoom(Room& room)
         notifyListeners();
 }
 
-bool GroupLecture::hasRoom(const Room& room) const { return m_roomIDs.contains(idText(room.id)); }
+bool GroupLecture::hasRoom(const Room& room) const
+{
+    return m_roomIDs.contains(idText(room.id));
+}
 
 namespace {
 
 // Appends assignments of the rooms not yet present (by id).
-void appendInherited(std::vector<RoomAssignment>& assignments, const std::vector<Room*>& rooms, RoomAssignmentSource source)
+void appendInherited(
+    std::vector<RoomAssignment>& assignments, const std::vector<Room*>& rooms, RoomAssignmentSource source)
 {
     for (Room* room : rooms) {
         const bool present = std::any_of(assignments.begin(), assignments.end(),
-                                         [&](const RoomAssignment& assignment) { return assignment.room->id == room->id; });
+            [&](const RoomAssignment& assignment) { return assignment.room->id == room->id; });
         if (!present)
             assignments.push_back(RoomAssignment{room, source, true});
     }
@@ -225,7 +257,7 @@ std::vector<RoomAssignment> GroupLecture::getEnhancedRoomAssignments() const
     if (assignments.empty() && !special && m_group)
         appendInherited(assignments, m_group->getRooms(), RoomAssignmentSource::studentGroup);
     std::stable_sort(assignments.begin(), assignments.end(),
-                     [](const RoomAssignment& a, const RoomAssignment& b) { return a.priority() < b.priority(); });
+        [](const RoomAssignment& a, const RoomAssignment& b) { return a.priority() < b.priority(); });
     return assignments;
 }
 
@@ -271,7 +303,10 @@ bool GroupLecture::addSessionID(const QString& sessionId)
     return true;
 }
 
-bool GroupLecture::addSession(const Session& session) { return addSessionID(idText(session.id)); }
+bool GroupLecture::addSession(const Session& session)
+{
+    return addSessionID(idText(session.id));
+}
 
 bool GroupLecture::removeSessionID(const QString& sessionId)
 {
@@ -281,7 +316,10 @@ bool GroupLecture::removeSessionID(const QString& sessionId)
     return true;
 }
 
-bool GroupLecture::removeSession(const Session& session) { return removeSessionID(idText(session.id)); }
+bool GroupLecture::removeSession(const Session& session)
+{
+    return removeSessionID(idText(session.id));
+}
 
 bool GroupLecture::replaceSession(const Session& oldSession, const Session& newSession)
 {
@@ -295,7 +333,8 @@ bool GroupLecture::replaceSession(const Session& oldSession, const Session& newS
 
 int GroupLecture::retainSessionIDs(const QSet<QString>& validIDs)
 {
-    return static_cast<int>(m_sessionIDs.removeIf([&](const QString& sessionId) { return !validIDs.contains(sessionId); }));
+    return static_cast<int>(
+        m_sessionIDs.removeIf([&](const QString& sessionId) { return !validIDs.contains(sessionId); }));
 }
 
 void GroupLecture::freeAllSessions()
@@ -350,7 +389,8 @@ QString GroupLecture::getDescription() const
     const QString ownName = name();
     if (base.isEmpty())
         return ownName.isEmpty() ? QStringLiteral("Unnamed Lecture") : ownName;
-    const bool generic = ownName.isEmpty() || ownName == QLatin1String("GroupLecture") || ownName == QLatin1String("GroupSimpleLecture");
+    const bool generic =
+        ownName.isEmpty() || ownName == QLatin1String("GroupLecture") || ownName == QLatin1String("GroupSimpleLecture");
     return generic ? base : base + QStringLiteral(": ") + ownName;
 }
 

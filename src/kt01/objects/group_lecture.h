@@ -84,7 +84,7 @@ public:
     bool removeProfessor(const Professor& professor);
     // Called by a teacher's release: a simple or multi-lecture keeps the id (later lookups skip
     // it once the school no longer knows the teacher).
-    virtual void deleteProfessor(const Professor&) {}
+    virtual void deleteProfessor(const Professor&) { }
     virtual bool hasProfessor(const QString& professorId) const;
     bool hasProfessor(qint64 professorId) const;
     bool hasProfessor(const KTObject* professor) const;
@@ -153,7 +153,10 @@ private:
 
 class GroupSimpleLecture : public GroupLecture {
 public:
-    explicit GroupSimpleLecture(QString name = {}) : GroupLecture(std::move(name)) {}
+    explicit GroupSimpleLecture(QString name = {})
+        : GroupLecture(std::move(name))
+    {
+    }
     QString className() const override { return QStringLiteral("GroupSimpleLecture"); }
 };
 

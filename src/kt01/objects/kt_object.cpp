@@ -38,8 +38,8 @@ void KTObject::setAlias(const std::optional<QString>& alias)
 
 void KTObject::setTimeCollection(TimeCollection* collection)
 {
-    const bool same = (collection == m_timeCollection)
-        || (collection && m_timeCollection && collection->id == m_timeCollection->id);
+    const bool same =
+        (collection == m_timeCollection) || (collection && m_timeCollection && collection->id == m_timeCollection->id);
     if (same)
         return;
     m_timeCollection = collection;

@@ -52,14 +52,14 @@ public:
     virtual TimeCollection* getTimeCollection() const { return m_timeCollection; }
 
     // Setters; each notifies as its comment says.
-    void markModified();                               // always notifies
-    void setName(const QString& name);                 // trimmed; notifies on change
+    void markModified();  // always notifies
+    void setName(const QString& name);  // trimmed; notifies on change
     void setAlias(const std::optional<QString>& alias);  // notifies on change
     void setTimeCollection(TimeCollection* collection);  // equal ids count as unchanged
-    void setDeleted();                                 // notifies the first time only
-    void setLoading(bool loading);                     // marks modified
-    void setImported(bool imported);                   // marks modified
-    void setAdditional(const QString& additional);     // marks modified
+    void setDeleted();  // notifies the first time only
+    void setLoading(bool loading);  // marks modified
+    void setImported(bool imported);  // marks modified
+    void setAdditional(const QString& additional);  // marks modified
 
     // Model events: the object a model event of this object is passed on to.
     virtual KTObject* getParentKTObject() const { return nullptr; }
@@ -110,11 +110,20 @@ private:
 };
 
 // Two model objects are equal when their ids are equal, whatever their classes.
-inline bool operator==(const KTObject& a, const KTObject& b) { return a.id == b.id; }
-inline size_t qHash(const KTObject& object, size_t seed = 0) { return ::qHash(object.id, seed); }
+inline bool operator==(const KTObject& a, const KTObject& b)
+{
+    return a.id == b.id;
+}
+inline size_t qHash(const KTObject& object, size_t seed = 0)
+{
+    return ::qHash(object.id, seed);
+}
 
 // True when both are present and have the same id; the comparison the model uses on pointers.
-inline bool sameObject(const KTObject* a, const KTObject* b) { return a && b && a->id == b->id; }
+inline bool sameObject(const KTObject* a, const KTObject* b)
+{
+    return a && b && a->id == b->id;
+}
 
 template <typename T>
 void KTObject::sortByName(std::vector<T*>& objects)

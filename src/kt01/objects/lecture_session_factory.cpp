@@ -6,7 +6,9 @@ namespace kt {
 
 LectureSessionFactory& lectureSessionFactory()
 {
-    static LectureSessionFactory factory = [] { return std::unique_ptr<Session>(std::make_unique<SimpleLectureSession>()); };
+    static LectureSessionFactory factory = [] {
+        return std::unique_ptr<Session>(std::make_unique<SimpleLectureSession>());
+    };
     return factory;
 }
 

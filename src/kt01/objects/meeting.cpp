@@ -1,7 +1,7 @@
 #include "kt01/objects/meeting.h"
 
-#include "kt01/objects/model_json.h"
 #include "kt01/objects/id_lists.h"
+#include "kt01/objects/model_json.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/resource_wishes.h"
 #include "kt01/objects/room.h"
@@ -13,7 +13,10 @@ namespace kt {
 using model_json::idFromText;
 using model_json::idText;
 
-Meeting::Meeting(QString name) : KTObject(std::move(name)) {}
+Meeting::Meeting(QString name)
+    : KTObject(std::move(name))
+{
+}
 
 Meeting::~Meeting() = default;
 
@@ -24,7 +27,10 @@ void Meeting::setWisher(std::unique_ptr<Wisher> wisher)
     notifyListeners();
 }
 
-TimeCollection* Meeting::getTimeCollection() const { return m_school ? m_school->getTimeCollection() : nullptr; }
+TimeCollection* Meeting::getTimeCollection() const
+{
+    return m_school ? m_school->getTimeCollection() : nullptr;
+}
 
 // ---- Teachers ----
 
@@ -64,7 +70,8 @@ void Meeting::removeRoom(Room& room)
 void Meeting::deleteRoom(const Room& room)
 {
     const QString roomId = idText(room.id);
-    roomRequirements.removeIf([&](const QString& requirement) { return requirement == room.name() || requirement == roomId; });
+    roomRequirements.removeIf(
+        [&](const QString& requirement) { return requirement == room.name() || requirement == roomId; });
     roomIDs.removeAll(roomId);
 }
 
@@ -72,7 +79,8 @@ std::vector<Room*> Meeting::getAssignedRooms() const
 {
     if (!m_school)
         return {};
-    return id_lists::resolve<Room>(roomIDs, [this](const QString& roomId) { return m_school->findRoomById(idFromText(roomId)); });
+    return id_lists::resolve<Room>(
+        roomIDs, [this](const QString& roomId) { return m_school->findRoomById(idFromText(roomId)); });
 }
 
 std::vector<RoomAssignment> Meeting::getEnhancedRoomAssignments() const
@@ -86,7 +94,8 @@ std::vector<Session*> Meeting::getSessions() const
 {
     if (!m_school)
         return {};
-    return id_lists::resolve<Session>(sessionIDs, [this](const QString& sessionId) { return m_school->findSessionById(sessionId); });
+    return id_lists::resolve<Session>(
+        sessionIDs, [this](const QString& sessionId) { return m_school->findSessionById(sessionId); });
 }
 
 void Meeting::free()
@@ -99,7 +108,8 @@ void Meeting::free()
 
 int Meeting::retainSessionIDs(const QSet<QString>& validIDs)
 {
-    return static_cast<int>(sessionIDs.removeIf([&](const QString& sessionId) { return !validIDs.contains(sessionId); }));
+    return static_cast<int>(
+        sessionIDs.removeIf([&](const QString& sessionId) { return !validIDs.contains(sessionId); }));
 }
 
 // ---- Document form ----

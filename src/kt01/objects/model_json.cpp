@@ -9,7 +9,10 @@ namespace kt::model_json {
 
 namespace {
 
-QString keyText(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
+QString keyText(std::string_view key)
+{
+    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+}
 
 QString scalarText(const Json& value)
 {

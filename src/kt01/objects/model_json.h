@@ -17,7 +17,10 @@ class KTObject;
 namespace model_json {
 
 // The decimal text under which other objects refer to an id.
-inline QString idText(qint64 id) { return QString::number(id); }
+inline QString idText(qint64 id)
+{
+    return QString::number(id);
+}
 // An id text read back as a number; a text that is not a decimal integer reads as 0, the id no
 // object of the school carries, so the lookup finds nothing.
 qint64 idFromText(const QString& text);

@@ -5,9 +5,12 @@ namespace kt {
 QString problemSeverityName(ProblemSeverity severity)
 {
     switch (severity) {
-    case ProblemSeverity::info: return QStringLiteral("info");
-    case ProblemSeverity::warning: return QStringLiteral("warning");
-    case ProblemSeverity::error: return QStringLiteral("error");
+    case ProblemSeverity::info:
+        return QStringLiteral("info");
+    case ProblemSeverity::warning:
+        return QStringLiteral("warning");
+    case ProblemSeverity::error:
+        return QStringLiteral("error");
     }
     return {};
 }

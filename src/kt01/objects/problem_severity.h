@@ -9,6 +9,9 @@ enum class ProblemSeverity { info = 0, warning = 1, error = 2 };
 
 // "info", "warning", "error"
 QString problemSeverityName(ProblemSeverity severity);
-inline int problemSeverityIndex(ProblemSeverity severity) { return static_cast<int>(severity); }
+inline int problemSeverityIndex(ProblemSeverity severity)
+{
+    return static_cast<int>(severity);
+}
 
 }  // namespace kt

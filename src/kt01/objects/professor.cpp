@@ -73,18 +73,27 @@ Json recordArray(const std::vector<T>& records)
 
 }  // namespace
 
-Professor::Professor(QString name) : KTObject(std::move(name)) {}
+Professor::Professor(QString name)
+    : KTObject(std::move(name))
+{
+}
 
 Professor::~Professor() = default;
 
-QString Professor::logPrefix() const { return QStringLiteral("Professor %1: ").arg(id); }
+QString Professor::logPrefix() const
+{
+    return QStringLiteral("Professor %1: ").arg(id);
+}
 
 void Professor::warnNoSchool(const QString& what) const
 {
     LoggingSystem::logWarning(logPrefix() + QStringLiteral("Cannot access %1 - school reference is null").arg(what));
 }
 
-TimeCollection* Professor::getTimeCollection() const { return m_school ? m_school->getTimeCollection() : nullptr; }
+TimeCollection* Professor::getTimeCollection() const
+{
+    return m_school ? m_school->getTimeCollection() : nullptr;
+}
 
 // ---- Setters ----
 
@@ -224,8 +233,8 @@ qsizetype Professor::insertionIndexFor(const QString& lectureName) const
 {
     const qsizetype lengthBefore = m_lectureIDs.size();
     const std::vector<GroupLecture*> current = lectures();
-    const auto after = std::find_if(current.begin(), current.end(),
-                                    [&](const GroupLecture* lecture) { return lecture->getName() > lectureName; });
+    const auto after = std::find_if(
+        current.begin(), current.end(), [&](const GroupLecture* lecture) { return lecture->getName() > lectureName; });
     return after == current.end() ? lengthBefore : static_cast<qsizetype>(after - current.begin());
 }
 
@@ -291,7 +300,8 @@ std::vector<Session*> Professor::getSessions() const
         warnNoSchool(QStringLiteral("sessions"));
     std::vector<Session*> found;
     if (m_school)
-        found = id_lists::resolve<Session>(sessionIDs, [this](const QString& sessionId) { return m_school->findSessionById(sessionId); });
+        found = id_lists::resolve<Session>(
+            sessionIDs, [this](const QString& sessionId) { return m_school->findSessionById(sessionId); });
     for (const GroupLecture* lecture : groupLectures())
         append(found, lecture->getSessions());
     for (const Meeting* meeting : meetings())
@@ -412,13 +422,15 @@ void Professor::sortLecturesByName(School& school)
 {
     if (m_lectureIDs.isEmpty())
         return;
-    m_lectureIDs = idsSortedByName<Lecture>(m_lectureIDs, [&](const QString& lectureId) { return school.findLectureById(lectureId); });
+    m_lectureIDs = idsSortedByName<Lecture>(
+        m_lectureIDs, [&](const QString& lectureId) { return school.findLectureById(lectureId); });
     clearLectureCache();
 }
 
 void Professor::sortMeetingsByName(School& school)
 {
-    meetingIDs = idsSortedByName<Meeting>(meetingIDs, [&](const QString& meetingId) { return school.findMeetingById(idFromText(meetingId)); });
+    meetingIDs = idsSortedByName<Meeting>(
+        meetingIDs, [&](const QString& meetingId) { return school.findMeetingById(idFromText(meetingId)); });
 }
 
 void Professor::restoreChildReferences(const Json& json, School& school)
@@ -429,7 +441,8 @@ void Professor::restoreChildReferences(const Json& json, School& school)
         sortMeetingsByName(school);
         refreshSessions();
     } catch (const std::exception& error) {
-        LoggingSystem::logError(logPrefix() + QStringLiteral("Relationship restoration failed: %1").arg(QString::fromUtf8(error.what())));
+        LoggingSystem::logError(
+            logPrefix() + QStringLiteral("Relationship restoration failed: %1").arg(QString::fromUtf8(error.what())));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "kt01/objects/room.h"
 
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/id_lists.h"
@@ -10,7 +11,6 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
-#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/logging_system.h"
 
@@ -44,7 +44,10 @@ std::vector<Comment> readComments(const Json& json)
 
 }  // namespace
 
-Room::Room(QString name) : KTObject(std::move(name)) {}
+Room::Room(QString name)
+    : KTObject(std::move(name))
+{
+}
 
 Room::~Room() = default;
 
@@ -153,7 +156,10 @@ void Room::resetController()
 
 // ---- Usage lists ----
 
-void Room::clearCaches() const { m_sessionCache.reset(); }
+void Room::clearCaches() const
+{
+    m_sessionCache.reset();
+}
 
 void Room::use(const KTObject& user)
 {
@@ -194,7 +200,8 @@ void Room::free()
 void Room::warnNoSchool(const QString& what) const
 {
     if (!isSentinel())
-        LoggingSystem::logWarning(QStringLiteral("Room %1: Cannot access %2 - school reference is null").arg(id).arg(what));
+        LoggingSystem::logWarning(
+            QStringLiteral("Room %1: Cannot access %2 - school reference is null").arg(id).arg(what));
 }
 
 KTObject* Room::findUser(const QString& userId) const
@@ -222,7 +229,8 @@ std::vector<Meeting*> Room::getMeetings() const
         warnNoSchool(QStringLiteral("meetings"));
         return {};
     }
-    return id_lists::resolve<Meeting>(meetingIDs, [this](const QString& meetingId) { return m_school->findMeetingById(idFromText(meetingId)); });
+    return id_lists::resolve<Meeting>(
+        meetingIDs, [this](const QString& meetingId) { return m_school->findMeetingById(idFromText(meetingId)); });
 }
 
 // ---- Sessions ----
@@ -240,7 +248,8 @@ bool Room::groupLectureUsesRoom(const GroupLecture& lecture) const
     if (!lecture.roomIDs().isEmpty())
         return false;
     const QString roomId = idText(id);
-    if (const CourseLecture* courseLecture = lecture.courseLecture(); courseLecture && courseLecture->roomIDs().contains(roomId))
+    if (const CourseLecture* courseLecture = lecture.courseLecture();
+        courseLecture && courseLecture->roomIDs().contains(roomId))
         return true;
     if (const StudentGroup* group = lecture.getGroup()) {
         const std::vector<Room*> groupRooms = group->getRooms();
@@ -259,7 +268,8 @@ std::vector<Session*> Room::collectSessions() const
         }
     };
     if (m_school)
-        found = id_lists::resolve<Session>(sessionIDs, [this](const QString& sessionId) { return m_school->findSessionById(sessionId); });
+        found = id_lists::resolve<Session>(
+            sessionIDs, [this](const QString& sessionId) { return m_school->findSessionById(sessionId); });
     else
         warnNoSchool(QStringLiteral("sessions"));
     for (KTObject* user : getUsers()) {

@@ -27,7 +27,7 @@ class Session;
 class StandBy;
 
 // A room's wish grid; a Wisher with no behaviour of its own.
-class SimpleWisher : public Wisher {};
+class SimpleWisher : public Wisher { };
 
 class Room : public KTObject, public Wishable {
 public:
@@ -51,13 +51,13 @@ public:
     // ---- Record ----
     qint64 numStudents = 0;
     std::optional<QString> categoryID;  // decimal id text of the RoomCategory
-    std::optional<QString> groupID;     // decimal id text of the StudentGroup
+    std::optional<QString> groupID;  // decimal id text of the StudentGroup
     QString roomType = QStringLiteral("classroom");
     bool active = true;
     QString description;
     QStringList sessionIDs;  // sessions recorded as held in the room
     QStringList meetingIDs;  // meetings held in the room
-    QStringList userIDs;     // objects using the room: group lectures and sub-lectures as a rule
+    QStringList userIDs;  // objects using the room: group lectures and sub-lectures as a rule
     std::vector<Comment> comments;
 
     qint64 getId() const { return id; }

@@ -12,7 +12,10 @@ void RoomCategory::addRoom(const Room& room)
         roomIDs.append(roomId);
 }
 
-void RoomCategory::deleteRoom(const Room& room) { roomIDs.removeOne(model_json::idText(room.id)); }
+void RoomCategory::deleteRoom(const Room& room)
+{
+    roomIDs.removeOne(model_json::idText(room.id));
+}
 
 Json RoomCategory::toJson() const
 {

@@ -14,7 +14,10 @@ class Room;
 
 class RoomCategory : public KTObject {
 public:
-    explicit RoomCategory(QString name = {}) : KTObject(std::move(name)) {}
+    explicit RoomCategory(QString name = {})
+        : KTObject(std::move(name))
+    {
+    }
     QString className() const override { return QStringLiteral("RoomCategory"); }
 
     QStringList equipmentSpecs;

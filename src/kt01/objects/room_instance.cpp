@@ -53,7 +53,7 @@ bool operator==(const RoomInstance& a, const RoomInstance& b)
 size_t qHash(const RoomInstance& room, size_t seed)
 {
     return qHashMulti(seed, room.id, room.name(), room.numStudents, room.groupID.value_or(QString()),
-                      room.categoryID.value_or(QString()));
+        room.categoryID.value_or(QString()));
 }
 
 }  // namespace kt

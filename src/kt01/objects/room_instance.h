@@ -12,8 +12,14 @@ class StudentGroup;
 
 class RoomInstance : public Room, public PanelSchedulable {
 public:
-    explicit RoomInstance(QString name) : Room(std::move(name)) {}
-    static std::unique_ptr<RoomInstance> withName(QString name) { return std::make_unique<RoomInstance>(std::move(name)); }
+    explicit RoomInstance(QString name)
+        : Room(std::move(name))
+    {
+    }
+    static std::unique_ptr<RoomInstance> withName(QString name)
+    {
+        return std::make_unique<RoomInstance>(std::move(name));
+    }
 
     QString className() const override { return QStringLiteral("RoomInstance"); }
 

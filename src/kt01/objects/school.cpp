@@ -29,26 +29,39 @@ namespace {
 template <typename T>
 T* findByIdText(const std::vector<T*>& objects, const QString& text)
 {
-    const auto it = std::find_if(objects.begin(), objects.end(), [&](const T* object) { return idText(object->id) == text; });
+    const auto it =
+        std::find_if(objects.begin(), objects.end(), [&](const T* object) { return idText(object->id) == text; });
     return it == objects.end() ? nullptr : *it;
 }
 
-qint64 registerId(IdKind kind, qint64 id) { return IDGenerator::instance().registerId(kind, id); }
+qint64 registerId(IdKind kind, qint64 id)
+{
+    return IDGenerator::instance().registerId(kind, id);
+}
 
-QString courseNameKey(const QString& name) { return name.simplified().toLower(); }
+QString courseNameKey(const QString& name)
+{
+    return name.simplified().toLower();
+}
 
 }  // namespace
 
-School::School(QString name, bool skipDefaults) : KTObject(std::move(name)), m_anyRoom(Room::any())
+School::School(QString name, bool skipDefaults)
+    : KTObject(std::move(name))
+    , m_anyRoom(Room::any())
 {
-    m_timeMonitor->setRenumberCallback([this](const TimeMonitor::IdMap& oldToNew) { renameCollectionReferences(oldToNew); });
+    m_timeMonitor->setRenumberCallback(
+        [this](const TimeMonitor::IdMap& oldToNew) { renameCollectionReferences(oldToNew); });
     if (!skipDefaults)
         createDefaultTimeCollection();
 }
 
 School::~School() = default;
 
-QString School::toString() const { return QStringLiteral("School: ") + name(); }
+QString School::toString() const
+{
+    return QStringLiteral("School: ") + name();
+}
 
 void School::createDefaultTimeCollection()
 {
@@ -71,14 +84,38 @@ void School::setComments(const std::optional<QString>& comments)
 
 // ---- Lists ----
 
-std::vector<Professor*> School::professors() const { return pointersOf(m_professors); }
-std::vector<Course*> School::courses() const { return pointersOf(m_courses); }
-std::vector<Room*> School::rooms() const { return pointersOf(m_rooms); }
-std::vector<Session*> School::sessions() const { return pointersOf(m_sessions); }
-std::vector<Meeting*> School::meetings() const { return pointersOf(m_meetings); }
-std::vector<TimeCollection*> School::timeCollections() const { return pointersOf(m_timeCollections); }
-std::vector<RoomCategory*> School::roomCategories() const { return pointersOf(m_roomCategories); }
-std::vector<StandBy*> School::standBys() const { return pointersOf(m_standBys); }
+std::vector<Professor*> School::professors() const
+{
+    return pointersOf(m_professors);
+}
+std::vector<Course*> School::courses() const
+{
+    return pointersOf(m_courses);
+}
+std::vector<Room*> School::rooms() const
+{
+    return pointersOf(m_rooms);
+}
+std::vector<Session*> School::sessions() const
+{
+    return pointersOf(m_sessions);
+}
+std::vector<Meeting*> School::meetings() const
+{
+    return pointersOf(m_meetings);
+}
+std::vector<TimeCollection*> School::timeCollections() const
+{
+    return pointersOf(m_timeCollections);
+}
+std::vector<RoomCategory*> School::roomCategories() const
+{
+    return pointersOf(m_roomCategories);
+}
+std::vector<StandBy*> School::standBys() const
+{
+    return pointersOf(m_standBys);
+}
 
 namespace {
 
@@ -119,7 +156,10 @@ int School::getNumLectures() const
     return count;
 }
 
-int School::getNumGroups() const { return static_cast<int>(studentGroups().size()); }
+int School::getNumGroups() const
+{
+    return static_cast<int>(studentGroups().size());
+}
 
 TimeCollection* School::getTimeCollection() const
 {
@@ -128,12 +168,30 @@ TimeCollection* School::getTimeCollection() const
 
 // ---- Lookups ----
 
-Professor* School::findProfessorById(qint64 id) const { return findOwnedById(m_professors, id); }
-Course* School::findCourseById(qint64 id) const { return findOwnedById(m_courses, id); }
-Meeting* School::findMeetingById(qint64 id) const { return findOwnedById(m_meetings, id); }
-TimeCollection* School::findTimeCollectionById(qint64 id) const { return findOwnedById(m_timeCollections, id); }
-RoomCategory* School::findRoomCategoryById(qint64 id) const { return findOwnedById(m_roomCategories, id); }
-StandBy* School::findStandByById(qint64 id) const { return findOwnedById(m_standBys, id); }
+Professor* School::findProfessorById(qint64 id) const
+{
+    return findOwnedById(m_professors, id);
+}
+Course* School::findCourseById(qint64 id) const
+{
+    return findOwnedById(m_courses, id);
+}
+Meeting* School::findMeetingById(qint64 id) const
+{
+    return findOwnedById(m_meetings, id);
+}
+TimeCollection* School::findTimeCollectionById(qint64 id) const
+{
+    return findOwnedById(m_timeCollections, id);
+}
+RoomCategory* School::findRoomCategoryById(qint64 id) const
+{
+    return findOwnedById(m_roomCategories, id);
+}
+StandBy* School::findStandByById(qint64 id) const
+{
+    return findOwnedById(m_standBys, id);
+}
 
 Room* School::findRoomById(qint64 id) const
 {
@@ -165,9 +223,15 @@ Lecture* School::findLectureById(const QString& id) const
     return findCourseLectureById(id);
 }
 
-GroupLecture* School::findGroupLectureById(const QString& id) const { return findByIdText(getGroupLectures(), id); }
+GroupLecture* School::findGroupLectureById(const QString& id) const
+{
+    return findByIdText(getGroupLectures(), id);
+}
 
-CourseLecture* School::findCourseLectureById(const QString& id) const { return findByIdText(courseLectures(), id); }
+CourseLecture* School::findCourseLectureById(const QString& id) const
+{
+    return findByIdText(courseLectures(), id);
+}
 
 KTObject* School::findObjectById(const QString& id) const
 {
@@ -218,9 +282,15 @@ Professor* School::addProfessor(std::unique_ptr<Professor> professor)
     return addNamed(m_professors, std::move(professor), IdKind::professor);
 }
 
-Room* School::addRoom(std::unique_ptr<Room> room) { return addNamed(m_rooms, std::move(room), IdKind::room); }
+Room* School::addRoom(std::unique_ptr<Room> room)
+{
+    return addNamed(m_rooms, std::move(room), IdKind::room);
+}
 
-Meeting* School::addMeeting(std::unique_ptr<Meeting> meeting) { return addNamed(m_meetings, std::move(meeting), IdKind::meeting); }
+Meeting* School::addMeeting(std::unique_ptr<Meeting> meeting)
+{
+    return addNamed(m_meetings, std::move(meeting), IdKind::meeting);
+}
 
 namespace {
 
@@ -320,7 +390,10 @@ bool School::addGroupLecture(GroupLecture& lecture)
     return true;
 }
 
-qint64 School::generateLectureId() { return IDGenerator::instance().getNextLectureId(); }
+qint64 School::generateLectureId()
+{
+    return IDGenerator::instance().getNextLectureId();
+}
 
 // ---- Updating ----
 
@@ -338,9 +411,18 @@ bool School::replaceById(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<
     return true;
 }
 
-bool School::updateProfessor(std::unique_ptr<Professor> professor) { return replaceById(m_professors, std::move(professor)); }
-bool School::updateRoom(std::unique_ptr<Room> room) { return replaceById(m_rooms, std::move(room)); }
-bool School::updateMeeting(std::unique_ptr<Meeting> meeting) { return replaceById(m_meetings, std::move(meeting)); }
+bool School::updateProfessor(std::unique_ptr<Professor> professor)
+{
+    return replaceById(m_professors, std::move(professor));
+}
+bool School::updateRoom(std::unique_ptr<Room> room)
+{
+    return replaceById(m_rooms, std::move(room));
+}
+bool School::updateMeeting(std::unique_ptr<Meeting> meeting)
+{
+    return replaceById(m_meetings, std::move(meeting));
+}
 
 bool School::updateCourse(std::unique_ptr<Course> course)
 {
@@ -606,7 +688,8 @@ int weeklySessionsOf(const GroupLecture& lecture, const CourseLecture* courseLec
         return sessions;
     sessions = courseLecture->sessionsPerWeek() > 0 ? courseLecture->sessionsPerWeek() : (lunch ? 5 : 40);
     LoggingSystem::logInfo(QStringLiteral("  Special lecture (%1): adjusted sessionsPerWeek to %2")
-                               .arg(lunch ? QStringLiteral("lunch") : QStringLiteral("break")).arg(sessions));
+                               .arg(lunch ? QStringLiteral("lunch") : QStringLiteral("break"))
+                               .arg(sessions));
     return sessions;
 }
 
@@ -615,7 +698,8 @@ std::vector<int> sessionLengthsOf(const CourseLecture* courseLecture, int weekly
 {
     if (courseLecture && courseLecture->isLective()) {
         const std::vector<int>& distribution = courseLecture->getDistribution();
-        const bool usable = !distribution.empty() && std::all_of(distribution.begin(), distribution.end(), [](int length) { return length > 0; });
+        const bool usable = !distribution.empty()
+            && std::all_of(distribution.begin(), distribution.end(), [](int length) { return length > 0; });
         if (usable)
             return distribution;
     }
@@ -629,24 +713,28 @@ int School::generateSessionsForGroupLecture(GroupLecture& lecture)
     const QString lectureId = idText(lecture.id);
     LoggingSystem::logInfo(QStringLiteral("=== generateSessionsForGroupLecture START ==="));
     LoggingSystem::logInfo(QStringLiteral("  GroupLecture: %1 (ID: %2)").arg(lecture.name(), lectureId));
-    LoggingSystem::logInfo(QStringLiteral("  Current sessions in GroupLecture BEFORE generation: %1").arg(lecture.sessions().size()));
+    LoggingSystem::logInfo(
+        QStringLiteral("  Current sessions in GroupLecture BEFORE generation: %1").arg(lecture.sessions().size()));
     const CourseLecture* courseLecture = lecture.courseLecture();
     const std::vector<int> lengths = sessionLengthsOf(courseLecture, weeklySessionsOf(lecture, courseLecture));
     const int count = static_cast<int>(lengths.size());
-    LoggingSystem::logInfo(QStringLiteral("  Generating %1 sessions for GroupLecture %2 (lengths %3)").arg(QString::number(count), lectureId, lengthsText(lengths)));
+    LoggingSystem::logInfo(QStringLiteral("  Generating %1 sessions for GroupLecture %2 (lengths %3)")
+                               .arg(QString::number(count), lectureId, lengthsText(lengths)));
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<Session> session = createSimpleLectureSession();
         session->setLecture(&lecture);
         session->setStatus(SessionStatus::free);
         session->setLength(lengths[static_cast<std::size_t>(i)]);
-        LoggingSystem::logInfo(QStringLiteral("    Creating session %1/%2 length %3 (ID: %4)")
-                                   .arg(QString::number(i + 1), QString::number(count), QString::number(lengths[static_cast<std::size_t>(i)]),
-                                        QString::number(session->id)));
+        LoggingSystem::logInfo(
+            QStringLiteral("    Creating session %1/%2 length %3 (ID: %4)")
+                .arg(QString::number(i + 1), QString::number(count),
+                    QString::number(lengths[static_cast<std::size_t>(i)]), QString::number(session->id)));
         if (Session* stored = addSession(std::move(session)))
             lecture.addSessionID(idText(stored->id));
     }
     LoggingSystem::logInfo(QStringLiteral("  Sessions created: %1").arg(count));
-    LoggingSystem::logInfo(QStringLiteral("  Current sessions in GroupLecture AFTER generation: %1").arg(lecture.sessions().size()));
+    LoggingSystem::logInfo(
+        QStringLiteral("  Current sessions in GroupLecture AFTER generation: %1").arg(lecture.sessions().size()));
     LoggingSystem::logInfo(QStringLiteral("=== generateSessionsForGroupLecture END ==="));
     return count;
 }
@@ -659,12 +747,27 @@ void School::addSchoolEventListener(SchoolEventListener* listener)
         m_listeners.push_back(listener);
 }
 
-void School::removeSchoolEventListener(SchoolEventListener* listener) { std::erase(m_listeners, listener); }
+void School::removeSchoolEventListener(SchoolEventListener* listener)
+{
+    std::erase(m_listeners, listener);
+}
 
-void School::sortProfessors() { sortByNameKey(m_professors); }
-void School::sortCourses() { sortByNameKey(m_courses); }
-void School::sortRooms() { sortByNameKey(m_rooms); }
-void School::sortMeetings() { sortByNameKey(m_meetings); }
+void School::sortProfessors()
+{
+    sortByNameKey(m_professors);
+}
+void School::sortCourses()
+{
+    sortByNameKey(m_courses);
+}
+void School::sortRooms()
+{
+    sortByNameKey(m_rooms);
+}
+void School::sortMeetings()
+{
+    sortByNameKey(m_meetings);
+}
 
 void School::sortListOf(KTObject* entity)
 {

@@ -139,9 +139,9 @@ public:
     // Stored objects are linked to the school, the name-sorted lists are sorted again, a create
     // event is fired where the comment says so, and the school notifies.
     Professor* addProfessor(std::unique_ptr<Professor> professor);  // create event
-    Room* addRoom(std::unique_ptr<Room> room);                      // create event
-    Meeting* addMeeting(std::unique_ptr<Meeting> meeting);          // create event
-    StandBy* addStandBy(std::unique_ptr<StandBy> standBy);          // no name check, no event
+    Room* addRoom(std::unique_ptr<Room> room);  // create event
+    Meeting* addMeeting(std::unique_ptr<Meeting> meeting);  // create event
+    StandBy* addStandBy(std::unique_ptr<StandBy> standBy);  // no name check, no event
     RoomCategory* addRoomCategory(std::unique_ptr<RoomCategory> category);  // no name check, no event
     // Raises ArgumentError "A course named "X" already exists." for a taken name (hasCourseNamed);
     // create event.

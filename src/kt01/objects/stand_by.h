@@ -13,7 +13,10 @@ class Session;
 
 class StandBy : public KTObject {
 public:
-    explicit StandBy(QString name = {}) : KTObject(std::move(name)) {}
+    explicit StandBy(QString name = {})
+        : KTObject(std::move(name))
+    {
+    }
     QString className() const override { return QStringLiteral("StandBy"); }
 
     std::vector<Session*> getSessions() const { return {}; }

@@ -15,13 +15,19 @@ namespace kt {
 
 using model_json::idText;
 
-StudentGroup::StudentGroup(QString name) : KTObject(std::move(name)) {}
+StudentGroup::StudentGroup(QString name)
+    : KTObject(std::move(name))
+{
+}
 
 StudentGroup::~StudentGroup() = default;
 
 // ---- Links ----
 
-KTObject* StudentGroup::getParentKTObject() const { return m_course; }
+KTObject* StudentGroup::getParentKTObject() const
+{
+    return m_course;
+}
 
 School* StudentGroup::getSchool() const
 {
@@ -30,7 +36,10 @@ School* StudentGroup::getSchool() const
     return m_course ? m_course->getSchool() : nullptr;
 }
 
-TimeCollection* StudentGroup::getTimeCollection() const { return m_course ? m_course->getTimeCollection() : nullptr; }
+TimeCollection* StudentGroup::getTimeCollection() const
+{
+    return m_course ? m_course->getTimeCollection() : nullptr;
+}
 
 QString StudentGroup::getDescription() const
 {
@@ -66,7 +75,7 @@ void StudentGroup::addSpecialGroupLectures(Course& course)
         const QString specialId = idText(special->id);
         const std::vector<GroupLecture*> lectures = getLectures();
         const bool present = std::any_of(lectures.begin(), lectures.end(),
-                                         [&](const GroupLecture* lecture) { return lecture->getCourseLectureID() == specialId; });
+            [&](const GroupLecture* lecture) { return lecture->getCourseLectureID() == specialId; });
         if (present)
             continue;
         GroupLecture* lecture = special->getNewGroupLecture(*this);
@@ -86,7 +95,10 @@ void StudentGroup::addSpecialGroupLectures(Course& course)
 
 // ---- Group lectures ----
 
-std::vector<GroupLecture*> StudentGroup::getLectures() const { return pointersOf(m_lectures); }
+std::vector<GroupLecture*> StudentGroup::getLectures() const
+{
+    return pointersOf(m_lectures);
+}
 
 GroupLecture* StudentGroup::getLecture(qint64 lectureId) const
 {
@@ -96,17 +108,19 @@ GroupLecture* StudentGroup::getLecture(qint64 lectureId) const
 GroupLecture* StudentGroup::addLecture(std::unique_ptr<GroupLecture> lecture)
 {
     if (lecture->id != 0 && getLecture(lecture->id)) {
-        LoggingSystem::logWarning(QStringLiteral("StudentGroup %1: Duplicate GroupLecture ID %2 - already exists in group")
-                                      .arg(name(), QString::number(lecture->id)));
+        LoggingSystem::logWarning(
+            QStringLiteral("StudentGroup %1: Duplicate GroupLecture ID %2 - already exists in group")
+                .arg(name(), QString::number(lecture->id)));
         return nullptr;
     }
     const std::optional<QString>& courseLectureId = lecture->getCourseLectureID();
     if (courseLectureId && *courseLectureId != QLatin1String("0")) {
         for (const auto& held : m_lectures) {
             if (held->getCourseLectureID() == courseLectureId) {
-                LoggingSystem::logWarning(QStringLiteral("StudentGroup %1: Duplicate GroupLecture for CourseLecture %2 - a GroupLecture "
-                                                         "for this CourseLecture already exists in group")
-                                              .arg(name(), *courseLectureId));
+                LoggingSystem::logWarning(
+                    QStringLiteral("StudentGroup %1: Duplicate GroupLecture for CourseLecture %2 - a GroupLecture "
+                                   "for this CourseLecture already exists in group")
+                        .arg(name(), *courseLectureId));
                 return nullptr;
             }
         }

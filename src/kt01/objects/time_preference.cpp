@@ -22,7 +22,10 @@ constexpr std::array<LevelInfo, 6> kLevels = {{
     {PreferenceLevel::veryPreferred, "veryPreferred", 2, "Very Preferred", "#4CAF50"},
 }};
 
-const LevelInfo& info(PreferenceLevel level) { return kLevels[static_cast<std::size_t>(level)]; }
+const LevelInfo& info(PreferenceLevel level)
+{
+    return kLevels[static_cast<std::size_t>(level)];
+}
 
 int intValue(const Json& json, const char* key)
 {
@@ -31,7 +34,10 @@ int intValue(const Json& json, const char* key)
 }
 }  // namespace
 
-QString preferenceLevelName(PreferenceLevel level) { return QLatin1String(info(level).name); }
+QString preferenceLevelName(PreferenceLevel level)
+{
+    return QLatin1String(info(level).name);
+}
 
 std::optional<PreferenceLevel> preferenceLevelFromName(const QString& name)
 {
@@ -42,11 +48,20 @@ std::optional<PreferenceLevel> preferenceLevelFromName(const QString& name)
     return std::nullopt;
 }
 
-int preferenceLevelValue(PreferenceLevel level) { return info(level).value; }
+int preferenceLevelValue(PreferenceLevel level)
+{
+    return info(level).value;
+}
 
-QString preferenceLevelLabel(PreferenceLevel level) { return QLatin1String(info(level).label); }
+QString preferenceLevelLabel(PreferenceLevel level)
+{
+    return QLatin1String(info(level).label);
+}
 
-KTColor preferenceLevelColor(PreferenceLevel level) { return KTColor::fromHex(QLatin1String(info(level).colorHex)); }
+KTColor preferenceLevelColor(PreferenceLevel level)
+{
+    return KTColor::fromHex(QLatin1String(info(level).colorHex));
+}
 
 Json TimePreference::toJson() const
 {
@@ -65,7 +80,8 @@ TimePreference TimePreference::fromJson(const Json& json)
     preference.hour = intValue(json, "hour");
     const Json* level = json::member(json, "level");
     if (level && level->is_string())
-        preference.level = preferenceLevelFromName(fromUtf8(level->get<std::string>())).value_or(PreferenceLevel::possible);
+        preference.level =
+            preferenceLevelFromName(fromUtf8(level->get<std::string>())).value_or(PreferenceLevel::possible);
     preference.comment = json::readOptionalString(json, "comment");
     return preference;
 }

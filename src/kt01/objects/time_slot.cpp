@@ -27,9 +27,15 @@ TimeSlot TimeSlot::fromMinutes(int startMinutes, int endMinutes)
     return TimeSlot(startMinutes, endMinutes);
 }
 
-QString TimeSlot::timeRange() const { return m_start + QLatin1Char('-') + m_end; }
+QString TimeSlot::timeRange() const
+{
+    return m_start + QLatin1Char('-') + m_end;
+}
 
-QString TimeSlot::toString() const { return QStringLiteral("TimeSlot(") + timeRange() + QLatin1Char(')'); }
+QString TimeSlot::toString() const
+{
+    return QStringLiteral("TimeSlot(") + timeRange() + QLatin1Char(')');
+}
 
 size_t qHash(const TimeSlot& slot, size_t seed)
 {

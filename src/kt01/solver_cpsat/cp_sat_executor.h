@@ -27,8 +27,8 @@ public:
     // Solves the serialised CpModelProto within the time limit. shouldCancel is polled on the
     // calling (UI) thread; once it answers true the solver is asked to stop and the run completes
     // with its best answer. Completes with an error when the solver cannot be run.
-    virtual QCoro::Task<CpSatSolveResult> solve(QByteArray model, std::function<bool()> shouldCancel,
-        double timeLimitSeconds) = 0;
+    virtual QCoro::Task<CpSatSolveResult> solve(
+        QByteArray model, std::function<bool()> shouldCancel, double timeLimitSeconds) = 0;
 };
 
 }  // namespace kt

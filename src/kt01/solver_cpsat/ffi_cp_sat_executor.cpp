@@ -67,8 +67,8 @@ std::shared_ptr<FfiCpSatExecutor> FfiCpSatExecutor::tryCreate(const QString& pat
     }
 }
 
-QCoro::Task<CpSatSolveResult> FfiCpSatExecutor::solve(QByteArray model, std::function<bool()> shouldCancel,
-    double timeLimitSeconds)
+QCoro::Task<CpSatSolveResult> FfiCpSatExecutor::solve(
+    QByteArray model, std::function<bool()> shouldCancel, double timeLimitSeconds)
 {
     const std::int64_t jobId = drawJobId();
     // Lives until this solve ends, successfully or not; afterwards no cancel reaches the shim.
@@ -93,11 +93,12 @@ void FfiCpSatExecutor::logResponseDetail(const cpsat::CpSolverResponse& response
     const QString status = statusName(response);
     if (status == QLatin1String("OPTIMAL") || status == QLatin1String("FEASIBLE"))
         return;
-    Console::print(QStringLiteral("[CPSAT] response detail: status=%1 wallTime=%2s branches=%3 conflicts=%4 booleans=%5")
-                       .arg(status, QString::number(response.wall_time(), 'f', 1))
-                       .arg(response.num_branches())
-                       .arg(response.num_conflicts())
-                       .arg(response.num_booleans()));
+    Console::print(
+        QStringLiteral("[CPSAT] response detail: status=%1 wallTime=%2s branches=%3 conflicts=%4 booleans=%5")
+            .arg(status, QString::number(response.wall_time(), 'f', 1))
+            .arg(response.num_branches())
+            .arg(response.num_conflicts())
+            .arg(response.num_booleans()));
     const QString log = QString::fromStdString(response.solve_log());
     if (log.isEmpty())
         return;

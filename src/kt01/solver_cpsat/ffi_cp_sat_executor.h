@@ -24,8 +24,8 @@ public:
     QString name() const override { return QStringLiteral("ffi"); }
     const QString& libraryPath() const { return m_libraryPath; }
 
-    QCoro::Task<CpSatSolveResult> solve(QByteArray model, std::function<bool()> shouldCancel,
-        double timeLimitSeconds) override;
+    QCoro::Task<CpSatSolveResult> solve(
+        QByteArray model, std::function<bool()> shouldCancel, double timeLimitSeconds) override;
 
 private:
     static CpSatSolveResult toResult(const cpsat::CpSolverResponse& response);

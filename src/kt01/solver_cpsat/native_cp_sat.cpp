@@ -20,8 +20,8 @@ QStringList candidatePaths(const QString& executableDir)
     const QDir dir(executableDir);
     QStringList candidates;
 #ifdef Q_OS_MACOS
-    candidates << QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../Frameworks/")) + QLatin1Char('/')
-                                  + nativeShimFileName());
+    candidates << QDir::cleanPath(
+        dir.absoluteFilePath(QStringLiteral("../Frameworks/")) + QLatin1Char('/') + nativeShimFileName());
 #endif
     candidates << dir.absoluteFilePath(nativeShimFileName());
     candidates << dir.absoluteFilePath(QStringLiteral("lib/") + nativeShimFileName());

@@ -33,7 +33,10 @@ public:
     NativeBuffer& operator=(const NativeBuffer&) = delete;
 
     template <typename T>
-    T* as() const { return static_cast<T*>(m_data); }
+    T* as() const
+    {
+        return static_cast<T*>(m_data);
+    }
 
 private:
     void* m_data;
@@ -83,8 +86,8 @@ QByteArray copyResponse(std::uint8_t* response, std::int64_t length, NativeShimL
 
 }  // namespace
 
-QByteArray runNativeSolve(const QString& libraryPath, const QByteArray& model, std::int64_t jobId,
-    double timeLimitSeconds)
+QByteArray runNativeSolve(
+    const QString& libraryPath, const QByteArray& model, std::int64_t jobId, double timeLimitSeconds)
 {
     NativeShimLibrary library(libraryPath);
     const auto solve = library.function<NativeShimLibrary::SolveFunction>("ktsolver_solve");
@@ -95,15 +98,15 @@ QByteArray runNativeSolve(const QString& libraryPath, const QByteArray& model, s
     std::memcpy(modelBuffer.as<std::uint8_t>(), model.constData(), static_cast<std::size_t>(model.size()));
     *lengthCell.as<std::int64_t>() = 0;
 
-    std::uint8_t* response = solve(modelBuffer.as<std::uint8_t>(), model.size(), timeLimitSeconds, 0, jobId,
-        lengthCell.as<std::int64_t>());
+    std::uint8_t* response =
+        solve(modelBuffer.as<std::uint8_t>(), model.size(), timeLimitSeconds, 0, jobId, lengthCell.as<std::int64_t>());
     if (!response)
         throw StateError(QStringLiteral("ktsolver_solve returned null"));
     return copyResponse(response, *lengthCell.as<std::int64_t>(), release);
 }
 
-QCoro::Task<QByteArray> runNativeSolveInWorker(QString libraryPath, QByteArray model, std::int64_t jobId,
-    double timeLimitSeconds)
+QCoro::Task<QByteArray> runNativeSolveInWorker(
+    QString libraryPath, QByteArray model, std::int64_t jobId, double timeLimitSeconds)
 {
     const std::shared_ptr<WorkerRelay> relay = makeRelay();
     // The worker gets its own copy of the bytes, not a share of the caller's buffer.

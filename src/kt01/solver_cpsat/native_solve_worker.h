@@ -19,12 +19,12 @@ inline constexpr std::int64_t kMaxNativeResponseBytes = 0x7fffffff;
 // copies the response out (handing it back through ktsolver_free). Every native buffer is freed
 // whatever happens. Raises StateError ("ktsolver_solve returned null", missing library or
 // symbol) or ArgumentError (a response length out of range, an allocation failure).
-QByteArray runNativeSolve(const QString& libraryPath, const QByteArray& model, std::int64_t jobId,
-    double timeLimitSeconds);
+QByteArray runNativeSolve(
+    const QString& libraryPath, const QByteArray& model, std::int64_t jobId, double timeLimitSeconds);
 
 // Runs runNativeSolve in a new std::thread; completes on the calling thread with the response
 // bytes or with the worker's error.
-QCoro::Task<QByteArray> runNativeSolveInWorker(QString libraryPath, QByteArray model, std::int64_t jobId,
-    double timeLimitSeconds);
+QCoro::Task<QByteArray> runNativeSolveInWorker(
+    QString libraryPath, QByteArray model, std::int64_t jobId, double timeLimitSeconds);
 
 }  // namespace kt

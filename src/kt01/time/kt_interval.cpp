@@ -12,7 +12,10 @@ int minuteOfHour(int minutes)
     return m < 0 ? m + 60 : m;
 }
 
-QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
 }  // namespace
 
 KTInterval::KTInterval(int day, int startMinutes, int durationMinutes)
@@ -41,8 +44,8 @@ KTInterval& KTInterval::operator=(const KTInterval& other)
 KTInterval KTInterval::fromJson(const Json& json)
 {
     json::asObject(json, QStringLiteral("KTInterval"));
-    return KTInterval(time_limits::readBoundedInt(json, "day", -1), time_limits::readBoundedInt(json, "startMinutes", 0),
-                      time_limits::readBoundedInt(json, "durationMinutes", 0));
+    return KTInterval(time_limits::readBoundedInt(json, "day", -1),
+        time_limits::readBoundedInt(json, "startMinutes", 0), time_limits::readBoundedInt(json, "durationMinutes", 0));
 }
 
 Json KTInterval::toJson() const
@@ -72,7 +75,10 @@ void KTInterval::setDurationMinutes(int minutes)
     notifyListeners();
 }
 
-int KTInterval::getEndMinute() const { return minuteOfHour(getEndMinutes()); }
+int KTInterval::getEndMinute() const
+{
+    return minuteOfHour(getEndMinutes());
+}
 
 bool KTInterval::isCollidingWith(const KTInterval& other) const
 {
@@ -87,7 +93,7 @@ QString KTInterval::format() const
         return QStringLiteral("Unscheduled");
     return QStringLiteral("Day %1: %2:%3-%4:%5")
         .arg(QString::number(m_day), twoDigits(m_startMinutes / 60), twoDigits(minuteOfHour(m_startMinutes)),
-             twoDigits(getEndHour()), twoDigits(getEndMinute()));
+            twoDigits(getEndHour()), twoDigits(getEndMinute()));
 }
 
 }  // namespace kt

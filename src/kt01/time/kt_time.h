@@ -40,11 +40,17 @@ public:
     friend auto operator<=>(const KTTime&, const KTTime&) = default;
 
 private:
-    explicit KTTime(int minutes) : m_minutes(minutes) {}
+    explicit KTTime(int minutes)
+        : m_minutes(minutes)
+    {
+    }
 
     int m_minutes;
 };
 
-inline size_t qHash(const KTTime& time, size_t seed = 0) { return ::qHash(time.minutes(), seed); }
+inline size_t qHash(const KTTime& time, size_t seed = 0)
+{
+    return ::qHash(time.minutes(), seed);
+}
 
 }  // namespace kt

@@ -20,12 +20,16 @@ constexpr int kDefaultAfternoonEnd = 20 * 60;
 constexpr int kMinutesPerDay = 24 * 60;
 constexpr int kDefaultLoadedDays = 7;
 
-QString noNameIfEmpty(const QString& name) { return name.isEmpty() ? QStringLiteral("No name") : name; }
+QString noNameIfEmpty(const QString& name)
+{
+    return name.isEmpty() ? QStringLiteral("No name") : name;
+}
 
 void checkCount(qsizetype count, int limit, const QString& what)
 {
     if (count > limit)
-        throw FormatException(QStringLiteral("%1 (%2, at most %3)").arg(what, QString::number(count), QString::number(limit)));
+        throw FormatException(
+            QStringLiteral("%1 (%2, at most %3)").arg(what, QString::number(count), QString::number(limit)));
 }
 }  // namespace
 
@@ -52,7 +56,8 @@ void TimeCollection::initialize(int numDays)
 void TimeCollection::resetDays(int numDays)
 {
     if (numDays < 0 || numDays > time_limits::kMaxDays)
-        throw RangeError(QStringLiteral("Invalid number of days: %1 (must be 0-%2)").arg(numDays).arg(time_limits::kMaxDays));
+        throw RangeError(
+            QStringLiteral("Invalid number of days: %1 (must be 0-%2)").arg(numDays).arg(time_limits::kMaxDays));
     m_intervals.clear();
     m_intervals.resize(static_cast<std::size_t>(numDays));
     m_slotTypes.assign(static_cast<std::size_t>(numDays), {});
@@ -120,10 +125,13 @@ void TimeCollection::checkDay(int day) const
 
 void TimeCollection::checkSlotTypes(int day) const
 {
-    const qsizetype types = day < static_cast<int>(m_slotTypes.size()) ? static_cast<qsizetype>(m_slotTypes[day].size()) : 0;
+    const qsizetype types =
+        day < static_cast<int>(m_slotTypes.size()) ? static_cast<qsizetype>(m_slotTypes[day].size()) : 0;
     if (types != getNumSlots(day)) {
         throw StateError(QStringLiteral("Day %1: slotTypes length (%2) != intervals length (%3)")
-                             .arg(day).arg(types).arg(getNumSlots(day)));
+                             .arg(day)
+                             .arg(types)
+                             .arg(getNumSlots(day)));
     }
 }
 
@@ -158,7 +166,10 @@ std::vector<int> TimeCollection::getSlotTypesForDay(int day) const
     return m_slotTypes[day];
 }
 
-KTTime TimeCollection::getMorningStart() const { return KTTime::fromHoursMinutes(m_startHour, m_startMinute); }
+KTTime TimeCollection::getMorningStart() const
+{
+    return KTTime::fromHoursMinutes(m_startHour, m_startMinute);
+}
 
 int TimeCollection::latestDayEnd() const
 {
@@ -224,12 +235,16 @@ qint64 TimeCollection::getWeeklyStayMinutes() const
 
 int TimeCollection::typeAtOr(int day, int slot, int fallback) const
 {
-    if (day < 0 || slot < 0 || day >= static_cast<int>(m_slotTypes.size()) || slot >= static_cast<int>(m_slotTypes[day].size()))
+    if (day < 0 || slot < 0 || day >= static_cast<int>(m_slotTypes.size())
+        || slot >= static_cast<int>(m_slotTypes[day].size()))
         return fallback;
     return m_slotTypes[day][slot];
 }
 
-bool TimeCollection::isBreakSlotAt(int day, int slot) const { return typeAtOr(day, slot, -1) == kBreakSlot; }
+bool TimeCollection::isBreakSlotAt(int day, int slot) const
+{
+    return typeAtOr(day, slot, -1) == kBreakSlot;
+}
 
 std::vector<bool> TimeCollection::workingDays() const
 {
@@ -259,13 +274,17 @@ QStringList TimeCollection::validate() const
             errors << QStringLiteral("Day %1 has 0 slots").arg(day);
     }
     if (m_slotTypes.size() != m_intervals.size()) {
-        errors << QStringLiteral("slotTypes length (%1) != intervals length (%2)").arg(m_slotTypes.size()).arg(m_intervals.size());
+        errors << QStringLiteral("slotTypes length (%1) != intervals length (%2)")
+                      .arg(m_slotTypes.size())
+                      .arg(m_intervals.size());
     }
     const int checkedDays = std::min(getDays(), static_cast<int>(m_slotTypes.size()));
     for (int day = 0; day < checkedDays; ++day) {
         if (m_slotTypes[day].size() != m_intervals[day].size()) {
             errors << QStringLiteral("Day %1: slotTypes length (%2) != intervals length (%3)")
-                          .arg(day).arg(m_slotTypes[day].size()).arg(m_intervals[day].size());
+                          .arg(day)
+                          .arg(m_slotTypes[day].size())
+                          .arg(m_intervals[day].size());
         }
     }
     return errors;
@@ -342,7 +361,8 @@ void TimeCollection::copyFirstDayToOthers()
         Day copy;
         copy.reserve(first.size());
         for (const auto& interval : first)
-            copy.push_back(std::make_unique<KTInterval>(day, interval->getStartMinutes(), interval->getDurationMinutes()));
+            copy.push_back(
+                std::make_unique<KTInterval>(day, interval->getStartMinutes(), interval->getDurationMinutes()));
         m_intervals[day] = std::move(copy);
         typeRow(day) = firstTypes;
     }
@@ -384,7 +404,8 @@ void TimeCollection::insertSlotDivider(int day, int slot, int offset)
     KTInterval& interval = *m_intervals[day][slot];
     const int duration = interval.getDurationMinutes();
     if (offset <= 0 || offset >= duration)
-        throw ArgumentError(QStringLiteral("Invalid divider position: %1 (must be between 0 and %2)").arg(offset).arg(duration));
+        throw ArgumentError(
+            QStringLiteral("Invalid divider position: %1 (must be between 0 and %2)").arg(offset).arg(duration));
     if (offset < kMinSlotMinutes || duration - offset < kMinSlotMinutes)
         throw ArgumentError(QStringLiteral("Both resulting slots must be at least 5 minutes"));
 
@@ -481,7 +502,8 @@ void TimeCollection::setNumSlots(int day, int numSlots)
     checkDay(day);
     if (numSlots < 0 || numSlots > time_limits::kMaxSlotsPerDay) {
         throw ArgumentError(QStringLiteral("Invalid number of slots: %1 (must be 0-%2)")
-                                .arg(numSlots).arg(time_limits::kMaxSlotsPerDay));
+                                .arg(numSlots)
+                                .arg(time_limits::kMaxSlotsPerDay));
     }
     const int current = getNumSlots(day);
     if (current < numSlots)
@@ -560,7 +582,10 @@ std::unique_ptr<TimeCollection> TimeCollection::fromJson(const Json& json)
     return collection;
 }
 
-QString TimeCollection::logPrefix() const { return QStringLiteral("TimeCollection %1: ").arg(id); }
+QString TimeCollection::logPrefix() const
+{
+    return QStringLiteral("TimeCollection %1: ").arg(id);
+}
 
 void TimeCollection::readStartTime(const Json& json)
 {
@@ -573,8 +598,10 @@ void TimeCollection::readStartTime(const Json& json)
     if (!first)
         return;
     if (*first < 0 || *first >= kMinutesPerDay) {
-        throw FormatException(logPrefix() + QStringLiteral("the first slot starts at %1 minutes, outside the day (0-1439), so "
-                                                           "it gives no start time").arg(*first));
+        throw FormatException(logPrefix()
+            + QStringLiteral("the first slot starts at %1 minutes, outside the day (0-1439), so "
+                             "it gives no start time")
+                  .arg(*first));
     }
     m_startHour = static_cast<int>(*first / 60);
     m_startMinute = static_cast<int>(*first % 60);
@@ -602,7 +629,8 @@ void TimeCollection::readIntervals(const Json& json, const Json& intervals)
     try {
         m_intervals = convertDays(days);
     } catch (const KTException& error) {
-        LoggingSystem::logError(logPrefix() + QStringLiteral("Failed to load intervals: %1. Initializing with defaults.").arg(error.message()));
+        LoggingSystem::logError(logPrefix()
+            + QStringLiteral("Failed to load intervals: %1. Initializing with defaults.").arg(error.message()));
         initialize(kDefaultLoadedDays);
         return;
     }
@@ -613,11 +641,11 @@ void TimeCollection::readIntervals(const Json& json, const Json& intervals)
 void TimeCollection::checkShapeLimits(const Json& days, const QString& key) const
 {
     checkCount(static_cast<qsizetype>(days.size()), time_limits::kMaxDays,
-               logPrefix() + QStringLiteral("too many days in \"%1\"").arg(key));
+        logPrefix() + QStringLiteral("too many days in \"%1\"").arg(key));
     for (std::size_t day = 0; day < days.size(); ++day) {
         if (days[day].is_array()) {
             checkCount(static_cast<qsizetype>(days[day].size()), time_limits::kMaxSlotsPerDay,
-                       logPrefix() + QStringLiteral("too many slots on day %1 of \"%2\"").arg(day).arg(key));
+                logPrefix() + QStringLiteral("too many slots on day %1 of \"%2\"").arg(day).arg(key));
         }
     }
 }
@@ -639,7 +667,8 @@ void TimeCollection::readDays(const Json& json)
 {
     const qint64 days = json::readInt(json, "days", kDefaultLoadedDays);
     if (days < 0 || days > time_limits::kMaxDays) {
-        throw FormatException(logPrefix() + QStringLiteral("\"days\" must be between 0 and %1, got %2").arg(time_limits::kMaxDays).arg(days));
+        throw FormatException(logPrefix()
+            + QStringLiteral("\"days\" must be between 0 and %1, got %2").arg(time_limits::kMaxDays).arg(days));
     }
     initialize(static_cast<int>(days));
 }
@@ -656,7 +685,8 @@ void TimeCollection::readSlotTypes(const Json& json)
     for (const Json& row : rows) {
         std::vector<int>& typesOfDay = types.emplace_back();
         for (const Json& type : json::asList(row, QStringLiteral("slotTypes row")))
-            typesOfDay.push_back(time_limits::toBoundedInt(json::asInt(type, QStringLiteral("slot type")), QStringLiteral("slot type")));
+            typesOfDay.push_back(
+                time_limits::toBoundedInt(json::asInt(type, QStringLiteral("slot type")), QStringLiteral("slot type")));
     }
     m_slotTypes = std::move(types);
 }
@@ -666,7 +696,8 @@ void TimeCollection::repairEmptyDaysAfterLoading()
     bool anyEmpty = false;
     for (int day = 0; day < getDays(); ++day) {
         if (m_intervals[day].empty()) {
-            LoggingSystem::logWarning(logPrefix() + QStringLiteral("Day %1 has 0 slots, will initialize with defaults").arg(day));
+            LoggingSystem::logWarning(
+                logPrefix() + QStringLiteral("Day %1 has 0 slots, will initialize with defaults").arg(day));
             anyEmpty = true;
         }
     }
@@ -681,7 +712,8 @@ void TimeCollection::checkLoaded() const
     const QStringList errors = validate();
     if (errors.isEmpty())
         return;
-    LoggingSystem::logError(logPrefix() + QStringLiteral("Validation failed after loading: ") + errors.join(QStringLiteral(", ")));
+    LoggingSystem::logError(
+        logPrefix() + QStringLiteral("Validation failed after loading: ") + errors.join(QStringLiteral(", ")));
     throw StateError(QStringLiteral("TimeCollection %1 is invalid after deserialization").arg(id));
 }
 

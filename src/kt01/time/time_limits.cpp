@@ -15,7 +15,8 @@ int toBoundedInt(qint64 value, const QString& what)
 
 int readBoundedInt(const Json& obj, std::string_view key, int fallback)
 {
-    const QString what = QStringLiteral("\"%1\"").arg(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+    const QString what =
+        QStringLiteral("\"%1\"").arg(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
     return toBoundedInt(json::readInt(obj, key, fallback), what);
 }
 

@@ -27,11 +27,13 @@ bool TimeMonitor::addCollection(TimeCollection* collection)
     const QStringList errors = collection->validate();
     if (!errors.isEmpty()) {
         LoggingSystem::logWarning(QStringLiteral("TimeMonitor: Rejecting invalid TimeCollection %1: %2")
-                                      .arg(collection->id).arg(errors.join(QStringLiteral(", "))));
+                                      .arg(collection->id)
+                                      .arg(errors.join(QStringLiteral(", "))));
         return false;
     }
     if (std::find(m_collections.begin(), m_collections.end(), collection) != m_collections.end()) {
-        LoggingSystem::logWarning(QStringLiteral("TimeMonitor: Collection %1 already added").arg(describe(*collection)));
+        LoggingSystem::logWarning(
+            QStringLiteral("TimeMonitor: Collection %1 already added").arg(describe(*collection)));
         return false;
     }
     m_collections.push_back(collection);
@@ -72,7 +74,8 @@ void TimeMonitor::calculate()
         LoggingSystem::logInfo(QStringLiteral("TimeMonitor: Less than 2 collections, no collision matrix needed"));
         return;
     }
-    LoggingSystem::logInfo(QStringLiteral("TimeMonitor: Calculating collision matrix for %1 collections").arg(m_collections.size()));
+    LoggingSystem::logInfo(
+        QStringLiteral("TimeMonitor: Calculating collision matrix for %1 collections").arg(m_collections.size()));
     // The snapshot fixes the positions for this calculation, whatever a callback does to the list.
     const Snapshot snapshot = m_collections;
     if (m_renumberPending)
@@ -82,13 +85,16 @@ void TimeMonitor::calculate()
     if (const std::optional<std::size_t> mismatch = findDayCountMismatch(snapshot)) {
         LoggingSystem::logError(QStringLiteral("TimeMonitor: All collections must have same number of days. "
                                                "Collection 0 has %1 days, collection %2 has %3 days")
-                                    .arg(days).arg(*mismatch).arg(snapshot[*mismatch]->getDays()));
+                                    .arg(days)
+                                    .arg(*mismatch)
+                                    .arg(snapshot[*mismatch]->getDays()));
         m_table.reset();
         return;
     }
     LoggingSystem::logInfo(QStringLiteral("TimeMonitor: All collections have %1 days").arg(days));
     const int collisions = buildTable(snapshot, days);
-    LoggingSystem::logInfo(QStringLiteral("TimeMonitor: Collision matrix calculated. Total collisions: %1").arg(collisions));
+    LoggingSystem::logInfo(
+        QStringLiteral("TimeMonitor: Collision matrix calculated. Total collisions: %1").arg(collisions));
     notifyListeners();
 }
 
@@ -121,7 +127,8 @@ std::optional<std::size_t> TimeMonitor::findDayCountMismatch(const Snapshot& sna
 int TimeMonitor::buildTable(const Snapshot& snapshot, int days)
 {
     const std::size_t count = snapshot.size();
-    CollisionTable table(count, std::vector<std::vector<DayOverlaps>>(count, std::vector<DayOverlaps>(static_cast<std::size_t>(days))));
+    CollisionTable table(
+        count, std::vector<std::vector<DayOverlaps>>(count, std::vector<DayOverlaps>(static_cast<std::size_t>(days))));
     int collisions = 0;
     for (int day = 0; day < days; ++day) {
         for (std::size_t i = 0; i < count; ++i) {

@@ -12,7 +12,10 @@
 namespace kt {
 
 namespace {
-int rowCount(const Wisher::Matrix& matrix) { return static_cast<int>(matrix.size()); }
+int rowCount(const Wisher::Matrix& matrix)
+{
+    return static_cast<int>(matrix.size());
+}
 
 // A cell of a wish row: integers as they are, fractions truncated toward zero, anything else
 // good (0) after a warning. Numbers beyond an int raise.
@@ -26,7 +29,8 @@ int readCell(const Json& cell)
             throw RangeError(QStringLiteral("wish value out of range: %1").arg(cell.get<double>()));
         return static_cast<int>(truncated);
     }
-    LoggingSystem::logWarning(QStringLiteral("Wisher.fromJson: Invalid slot value type %1, defaulting to good (0)").arg(json::typeName(cell)));
+    LoggingSystem::logWarning(QStringLiteral("Wisher.fromJson: Invalid slot value type %1, defaulting to good (0)")
+                                  .arg(json::typeName(cell)));
     return WishValue::good;
 }
 }  // namespace
@@ -57,13 +61,17 @@ int Wisher::getWish(int day, int slot) const
 void Wisher::setWish(int day, int slot, int value)
 {
     if (day < 0 || day >= rowCount(m_wishes)) {
-        LoggingSystem::logWarning(QStringLiteral("Wisher.setWish: Invalid day index %1 (valid range: 0-%2)").arg(day).arg(rowCount(m_wishes) - 1));
+        LoggingSystem::logWarning(QStringLiteral("Wisher.setWish: Invalid day index %1 (valid range: 0-%2)")
+                                      .arg(day)
+                                      .arg(rowCount(m_wishes) - 1));
         return;
     }
     const int length = static_cast<int>(m_wishes[day].size());
     if (slot < 0 || slot >= length) {
         LoggingSystem::logWarning(QStringLiteral("Wisher.setWish: Invalid slot index %1 for day %2 (valid range: 0-%3)")
-                                      .arg(slot).arg(day).arg(length - 1));
+                                      .arg(slot)
+                                      .arg(day)
+                                      .arg(length - 1));
         return;
     }
     m_wishes[day][slot] = value;
@@ -100,12 +108,14 @@ void Wisher::readWishes(const Json& json)
     m_wishes.clear();
     const Json* wishes = json::member(json, "wishes");
     if (!wishes) {
-        LoggingSystem::logWarning(QStringLiteral("Wisher.fromJson: wishes field is missing or null, creating empty wisher"));
+        LoggingSystem::logWarning(
+            QStringLiteral("Wisher.fromJson: wishes field is missing or null, creating empty wisher"));
         return;
     }
     if (!wishes->is_array()) {
-        LoggingSystem::logWarning(QStringLiteral("Wisher.fromJson: wishes field is not a List (type: %1), creating empty wisher")
-                                      .arg(json::typeName(*wishes)));
+        LoggingSystem::logWarning(
+            QStringLiteral("Wisher.fromJson: wishes field is not a List (type: %1), creating empty wisher")
+                .arg(json::typeName(*wishes)));
         return;
     }
     try {
@@ -119,16 +129,21 @@ void Wisher::readWishes(const Json& json)
 std::optional<Wisher::Matrix> Wisher::readMatrix(const Json& wishes)
 {
     if (wishes.size() > static_cast<std::size_t>(time_limits::kMaxDays)) {
-        LoggingSystem::logWarning(QStringLiteral("Wisher.fromJson: too many days (%1, at most %2), creating empty wisher")
-                                      .arg(wishes.size()).arg(time_limits::kMaxDays));
+        LoggingSystem::logWarning(
+            QStringLiteral("Wisher.fromJson: too many days (%1, at most %2), creating empty wisher")
+                .arg(wishes.size())
+                .arg(time_limits::kMaxDays));
         return std::nullopt;
     }
     Matrix matrix;
     matrix.reserve(wishes.size());
     for (const Json& day : wishes) {
         if (day.is_array() && day.size() > static_cast<std::size_t>(time_limits::kMaxSlotsPerDay)) {
-            LoggingSystem::logWarning(QStringLiteral("Wisher.fromJson: too many slots on day %1 (%2, at most %3), creating empty wisher")
-                                          .arg(matrix.size()).arg(day.size()).arg(time_limits::kMaxSlotsPerDay));
+            LoggingSystem::logWarning(
+                QStringLiteral("Wisher.fromJson: too many slots on day %1 (%2, at most %3), creating empty wisher")
+                    .arg(matrix.size())
+                    .arg(day.size())
+                    .arg(time_limits::kMaxSlotsPerDay));
             return std::nullopt;
         }
         matrix.push_back(readRow(day));
@@ -139,7 +154,8 @@ std::optional<Wisher::Matrix> Wisher::readMatrix(const Json& wishes)
 std::vector<int> Wisher::readRow(const Json& day)
 {
     if (!day.is_array()) {
-        LoggingSystem::logWarning(QStringLiteral("Wisher.fromJson: Invalid day data type %1, using empty list").arg(json::typeName(day)));
+        LoggingSystem::logWarning(
+            QStringLiteral("Wisher.fromJson: Invalid day data type %1, using empty list").arg(json::typeName(day)));
         return {};
     }
     std::vector<int> row;

@@ -17,7 +17,10 @@ QString joinNumbers(const QList<int>& values, const QString& separator)
     return parts.join(separator);
 }
 
-QString joinWithPlus(const QList<int>& values) { return joinNumbers(values, QStringLiteral("+")); }
+QString joinWithPlus(const QList<int>& values)
+{
+    return joinNumbers(values, QStringLiteral("+"));
+}
 
 // "[1, 0]"
 QString listText(const QList<int>& values)

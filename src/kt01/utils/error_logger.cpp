@@ -32,7 +32,7 @@ ErrorKind classify(const std::exception& error)
     if (isAnyOf<StateError>(error))
         return ErrorKind::state;
     if (isAnyOf<ArgumentError, std::invalid_argument, std::out_of_range, std::range_error,
-                nlohmann::json::out_of_range>(error))
+            nlohmann::json::out_of_range>(error))
         return ErrorKind::argument;
     if (isAnyOf<TypeError, std::bad_cast, nlohmann::json::type_error>(error))
         return ErrorKind::type;
@@ -62,24 +62,25 @@ std::optional<QString> matchWords(const std::exception& error, std::initializer_
 QString fileSystemMessage(const std::exception& error)
 {
     return matchWords(error,
-                      {
-                          {{"permission", "access denied"}, "Permission denied. Please check file permissions and try again."},
-                          {{"not found", "no such file"}, "File not found. The file may have been moved or deleted."},
-                          {{"already exists"}, "File already exists. Please choose a different name."},
-                          {{"disk full", "no space"}, "Not enough disk space. Please free up space and try again."},
-                          {{"read-only"}, "File is read-only. Please check file permissions."},
-                          {{"directory not empty"}, "Directory is not empty. Please remove contents first."},
-                      })
+        {
+            {{"permission", "access denied"}, "Permission denied. Please check file permissions and try again."},
+            {{"not found", "no such file"}, "File not found. The file may have been moved or deleted."},
+            {{"already exists"}, "File already exists. Please choose a different name."},
+            {{"disk full", "no space"}, "Not enough disk space. Please free up space and try again."},
+            {{"read-only"}, "File is read-only. Please check file permissions."},
+            {{"directory not empty"}, "Directory is not empty. Please remove contents first."},
+        })
         .value_or(QStringLiteral("Could not access file. Please check permissions and try again."));
 }
 
 std::optional<QString> fileSystemSuggestion(const std::exception& error)
 {
-    return matchWords(error, {
-                                 {{"permission", "access denied"}, "Check file permissions or try running as administrator."},
-                                 {{"not found"}, "Verify the file path and ensure the file exists."},
-                                 {{"disk full"}, "Free up disk space by deleting unnecessary files."},
-                             });
+    return matchWords(error,
+        {
+            {{"permission", "access denied"}, "Check file permissions or try running as administrator."},
+            {{"not found"}, "Verify the file path and ensure the file exists."},
+            {{"disk full"}, "Free up disk space by deleting unnecessary files."},
+        });
 }
 
 // Calls `handle` with the thrown std::exception, or returns `otherwise` for anything else.
@@ -102,8 +103,8 @@ void logTagged(const QString& context, const char* level, const QString& message
     Console::print(QStringLiteral("[%1] %2: %3").arg(context, QLatin1String(level), message));
 }
 
-void logErrorText(const QString& context, const QString& operation, const QString& error,
-                  const std::optional<QString>& stackTrace)
+void logErrorText(
+    const QString& context, const QString& operation, const QString& error, const std::optional<QString>& stackTrace)
 {
     Console::print(QStringLiteral("[%1] Error in %2: %3").arg(context, operation, error));
     if (stackTrace)
@@ -112,20 +113,29 @@ void logErrorText(const QString& context, const QString& operation, const QStrin
 
 }  // namespace
 
-void ErrorLogger::logDebug(const QString& context, const QString& message) { logTagged(context, "Debug", message); }
+void ErrorLogger::logDebug(const QString& context, const QString& message)
+{
+    logTagged(context, "Debug", message);
+}
 
-void ErrorLogger::logInfo(const QString& context, const QString& message) { logTagged(context, "Info", message); }
+void ErrorLogger::logInfo(const QString& context, const QString& message)
+{
+    logTagged(context, "Info", message);
+}
 
-void ErrorLogger::logWarning(const QString& context, const QString& message) { logTagged(context, "Warning", message); }
+void ErrorLogger::logWarning(const QString& context, const QString& message)
+{
+    logTagged(context, "Warning", message);
+}
 
 void ErrorLogger::logError(const QString& context, const QString& operation, const std::exception& error,
-                           const std::optional<QString>& stackTrace)
+    const std::optional<QString>& stackTrace)
 {
     logErrorText(context, operation, errorText(error), stackTrace);
 }
 
 void ErrorLogger::logError(const QString& context, const QString& operation, const std::exception_ptr& error,
-                           const std::optional<QString>& stackTrace)
+    const std::optional<QString>& stackTrace)
 {
     logErrorText(context, operation, errorText(error), stackTrace);
 }
@@ -133,14 +143,20 @@ void ErrorLogger::logError(const QString& context, const QString& operation, con
 QString ErrorLogger::getUserFriendlyMessage(const std::exception& error)
 {
     switch (classify(error)) {
-    case ErrorKind::fileSystem: return fileSystemMessage(error);
-    case ErrorKind::format: return QStringLiteral("File format is invalid or corrupted. Please check the file and try again.");
-    case ErrorKind::state: return QStringLiteral("Operation failed due to invalid state. Please try again.");
-    case ErrorKind::argument: return QStringLiteral("Invalid input provided. Please check your data and try again.");
-    case ErrorKind::type: return QStringLiteral("Data type mismatch. The file may be corrupted or incompatible.");
+    case ErrorKind::fileSystem:
+        return fileSystemMessage(error);
+    case ErrorKind::format:
+        return QStringLiteral("File format is invalid or corrupted. Please check the file and try again.");
+    case ErrorKind::state:
+        return QStringLiteral("Operation failed due to invalid state. Please try again.");
+    case ErrorKind::argument:
+        return QStringLiteral("Invalid input provided. Please check your data and try again.");
+    case ErrorKind::type:
+        return QStringLiteral("Data type mismatch. The file may be corrupted or incompatible.");
     case ErrorKind::outOfMemory:
         return QStringLiteral("Not enough memory to complete this operation. Try closing other applications.");
-    case ErrorKind::other: break;
+    case ErrorKind::other:
+        break;
     }
     return QStringLiteral("An unexpected error occurred. Please try again.");
 }
@@ -148,23 +164,27 @@ QString ErrorLogger::getUserFriendlyMessage(const std::exception& error)
 QString ErrorLogger::getUserFriendlyMessage(const std::exception_ptr& error)
 {
     return withException(error, QStringLiteral("An unexpected error occurred. Please try again."),
-                         [](const std::exception& e) { return getUserFriendlyMessage(e); });
+        [](const std::exception& e) { return getUserFriendlyMessage(e); });
 }
 
 std::optional<QString> ErrorLogger::getActionableSuggestion(const std::exception& error)
 {
     switch (classify(error)) {
-    case ErrorKind::fileSystem: return fileSystemSuggestion(error);
-    case ErrorKind::format: return QStringLiteral("Try opening the file in a text editor to check for corruption.");
-    case ErrorKind::state: return QStringLiteral("Restart the application and try again.");
-    default: return std::nullopt;
+    case ErrorKind::fileSystem:
+        return fileSystemSuggestion(error);
+    case ErrorKind::format:
+        return QStringLiteral("Try opening the file in a text editor to check for corruption.");
+    case ErrorKind::state:
+        return QStringLiteral("Restart the application and try again.");
+    default:
+        return std::nullopt;
     }
 }
 
 std::optional<QString> ErrorLogger::getActionableSuggestion(const std::exception_ptr& error)
 {
-    return withException(error, std::optional<QString>{},
-                         [](const std::exception& e) { return getActionableSuggestion(e); });
+    return withException(
+        error, std::optional<QString>{}, [](const std::exception& e) { return getActionableSuggestion(e); });
 }
 
 }  // namespace kt

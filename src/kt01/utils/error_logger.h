@@ -16,9 +16,9 @@ public:
     static void logWarning(const QString& context, const QString& message);
     // "[context] Error in operation: <error text>", then "Stack trace: <trace>" when one is given.
     static void logError(const QString& context, const QString& operation, const std::exception& error,
-                         const std::optional<QString>& stackTrace = std::nullopt);
+        const std::optional<QString>& stackTrace = std::nullopt);
     static void logError(const QString& context, const QString& operation, const std::exception_ptr& error,
-                         const std::optional<QString>& stackTrace = std::nullopt);
+        const std::optional<QString>& stackTrace = std::nullopt);
 
     // One sentence for the user, by kind: file system, format or parse, state, argument or range,
     // type, out of memory, anything else.

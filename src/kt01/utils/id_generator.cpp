@@ -6,13 +6,25 @@ namespace kt {
 
 namespace {
 constexpr std::array<const char*, IDGenerator::kKindCount> kKeys = {
-    "nextSessionId",        "nextLectureId",      "nextProfessorId", "nextCourseId",
-    "nextRoomId",           "nextStudentGroupId", "nextMeetingId",   "nextTimeCollectionId",
-    "nextRoomCategoryId",   "nextStandById",      "nextProfileId",   "nextGroupLectureId",
+    "nextSessionId",
+    "nextLectureId",
+    "nextProfessorId",
+    "nextCourseId",
+    "nextRoomId",
+    "nextStudentGroupId",
+    "nextMeetingId",
+    "nextTimeCollectionId",
+    "nextRoomCategoryId",
+    "nextStandById",
+    "nextProfileId",
+    "nextGroupLectureId",
     "nextSubLectureId",
 };
 
-IdKind kindAt(std::size_t index) { return static_cast<IdKind>(index); }
+IdKind kindAt(std::size_t index)
+{
+    return static_cast<IdKind>(index);
+}
 }  // namespace
 
 IDGenerator& IDGenerator::instance()

@@ -24,8 +24,8 @@ enum class IdKind {
     timeCollection,
     roomCategory,
     standBy,
-    profile,         // professor and lecture profiles share one counter
-    groupLecture,    // group lectures and group sub-lectures
+    profile,  // professor and lecture profiles share one counter
+    groupLecture,  // group lectures and group sub-lectures
     subLecture,
 };
 

@@ -10,12 +10,15 @@
 namespace kt::json {
 
 namespace {
-QString keyText(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
+QString keyText(std::string_view key)
+{
+    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+}
 
 [[noreturn]] void raiseType(const Json& value, const QString& expected, const QString& what)
 {
-    throw TypeError(QStringLiteral("type '%1' is not a subtype of type '%2' of '%3'")
-                        .arg(typeName(value), expected, what));
+    throw TypeError(
+        QStringLiteral("type '%1' is not a subtype of type '%2' of '%3'").arg(typeName(value), expected, what));
 }
 }  // namespace
 
@@ -32,15 +35,23 @@ const Json* member(const Json& obj, std::string_view key)
 QString typeName(const Json& value)
 {
     switch (value.type()) {
-    case Json::value_t::null: return QStringLiteral("Null");
-    case Json::value_t::boolean: return QStringLiteral("bool");
+    case Json::value_t::null:
+        return QStringLiteral("Null");
+    case Json::value_t::boolean:
+        return QStringLiteral("bool");
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return QStringLiteral("int");
-    case Json::value_t::number_float: return QStringLiteral("double");
-    case Json::value_t::string: return QStringLiteral("String");
-    case Json::value_t::array: return QStringLiteral("List");
-    case Json::value_t::object: return QStringLiteral("Map");
-    default: return QStringLiteral("unknown");
+    case Json::value_t::number_unsigned:
+        return QStringLiteral("int");
+    case Json::value_t::number_float:
+        return QStringLiteral("double");
+    case Json::value_t::string:
+        return QStringLiteral("String");
+    case Json::value_t::array:
+        return QStringLiteral("List");
+    case Json::value_t::object:
+        return QStringLiteral("Map");
+    default:
+        return QStringLiteral("unknown");
     }
 }
 
@@ -177,22 +188,29 @@ Json fromVariant(const QVariant& value)
     if (!value.isValid() || value.isNull())
         return nullptr;
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool();
+    case QMetaType::Bool:
+        return value.toBool();
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::UInt:
-    case QMetaType::UShort: return value.toLongLong();
-    case QMetaType::ULongLong: return value.toULongLong();
+    case QMetaType::UShort:
+        return value.toLongLong();
+    case QMetaType::ULongLong:
+        return value.toULongLong();
     case QMetaType::Double:
-    case QMetaType::Float: return value.toDouble();
-    case QMetaType::QVariantMap: return fromVariantMap(value.toMap());
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QVariantMap:
+        return fromVariantMap(value.toMap());
     case QMetaType::QVariantList:
-    case QMetaType::QStringList: return fromVariantList(value.toList());
+    case QMetaType::QStringList:
+        return fromVariantList(value.toList());
     case QMetaType::QDateTime:
         return toUtf8(Timestamp::fromMicroseconds(value.toDateTime().toMSecsSinceEpoch() * 1000).toIso());
-    default: return toUtf8(value.toString());
+    default:
+        return toUtf8(value.toString());
     }
 }
 

@@ -16,8 +16,14 @@ namespace kt {
 using Json = nlohmann::ordered_json;
 
 // QString <-> UTF-8 adapter used by every reader and writer.
-inline std::string toUtf8(const QString& text) { return text.toStdString(); }
-inline QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+inline std::string toUtf8(const QString& text)
+{
+    return text.toStdString();
+}
+inline QString fromUtf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 namespace json {
 
@@ -64,6 +70,9 @@ struct adl_serializer<QString> {
     static void to_json(ordered_json& j, const QString& text) { j = text.toStdString(); }
     static void to_json(json& j, const QString& text) { j = text.toStdString(); }
     template <typename BasicJson>
-    static void from_json(const BasicJson& j, QString& text) { text = QString::fromStdString(j.template get<std::string>()); }
+    static void from_json(const BasicJson& j, QString& text)
+    {
+        text = QString::fromStdString(j.template get<std::string>());
+    }
 };
 }  // namespace nlohmann

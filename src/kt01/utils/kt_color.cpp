@@ -12,17 +12,48 @@ namespace kt {
 namespace {
 
 constexpr std::array<const char*, 36> kPalette = {
-    "#3F51B5", "#E91E63", "#009688", "#FF9800", "#9C27B0", "#4CAF50", "#F44336", "#2196F3", "#FF5722",
-    "#00BCD4", "#8BC34A", "#FFC107", "#673AB7", "#03A9F4", "#CDDC39", "#FF6F00", "#D32F2F", "#7B1FA2",
-    "#1976D2", "#388E3C", "#F57C00", "#0097A7", "#C2185B", "#5D4037", "#455A64", "#E64A19", "#00796B",
-    "#AFB42B", "#512DA8", "#0288D1", "#689F38", "#FBC02D", "#F06292", "#BA68C8", "#4DD0E1", "#AED581",
+    "#3F51B5",
+    "#E91E63",
+    "#009688",
+    "#FF9800",
+    "#9C27B0",
+    "#4CAF50",
+    "#F44336",
+    "#2196F3",
+    "#FF5722",
+    "#00BCD4",
+    "#8BC34A",
+    "#FFC107",
+    "#673AB7",
+    "#03A9F4",
+    "#CDDC39",
+    "#FF6F00",
+    "#D32F2F",
+    "#7B1FA2",
+    "#1976D2",
+    "#388E3C",
+    "#F57C00",
+    "#0097A7",
+    "#C2185B",
+    "#5D4037",
+    "#455A64",
+    "#E64A19",
+    "#00796B",
+    "#AFB42B",
+    "#512DA8",
+    "#0288D1",
+    "#689F38",
+    "#FBC02D",
+    "#F06292",
+    "#BA68C8",
+    "#4DD0E1",
+    "#AED581",
 };
 
 bool allHexDigits(QStringView digits)
 {
-    return std::all_of(digits.begin(), digits.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    });
+    return std::all_of(digits.begin(), digits.end(),
+        [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); });
 }
 
 // "#RGB" -> "#RRGGBB"

@@ -49,6 +49,9 @@ private:
     QString m_hex;
 };
 
-inline size_t qHash(const KTColor& color, size_t seed = 0) { return qHash(color.hex(), seed); }
+inline size_t qHash(const KTColor& color, size_t seed = 0)
+{
+    return qHash(color.hex(), seed);
+}
 
 }  // namespace kt

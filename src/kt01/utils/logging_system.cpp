@@ -4,10 +4,19 @@
 
 namespace kt {
 
-void LoggingSystem::logError(const QString& message) { Console::print(QStringLiteral("error: ") + message); }
+void LoggingSystem::logError(const QString& message)
+{
+    Console::print(QStringLiteral("error: ") + message);
+}
 
-void LoggingSystem::logWarning(const QString& message) { Console::print(QStringLiteral("WARNING: ") + message); }
+void LoggingSystem::logWarning(const QString& message)
+{
+    Console::print(QStringLiteral("WARNING: ") + message);
+}
 
-void LoggingSystem::logInfo(const QString& message) { Console::print(QStringLiteral("INFO: ") + message); }
+void LoggingSystem::logInfo(const QString& message)
+{
+    Console::print(QStringLiteral("INFO: ") + message);
+}
 
 }  // namespace kt

@@ -7,9 +7,9 @@ namespace kt {
 
 class LoggingSystem {
 public:
-    static void logError(const QString& message);    // "error: " + message
+    static void logError(const QString& message);  // "error: " + message
     static void logWarning(const QString& message);  // "WARNING: " + message
-    static void logInfo(const QString& message);     // "INFO: " + message
+    static void logInfo(const QString& message);  // "INFO: " + message
 };
 
 }  // namespace kt

@@ -31,8 +31,8 @@ void Notifier::notifyListeners()
         tokens.push_back(e.token);
 
     for (Token token : tokens) {
-        auto it = std::find_if(m_listeners.begin(), m_listeners.end(),
-                               [token](const Entry& e) { return e.token == token; });
+        auto it =
+            std::find_if(m_listeners.begin(), m_listeners.end(), [token](const Entry& e) { return e.token == token; });
         if (it == m_listeners.end())
             continue;
         Callback callback = it->callback;  // the entry may be erased while the callback runs

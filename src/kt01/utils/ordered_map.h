@@ -19,7 +19,8 @@ public:
     // The stored value, or nullptr.
     const V* find(const QString& key) const
     {
-        const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.first == key; });
+        const auto it =
+            std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.first == key; });
         return it == m_entries.end() ? nullptr : &it->second;
     }
     V* find(const QString& key) { return const_cast<V*>(std::as_const(*this).find(key)); }
@@ -39,7 +40,10 @@ public:
     }
     // Replaces the value of an existing key in place, or appends a new entry.
     void insert(const QString& key, V value) { (*this)[key] = std::move(value); }
-    bool remove(const QString& key) { return std::erase_if(m_entries, [&](const Entry& e) { return e.first == key; }) > 0; }
+    bool remove(const QString& key)
+    {
+        return std::erase_if(m_entries, [&](const Entry& e) { return e.first == key; }) > 0;
+    }
     void clear() { m_entries.clear(); }
     bool isEmpty() const { return m_entries.empty(); }
     std::size_t size() const { return m_entries.size(); }

@@ -14,8 +14,10 @@ TEST(RoomAssignment, PriorityFollowsTheSource)
         RoomAssignmentSource source;
         int priority;
     } cases[] = {
-        {RoomAssignmentSource::session, 1},       {RoomAssignmentSource::groupLecture, 2},
-        {RoomAssignmentSource::courseLecture, 3}, {RoomAssignmentSource::studentGroup, 4},
+        {RoomAssignmentSource::session, 1},
+        {RoomAssignmentSource::groupLecture, 2},
+        {RoomAssignmentSource::courseLecture, 3},
+        {RoomAssignmentSource::studentGroup, 4},
         {RoomAssignmentSource::none, 99},
     };
     for (const auto& c : cases)
@@ -37,7 +39,7 @@ TEST(RoomAssignment, EqualWhenRoomIdSourceAndInheritedFlagMatch)
     EXPECT_FALSE(own == (RoomAssignment{&aula, RoomAssignmentSource::courseLecture, false}));
     EXPECT_FALSE(own == (RoomAssignment{nullptr, RoomAssignmentSource::courseLecture, false}));
 
-    const QSet<RoomAssignment> distinct{own, {&sameId, RoomAssignmentSource::courseLecture, false},
-                                        {&lab, RoomAssignmentSource::courseLecture, true}};
+    const QSet<RoomAssignment> distinct{
+        own, {&sameId, RoomAssignmentSource::courseLecture, false}, {&lab, RoomAssignmentSource::courseLecture, true}};
     EXPECT_EQ(distinct.size(), 2);
 }

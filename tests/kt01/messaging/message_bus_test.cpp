@@ -49,8 +49,9 @@ TEST(MessageBus, MessageSentBeforeSubscribersIsReplayedOnlyOnRequest)
 
     EXPECT_TRUE(plain.received.isEmpty());
     EXPECT_EQ(replaying.received, QStringList({"professor"}));
-    EXPECT_EQ(historyTypes(*bus), (std::vector{MessageEventType::send, MessageEventType::subscribe,
-                                               MessageEventType::subscribe, MessageEventType::replay}));
+    EXPECT_EQ(historyTypes(*bus),
+        (std::vector{MessageEventType::send, MessageEventType::subscribe, MessageEventType::subscribe,
+            MessageEventType::replay}));
     const kt::MessageEvent& replay = bus->history().back();
     EXPECT_EQ(replay.subscriberCount, 1);
     EXPECT_EQ(replay.data, selection("professor"));
@@ -97,10 +98,11 @@ TEST(MessageBus, FailingCallbacksAreLoggedAndDoNotStopTheOthers)
     bus->send(kTopic, selection("course"));
 
     EXPECT_EQ(recorder.received, QStringList({"course"}));
-    EXPECT_EQ(console.lines(), QStringList({
-                                   "Error in message callback for topic tree.selection.changed: no panel",
-                                   "Error in message callback for topic tree.selection.changed: boom",
-                               }));
+    EXPECT_EQ(console.lines(),
+        QStringList({
+            "Error in message callback for topic tree.selection.changed: no panel",
+            "Error in message callback for topic tree.selection.changed: boom",
+        }));
     EXPECT_EQ(bus->history().back().subscriberCount, 3);
     EXPECT_EQ(busNotifications, 1);
 }
@@ -111,7 +113,8 @@ TEST(MessageBus, FailedReplayIsLoggedAndNotRecorded)
     bus->send(kTopic, selection("room"));
     kt::test::ConsoleCapture console;
 
-    bus->subscribe(kTopic, [](const MessageBus::Message&) { throw std::runtime_error("not ready"); }, true);
+    bus->subscribe(
+        kTopic, [](const MessageBus::Message&) { throw std::runtime_error("not ready"); }, true);
 
     EXPECT_EQ(console.lines(), QStringList({"Error replaying message for topic tree.selection.changed: not ready"}));
     EXPECT_EQ(historyTypes(*bus), (std::vector{MessageEventType::send, MessageEventType::subscribe}));
@@ -165,13 +168,14 @@ TEST(MessageBus, EachLocalBusIsSeparate)
 TEST(MessageEvent, ToJsonWritesKeysInOrder)
 {
     const kt::Timestamp when = kt::Timestamp::fromMicroseconds(1'700'000'000'123'456);
-    const QVariantMap data = {{"a", 1}, {"b", QVariantList{true, "x", 2.5}}, {"c", QVariant()}, {"d", QVariantMap{{"e", "f"}}}};
+    const QVariantMap data = {
+        {"a", 1}, {"b", QVariantList{true, "x", 2.5}}, {"c", QVariant()}, {"d", QVariantMap{{"e", "f"}}}};
     const kt::MessageEvent send{MessageEventType::send, kTopic, data, when, 2};
     EXPECT_EQ(QString::fromStdString(send.toJson().dump()),
-              QStringLiteral(R"({"type":"send","topic":"tree.selection.changed",)"
-                             R"("data":{"a":1,"b":[true,"x",2.5],"c":null,"d":{"e":"f"}},)"
-                             R"("timestamp":"%1","subscriberCount":2})")
-                  .arg(when.toIso()));
+        QStringLiteral(R"({"type":"send","topic":"tree.selection.changed",)"
+                       R"("data":{"a":1,"b":[true,"x",2.5],"c":null,"d":{"e":"f"}},)"
+                       R"("timestamp":"%1","subscriberCount":2})")
+            .arg(when.toIso()));
 
     const kt::MessageEvent subscribe{MessageEventType::subscribe, kTopic, std::nullopt, when, 0};
     EXPECT_EQ(subscribe.toJson()["data"], nullptr);

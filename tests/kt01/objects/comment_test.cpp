@@ -16,9 +16,11 @@ TEST(Comment, ConstructorRejectsNegativeDayThenHour)
         int day;
         int hour;
         const char* message;
-    } cases[] = {{-1, 0, "Day must be non-negative"}, {0, -1, "Hour must be non-negative"}, {-1, -1, "Day must be non-negative"}};
+    } cases[] = {{-1, 0, "Day must be non-negative"}, {0, -1, "Hour must be non-negative"},
+        {-1, -1, "Day must be non-negative"}};
     for (const auto& c : cases)
-        EXPECT_EQ(errorMessageOf<kt::ArgumentError>([&] { Comment(c.day, c.hour, "x"); }), c.message) << c.day << "," << c.hour;
+        EXPECT_EQ(errorMessageOf<kt::ArgumentError>([&] { Comment(c.day, c.hour, "x"); }), c.message)
+            << c.day << "," << c.hour;
 }
 
 TEST(Comment, JsonRoundTripTextEqualityAndHash)
@@ -45,7 +47,8 @@ TEST(Comment, FromJsonReportsTheFirstMissingOrMistypedField)
         {R"({"day":1,"hour":2,"comment":null})", "Field \"comment\" must be a string, got Null"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(errorMessageOf<kt::FormatException>([&] { Comment::fromJson(Json::parse(c.json)); }), c.message) << c.json;
+        EXPECT_EQ(errorMessageOf<kt::FormatException>([&] { Comment::fromJson(Json::parse(c.json)); }), c.message)
+            << c.json;
     EXPECT_THROW(Comment::fromJson(Json::parse(R"({"day":0,"hour":-3,"comment":"c"})")), kt::ArgumentError);
     EXPECT_THROW(Comment::fromJson(Json::parse(R"({"day":9999999999,"hour":0,"comment":"c"})")), kt::RangeError);
 }

@@ -46,7 +46,8 @@ TEST_F(SchoolTest, AGroupGetsAGroupLectureForEveryLectureThatBelongsInIt)
 
     EXPECT_EQ(kt::test::namesOf(normal->getLectures()), QStringList({"Break", "Lunch", "Art", "Maths"}));
     EXPECT_EQ(kt::test::namesOf(diversification->getLectures()), QStringList({"Break", "Lunch", "Topic"}));
-    EXPECT_EQ(topic->groupLectureIDs(), QStringList({QString::number(groupLectureOf(*diversification, topic->id)->id)}));
+    EXPECT_EQ(
+        topic->groupLectureIDs(), QStringList({QString::number(groupLectureOf(*diversification, topic->id)->id)}));
     EXPECT_EQ(normal->getSchool(), school.get());
     EXPECT_EQ(normal->getCourse(), course);
     EXPECT_EQ(normal->id, 1);
@@ -64,7 +65,8 @@ TEST_F(SchoolTest, CoursesReturnTheExistingGroupOrLectureOfATakenName)
     EXPECT_EQ(addGroup(*course, QStringLiteral(" 1A ")), group);
     EXPECT_EQ(course->studentGroups().size(), 1u);
     EXPECT_EQ(course->courseLectures().size(), 3u);
-    EXPECT_TRUE(console.contains(QStringLiteral("INFO: Course First: Group \" 1A \" already exists, returning existing")));
+    EXPECT_TRUE(
+        console.contains(QStringLiteral("INFO: Course First: Group \" 1A \" already exists, returning existing")));
 
     Course detached(QStringLiteral("Detached"));
     EXPECT_EQ(detached.addGroup(std::make_unique<StudentGroup>(QStringLiteral("X"))), nullptr);
@@ -199,7 +201,8 @@ TEST(GroupLecture, KeepsItsStudentCountInRangeAndKnowsWhetherItIsLective)
         std::optional<QString> courseLectureId;
         bool lective;
     };
-    for (const Case& c : {Case{std::nullopt, true}, Case{"12", true}, Case{"abc", true}, Case{"-10", false}, Case{"-11", false}}) {
+    for (const Case& c :
+        {Case{std::nullopt, true}, Case{"12", true}, Case{"abc", true}, Case{"-10", false}, Case{"-11", false}}) {
         lecture.setCourseLectureID(c.courseLectureId);
         EXPECT_EQ(lecture.isLective(), c.lective) << c.courseLectureId.value_or("none").toStdString();
     }

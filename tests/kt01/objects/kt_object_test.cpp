@@ -77,37 +77,37 @@ TEST(KTObject, SettersNotifyAndTouchLastModifiedAsTheirRulesSay)
     const SetterCase cases[] = {
         {"markModified", nothing, [](KTObject& o) { o.markModified(); }, 1, true, noCheck},
         {"setName same after trim", nothing, [](KTObject& o) { o.setName(QStringLiteral("  Maths \t")); }, 0, false,
-         [](const KTObject& o) { EXPECT_EQ(o.name(), "Maths"); }},
+            [](const KTObject& o) { EXPECT_EQ(o.name(), "Maths"); }},
         {"setName different", nothing, [](KTObject& o) { o.setName(QStringLiteral(" Physics ")); }, 1, false,
-         [](const KTObject& o) { EXPECT_EQ(o.name(), "Physics"); }},
+            [](const KTObject& o) { EXPECT_EQ(o.name(), "Physics"); }},
         {"setAlias absent to absent", nothing, [](KTObject& o) { o.setAlias(std::nullopt); }, 0, false, noCheck},
         {"setAlias new", nothing, [](KTObject& o) { o.setAlias(QStringLiteral("M")); }, 1, false,
-         [](const KTObject& o) { EXPECT_EQ(o.getAlias(), QStringLiteral("M")); }},
+            [](const KTObject& o) { EXPECT_EQ(o.getAlias(), QStringLiteral("M")); }},
         {"setAlias same", [](KTObject& o) { o.setAlias(QStringLiteral("M")); },
-         [](KTObject& o) { o.setAlias(QStringLiteral("M")); }, 0, false, noCheck},
+            [](KTObject& o) { o.setAlias(QStringLiteral("M")); }, 0, false, noCheck},
         {"setAlias removed", [](KTObject& o) { o.setAlias(QStringLiteral("M")); },
-         [](KTObject& o) { o.setAlias(std::nullopt); }, 1, false,
-         [](const KTObject& o) { EXPECT_FALSE(o.getAlias().has_value()); }},
+            [](KTObject& o) { o.setAlias(std::nullopt); }, 1, false,
+            [](const KTObject& o) { EXPECT_FALSE(o.getAlias().has_value()); }},
         {"setTimeCollection new", nothing, [&](KTObject& o) { o.setTimeCollection(&week); }, 1, false,
-         [&](const KTObject& o) { EXPECT_EQ(o.getTimeCollection(), &week); }},
+            [&](const KTObject& o) { EXPECT_EQ(o.getTimeCollection(), &week); }},
         {"setTimeCollection equal id", [&](KTObject& o) { o.setTimeCollection(&week); },
-         [&](KTObject& o) { o.setTimeCollection(&sameIdOtherObject); }, 0, false,
-         [&](const KTObject& o) { EXPECT_EQ(o.getTimeCollection(), &week); }},
+            [&](KTObject& o) { o.setTimeCollection(&sameIdOtherObject); }, 0, false,
+            [&](const KTObject& o) { EXPECT_EQ(o.getTimeCollection(), &week); }},
         {"setTimeCollection cleared", [&](KTObject& o) { o.setTimeCollection(&week); },
-         [](KTObject& o) { o.setTimeCollection(nullptr); }, 1, false,
-         [](const KTObject& o) { EXPECT_EQ(o.getTimeCollection(), nullptr); }},
+            [](KTObject& o) { o.setTimeCollection(nullptr); }, 1, false,
+            [](const KTObject& o) { EXPECT_EQ(o.getTimeCollection(), nullptr); }},
         {"setDeleted twice", nothing,
-         [](KTObject& o) {
-             o.setDeleted();
-             o.setDeleted();
-         },
-         1, false, [](const KTObject& o) { EXPECT_TRUE(o.isDeleted()); }},
+            [](KTObject& o) {
+                o.setDeleted();
+                o.setDeleted();
+            },
+            1, false, [](const KTObject& o) { EXPECT_TRUE(o.isDeleted()); }},
         {"setLoading", nothing, [](KTObject& o) { o.setLoading(true); }, 1, true,
-         [](const KTObject& o) { EXPECT_TRUE(o.isLoading()); }},
+            [](const KTObject& o) { EXPECT_TRUE(o.isLoading()); }},
         {"setImported unchanged false", nothing, [](KTObject& o) { o.setImported(false); }, 1, true,
-         [](const KTObject& o) { EXPECT_FALSE(o.isImported()); }},
+            [](const KTObject& o) { EXPECT_FALSE(o.isImported()); }},
         {"setAdditional", nothing, [](KTObject& o) { o.setAdditional(QStringLiteral("note")); }, 1, true,
-         [](const KTObject& o) { EXPECT_EQ(o.additional(), "note"); }},
+            [](const KTObject& o) { EXPECT_EQ(o.additional(), "note"); }},
     };
 
     for (const SetterCase& c : cases) {
@@ -142,9 +142,12 @@ TEST(KTObject, EventWordsMapToTypesAndWalkTheParentChainInOrder)
         const char* word;
         KTObjectEventType type;
     } cases[] = {
-        {"CREATE", KTObjectEventType::create}, {"update", KTObjectEventType::change},
-        {"Change", KTObjectEventType::change}, {"DELETE", KTObjectEventType::del},
-        {"remove", KTObjectEventType::del},    {"Add", KTObjectEventType::add},
+        {"CREATE", KTObjectEventType::create},
+        {"update", KTObjectEventType::change},
+        {"Change", KTObjectEventType::change},
+        {"DELETE", KTObjectEventType::del},
+        {"remove", KTObjectEventType::del},
+        {"Add", KTObjectEventType::add},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
@@ -178,7 +181,7 @@ TEST(KTObject, UnknownEventWordIsLoggedUnchangedAndTreatedAsChange)
     group.processKTObjectEventString(QStringLiteral("Explode%1"));
 
     EXPECT_EQ(console.lines(),
-              QStringList({"Warning: Unknown event type \"Explode%1\" for ChainNode. Treating as \"change\" event."}));
+        QStringList({"Warning: Unknown event type \"Explode%1\" for ChainNode. Treating as \"change\" event."}));
     ASSERT_EQ(course.received.size(), 1u);
     EXPECT_EQ(course.received[0].type, KTObjectEventType::change);
     EXPECT_EQ(course.received[0].source, &group);
@@ -191,7 +194,11 @@ TEST(KTObject, EventOnAnObjectWithoutParentNotifiesOnlyItself)
     int courseCalls = 0;
     course.addListener([&] { ++courseCalls; });
 
-    EXPECT_EQ(countNotifications(lecture, [&] { lecture.processKTObjectEvent({KTObjectEventType::create, &lecture}); }), 1);
+    EXPECT_EQ(countNotifications(lecture,
+                  [&] {
+                      lecture.processKTObjectEvent({KTObjectEventType::create, &lecture});
+                  }),
+        1);
     EXPECT_EQ(courseCalls, 0);
 }
 
@@ -199,7 +206,7 @@ TEST(KTObject, ToJsonWritesTheCommonKeysInOrder)
 {
     const KTObject fresh;
     EXPECT_EQ(fresh.toJson().dump(),
-              R"({"id":0,"sort":0,"name":"","valid":true,"deleted":false,"alias":null,"importParameters":{}})");
+        R"({"id":0,"sort":0,"name":"","valid":true,"deleted":false,"alias":null,"importParameters":{}})");
 
     KTObject filled(QStringLiteral("Émile"));
     filled.id = 7;
@@ -210,8 +217,8 @@ TEST(KTObject, ToJsonWritesTheCommonKeysInOrder)
     filled.setImportParameter(QStringLiteral("z"), QStringLiteral("last"));
     filled.setImportParameter(QStringLiteral("a"), QStringLiteral("first"));
     EXPECT_EQ(QString::fromStdString(filled.toJson().dump()),
-              QStringLiteral(R"({"id":7,"sort":3,"name":"Émile","valid":false,"deleted":true,"alias":"E",)"
-                             R"("importParameters":{"z":"last","a":"first"}})"));
+        QStringLiteral(R"({"id":7,"sort":3,"name":"Émile","valid":false,"deleted":true,"alias":"E",)"
+                       R"("importParameters":{"z":"last","a":"first"}})"));
 }
 
 TEST(KTObject, PopulateFromJsonReadsDefaultsAndConvertsImportParametersToText)
@@ -228,8 +235,8 @@ TEST(KTObject, PopulateFromJsonReadsDefaultsAndConvertsImportParametersToText)
 
     EXPECT_EQ(notifications, 0);
     EXPECT_EQ(object.toJson().dump(),
-              R"({"id":0,"sort":0,"name":"","valid":true,"deleted":false,"alias":null,)"
-              R"("importParameters":{"n":"3","s":"x","b":"true","f":"2.5"}})");
+        R"({"id":0,"sort":0,"name":"","valid":true,"deleted":false,"alias":null,)"
+        R"("importParameters":{"n":"3","s":"x","b":"true","f":"2.5"}})");
     EXPECT_EQ(object.additional(), "kept");
 
     object.populateFromJson(Json::parse(R"({"name":"  Spaced ","importParameters":["not","a","map"]})"));
@@ -240,8 +247,13 @@ TEST(KTObject, PopulateFromJsonReadsDefaultsAndConvertsImportParametersToText)
 TEST(KTObject, PopulateFromJsonRejectsValuesOfTheWrongKind)
 {
     const char* badInputs[] = {
-        R"({"id":"3"})",     R"({"id":3.5})",       R"({"sort":"1"})",    R"({"name":5})",
-        R"({"valid":"yes"})", R"({"deleted":1})",   R"({"alias":true})",
+        R"({"id":"3"})",
+        R"({"id":3.5})",
+        R"({"sort":"1"})",
+        R"({"name":5})",
+        R"({"valid":"yes"})",
+        R"({"deleted":1})",
+        R"({"alias":true})",
     };
     for (const char* input : badInputs) {
         SCOPED_TRACE(input);

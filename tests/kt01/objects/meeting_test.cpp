@@ -18,13 +18,15 @@ TEST(Meeting, ReadsIdListsOfAnyKindAndWritesTexts)
     EXPECT_EQ(meeting->roomRequirements, QStringList({"Lab", "12"}));
 
     const Json json = meeting->toJson();
-    EXPECT_EQ(json, Json::parse(R"({"id": 4, "name": "Staff", "imported": false, "additional": "", "importParameters": {"k": "1"},
+    EXPECT_EQ(json,
+        Json::parse(R"({"id": 4, "name": "Staff", "imported": false, "additional": "", "importParameters": {"k": "1"},
         "roomRequirements": ["Lab", "12"], "roomIDs": ["7"], "professorIDs": ["3", "4"], "sessionIDs": ["9"], "wisher": null})"));
     std::vector<std::string> keys;
     for (const auto& item : json.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "imported", "additional", "importParameters", "roomRequirements",
-                                              "roomIDs", "professorIDs", "sessionIDs", "wisher"}));
+    EXPECT_EQ(keys,
+        (std::vector<std::string>{"id", "name", "imported", "additional", "importParameters", "roomRequirements",
+            "roomIDs", "professorIDs", "sessionIDs", "wisher"}));
 }
 
 TEST(Meeting, ReadingRefusesScalarsOfTheWrongKind)
@@ -128,6 +130,8 @@ TEST(StandBy, HasNoSessionsAndSurvivesAWriteAndARead)
     duty.setImportParameter(QStringLiteral("source"), QStringLiteral("aSc"));
     EXPECT_TRUE(duty.getSessions().empty());
     const Json json = duty.toJson();
-    EXPECT_EQ(json, Json::parse(R"({"id": 3, "name": "Duty", "imported": false, "additional": "", "importParameters": {"source": "aSc"}})"));
+    EXPECT_EQ(json,
+        Json::parse(
+            R"({"id": 3, "name": "Duty", "imported": false, "additional": "", "importParameters": {"source": "aSc"}})"));
     EXPECT_EQ(StandBy::fromJson(json)->toJson(), json);
 }

@@ -9,7 +9,8 @@ TEST(ProblemSeverity, NamesAndIndicesFollowTheOrder)
         ProblemSeverity severity;
         const char* name;
         int index;
-    } cases[] = {{ProblemSeverity::info, "info", 0}, {ProblemSeverity::warning, "warning", 1}, {ProblemSeverity::error, "error", 2}};
+    } cases[] = {{ProblemSeverity::info, "info", 0}, {ProblemSeverity::warning, "warning", 1},
+        {ProblemSeverity::error, "error", 2}};
     for (const auto& c : cases) {
         EXPECT_EQ(kt::problemSeverityName(c.severity), c.name);
         EXPECT_EQ(kt::problemSeverityIndex(c.severity), c.index);

@@ -19,17 +19,16 @@ QStringList keysOf(const Json& json)
     return keys;
 }
 
-
 }  // namespace
 
 TEST(Professor, WritesItsKeysInOrder)
 {
     const Json json = Professor(QStringLiteral("Ann")).toJson();
     EXPECT_EQ(keysOf(json),
-              QStringList({"id", "name", "email", "phoneNumber", "office", "department", "employmentStatus", "seminar", "profileID",
-                           "compactSessions", "balancedDays", "maxTeachingHours", "preferredTeachingHours", "active", "notes",
-                           "lectureHours", "lectureIDs", "meetingIDs", "standByIDs", "tutorGroupIDs", "assignedLectureIDs",
-                           "timePreferences", "comments", "wisherID", "wisher", "imported", "additional", "importParameters"}));
+        QStringList({"id", "name", "email", "phoneNumber", "office", "department", "employmentStatus", "seminar",
+            "profileID", "compactSessions", "balancedDays", "maxTeachingHours", "preferredTeachingHours", "active",
+            "notes", "lectureHours", "lectureIDs", "meetingIDs", "standByIDs", "tutorGroupIDs", "assignedLectureIDs",
+            "timePreferences", "comments", "wisherID", "wisher", "imported", "additional", "importParameters"}));
     EXPECT_EQ(json["employmentStatus"], "full-time");
     EXPECT_TRUE(json["seminar"].is_null());
     EXPECT_EQ(json["maxTeachingHours"], 40);
@@ -40,10 +39,17 @@ TEST(Professor, WritesItsKeysInOrder)
 TEST(Professor, ReadsEveryKeyStrictly)
 {
     const char* const wrong[] = {
-        R"({"lectureIDs": [3]})",          R"({"meetingIDs": ["1", 2]})",   R"({"name": 5})",
-        R"({"id": "4"})",                  R"({"active": "yes"})",          R"({"maxTeachingHours": "40"})",
-        R"({"seminar": 3})",               R"({"wisher": []})",             R"({"importParameters": 3})",
-        R"({"timePreferences": [{"day": "x", "hour": 1}]})",                R"({"timePreferences": [3]})",
+        R"({"lectureIDs": [3]})",
+        R"({"meetingIDs": ["1", 2]})",
+        R"({"name": 5})",
+        R"({"id": "4"})",
+        R"({"active": "yes"})",
+        R"({"maxTeachingHours": "40"})",
+        R"({"seminar": 3})",
+        R"({"wisher": []})",
+        R"({"importParameters": 3})",
+        R"({"timePreferences": [{"day": "x", "hour": 1}]})",
+        R"({"timePreferences": [3]})",
     };
     for (const char* text : wrong)
         EXPECT_THROW(Professor::fromJson(Json::parse(text)), TypeError) << text;
@@ -60,7 +66,8 @@ TEST(Professor, ReadsDefaultsAndTruncatesNumbers)
     EXPECT_FALSE(empty->seminar().has_value());
     EXPECT_TRUE(empty->getWisher()->getWishes().empty());
 
-    const auto read = Professor::fromJson(Json::parse(R"({"maxTeachingHours": 35.9, "lectureHours": -2.5, "active": null,
+    const auto read =
+        Professor::fromJson(Json::parse(R"({"maxTeachingHours": 35.9, "lectureHours": -2.5, "active": null,
                                                           "employmentStatus": null})"));
     EXPECT_EQ(read->maxTeachingHours, 35);
     EXPECT_EQ(read->lectureHours, -2);
@@ -104,11 +111,12 @@ TEST(Professor, WithoutSchoolEveryResolutionIsEmptyWithAWarning)
     EXPECT_TRUE(professor.getTutors().empty());
     EXPECT_EQ(professor.getTutor(), nullptr);
     EXPECT_TRUE(professor.groupLectures().empty());
-    EXPECT_EQ(console.lines(), QStringList({"WARNING: Professor 3: Cannot access lectures - school reference is null",
-                                            "WARNING: Professor 3: Cannot access meetings - school reference is null",
-                                            "WARNING: Professor 3: Cannot access stand-bys - school reference is null",
-                                            "WARNING: Professor 3: Cannot access tutors - school reference is null",
-                                            "WARNING: Professor 3: Cannot access tutor - school reference is null"}));
+    EXPECT_EQ(console.lines(),
+        QStringList({"WARNING: Professor 3: Cannot access lectures - school reference is null",
+            "WARNING: Professor 3: Cannot access meetings - school reference is null",
+            "WARNING: Professor 3: Cannot access stand-bys - school reference is null",
+            "WARNING: Professor 3: Cannot access tutors - school reference is null",
+            "WARNING: Professor 3: Cannot access tutor - school reference is null"}));
     EXPECT_EQ(professor.getTimeCollection(), nullptr);
 }
 
@@ -149,7 +157,8 @@ protected:
         std::vector<CourseLecture*> courseLectures;
         for (const QString& name : names)
             courseLectures.push_back(addLecture(*course, name));
-        StudentGroup* group = course->studentGroups().empty() ? addGroup(*course, QStringLiteral("1A")) : course->studentGroups().front();
+        StudentGroup* group =
+            course->studentGroups().empty() ? addGroup(*course, QStringLiteral("1A")) : course->studentGroups().front();
         std::vector<GroupLecture*> lectures;
         for (const CourseLecture* lecture : courseLectures)
             lectures.push_back(groupLectureOf(*group, lecture->id));
@@ -179,11 +188,12 @@ TEST_F(ProfessorInSchoolTest, StaleLectureIdsAreDroppedByTheSecondPassAndTheReso
 
     // An id nothing has (dropped by the sort) and a lecture that does not list the teacher
     // (dropped when the pass rebuilds the sessions through the resolution).
-    ann->restoreChildReferences(Json{{"lectureIDs", {QString::number(lectures[0]->id), QString::number(lectures[1]->id), "999"}}},
-                                *school);
+    ann->restoreChildReferences(
+        Json{{"lectureIDs", {QString::number(lectures[0]->id), QString::number(lectures[1]->id), "999"}}}, *school);
     EXPECT_EQ(ann->lectureIDs(), QStringList({QString::number(lectures[0]->id)}));
     EXPECT_EQ(ann->lectures(), (std::vector<GroupLecture*>{lectures[0]}));
-    EXPECT_TRUE(console.lines().contains(QStringLiteral("INFO: Professor %1: Self-healed _lectureIDs resolving stale JSON state.").arg(ann->id)));
+    EXPECT_TRUE(console.lines().contains(
+        QStringLiteral("INFO: Professor %1: Self-healed _lectureIDs resolving stale JSON state.").arg(ann->id)));
 }
 
 TEST_F(ProfessorInSchoolTest, TheSecondPassSortsLecturesAndMeetingsByName)
@@ -195,13 +205,15 @@ TEST_F(ProfessorInSchoolTest, TheSecondPassSortsLecturesAndMeetingsByName)
         lecture->addProfessor(*ann);
     Meeting* staff = school->addMeeting(std::make_unique<Meeting>(QStringLiteral("Staff")));
     Meeting* board = school->addMeeting(std::make_unique<Meeting>(QStringLiteral("Board")));
-    const Json json{{"lectureIDs", {QString::number(lectures[0]->id), QString::number(lectures[1]->id), QString::number(lectures[2]->id)}},
-                    {"meetingIDs", {QString::number(staff->id), "77", QString::number(board->id)}},
-                    {"standByIDs", {"5"}}};
+    const Json json{
+        {"lectureIDs",
+            {QString::number(lectures[0]->id), QString::number(lectures[1]->id), QString::number(lectures[2]->id)}},
+        {"meetingIDs", {QString::number(staff->id), "77", QString::number(board->id)}}, {"standByIDs", {"5"}}};
 
     ann->restoreChildReferences(json, *school);
-    EXPECT_EQ(ann->lectureIDs(), QStringList({QString::number(lectures[2]->id), QString::number(lectures[1]->id),
-                                              QString::number(lectures[0]->id)}));
+    EXPECT_EQ(ann->lectureIDs(),
+        QStringList(
+            {QString::number(lectures[2]->id), QString::number(lectures[1]->id), QString::number(lectures[0]->id)}));
     EXPECT_EQ(ann->meetingIDs, QStringList({QString::number(board->id), QString::number(staff->id)}));
     EXPECT_EQ(ann->standByIDs, QStringList({"5"}));
 }

@@ -14,8 +14,9 @@ TEST(Room, TheOldAnyRoomIdIsReadAsMinusTenWithTwoWarnings)
     const std::unique_ptr<RoomInstance> room = Room::fromJson(Json::parse(R"({"id": -1, "name": "Lab"})"));
     EXPECT_EQ(room->id, Room::kAnyRoomId);
     EXPECT_TRUE(room->isSentinel());
-    EXPECT_EQ(console.lines(), QStringList({"WARNING: Migrating room ID from -1 to -10 (ANY constant fix)",
-                                            "WARNING: Room \"Lab\": Migrated ANY constant from -1 to -10"}));
+    EXPECT_EQ(console.lines(),
+        QStringList({"WARNING: Migrating room ID from -1 to -10 (ANY constant fix)",
+            "WARNING: Room \"Lab\": Migrated ANY constant from -1 to -10"}));
 
     console.clear();
     EXPECT_EQ(Room::fromJson(Json::parse(R"({"id": -10})"))->id, -10);
@@ -66,8 +67,8 @@ TEST(Room, AWishGridEditedInTheSchoolIsSaved)
 
 TEST(Room, ReadingRefusesValuesOfTheWrongKind)
 {
-    const char* const wrong[] = {R"({"sessionIDs": [3]})", R"({"comments": null})",       R"({"comments": [3]})",
-                                 R"({"importParameters": []})", R"({"numStudents": 2.5})", R"({"wisher": "grid"})"};
+    const char* const wrong[] = {R"({"sessionIDs": [3]})", R"({"comments": null})", R"({"comments": [3]})",
+        R"({"importParameters": []})", R"({"numStudents": 2.5})", R"({"wisher": "grid"})"};
     for (const char* text : wrong)
         EXPECT_THROW(Room::fromJson(Json::parse(text)), TypeError) << text;
 }
@@ -119,11 +120,12 @@ TEST(Room, WithoutSchoolOnlyARealRoomWarns)
     EXPECT_TRUE(lab.getUsers().empty());
     EXPECT_TRUE(lab.getMeetings().empty());
     EXPECT_TRUE(lab.getSessions().empty());
-    EXPECT_EQ(console.lines(), QStringList({"WARNING: Room 5: Cannot access users - school reference is null",
-                                            "WARNING: Room 5: Cannot access meetings - school reference is null",
-                                            "WARNING: Room 5: Cannot access sessions - school reference is null",
-                                            "WARNING: Room 5: Cannot access users - school reference is null",
-                                            "WARNING: Room 5: Cannot access meetings - school reference is null"}));
+    EXPECT_EQ(console.lines(),
+        QStringList({"WARNING: Room 5: Cannot access users - school reference is null",
+            "WARNING: Room 5: Cannot access meetings - school reference is null",
+            "WARNING: Room 5: Cannot access sessions - school reference is null",
+            "WARNING: Room 5: Cannot access users - school reference is null",
+            "WARNING: Room 5: Cannot access meetings - school reference is null"}));
 
     console.clear();
     const auto any = Room::any();
@@ -166,8 +168,9 @@ TEST(RoomCategory, RecordsItsRoomsOnceAndReadsStrictly)
     std::vector<std::string> keys;
     for (const auto& item : json.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "equipmentSpecs", "minCapacity", "maxCapacity", "roomIDs", "imported",
-                                              "additional", "importParameters"}));
+    EXPECT_EQ(keys,
+        (std::vector<std::string>{"id", "name", "equipmentSpecs", "minCapacity", "maxCapacity", "roomIDs", "imported",
+            "additional", "importParameters"}));
     EXPECT_EQ(RoomCategory::fromJson(json)->toJson(), json);
     EXPECT_THROW(RoomCategory::fromJson(Json::parse(R"({"roomIDs": [4]})")), TypeError);
 }

@@ -36,7 +36,6 @@ QStringList namesOf(const std::vector<T*>& objects)
 
 class SchoolTest : public ::testing::Test {
 protected:
-
     Course* addCourse(const QString& name) { return school->addCourse(std::make_unique<Course>(name)); }
 
     CourseLecture* addLecture(Course& course, const QString& name, int sessionsPerWeek = 1)

@@ -23,8 +23,9 @@ public:
     void onSchoolEvent(const SchoolEvent& event) override
     {
         static const char* const names[] = {"create", "update", "delete"};
-        lines.append(QStringLiteral("%1 %2 %3").arg(QLatin1String(names[static_cast<int>(event.type)]), event.entity->className(),
-                                                    event.entity->name()));
+        lines.append(QStringLiteral("%1 %2 %3")
+                         .arg(QLatin1String(names[static_cast<int>(event.type)]), event.entity->className(),
+                             event.entity->name()));
     }
     QStringList lines;
 };
@@ -76,26 +77,26 @@ const std::vector<NamedKind>& namedKinds()
 {
     static const std::vector<NamedKind> kinds = {
         {"teacher", IdKind::professor,
-         [](School& s, const QString& name, qint64 id) -> KTObject* {
-             auto professor = std::make_unique<Professor>(name);
-             professor->id = id;
-             return s.addProfessor(std::move(professor));
-         },
-         [](const School& s) { return s.professors().size(); }},
+            [](School& s, const QString& name, qint64 id) -> KTObject* {
+                auto professor = std::make_unique<Professor>(name);
+                professor->id = id;
+                return s.addProfessor(std::move(professor));
+            },
+            [](const School& s) { return s.professors().size(); }},
         {"room", IdKind::room,
-         [](School& s, const QString& name, qint64 id) -> KTObject* {
-             auto room = RoomInstance::withName(name);
-             room->id = id;
-             return s.addRoom(std::move(room));
-         },
-         [](const School& s) { return s.rooms().size(); }},
+            [](School& s, const QString& name, qint64 id) -> KTObject* {
+                auto room = RoomInstance::withName(name);
+                room->id = id;
+                return s.addRoom(std::move(room));
+            },
+            [](const School& s) { return s.rooms().size(); }},
         {"meeting", IdKind::meeting,
-         [](School& s, const QString& name, qint64 id) -> KTObject* {
-             auto meeting = std::make_unique<Meeting>(name);
-             meeting->id = id;
-             return s.addMeeting(std::move(meeting));
-         },
-         [](const School& s) { return s.meetings().size(); }},
+            [](School& s, const QString& name, qint64 id) -> KTObject* {
+                auto meeting = std::make_unique<Meeting>(name);
+                meeting->id = id;
+                return s.addMeeting(std::move(meeting));
+            },
+            [](const School& s) { return s.meetings().size(); }},
     };
     return kinds;
 }
@@ -161,7 +162,9 @@ TEST_F(SchoolTest, AddsLinkTheObjectsToTheSchoolAndFireCreateEventsWhereDue)
     school->addStandBy(std::make_unique<StandBy>(QStringLiteral("Duty")));
     addProfessor(QStringLiteral("ann"));  // the existing teacher: no event, no notification
 
-    EXPECT_EQ(log.lines, QStringList({"create Professor Ann", "create RoomInstance Lab", "create Meeting Staff", "create Course First"}));
+    EXPECT_EQ(log.lines,
+        QStringList(
+            {"create Professor Ann", "create RoomInstance Lab", "create Meeting Staff", "create Course First"}));
     EXPECT_EQ(ann->getSchool(), school.get());
     EXPECT_EQ(lab->getSchool(), school.get());
     EXPECT_EQ(staff->getSchool(), school.get());
@@ -205,8 +208,8 @@ TEST_F(SchoolTest, CourseNamesAreComparedTrimmedWithSingleBlanksAndCaseBlind)
         const char* name;
         bool taken;
     };
-    const Case cases[] = {{"First Year", true}, {"  first   year ", true}, {"FIRST\tYEAR", true},
-                          {"FirstYear", false}, {"First Year B", false}, {"", false}, {"   ", false}};
+    const Case cases[] = {{"First Year", true}, {"  first   year ", true}, {"FIRST\tYEAR", true}, {"FirstYear", false},
+        {"First Year B", false}, {"", false}, {"   ", false}};
     for (const Case& c : cases) {
         EXPECT_EQ(school->hasCourseNamed(QString::fromUtf8(c.name)), c.taken) << c.name;
         const QString message = test::errorMessageOf<ArgumentError>([&] { addCourse(QString::fromUtf8(c.name)); });
@@ -234,7 +237,7 @@ TEST_F(SchoolTest, UpdateCourseAcceptsItsOwnNameAndRefusesAnother)
     auto clash = std::make_unique<Course>(QStringLiteral(" SECOND "));
     clash->id = replacement->id;
     EXPECT_EQ(test::errorMessageOf<ArgumentError>([&] { school->updateCourse(std::move(clash)); }),
-              "A course named \" SECOND \" already exists.");
+        "A course named \" SECOND \" already exists.");
 
     auto unknown = std::make_unique<Course>(QStringLiteral("Third"));
     unknown->id = 999;
@@ -428,7 +431,8 @@ TEST_F(SchoolTest, SetLoadingReachesTheListsAndTheCoursesChildren)
     Session* session = groupMaths->sessions().front();
 
     school->setLoading(true);
-    for (const KTObject* object : std::initializer_list<const KTObject*>{school.get(), ann, lab, staff, labs, course, maths, group, groupMaths, session})
+    for (const KTObject* object : std::initializer_list<const KTObject*>{
+             school.get(), ann, lab, staff, labs, course, maths, group, groupMaths, session})
         EXPECT_TRUE(object->isLoading()) << object->className().toStdString();
     EXPECT_TRUE(school->getTimeMonitor().isLoading());
     EXPECT_FALSE(duty->isLoading());

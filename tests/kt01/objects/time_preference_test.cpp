@@ -47,9 +47,11 @@ TEST(TimePreference, JsonRoundTripKeepsKeyOrder)
 
 TEST(TimePreference, FromJsonFallsBackToPossibleAndRejectsBadIntegers)
 {
-    for (const char* json : {R"({"day":1,"hour":2,"level":"Preferred"})", R"({"day":1,"hour":2})", R"({"day":1,"hour":2,"level":3})"})
+    for (const char* json :
+        {R"({"day":1,"hour":2,"level":"Preferred"})", R"({"day":1,"hour":2})", R"({"day":1,"hour":2,"level":3})"})
         EXPECT_EQ(TimePreference::fromJson(Json::parse(json)).level, PreferenceLevel::possible) << json;
 
-    for (const char* json : {R"({"hour":2})", R"({"day":"1","hour":2})", R"({"day":1,"hour":2.5})", R"({"day":1,"hour":2,"comment":4})"})
+    for (const char* json :
+        {R"({"hour":2})", R"({"day":"1","hour":2})", R"({"day":1,"hour":2.5})", R"({"day":1,"hour":2,"comment":4})"})
         EXPECT_THROW(TimePreference::fromJson(Json::parse(json)), kt::TypeError) << json;
 }

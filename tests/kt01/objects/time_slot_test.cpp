@@ -13,7 +13,10 @@ TEST(TimeSlot, FormatsMinutesAsTwoDigitClockTimes)
         int end;
         const char* range;
     } cases[] = {
-        {480, 525, "08:00-08:45"}, {0, 5, "00:00-00:05"}, {1439, 1500, "23:59-25:00"}, {-30, 65, "00:30-01:05"},
+        {480, 525, "08:00-08:45"},
+        {0, 5, "00:00-00:05"},
+        {1439, 1500, "23:59-25:00"},
+        {-30, 65, "00:30-01:05"},
     };
     for (const auto& c : cases) {
         const TimeSlot slot = TimeSlot::fromMinutes(c.start, c.end);

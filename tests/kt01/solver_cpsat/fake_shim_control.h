@@ -19,14 +19,15 @@ public:
         : m_library(path)
     {
         EXPECT_TRUE(m_library.load()) << m_library.errorString().toStdString();
-        m_configure = reinterpret_cast<decltype(&fake_ktsolver_configure)>(m_library.resolve("fake_ktsolver_configure"));
+        m_configure =
+            reinterpret_cast<decltype(&fake_ktsolver_configure)>(m_library.resolve("fake_ktsolver_configure"));
         m_stats = reinterpret_cast<decltype(&fake_ktsolver_stats)>(m_library.resolve("fake_ktsolver_stats"));
     }
 
     void configure(FakeKtsolverMode mode, const std::string& response = {})
     {
-        m_configure(mode, reinterpret_cast<const std::uint8_t*>(response.data()),
-            static_cast<std::int64_t>(response.size()));
+        m_configure(
+            mode, reinterpret_cast<const std::uint8_t*>(response.data()), static_cast<std::int64_t>(response.size()));
     }
 
     FakeKtsolverStats stats() const

@@ -129,7 +129,8 @@ TEST_F(FfiCpSatExecutorTest, AnInfeasibleAnswerLogsTheDetailAndBothLogExcerpts)
     const QString text = QString::fromStdString(log);
     const QStringList expected{
         QStringLiteral("[CPSAT] response detail: status=INFEASIBLE wallTime=2.3s branches=11 conflicts=22 booleans=33"),
-        QStringLiteral("[CPSAT] solve log (search section):\n") + text.mid(text.indexOf(QLatin1String("Starting search")), 2200),
+        QStringLiteral("[CPSAT] solve log (search section):\n")
+            + text.mid(text.indexOf(QLatin1String("Starting search")), 2200),
         QStringLiteral("[CPSAT] solve log (tail):\n") + text.right(1200),
     };
     EXPECT_EQ(console.lines(), expected);

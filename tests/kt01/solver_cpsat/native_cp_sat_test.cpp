@@ -95,8 +95,9 @@ TEST(RegisterNativeCpSat, RegistersTheShimFoundInLib)
     ASSERT_TRUE(executor);
     EXPECT_EQ(executor->libraryPath(), shim);
     EXPECT_EQ(executor->name(), QStringLiteral("ffi"));
-    EXPECT_EQ(console.lines(), (QStringList{QStringLiteral("[CPSAT] native shim loaded: fake 1.0 (%1)").arg(shim),
-                                   QStringLiteral("[CPSAT] native engine registered: ") + shim}));
+    EXPECT_EQ(console.lines(),
+        (QStringList{QStringLiteral("[CPSAT] native shim loaded: fake 1.0 (%1)").arg(shim),
+            QStringLiteral("[CPSAT] native engine registered: ") + shim}));
 }
 
 TEST(RegisterNativeCpSat, WithoutAShimLogsAndRegistersNothing)
@@ -135,14 +136,15 @@ TEST(FfiCpSatExecutorTryCreate, RefusesWhatCannotBeLoaded)
     notALibrary.write("not an ELF file");
     notALibrary.close();
 
-    const QString cases[] = {QStringLiteral("libktsolver.so"), program.path() + QStringLiteral("/missing.so"),
-        notALibrary.fileName()};
+    const QString cases[] = {
+        QStringLiteral("libktsolver.so"), program.path() + QStringLiteral("/missing.so"), notALibrary.fileName()};
     for (const QString& path : cases) {
         SCOPED_TRACE(path.toStdString());
         test::ConsoleCapture console;
         EXPECT_FALSE(FfiCpSatExecutor::tryCreate(path));
         ASSERT_EQ(console.lines().size(), 1);
-        EXPECT_TRUE(console.lines().front().startsWith(QStringLiteral("[CPSAT] native shim unavailable (%1): ").arg(path)));
+        EXPECT_TRUE(
+            console.lines().front().startsWith(QStringLiteral("[CPSAT] native shim unavailable (%1): ").arg(path)));
     }
 }
 
@@ -171,8 +173,8 @@ TEST(LicenseRegistry, CollectsSourcesInRegistrationOrderEachTimeItIsAsked)
         co_return QList<LicenseEntry>{{{QStringLiteral("first")}, QStringLiteral("a")}};
     });
     registry.addLicense([]() -> QCoro::Task<QList<LicenseEntry>> {
-        co_return QList<LicenseEntry>{{{QStringLiteral("second")}, QStringLiteral("b")},
-            {{QStringLiteral("third")}, QStringLiteral("c")}};
+        co_return QList<LicenseEntry>{
+            {{QStringLiteral("second")}, QStringLiteral("b")}, {{QStringLiteral("third")}, QStringLiteral("c")}};
     });
 
     for (int round = 1; round <= 2; ++round) {

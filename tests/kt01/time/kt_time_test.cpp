@@ -19,8 +19,8 @@ enum class Outcome { ok, formatError, argumentError };
 struct ParseCase {
     const char* text;
     Outcome outcome;
-    int minutes;              // when ok
-    const char* printed;      // when ok: toString; otherwise the exact error message
+    int minutes;  // when ok
+    const char* printed;  // when ok: toString; otherwise the exact error message
 };
 
 // Runs parse and reports what came out: the printed time or the error's kind and message.
@@ -47,10 +47,11 @@ TEST(KTTime, ParseTable)
         {"08:00:00", Outcome::formatError, 0, "Invalid time format. Expected HH:mm, got \"08:00:00\""},
         {"0800", Outcome::formatError, 0, "Invalid time format. Expected HH:mm, got \"0800\""},
         {"", Outcome::formatError, 0, "Invalid time format. Expected HH:mm, got \"\""},
-        {"ab:00", Outcome::formatError, 0, "Invalid time format. Expected HH:mm, got \"ab:00\": Invalid decimal number \"ab\""},
+        {"ab:00", Outcome::formatError, 0,
+            "Invalid time format. Expected HH:mm, got \"ab:00\": Invalid decimal number \"ab\""},
         {"8:", Outcome::formatError, 0, "Invalid time format. Expected HH:mm, got \"8:\": Invalid decimal number \"\""},
         {"99999999999:00", Outcome::formatError, 0,
-         "Invalid time format. Expected HH:mm, got \"99999999999:00\": Invalid decimal number \"99999999999\""},
+            "Invalid time format. Expected HH:mm, got \"99999999999:00\": Invalid decimal number \"99999999999\""},
         {"12:75", Outcome::argumentError, 0, "Minute must be 0-59, got 75"},
         {"24:99", Outcome::argumentError, 0, "Hour must be 0-23, got 24"},
         {"-1:30", Outcome::argumentError, 0, "Hour must be 0-23, got -1"},

@@ -229,12 +229,17 @@ TEST_F(Editing, RefusedEditsChangeNothingAndNotifyNobody)
         Kind kind;
         std::function<void(TimeCollection&)> edit;
     } cases[] = {
-        {"Both resulting slots must be at least 5 minutes", Kind::argument, [](auto& c) { c.insertSlotDivider(0, 0, 4); }},
-        {"Both resulting slots must be at least 5 minutes", Kind::argument, [](auto& c) { c.insertSlotDivider(0, 0, 56); }},
-        {"Invalid divider position: 0 (must be between 0 and 60)", Kind::argument, [](auto& c) { c.insertSlotDivider(0, 0, 0); }},
-        {"Invalid divider position: 60 (must be between 0 and 60)", Kind::argument, [](auto& c) { c.insertSlotDivider(0, 0, 60); }},
+        {"Both resulting slots must be at least 5 minutes", Kind::argument,
+            [](auto& c) { c.insertSlotDivider(0, 0, 4); }},
+        {"Both resulting slots must be at least 5 minutes", Kind::argument,
+            [](auto& c) { c.insertSlotDivider(0, 0, 56); }},
+        {"Invalid divider position: 0 (must be between 0 and 60)", Kind::argument,
+            [](auto& c) { c.insertSlotDivider(0, 0, 0); }},
+        {"Invalid divider position: 60 (must be between 0 and 60)", Kind::argument,
+            [](auto& c) { c.insertSlotDivider(0, 0, 60); }},
         {"Invalid slot: 3 (must be 0-2)", Kind::argument, [](auto& c) { c.insertSlotDivider(0, 3, 30); }},
-        {"Can only merge adjacent slots (slot2 must be slot1 + 1)", Kind::argument, [](auto& c) { c.mergeSlots(0, 0, 2); }},
+        {"Can only merge adjacent slots (slot2 must be slot1 + 1)", Kind::argument,
+            [](auto& c) { c.mergeSlots(0, 0, 2); }},
         {"Invalid slot: 3 (must be 0-2)", Kind::argument, [](auto& c) { c.mergeSlots(0, 1, 3); }},
         {"Invalid day: 2 (must be 0-1)", Kind::argument, [](auto& c) { c.mergeSlots(2, 0, 1); }},
         {"Resulting slot too small (min 5 min)", Kind::argument, [](auto& c) { c.moveSlotDivider(0, 0, -56); }},
@@ -249,7 +254,8 @@ TEST_F(Editing, RefusedEditsChangeNothingAndNotifyNobody)
         {"Invalid day: 5 (must be 0-1)", Kind::argument, [](auto& c) { c.setNumSlots(5, 3); }},
         {"Invalid number of slots: -1 (must be 0-288)", Kind::argument, [](auto& c) { c.setNumSlots(0, -1); }},
         {"Invalid number of slots: 289 (must be 0-288)", Kind::argument, [](auto& c) { c.setSessionsPerDay(289); }},
-        {"Invalid number of days: 65 (must be 0-64)", Kind::range, [](auto& c) { c.setWorkingDays(std::vector<bool>(65)); }},
+        {"Invalid number of days: 65 (must be 0-64)", Kind::range,
+            [](auto& c) { c.setWorkingDays(std::vector<bool>(65)); }},
     };
     const Json before = week->toJson();
     for (const auto& c : cases) {

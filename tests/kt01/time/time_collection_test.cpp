@@ -72,7 +72,8 @@ TEST(TimeCollection, EmptyCollectionQueries)
 
 TEST(TimeCollection, InitializeUsesStartAndSlotDuration)
 {
-    auto collection = TimeCollection::fromJson(Json{{"startHour", 7}, {"startMinute", 30}, {"slotDuration", 50}, {"days", 1}});
+    auto collection =
+        TimeCollection::fromJson(Json{{"startHour", 7}, {"startMinute", 30}, {"slotDuration", 50}, {"days", 1}});
     int notifications = 0;
     collection->addListener([&] { ++notifications; });
     collection->initialize(5);
@@ -130,9 +131,15 @@ TEST(TimeCollection, SlotContainingMinute)
         int day, minute;
         std::optional<int> slot;
     } cases[] = {
-        {0, 479, std::nullopt}, {0, 480, 0}, {0, 539, 0}, {0, 540, 1},  // an end minute belongs to the next slot
+        {0, 479, std::nullopt},
+        {0, 480, 0},
+        {0, 539, 0},
+        {0, 540, 1},  // an end minute belongs to the next slot
         {0, 600, std::nullopt},  // the gap 10:00-10:20
-        {0, 659, 2}, {0, 660, std::nullopt}, {1, 480, std::nullopt}, {-1, 480, std::nullopt},
+        {0, 659, 2},
+        {0, 660, std::nullopt},
+        {1, 480, std::nullopt},
+        {-1, 480, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(collection->getSlotContainingHour(c.day, c.minute), c.slot) << c.day << " " << c.minute;
@@ -176,8 +183,8 @@ TEST(TimeCollection, WriteThenReadKeepsEverything)
     original->setStartHour(7);
     original->setAllEqual(false);
     const Json written = original->toJson();
-    const std::vector<std::string> keys = {"id", "name", "slotDuration", "allEqual", "startHour", "startMinute",
-                                           "days", "intervals", "slotTypes", "masterID"};
+    const std::vector<std::string> keys = {"id", "name", "slotDuration", "allEqual", "startHour", "startMinute", "days",
+        "intervals", "slotTypes", "masterID"};
     std::vector<std::string> writtenKeys;
     for (const auto& item : written.items())
         writtenKeys.push_back(item.key());
@@ -209,7 +216,8 @@ TEST(TimeCollection, ReaderStartTimeFallbacks)
     } cases[] = {
         {"from the first slot", withoutStartHour(kt::test::collectionJson({{{465, 60}}})), 7, 45},
         {"explicit start wins", withKey(kt::test::collectionJson({{{465, 60}}}), "startHour", 9), 9, 0},
-        {"first day empty", Json{{"intervals", Json::array({Json::array(), Json::array({Json{{"startMinutes", 300}}})})}}, 8, 0},
+        {"first day empty",
+            Json{{"intervals", Json::array({Json::array(), Json::array({Json{{"startMinutes", 300}}})})}}, 8, 0},
         {"startMinutes missing", oneSlot(Json{{"day", 0}}), 8, 0},
         {"startMinutes is text", oneSlot(Json{{"startMinutes", "465"}}), 8, 0},
         {"no intervals", Json{{"days", 2}}, 8, 0},
@@ -231,8 +239,9 @@ TEST(TimeCollection, ReaderRefusesAStartOutsideTheDay)
         TimeCollection::fromJson(json);
         FAIL() << "no error";
     } catch (const FormatException& error) {
-        EXPECT_EQ(error.message(), "TimeCollection 1: the first slot starts at 1500 minutes, outside the day (0-1439), "
-                                   "so it gives no start time");
+        EXPECT_EQ(error.message(),
+            "TimeCollection 1: the first slot starts at 1500 minutes, outside the day (0-1439), "
+            "so it gives no start time");
     }
     json["intervals"][0][0]["startMinutes"] = -5;
     EXPECT_THROW(TimeCollection::fromJson(json), FormatException);
@@ -245,8 +254,9 @@ TEST(TimeCollection, ReaderRepairsEmptyDaysWithTwoWarnings)
     EXPECT_EQ(slotsOf(*collection, 1), repairDay());
     EXPECT_EQ(collection->getSlotTypesForDay(1), std::vector<int>(9, 0));
     EXPECT_EQ(collection->getInterval(1, 0).getDay(), 1);
-    EXPECT_EQ(console.lines(), QStringList({"WARNING: TimeCollection 1: Day 1 has 0 slots, will initialize with defaults",
-                                            "WARNING: TimeCollection 1: Repaired 3 days with default slots"}));
+    EXPECT_EQ(console.lines(),
+        QStringList({"WARNING: TimeCollection 1: Day 1 has 0 slots, will initialize with defaults",
+            "WARNING: TimeCollection 1: Repaired 3 days with default slots"}));
 }
 
 TEST(TimeCollection, ReaderFallsBackToDefaultsOnMalformedIntervals)
@@ -256,22 +266,26 @@ TEST(TimeCollection, ReaderFallsBackToDefaultsOnMalformedIntervals)
         Json intervals;
         const char* cause;
     } cases[] = {
-        {"a text where a day belongs", Json::array({"Monday"}), "type 'String' is not a subtype of type 'List' of 'intervals day'"},
-        {"a number where a slot belongs", Json::array({Json::array({5})}), "type 'int' is not a subtype of type 'Map' of 'KTInterval'"},
+        {"a text where a day belongs", Json::array({"Monday"}),
+            "type 'String' is not a subtype of type 'List' of 'intervals day'"},
+        {"a number where a slot belongs", Json::array({Json::array({5})}),
+            "type 'int' is not a subtype of type 'Map' of 'KTInterval'"},
         {"a text in a slot field", Json::array({Json::array({Json{{"startMinutes", "8"}}})}),
-         "type 'String' is not a subtype of type 'int' of 'startMinutes'"},
+            "type 'String' is not a subtype of type 'int' of 'startMinutes'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ConsoleCapture console;
         // The document's slot types do not fit the defaults; they must not be used.
-        const auto collection = TimeCollection::fromJson(Json{{"id", 4}, {"startHour", 8}, {"intervals", c.intervals},
-                                                              {"slotTypes", Json::array({Json::array({1})})}});
+        const auto collection = TimeCollection::fromJson(Json{
+            {"id", 4}, {"startHour", 8}, {"intervals", c.intervals}, {"slotTypes", Json::array({Json::array({1})})}});
         EXPECT_EQ(collection->getDays(), 7);
         EXPECT_EQ(collection->getNumSlots(6), 8);
         EXPECT_EQ(collection->getSlotType(0, 0), 0);
-        EXPECT_EQ(console.lines(), QStringList({QStringLiteral("error: TimeCollection 4: Failed to load intervals: %1. "
-                                                               "Initializing with defaults.").arg(c.cause)}));
+        EXPECT_EQ(console.lines(),
+            QStringList({QStringLiteral("error: TimeCollection 4: Failed to load intervals: %1. "
+                                        "Initializing with defaults.")
+                             .arg(c.cause)}));
     }
 }
 
@@ -300,11 +314,14 @@ TEST(TimeCollection, ReaderRaisesForWrongKindsAndInvalidResults)
         const char* validation;
     } invalid[] = {
         {"mismatched slot types",
-         Json{{"id", 1}, {"intervals", kt::test::collectionJson({{{480, 60}, {540, 60}}, {{480, 60}}})["intervals"]},
-              {"slotTypes", Json::array({Json::array({0})})}},
-         "slotTypes length (1) != intervals length (2), Day 0: slotTypes length (1) != intervals length (2)"},
-        {"missing slot types", Json{{"id", 1}, {"intervals", Json::array({Json::array({Json{{"day", 0}, {"startMinutes", 480}, {"durationMinutes", 60}}})})}},
-         "slotTypes length (0) != intervals length (1)"},
+            Json{{"id", 1}, {"intervals", kt::test::collectionJson({{{480, 60}, {540, 60}}, {{480, 60}}})["intervals"]},
+                {"slotTypes", Json::array({Json::array({0})})}},
+            "slotTypes length (1) != intervals length (2), Day 0: slotTypes length (1) != intervals length (2)"},
+        {"missing slot types",
+            Json{{"id", 1},
+                {"intervals",
+                    Json::array({Json::array({Json{{"day", 0}, {"startMinutes", 480}, {"durationMinutes", 60}}})})}},
+            "slotTypes length (0) != intervals length (1)"},
         {"empty intervals array", Json{{"id", 1}, {"intervals", Json::array()}}, "TimeCollection has 0 days"},
         {"zero days", Json{{"id", 1}, {"days", 0}}, "TimeCollection has 0 days"},
     };
@@ -317,15 +334,16 @@ TEST(TimeCollection, ReaderRaisesForWrongKindsAndInvalidResults)
         } catch (const StateError& error) {
             EXPECT_EQ(error.message(), "TimeCollection 1 is invalid after deserialization");
         }
-        EXPECT_EQ(console.lines(), QStringList({QStringLiteral("error: TimeCollection 1: Validation failed after loading: %1")
-                                                    .arg(QString::fromUtf8(c.validation))}));
+        EXPECT_EQ(console.lines(),
+            QStringList({QStringLiteral("error: TimeCollection 1: Validation failed after loading: %1")
+                             .arg(QString::fromUtf8(c.validation))}));
     }
 }
 
 TEST(TimeCollection, ReaderWithoutIntervalsUsesDaysAndSlotTypes)
 {
-    const auto collection = TimeCollection::fromJson(
-        Json{{"name", ""}, {"days", 2}, {"slotTypes", Json::array({Json::array({0, 1, 0, 0, 2, 0, 0, 0}), Json::array({0, 0, 0, 0, 0, 0, 0, 1})})}});
+    const auto collection = TimeCollection::fromJson(Json{{"name", ""}, {"days", 2},
+        {"slotTypes", Json::array({Json::array({0, 1, 0, 0, 2, 0, 0, 0}), Json::array({0, 0, 0, 0, 0, 0, 0, 1})})}});
     EXPECT_EQ(collection->getName(), "");
     EXPECT_EQ(collection->getDays(), 2);
     EXPECT_EQ(collection->getSlotType(0, 4), 2);

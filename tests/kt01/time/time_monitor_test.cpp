@@ -29,8 +29,9 @@ TEST(TimeMonitor, FirstRegistrationKeepsTheIdAndBuildsNoTable)
 
     ConsoleCapture console;
     EXPECT_TRUE(monitor.addCollection(first.get()));
-    EXPECT_EQ(console.lines(), QStringList({"INFO: TimeMonitor: Added collection 7 (Test). Total collections: 1",
-                                            "INFO: TimeMonitor: Less than 2 collections, no collision matrix needed"}));
+    EXPECT_EQ(console.lines(),
+        QStringList({"INFO: TimeMonitor: Added collection 7 (Test). Total collections: 1",
+            "INFO: TimeMonitor: Less than 2 collections, no collision matrix needed"}));
     EXPECT_EQ(first->id, 7);
     EXPECT_EQ(first->getTimeMonitor(), &monitor);
     EXPECT_EQ(notifications, 1);
@@ -49,10 +50,11 @@ TEST(TimeMonitor, SecondRegistrationRenumbersAndReportsTheIdMap)
     console.clear();
 
     EXPECT_TRUE(monitor.addCollection(second.get()));
-    EXPECT_EQ(console.lines(), QStringList({"INFO: TimeMonitor: Added collection 7 (Test). Total collections: 2",
-                                            "INFO: TimeMonitor: Calculating collision matrix for 2 collections",
-                                            "INFO: TimeMonitor: All collections have 1 days",
-                                            "INFO: TimeMonitor: Collision matrix calculated. Total collisions: 2"}));
+    EXPECT_EQ(console.lines(),
+        QStringList({"INFO: TimeMonitor: Added collection 7 (Test). Total collections: 2",
+            "INFO: TimeMonitor: Calculating collision matrix for 2 collections",
+            "INFO: TimeMonitor: All collections have 1 days",
+            "INFO: TimeMonitor: Collision matrix calculated. Total collisions: 2"}));
     EXPECT_EQ(first->id, 0);
     EXPECT_EQ(second->id, 1);
     const TimeMonitor::IdMap expected = {{5, 0}, {7, 1}};
@@ -80,8 +82,9 @@ TEST(TimeMonitor, RejectsDuplicatesAndInvalidCollections)
     invalid.initialize(2);
     invalid.setNumSlots(1, 0);
     EXPECT_FALSE(monitor.addCollection(&invalid));
-    EXPECT_EQ(console.lines(), QStringList({"WARNING: TimeMonitor: Collection 3 (Test) already added",
-                                            "WARNING: TimeMonitor: Rejecting invalid TimeCollection 0: Day 1 has 0 slots"}));
+    EXPECT_EQ(console.lines(),
+        QStringList({"WARNING: TimeMonitor: Collection 3 (Test) already added",
+            "WARNING: TimeMonitor: Rejecting invalid TimeCollection 0: Day 1 has 0 slots"}));
     EXPECT_EQ(invalid.getTimeMonitor(), nullptr);
     EXPECT_EQ(monitor.collections().size(), 1u);
     EXPECT_EQ(notifications, 0);
@@ -109,8 +112,8 @@ TEST(TimeMonitor, DayCountMismatchLeavesNoTable)
 TEST(TimeMonitor, CollisionTableListsOverlappingSlots)
 {
     TimeMonitor monitor;
-    auto a = makeCollection({{{480, 60}}});               // 08:00-09:00
-    auto b = makeCollection({{{510, 60}, {540, 60}}});    // 08:30-09:30, 09:00-10:00
+    auto a = makeCollection({{{480, 60}}});  // 08:00-09:00
+    auto b = makeCollection({{{510, 60}, {540, 60}}});  // 08:30-09:30, 09:00-10:00
     Json elsewhere = kt::test::collectionJson({{{480, 60}}});
     elsewhere["intervals"][0][0]["day"] = 1;  // listed on day 0, but its own day is 1
     auto c = TimeCollection::fromJson(elsewhere);
@@ -124,11 +127,11 @@ TEST(TimeMonitor, CollisionTableListsOverlappingSlots)
 
     const TimeMonitor::CollisionTable& table = *monitor.getCollisionTable();
     using Overlaps = TimeMonitor::DayOverlaps;
-    EXPECT_EQ(table[0][1][0], (Overlaps{{0}}));      // the second slot of b only touches a
+    EXPECT_EQ(table[0][1][0], (Overlaps{{0}}));  // the second slot of b only touches a
     EXPECT_EQ(table[1][0][0], (Overlaps{{0}, {}}));
     EXPECT_EQ(table[0][0][0], Overlaps{});
     EXPECT_EQ(table[1][1][0], Overlaps{});
-    EXPECT_EQ(table[0][2][0], (Overlaps{{}}));      // days compare by the intervals' own day
+    EXPECT_EQ(table[0][2][0], (Overlaps{{}}));  // days compare by the intervals' own day
     EXPECT_EQ(table[2][1][0], (Overlaps{{}}));
     EXPECT_TRUE(console.contains("INFO: TimeMonitor: Collision matrix calculated. Total collisions: 2"));
 }
@@ -172,8 +175,9 @@ TEST(TimeMonitor, LoadingSuppressesTheCalculation)
     ConsoleCapture console;
     monitor.addCollection(first.get());
     monitor.addCollection(second.get());
-    EXPECT_EQ(console.lines(), QStringList({"INFO: TimeMonitor: Added collection 5 (Test). Total collections: 1",
-                                            "INFO: TimeMonitor: Added collection 8 (Test). Total collections: 2"}));
+    EXPECT_EQ(console.lines(),
+        QStringList({"INFO: TimeMonitor: Added collection 5 (Test). Total collections: 1",
+            "INFO: TimeMonitor: Added collection 8 (Test). Total collections: 2"}));
     EXPECT_EQ(second->id, 8);
     EXPECT_FALSE(monitor.getCollisionTable().has_value());
 

@@ -23,7 +23,8 @@ inline Json collectionJson(const std::vector<DaySpec>& days, const std::vector<s
         Json daySlots = Json::array();
         Json typesOfDay = Json::array();
         for (std::size_t slot = 0; slot < days[day].size(); ++slot) {
-            daySlots.push_back(KTInterval(static_cast<int>(day), days[day][slot].first, days[day][slot].second).toJson());
+            daySlots.push_back(
+                KTInterval(static_cast<int>(day), days[day][slot].first, days[day][slot].second).toJson());
             typesOfDay.push_back(types.empty() ? 0 : types[day][slot]);
         }
         intervals.push_back(std::move(daySlots));
@@ -32,8 +33,8 @@ inline Json collectionJson(const std::vector<DaySpec>& days, const std::vector<s
     return Json{{"id", 1}, {"name", "Test"}, {"startHour", 8}, {"intervals", intervals}, {"slotTypes", slotTypes}};
 }
 
-inline std::unique_ptr<TimeCollection> makeCollection(const std::vector<DaySpec>& days,
-                                                      const std::vector<std::vector<int>>& types = {})
+inline std::unique_ptr<TimeCollection> makeCollection(
+    const std::vector<DaySpec>& days, const std::vector<std::vector<int>>& types = {})
 {
     return TimeCollection::fromJson(collectionJson(days, types));
 }
@@ -50,7 +51,10 @@ inline DaySpec slotsOf(const TimeCollection& collection, int day)
 // Stands in for the school: the first collection of its list is the master.
 class FakeOwner : public TimeCollectionOwner {
 public:
-    explicit FakeOwner(const TimeCollection* master) : m_master(master) {}
+    explicit FakeOwner(const TimeCollection* master)
+        : m_master(master)
+    {
+    }
     const TimeCollection* getMasterTimeCollection() const override { return m_master; }
 
 private:

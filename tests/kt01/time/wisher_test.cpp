@@ -13,10 +13,13 @@ using kt::test::makeCollection;
 namespace {
 
 // Day 0: 08:00-09:00, 09:00-10:00, 10:00-11:00; day 1: 08:00-09:00.
-std::unique_ptr<TimeCollection> smallWeek() { return makeCollection({{{480, 60}, {540, 60}, {600, 60}}, {{480, 60}}}); }
+std::unique_ptr<TimeCollection> smallWeek()
+{
+    return makeCollection({{{480, 60}, {540, 60}, {600, 60}}, {{480, 60}}});
+}
 
 // A room-like subclass, to check that the reader builds the requested class.
-class RoomWisher : public Wisher {};
+class RoomWisher : public Wisher { };
 
 }  // namespace
 
@@ -54,9 +57,10 @@ TEST(Wisher, GetAndSetWithTheirWarnings)
     wisher.setWish(1, 1, 1);
     Wisher empty;
     empty.setWish(0, 0, 1);
-    EXPECT_EQ(console.lines(), QStringList({"WARNING: Wisher.setWish: Invalid day index 7 (valid range: 0-1)",
-                                            "WARNING: Wisher.setWish: Invalid slot index 1 for day 1 (valid range: 0-0)",
-                                            "WARNING: Wisher.setWish: Invalid day index 0 (valid range: 0--1)"}));
+    EXPECT_EQ(console.lines(),
+        QStringList({"WARNING: Wisher.setWish: Invalid day index 7 (valid range: 0-1)",
+            "WARNING: Wisher.setWish: Invalid slot index 1 for day 1 (valid range: 0-0)",
+            "WARNING: Wisher.setWish: Invalid day index 0 (valid range: 0--1)"}));
     EXPECT_EQ(notifications, 2);
     EXPECT_EQ(wisher.getWishes(), (Wisher::Matrix{{0, 0, 2}, {7}}));
 }
@@ -96,23 +100,25 @@ TEST(Wisher, FromJsonIsTolerant)
         Wisher::Matrix matrix;
         QStringList lines;
     } cases[] = {
-        {"mixed values", Json{{"wishes", Json::array({Json::array({0, 1.9, "x", -2.7}), 5})}},
-         {{0, 1, 0, -2}, {}},
-         {"WARNING: Wisher.fromJson: Invalid slot value type String, defaulting to good (0)",
-          "WARNING: Wisher.fromJson: Invalid day data type int, using empty list"}},
-        {"missing", Json::object(), {}, {"WARNING: Wisher.fromJson: wishes field is missing or null, creating empty wisher"}},
-        {"null", Json{{"wishes", nullptr}}, {}, {"WARNING: Wisher.fromJson: wishes field is missing or null, creating empty wisher"}},
+        {"mixed values", Json{{"wishes", Json::array({Json::array({0, 1.9, "x", -2.7}), 5})}}, {{0, 1, 0, -2}, {}},
+            {"WARNING: Wisher.fromJson: Invalid slot value type String, defaulting to good (0)",
+                "WARNING: Wisher.fromJson: Invalid day data type int, using empty list"}},
+        {"missing", Json::object(), {},
+            {"WARNING: Wisher.fromJson: wishes field is missing or null, creating empty wisher"}},
+        {"null", Json{{"wishes", nullptr}}, {},
+            {"WARNING: Wisher.fromJson: wishes field is missing or null, creating empty wisher"}},
         {"a map", Json{{"wishes", Json::object()}}, {},
-         {"WARNING: Wisher.fromJson: wishes field is not a List (type: Map), creating empty wisher"}},
-        {"not even an object", Json("wishes"), {}, {"WARNING: Wisher.fromJson: wishes field is missing or null, creating empty wisher"}},
+            {"WARNING: Wisher.fromJson: wishes field is not a List (type: Map), creating empty wisher"}},
+        {"not even an object", Json("wishes"), {},
+            {"WARNING: Wisher.fromJson: wishes field is missing or null, creating empty wisher"}},
         {"a huge integer", Json{{"wishes", Json::array({Json::array({1, 9'000'000'000LL})})}}, {},
-         {"error: Wisher.fromJson: Error deserializing wishes data: wish value out of range: 9000000000"}},
+            {"error: Wisher.fromJson: Error deserializing wishes data: wish value out of range: 9000000000"}},
         {"a huge fraction", Json{{"wishes", Json::array({Json::array({1e300})})}}, {},
-         {"error: Wisher.fromJson: Error deserializing wishes data: wish value out of range: 1e+300"}},
+            {"error: Wisher.fromJson: Error deserializing wishes data: wish value out of range: 1e+300"}},
         {"too many days", Json{{"wishes", Json(std::vector<std::vector<int>>(65))}}, {},
-         {"WARNING: Wisher.fromJson: too many days (65, at most 64), creating empty wisher"}},
+            {"WARNING: Wisher.fromJson: too many days (65, at most 64), creating empty wisher"}},
         {"too many slots", Json{{"wishes", Json::array({Json::array(), Json(std::vector<int>(289, 0))})}}, {},
-         {"WARNING: Wisher.fromJson: too many slots on day 1 (289, at most 288), creating empty wisher"}},
+            {"WARNING: Wisher.fromJson: too many slots on day 1 (289, at most 288), creating empty wisher"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -18,11 +18,13 @@ TEST(DistributionGenerator, FormatJoinsPositiveValues)
     EXPECT_EQ(DistributionGenerator::formatDistribution({3}), "3");
     EXPECT_EQ(DistributionGenerator::formatDistribution({1, 1, 2}), "1+1+2");
     EXPECT_EQ(errorMessageOf<kt::ArgumentError>([] { DistributionGenerator::formatDistribution({}); }),
-              "Distribution array cannot be empty");
-    EXPECT_EQ(errorMessageOf<kt::ArgumentError>([] { DistributionGenerator::formatDistribution({1, 0}); }),
-              "Distribution values must be positive, got: [1, 0]");
+        "Distribution array cannot be empty");
+    EXPECT_EQ(errorMessageOf<kt::ArgumentError>([] {
+        DistributionGenerator::formatDistribution({1, 0});
+    }),
+        "Distribution values must be positive, got: [1, 0]");
     EXPECT_EQ(errorMessageOf<kt::ArgumentError>([] { DistributionGenerator::formatDistribution({-2}); }),
-              "Distribution values must be positive, got: [-2]");
+        "Distribution values must be positive, got: [-2]");
 }
 
 TEST(DistributionGenerator, ParseReadsTrimmedPartsInOrder)
@@ -38,10 +40,10 @@ TEST(DistributionGenerator, ParseReadsTrimmedPartsInOrder)
 TEST(DistributionGenerator, ParseRejectsEmptyTextAndPartsThatAreNotNumbers)
 {
     EXPECT_EQ(errorMessageOf<kt::FormatException>([] { DistributionGenerator::parseDistribution(""); }),
-              "Distribution string cannot be empty");
+        "Distribution string cannot be empty");
     for (const QString text : {"2+x", "1++2", "  ", "1+2.5", "+"}) {
         EXPECT_EQ(errorMessageOf<kt::FormatException>([&] { DistributionGenerator::parseDistribution(text); }),
-                  QStringLiteral("Invalid distribution format: \"%1\". Expected format: \"1+1+2\"").arg(text));
+            QStringLiteral("Invalid distribution format: \"%1\". Expected format: \"1+1+2\"").arg(text));
     }
 }
 
@@ -53,7 +55,7 @@ TEST(DistributionGenerator, GenerateListsPartitionsMostPartsFirst)
     EXPECT_EQ(DistributionGenerator::generateDistributions(2), QStringList({"1+1", "2"}));
     EXPECT_EQ(DistributionGenerator::generateDistributions(4), QStringList({"1+1+1+1", "1+1+2", "1+3", "2+2", "4"}));
     EXPECT_EQ(DistributionGenerator::generateDistributions(5),
-              QStringList({"1+1+1+1+1", "1+1+1+2", "1+1+3", "1+2+2", "1+4", "2+3", "5"}));
+        QStringList({"1+1+1+1+1", "1+1+1+2", "1+1+3", "1+2+2", "1+4", "2+3", "5"}));
     EXPECT_EQ(DistributionGenerator::generateDistributions(10).size(), 42);
     EXPECT_EQ(DistributionGenerator::generateDistributions(20).size(), 627);
 }
@@ -70,8 +72,8 @@ TEST(DistributionGenerator, GeneratedTextsAreDistinctSortedPartitionsThatParseBa
         EXPECT_EQ(std::accumulate(parts.begin(), parts.end(), 0), count);
         EXPECT_TRUE(std::is_sorted(parts.begin(), parts.end()));
         if (!previous.isEmpty()) {
-            const bool ordered = previous.size() > parts.size()
-                || (previous.size() == parts.size() && previous < parts);
+            const bool ordered =
+                previous.size() > parts.size() || (previous.size() == parts.size() && previous < parts);
             EXPECT_TRUE(ordered);
         }
         previous = parts;

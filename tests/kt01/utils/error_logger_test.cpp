@@ -45,7 +45,8 @@ TEST(ErrorLogger, ClassifiesErrorsByKindFirstMatchWinning)
 {
     const KindCase cases[] = {
         {"format", std::make_exception_ptr(kt::FormatException("bad")), kFormat, kFormatAdvice},
-        {"json parse", captured([] { [[maybe_unused]] const auto parsed = nlohmann::json::parse("{oops"); }), kFormat, kFormatAdvice},
+        {"json parse", captured([] { [[maybe_unused]] const auto parsed = nlohmann::json::parse("{oops"); }), kFormat,
+            kFormatAdvice},
         {"state", std::make_exception_ptr(kt::StateError("closed")), kState, kStateAdvice},
         {"argument", std::make_exception_ptr(kt::ArgumentError("x")), kArgument, std::nullopt},
         {"range", std::make_exception_ptr(kt::RangeError("x")), kArgument, std::nullopt},
@@ -72,15 +73,15 @@ TEST(ErrorLogger, FileSystemErrorsAreJudgedByTheirLowerCasedMessage)
         std::optional<QString> suggestion;
     } cases[] = {
         {"Open failed: Permission Denied", "Permission denied. Please check file permissions and try again.",
-         "Check file permissions or try running as administrator."},
+            "Check file permissions or try running as administrator."},
         {"ACCESS DENIED", "Permission denied. Please check file permissions and try again.",
-         "Check file permissions or try running as administrator."},
+            "Check file permissions or try running as administrator."},
         {"File not found", "File not found. The file may have been moved or deleted.",
-         "Verify the file path and ensure the file exists."},
+            "Verify the file path and ensure the file exists."},
         {"No such file or directory", "File not found. The file may have been moved or deleted.", std::nullopt},
         {"Target already exists", "File already exists. Please choose a different name.", std::nullopt},
         {"Disk full", "Not enough disk space. Please free up space and try again.",
-         "Free up disk space by deleting unnecessary files."},
+            "Free up disk space by deleting unnecessary files."},
         {"No space left on device", "Not enough disk space. Please free up space and try again.", std::nullopt},
         {"Read-only file system", "File is read-only. Please check file permissions.", std::nullopt},
         {"Directory not empty", "Directory is not empty. Please remove contents first.", std::nullopt},
@@ -93,8 +94,10 @@ TEST(ErrorLogger, FileSystemErrorsAreJudgedByTheirLowerCasedMessage)
         EXPECT_EQ(ErrorLogger::getActionableSuggestion(error), c.suggestion);
     }
 
-    const std::filesystem::filesystem_error systemError("open", std::make_error_code(std::errc::no_such_file_or_directory));
-    EXPECT_EQ(ErrorLogger::getUserFriendlyMessage(systemError), "File not found. The file may have been moved or deleted.");
+    const std::filesystem::filesystem_error systemError(
+        "open", std::make_error_code(std::errc::no_such_file_or_directory));
+    EXPECT_EQ(
+        ErrorLogger::getUserFriendlyMessage(systemError), "File not found. The file may have been moved or deleted.");
 }
 
 TEST(ErrorLogger, WritesTaggedLines)
@@ -104,23 +107,25 @@ TEST(ErrorLogger, WritesTaggedLines)
     ErrorLogger::logInfo("WelcomeScreen", "i");
     ErrorLogger::logWarning("CanvasWindowManager", "w %1");
     ErrorLogger::logError("WelcomeScreen", "openFile", kt::StateError("no document"));
-    EXPECT_EQ(console.lines(), QStringList({
-                                   "[WelcomeScreen] Debug: d",
-                                   "[WelcomeScreen] Info: i",
-                                   "[CanvasWindowManager] Warning: w %1",
-                                   "[WelcomeScreen] Error in openFile: no document",
-                               }));
+    EXPECT_EQ(console.lines(),
+        QStringList({
+            "[WelcomeScreen] Debug: d",
+            "[WelcomeScreen] Info: i",
+            "[CanvasWindowManager] Warning: w %1",
+            "[WelcomeScreen] Error in openFile: no document",
+        }));
 }
 
 TEST(ErrorLogger, LogErrorAddsTheStackTraceLineOnlyWhenGiven)
 {
     kt::test::ConsoleCapture console;
     ErrorLogger::logError("CanvasWindowManager", "layout", std::make_exception_ptr(std::runtime_error("boom")),
-                          QStringLiteral("#0 main"));
+        QStringLiteral("#0 main"));
     ErrorLogger::logError("CanvasWindowManager", "layout", std::make_exception_ptr(7));
-    EXPECT_EQ(console.lines(), QStringList({
-                                   "[CanvasWindowManager] Error in layout: boom",
-                                   "Stack trace: #0 main",
-                                   "[CanvasWindowManager] Error in layout: unknown error",
-                               }));
+    EXPECT_EQ(console.lines(),
+        QStringList({
+            "[CanvasWindowManager] Error in layout: boom",
+            "Stack trace: #0 main",
+            "[CanvasWindowManager] Error in layout: unknown error",
+        }));
 }

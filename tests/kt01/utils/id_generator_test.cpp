@@ -20,9 +20,9 @@ TEST_F(IDGeneratorTest, IsOneInstanceWhoseFreshCountersAllWriteOne)
 {
     EXPECT_EQ(&IDGenerator::instance(), &ids);
     EXPECT_EQ(ids.toJson().dump(),
-              R"({"nextSessionId":1,"nextLectureId":1,"nextProfessorId":1,"nextCourseId":1,"nextRoomId":1,)"
-              R"("nextStudentGroupId":1,"nextMeetingId":1,"nextTimeCollectionId":1,"nextRoomCategoryId":1,)"
-              R"("nextStandById":1,"nextProfileId":1,"nextGroupLectureId":1,"nextSubLectureId":1})");
+        R"({"nextSessionId":1,"nextLectureId":1,"nextProfessorId":1,"nextCourseId":1,"nextRoomId":1,)"
+        R"("nextStudentGroupId":1,"nextMeetingId":1,"nextTimeCollectionId":1,"nextRoomCategoryId":1,)"
+        R"("nextStandById":1,"nextProfileId":1,"nextGroupLectureId":1,"nextSubLectureId":1})");
 }
 
 TEST_F(IDGeneratorTest, EachGetterDrawsFromItsOwnCounter)
@@ -66,9 +66,9 @@ TEST_F(IDGeneratorTest, RegisterIdFollowsTheAssignmentRule)
     for (qint64 id = 1; id <= 4; ++id)
         EXPECT_EQ(ids.registerId(IdKind::professor, 0), id);
     EXPECT_EQ(ids.registerId(IdKind::professor, 10), 10);
-    EXPECT_EQ(ids.registerId(IdKind::professor, 7), 7);     // below the counter: kept, counter unchanged
-    EXPECT_EQ(ids.registerId(IdKind::professor, -10), -10); // reserved ids leave the counter alone
-    EXPECT_EQ(ids.registerId(IdKind::professor, 11), 11);   // equal to the counter moves it
+    EXPECT_EQ(ids.registerId(IdKind::professor, 7), 7);  // below the counter: kept, counter unchanged
+    EXPECT_EQ(ids.registerId(IdKind::professor, -10), -10);  // reserved ids leave the counter alone
+    EXPECT_EQ(ids.registerId(IdKind::professor, 11), 11);  // equal to the counter moves it
     EXPECT_EQ(ids.getNextProfessorId(), 12);
     EXPECT_EQ(ids.peek(IdKind::room), 1);
 }
@@ -88,7 +88,8 @@ TEST_F(IDGeneratorTest, LoadFromJsonNeverLowersACounter)
 
 TEST_F(IDGeneratorTest, LoadFromJsonRejectsNonIntegersAfterApplyingEarlierKeys)
 {
-    for (const char* bad : {R"({"nextSessionId":5,"nextProfessorId":"7"})", R"({"nextSessionId":5,"nextProfessorId":7.5})"}) {
+    for (const char* bad :
+        {R"({"nextSessionId":5,"nextProfessorId":"7"})", R"({"nextSessionId":5,"nextProfessorId":7.5})"}) {
         SCOPED_TRACE(bad);
         ids.resetForTests();
         EXPECT_THROW(ids.loadFromJson(Json::parse(bad)), kt::TypeError);

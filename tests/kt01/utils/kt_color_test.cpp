@@ -14,7 +14,11 @@ TEST(KTColor, FromHexNormalisesAcceptedForms)
         QString input;
         QString hex;
     } cases[] = {
-        {" 3f51b5 ", "#3F51B5"}, {"#abc", "#AABBCC"}, {"abc", "#AABBCC"}, {"#FF5722", "#FF5722"}, {"\t#0a0B0c", "#0A0B0C"},
+        {" 3f51b5 ", "#3F51B5"},
+        {"#abc", "#AABBCC"},
+        {"abc", "#AABBCC"},
+        {"#FF5722", "#FF5722"},
+        {"\t#0a0B0c", "#0A0B0C"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KTColor::fromHex(c.input).hex(), c.hex) << c.input.toStdString();
@@ -42,8 +46,14 @@ TEST(KTColor, ForNameHashesTheTrimmedLowerCasedName)
         QString name;
         QString hex;
     } cases[] = {
-        {"maths", "#9C27B0"},   {"Maths", "#9C27B0"},   {"  MATHS ", "#9C27B0"}, {"a", "#F06292"},
-        {"History", "#FFC107"}, {"Physics", "#C2185B"}, {"", "#3F51B5"},         {"   ", "#3F51B5"},
+        {"maths", "#9C27B0"},
+        {"Maths", "#9C27B0"},
+        {"  MATHS ", "#9C27B0"},
+        {"a", "#F06292"},
+        {"History", "#FFC107"},
+        {"Physics", "#C2185B"},
+        {"", "#3F51B5"},
+        {"   ", "#3F51B5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KTColor::forName(c.name).hex(), c.hex) << c.name.toStdString();

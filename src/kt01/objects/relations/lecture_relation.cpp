@@ -30,12 +30,16 @@ const std::array<KindInfo, 6>& kinds()
         {RelationKind::alwaysSameDay, "AlwaysSameDay", "Always Same Day", "↔", {}},
         {RelationKind::neverBefore, "NeverBefore", "Never Before", "≠←", {"AlwaysBefore", "AlwaysSameDay"}},
         {RelationKind::neverAfter, "NeverAfter", "Never After", "≠→", {"AlwaysAfter", "AlwaysSameDay"}},
-        {RelationKind::neverSameDay, "NeverSameDay", "Never Same Day", "≠", {"AlwaysSameDay", "AlwaysAfter", "AlwaysBefore"}},
+        {RelationKind::neverSameDay, "NeverSameDay", "Never Same Day", "≠",
+            {"AlwaysSameDay", "AlwaysAfter", "AlwaysBefore"}},
     }};
     return table;
 }
 
-const KindInfo& infoOf(RelationKind kind) { return kinds()[static_cast<std::size_t>(kind)]; }
+const KindInfo& infoOf(RelationKind kind)
+{
+    return kinds()[static_cast<std::size_t>(kind)];
+}
 
 Timestamp readTimestamp(const Json& json, std::string_view key)
 {
@@ -53,12 +57,18 @@ Timestamp readTimestamp(const Json& json, std::string_view key)
 std::unique_ptr<LectureRelation> LectureRelation::create(RelationKind kind)
 {
     switch (kind) {
-    case RelationKind::alwaysBefore: return std::make_unique<AlwaysBeforeRelation>();
-    case RelationKind::alwaysAfter: return std::make_unique<AlwaysAfterRelation>();
-    case RelationKind::alwaysSameDay: return std::make_unique<AlwaysSameDayRelation>();
-    case RelationKind::neverBefore: return std::make_unique<NeverBeforeRelation>();
-    case RelationKind::neverAfter: return std::make_unique<NeverAfterRelation>();
-    case RelationKind::neverSameDay: return std::make_unique<NeverSameDayRelation>();
+    case RelationKind::alwaysBefore:
+        return std::make_unique<AlwaysBeforeRelation>();
+    case RelationKind::alwaysAfter:
+        return std::make_unique<AlwaysAfterRelation>();
+    case RelationKind::alwaysSameDay:
+        return std::make_unique<AlwaysSameDayRelation>();
+    case RelationKind::neverBefore:
+        return std::make_unique<NeverBeforeRelation>();
+    case RelationKind::neverAfter:
+        return std::make_unique<NeverAfterRelation>();
+    case RelationKind::neverSameDay:
+        return std::make_unique<NeverSameDayRelation>();
     }
     return nullptr;
 }
@@ -83,11 +93,20 @@ std::unique_ptr<LectureRelation> LectureRelation::createFromJson(const Json& jso
     return relation;
 }
 
-QString LectureRelation::className() const { return getRelationType() + QStringLiteral("Relation"); }
+QString LectureRelation::className() const
+{
+    return getRelationType() + QStringLiteral("Relation");
+}
 
-QString LectureRelation::getRelationType() const { return QString::fromLatin1(infoOf(kind()).typeText); }
+QString LectureRelation::getRelationType() const
+{
+    return QString::fromLatin1(infoOf(kind()).typeText);
+}
 
-QString LectureRelation::getDescription() const { return QString::fromLatin1(infoOf(kind()).description); }
+QString LectureRelation::getDescription() const
+{
+    return QString::fromLatin1(infoOf(kind()).description);
+}
 
 QStringList LectureRelation::incompatibleRelations() const
 {
@@ -131,9 +150,15 @@ KTObject* LectureRelation::findLecture(const std::optional<QString>& id) const
     return id && m_school ? m_school->findLectureById(*id) : nullptr;
 }
 
-KTObject* LectureRelation::getLecture1() const { return findLecture(lecture1ID); }
+KTObject* LectureRelation::getLecture1() const
+{
+    return findLecture(lecture1ID);
+}
 
-KTObject* LectureRelation::getLecture2() const { return findLecture(lecture2ID); }
+KTObject* LectureRelation::getLecture2() const
+{
+    return findLecture(lecture2ID);
+}
 
 Json LectureRelation::toJson() const
 {

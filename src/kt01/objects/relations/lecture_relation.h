@@ -79,7 +79,10 @@ private:
 
 // Same object, or the same kind with equal lecture ids.
 bool operator==(const LectureRelation& a, const LectureRelation& b);
-inline size_t qHash(const LectureRelation& relation, size_t seed = 0) { return relation.hashCode() ^ seed; }
+inline size_t qHash(const LectureRelation& relation, size_t seed = 0)
+{
+    return relation.hashCode() ^ seed;
+}
 
 // One relation kind; the kinds differ only by their table entry.
 template <RelationKind Kind>

@@ -20,7 +20,10 @@ void LectureSession::setLecture(KTObject* lecture)
     notifyListeners();
 }
 
-KTObject* LectureSession::getLecture() const { return m_lecture ? m_lecture : Session::getLecture(); }
+KTObject* LectureSession::getLecture() const
+{
+    return m_lecture ? m_lecture : Session::getLecture();
+}
 
 QString LectureSession::getDescription() const
 {

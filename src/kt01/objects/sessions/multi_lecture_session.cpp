@@ -278,7 +278,8 @@ namespace {
 const Json* objectMember(const Json& json, std::string_view key)
 {
     const Json* value = json::member(json, key);
-    return value ? &json::asObject(*value, QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()))) : nullptr;
+    return value ? &json::asObject(*value, QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size())))
+                 : nullptr;
 }
 }  // namespace
 
@@ -290,12 +291,14 @@ void MultiLectureSession::fromJson(const Json& json)
     m_roomPriorities.clear();
     if (const Json* mappings = objectMember(json, "subLectureRoomMappings")) {
         for (const auto& [subLectureId, roomIds] : mappings->items())
-            m_roomMappings.insert(fromUtf8(subLectureId), session_json::readIdList(*mappings, subLectureId).value_or(QStringList()));
+            m_roomMappings.insert(
+                fromUtf8(subLectureId), session_json::readIdList(*mappings, subLectureId).value_or(QStringList()));
     }
     if (const Json* mappings = objectMember(json, "subLectureProfessorMappings")) {
         for (const auto& [subLectureId, professorId] : mappings->items()) {
             if (!professorId.is_null())
-                m_professorMappings.insert(fromUtf8(subLectureId), session_json::scalarText(professorId, fromUtf8(subLectureId)));
+                m_professorMappings.insert(
+                    fromUtf8(subLectureId), session_json::scalarText(professorId, fromUtf8(subLectureId)));
         }
     }
     if (const Json* priorities = objectMember(json, "roomPriorities")) {

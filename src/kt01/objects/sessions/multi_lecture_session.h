@@ -21,7 +21,10 @@ enum class RoomPriority { session = 0, lecture = 1, course = 2, global = 3 };
 namespace room_priority {
 // The member with that value; session for any other value.
 RoomPriority fromInt(qint64 value);
-inline int toInt(RoomPriority priority) { return static_cast<int>(priority); }
+inline int toInt(RoomPriority priority)
+{
+    return static_cast<int>(priority);
+}
 }  // namespace room_priority
 
 class MultiLectureSession : public MultiSession {

@@ -105,10 +105,14 @@ void MultiSession::setEvenOdd(bool evenOdd)
 QString MultiSession::getDescription() const
 {
     switch (m_weekPattern) {
-    case kEvenWeeks: return getName() + QStringLiteral(" (Even weeks)");
-    case kOddWeeks: return getName() + QStringLiteral(" (Odd weeks)");
-    case kEveryWeek: return getName() + QStringLiteral(" (Every week)");
-    default: return getName();
+    case kEvenWeeks:
+        return getName() + QStringLiteral(" (Even weeks)");
+    case kOddWeeks:
+        return getName() + QStringLiteral(" (Odd weeks)");
+    case kEveryWeek:
+        return getName() + QStringLiteral(" (Every week)");
+    default:
+        return getName();
     }
 }
 
@@ -127,7 +131,10 @@ bool MultiSession::enterNestedWalk(const QString& walk, int depth, QSet<QString>
     return true;
 }
 
-std::vector<StudentGroup*> MultiSession::getGroups() const { return collectGroups(0, {}); }
+std::vector<StudentGroup*> MultiSession::getGroups() const
+{
+    return collectGroups(0, {});
+}
 
 std::vector<StudentGroup*> MultiSession::collectGroups(int depth, QSet<QString> visited) const
 {
@@ -161,7 +168,8 @@ bool MultiSession::addSession(Session& session)
             return false;
         }
         if (session.duration != duration) {
-            LoggingSystem::logWarning(refusal + QStringLiteral(" - length mismatch (%1 vs %2)").arg(session.duration).arg(duration));
+            LoggingSystem::logWarning(
+                refusal + QStringLiteral(" - length mismatch (%1 vs %2)").arg(session.duration).arg(duration));
             return false;
         }
     }
@@ -260,8 +268,8 @@ void MultiSession::resolveChildSessions(const SchoolLink& school)
     }
 }
 
-void MultiSession::resolveList(const SchoolLink& school, const QStringList& ids, std::vector<Session*>& list,
-    const QString& label)
+void MultiSession::resolveList(
+    const SchoolLink& school, const QStringList& ids, std::vector<Session*>& list, const QString& label)
 {
     for (const QString& childId : ids) {
         Session* child = school.findSessionById(childId);
@@ -309,8 +317,8 @@ std::shared_ptr<SessionResources> MultiSession::mergeChildResources(int depth, c
     std::vector<std::shared_ptr<SessionResources>> collected;
     for (const Session* child : getChildSessions(kEveryWeek)) {
         std::shared_ptr<SessionResources> childSet = child->generateResources(depth + 1, visited);
-        const auto match = std::find_if(collected.begin(), collected.end(),
-            [&](const auto& set) { return resourcesMatch(*set, *childSet); });
+        const auto match = std::find_if(
+            collected.begin(), collected.end(), [&](const auto& set) { return resourcesMatch(*set, *childSet); });
         if (match != collected.end()) {
             mergeInto(**match, *childSet);
         } else {

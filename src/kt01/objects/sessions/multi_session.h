@@ -83,7 +83,8 @@ private:
     void restore(Session& child);
     void forgetChild(const Session& child);
     void collapseIfTrivial();
-    void resolveList(const SchoolLink& school, const QStringList& ids, std::vector<Session*>& list, const QString& label);
+    void resolveList(
+        const SchoolLink& school, const QStringList& ids, std::vector<Session*>& list, const QString& label);
     void restoreParent(Session& child, const SchoolLink& school) const;
 
     int m_weekPattern = kEveryWeek;

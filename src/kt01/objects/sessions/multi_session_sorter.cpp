@@ -13,7 +13,8 @@ MultiSessionSorter::MultiSessionSorter(const std::vector<Session*>& sessions, co
     : m_professor(&professor)
 {
     for (Session* session : sessions) {
-        const bool seen = std::any_of(m_sessions.begin(), m_sessions.end(), [&](const Session* s) { return *s == *session; });
+        const bool seen =
+            std::any_of(m_sessions.begin(), m_sessions.end(), [&](const Session* s) { return *s == *session; });
         if (!seen)
             m_sessions.push_back(session);
     }
@@ -21,8 +22,9 @@ MultiSessionSorter::MultiSessionSorter(const std::vector<Session*>& sessions, co
 
 bool MultiSessionSorter::_isSameGroups(const std::vector<StudentGroup*>& a, const std::vector<StudentGroup*>& b)
 {
-    return a.size() == b.size()
-        && std::all_of(a.begin(), a.end(), [&](StudentGroup* g) { return std::find(b.begin(), b.end(), g) != b.end(); });
+    return a.size() == b.size() && std::all_of(a.begin(), a.end(), [&](StudentGroup* g) {
+        return std::find(b.begin(), b.end(), g) != b.end();
+    });
 }
 
 std::optional<MultiSessionSorter::SessionEntry> MultiSessionSorter::describe(const Session& session) const
@@ -33,7 +35,9 @@ std::optional<MultiSessionSorter::SessionEntry> MultiSessionSorter::describe(con
     try {
         entry.groups = session.getGroups();
     } catch (const std::exception& error) {
-        LoggingSystem::logWarning(QStringLiteral("MultiSessionSorter: Error getting groups for session %1: %2").arg(session.id).arg(errorText(error)));
+        LoggingSystem::logWarning(QStringLiteral("MultiSessionSorter: Error getting groups for session %1: %2")
+                                      .arg(session.id)
+                                      .arg(errorText(error)));
         return std::nullopt;
     }
     const auto* multiLecture = session.className() == QLatin1String("MultiLectureSession")
@@ -49,7 +53,9 @@ std::optional<MultiSessionSorter::SessionEntry> MultiSessionSorter::describe(con
         const std::vector<Room*> rooms = multiLecture->getRooms(*subLecture);
         entry.room = rooms.empty() ? nullptr : rooms.front();
     } catch (const std::exception& error) {
-        LoggingSystem::logWarning(QStringLiteral("MultiSessionSorter: Error getting lecture/room for session %1: %2").arg(session.id).arg(errorText(error)));
+        LoggingSystem::logWarning(QStringLiteral("MultiSessionSorter: Error getting lecture/room for session %1: %2")
+                                      .arg(session.id)
+                                      .arg(errorText(error)));
         return std::nullopt;
     }
     if (!entry.courseSubLecture)
@@ -57,7 +63,8 @@ std::optional<MultiSessionSorter::SessionEntry> MultiSessionSorter::describe(con
     return entry;
 }
 
-void MultiSessionSorter::addToRows(std::vector<MultiSessionSummaryRow>& rows, const Session& session, SessionEntry entry)
+void MultiSessionSorter::addToRows(
+    std::vector<MultiSessionSummaryRow>& rows, const Session& session, SessionEntry entry)
 {
     const int total = session.getDuration(session.day, session.hour);
     const std::optional<KTInterval> interval = session.getInterval();

@@ -16,8 +16,8 @@ class StudentGroup;
 
 struct MultiSessionSummaryRow {
     KTObject* courseSubLecture = nullptr;  // the course sub-lecture the teacher teaches
-    Room* room = nullptr;                  // that sub-lecture's room in the sessions, or none
-    std::vector<StudentGroup*> groups;     // the student groups of the sessions
+    Room* room = nullptr;  // that sub-lecture's room in the sessions, or none
+    std::vector<StudentGroup*> groups;  // the student groups of the sessions
     int totalMinutes = 0;
     int placedMinutes = 0;
 };

@@ -8,7 +8,10 @@
 
 namespace kt {
 
-QString idText(const KTObject& object) { return QString::number(object.id); }
+QString idText(const KTObject& object)
+{
+    return QString::number(object.id);
+}
 
 void Session::notifyListeners()
 {
@@ -171,7 +174,10 @@ void Session::setLecture(KTObject* lecture)
     notifyListeners();
 }
 
-KTObject* Session::getLecture() const { return dynamic_cast<LectureLink*>(m_parent) ? m_parent : nullptr; }
+KTObject* Session::getLecture() const
+{
+    return dynamic_cast<LectureLink*>(m_parent) ? m_parent : nullptr;
+}
 
 Course* Session::course() const
 {

@@ -37,11 +37,11 @@ public:
 
     // Plain fields: assigning them directly does not notify (the solvers do so); the setters
     // below notify.
-    int day = -1;       // day index in the time collection; -1 = not placed
-    int hour = -1;      // index of the first slot on that day; -1 = not placed
-    int duration = 1;   // length in slots (document key "length")
+    int day = -1;  // day index in the time collection; -1 = not placed
+    int hour = -1;  // index of the first slot on that day; -1 = not placed
+    int duration = 1;  // length in slots (document key "length")
     SessionStatus status = SessionStatus::free;
-    std::optional<QString> roomID;     // decimal id text of the assigned room
+    std::optional<QString> roomID;  // decimal id text of the assigned room
     std::optional<QString> lectureID;  // decimal id text of the lecture
     std::optional<QString> meetingID;  // decimal id text of the meeting; read, never written
 

@@ -17,7 +17,10 @@ std::unique_ptr<Session> make()
     return std::make_unique<Kind>();
 }
 
-bool hasValue(const Json& json, std::string_view key) { return json::member(json, key) != nullptr; }
+bool hasValue(const Json& json, std::string_view key)
+{
+    return json::member(json, key) != nullptr;
+}
 
 // Sessions that name no kind of their own are recognised by the references they carry.
 Maker kindFromReferences(const Json& json)

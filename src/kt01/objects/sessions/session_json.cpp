@@ -7,7 +7,10 @@
 namespace kt::session_json {
 
 namespace {
-QString keyText(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
+QString keyText(std::string_view key)
+{
+    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+}
 }  // namespace
 
 QString scalarText(const Json& value, const QString& what)
@@ -17,7 +20,8 @@ QString scalarText(const Json& value, const QString& what)
     // A null list element keeps its text form; the look-up then simply finds nothing.
     if (value.is_number() || value.is_boolean() || value.is_null())
         return fromUtf8(value.dump());
-    throw TypeError(QStringLiteral("type '%1' is not a subtype of type 'String' of '%2'").arg(json::typeName(value), what));
+    throw TypeError(
+        QStringLiteral("type '%1' is not a subtype of type 'String' of '%2'").arg(json::typeName(value), what));
 }
 
 std::optional<QString> readIdText(const Json& obj, std::string_view key)

@@ -8,7 +8,10 @@ namespace {
 constexpr std::array<const char*, 6> kNames = {"fixed", "busy", "autolocated", "locked", "free", "unscheduled"};
 }  // namespace
 
-int sessionStatusIndex(SessionStatus status) { return static_cast<int>(status); }
+int sessionStatusIndex(SessionStatus status)
+{
+    return static_cast<int>(status);
+}
 
 SessionStatus sessionStatusFromIndex(qint64 index)
 {
@@ -22,7 +25,10 @@ QString sessionStatusName(SessionStatus status)
     return QString::fromLatin1(kNames[static_cast<std::size_t>(sessionStatusIndex(status))]);
 }
 
-QString toString(SessionStatus status) { return QStringLiteral("SessionStatus.") + sessionStatusName(status); }
+QString toString(SessionStatus status)
+{
+    return QStringLiteral("SessionStatus.") + sessionStatusName(status);
+}
 
 bool isPlacedStatus(SessionStatus status)
 {

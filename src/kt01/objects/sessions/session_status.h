@@ -6,11 +6,11 @@
 namespace kt {
 
 enum class SessionStatus {
-    fixed = 0,        // confirmed by the user or by accepting a solver proposal
-    busy = 1,         // only ever arrives from a document or a change record
+    fixed = 0,  // confirmed by the user or by accepting a solver proposal
+    busy = 1,  // only ever arrives from a document or a change record
     autolocated = 2,  // placed by a solver, not yet accepted
-    locked = 3,       // generated lunch and break sessions
-    free = 4,         // not placed, or placement open; every new session
+    locked = 3,  // generated lunch and break sessions
+    free = 4,  // not placed, or placement open; every new session
     unscheduled = 5,  // as busy
 };
 

@@ -20,6 +20,9 @@ std::shared_ptr<const S> appStrings()
     return current();
 }
 
-void updateAppStrings(const QLocale& locale) { current() = lookupS(locale); }
+void updateAppStrings(const QLocale& locale)
+{
+    current() = lookupS(locale);
+}
 
 }  // namespace kt

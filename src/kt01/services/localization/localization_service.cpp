@@ -18,7 +18,9 @@ QLocale primarySystemLocale()
 }  // namespace
 
 LocalizationService::LocalizationService(PreferenceStore& store, SystemLocaleProvider systemLocale, QObject* parent)
-    : QObject(parent), m_store(store), m_systemLocale(systemLocale ? std::move(systemLocale) : primarySystemLocale)
+    : QObject(parent)
+    , m_store(store)
+    , m_systemLocale(systemLocale ? std::move(systemLocale) : primarySystemLocale)
 {
 }
 
@@ -63,13 +65,16 @@ QLocale LocalizationService::bestSystemLocale() const
     return isSupported(system) ? QLocale(languageCodeOf(system)) : QLocale(QStringLiteral("en"));
 }
 
-bool LocalizationService::isSupported(const QLocale& locale) { return isSupportedCode(languageCodeOf(locale)); }
+bool LocalizationService::isSupported(const QLocale& locale)
+{
+    return isSupportedCode(languageCodeOf(locale));
+}
 
 bool LocalizationService::isSupportedCode(const QString& code)
 {
     const QList<QLocale>& locales = supportedLocales();
-    return std::any_of(locales.begin(), locales.end(),
-                       [&code](const QLocale& locale) { return languageCodeOf(locale) == code; });
+    return std::any_of(
+        locales.begin(), locales.end(), [&code](const QLocale& locale) { return languageCodeOf(locale) == code; });
 }
 
 }  // namespace kt

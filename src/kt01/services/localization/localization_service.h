@@ -24,8 +24,8 @@ public:
     // The operating system's primary locale (the first of the user's preferred languages).
     using SystemLocaleProvider = std::function<QLocale()>;
 
-    explicit LocalizationService(PreferenceStore& store, SystemLocaleProvider systemLocale = {},
-                                 QObject* parent = nullptr);
+    explicit LocalizationService(
+        PreferenceStore& store, SystemLocaleProvider systemLocale = {}, QObject* parent = nullptr);
 
     // The eight languages offered to the user, in this order: en, es, ca, fr, de, it, et, pt.
     static const QList<QLocale>& supportedLocales();

@@ -22,8 +22,14 @@ std::unique_ptr<S> create()
 
 // In the order of kSupportedLanguageCodes.
 constexpr Language kLanguages[] = {
-    {u"ca", create<SCa>}, {u"de", create<SDe>}, {u"en", create<SEn>}, {u"es", create<SEs>},
-    {u"et", create<SEt>}, {u"fr", create<SFr>}, {u"it", create<SIt>}, {u"pt", create<SPt>},
+    {u"ca", create<SCa>},
+    {u"de", create<SDe>},
+    {u"en", create<SEn>},
+    {u"es", create<SEs>},
+    {u"et", create<SEt>},
+    {u"fr", create<SFr>},
+    {u"it", create<SIt>},
+    {u"pt", create<SPt>},
 };
 
 static_assert(std::size(kLanguages) == kSupportedLanguageCodes.size());
@@ -31,7 +37,7 @@ static_assert(std::size(kLanguages) == kSupportedLanguageCodes.size());
 const Language* findLanguage(const QString& code)
 {
     const auto it = std::find_if(std::begin(kLanguages), std::end(kLanguages),
-                                 [&code](const Language& language) { return language.code == code; });
+        [&code](const Language& language) { return language.code == code; });
     return it == std::end(kLanguages) ? nullptr : it;
 }
 
@@ -43,7 +49,10 @@ QString localeText(const QLocale& locale)
 
 }  // namespace
 
-QString languageCodeOf(const QLocale& locale) { return QLocale::languageToCode(locale.language()); }
+QString languageCodeOf(const QLocale& locale)
+{
+    return QLocale::languageToCode(locale.language());
+}
 
 std::unique_ptr<S> lookupS(const QLocale& locale)
 {
@@ -55,11 +64,20 @@ std::unique_ptr<S> lookupS(const QLocale& locale)
                             .arg(localeText(locale)));
 }
 
-bool SDelegate::isSupported(const QLocale& locale) const { return findLanguage(languageCodeOf(locale)) != nullptr; }
+bool SDelegate::isSupported(const QLocale& locale) const
+{
+    return findLanguage(languageCodeOf(locale)) != nullptr;
+}
 
-std::unique_ptr<S> SDelegate::load(const QLocale& locale) const { return lookupS(locale); }
+std::unique_ptr<S> SDelegate::load(const QLocale& locale) const
+{
+    return lookupS(locale);
+}
 
-bool SDelegate::shouldReload(const SDelegate&) const { return false; }
+bool SDelegate::shouldReload(const SDelegate&) const
+{
+    return false;
+}
 
 const SDelegate& S::delegate()
 {

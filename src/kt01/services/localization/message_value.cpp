@@ -6,7 +6,10 @@
 
 namespace kt {
 
-MessageValue::MessageValue(double number) : m_text(QString::number(number, 'g', QLocale::FloatingPointShortest)) {}
+MessageValue::MessageValue(double number)
+    : m_text(QString::number(number, 'g', QLocale::FloatingPointShortest))
+{
+}
 
 qint64 MessageValue::wholeNumber() const
 {

@@ -11,12 +11,19 @@ namespace kt {
 
 class MessageValue {
 public:
-    MessageValue(const QString& text) : m_text(text) {}
-    MessageValue(const char* utf8) : m_text(QString::fromUtf8(utf8)) {}
+    MessageValue(const QString& text)
+        : m_text(text)
+    {
+    }
+    MessageValue(const char* utf8)
+        : m_text(QString::fromUtf8(utf8))
+    {
+    }
     // Whole numbers in plain decimal: digits, a leading minus sign, no grouping.
     template <std::integral Number>
-        requires(!std::same_as<Number, bool>)
-    MessageValue(Number number) : m_text(QString::number(number)), m_number(static_cast<qint64>(number))
+    requires(!std::same_as<Number, bool>) MessageValue(Number number)
+        : m_text(QString::number(number))
+        , m_number(static_cast<qint64>(number))
     {
     }
     // The shortest text that reads back as the same number ("2.5", "3").

@@ -7,7 +7,7 @@
 
 namespace kt {
 
-inline constexpr std::array<QStringView, 8> kSupportedLanguageCodes{u"ca", u"de", u"en", u"es",
-                                                                     u"et", u"fr", u"it", u"pt"};
+inline constexpr std::array<QStringView, 8> kSupportedLanguageCodes{
+    u"ca", u"de", u"en", u"es", u"et", u"fr", u"it", u"pt"};
 
 }  // namespace kt

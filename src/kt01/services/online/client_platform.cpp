@@ -2,8 +2,14 @@
 
 namespace kt {
 
-QString ClientPlatform::name() { return QStringLiteral("linux"); }
+QString ClientPlatform::name()
+{
+    return QStringLiteral("linux");
+}
 
-QString ClientPlatform::appcastPath() { return QStringLiteral("/appcast-linux.xml"); }
+QString ClientPlatform::appcastPath()
+{
+    return QStringLiteral("/appcast-linux.xml");
+}
 
 }  // namespace kt

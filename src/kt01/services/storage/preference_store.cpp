@@ -44,17 +44,35 @@ std::optional<double> PreferenceStore::getDouble(const QString& key) const
     return readAs<double>(key, QMetaType::Double, "double");
 }
 
-std::optional<bool> PreferenceStore::getBool(const QString& key) const { return readAs<bool>(key, QMetaType::Bool, "bool"); }
+std::optional<bool> PreferenceStore::getBool(const QString& key) const
+{
+    return readAs<bool>(key, QMetaType::Bool, "bool");
+}
 
-void PreferenceStore::setString(const QString& key, const QString& value) { store(key, value); }
+void PreferenceStore::setString(const QString& key, const QString& value)
+{
+    store(key, value);
+}
 
-void PreferenceStore::setStringList(const QString& key, const QStringList& value) { store(key, value); }
+void PreferenceStore::setStringList(const QString& key, const QStringList& value)
+{
+    store(key, value);
+}
 
-void PreferenceStore::setInt(const QString& key, qint64 value) { store(key, QVariant::fromValue(value)); }
+void PreferenceStore::setInt(const QString& key, qint64 value)
+{
+    store(key, QVariant::fromValue(value));
+}
 
-void PreferenceStore::setDouble(const QString& key, double value) { store(key, value); }
+void PreferenceStore::setDouble(const QString& key, double value)
+{
+    store(key, value);
+}
 
-void PreferenceStore::setBool(const QString& key, bool value) { store(key, value); }
+void PreferenceStore::setBool(const QString& key, bool value)
+{
+    store(key, value);
+}
 
 void PreferenceStore::remove(const QString& key)
 {
@@ -63,7 +81,10 @@ void PreferenceStore::remove(const QString& key)
     erase(key);
 }
 
-bool PreferenceStore::contains(const QString& key) const { return read(key).has_value(); }
+bool PreferenceStore::contains(const QString& key) const
+{
+    return read(key).has_value();
+}
 
 void PreferenceStore::store(const QString& key, const QVariant& value)
 {
@@ -80,9 +101,15 @@ std::optional<QVariant> InMemoryPreferenceStore::read(const QString& key) const
     return it == m_values.end() ? std::nullopt : std::optional<QVariant>(it->second);
 }
 
-void InMemoryPreferenceStore::write(const QString& key, const QVariant& value) { m_values[key] = value; }
+void InMemoryPreferenceStore::write(const QString& key, const QVariant& value)
+{
+    m_values[key] = value;
+}
 
-void InMemoryPreferenceStore::erase(const QString& key) { m_values.erase(key); }
+void InMemoryPreferenceStore::erase(const QString& key)
+{
+    m_values.erase(key);
+}
 
 // ---- QSettings ----------------------------------------------------------------------------------
 
@@ -93,7 +120,9 @@ namespace {
 QString escapeKey(const QString& key)
 {
     QString escaped = key;
-    escaped.replace(u'%', QStringLiteral("%25")).replace(u'/', QStringLiteral("%2F")).replace(u'\\', QStringLiteral("%5C"));
+    escaped.replace(u'%', QStringLiteral("%25"))
+        .replace(u'/', QStringLiteral("%2F"))
+        .replace(u'\\', QStringLiteral("%5C"));
     return escaped;
 }
 
@@ -191,7 +220,10 @@ QSettingsPreferenceStore::QSettingsPreferenceStore(const QString& organization, 
 {
 }
 
-QSettingsPreferenceStore::QSettingsPreferenceStore(const QString& filePath) : m_settings(filePath, jsonFormat()) {}
+QSettingsPreferenceStore::QSettingsPreferenceStore(const QString& filePath)
+    : m_settings(filePath, jsonFormat())
+{
+}
 
 std::optional<QVariant> QSettingsPreferenceStore::read(const QString& key) const
 {

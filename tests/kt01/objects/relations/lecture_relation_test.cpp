@@ -17,20 +17,26 @@ struct KindCase {
 };
 
 const KindCase kKinds[] = {
-    {RelationKind::alwaysBefore, "AlwaysBefore", "AlwaysBeforeRelation", "Always Before", "→", R"(["NeverBefore","NeverSameDay"])"},
-    {RelationKind::alwaysAfter, "AlwaysAfter", "AlwaysAfterRelation", "Always After", "→", R"(["NeverAfter","NeverSameDay"])"},
+    {RelationKind::alwaysBefore, "AlwaysBefore", "AlwaysBeforeRelation", "Always Before", "→",
+        R"(["NeverBefore","NeverSameDay"])"},
+    {RelationKind::alwaysAfter, "AlwaysAfter", "AlwaysAfterRelation", "Always After", "→",
+        R"(["NeverAfter","NeverSameDay"])"},
     {RelationKind::alwaysSameDay, "AlwaysSameDay", "AlwaysSameDayRelation", "Always Same Day", "↔", nullptr},
-    {RelationKind::neverBefore, "NeverBefore", "NeverBeforeRelation", "Never Before", "≠←", R"(["AlwaysBefore","AlwaysSameDay"])"},
-    {RelationKind::neverAfter, "NeverAfter", "NeverAfterRelation", "Never After", "≠→", R"(["AlwaysAfter","AlwaysSameDay"])"},
-    {RelationKind::neverSameDay, "NeverSameDay", "NeverSameDayRelation", "Never Same Day", "≠", R"(["AlwaysSameDay","AlwaysAfter","AlwaysBefore"])"},
+    {RelationKind::neverBefore, "NeverBefore", "NeverBeforeRelation", "Never Before", "≠←",
+        R"(["AlwaysBefore","AlwaysSameDay"])"},
+    {RelationKind::neverAfter, "NeverAfter", "NeverAfterRelation", "Never After", "≠→",
+        R"(["AlwaysAfter","AlwaysSameDay"])"},
+    {RelationKind::neverSameDay, "NeverSameDay", "NeverSameDayRelation", "Never Same Day", "≠",
+        R"(["AlwaysSameDay","AlwaysAfter","AlwaysBefore"])"},
 };
 
 std::string goldenOf(const KindCase& c)
 {
-    std::string text = R"({"id":3,"name":"R","lecture1ID":"10","lecture2ID":"11","enabled":false,"priority":2,)"
-                       R"("severity":3,"createdAt":"2026-03-01T08:15:30.123456","updatedAt":"2026-03-02T09:00:00.000001",)"
-                       R"("comment":"note","imported":false,"additional":"","importParameters":{"source":"x"},)"
-                       R"("relationType":")"
+    std::string text =
+        R"({"id":3,"name":"R","lecture1ID":"10","lecture2ID":"11","enabled":false,"priority":2,)"
+        R"("severity":3,"createdAt":"2026-03-01T08:15:30.123456","updatedAt":"2026-03-02T09:00:00.000001",)"
+        R"("comment":"note","imported":false,"additional":"","importParameters":{"source":"x"},)"
+        R"("relationType":")"
         + std::string(c.typeText) + "\"";
     if (c.incompatibleJson)
         text += R"(,"incompatibleRelations":)" + std::string(c.incompatibleJson);
@@ -55,8 +61,8 @@ TEST(LectureRelation, EveryKindRoundTripsThroughItsJson)
 TEST(LectureRelation, ReadingFillsTheDefaults)
 {
     const Timestamp before = Timestamp::now();
-    const std::unique_ptr<LectureRelation> relation
-        = LectureRelation::createFromJson(Json::parse(R"({"relationType": "NeverAfter", "lecture1ID": 10})"));
+    const std::unique_ptr<LectureRelation> relation =
+        LectureRelation::createFromJson(Json::parse(R"({"relationType": "NeverAfter", "lecture1ID": 10})"));
     ASSERT_NE(relation, nullptr);
     EXPECT_TRUE(relation->enabled);
     EXPECT_EQ(relation->priority, 1);
@@ -78,9 +84,11 @@ TEST(LectureRelation, UnknownOrMissingTypeGivesNoRelation)
 
 TEST(LectureRelation, MalformedValuesAreErrors)
 {
-    EXPECT_THROW(LectureRelation::createFromJson(Json::parse(R"({"relationType": "AlwaysBefore", "createdAt": "yesterday"})")),
+    EXPECT_THROW(
+        LectureRelation::createFromJson(Json::parse(R"({"relationType": "AlwaysBefore", "createdAt": "yesterday"})")),
         FormatException);
-    EXPECT_THROW(LectureRelation::createFromJson(Json::parse(R"({"relationType": "AlwaysBefore", "enabled": 1})")), TypeError);
+    EXPECT_THROW(
+        LectureRelation::createFromJson(Json::parse(R"({"relationType": "AlwaysBefore", "enabled": 1})")), TypeError);
 }
 
 TEST(LectureRelation, ImportedFlagIsWrittenButNotReadBack)
@@ -128,7 +136,8 @@ TEST(LectureRelation, PrintsWithTheLectureNamesThroughTheSchool)
         relation->setSchool(&school);
         EXPECT_EQ(relation->getLecture1(), &maths);
         EXPECT_EQ(relation->toString(),
-            QStringLiteral("%1: \"Maths\" %2 \"Physics\"").arg(QString::fromUtf8(c.description), QString::fromUtf8(c.separator)));
+            QStringLiteral("%1: \"Maths\" %2 \"Physics\"")
+                .arg(QString::fromUtf8(c.description), QString::fromUtf8(c.separator)));
         relation->setLecture2ID(QStringLiteral("99"));
         EXPECT_EQ(relation->getLecture2(), nullptr);
         EXPECT_EQ(relation->toString(), QString::fromUtf8(c.description) + QStringLiteral(": Invalid relation"));

@@ -74,7 +74,7 @@ TEST_F(MultiLectureSessionFixture, SubLectureOfARoomPrefersTheMapping)
     session.assignRoomToSubLecture(sub31, *room(12));
     EXPECT_EQ(session.getSubLecture(*room(12)), &sub31);
     EXPECT_EQ(session.getSubLecture(*room(13)), nullptr);  // sub31's own room, but it is mapped
-    EXPECT_EQ(session.getSubLecture(*room(14)), &sub32);   // unmapped: found by its own rooms
+    EXPECT_EQ(session.getSubLecture(*room(14)), &sub32);  // unmapped: found by its own rooms
 }
 
 TEST_F(MultiLectureSessionFixture, AssigningARoomTwiceStoresAndNotifiesOnce)
@@ -182,7 +182,8 @@ TEST_F(MultiLectureSessionFixture, LectureLinksAcceptOnlyLectures)
     ConsoleCapture console;
     FakeMeeting meeting(3);
     session.setLecture(&meeting);
-    EXPECT_EQ(console.lines(), QStringList{QStringLiteral("WARNING: MultiLectureSession.setLecture called with non-Lecture object")});
+    EXPECT_EQ(console.lines(),
+        QStringList{QStringLiteral("WARNING: MultiLectureSession.setLecture called with non-Lecture object")});
     EXPECT_EQ(session.getGroupMultiLecture(), &multiLecture);
 
     MultiLectureSession other;
@@ -212,10 +213,12 @@ TEST_F(MultiLectureSessionFixture, NestingGuardNamesTheMultiLectureKind)
 {
     ConsoleCapture console;
     EXPECT_TRUE(session.generateResources(11)->professors().empty());
-    EXPECT_EQ(console.lines(), QStringList{QStringLiteral("error: Max depth exceeded in resource aggregation for MultiLectureSession 20")});
+    EXPECT_EQ(console.lines(),
+        QStringList{QStringLiteral("error: Max depth exceeded in resource aggregation for MultiLectureSession 20")});
     console.clear();
     EXPECT_TRUE(session.generateResources(0, {QStringLiteral("20")})->professors().empty());
-    EXPECT_EQ(console.lines(), QStringList{QStringLiteral("error: Circular reference detected in MultiLectureSession 20")});
+    EXPECT_EQ(
+        console.lines(), QStringList{QStringLiteral("error: Circular reference detected in MultiLectureSession 20")});
 }
 
 }  // namespace

@@ -47,11 +47,12 @@ struct TwoLectures {
     ConsoleCapture console;
 };
 
-class MultiSessionFixture : public ::testing::Test, public TwoLectures {};
+class MultiSessionFixture : public ::testing::Test, public TwoLectures { };
 
 TEST_F(MultiSessionFixture, WeekListsFollowTheEvenOddFlag)
 {
-    m1.fromJson(Json::parse(R"({"id": 9, "evenOdd": true, "childSessionIDs": [1, 2], "childSession2IDs": ["2", "3"]})"));
+    m1.fromJson(
+        Json::parse(R"({"id": 9, "evenOdd": true, "childSessionIDs": [1, 2], "childSession2IDs": ["2", "3"]})"));
     m1.resolveChildSessions(school);
     EXPECT_EQ(m1.getChildSessions(1), (Sessions{&s1, &s2}));
     EXPECT_EQ(m1.getChildSessions(0), (Sessions{&s2, &s3}));
@@ -82,13 +83,15 @@ TEST_F(MultiSessionFixture, FirstSessionFixesLengthAndGridLaterOnesMustMatch)
     EXPECT_EQ(m1.status, SessionStatus::free);
 
     EXPECT_FALSE(m1.addSession(s3));
-    EXPECT_EQ(console.lines().last(), QStringLiteral("WARNING: MultiSession 9: Cannot add session 3 - length mismatch (1 vs 2)"));
+    EXPECT_EQ(console.lines().last(),
+        QStringLiteral("WARNING: MultiSession 9: Cannot add session 3 - length mismatch (1 vs 2)"));
 
     const auto otherGrid = makeCollection(5, 60, 2);
     s3.setLength(2);
     s3.setTimeCollection(otherGrid.get());
     EXPECT_FALSE(m1.addSession(s3));
-    EXPECT_EQ(console.lines().last(), QStringLiteral("WARNING: MultiSession 9: Cannot add session 3 - TimeCollection mismatch"));
+    EXPECT_EQ(console.lines().last(),
+        QStringLiteral("WARNING: MultiSession 9: Cannot add session 3 - TimeCollection mismatch"));
     EXPECT_EQ(m1.getChildSessions(2), (Sessions{&s1}));
     EXPECT_EQ(lecture2.sessionIDs, QStringList{"3"});
 }
@@ -107,14 +110,58 @@ TEST(MultiSessionSynchronisation, IdsAndCountersFollowEachStep)
     using F = TwoLectures;
     const SyncCase cases[] = {
         {"absorb one session", [](F& f) { f.m1.addSession(f.s1); }, {"9", "2"}, 1, {"3"}, 0},
-        {"absorb two of one lecture", [](F& f) { f.m1.addSession(f.s1); f.m1.addSession(f.s2); }, {"9", "9"}, 2, {"3"}, 0},
-        {"absorb the same session twice", [](F& f) { f.m1.addSession(f.s1); f.m1.addSession(f.s1); }, {"9", "2"}, 1, {"3"}, 0},
-        {"synchronise two lectures", [](F& f) { f.m1.addSession(f.s1); f.m1.addSession(f.s3); }, {"9", "2"}, 1, {"9"}, 1},
-        {"move on to a second multi-session", [](F& f) { f.m1.addSession(f.s1); f.m2.addSession(f.s1); }, {"10", "2"}, 1, {"3"}, 0},
-        {"absorb a multi-session's children", [](F& f) { f.m1.addSession(f.s1); f.m1.addSession(f.s3); f.m2.addSession(f.m1); }, {"10", "2"}, 1, {"10"}, 1},
-        {"release a child", [](F& f) { f.m1.addSession(f.s1); f.m1.addSession(f.s3); f.m1._deleteSessionInstance(f.s1); }, {"1", "2"}, 0, {"9"}, 1},
-        {"release every child", [](F& f) { f.m1.addSession(f.s1); f.m1.addSession(f.s3); f.m1._deleteSessionInstance(f.s1); f.m1._deleteSessionInstance(f.s3); }, {"1", "2"}, 0, {"3"}, 0},
-        {"release a session that is no child", [](F& f) { f.m1.addSession(f.s1); f.m1._deleteSessionInstance(f.s3); }, {"9", "2"}, 1, {"3"}, 0},
+        {"absorb two of one lecture",
+            [](F& f) {
+                f.m1.addSession(f.s1);
+                f.m1.addSession(f.s2);
+            },
+            {"9", "9"}, 2, {"3"}, 0},
+        {"absorb the same session twice",
+            [](F& f) {
+                f.m1.addSession(f.s1);
+                f.m1.addSession(f.s1);
+            },
+            {"9", "2"}, 1, {"3"}, 0},
+        {"synchronise two lectures",
+            [](F& f) {
+                f.m1.addSession(f.s1);
+                f.m1.addSession(f.s3);
+            },
+            {"9", "2"}, 1, {"9"}, 1},
+        {"move on to a second multi-session",
+            [](F& f) {
+                f.m1.addSession(f.s1);
+                f.m2.addSession(f.s1);
+            },
+            {"10", "2"}, 1, {"3"}, 0},
+        {"absorb a multi-session's children",
+            [](F& f) {
+                f.m1.addSession(f.s1);
+                f.m1.addSession(f.s3);
+                f.m2.addSession(f.m1);
+            },
+            {"10", "2"}, 1, {"10"}, 1},
+        {"release a child",
+            [](F& f) {
+                f.m1.addSession(f.s1);
+                f.m1.addSession(f.s3);
+                f.m1._deleteSessionInstance(f.s1);
+            },
+            {"1", "2"}, 0, {"9"}, 1},
+        {"release every child",
+            [](F& f) {
+                f.m1.addSession(f.s1);
+                f.m1.addSession(f.s3);
+                f.m1._deleteSessionInstance(f.s1);
+                f.m1._deleteSessionInstance(f.s3);
+            },
+            {"1", "2"}, 0, {"3"}, 0},
+        {"release a session that is no child",
+            [](F& f) {
+                f.m1.addSession(f.s1);
+                f.m1._deleteSessionInstance(f.s3);
+            },
+            {"9", "2"}, 1, {"3"}, 0},
     };
     for (const SyncCase& c : cases) {
         TwoLectures f;
@@ -188,12 +235,14 @@ TEST_F(MultiSessionFixture, ResolvingReportsMissingChildrenAndRestoresParents)
     orphan.lectureID = QStringLiteral("200");
     school.sessions.push_back(&orphan);
 
-    m1.fromJson(Json::parse(R"({"id": 9, "evenOdd": true, "childSessionIDs": ["1", "77"], "childSession2IDs": ["4", "78"]})"));
+    m1.fromJson(
+        Json::parse(R"({"id": 9, "evenOdd": true, "childSessionIDs": ["1", "77"], "childSession2IDs": ["4", "78"]})"));
     m1.resolveChildSessions(school);
-    EXPECT_EQ(console.lines(), (QStringList{
-        QStringLiteral("WARNING: MultiSession 9: Child session 77 not found during resolution"),
-        QStringLiteral("WARNING: MultiSession 9: Child session2 78 not found during resolution"),
-    }));
+    EXPECT_EQ(console.lines(),
+        (QStringList{
+            QStringLiteral("WARNING: MultiSession 9: Child session 77 not found during resolution"),
+            QStringLiteral("WARNING: MultiSession 9: Child session2 78 not found during resolution"),
+        }));
     EXPECT_EQ(m1.getChildSessions(2), (Sessions{&s1, &orphan}));
     EXPECT_FALSE(m1.pendingChildSessionIDs().has_value());
     EXPECT_FALSE(m1.pendingChildSession2IDs().has_value());
@@ -276,7 +325,8 @@ TEST_F(MultiSessionFixture, NestingDepthTenStillAggregatesAndElevenDoesNot)
 
     NestedChain twelve(12, 600, school);  // the one at depth 11 gives an empty set
     EXPECT_TRUE(twelve.top().generateResources()->groups().empty());
-    EXPECT_EQ(console.lines(), QStringList{QStringLiteral("error: Max depth exceeded in resource aggregation for MultiSession 611")});
+    EXPECT_EQ(console.lines(),
+        QStringList{QStringLiteral("error: Max depth exceeded in resource aggregation for MultiSession 611")});
     EXPECT_TRUE(twelve.top().getGroups().empty());
 }
 

@@ -21,7 +21,8 @@ TEST(SessionDistributor, ComparesListsInOrder)
         {{3}, {3}, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SessionDistributor(c.a) == SessionDistributor(c.b), c.equal) << SessionDistributor(c.a).toString().toStdString();
+        EXPECT_EQ(SessionDistributor(c.a) == SessionDistributor(c.b), c.equal)
+            << SessionDistributor(c.a).toString().toStdString();
 }
 
 TEST(SessionDistributor, EmptyListIsRefusedUnlessTheLectureHasNoSessions)

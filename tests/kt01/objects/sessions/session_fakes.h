@@ -29,8 +29,14 @@ std::unique_ptr<T> makeWithId(qint64 objectId)
     return object;
 }
 
-inline std::unique_ptr<Professor> makeProfessor(qint64 professorId) { return makeWithId<Professor>(professorId); }
-inline std::unique_ptr<StudentGroup> makeGroup(qint64 groupId) { return makeWithId<StudentGroup>(groupId); }
+inline std::unique_ptr<Professor> makeProfessor(qint64 professorId)
+{
+    return makeWithId<Professor>(professorId);
+}
+inline std::unique_ptr<StudentGroup> makeGroup(qint64 groupId)
+{
+    return makeWithId<StudentGroup>(groupId);
+}
 
 inline std::unique_ptr<Room> makeRoom(qint64 roomId, const QString& name = {})
 {

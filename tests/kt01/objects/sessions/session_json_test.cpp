@@ -34,16 +34,26 @@ struct KindCase {
 TEST(SessionFromJson, KindAndStatusFollowTheMap)
 {
     const KindCase cases[] = {
-        {"no type, null mappings", R"({"subLectureRoomMappings": null, "lectureID": "4", "status": 4})", "MultiLectureSession", SessionStatus::free},
-        {"stand-by type with a lecture", R"({"type": "StandBySession", "lectureID": 4, "status": 3})", "SimpleLectureSession", SessionStatus::locked},
-        {"stand-by type with a meeting", R"({"type": "StandBySession", "meetingID": "2", "status": 1})", "MeetingSession", SessionStatus::busy},
-        {"stand-by type with a null lecture", R"({"type": "StandBySession", "lectureID": null, "status": 5})", "StandBySession", SessionStatus::unscheduled},
-        {"simple type", R"({"type": "SimpleLectureSession", "status": 2})", "SimpleLectureSession", SessionStatus::autolocated},
-        {"meeting type", R"({"type": "MeetingSession", "lectureID": "4", "status": 4})", "MeetingSession", SessionStatus::free},
-        {"multi type", R"({"type": "MultiSession", "subLectureRoomMappings": {}, "status": 4})", "MultiSession", SessionStatus::free},
-        {"multi-lecture type", R"({"type": "MultiLectureSession", "status": 4})", "MultiLectureSession", SessionStatus::free},
-        {"no type, lecture", R"({"lectureID": "4", "meetingID": "2", "status": 4})", "SimpleLectureSession", SessionStatus::free},
-        {"unknown type, meeting", R"({"type": "Foo", "meetingID": 2, "status": 4})", "MeetingSession", SessionStatus::free},
+        {"no type, null mappings", R"({"subLectureRoomMappings": null, "lectureID": "4", "status": 4})",
+            "MultiLectureSession", SessionStatus::free},
+        {"stand-by type with a lecture", R"({"type": "StandBySession", "lectureID": 4, "status": 3})",
+            "SimpleLectureSession", SessionStatus::locked},
+        {"stand-by type with a meeting", R"({"type": "StandBySession", "meetingID": "2", "status": 1})",
+            "MeetingSession", SessionStatus::busy},
+        {"stand-by type with a null lecture", R"({"type": "StandBySession", "lectureID": null, "status": 5})",
+            "StandBySession", SessionStatus::unscheduled},
+        {"simple type", R"({"type": "SimpleLectureSession", "status": 2})", "SimpleLectureSession",
+            SessionStatus::autolocated},
+        {"meeting type", R"({"type": "MeetingSession", "lectureID": "4", "status": 4})", "MeetingSession",
+            SessionStatus::free},
+        {"multi type", R"({"type": "MultiSession", "subLectureRoomMappings": {}, "status": 4})", "MultiSession",
+            SessionStatus::free},
+        {"multi-lecture type", R"({"type": "MultiLectureSession", "status": 4})", "MultiLectureSession",
+            SessionStatus::free},
+        {"no type, lecture", R"({"lectureID": "4", "meetingID": "2", "status": 4})", "SimpleLectureSession",
+            SessionStatus::free},
+        {"unknown type, meeting", R"({"type": "Foo", "meetingID": 2, "status": 4})", "MeetingSession",
+            SessionStatus::free},
         {"no type, nothing", R"({"status": 4})", "StandBySession", SessionStatus::free},
         {"missing status", R"({"type": "SimpleLectureSession"})", "SimpleLectureSession", SessionStatus::fixed},
         {"status 7", R"({"type": "SimpleLectureSession", "status": 7})", "SimpleLectureSession", SessionStatus::free},
@@ -63,8 +73,11 @@ TEST(SessionFromJson, WrongKindsOfValuesAreErrors)
     EXPECT_THROW(Session::createFromJson(Json::parse(R"({"type": 3})")), TypeError);
     EXPECT_THROW(Session::createFromJson(Json::parse(R"({"roomID": [1]})")), TypeError);
     EXPECT_THROW(Session::createFromJson(Json::parse(R"({"day": 9999999999})")), RangeError);
-    EXPECT_THROW(Session::createFromJson(Json::parse(R"({"type": "MultiSession", "childSessionIDs": "7"})")), TypeError);
-    EXPECT_THROW(Session::createFromJson(Json::parse(R"({"type": "MultiLectureSession", "roomPriorities": {"1": "2"}})")), TypeError);
+    EXPECT_THROW(
+        Session::createFromJson(Json::parse(R"({"type": "MultiSession", "childSessionIDs": "7"})")), TypeError);
+    EXPECT_THROW(
+        Session::createFromJson(Json::parse(R"({"type": "MultiLectureSession", "roomPriorities": {"1": "2"}})")),
+        TypeError);
 }
 
 TEST(SessionJson, SimpleLectureSessionRoundTrip)
@@ -93,8 +106,12 @@ TEST(SessionJson, MeetingAndStandBySessionsRoundTrip)
     StandBySession standBy;
     standBy.id = 4;
     const std::pair<const Session*, std::string> cases[] = {
-        {&meeting, withBase(3, "", R"("day":4,"hour":0,"length":1,"status":0,"roomID":null,"lectureID":null,"type":"MeetingSession")")},
-        {&standBy, withBase(4, "", R"("day":-1,"hour":-1,"length":1,"status":4,"roomID":null,"lectureID":null,"type":"StandBySession")")},
+        {&meeting,
+            withBase(3, "",
+                R"("day":4,"hour":0,"length":1,"status":0,"roomID":null,"lectureID":null,"type":"MeetingSession")")},
+        {&standBy,
+            withBase(4, "",
+                R"("day":-1,"hour":-1,"length":1,"status":4,"roomID":null,"lectureID":null,"type":"StandBySession")")},
     };
     for (const auto& [session, golden] : cases) {
         EXPECT_EQ(writeLikeTheSchool(*session).dump(), golden);

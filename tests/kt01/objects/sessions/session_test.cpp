@@ -11,7 +11,10 @@ namespace {
 
 // Counts the notifications of a session.
 struct NotificationCounter {
-    explicit NotificationCounter(Session& session) { session.addListener([this] { ++count; }); }
+    explicit NotificationCounter(Session& session)
+    {
+        session.addListener([this] { ++count; });
+    }
     int count = 0;
 };
 
@@ -229,7 +232,8 @@ TEST(Session, LectureSessionRefusesAnObjectThatIsNoLecture)
     SimpleLectureSession session;
     session.setName(QStringLiteral("S1"));
     session.setLecture(&meeting);
-    EXPECT_EQ(console.lines(), QStringList{QStringLiteral("WARNING: LectureSession.setLecture called with non-Lecture object")});
+    EXPECT_EQ(console.lines(),
+        QStringList{QStringLiteral("WARNING: LectureSession.setLecture called with non-Lecture object")});
     EXPECT_EQ(session.getParentLecture(), nullptr);
     EXPECT_FALSE(session.lectureID.has_value());
     EXPECT_EQ(session.getDescription(), QStringLiteral("S1"));

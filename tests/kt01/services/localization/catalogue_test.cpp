@@ -30,8 +30,8 @@ TEST(EnglishCatalogue, FormsMessagesWithValues)
         {en.problemAssignmentNoRoomDesc("Maths", 2, 5), "Maths: has 2 out of 5 sessions without room assignments"},
         {en.problemProfileLogicDaysNotBalancedDesc(-1, 4, 5), "Daily sessions range from -1 to 4 (difference: 5)"},
         {en.guiEnvPendingSolverMessage("a.ktt"),
-         "\"a.ktt\" has sessions placed by the solver that have not been confirmed.\n\nFix them as permanent "
-         "sessions, or ignore and revert?"},
+            "\"a.ktt\" has sessions placed by the solver that have not been confirmed.\n\nFix them as permanent "
+            "sessions, or ignore and revert?"},
     };
     for (const EnglishCase& c : cases)
         EXPECT_EQ(c.actual, QString::fromUtf8(c.expected));
@@ -52,7 +52,7 @@ TEST(EnglishCatalogue, ChoosesPluralForms)
         {en.exportPdfSuccessBody(1, "/home/me/out"), "Generated 1 PDF file in:\n/home/me/out"},
         {en.exportPdfSuccessBody(3, "/home/me/out"), "Generated 3 PDF files in:\n/home/me/out"},
         {en.studentGroupConfigRelationshipWarning(2),
-         "This group has 2 lectures. Deleting will affect scheduling and remove these lecture assignments."},
+            "This group has 2 lectures. Deleting will affect scheduling and remove these lecture assignments."},
     };
     for (const EnglishCase& c : cases)
         EXPECT_EQ(c.actual, QString::fromUtf8(c.expected));
@@ -108,7 +108,8 @@ TEST(MessageIndex, EveryLanguageAnswersEveryKeyWithEveryValue)
             EXPECT_FALSE(text.trimmed().isEmpty()) << language << " " << info.key;
             EXPECT_FALSE(text.contains(leftover)) << language << " " << info.key << ": " << text.toStdString();
             for (const MessageValue& value : values)
-                EXPECT_TRUE(text.contains(value.text())) << language << " " << info.key << " lacks " << value.text().toStdString();
+                EXPECT_TRUE(text.contains(value.text()))
+                    << language << " " << info.key << " lacks " << value.text().toStdString();
         }
     }
 }

@@ -76,8 +76,12 @@ struct SystemCase {
 TEST_F(LocalizationServiceTest, InitializeFallsBackToTheSystemLanguage)
 {
     const SystemCase cases[] = {
-        {nullptr, "de-CH", "de"}, {nullptr, "ja", "en"},  {"xx", "de-CH", "de"},
-        {"FR", "it-IT", "it"},    {"", "pt-BR", "pt"},    {nullptr, "C", "en"},
+        {nullptr, "de-CH", "de"},
+        {nullptr, "ja", "en"},
+        {"xx", "de-CH", "de"},
+        {"FR", "it-IT", "it"},
+        {"", "pt-BR", "pt"},
+        {nullptr, "C", "en"},
     };
     for (const SystemCase& c : cases) {
         RecordingStore caseStore;

@@ -68,7 +68,7 @@ TEST(FormatTemplate, PlacesValuesWhereTheTemplateSays)
 TEST(FormatTemplate, InsertsThePluralFormFilledWithTheSameValues)
 {
     EXPECT_EQ(format(u"Generated {1} {P} in:\n{2}", {QStringLiteral("3"), QStringLiteral("/out")}, u"files ({1})"),
-              u"Generated 3 files (3) in:\n/out");
+        u"Generated 3 files (3) in:\n/out");
 }
 
 TEST(FormatTemplate, KeepsBracesThatAreNoPlaceholder)

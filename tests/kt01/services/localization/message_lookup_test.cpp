@@ -13,8 +13,16 @@ struct LocaleCase {
 };
 
 const LocaleCase kLocaleCases[] = {
-    {"pt-BR", "pt"}, {"pt-PT", "pt"}, {"en-GB", "en"}, {"en-US", "en"}, {"ca-ES", "ca"},
-    {"de-CH", "de"}, {"es-MX", "es"}, {"et", "et"},    {"fr-CA", "fr"}, {"it", "it"},
+    {"pt-BR", "pt"},
+    {"pt-PT", "pt"},
+    {"en-GB", "en"},
+    {"en-US", "en"},
+    {"ca-ES", "ca"},
+    {"de-CH", "de"},
+    {"es-MX", "es"},
+    {"et", "et"},
+    {"fr-CA", "fr"},
+    {"it", "it"},
 };
 
 TEST(LookupS, SelectsTheCatalogueByLanguageCode)

@@ -20,12 +20,17 @@ struct StoreKind {
     std::function<std::unique_ptr<PreferenceStore>(const QTemporaryDir&)> create;
 };
 
-void PrintTo(const StoreKind& kind, std::ostream* out) { *out << kind.name; }
+void PrintTo(const StoreKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
 
 const StoreKind kStoreKinds[] = {
     {"InMemory", [](const QTemporaryDir&) { return std::make_unique<InMemoryPreferenceStore>(); }},
     {"QSettings",
-     [](const QTemporaryDir& dir) { return std::make_unique<QSettingsPreferenceStore>(dir.filePath("settings.json")); }},
+        [](const QTemporaryDir& dir) {
+            return std::make_unique<QSettingsPreferenceStore>(dir.filePath("settings.json"));
+        }},
 };
 
 class PreferenceStoreTest : public ::testing::TestWithParam<StoreKind> {
@@ -108,7 +113,7 @@ TEST_P(PreferenceStoreTest, RejectsAnEmptyKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PreferenceStoreTest, ::testing::ValuesIn(kStoreKinds),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 class QSettingsPreferenceStoreTest : public ::testing::Test {
 protected:
