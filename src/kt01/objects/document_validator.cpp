@@ -1,0 +1,79 @@
+#include "kt01/objects/document_validator.h"
+
+#include <array>
+
+namespace kt {
+namespace {
+
+// The eleven object lists of a school, in checking order.
+constexpr std::array<const char*, 11> kListKeys{"timeCollections", "roomCategories", "professorProfiles",
+    "lectureProfiles", "professors", "rooms", "courses", "sessions", "meetings", "standBys", "lectureRelations"};
+
+QString quoted(const char* key)
+{
+    return QLatin1Char('"') + QString::fromLatin1(key) + QLatin1Char('"');
+}
+
+// The length of a UTF-8 text in UTF-16 code units, without decoding it: every lead byte starts
+// one code point, and the four-byte ones need a surrogate pair.
+qsizetype utf16Length(const std::string& utf8)
+{
+    qsizetype units = 0;
+    for (const unsigned char byte : utf8) {
+        if ((byte & 0xC0) != 0x80)
+            units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+}  // namespace
+
+QString DocumentValidationException::toString() const
+{
+    return QStringLiteral("DocumentValidationException: ") + message();
+}
+
+void DocumentValidator::validateSchoolJson(const Json& school)
+{
+    checkLists(school);
+    checkBounds(school, 0);
+}
+
+void DocumentValidator::checkLists(const Json& school)
+{
+    qsizetype total = 0;
+    for (const char* key : kListKeys) {
+        const Json* value = json::member(school, key);
+        if (!value)
+            continue;
+        if (!value->is_array())
+            throw DocumentValidationException(
+                QStringLiteral("Field %1 must be a list but was %2.").arg(quoted(key), json::typeName(*value)));
+        const auto entries = static_cast<qsizetype>(value->size());
+        if (entries > kMaxListEntries)
+            throw DocumentValidationException(
+                QStringLiteral("Too many entries in %1: %2 (max 100000).").arg(quoted(key)).arg(entries));
+        total += entries;
+    }
+    if (total > kMaxTotalEntries)
+        throw DocumentValidationException(
+            QStringLiteral("Document contains too many entities: %1 (max 500000).").arg(total));
+}
+
+void DocumentValidator::checkBounds(const Json& value, int depth)
+{
+    if (depth > kMaxDepth)
+        throw DocumentValidationException(QStringLiteral("Document is nested too deeply (max 64 levels)."));
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        // A UTF-8 text never has more UTF-16 units than bytes.
+        if (static_cast<qsizetype>(text.size()) > kMaxStringLength && utf16Length(text) > kMaxStringLength)
+            throw DocumentValidationException(
+                QStringLiteral("A text field exceeds the maximum length of 1048576 characters."));
+    } else if (value.is_structured()) {
+        for (const Json& child : value)
+            checkBounds(child, depth + 1);
+    }
+}
+
+}  // namespace kt

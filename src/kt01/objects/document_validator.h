@@ -1,0 +1,38 @@
+// The size and shape limits a school read from a document must respect before any model object
+// is built from it, so that a damaged or hostile file is refused with a clear message instead of
+// exhausting memory or the call stack.
+#pragma once
+
+#include <QString>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/utils/json.h"
+
+namespace kt {
+
+// A school object outside the document limits; the message names the first violation.
+class DocumentValidationException : public KTException {
+public:
+    using KTException::KTException;
+    // "DocumentValidationException: " + message
+    QString toString() const override;
+};
+
+class DocumentValidator {
+public:
+    static constexpr qsizetype kMaxListEntries = 100000;
+    static constexpr qsizetype kMaxTotalEntries = 500000;
+    static constexpr int kMaxDepth = 64;
+    // In UTF-16 code units.
+    static constexpr qsizetype kMaxStringLength = 1048576;
+
+    // Returns when the school object is within every limit; otherwise raises
+    // DocumentValidationException with the first violation. The limits are inclusive.
+    static void validateSchoolJson(const Json& school);
+
+private:
+    static void checkLists(const Json& school);
+    static void checkBounds(const Json& value, int depth);
+};
+
+}  // namespace kt

@@ -1,0 +1,93 @@
+#include "kt01/objects/document_validator.h"
+
+#include <gtest/gtest.h>
+
+namespace kt {
+namespace {
+
+// The message of the refusal, or an empty text when the school passes.
+QString refusal(const Json& school)
+{
+    try {
+        DocumentValidator::validateSchoolJson(school);
+        return {};
+    } catch (const DocumentValidationException& error) {
+        return error.message();
+    }
+}
+
+Json listOf(std::size_t entries)
+{
+    return Json(entries, Json(0));
+}
+
+// A value nested `depth` levels below the school object, alternating lists and maps.
+Json nestedSchool(int depth, const Json& innermost)
+{
+    Json value = innermost;
+    for (int level = depth; level > 1; --level)
+        value = level % 2 ? Json::array({value}) : Json{{"x", value}};
+    return Json{{"extra", value}};
+}
+
+TEST(DocumentValidatorTest, ListKeys)
+{
+    EXPECT_EQ(refusal(Json::object()), QString());
+    EXPECT_EQ(refusal(Json{{"rooms", nullptr}}), QString());
+    EXPECT_EQ(refusal(Json{{"rooms", Json{{"a", 1}}}}), QStringLiteral(R"(Field "rooms" must be a list but was Map.)"));
+    EXPECT_EQ(refusal(Json{{"rooms", listOf(100000)}}), QString());
+    EXPECT_EQ(refusal(Json{{"rooms", listOf(100001)}}),
+        QStringLiteral(R"(Too many entries in "rooms": 100001 (max 100000).)"));
+}
+
+TEST(DocumentValidatorTest, TotalOfTheElevenLists)
+{
+    Json school{{"professors", listOf(100000)}, {"rooms", listOf(100000)}, {"courses", listOf(100000)},
+        {"sessions", listOf(100000)}, {"meetings", listOf(100000)}};
+    EXPECT_EQ(refusal(school), QString());
+    school["lectureRelations"] = listOf(1);
+    EXPECT_EQ(refusal(school), QStringLiteral("Document contains too many entities: 500001 (max 500000)."));
+    // Keys outside the eleven are not counted.
+    school.erase("lectureRelations");
+    school["unrelated"] = listOf(10);
+    EXPECT_EQ(refusal(school), QString());
+}
+
+TEST(DocumentValidatorTest, NestingDepthWhateverTheInnermostValue)
+{
+    for (const Json& innermost : {Json(1), Json("text"), Json(nullptr), Json(true)}) {
+        EXPECT_EQ(refusal(nestedSchool(64, innermost)), QString()) << innermost.dump();
+        EXPECT_EQ(
+            refusal(nestedSchool(65, innermost)), QStringLiteral("Document is nested too deeply (max 64 levels)."))
+            << innermost.dump();
+    }
+}
+
+TEST(DocumentValidatorTest, StringLengthInUtf16Units)
+{
+    const std::string atLimit(1048576, 'a');
+    EXPECT_EQ(refusal(Json{{"name", atLimit}}), QString());
+    EXPECT_EQ(refusal(Json{{"name", atLimit + "a"}}),
+        QStringLiteral("A text field exceeds the maximum length of 1048576 characters."));
+    // "é" is two UTF-8 bytes but one UTF-16 unit: 600,000 of them pass.
+    std::string accented;
+    for (int i = 0; i < 600000; ++i)
+        accented += "\xC3\xA9";
+    EXPECT_EQ(refusal(Json{{"name", accented}}), QString());
+    // An emoji is four bytes and two units: 524,289 of them are one unit too many.
+    std::string emoji;
+    for (int i = 0; i < 524289; ++i)
+        emoji += "\xF0\x9F\x98\x80";
+    EXPECT_FALSE(refusal(Json{{"rooms", Json::array({Json{{"name", emoji}}})}}).isEmpty());
+    // Map keys are not checked.
+    EXPECT_EQ(refusal(Json{{std::string(2000000, 'k'), 1}}), QString());
+}
+
+TEST(DocumentValidatorTest, TextForm)
+{
+    EXPECT_EQ(
+        DocumentValidationException(QStringLiteral("x")).toString(), QStringLiteral("DocumentValidationException: x"));
+}
+
+}  // namespace
+}  // namespace kt
