@@ -1,0 +1,217 @@
+#include "kt01/environment/data_environment.h"
+
+#include <exception>
+
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/utils/console.h"
+
+namespace kt {
+namespace {
+
+QString errorText(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+// A status index from a change record: 0..5 select that status, any other integer free.
+std::optional<SessionStatus> statusFromJson(const Json& value)
+{
+    if (!value.is_number_integer())
+        return std::nullopt;
+    const auto index = value.get<qint64>();
+    if (index < 0 || index > 5)
+        return SessionStatus::free;
+    return static_cast<SessionStatus>(index);
+}
+
+}  // namespace
+
+DataEnvironment::DataEnvironment(
+    QString filePath, std::unique_ptr<School> school, std::optional<DocumentMetadata> metadata)
+    : m_filePath(std::move(filePath))
+    , m_metadata(metadata ? std::move(*metadata) : DocumentMetadata::create(m_filePath))
+    , m_school(std::move(school))
+{
+    m_backupTimer.setSingleShot(true);
+    m_backupTimer.setInterval(kBackupDelayMs);
+    QObject::connect(&m_backupTimer, &QTimer::timeout, [this] {
+        if (m_hasUnsavedChanges && !m_isSaving && m_backupAction)
+            m_backupAction();
+    });
+    Console::print(QStringLiteral("DataEnvironment: Model data environments will be initialized by GuiEnvironment"));
+    listenToSchool();
+    addValidationNotPerformedProblem();
+}
+
+DataEnvironment::~DataEnvironment()
+{
+    dispose();
+}
+
+bool DataEnvironment::isUseRooms() const
+{
+    return m_school->isUseRooms;
+}
+
+void DataEnvironment::removeProblems(ProblemType type)
+{
+    std::erase_if(m_problems, [type](const TimetableProblem& problem) { return problem.problemType() == type; });
+}
+
+bool DataEnvironment::hasFatalErrors() const
+{
+    return std::any_of(m_problems.begin(), m_problems.end(),
+        [](const TimetableProblem& problem) { return problem.severity() == ProblemSeverity::error; });
+}
+
+void DataEnvironment::registerWindow(const QString& windowId)
+{
+    m_windowIds.insert(windowId);
+    notifyListeners();
+}
+
+void DataEnvironment::unregisterWindow(const QString& windowId)
+{
+    m_windowIds.remove(windowId);
+    notifyListeners();
+}
+
+void DataEnvironment::broadcastChange(const DataChange& change)
+{
+    m_changeHistory.push_back(change);
+    if (m_changeStream.isClosed()) {
+        Console::print(QStringLiteral("Warning: Attempted to broadcast change on closed stream"));
+        return;
+    }
+    try {
+        m_changeStream.add(change);
+        if (change.changeType() != ChangeType::loaded && change.changeType() != ChangeType::saved) {
+            markAsChanged();
+            markValidationStale(false);
+        }
+        notifyListeners();
+    } catch (const std::exception& error) {
+        Console::print(QStringLiteral("Error broadcasting change: ") + errorText(error));
+        addProblem(TimetableProblem(QStringLiteral("Synchronization Warning"),
+            QStringLiteral("Failed to broadcast change to all windows: ") + errorText(error), nullptr,
+            {.severity = ProblemSeverity::warning}));
+    }
+}
+
+void DataEnvironment::applyChange(const DataChange& change)
+{
+    applyChangeToModel(change);
+    broadcastChange(change);
+}
+
+void DataEnvironment::applyChangeToModel(const DataChange& change)
+{
+    try {
+        const QString& type = change.entityType();
+        if (type == QLatin1String("school")) {
+            const Json* name = change.newValue() ? json::member(*change.newValue(), "name") : nullptr;
+            if (change.changeType() == ChangeType::updated && name)
+                m_school->setName(json::asString(*name, QStringLiteral("name")));
+        } else if (type == QLatin1String("session")) {
+            applySessionChange(change);
+        } else if (type != QLatin1String("course") && type != QLatin1String("professor")) {
+            Console::print(QStringLiteral("Unknown entity type: ") + type);
+        }
+    } catch (const std::exception& error) {
+        Console::print(QStringLiteral("Error applying change: ") + errorText(error));
+        addProblem(TimetableProblem(QStringLiteral("Change Application Error"),
+            QStringLiteral("Failed to apply change: ") + errorText(error), nullptr,
+            {.severity = ProblemSeverity::error, .entityId = change.entityId(), .entityType = change.entityType()}));
+    }
+}
+
+void DataEnvironment::applySessionChange(const DataChange& change)
+{
+    if (change.changeType() != ChangeType::updated || !change.newValue())
+        return;
+    const QString id = change.entityId().value_or(QString());
+    Session* session = m_school->findSessionById(id);
+    if (!session) {
+        Console::print(QStringLiteral("Warning: Session %1 not found for update").arg(id));
+        return;
+    }
+    const Json& value = *change.newValue();
+    if (const Json* day = json::member(value, "day"))
+        session->day = static_cast<int>(json::asInt(*day, QStringLiteral("day")));
+    if (const Json* hour = json::member(value, "hour"))
+        session->hour = static_cast<int>(json::asInt(*hour, QStringLiteral("hour")));
+    if (const Json* status = json::member(value, "status")) {
+        if (const auto newStatus = statusFromJson(*status))
+            session->setStatus(*newStatus);
+    }
+}
+
+void DataEnvironment::markAsChanged()
+{
+    m_hasUnsavedChanges = true;
+    if (!m_disposed)
+        m_backupTimer.start();
+}
+
+void DataEnvironment::markValidationStale(bool notify)
+{
+    m_validationStale = true;
+    if (notify)
+        notifyListeners();
+}
+
+bool DataEnvironment::sessionInSelection(
+    const Session& session, const QSet<QString>& groupIds, const QSet<QString>& professorIds)
+{
+    KTObject* lecture = session.getLecture() ? session.getLecture() : session.getParentLecture();
+    const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture);
+    if (!groupLecture)
+        return false;
+    if (const StudentGroup* group = groupLecture->getGroup(); group && groupIds.contains(QString::number(group->id)))
+        return true;
+    for (const Professor* professor : groupLecture->professors()) {
+        if (professor && professorIds.contains(QString::number(professor->id)))
+            return true;
+    }
+    return false;
+}
+
+void DataEnvironment::listenToSchool()
+{
+    m_schoolListener = m_school->addListener([this] { onSchoolChanged(); });
+}
+
+void DataEnvironment::onSchoolChanged()
+{
+    markAsChanged();
+    markValidationStale(false);
+    notifyListeners();
+}
+
+void DataEnvironment::addValidationNotPerformedProblem()
+{
+    const auto strings = appStrings();
+    addProblem(
+        TimetableProblem(strings->validationNotPerformedTitle(), strings->validationNotPerformedMessage(), nullptr,
+            {.problemType = ProblemType::validationNotPerformed,
+                .severity = ProblemSeverity::error,
+                .entityType = QStringLiteral("System")}));
+}
+
+void DataEnvironment::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_backupTimer.stop();
+    m_school->removeListener(m_schoolListener);
+    m_changeStream.close();
+    Notifier::dispose();
+}
+
+}  // namespace kt

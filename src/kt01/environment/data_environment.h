@@ -1,0 +1,129 @@
+// One open document: its School, header, file path, problem list, the history and stream of its
+// change records, the dirty flag, and the loading and saving guards. Windows and panels edit the
+// model and report a DataChange here; the document broadcasts it, marks itself changed (which
+// schedules its backup) and marks validation stale. The workspace owns one per open file.
+//
+// Ownership: the DataEnvironment owns its School (std::unique_ptr), which owns every model
+// object; a school replaced by loading is kept until the document is destroyed, so pointers
+// taken from it never dangle while the document lives.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include "kt01/environment/change_stream.h"
+#include "kt01/environment/data_change.h"
+#include "kt01/environment/document_metadata.h"
+#include "kt01/services/history/undo_redo_service.h"
+#include "kt01/utils/notifier.h"
+#include "kt01/validation/timetable_problem.h"
+
+namespace kt {
+
+class School;
+class Session;
+
+class DataEnvironment : public Notifier {
+public:
+    // The automatic backup runs this long after the last change.
+    static constexpr int kBackupDelayMs = 300 * 1000;
+
+    // Without metadata, a header is made for the path. Starts clean, with the one "validation not
+    // performed" problem that blocks the solver until a check has run. Does not notify.
+    DataEnvironment(QString filePath, std::unique_ptr<School> school, std::optional<DocumentMetadata> metadata = {});
+    ~DataEnvironment() override;
+
+    // ---- State ----
+    const QString& filePath() const { return m_filePath; }
+    // Save As moves the document to another file.
+    void setFilePath(const QString& path) { m_filePath = path; }
+    School& school() const { return *m_school; }
+    DocumentMetadata& metadata() { return m_metadata; }
+    const DocumentMetadata& metadata() const { return m_metadata; }
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    bool isLoading() const { return m_isLoading; }
+    bool isSaving() const { return m_isSaving; }
+    bool isDisposed() const { return m_disposed; }
+    bool isUseRooms() const;
+    const std::vector<DataChange>& changeHistory() const { return m_changeHistory; }
+    UndoRedoService& undoRedoService() { return m_undoRedo; }
+    bool isTemporaryFilePath() const { return isTemporaryDocumentPath(m_filePath); }
+
+    // ---- Problems ----
+    // A copy of the current findings.
+    std::vector<TimetableProblem> problems() const { return m_problems; }
+    void addProblem(TimetableProblem problem) { m_problems.push_back(std::move(problem)); }
+    // Removes every finding of that kind.
+    void removeProblems(ProblemType type);
+    void setProblems(std::vector<TimetableProblem> problems) { m_problems = std::move(problems); }
+    bool hasFatalErrors() const;
+
+    // ---- Windows ----
+    const QSet<QString>& registeredWindowIds() const { return m_windowIds; }
+    void registerWindow(const QString& windowId);
+    void unregisterWindow(const QString& windowId);
+
+    // ---- Changes ----
+    ChangeStream& changeStream() { return m_changeStream; }
+    // Reports a change already made to the model: recorded, streamed, and (unless it is a load
+    // or save record) the document is marked changed and validation stale. Never raises.
+    void broadcastChange(const DataChange& change);
+    // Applies a session placement, a school rename, ... to the model, then broadcasts it whether
+    // or not it applied. Never raises.
+    void applyChange(const DataChange& change);
+    // Sets the dirty flag and (re)schedules the automatic backup. Does not notify.
+    void markAsChanged();
+    // Whether the session belongs to the accepted part of a solver proposal: its lecture's group
+    // or one of its lecture's teachers is among the chosen ids.
+    static bool sessionInSelection(
+        const Session& session, const QSet<QString>& groupIds, const QSet<QString>& professorIds);
+
+    // ---- Hooks the workspace, validation and backups fill ----
+    // Called when the backup timer fires while the document is still dirty and not saving.
+    void setBackupAction(std::function<void()> action) { m_backupAction = std::move(action); }
+    // Marks the last validation out of date; `notify` tells listeners.
+    void markValidationStale(bool notify = true);
+    bool isValidationStale() const { return m_validationStale; }
+    // Tests shorten the delay of the automatic backup.
+    void setBackupDelay(std::chrono::milliseconds delay) { m_backupTimer.setInterval(delay); }
+    // The pending backup timer, for tests and for the backup service.
+    const QTimer& backupTimer() const { return m_backupTimer; }
+
+    // Stops the timers, stops listening to the school, closes the stream and drops listeners;
+    // afterwards nothing is written or notified.
+    void dispose();
+
+private:
+    void applyChangeToModel(const DataChange& change);
+    void applySessionChange(const DataChange& change);
+    void listenToSchool();
+    void onSchoolChanged();
+    void addValidationNotPerformedProblem();
+
+    QString m_filePath;
+    DocumentMetadata m_metadata;
+    bool m_hasUnsavedChanges = false;
+    bool m_isLoading = false;
+    bool m_isSaving = false;
+    bool m_disposed = false;
+    bool m_validationStale = false;
+    std::unique_ptr<School> m_school;
+    std::vector<std::unique_ptr<School>> m_replacedSchools;
+    Notifier::Token m_schoolListener = 0;
+    std::vector<DataChange> m_changeHistory;
+    std::vector<TimetableProblem> m_problems;
+    UndoRedoService m_undoRedo;
+    QSet<QString> m_windowIds;
+    ChangeStream m_changeStream;
+    QTimer m_backupTimer;
+    std::function<void()> m_backupAction;
+};
+
+}  // namespace kt
