@@ -9,6 +9,8 @@
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/name_order.h"
 #include "kt01/objects/professor.h"
+#include "kt01/objects/profiles/lecture_profile.h"
+#include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/room_category.h"
 #include "kt01/objects/room_instance.h"
 #include "kt01/objects/sessions/meeting_session.h"
@@ -117,6 +119,16 @@ std::vector<StandBy*> School::standBys() const
     return pointersOf(m_standBys);
 }
 
+std::vector<ProfessorProfile*> School::professorProfiles() const
+{
+    return pointersOf(m_professorProfiles);
+}
+
+std::vector<LectureProfile*> School::lectureProfiles() const
+{
+    return pointersOf(m_lectureProfiles);
+}
+
 namespace {
 
 // The parts of every owner, owner by owner, each owner's parts in their own order.
@@ -191,6 +203,16 @@ RoomCategory* School::findRoomCategoryById(qint64 id) const
 StandBy* School::findStandByById(qint64 id) const
 {
     return findOwnedById(m_standBys, id);
+}
+
+ProfessorProfile* School::findProfessorProfileById(qint64 id) const
+{
+    return findOwnedById(m_professorProfiles, id);
+}
+
+LectureProfile* School::findLectureProfileById(qint64 id) const
+{
+    return findOwnedById(m_lectureProfiles, id);
 }
 
 Room* School::findRoomById(qint64 id) const
@@ -320,6 +342,26 @@ RoomCategory* School::addRoomCategory(std::unique_ptr<RoomCategory> category)
     RoomCategory* stored = appendWithId(m_roomCategories, std::move(category), IdKind::roomCategory);
     if (stored)
         notifyListeners();
+    return stored;
+}
+
+ProfessorProfile* School::addProfessorProfile(std::unique_ptr<ProfessorProfile> profile)
+{
+    ProfessorProfile* stored = appendWithId(m_professorProfiles, std::move(profile), IdKind::profile);
+    if (stored) {
+        stored->setSchool(this);
+        notifyListeners();
+    }
+    return stored;
+}
+
+LectureProfile* School::addLectureProfile(std::unique_ptr<LectureProfile> profile)
+{
+    LectureProfile* stored = appendWithId(m_lectureProfiles, std::move(profile), IdKind::profile);
+    if (stored) {
+        stored->setSchool(this);
+        notifyListeners();
+    }
     return stored;
 }
 

@@ -3,7 +3,8 @@
 //
 // Ownership: whoever owns a heap object holds a std::unique_ptr; every raw pointer is
 // non-owning. The School owns every model object of its document: its teachers, courses, rooms,
-// room categories, meetings, stand-by duties, time collections and sessions directly, and
+// room categories, meetings, stand-by duties, time collections, constraint profiles and sessions
+// directly, and
 // through its courses their lectures, student groups and group lectures. An object removed from
 // the school is marked deleted and moved to the school's retired list, where it stays alive until
 // the School is destroyed with its document, so no panel or cache ever holds a dangling pointer.
@@ -33,8 +34,10 @@ namespace kt {
 
 class Course;
 class CourseLecture;
+class LectureProfile;
 class Meeting;
 class Professor;
+class ProfessorProfile;
 class Room;
 class RoomCategory;
 class Session;
@@ -90,6 +93,8 @@ public:
     std::vector<TimeCollection*> timeCollections() const;
     std::vector<RoomCategory*> roomCategories() const;
     std::vector<StandBy*> standBys() const;
+    std::vector<ProfessorProfile*> professorProfiles() const;
+    std::vector<LectureProfile*> lectureProfiles() const;
     // Every course's lectures, course by course.
     std::vector<CourseLecture*> courseLectures() const;
     // Every course's student groups, course by course.
@@ -115,6 +120,8 @@ public:
     TimeCollection* findTimeCollectionById(qint64 id) const;
     RoomCategory* findRoomCategoryById(qint64 id) const;
     StandBy* findStandByById(qint64 id) const;
+    ProfessorProfile* findProfessorProfileById(qint64 id) const;
+    LectureProfile* findLectureProfileById(qint64 id) const;
     // A numeric text matches the number; any other text the id written as text.
     Session* findSessionById(const QString& id) const override;
     // The group lectures first (a group multi-lecture's sub-lectures right after it), then
@@ -148,6 +155,10 @@ public:
     Course* addCourse(std::unique_ptr<Course> course);
     // No name check, no event.
     Session* addSession(std::unique_ptr<Session> session);
+    // Both kinds draw from the one profile counter; the stored profile is attached to the school
+    // (its time boundaries follow the school's grid). No name check, no event.
+    ProfessorProfile* addProfessorProfile(std::unique_ptr<ProfessorProfile> profile);
+    LectureProfile* addLectureProfile(std::unique_ptr<LectureProfile> profile);
     // A group joins the given course, else the course it already names (Course::addGroup, which
     // creates its group lectures and sessions; a group of a taken name gives the existing one).
     // Without a course a console warning is written and nullptr returned.
@@ -265,6 +276,8 @@ private:
     std::vector<std::unique_ptr<Meeting>> m_meetings;
     std::vector<std::unique_ptr<RoomCategory>> m_roomCategories;
     std::vector<std::unique_ptr<StandBy>> m_standBys;
+    std::vector<std::unique_ptr<ProfessorProfile>> m_professorProfiles;
+    std::vector<std::unique_ptr<LectureProfile>> m_lectureProfiles;
     std::unique_ptr<Room> m_anyRoom;
     std::vector<SchoolEventListener*> m_listeners;
     std::optional<QString> m_logoPath;
