@@ -1,5 +1,7 @@
 #include "kt01/objects/diversification_kinds.h"
 
+#include "kt01/exceptions/kt_exceptions.h"
+
 namespace kt {
 
 QString diverRoleName(DiverRole role)
@@ -22,6 +24,25 @@ DiverRole diverRoleFromName(const QString& name)
             return role;
     }
     return DiverRole::common;
+}
+
+Json DiversificationTopic::toJson() const
+{
+    return Json{{"id", id}, {"name", name}};
+}
+
+DiversificationTopic DiversificationTopic::fromJson(const Json& json)
+{
+    constexpr qint64 kMaxMagnitude = qint64(1) << 53;
+    DiversificationTopic topic;
+    topic.id = json::readInt(json, "id", 0);
+    if (topic.id < -kMaxMagnitude || topic.id > kMaxMagnitude)
+        throw RangeError(QStringLiteral("Invalid value (id): Not in inclusive range %1..%2: %3")
+                             .arg(-kMaxMagnitude)
+                             .arg(kMaxMagnitude)
+                             .arg(topic.id));
+    topic.name = json::readString(json, "name");
+    return topic;
 }
 
 }  // namespace kt
