@@ -1,5 +1,6 @@
 #include "model_validation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -15,22 +16,30 @@ namespace cpsat = kt::cpsat;
 
 constexpr std::int64_t kMaxDomainMagnitude = std::int64_t{1} << 62;
 
-// The fields of each message the shim reads; a nested rule points at the submessage's fields.
+// How a field's value arrives on the wire. A known field with another wire type would be
+// dropped by the parser (kept as an unknown field), so it is refused like an unknown one.
+enum class WireKind { Integers, Double, Text, Message };
+
+// The fields of each message the shim reads; a message rule points at the submessage's fields.
 struct FieldRule {
     int number;
-    std::span<const FieldRule> nested;
+    WireKind kind;
+    std::span<const FieldRule> nested = {};
 };
 
-constexpr FieldRule kScalarFields[] = {{1, {}}, {2, {}}, {3, {}}, {4, {}}, {5, {}}};
-constexpr std::span<const FieldRule> kIntegerVariableFields{kScalarFields, 2};
-constexpr std::span<const FieldRule> kBoolArgumentFields{kScalarFields, 1};
-constexpr std::span<const FieldRule> kLinearFields{kScalarFields, 3};
-constexpr std::span<const FieldRule> kObjectiveFields{kScalarFields, 5};
-constexpr std::span<const FieldRule> kAssignmentFields{kScalarFields, 2};
-constexpr FieldRule kConstraintFields[] = {{1, {}}, {2, {}}, {3, kBoolArgumentFields}, {4, kBoolArgumentFields},
-    {12, kLinearFields}, {26, kBoolArgumentFields}, {29, kBoolArgumentFields}};
-constexpr FieldRule kModelFields[] = {
-    {1, {}}, {2, kIntegerVariableFields}, {3, kConstraintFields}, {4, kObjectiveFields}, {6, kAssignmentFields}};
+constexpr FieldRule kIntegerVariableFields[] = {{1, WireKind::Text}, {2, WireKind::Integers}};
+constexpr FieldRule kBoolArgumentFields[] = {{1, WireKind::Integers}};
+constexpr FieldRule kLinearFields[] = {{1, WireKind::Integers}, {2, WireKind::Integers}, {3, WireKind::Integers}};
+constexpr FieldRule kObjectiveFields[] = {{1, WireKind::Integers}, {2, WireKind::Double}, {3, WireKind::Double},
+    {4, WireKind::Integers}, {5, WireKind::Integers}};
+constexpr FieldRule kAssignmentFields[] = {{1, WireKind::Integers}, {2, WireKind::Integers}};
+constexpr FieldRule kConstraintFields[] = {{1, WireKind::Text}, {2, WireKind::Integers},
+    {3, WireKind::Message, kBoolArgumentFields}, {4, WireKind::Message, kBoolArgumentFields},
+    {12, WireKind::Message, kLinearFields}, {26, WireKind::Message, kBoolArgumentFields},
+    {29, WireKind::Message, kBoolArgumentFields}};
+constexpr FieldRule kModelFields[] = {{1, WireKind::Text}, {2, WireKind::Message, kIntegerVariableFields},
+    {3, WireKind::Message, kConstraintFields}, {4, WireKind::Message, kObjectiveFields},
+    {6, WireKind::Message, kAssignmentFields}};
 
 const FieldRule* findRule(std::span<const FieldRule> rules, int number)
 {
@@ -40,26 +49,45 @@ const FieldRule* findRule(std::span<const FieldRule> rules, int number)
     return nullptr;
 }
 
-// Walks one message; the bytes were parsed successfully before, so only unknown numbers matter.
-std::optional<int> firstUnknownField(google::protobuf::io::CodedInputStream& input, std::span<const FieldRule> rules)
+bool wireTypeFits(WireKind kind, WireFormatLite::WireType type)
+{
+    switch (kind) {
+    case WireKind::Integers:
+        // One value, or a packed list of them.
+        return type == WireFormatLite::WIRETYPE_VARINT || type == WireFormatLite::WIRETYPE_LENGTH_DELIMITED;
+    case WireKind::Double:
+        return type == WireFormatLite::WIRETYPE_FIXED64;
+    case WireKind::Text:
+    case WireKind::Message:
+        return type == WireFormatLite::WIRETYPE_LENGTH_DELIMITED;
+    }
+    return false;
+}
+
+// Walks one message; the bytes were parsed successfully before, so only unknown numbers and wire
+// types matter.
+std::optional<std::string> firstUnsupportedField(
+    google::protobuf::io::CodedInputStream& input, std::span<const FieldRule> rules)
 {
     while (const std::uint32_t tag = input.ReadTag()) {
         const int number = WireFormatLite::GetTagFieldNumber(tag);
         const FieldRule* rule = findRule(rules, number);
         if (!rule)
-            return number;
-        const bool isMessage =
-            !rule->nested.empty() && WireFormatLite::GetTagWireType(tag) == WireFormatLite::WIRETYPE_LENGTH_DELIMITED;
-        if (isMessage) {
+            return "unsupported field number " + std::to_string(number);
+        const auto wireType = WireFormatLite::GetTagWireType(tag);
+        if (!wireTypeFits(rule->kind, wireType))
+            return "field number " + std::to_string(number) + " has the wrong wire type "
+                + std::to_string(static_cast<int>(wireType));
+        if (rule->kind == WireKind::Message) {
             std::uint32_t length = 0;
             if (!input.ReadVarint32(&length))
-                return number;
+                return "field number " + std::to_string(number) + " is cut short";
             const auto limit = input.PushLimit(static_cast<int>(length));
-            if (const auto unknown = firstUnknownField(input, rule->nested))
-                return unknown;
+            if (auto unsupported = firstUnsupportedField(input, rule->nested))
+                return unsupported;
             input.PopLimit(limit);
         } else if (!WireFormatLite::SkipField(&input, tag)) {
-            return number;
+            return "field number " + std::to_string(number) + " is cut short";
         }
     }
     return std::nullopt;
@@ -172,6 +200,24 @@ private:
         return std::nullopt;
     }
 
+    // Every partial sum of the expression must stay far inside 64 bits, or the arithmetic of
+    // the encoding (and the caller's own) could wrap around and turn an impossible constraint
+    // into a satisfied one. The terms are known to be sound.
+    template <typename Vars, typename Coeffs>
+    std::optional<std::string> checkMagnitude(const Vars& vars, const Coeffs& coeffs) const
+    {
+        __int128 largest = 0;
+        for (int i = 0; i < vars.size(); ++i) {
+            const auto& domain = m_model.variables(vars[i]).domain();
+            const __int128 magnitude = std::max<__int128>(-static_cast<__int128>(domain[0]), domain[domain.size() - 1]);
+            const __int128 coeff = coeffs[i];
+            largest += (coeff < 0 ? -coeff : coeff) * magnitude;
+            if (largest > kMaxDomainMagnitude)
+                return std::string("possible integer overflow: the terms' values can exceed 2^62");
+        }
+        return std::nullopt;
+    }
+
     std::optional<std::string> checkConstraint(const cpsat::ConstraintProto& constraint) const
     {
         if (auto error = checkLiterals(constraint.enforcement_literal()))
@@ -188,6 +234,8 @@ private:
         case cpsat::ConstraintProto::kLinear:
             if (auto error = checkTerms(constraint.linear().vars(), constraint.linear().coeffs()))
                 return error;
+            if (auto error = checkMagnitude(constraint.linear().vars(), constraint.linear().coeffs()))
+                return error;
             return checkDomain(constraint.linear().domain(), false);
         case cpsat::ConstraintProto::CONSTRAINT_NOT_SET:
             return std::nullopt;
@@ -200,6 +248,8 @@ private:
         if (!std::isfinite(objective.offset()) || !std::isfinite(objective.scaling_factor()))
             return std::string("offset and scaling factor must be finite");
         if (auto error = checkTerms(objective.vars(), objective.coeffs()))
+            return error;
+        if (auto error = checkMagnitude(objective.vars(), objective.coeffs()))
             return error;
         return checkDomain(objective.domain(), true);
     }
@@ -219,9 +269,7 @@ private:
 std::optional<std::string> findUnsupportedField(const std::uint8_t* data, std::size_t size)
 {
     google::protobuf::io::CodedInputStream input(data, static_cast<int>(size));
-    if (const auto unknown = firstUnknownField(input, kModelFields))
-        return "unsupported field number " + std::to_string(*unknown);
-    return std::nullopt;
+    return firstUnsupportedField(input, kModelFields);
 }
 
 std::optional<std::string> validateModel(const kt::cpsat::CpModelProto& model, const ModelLimits& limits)

@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace ktsolver {
 
@@ -14,8 +15,10 @@ constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 // Sums are kept below this, so that no intermediate value of an encoding overflows.
 constexpr __int128 kMaxSafeTotal = static_cast<__int128>(1) << 61;
 constexpr std::size_t kPairwiseAtMostOneLimit = 5;
-// Weights without common structure can make the diagram exponential; this caps its memory.
-constexpr std::int64_t kMaxBddNodes = 500'000;
+// A sum with more distinct weights than this goes straight to the adder network.
+constexpr std::size_t kMostDistinctWeightsForDiagram = 48;
+// Raised inside the diagram's construction when it outgrows its node cap.
+struct BddTooLarge { };
 
 std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
 {
@@ -35,9 +38,10 @@ std::vector<WeightedLit> negatedTerms(const std::vector<WeightedLit>& terms)
 // interval, so the diagram stays small for the modest weights timetables use.
 class BddAtMost {
 public:
-    BddAtMost(ClauseSink& sink, std::vector<WeightedLit> terms)
+    BddAtMost(ClauseSink& sink, std::vector<WeightedLit> terms, std::int64_t maxNodes)
         : m_sink(sink)
         , m_terms(std::move(terms))
+        , m_maxNodes(maxNodes)
     {
         m_suffix.assign(m_terms.size() + 1, 0);
         m_memo.resize(m_terms.size());
@@ -84,9 +88,8 @@ private:
         if (whenFalse.lit == whenTrue.lit) {
             node.lit = whenFalse.lit;
         } else {
-            if (++m_nodes > kMaxBddNodes)
-                throw EncodingTooLarge("a linear constraint's weights need more than " + std::to_string(kMaxBddNodes)
-                    + " decision diagram nodes");
+            if (++m_nodes > m_maxNodes)
+                throw BddTooLarge{};
             node.lit = m_sink.newVar();
             m_sink.addClause({-node.lit, whenFalse.lit});
             m_sink.addClause({-node.lit, -m_terms[level].lit, whenTrue.lit});
@@ -130,7 +133,132 @@ private:
     std::vector<WeightedLit> m_terms;
     std::vector<std::int64_t> m_suffix;
     std::vector<std::map<std::int64_t, Node>> m_memo;
+    std::int64_t m_maxNodes;
     std::int64_t m_nodes = 0;
+};
+
+// A weighted sum as binary digits through an adder network: the weighted literals are summed bit
+// by bit with full and half adders, each output defined as an equivalence, so the digits are
+// exact and one network serves every bound on the same sum. Its size grows with the number of
+// terms times the bits of the weights, whatever the weights are; it propagates less than a
+// diagram, so it serves where a diagram would be too large.
+class AdderNetwork {
+public:
+    explicit AdderNetwork(ClauseSink& sink)
+        : m_sink(sink)
+    {
+    }
+
+    // The digits of the sum, least significant first.
+    std::vector<Lit> sumBits(const std::vector<WeightedLit>& terms)
+    {
+        std::vector<std::vector<Lit>> columns(64);
+        for (const WeightedLit& term : terms)
+            for (int bit = 0; bit < 63; ++bit)
+                if ((term.weight >> bit) & 1)
+                    columns[static_cast<std::size_t>(bit)].push_back(term.lit);
+        std::vector<Lit> bits;
+        for (std::size_t bit = 0; bit < columns.size(); ++bit) {
+            // A column is worked on as a queue: adder outputs rejoin it at the back.
+            std::vector<Lit>& column = columns[bit];
+            std::size_t next = 0;
+            while (column.size() - next >= 2) {
+                const Lit x = column[next++];
+                const Lit y = column[next++];
+                Lit carry = 0;
+                if (column.size() - next >= 1) {
+                    const Lit z = column[next++];
+                    column.push_back(fullAdderSum(x, y, z));
+                    carry = majority(x, y, z);
+                } else {
+                    column.push_back(halfAdderSum(x, y));
+                    carry = both(x, y);
+                }
+                if (bit + 1 < columns.size())
+                    columns[bit + 1].push_back(carry);
+            }
+            bits.push_back(next < column.size() ? column[next] : m_sink.falseLit());
+        }
+        return bits;
+    }
+
+    // The digits exceed the bound exactly when, at some digit where the bound has 0, they have 1
+    // and hold 1 at every higher 1 digit of the bound.
+    static void requireAtMost(ClauseSink& sink, const std::vector<Lit>& bits, std::int64_t bound)
+    {
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            if ((bound >> i) & 1)
+                continue;
+            std::vector<Lit> clause{-bits[i]};
+            for (std::size_t j = i + 1; j < bits.size(); ++j)
+                if ((bound >> j) & 1)
+                    clause.push_back(-bits[j]);
+            sink.addClause(clause);
+        }
+    }
+
+    // The mirror image: below the bound when, at some 1 digit of the bound, they have 0 and hold 0
+    // at every higher 0 digit of the bound.
+    static void requireAtLeast(ClauseSink& sink, const std::vector<Lit>& bits, std::int64_t bound)
+    {
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            if (!((bound >> i) & 1))
+                continue;
+            std::vector<Lit> clause{bits[i]};
+            for (std::size_t j = i + 1; j < bits.size(); ++j)
+                if (!((bound >> j) & 1))
+                    clause.push_back(bits[j]);
+            sink.addClause(clause);
+        }
+    }
+
+private:
+    Lit fullAdderSum(Lit x, Lit y, Lit z)
+    {
+        const Lit s = m_sink.newVar();
+        for (int mask = 0; mask < 8; ++mask) {
+            // Each of the eight input patterns fixes the parity.
+            const Lit a = (mask & 1) ? x : -x;
+            const Lit b = (mask & 2) ? y : -y;
+            const Lit c = (mask & 4) ? z : -z;
+            const bool odd = ((mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1)) % 2 == 1;
+            m_sink.addClause({-a, -b, -c, odd ? s : -s});
+        }
+        return s;
+    }
+
+    Lit majority(Lit x, Lit y, Lit z)
+    {
+        const Lit c = m_sink.newVar();
+        m_sink.addClause({-x, -y, c});
+        m_sink.addClause({-x, -z, c});
+        m_sink.addClause({-y, -z, c});
+        m_sink.addClause({x, y, -c});
+        m_sink.addClause({x, z, -c});
+        m_sink.addClause({y, z, -c});
+        return c;
+    }
+
+    Lit halfAdderSum(Lit x, Lit y)
+    {
+        const Lit s = m_sink.newVar();
+        m_sink.addClause({-x, -y, -s});
+        m_sink.addClause({x, y, -s});
+        m_sink.addClause({-x, y, s});
+        m_sink.addClause({x, -y, s});
+        return s;
+    }
+
+    Lit both(Lit x, Lit y)
+    {
+        const Lit c = m_sink.newVar();
+        m_sink.addClause({-x, -y, c});
+        m_sink.addClause({x, -c});
+        m_sink.addClause({y, -c});
+        return c;
+    }
+
+    ClauseSink& m_sink;
 };
 
 std::vector<Lit> mergeTotalizers(ClauseSink& sink, const std::vector<Lit>& left, std::size_t leftInputs,
@@ -162,6 +290,16 @@ std::vector<Lit> mergeTotalizers(ClauseSink& sink, const std::vector<Lit>& left,
         }
     }
     return outputs;
+}
+
+// Many unrelated weights make a diagram exponential: building it up to its cap only to give up
+// would waste seconds.
+bool preferAdder(const std::vector<WeightedLit>& terms)
+{
+    std::set<std::int64_t> distinctWeights;
+    for (const WeightedLit& term : terms)
+        distinctWeights.insert(term.weight);
+    return distinctWeights.size() > kMostDistinctWeightsForDiagram;
 }
 
 bool allWeightsEqual(const std::vector<WeightedLit>& terms)
@@ -210,13 +348,13 @@ Domain reachablePart(const Domain& domain, __int128 constant, __int128 maxValue)
     return result;
 }
 
+}  // namespace
+
 void encodeAtLeast(ClauseSink& sink, const std::vector<WeightedLit>& terms, std::int64_t bound)
 {
     // sum(w * l) >= bound  <=>  sum(w * not l) <= total - bound
     encodeAtMost(sink, negatedTerms(terms), static_cast<std::int64_t>(totalWeight(terms) - bound));
 }
-
-}  // namespace
 
 __int128 PbSum::maxValue() const
 {
@@ -290,7 +428,7 @@ std::vector<Lit> buildTotalizer(
     return mergeTotalizers(sink, left, leftInputs.size(), right, rightInputs.size(), cap, upward, downward);
 }
 
-void encodeAtMost(ClauseSink& sink, std::vector<WeightedLit> terms, std::int64_t bound)
+void encodeAtMost(ClauseSink& sink, std::vector<WeightedLit> terms, std::int64_t bound, std::int64_t maxDiagramNodes)
 {
     if (bound < 0) {
         sink.addClause({});
@@ -311,8 +449,17 @@ void encodeAtMost(ClauseSink& sink, std::vector<WeightedLit> terms, std::int64_t
     }
     std::stable_sort(
         kept.begin(), kept.end(), [](const WeightedLit& a, const WeightedLit& b) { return a.weight > b.weight; });
-    BddAtMost bdd(sink, std::move(kept));
-    sink.addClause({bdd.root(bound)});
+    if (preferAdder(kept)) {
+        AdderNetwork::requireAtMost(sink, AdderNetwork(sink).sumBits(kept), bound);
+        return;
+    }
+    try {
+        BddAtMost bdd(sink, kept, maxDiagramNodes);
+        sink.addClause({bdd.root(bound)});
+    } catch (const BddTooLarge&) {
+        // The nodes built so far are only implied by nodes nothing requires: they stay harmless.
+        AdderNetwork::requireAtMost(sink, AdderNetwork(sink).sumBits(kept), bound);
+    }
 }
 
 void encodeSumInDomain(ClauseSink& sink, const PbSum& sum, const Domain& domain)
@@ -325,6 +472,25 @@ void encodeSumInDomain(ClauseSink& sink, const PbSum& sum, const Domain& domain)
     }
     const std::int64_t lo = reachable.front().lo;
     const std::int64_t hi = reachable.back().hi;
+    if (preferAdder(sum.terms)) {
+        // One network for every bound: the bounds then constrain the same digits, so what they
+        // imply together (an odd value of a sum of even weights, say) is seen at once.
+        const std::vector<Lit> bits = AdderNetwork(sink).sumBits(sum.terms);
+        if (hi < maxValue)
+            AdderNetwork::requireAtMost(sink, bits, hi);
+        if (lo > 0)
+            AdderNetwork::requireAtLeast(sink, bits, lo);
+        for (std::size_t i = 0; i + 1 < reachable.size(); ++i) {
+            const Lit below = sink.newVar();
+            {
+                const ClauseSink::Guard guard(sink, {-below});
+                AdderNetwork::requireAtMost(sink, bits, reachable[i].hi);
+            }
+            const ClauseSink::Guard guard(sink, {below});
+            AdderNetwork::requireAtLeast(sink, bits, reachable[i + 1].lo);
+        }
+        return;
+    }
     if (hi < maxValue)
         encodeAtMost(sink, sum.terms, hi);
     if (lo > 0)

@@ -1,6 +1,6 @@
 // Clause encodings of cardinality and pseudo-Boolean constraints over SAT literals: at-most-one
-// (pairwise or sequential counter), the totalizer for cardinalities and a BDD with interval
-// memoisation for weighted sums. Every function writes through a ClauseSink, so enforcement
+// (pairwise or sequential counter), the totalizer for cardinalities, a BDD with interval
+// memoisation for weighted sums and an adder network where the BDD would grow too large. Every function writes through a ClauseSink, so enforcement
 // guards and the size budget apply to all of them.
 #pragma once
 
@@ -45,8 +45,18 @@ void encodeAtMostOne(ClauseSink& sink, const std::vector<Lit>& literals);
 std::vector<Lit> buildTotalizer(
     ClauseSink& sink, const std::vector<Lit>& inputs, std::int64_t cap, bool upward, bool downward);
 
-// Requires sum <= bound (terms have positive weights).
-void encodeAtMost(ClauseSink& sink, std::vector<WeightedLit> terms, std::int64_t bound);
+// Weights without common structure can make a decision diagram exponential; beyond this many nodes
+// a sum is encoded with an adder network instead.
+constexpr std::int64_t kMaxDiagramNodes = 100'000;
+
+// Requires sum <= bound (terms have positive weights): a cardinality encoding for equal weights,
+// otherwise a decision diagram of at most maxDiagramNodes nodes, or an adder network when the
+// diagram would need more.
+void encodeAtMost(ClauseSink& sink, std::vector<WeightedLit> terms, std::int64_t bound,
+    std::int64_t maxDiagramNodes = kMaxDiagramNodes);
+
+// Requires sum >= bound (terms have positive weights).
+void encodeAtLeast(ClauseSink& sink, const std::vector<WeightedLit>& terms, std::int64_t bound);
 
 // Requires the sum's value to lie in the domain.
 void encodeSumInDomain(ClauseSink& sink, const PbSum& sum, const Domain& domain);

@@ -1,8 +1,13 @@
 // The shim's C interface: results against a brute-force reference, invalid and hostile input,
 // cancellation from another thread and the time limit.
 #include <chrono>
+#include <cstdio>
+#include <limits>
 #include <random>
+#include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +209,28 @@ TEST(KtsolverSolve, InvalidModelsAreAnsweredModelInvalid)
             "non-Boolean"},
         {"unknown objective variable", [](ModelBuilder& b) { b.minimise({5}, {1}); }, "objective"},
         {"unknown hint variable", [](ModelBuilder& b) { b.hint(-1, 1); }, "solution hint"},
+        // 16 terms of 2^62 * 2^62 sum to 2^128, which wraps to 0 in 128 bits: never "optimal".
+        {"linear constant wrapping around",
+            [](ModelBuilder& b) {
+                std::vector<int> vars;
+                for (int i = 0; i < 16; ++i)
+                    vars.push_back(b.variable({std::int64_t{1} << 62, std::int64_t{1} << 62}));
+                b.linear(vars, std::vector<std::int64_t>(16, std::int64_t{1} << 62), {0, 0});
+            },
+            "overflow"},
+        {"objective beyond 64 bits",
+            [](ModelBuilder& b) {
+                std::vector<int> vars;
+                for (int i = 0; i < 8; ++i)
+                    vars.push_back(b.variable({std::int64_t{1} << 62, std::int64_t{1} << 62}));
+                b.minimise(vars, std::vector<std::int64_t>(8, std::numeric_limits<std::int64_t>::max()));
+            },
+            "objective: possible integer overflow"},
+        {"linear coefficients summing beyond 2^62",
+            [](ModelBuilder& b) {
+                b.linear({0, b.boolean()}, {std::numeric_limits<std::int64_t>::max(), 1}, {0, 1});
+            },
+            "overflow"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,38 +245,84 @@ TEST(KtsolverSolve, InvalidModelsAreAnsweredModelInvalid)
     }
 }
 
-TEST(KtsolverSolve, AConstraintTooLargeToEncodeIsModelInvalid)
+// Unrelated weights would make a decision diagram exponential; such a linear is encoded another
+// way and solved exactly, not refused: an equality on the sum of a random subset is met, the same
+// equality on an odd value is refuted when every weight is even, and wide ranges are met.
+TEST(KtsolverSolve, ALinearWithManyUnrelatedWeightsIsSolvedExactly)
 {
-    // Unrelated large weights blow up a decision diagram: the shim must give up cleanly.
-    ModelBuilder builder;
-    std::mt19937_64 random(5);
-    std::vector<int> vars;
-    std::vector<std::int64_t> coeffs;
-    std::int64_t total = 0;
-    for (int i = 0; i < 400; ++i) {
-        vars.push_back(builder.boolean());
-        coeffs.push_back(1 + static_cast<std::int64_t>(random() % 1'000'000'000));
-        total += coeffs.back();
+    enum class Target { SubsetSum, OddWithEvenWeights, Range };
+    struct Case {
+        int terms;
+        std::int64_t largestWeight;
+        Target target;
+    };
+    const Case cases[] = {{60, 1'000, Target::SubsetSum}, {60, 1'000, Target::OddWithEvenWeights},
+        {200, 1'000, Target::Range}, {400, 1'000'000'000, Target::Range}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.terms);
+        ModelBuilder builder;
+        std::mt19937_64 random(5);
+        std::vector<int> vars;
+        std::vector<std::int64_t> weights;
+        std::int64_t total = 0;
+        std::int64_t subsetSum = 0;
+        for (int i = 0; i < c.terms; ++i) {
+            vars.push_back(builder.boolean());
+            std::int64_t weight = 1 + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(c.largestWeight));
+            if (c.target == Target::OddWithEvenWeights)
+                weight *= 2;
+            weights.push_back(weight);
+            total += weight;
+            subsetSum += random() % 2 == 0 ? weight : 0;
+        }
+        switch (c.target) {
+        case Target::SubsetSum:
+            builder.linear(vars, weights, {subsetSum, subsetSum});
+            break;
+        case Target::OddWithEvenWeights:
+            builder.linear(vars, weights, {total / 2 | 1, total / 2 | 1});
+            break;
+        case Target::Range:
+            builder.linear(vars, weights, {total / 3, total / 2});
+            break;
+        }
+
+        const auto response = callShim(builder.bytes(), 60.0);
+
+        ASSERT_TRUE(response);
+        if (c.target == Target::OddWithEvenWeights) {
+            EXPECT_EQ(response->status(), cpsat::INFEASIBLE) << response->solution_info();
+            continue;
+        }
+        ASSERT_EQ(response->status(), cpsat::OPTIMAL) << response->solution_info();
+        EXPECT_TRUE(isFeasible(builder.model(), solutionOf(*response)));
     }
-    builder.linear(vars, coeffs, {0, total / 2});
-
-    const auto response = callShim(builder.bytes());
-
-    ASSERT_TRUE(response);
-    EXPECT_EQ(response->status(), cpsat::MODEL_INVALID);
-    EXPECT_NE(response->solution_info().find("decision diagram nodes"), std::string::npos) << response->solution_info();
 }
 
-TEST(KtsolverSolve, UnknownFieldsAndUnparsableBytesAreModelInvalid)
+TEST(KtsolverSolve, UnknownFieldsWrongWireTypesAndUnparsableBytesAreModelInvalid)
 {
     ModelBuilder builder;
     builder.boolOr({builder.boolean()});
-    // Field 7 of a constraint (a constraint kind the shim does not solve) appended by hand.
-    std::string unknownConstraint = builder.bytes();
-    unknownConstraint += std::string("\x1a\x04\x3a\x02\x08\x00", 6);
-    const std::string cases[] = {unknownConstraint, std::string("\xff\xff\xff", 3), std::string("\x12\x05\x12", 3)};
-    for (const std::string& bytes : cases) {
-        const auto response = callShim(bytes);
+    const std::string valid = builder.bytes();
+    // Fields appended by hand. A known field with the wrong wire type would be set aside by the
+    // parser, and the model solved without it.
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"constraint field 7 (a kind the shim does not solve)", valid + std::string("\x1a\x04\x3a\x02\x08\x00", 6)},
+        {"linear sent as a varint", valid + std::string("\x1a\x02\x60\x05", 4)},
+        {"objective offset sent as a varint", valid + std::string("\x22\x08\x0a\x01\x00\x22\x01\x01\x10\x07", 10)},
+        {"a variable's second domain field sent as fixed64",
+            valid + std::string("\x12\x0d\x12\x02\x00\x01\x11\x01\x00\x00\x00\x00\x00\x00\x00", 15)},
+        {"model name sent as a varint", valid + std::string("\x08\x01", 2)},
+        {"garbage", std::string("\xff\xff\xff", 3)},
+        {"cut short", std::string("\x12\x05\x12", 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto response = callShim(c.bytes);
         ASSERT_TRUE(response);
         EXPECT_EQ(response->status(), cpsat::MODEL_INVALID) << response->solution_info();
     }
