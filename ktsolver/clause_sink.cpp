@@ -4,6 +4,14 @@
 
 namespace ktsolver {
 
+namespace {
+
+// Variables and clauses between two stop checks: a check costs a clock read, a few thousand
+// clauses take well under a millisecond.
+constexpr int kStopCheckInterval = 4096;
+
+}  // namespace
+
 ClauseSink::ClauseSink(CaDiCaL::Solver& solver, Budget budget)
     : m_solver(solver)
     , m_budget(budget)
@@ -14,8 +22,18 @@ ClauseSink::ClauseSink(CaDiCaL::Solver& solver, Budget budget)
     m_solver.freeze(m_true);
 }
 
+void ClauseSink::tick()
+{
+    if (++m_sinceStopCheck < kStopCheckInterval)
+        return;
+    m_sinceStopCheck = 0;
+    if (m_shouldStop && m_shouldStop())
+        throw EncodingStopped("stopped while encoding");
+}
+
 Lit ClauseSink::newVar()
 {
+    tick();
     if (m_numVariables >= m_budget.maxVariables)
         throw EncodingTooLarge(
             "the encoding needs more than " + std::to_string(m_budget.maxVariables) + " SAT variables");
@@ -56,6 +74,7 @@ void ClauseSink::addRange(const Range& literals)
 
 void ClauseSink::charge(std::int64_t literals)
 {
+    tick();
     m_numLiterals += literals;
     ++m_numClauses;
     if (m_numLiterals > m_budget.maxLiterals)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <vector>
@@ -23,6 +24,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Raised when the stop check answers true while clauses are being added: the solve was cancelled
+// or its time is up, and the encoding under way is abandoned.
+class EncodingStopped : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class ClauseSink {
 public:
     struct Budget {
@@ -31,6 +39,10 @@ public:
     };
 
     ClauseSink(CaDiCaL::Solver& solver, Budget budget);
+
+    // Asked every few thousand variables and clauses; when it answers true, EncodingStopped is
+    // raised, so a large encoding never runs far past a deadline.
+    void setStopCheck(std::function<bool()> shouldStop) { m_shouldStop = std::move(shouldStop); }
 
     Lit newVar();
     Lit trueLit() const { return m_true; }
@@ -64,6 +76,7 @@ private:
     template <typename Range>
     void addRange(const Range& literals);
     void charge(std::int64_t literals);
+    void tick();
 
     CaDiCaL::Solver& m_solver;
     Budget m_budget;
@@ -73,6 +86,8 @@ private:
     std::int64_t m_numLiterals = 0;
     std::vector<Lit> m_guard;
     std::vector<Lit> m_scratch;
+    std::function<bool()> m_shouldStop;
+    int m_sinceStopCheck = 0;
 };
 
 }  // namespace ktsolver

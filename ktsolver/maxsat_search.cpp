@@ -1,6 +1,7 @@
 #include "maxsat_search.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <set>
 
@@ -18,61 +19,153 @@ constexpr int kUnsatisfiable = 20;
 // Core lines beyond this count are summarised, so the log stays readable on long searches.
 constexpr int kLoggedCores = 200;
 constexpr int kCoreTrimRounds = 3;
+// The search under the hint is short: a hint that is complete and feasible needs no conflicts at
+// all, one that is not should not hold up the normal search.
+constexpr std::int64_t kHintConflictBudget = 2'000;
+// A hint that contradicts the constraints is repaired this many times, each time without the
+// hinted values of the last conflict.
+constexpr int kHintRounds = 3;
+constexpr std::int64_t kFirstCoreBudget = 1'000;
+constexpr std::int64_t kTrimConflictBudget = 1'000;
+constexpr std::int64_t kFirstNeighbourhoodBudget = 500;
+constexpr std::int64_t kLargestNeighbourhoodBudget = 20'000;
+constexpr std::size_t kFirstNeighbourhoodSize = 12;
+// A neighbourhood grows through constraints of at most this many variables: a daily limit over a
+// whole group would otherwise pull half the timetable in at once.
+constexpr std::size_t kLargestFollowedConstraint = 200;
+// A neighbourhood's "strictly cheaper" bound is small; a diagram beyond this many nodes is not
+// worth building for one SAT call.
+constexpr std::int64_t kNeighbourhoodDiagramNodes = 3'000;
+// A neighbourhood call that ends without any conflict still counts as this many, so the turns of
+// the two searches always move on.
+constexpr std::int64_t kLeastNeighbourhoodCost = 20;
+// Neighbourhoods get this many conflicts for each one of the core-guided search: on timetables
+// the core-guided calls run under hundreds of assumptions and rarely pay off within a minute,
+// while most neighbourhoods improve the solution (the benchmark has the figures).
+constexpr std::int64_t kNeighbourhoodShare = 2;
 
 long long asLong(__int128 value)
 {
     return static_cast<long long>(value);
 }
 
+int variableOf(int modelLiteral)
+{
+    return modelLiteral >= 0 ? modelLiteral : -modelLiteral - 1;
+}
+
+bool holds(int modelLiteral, const std::vector<std::int64_t>& values)
+{
+    const std::int64_t value = values[static_cast<std::size_t>(variableOf(modelLiteral))];
+    return modelLiteral >= 0 ? value == 1 : value == 0;
+}
+
 }  // namespace
 
 MaxSatSearch::MaxSatSearch(CaDiCaL::Solver& solver, ClauseSink& sink, const ModelEncoder& encoder,
-    const PbSum& objective, SolveLog& log, std::function<double(__int128)> objectiveValue)
+    const PbSum& objective, SolveLog& log, std::function<double(__int128)> objectiveValue,
+    std::function<bool()> shouldStop, std::function<std::int64_t()> conflicts)
     : m_solver(solver)
     , m_sink(sink)
     , m_encoder(encoder)
     , m_objective(objective)
     , m_log(log)
     , m_objectiveValue(std::move(objectiveValue))
+    , m_shouldStop(std::move(shouldStop))
+    , m_conflicts(std::move(conflicts))
 {
 }
 
 SearchResult MaxSatSearch::run()
 {
-    for (const WeightedLit& term : m_objective.terms)
-        m_solver.freeze(term.lit);
-    switch (solveUnder({})) {
-    case SatAnswer::Stopped:
-        m_result.outcome = SearchResult::Outcome::Unknown;
-        return m_result;
-    case SatAnswer::Unsatisfiable:
-        m_result.outcome = SearchResult::Outcome::Infeasible;
-        return m_result;
-    case SatAnswer::Satisfiable:
-        recordSolution();
-        break;
-    }
-    m_result.outcome = SearchResult::Outcome::Feasible;
+    // Model variables are assumed by the neighbourhoods and the hint: none may be simplified away.
+    for (Lit var = 1; var <= m_sink.numVariables(); ++var)
+        if (m_encoder.modelVariableOf(var) >= 0)
+            m_solver.freeze(var);
+    setInitialPhases();
     try {
-        minimise();
+        if (!findFirstSolution())
+            return m_result;
+        m_result.outcome = SearchResult::Outcome::Feasible;
+        improve();
     } catch (const EncodingTooLarge& error) {
-        m_log.line(format("Core encoding stopped: %s", error.what()));
+        m_log.line(format("Search encoding stopped: %s", error.what()));
+    } catch (const EncodingStopped&) {
+        m_log.line("Stopped while encoding for the search");
     }
     if (m_result.outcome == SearchResult::Outcome::Optimal)
         m_result.lowerBound = m_result.cost;
     return m_result;
 }
 
-MaxSatSearch::SatAnswer MaxSatSearch::solveUnder(const std::vector<Lit>& assumptions)
+// Cost-free phases first (a literal the search is free to choose costs nothing when false), then
+// the hint's values.
+void MaxSatSearch::setInitialPhases()
+{
+    for (const WeightedLit& term : m_objective.terms)
+        m_solver.phase(-term.lit);
+    m_encoder.applyHint(m_solver);
+}
+
+MaxSatSearch::SatAnswer MaxSatSearch::solveUnder(const std::vector<Lit>& assumptions, std::int64_t conflictBudget)
 {
     for (const Lit lit : assumptions)
         m_solver.assume(lit);
+    if (conflictBudget >= 0)
+        m_solver.limit("conflicts", static_cast<int>(std::min<std::int64_t>(conflictBudget, INT32_MAX)));
     const int answer = m_solver.solve();
     if (answer == kSatisfiable)
         return SatAnswer::Satisfiable;
     if (answer == kUnsatisfiable)
         return SatAnswer::Unsatisfiable;
-    return SatAnswer::Stopped;
+    if (conflictBudget < 0 || m_shouldStop())
+        return SatAnswer::Stopped;
+    return SatAnswer::OutOfBudget;
+}
+
+// The hinted values assumed under a small budget; a hinted value that contradicts the rest (in
+// the failed assumptions) is let go and the others kept. Then, without a solution, a plain search.
+bool MaxSatSearch::findFirstSolution()
+{
+    std::vector<Lit> hint = m_encoder.hintLiterals();
+    const bool hinted = !hint.empty();
+    std::int64_t budget = kHintConflictBudget;
+    for (int round = 0; !hint.empty() && round < kHintRounds && budget > 0; ++round) {
+        const std::int64_t before = m_conflicts();
+        const SatAnswer answer = solveUnder(hint, budget);
+        budget -= m_conflicts() - before;
+        if (answer == SatAnswer::Satisfiable) {
+            m_log.line(format("Hint completed to a solution (%.3fs)", m_log.elapsedSeconds()));
+            recordSolution();
+            return true;
+        }
+        if (answer == SatAnswer::Stopped)
+            return false;
+        if (answer == SatAnswer::OutOfBudget)
+            break;
+        const std::size_t size = hint.size();
+        std::erase_if(hint, [this](Lit lit) { return m_solver.failed(lit); });
+        m_log.line(format("Hint: %zu hinted literals contradict the constraints", size - hint.size()));
+        if (hint.size() == size)
+            break;  // the constraints alone are contradictory
+    }
+    if (hinted) {
+        m_log.line("Hint not completed; searching without it");
+        // The failed calls left their own values as phases: back to the cost-free ones.
+        setInitialPhases();
+    }
+    switch (solveUnder({})) {
+    case SatAnswer::Satisfiable:
+        recordSolution();
+        return true;
+    case SatAnswer::Unsatisfiable:
+        m_result.outcome = SearchResult::Outcome::Infeasible;
+        return false;
+    case SatAnswer::OutOfBudget:
+    case SatAnswer::Stopped:
+        break;
+    }
+    return false;
 }
 
 void MaxSatSearch::recordSolution()
@@ -85,70 +178,109 @@ void MaxSatSearch::recordSolution()
         return;
     m_result.solution = m_encoder.decode([this](Lit lit) { return m_solver.val(lit) > 0; });
     m_result.cost = cost;
+    m_bestTermTrue.resize(m_objective.terms.size());
+    for (std::size_t i = 0; i < m_objective.terms.size(); ++i)
+        m_bestTermTrue[i] = m_solver.val(m_objective.terms[i].lit) > 0 ? 1 : 0;
     ++m_result.solutionsFound;
     // Later calls start from the best solution, so each search refines it.
     m_encoder.applyPhases(m_solver, *m_result.solution);
     logProgress("#Solution");
 }
 
-void MaxSatSearch::minimise()
+// The two searches take turns: a core-guided step, then neighbourhoods until they have used
+// kNeighbourhoodShare times the conflicts of the core-guided search. A core-guided call that runs out of its budget is
+// asked again later with twice the budget, keeping what it learned.
+void MaxSatSearch::improve()
 {
-    for (const WeightedLit& term : m_objective.terms)
-        addSoft(term.lit, term.weight);
-    takeCertainCostOfExactlyOneGroups();
-    std::optional<std::int64_t> threshold = maxSoftWeight();
+    startCoreGuided();
+    prepareNeighbourhoods();
+    const bool withNeighbourhoods = !m_encoder.exactlyOneGroups().empty();
+    std::int64_t coreBudget = kFirstCoreBudget;
+    std::int64_t coreConflicts = 0;
+    std::int64_t neighbourhoodConflicts = 0;
     while (m_result.lowerBound < m_result.cost) {
-        harden();
-        if (!threshold || *threshold > maxSoftWeight())
-            threshold = maxSoftWeight();
-        const RoundEnd end = findCores(*threshold);
-        if (end == RoundEnd::Stopped)
+        const std::int64_t before = m_conflicts();
+        const Step step = coreGuidedStep(coreBudget);
+        coreConflicts += m_conflicts() - before;
+        if (step == Step::Stopped)
             return;
-        if (end == RoundEnd::NoBetterSolution)
+        if (step == Step::Optimal)
             break;
-        if (end == RoundEnd::Satisfiable) {
-            threshold = nextStratum(*threshold);
-            if (!threshold)
-                break;  // every soft literal held: the solution meets the lower bound
+        if (step == Step::OutOfBudget)
+            coreBudget *= 2;
+        while (withNeighbourhoods && neighbourhoodConflicts < kNeighbourhoodShare * coreConflicts
+            && m_result.lowerBound < m_result.cost) {
+            const std::int64_t start = m_conflicts();
+            const Step neighbourhood = neighbourhoodStep();
+            neighbourhoodConflicts += std::max(kLeastNeighbourhoodCost, m_conflicts() - start);
+            if (neighbourhood == Step::Stopped)
+                return;
         }
     }
     m_result.outcome = SearchResult::Outcome::Optimal;
     logProgress("#Optimal");
 }
 
-// One round at a weight stratum: collects disjoint cores (each core's literals sit out the rest of
-// the round) until the remaining assumptions are satisfiable, then relaxes them all together.
-MaxSatSearch::RoundEnd MaxSatSearch::findCores(std::int64_t threshold)
+void MaxSatSearch::startCoreGuided()
 {
-    std::vector<std::pair<std::vector<Lit>, std::int64_t>> cores;
-    std::set<Lit> sittingOut;
-    while (true) {
-        std::vector<Lit> assumptions;
-        for (const Lit assumption : assumptionsAtOrAbove(threshold))
-            if (!sittingOut.count(-assumption))
-                assumptions.push_back(assumption);
-        if (assumptions.empty() && !cores.empty())
-            break;
-        const SatAnswer answer = solveUnder(assumptions);
-        if (answer == SatAnswer::Stopped)
-            return RoundEnd::Stopped;
-        if (answer == SatAnswer::Satisfiable) {
-            recordSolution();
-            break;
-        }
-        const std::vector<Lit> core = trimCore(failedSofts(assumptions));
-        if (core.empty())
-            return RoundEnd::NoBetterSolution;  // the hard part alone admits no better solution
-        cores.emplace_back(core, takeCoreWeight(core));
-        sittingOut.insert(core.begin(), core.end());
-        if (m_result.lowerBound >= m_result.cost)
-            return RoundEnd::NoBetterSolution;
+    for (const WeightedLit& term : m_objective.terms)
+        addSoft(term.lit, term.weight);
+    takeCertainCostOfExactlyOneGroups();
+}
+
+// One SAT call of a round at a weight stratum. A round collects disjoint cores (each core's
+// literals sit out the rest of the round) until the remaining assumptions are satisfiable, then
+// relaxes them all together.
+MaxSatSearch::Step MaxSatSearch::coreGuidedStep(std::int64_t budget)
+{
+    if (!m_roundActive) {
+        harden();
+        if (!m_threshold || *m_threshold > maxSoftWeight())
+            m_threshold = maxSoftWeight();
+        m_roundCores.clear();
+        m_sittingOut.clear();
+        m_roundActive = true;
     }
-    if (cores.empty())
-        return RoundEnd::Satisfiable;
-    for (const auto& [core, weight] : cores)
+    std::vector<Lit> assumptions;
+    for (const Lit assumption : assumptionsAtOrAbove(*m_threshold))
+        if (!m_sittingOut.count(-assumption))
+            assumptions.push_back(assumption);
+    if (assumptions.empty() && !m_roundCores.empty()) {
+        endRound();
+        return Step::Progress;
+    }
+    switch (solveUnder(assumptions, budget)) {
+    case SatAnswer::Stopped:
+        return Step::Stopped;
+    case SatAnswer::OutOfBudget:
+        return Step::OutOfBudget;
+    case SatAnswer::Satisfiable:
+        recordSolution();
+        if (m_roundCores.empty()) {
+            m_roundActive = false;
+            m_threshold = nextStratum(*m_threshold);
+            // Without a lower stratum every soft literal held: the solution meets the bound.
+            return m_threshold ? Step::Progress : Step::Optimal;
+        }
+        endRound();
+        return Step::Progress;
+    case SatAnswer::Unsatisfiable:
+        break;
+    }
+    const std::vector<Lit> core = trimCore(failedSofts(assumptions));
+    if (core.empty())
+        return Step::Optimal;  // the hard part alone admits no better solution
+    m_roundCores.emplace_back(core, takeCoreWeight(core));
+    m_sittingOut.insert(core.begin(), core.end());
+    return m_result.lowerBound >= m_result.cost ? Step::Optimal : Step::Progress;
+}
+
+void MaxSatSearch::endRound()
+{
+    for (const auto& [core, weight] : m_roundCores)
         relaxCore(core, weight);
-    return RoundEnd::CoresRelaxed;
+    m_roundCores.clear();
+    m_roundActive = false;
 }
 
 std::vector<Lit> MaxSatSearch::failedSofts(const std::vector<Lit>& assumptions) const
@@ -168,7 +300,7 @@ std::vector<Lit> MaxSatSearch::trimCore(std::vector<Lit> core)
         std::vector<Lit> assumptions;
         for (const Lit lit : core)
             assumptions.push_back(-lit);
-        if (solveUnder(assumptions) != SatAnswer::Unsatisfiable)
+        if (solveUnder(assumptions, kTrimConflictBudget) != SatAnswer::Unsatisfiable)
             break;
         std::vector<Lit> smaller = failedSofts(assumptions);
         if (smaller.empty() || smaller.size() >= core.size())
@@ -289,6 +421,170 @@ std::int64_t MaxSatSearch::maxSoftWeight() const
     for (const auto& [lit, weight] : m_softs)
         result = std::max(result, weight);
     return result;
+}
+
+void MaxSatSearch::prepareNeighbourhoods()
+{
+    const auto& constraints = m_encoder.constraintVariables();
+    const std::size_t variables = m_encoder.numVariables();
+    m_constraintsOf.assign(variables, {});
+    for (std::size_t c = 0; c < constraints.size(); ++c)
+        for (const int var : constraints[c]) {
+            std::vector<int>& of = m_constraintsOf[static_cast<std::size_t>(var)];
+            if (of.empty() || of.back() != static_cast<int>(c))
+                of.push_back(static_cast<int>(c));
+        }
+    const auto& groups = m_encoder.exactlyOneModelGroups();
+    m_groupOf.assign(variables, -1);
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (const int lit : groups[g])
+            if (m_groupOf[static_cast<std::size_t>(variableOf(lit))] < 0)
+                m_groupOf[static_cast<std::size_t>(variableOf(lit))] = static_cast<int>(g);
+    m_termsOf.assign(variables, {});
+    for (std::size_t i = 0; i < m_objective.terms.size(); ++i) {
+        const int var = m_encoder.modelVariableOf(m_objective.terms[i].lit);
+        if (var >= 0)
+            m_termsOf[static_cast<std::size_t>(var)].push_back(i);
+    }
+    m_neighbourhoodSize = std::min(kFirstNeighbourhoodSize, groups.size());
+    m_neighbourhoodBudget = kFirstNeighbourhoodBudget;
+}
+
+// A connected set of exactly-one groups around a variable that costs something in the best
+// solution: groups are taken breadth first through the constraints they share, and every
+// variable outside a group that shares a constraint with a taken group is freed with them.
+std::vector<int> MaxSatSearch::chooseNeighbourhood()
+{
+    std::vector<int> costly;
+    for (std::size_t i = 0; i < m_bestTermTrue.size(); ++i)
+        if (m_bestTermTrue[i])
+            costly.push_back(m_encoder.modelVariableOf(m_objective.terms[i].lit));
+    if (costly.empty())
+        return {};
+    const auto& groups = m_encoder.exactlyOneModelGroups();
+    const auto& constraints = m_encoder.constraintVariables();
+    std::vector<char> freed(m_groupOf.size(), 0);
+    std::vector<char> taken(groups.size(), 0);
+    std::vector<int> result;
+    std::vector<int> queue;
+    std::size_t takenCount = 0;
+    const auto freeVariable = [&](int var) {
+        if (!freed[static_cast<std::size_t>(var)]) {
+            freed[static_cast<std::size_t>(var)] = 1;
+            result.push_back(var);
+        }
+    };
+    const auto takeGroup = [&](int group) {
+        if (taken[static_cast<std::size_t>(group)] || takenCount >= m_neighbourhoodSize)
+            return;
+        taken[static_cast<std::size_t>(group)] = 1;
+        ++takenCount;
+        for (const int lit : groups[static_cast<std::size_t>(group)]) {
+            freeVariable(variableOf(lit));
+            queue.push_back(variableOf(lit));
+        }
+    };
+    const int seed = costly[static_cast<std::size_t>(m_random() % costly.size())];
+    if (m_groupOf[static_cast<std::size_t>(seed)] >= 0) {
+        takeGroup(m_groupOf[static_cast<std::size_t>(seed)]);
+    } else {
+        freeVariable(seed);
+        queue.push_back(seed);
+    }
+    for (std::size_t next = 0; next < queue.size() && takenCount < m_neighbourhoodSize; ++next) {
+        std::vector<int> around = m_constraintsOf[static_cast<std::size_t>(queue[next])];
+        std::shuffle(around.begin(), around.end(), m_random);
+        for (const int c : around) {
+            const std::vector<int>& vars = constraints[static_cast<std::size_t>(c)];
+            if (vars.size() > kLargestFollowedConstraint)
+                continue;
+            for (const int var : vars)
+                if (m_groupOf[static_cast<std::size_t>(var)] >= 0)
+                    takeGroup(m_groupOf[static_cast<std::size_t>(var)]);
+        }
+    }
+    // Penalty and counting variables next to the freed ones move with them.
+    const std::size_t groupVariables = result.size();
+    for (std::size_t i = 0; i < groupVariables; ++i)
+        for (const int c : m_constraintsOf[static_cast<std::size_t>(result[i])])
+            for (const int var : constraints[static_cast<std::size_t>(c)])
+                if (m_groupOf[static_cast<std::size_t>(var)] < 0)
+                    freeVariable(var);
+    return result;
+}
+
+// One neighbourhood: everything outside it stays as in the best solution (an exactly-one group
+// through its true literal, any other variable through its value), and the objective terms inside
+// it must cost strictly less than they do now.
+MaxSatSearch::Step MaxSatSearch::neighbourhoodStep()
+{
+    const std::vector<int> freedVariables = chooseNeighbourhood();
+    if (freedVariables.empty())
+        return Step::Progress;
+    ++m_result.neighbourhoodsTried;
+    const std::vector<std::int64_t>& best = *m_result.solution;
+    std::vector<char> freed(best.size(), 0);
+    for (const int var : freedVariables)
+        freed[static_cast<std::size_t>(var)] = 1;
+    std::vector<Lit> assumptions;
+    const auto& groups = m_encoder.exactlyOneModelGroups();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const std::vector<int>& group = groups[g];
+        if (std::any_of(group.begin(), group.end(),
+                [&](int lit) { return freed[static_cast<std::size_t>(variableOf(lit))] != 0; }))
+            continue;
+        for (std::size_t k = 0; k < group.size(); ++k)
+            if (holds(group[k], best)) {
+                assumptions.push_back(m_encoder.exactlyOneGroups()[g][k]);
+                break;
+            }
+    }
+    for (std::size_t var = 0; var < best.size(); ++var)
+        if (!freed[var] && m_groupOf[var] < 0)
+            m_encoder.appendFixingLiterals(static_cast<int>(var), best[var], assumptions);
+    std::vector<WeightedLit> terms;
+    std::int64_t localCost = 0;
+    for (const int var : freedVariables)
+        for (const std::size_t i : m_termsOf[static_cast<std::size_t>(var)]) {
+            terms.push_back(m_objective.terms[i]);
+            localCost += m_bestTermTrue[i] ? m_objective.terms[i].weight : 0;
+        }
+    if (localCost == 0)
+        return Step::Progress;
+    const Lit active = m_sink.newVar();
+    {
+        const ClauseSink::Guard guard(m_sink, {-active});
+        encodeAtMost(m_sink, terms, localCost - 1, kNeighbourhoodDiagramNodes);
+    }
+    assumptions.push_back(active);
+    const SatAnswer answer = solveUnder(assumptions, m_neighbourhoodBudget);
+    if (answer == SatAnswer::Satisfiable) {
+        ++m_result.neighbourhoodsImproved;
+        recordSolution();
+    }
+    // The bound served this call only. Every clause of its encoding holds "not active", so its
+    // auxiliary variables are now in no clause that matters: fixing them keeps the search from
+    // deciding thousands of dead variables before each answer.
+    m_sink.addClause({-active});
+    for (Lit aux = active + 1; aux <= m_sink.numVariables(); ++aux)
+        m_sink.addClause({-aux});
+    switch (answer) {
+    case SatAnswer::Stopped:
+        return Step::Stopped;
+    case SatAnswer::Satisfiable:
+        break;
+    case SatAnswer::Unsatisfiable:
+        // Nothing better in here: look further next time.
+        m_neighbourhoodSize =
+            std::min(groups.size(), m_neighbourhoodSize + std::max<std::size_t>(1, m_neighbourhoodSize / 4));
+        break;
+    case SatAnswer::OutOfBudget:
+        // Too hard for its budget: look closer, and allow a little more.
+        m_neighbourhoodSize = std::max<std::size_t>(2, m_neighbourhoodSize * 3 / 4);
+        m_neighbourhoodBudget = std::min(kLargestNeighbourhoodBudget, m_neighbourhoodBudget * 5 / 4);
+        break;
+    }
+    return Step::Progress;
 }
 
 void MaxSatSearch::logProgress(const char* event)

@@ -1,13 +1,21 @@
-// The search of one solve: a first SAT call finds any solution (guided by the hint's phases), then
-// a core-guided MaxSAT loop (OLL with weight stratification, disjoint cores, core trimming and
-// hardening) minimises the objective
-// while every improved solution is kept, so a stopped search still answers its best solution.
+// The search of one solve. A short search under the hint comes first (the hinted values assumed),
+// then, without a solution yet, a search for any solution. From there two searches take turns, in
+// bounded SAT calls whose conflict budgets grow: core-guided MaxSAT (OLL with weight
+// stratification, disjoint cores, core trimming and hardening) raises the lower bound and proves
+// optimality, and large-neighbourhood search improves the best solution: it frees a connected set
+// of exactly-one groups (sessions sharing a constraint), keeps every other variable at the best
+// solution through assumptions and asks for a strictly cheaper solution, growing the
+// neighbourhood after a proof that it holds nothing better and shrinking it after a budget runs
+// out. Every improved solution is kept, so a stopped search still answers its best solution. Work
+// is shared by conflicts, not by time, so a search that is not stopped is deterministic.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "clause_sink.h"
@@ -31,26 +39,37 @@ struct SearchResult {
     __int128 lowerBound = 0;  // proven lower bound of that sum
     int solutionsFound = 0;
     int coresFound = 0;
+    int neighbourhoodsImproved = 0;
+    int neighbourhoodsTried = 0;
 };
 
 class MaxSatSearch {
 public:
     // objectiveValue turns a weighted sum of the objective terms into the objective's value as
     // the caller reports it (constant, offset and scaling applied); used for log lines only.
+    // shouldStop tells a stopped SAT call from one that used up its conflict budget; conflicts
+    // counts the conflicts of every call so far.
     MaxSatSearch(CaDiCaL::Solver& solver, ClauseSink& sink, const ModelEncoder& encoder, const PbSum& objective,
-        SolveLog& log, std::function<double(__int128)> objectiveValue);
+        SolveLog& log, std::function<double(__int128)> objectiveValue, std::function<bool()> shouldStop,
+        std::function<std::int64_t()> conflicts);
 
     SearchResult run();
 
 private:
-    enum class SatAnswer { Satisfiable, Unsatisfiable, Stopped };
-    enum class RoundEnd { Satisfiable, CoresRelaxed, NoBetterSolution, Stopped };
+    enum class SatAnswer { Satisfiable, Unsatisfiable, OutOfBudget, Stopped };
+    enum class Step { Progress, OutOfBudget, Optimal, Stopped };
 
-    SatAnswer solveUnder(const std::vector<Lit>& assumptions);
+    SatAnswer solveUnder(const std::vector<Lit>& assumptions, std::int64_t conflictBudget = -1);
+    void setInitialPhases();
+    bool findFirstSolution();
     void recordSolution();
-    void minimise();
+    void improve();
+
+    // Core-guided MaxSAT as resumable steps: each step makes one bounded SAT call of a round.
+    void startCoreGuided();
+    Step coreGuidedStep(std::int64_t budget);
+    void endRound();
     void takeCertainCostOfExactlyOneGroups();
-    RoundEnd findCores(std::int64_t threshold);
     std::vector<Lit> failedSofts(const std::vector<Lit>& assumptions) const;
     std::vector<Lit> trimCore(std::vector<Lit> core);
     std::int64_t takeCoreWeight(const std::vector<Lit>& core);
@@ -60,6 +79,12 @@ private:
     std::vector<Lit> assumptionsAtOrAbove(std::int64_t threshold) const;
     std::optional<std::int64_t> nextStratum(std::int64_t below) const;
     std::int64_t maxSoftWeight() const;
+
+    // Large-neighbourhood search.
+    void prepareNeighbourhoods();
+    Step neighbourhoodStep();
+    std::vector<int> chooseNeighbourhood();
+
     void logProgress(const char* event);
 
     CaDiCaL::Solver& m_solver;
@@ -68,13 +93,30 @@ private:
     const PbSum& m_objective;
     SolveLog& m_log;
     std::function<double(__int128)> m_objectiveValue;
+    std::function<bool()> m_shouldStop;
+    std::function<std::int64_t()> m_conflicts;
     SearchResult m_result;
+    std::mt19937_64 m_random{20240613};
 
     // Cost literal -> remaining weight: each costs its weight when true.
     std::map<Lit, std::int64_t> m_softs;
     // For the outputs of core totalizers: which totalizer and which output a literal is.
     std::map<Lit, std::pair<std::size_t, std::size_t>> m_sumOutputs;
     std::vector<std::vector<Lit>> m_totalizers;
+    // The round under way: its stratum, the cores found and the literals sitting out.
+    bool m_roundActive = false;
+    std::optional<std::int64_t> m_threshold;
+    std::vector<std::pair<std::vector<Lit>, std::int64_t>> m_roundCores;
+    std::set<Lit> m_sittingOut;
+
+    // Neighbourhood structure: the constraints of each model variable, the exactly-one group of
+    // each (or -1), and which objective terms each model variable carries.
+    std::vector<std::vector<int>> m_constraintsOf;
+    std::vector<int> m_groupOf;
+    std::vector<std::vector<std::size_t>> m_termsOf;
+    std::vector<char> m_bestTermTrue;
+    std::size_t m_neighbourhoodSize = 0;
+    std::int64_t m_neighbourhoodBudget = 0;
 };
 
 }  // namespace ktsolver

@@ -40,8 +40,17 @@ ModelEncoder::ModelEncoder(const cpsat::CpModelProto& model, ClauseSink& sink)
 bool ModelEncoder::encode(const std::function<bool()>& shouldStop)
 {
     m_variables.reserve(static_cast<std::size_t>(m_model.variables_size()));
-    for (const auto& variable : m_model.variables())
-        encodeVariable(variable);
+    for (int i = 0; i < m_model.variables_size(); ++i) {
+        if (i % kStopCheckInterval == 0 && shouldStop())
+            return false;
+        encodeVariable(m_model.variables(i));
+        for (const Lit lit : m_variables.back().orderLits) {
+            if (static_cast<std::size_t>(lit) >= m_modelVariableOfSat.size())
+                m_modelVariableOfSat.resize(static_cast<std::size_t>(lit) + 1, -1);
+            m_modelVariableOfSat[static_cast<std::size_t>(lit)] = i;
+        }
+    }
+    m_constraintVariables.reserve(static_cast<std::size_t>(m_model.constraints_size()));
     for (int i = 0; i < m_model.constraints_size(); ++i) {
         if (i % kStopCheckInterval == 0 && shouldStop())
             return false;
@@ -110,33 +119,55 @@ void ModelEncoder::encodeConstraint(const cpsat::ConstraintProto& constraint)
     for (Lit& lit : guardLiterals)
         lit = -lit;
     const ClauseSink::Guard guard(m_sink, guardLiterals);
+    std::vector<int>& variables = m_constraintVariables.emplace_back();
+    const auto addVariables = [&variables](const auto& refs) {
+        for (const auto ref : refs)
+            variables.push_back(static_cast<int>(ref >= 0 ? ref : -ref - 1));
+    };
+    addVariables(constraint.enforcement_literal());
     switch (constraint.constraint_case()) {
     case cpsat::ConstraintProto::kBoolOr:
+        addVariables(constraint.bool_or().literals());
         m_sink.addClause(literals(constraint.bool_or().literals()));
         break;
     case cpsat::ConstraintProto::kBoolAnd:
+        addVariables(constraint.bool_and().literals());
         for (const Lit lit : literals(constraint.bool_and().literals()))
             m_sink.addClause({lit});
         break;
     case cpsat::ConstraintProto::kAtMostOne:
+        addVariables(constraint.at_most_one().literals());
         encodeAtMostOne(m_sink, literals(constraint.at_most_one().literals()));
         break;
     case cpsat::ConstraintProto::kExactlyOne: {
+        addVariables(constraint.exactly_one().literals());
         const std::vector<Lit> lits = literals(constraint.exactly_one().literals());
         m_sink.addClause(lits);
         encodeAtMostOne(m_sink, lits);
-        if (constraint.enforcement_literal().empty())
+        if (constraint.enforcement_literal().empty()) {
             m_exactlyOneGroups.push_back(lits);
+            const auto& refs = constraint.exactly_one().literals();
+            m_exactlyOneModelGroups.emplace_back(refs.begin(), refs.end());
+        }
         break;
     }
     case cpsat::ConstraintProto::kLinear: {
         const auto& linear = constraint.linear();
+        addVariables(linear.vars());
         encodeSumInDomain(m_sink, linearSum(linear.vars(), linear.coeffs()), toDomain(linear.domain()));
         break;
     }
     case cpsat::ConstraintProto::CONSTRAINT_NOT_SET:
         break;
     }
+}
+
+void ModelEncoder::addAtLeast(const std::vector<int>& modelLiterals, std::int64_t need)
+{
+    std::vector<WeightedLit> terms;
+    for (const Lit lit : literals(modelLiterals))
+        terms.push_back({lit, 1});
+    encodeAtLeast(m_sink, terms, need);
 }
 
 PbSum ModelEncoder::encodeObjective()
@@ -146,6 +177,36 @@ PbSum ModelEncoder::encodeObjective()
     if (objective.domain_size() > 0)
         encodeSumInDomain(m_sink, sum, toDomain(objective.domain()));
     return sum;
+}
+
+std::int64_t ModelEncoder::clampedHint(int variable, std::int64_t value) const
+{
+    // The nearest value of the domain at or below the hint, or the smallest one.
+    const std::vector<std::int64_t>& values = m_variables[static_cast<std::size_t>(variable)].values;
+    const auto above = std::upper_bound(values.begin(), values.end(), value);
+    return above == values.begin() ? values.front() : *(above - 1);
+}
+
+void ModelEncoder::appendFixingLiterals(int variable, std::int64_t value, std::vector<Lit>& out) const
+{
+    const VariableEncoding& encoding = m_variables[static_cast<std::size_t>(variable)];
+    for (std::size_t k = 1; k < encoding.values.size(); ++k)
+        out.push_back(encoding.values[k] <= value ? encoding.orderLits[k - 1] : -encoding.orderLits[k - 1]);
+}
+
+std::vector<Lit> ModelEncoder::hintLiterals() const
+{
+    std::vector<Lit> literals;
+    const auto& hint = m_model.solution_hint();
+    for (int i = 0; i < hint.vars_size(); ++i)
+        appendFixingLiterals(hint.vars(i), clampedHint(hint.vars(i), hint.values(i)), literals);
+    return literals;
+}
+
+int ModelEncoder::modelVariableOf(Lit lit) const
+{
+    const auto variable = static_cast<std::size_t>(lit > 0 ? lit : -lit);
+    return variable < m_modelVariableOfSat.size() ? m_modelVariableOfSat[variable] : -1;
 }
 
 void ModelEncoder::setPhases(CaDiCaL::Solver& solver, int variable, std::int64_t value) const

@@ -25,6 +25,9 @@ public:
     // answers true the encoding ends early and encode returns false.
     bool encode(const std::function<bool()>& shouldStop);
 
+    // Requires at least need of the model literals to hold (an implied row, e.g. from counting).
+    void addAtLeast(const std::vector<int>& modelLiterals, std::int64_t need);
+
     // The objective's linear part as positive-weight SAT terms plus a constant (the offset and
     // the scaling factor stay outside). Its domain, when given, is encoded as a constraint.
     PbSum encodeObjective();
@@ -32,6 +35,16 @@ public:
     // Sets the phase of every hinted variable's literals to the hinted value (clamped into the
     // variable's domain): a hint guides the search and never restricts it.
     void applyHint(CaDiCaL::Solver& solver) const;
+    // The SAT literals that hold exactly when every hinted variable takes its hinted value
+    // (clamped into its domain): assumed for a first, short search under the hint.
+    std::vector<Lit> hintLiterals() const;
+    // The SAT literals that hold exactly when the variable takes the value.
+    void appendFixingLiterals(int variable, std::int64_t value, std::vector<Lit>& out) const;
+    // The model variable a SAT variable encodes, or -1 for an auxiliary one.
+    int modelVariableOf(Lit lit) const;
+    // The model variables of each constraint (its enforcement literals included), for the
+    // neighbourhoods of the search.
+    const std::vector<std::vector<int>>& constraintVariables() const { return m_constraintVariables; }
     // Sets the phases to a complete assignment, e.g. the best solution found so far.
     void applyPhases(CaDiCaL::Solver& solver, const std::vector<std::int64_t>& values) const;
 
@@ -41,7 +54,10 @@ public:
     // The literal lists of the exactly_one constraints without enforcement: exactly one literal of
     // each holds in every solution, which the search uses to move certain cost into its bound.
     const std::vector<std::vector<Lit>>& exactlyOneGroups() const { return m_exactlyOneGroups; }
+    // The same groups as model literals (a variable index, or -index - 1 for its negation).
+    const std::vector<std::vector<int>>& exactlyOneModelGroups() const { return m_exactlyOneModelGroups; }
 
+    std::size_t numVariables() const { return m_variables.size(); }
     int numBooleans() const;
     int numIntegers() const;
 
@@ -60,11 +76,16 @@ private:
     template <typename Vars, typename Coeffs>
     PbSum linearSum(const Vars& vars, const Coeffs& coeffs) const;
     void setPhases(CaDiCaL::Solver& solver, int variable, std::int64_t value) const;
+    std::int64_t clampedHint(int variable, std::int64_t value) const;
 
     const kt::cpsat::CpModelProto& m_model;
     ClauseSink& m_sink;
     std::vector<VariableEncoding> m_variables;
     std::vector<std::vector<Lit>> m_exactlyOneGroups;
+    std::vector<std::vector<int>> m_exactlyOneModelGroups;
+    std::vector<std::vector<int>> m_constraintVariables;
+    // Indexed by SAT variable: the model variable it encodes, or -1.
+    std::vector<int> m_modelVariableOfSat;
 };
 
 }  // namespace ktsolver

@@ -14,6 +14,7 @@
 #include "maxsat_search.h"
 #include "model_encoder.h"
 #include "model_validation.h"
+#include "resource_counting.h"
 #include "solve_log.h"
 
 namespace ktsolver {
@@ -24,6 +25,7 @@ namespace cpsat = kt::cpsat;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kLongestTimeLimitSeconds = 1e7;
+constexpr auto kCountingTime = std::chrono::milliseconds(250);
 
 // Stops CaDiCaL when the caller cancels or the time limit passes.
 class Stopper : public CaDiCaL::Terminator {
@@ -107,12 +109,16 @@ public:
         // variable elimination redone on each call costs more than it saves (the benchmark
         // measured about half the time to optimum without it).
         solver.set("elim", 0);
+        // The shim is a library: its host's standard output is not CaDiCaL's to write on.
+        solver.set("quiet", 1);
         solver.connect_terminator(&m_stopper);
         solver.connect_learner(&m_conflicts);
         try {
             search(solver);
         } catch (const EncodingTooLarge& error) {
             return invalid(error.what());
+        } catch (const EncodingStopped&) {
+            m_log.line("Stopped while encoding");
         }
         return finish();
     }
@@ -144,13 +150,28 @@ private:
     void search(CaDiCaL::Solver& solver)
     {
         ClauseSink sink(solver, ClauseSink::Budget{});
+        sink.setStopCheck([this] { return m_stopper.terminate(); });
+        // Over-full resources show up among the first, most contended seeds; the rest of the
+        // seeds rarely pay for their time on a large model.
+        const auto countingEnd = Clock::now() + kCountingTime;
+        const CountingResult counting =
+            findCountingRows(m_model, [&] { return m_stopper.terminate() || Clock::now() >= countingEnd; });
+        if (counting.infeasible) {
+            m_log.line("Counting: " + *counting.infeasible);
+            m_result.outcome = SearchResult::Outcome::Infeasible;
+            return;
+        }
         ModelEncoder encoder(m_model, sink);
         if (!encoder.encode([this] { return m_stopper.terminate(); })) {
             m_log.line("Stopped while encoding");
             return;
         }
+        for (const CountingRow& row : counting.rows)
+            encoder.addAtLeast(row.literals, row.need);
+        if (!counting.rows.empty())
+            m_log.line(format("Counting: %zu implied rows for over-full resources (%.3fs)", counting.rows.size(),
+                m_log.elapsedSeconds()));
         const PbSum objective = encoder.encodeObjective();
-        encoder.applyHint(solver);
         m_numBooleans = sink.numVariables();
         m_objectiveConstant = objective.constant;
         m_log.line(
@@ -160,7 +181,8 @@ private:
                 m_log.elapsedSeconds()));
         m_log.line("Starting search");
         MaxSatSearch search(
-            solver, sink, encoder, objective, m_log, [this](__int128 cost) { return objectiveValue(cost); });
+            solver, sink, encoder, objective, m_log, [this](__int128 cost) { return objectiveValue(cost); },
+            [this] { return m_stopper.terminate(); }, [this] { return m_conflicts.conflicts(); });
         m_result = search.run();
         m_numBooleans = sink.numVariables();
     }
@@ -201,8 +223,10 @@ private:
         }
         response.set_num_booleans(m_numBooleans);
         response.set_num_conflicts(m_conflicts.conflicts());
-        response.set_solution_info(
-            format("core-guided MaxSAT: %d solutions, %d cores", m_result.solutionsFound, m_result.coresFound));
+        response.set_solution_info(format("core-guided MaxSAT and neighbourhood search: %d solutions, %d cores, "
+                                          "%d of %d neighbourhoods improved",
+            m_result.solutionsFound, m_result.coresFound, m_result.neighbourhoodsImproved,
+            m_result.neighbourhoodsTried));
         m_log.line(format("Done: %s after %.3fs, %lld conflicts", cpsat::CpSolverStatus_Name(response.status()).c_str(),
             m_log.elapsedSeconds(), static_cast<long long>(m_conflicts.conflicts())));
         return serialise(response);

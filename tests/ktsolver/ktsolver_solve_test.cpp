@@ -396,6 +396,130 @@ TEST(KtsolverSolve, IsDeterministic)
     EXPECT_EQ(solutionOf(*first), solutionOf(*second));
 }
 
+// A model whose unit clauses contradict each other: CaDiCaL reports such a clause as a message
+// unless it is told to keep quiet. The shim is a library and must never write to its host's
+// standard output.
+TEST(KtsolverSolve, WritesNothingToStandardOutput)
+{
+    ModelBuilder contradiction;
+    const int a = contradiction.boolean();
+    contradiction.boolAnd({a});
+    contradiction.boolAnd({ModelBuilder::negated(a)});
+    const std::string models[] = {
+        contradiction.bytes(), generateTimetableModel({.sessions = 60, .seed = 4}).SerializeAsString()};
+
+    std::fflush(stdout);
+    std::FILE* catcher = std::tmpfile();
+    ASSERT_NE(catcher, nullptr);
+    const int saved = dup(1);
+    dup2(fileno(catcher), 1);
+    std::vector<cpsat::CpSolverStatus> statuses;
+    for (const std::string& model : models) {
+        std::int64_t length = 0;
+        std::uint8_t* answer = ktsolver_solve(reinterpret_cast<const std::uint8_t*>(model.data()),
+            static_cast<std::int64_t>(model.size()), 10.0, 0, 1, &length);
+        CpSolverResponse response;
+        response.ParseFromArray(answer, static_cast<int>(length));
+        ktsolver_free(answer);
+        statuses.push_back(response.status());
+    }
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    const long written = std::ftell(catcher);
+    std::fclose(catcher);
+
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(statuses, (std::vector<cpsat::CpSolverStatus>{cpsat::INFEASIBLE, cpsat::OPTIMAL}));
+}
+
+// A resource with more sessions than its slots: one teacher's sessions (an exactly-one group each)
+// all compete for the same slots (an at-most-one each), on top of a small timetable. Refuting
+// this is a pigeonhole problem, exponential for clause learning: the answer must come from
+// counting. With a "not placed" literal per session, the count becomes a lower bound instead.
+struct OverfullTeacher {
+    int sessions;
+    int slots;
+    bool placementOptional;
+};
+
+cpsat::CpModelProto overfullTeacherModel(const OverfullTeacher& shape)
+{
+    cpsat::CpModelProto model = generateTimetableModel({.sessions = 80, .teachers = 8, .classes = 6, .seed = 2});
+    model.clear_objective();
+    ModelBuilder builder;
+    builder.model() = model;
+    std::vector<std::vector<int>> bySlot(static_cast<std::size_t>(shape.slots));
+    std::vector<int> notPlaced;
+    for (int session = 0; session < shape.sessions; ++session) {
+        std::vector<int> candidates;
+        for (int slot = 0; slot < shape.slots; ++slot) {
+            candidates.push_back(builder.boolean());
+            bySlot[static_cast<std::size_t>(slot)].push_back(candidates.back());
+        }
+        if (shape.placementOptional) {
+            notPlaced.push_back(builder.boolean());
+            candidates.push_back(notPlaced.back());
+        }
+        builder.exactlyOne(candidates);
+    }
+    for (const std::vector<int>& slot : bySlot)
+        builder.atMostOne(slot);
+    if (shape.placementOptional)
+        builder.minimise(notPlaced, std::vector<std::int64_t>(notPlaced.size(), 100));
+    return builder.model();
+}
+
+TEST(KtsolverSolve, CountsOverfullResources)
+{
+    const OverfullTeacher cases[] = {{17, 16, false}, {21, 20, false}, {41, 40, false}, {19, 16, true}};
+    for (const OverfullTeacher& shape : cases) {
+        SCOPED_TRACE(::testing::Message() << shape.sessions << " sessions on " << shape.slots << " slots");
+        const auto response = callShim(overfullTeacherModel(shape).SerializeAsString(), 20.0);
+        ASSERT_TRUE(response);
+        if (!shape.placementOptional) {
+            EXPECT_EQ(response->status(), cpsat::INFEASIBLE) << response->solve_log();
+            continue;
+        }
+        // Three sessions stay unplaced, and that is proven the least.
+        ASSERT_EQ(response->status(), cpsat::OPTIMAL) << response->solve_log();
+        EXPECT_DOUBLE_EQ(response->objective_value(), 300.0);
+    }
+}
+
+// The objective of the first "#Solution" line of the log.
+double firstSolutionObjective(const std::string& log)
+{
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        double seconds = 0.0;
+        double objective = 0.0;
+        if (std::sscanf(line.c_str(), "#Solution %lfs best:%lf", &seconds, &objective) == 2)
+            return objective;
+    }
+    return std::numeric_limits<double>::infinity();
+}
+
+TEST(KtsolverSolve, ACompleteFeasibleHintIsTheFirstSolution)
+{
+    ModelBuilder builder;
+    builder.model() = generateTimetableModel(schoolShape(400));
+    builder.model().clear_solution_hint();
+    // A good solution to hint with: the shim's own answer after a short search.
+    const auto reference = callShim(builder.bytes(), 2.0);
+    ASSERT_TRUE(reference);
+    ASSERT_TRUE(reference->status() == cpsat::FEASIBLE || reference->status() == cpsat::OPTIMAL);
+    for (int var = 0; var < reference->solution_size(); ++var)
+        builder.hint(var, reference->solution(var));
+
+    const auto hinted = callShim(builder.bytes(), 2.0);
+
+    ASSERT_TRUE(hinted);
+    EXPECT_LE(firstSolutionObjective(hinted->solve_log()), reference->objective_value()) << hinted->solve_log();
+    EXPECT_LE(hinted->objective_value(), reference->objective_value());
+    EXPECT_NE(hinted->solve_log().find("Hint completed"), std::string::npos);
+}
+
 // Large enough that the search is still running when the cancel arrives (its optimum takes
 // seconds; the benchmark has the figures).
 std::string largeTimetableModel()

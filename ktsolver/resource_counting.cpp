@@ -1,0 +1,319 @@
+#include "resource_counting.h"
+
+#include <algorithm>
+#include <map>
+#include <queue>
+#include <set>
+
+namespace ktsolver {
+
+namespace {
+
+namespace cpsat = kt::cpsat;
+
+// A family is refined at most this many times (cover, then drop and add groups).
+constexpr int kRefinementRounds = 8;
+// Families grow no larger than this many groups: an over-full resource is far smaller.
+constexpr std::size_t kLargestFamily = 2'000;
+// The stop check is asked once per this many seeds.
+constexpr int kSeedsBetweenStopChecks = 4;
+
+int variableOf(int literal)
+{
+    return literal >= 0 ? literal : -literal - 1;
+}
+
+// A literal whose variable's domain rules it out.
+bool isFixedFalse(const cpsat::CpModelProto& model, int literal)
+{
+    const auto& domain = model.variables(variableOf(literal)).domain();
+    return domain.size() == 2 && domain[0] == domain[1] && domain[0] == (literal >= 0 ? 0 : 1);
+}
+
+struct Capacity {
+    std::vector<int> literals;
+    std::int64_t capacity = 0;
+};
+
+// The literal structure the families are built from: exactly-one groups whose literals occur in
+// no other group (so that summing the groups counts each literal once), and capacity constraints.
+class Structure {
+public:
+    explicit Structure(const cpsat::CpModelProto& model)
+    {
+        std::map<int, int> occurrences;
+        for (const auto& constraint : model.constraints())
+            if (constraint.enforcement_literal().empty()
+                && constraint.constraint_case() == cpsat::ConstraintProto::kExactlyOne)
+                for (const int lit : constraint.exactly_one().literals())
+                    ++occurrences[variableOf(lit)];
+        for (const auto& constraint : model.constraints()) {
+            if (!constraint.enforcement_literal().empty())
+                continue;
+            switch (constraint.constraint_case()) {
+            case cpsat::ConstraintProto::kExactlyOne: {
+                const auto& lits = constraint.exactly_one().literals();
+                if (std::all_of(lits.begin(), lits.end(), [&](int lit) { return occurrences[variableOf(lit)] == 1; }))
+                    groups.emplace_back(lits.begin(), lits.end());
+                break;
+            }
+            case cpsat::ConstraintProto::kAtMostOne: {
+                const auto& lits = constraint.at_most_one().literals();
+                capacities.push_back({{lits.begin(), lits.end()}, 1});
+                break;
+            }
+            case cpsat::ConstraintProto::kBoolOr:
+                // "a or b" is "at most one of (not a, not b)".
+                if (constraint.bool_or().literals_size() == 2)
+                    capacities.push_back(
+                        {{-constraint.bool_or().literals(0) - 1, -constraint.bool_or().literals(1) - 1}, 1});
+                break;
+            case cpsat::ConstraintProto::kLinear:
+                addLinearCapacity(model, constraint.linear());
+                break;
+            default:
+                break;
+            }
+        }
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            for (const int lit : groups[g])
+                groupOf[lit] = static_cast<int>(g);
+        for (std::size_t c = 0; c < capacities.size(); ++c)
+            for (const int lit : capacities[c].literals)
+                if (groupOf.count(lit))
+                    capacitiesOf[lit].push_back(static_cast<int>(c));
+    }
+
+    // The groups with a literal in the capacity constraint.
+    std::set<int> groupsTouching(int capacity) const
+    {
+        std::set<int> result;
+        for (const int lit : capacities[static_cast<std::size_t>(capacity)].literals) {
+            const auto it = groupOf.find(lit);
+            if (it != groupOf.end())
+                result.insert(it->second);
+        }
+        return result;
+    }
+
+    std::vector<std::vector<int>> groups;
+    std::vector<Capacity> capacities;
+    std::map<int, int> groupOf;
+    std::map<int, std::vector<int>> capacitiesOf;
+
+private:
+    // A sum of Boolean variables with coefficient 1 and an upper bound is a capacity.
+    void addLinearCapacity(const cpsat::CpModelProto& model, const cpsat::LinearConstraintProto& linear)
+    {
+        for (int i = 0; i < linear.vars_size(); ++i) {
+            const auto& domain = model.variables(linear.vars(i)).domain();
+            if (linear.coeffs(i) != 1 || domain[0] < 0 || domain[domain.size() - 1] > 1)
+                return;
+        }
+        const std::int64_t upper = linear.domain(linear.domain_size() - 1);
+        if (upper < 0 || upper >= linear.vars_size())
+            return;
+        capacities.push_back({{linear.vars().begin(), linear.vars().end()}, upper});
+    }
+};
+
+struct Cover {
+    std::vector<int> family;  // capacity constraints
+    std::int64_t capacity = 0;
+    std::vector<int> escapes;  // literals of the groups no member covers
+    // For each member, the groups whose literals it was chosen to cover.
+    std::vector<std::set<int>> coveredGroups;
+};
+
+// A set cover of the groups' literals by capacity constraints, as cheap as two greedy orders
+// find: the classic one (most newly covered literals per unit of capacity, recounted after each
+// choice) and a fixed order by literals covered at the start, which prefers a few wide capacities
+// (a daily limit) to the many narrow ones (slots) that together cost more.
+Cover coverGroups(const Structure& structure, const std::set<int>& groups)
+{
+    std::map<int, int> groupOfLiteral;
+    for (const int g : groups)
+        for (const int lit : structure.groups[static_cast<std::size_t>(g)])
+            groupOfLiteral[lit] = g;
+    std::vector<int> candidates;
+    {
+        std::set<int> seen;
+        for (const auto& [lit, g] : groupOfLiteral) {
+            const auto it = structure.capacitiesOf.find(lit);
+            if (it != structure.capacitiesOf.end())
+                for (const int c : it->second)
+                    if (seen.insert(c).second)
+                        candidates.push_back(c);
+        }
+    }
+    const auto coverWith = [&](bool recount) {
+        std::map<int, int> uncovered = groupOfLiteral;
+        const auto countUncovered = [&](int c) {
+            std::int64_t count = 0;
+            for (const int lit : structure.capacities[static_cast<std::size_t>(c)].literals)
+                count += static_cast<std::int64_t>(uncovered.count(lit));
+            return count;
+        };
+        // Newly covered literals per unit of capacity, compared exactly; ties by index.
+        struct Candidate {
+            std::int64_t covered;
+            std::int64_t capacity;
+            int id;
+            bool operator<(const Candidate& other) const
+            {
+                const __int128 mine = static_cast<__int128>(covered) * other.capacity;
+                const __int128 theirs = static_cast<__int128>(other.covered) * capacity;
+                return mine != theirs ? mine < theirs : id > other.id;
+            }
+        };
+        std::priority_queue<Candidate> queue;
+        for (const int c : candidates)
+            queue.push({countUncovered(c), structure.capacities[static_cast<std::size_t>(c)].capacity, c});
+        Cover cover;
+        while (!queue.empty() && !uncovered.empty()) {
+            Candidate best = queue.top();
+            queue.pop();
+            const std::int64_t now = countUncovered(best.id);
+            if (now == 0)
+                continue;
+            if (recount && now != best.covered) {
+                best.covered = now;
+                queue.push(best);
+                continue;
+            }
+            std::set<int>& covered = cover.coveredGroups.emplace_back();
+            for (const int lit : structure.capacities[static_cast<std::size_t>(best.id)].literals) {
+                const auto it = uncovered.find(lit);
+                if (it != uncovered.end()) {
+                    covered.insert(it->second);
+                    uncovered.erase(it);
+                }
+            }
+            cover.family.push_back(best.id);
+            cover.capacity += best.capacity;
+        }
+        for (const auto& [lit, g] : uncovered)
+            cover.escapes.push_back(lit);
+        return cover;
+    };
+    Cover recounted = coverWith(true);
+    Cover fixedOrder = coverWith(false);
+    const auto cost = [](const Cover& cover) {
+        return cover.capacity + static_cast<std::int64_t>(cover.escapes.size());
+    };
+    return cost(fixedOrder) < cost(recounted) ? fixedOrder : recounted;
+}
+
+// Whether a group costs the family at most one more unit of capacity: its literals outside the
+// family all lie in one constraint of capacity 1.
+bool joinsFamily(const Structure& structure, const std::vector<int>& group, const std::set<int>& familyLiterals)
+{
+    std::optional<std::set<int>> commonUnits;
+    for (const int lit : group) {
+        if (familyLiterals.count(lit))
+            continue;
+        std::set<int> units;
+        const auto it = structure.capacitiesOf.find(lit);
+        if (it != structure.capacitiesOf.end())
+            for (const int c : it->second)
+                if (structure.capacities[static_cast<std::size_t>(c)].capacity == 1
+                    && (!commonUnits || commonUnits->count(c)))
+                    units.insert(c);
+        if (units.empty())
+            return false;
+        commonUnits = std::move(units);
+    }
+    return true;
+}
+
+// Grows a family around one capacity constraint: its groups, covered; groups whose own members
+// cost more than one unit of capacity leave; groups the family covers entirely, or all but the
+// literals of one more unit of capacity, join.
+std::pair<std::set<int>, Cover> refineFamily(const Structure& structure, int seed)
+{
+    std::set<int> groups = structure.groupsTouching(seed);
+    Cover cover = coverGroups(structure, groups);
+    for (int round = 0; round < kRefinementRounds; ++round) {
+        bool changed = false;
+        std::map<int, std::int64_t> ownCapacity;
+        for (std::size_t m = 0; m < cover.family.size(); ++m)
+            if (cover.coveredGroups[m].size() == 1)
+                ownCapacity[*cover.coveredGroups[m].begin()] +=
+                    structure.capacities[static_cast<std::size_t>(cover.family[m])].capacity;
+        for (const auto& [g, capacity] : ownCapacity)
+            if (capacity >= 2 && groups.size() > 1) {
+                groups.erase(g);
+                changed = true;
+            }
+        std::set<int> familyLiterals;
+        for (const int c : cover.family)
+            for (const int lit : structure.capacities[static_cast<std::size_t>(c)].literals)
+                familyLiterals.insert(lit);
+        for (const int lit : familyLiterals) {
+            const auto it = structure.groupOf.find(lit);
+            if (it == structure.groupOf.end() || groups.count(it->second) || groups.size() >= kLargestFamily)
+                continue;
+            if (joinsFamily(structure, structure.groups[static_cast<std::size_t>(it->second)], familyLiterals)) {
+                groups.insert(it->second);
+                changed = true;
+            }
+        }
+        if (!changed)
+            break;
+        cover = coverGroups(structure, groups);
+    }
+    return {groups, cover};
+}
+
+}  // namespace
+
+CountingResult findCountingRows(const kt::cpsat::CpModelProto& model, const std::function<bool()>& shouldStop)
+{
+    CountingResult result;
+    const Structure structure(model);
+    if (structure.groups.empty() || structure.capacities.empty())
+        return result;
+    // Seeds in order of contention: every over-full family has a member touching more groups than
+    // its capacity, and the most contended members are the likeliest to start one.
+    struct Seed {
+        double contention;
+        int id;
+    };
+    std::vector<Seed> seeds;
+    for (std::size_t c = 0; c < structure.capacities.size(); ++c) {
+        const auto touching = static_cast<double>(structure.groupsTouching(static_cast<int>(c)).size());
+        const auto capacity = static_cast<double>(structure.capacities[c].capacity);
+        if (touching > capacity)
+            seeds.push_back({capacity == 0 ? touching * 2 : touching / capacity, static_cast<int>(c)});
+    }
+    std::stable_sort(
+        seeds.begin(), seeds.end(), [](const Seed& a, const Seed& b) { return a.contention > b.contention; });
+    std::set<int> explored;  // groups already inside some family
+    std::set<std::set<int>> found;
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        if (i % kSeedsBetweenStopChecks == 0 && shouldStop())
+            break;
+        const std::set<int> touching = structure.groupsTouching(seeds[i].id);
+        if (std::all_of(touching.begin(), touching.end(), [&](int g) { return explored.count(g) > 0; }))
+            continue;
+        auto [groups, cover] = refineFamily(structure, seeds[i].id);
+        explored.insert(groups.begin(), groups.end());
+        const auto need = static_cast<std::int64_t>(groups.size()) - cover.capacity;
+        if (need <= 0 || !found.insert(groups).second)
+            continue;
+        std::vector<int> escapes;
+        for (const int lit : cover.escapes)
+            if (!isFixedFalse(model, lit))
+                escapes.push_back(lit);
+        if (static_cast<std::int64_t>(escapes.size()) < need) {
+            result.infeasible = std::to_string(groups.size()) + " exactly-one groups need more places than the "
+                + std::to_string(cover.capacity) + " their " + std::to_string(cover.family.size())
+                + " capacity constraints offer";
+            return result;
+        }
+        result.rows.push_back({std::move(escapes), need});
+    }
+    return result;
+}
+
+}  // namespace ktsolver

@@ -1,0 +1,38 @@
+// Counting reasoning over exactly-one groups and capacity constraints, which a SAT solver cannot
+// do well (a teacher with 17 sessions on 16 slots is a pigeonhole problem, exponential for CDCL).
+//
+// A set K of exactly-one groups (sessions) places |K| literals in total. When a family F of
+// capacity constraints (at-most-one, or a sum of literals at most c) covers some of their literals,
+// at most cap(F) of the covered literals can hold, so the uncovered ones ("escapes", e.g. a "not
+// placed" literal) must hold at least |K| - cap(F) times. This holds for any K and F; the work is
+// in finding the families where |K| > cap(F): one per over-full teacher, group or room. With no
+// escape such a family proves the model infeasible.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kt01/solver_cpsat/proto/cp_model.pb.h"
+
+namespace ktsolver {
+
+// "At least `need` of the literals hold" (model literals: index, or -index - 1 for the negation).
+struct CountingRow {
+    std::vector<int> literals;
+    std::int64_t need = 0;
+};
+
+struct CountingResult {
+    std::vector<CountingRow> rows;
+    // Set when a family with no escapes is over-full: why the model is infeasible.
+    std::optional<std::string> infeasible;
+};
+
+// Looks for over-full families in a validated model. shouldStop is asked now and then; when it
+// answers true the search ends with what it has found.
+CountingResult findCountingRows(const kt::cpsat::CpModelProto& model, const std::function<bool()>& shouldStop);
+
+}  // namespace ktsolver
