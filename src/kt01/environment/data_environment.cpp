@@ -43,14 +43,18 @@ DataEnvironment::DataEnvironment(
         if (m_hasUnsavedChanges && !m_isSaving && m_backupAction)
             m_backupAction();
     });
+    m_autoValidationTimer.setInterval(kAutoValidationInterval);
+    QObject::connect(&m_autoValidationTimer, &QTimer::timeout, [this] { runAutoValidation(); });
     Console::print(QStringLiteral("DataEnvironment: Model data environments will be initialized by GuiEnvironment"));
     listenToSchool();
+    m_validationEngine = std::make_unique<ValidationEngine>(*this, m_lifetime);
     addValidationNotPerformedProblem();
 }
 
 DataEnvironment::~DataEnvironment()
 {
     dispose();
+    m_lifetime.reset();
 }
 
 bool DataEnvironment::isUseRooms() const
@@ -160,9 +164,97 @@ void DataEnvironment::markAsChanged()
 
 void DataEnvironment::markValidationStale(bool notify)
 {
-    m_validationStale = true;
+    if (!m_hasValidated || m_isValidating)
+        return;
+    const bool alreadyStale = std::any_of(m_problems.begin(), m_problems.end(),
+        [](const TimetableProblem& problem) { return problem.problemType() == ProblemType::validationNotPerformed; });
+    if (!alreadyStale)
+        addSchoolProblem(QStringLiteral("Re-check Required"),
+            QStringLiteral("The timetable was changed after the last check. Please run Check Errors again before "
+                           "using the solver."),
+            ProblemSeverity::error, ProblemType::validationNotPerformed, QStringLiteral("System"));
     if (notify)
         notifyListeners();
+}
+
+QCoro::Task<> DataEnvironment::validateTimetable()
+{
+    if (m_isValidating || m_disposed)
+        co_return;
+    const std::weak_ptr<int> alive = m_lifetime;
+    m_isValidating = true;
+    notifyListeners();
+    co_await performValidation();
+    if (alive.expired())
+        co_return;
+    m_isValidating = false;
+    notifyListeners();
+}
+
+QCoro::Task<> DataEnvironment::performValidation()
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    m_problems.clear();
+    m_hasValidated = true;
+    try {
+        const auto deadline = ValidationEngine::Clock::now() + m_validationTimeLimit;
+        ValidationEngine::Outcome outcome = co_await m_validationEngine->validate(deadline);
+        if (alive.expired())
+            co_return;
+        if (m_school->name().isEmpty())
+            outcome.problems.push_back(
+                TimetableProblem(QStringLiteral("Empty School Name"), QStringLiteral("The school name is empty"),
+                    m_school.get(), {.severity = ProblemSeverity::warning, .entityType = QStringLiteral("school")}));
+        for (TimetableProblem& problem : outcome.problems)
+            m_problems.push_back(std::move(problem));
+        if (outcome.timedOut) {
+            Console::print(QStringLiteral("Validation timeout: Validation timeout"));
+            addSchoolProblem(QStringLiteral("Validation Timeout"),
+                QStringLiteral("Validation took too long and was cancelled. Showing partial results."),
+                ProblemSeverity::warning);
+        }
+    } catch (const std::exception& error) {
+        if (alive.expired())
+            co_return;
+        Console::print(QStringLiteral("Validation check failed: ") + errorText(error));
+        addSchoolProblem(QStringLiteral("Validation Check Failed"),
+            QStringLiteral("A validation check encountered an error: ") + errorText(error), ProblemSeverity::error);
+    }
+}
+
+void DataEnvironment::startAutoValidation()
+{
+    if (m_autoValidationTimer.isActive() || m_disposed)
+        return;
+    m_autoValidationCycleStart = Timestamp::now();
+    m_autoValidationTimer.start();
+    notifyListeners();
+}
+
+void DataEnvironment::stopAutoValidation()
+{
+    if (!m_autoValidationTimer.isActive())
+        return;
+    m_autoValidationTimer.stop();
+    m_autoValidationCycleStart.reset();
+    notifyListeners();
+}
+
+QCoro::Task<> DataEnvironment::runAutoValidation()
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    m_autoValidationCycleStart = Timestamp::now();
+    notifyListeners();
+    co_await validateTimetable();
+    if (!alive.expired() && m_problems.empty())
+        stopAutoValidation();
+}
+
+void DataEnvironment::addSchoolProblem(const QString& title, const QString& description, ProblemSeverity severity,
+    ProblemType type, std::optional<QString> entityType)
+{
+    addProblem(TimetableProblem(title, description, m_school.get(),
+        {.problemType = type, .severity = severity, .entityType = std::move(entityType)}));
 }
 
 bool DataEnvironment::sessionInSelection(
@@ -209,6 +301,7 @@ void DataEnvironment::dispose()
         return;
     m_disposed = true;
     m_backupTimer.stop();
+    m_autoValidationTimer.stop();
     m_school->removeListener(m_schoolListener);
     m_changeStream.close();
     Notifier::dispose();

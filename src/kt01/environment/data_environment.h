@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
+#include <qcoro/qcorotask.h>
 
 #include "kt01/environment/change_stream.h"
 #include "kt01/environment/data_change.h"
@@ -24,6 +25,7 @@
 #include "kt01/services/history/undo_redo_service.h"
 #include "kt01/utils/notifier.h"
 #include "kt01/validation/timetable_problem.h"
+#include "kt01/validation/validation_engine.h"
 
 namespace kt {
 
@@ -88,9 +90,26 @@ public:
     // ---- Hooks the workspace, validation and backups fill ----
     // Called when the backup timer fires while the document is still dirty and not saving.
     void setBackupAction(std::function<void()> action) { m_backupAction = std::move(action); }
-    // Marks the last validation out of date; `notify` tells listeners.
-    void markValidationStale(bool notify = true);
-    bool isValidationStale() const { return m_validationStale; }
+    // ---- Validation runs ----
+    static constexpr std::chrono::seconds kValidationTimeLimit{30};
+    static constexpr std::chrono::seconds kAutoValidationInterval{300};
+    // After the first run, a change adds one "Re-check Required" error (once until the next
+    // run); before it, or during a run, nothing. `notify` tells listeners.
+    void markValidationStale(bool notify = false);
+    // Runs every check with the time limit; findings replace the problem list. Never raises; a
+    // run asked for while one runs returns at once.
+    QCoro::Task<> validateTimetable();
+    bool isValidating() const { return m_isValidating; }
+    bool hasValidated() const { return m_hasValidated; }
+    // Re-runs the check every interval until a run leaves the problem list empty.
+    void startAutoValidation();
+    void stopAutoValidation();
+    const std::optional<Timestamp>& autoValidationCycleStart() const { return m_autoValidationCycleStart; }
+    bool isAutoValidating() const { return m_autoValidationTimer.isActive(); }
+    ValidationEngine& validationEngine() { return *m_validationEngine; }
+    // Tests shorten the limits.
+    void setValidationTimeLimit(std::chrono::milliseconds limit) { m_validationTimeLimit = limit; }
+    void setAutoValidationInterval(std::chrono::milliseconds interval) { m_autoValidationTimer.setInterval(interval); }
     // Tests shorten the delay of the automatic backup.
     void setBackupDelay(std::chrono::milliseconds delay) { m_backupTimer.setInterval(delay); }
     // The pending backup timer, for tests and for the backup service.
@@ -106,6 +125,11 @@ private:
     void listenToSchool();
     void onSchoolChanged();
     void addValidationNotPerformedProblem();
+    QCoro::Task<> performValidation();
+    QCoro::Task<> runAutoValidation();
+    // Added when the time limit passes, when the walk fails, and when the model is out of date.
+    void addSchoolProblem(const QString& title, const QString& description, ProblemSeverity severity,
+        ProblemType type = ProblemType::none, std::optional<QString> entityType = {});
 
     QString m_filePath;
     DocumentMetadata m_metadata;
@@ -113,7 +137,14 @@ private:
     bool m_isLoading = false;
     bool m_isSaving = false;
     bool m_disposed = false;
-    bool m_validationStale = false;
+    bool m_isValidating = false;
+    bool m_hasValidated = false;
+    std::chrono::milliseconds m_validationTimeLimit = kValidationTimeLimit;
+    std::optional<Timestamp> m_autoValidationCycleStart;
+    QTimer m_autoValidationTimer;
+    // Expires with the document, so coroutines suspended in a run know not to come back.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    std::unique_ptr<ValidationEngine> m_validationEngine;
     std::unique_ptr<School> m_school;
     std::vector<std::unique_ptr<School>> m_replacedSchools;
     Notifier::Token m_schoolListener = 0;

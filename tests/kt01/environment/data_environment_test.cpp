@@ -1,6 +1,7 @@
 #include "kt01/environment/data_environment.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "kt01/objects/sessions/lecture_session.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/utils/id_generator.h"
+#include "kt01/validation/validation_registry.h"
 #include "support/console_capture.h"
 
 namespace kt {
@@ -90,11 +92,24 @@ TEST_F(DataEnvironmentTest, AMissingSessionIsLoggedAndTheChangeStillBroadcast)
     EXPECT_TRUE(document->hasUnsavedChanges());
 }
 
+// The "Re-check Required" errors among the document's problems.
+int recheckErrors(const DataEnvironment& document)
+{
+    int count = 0;
+    for (const TimetableProblem& problem : document.problems())
+        count += problem.title() == QStringLiteral("Re-check Required") ? 1 : 0;
+    return count;
+}
+
 TEST_F(DataEnvironmentTest, ACourseChangeAppliesNothingButMarksChangedAndStale)
 {
+    ValidationSetup::configure();
+    QCoro::waitFor(document->validateTimetable());
+    ASSERT_TRUE(document->problems().empty());
     document->applyChange(DataChange(ChangeType::updated, QStringLiteral("course"), QStringLiteral("3")));
     EXPECT_TRUE(document->hasUnsavedChanges());
-    EXPECT_TRUE(document->isValidationStale());
+    EXPECT_EQ(recheckErrors(*document), 1);
+    EXPECT_TRUE(document->hasFatalErrors());
     EXPECT_TRUE(document->backupTimer().isActive());
 }
 
@@ -108,7 +123,7 @@ TEST_F(DataEnvironmentTest, SavedAndLoadedRecordsDoNotDirtyTheDocument)
     document->broadcastChange(DataChange(ChangeType::saved, QStringLiteral("document")));
     document->broadcastChange(DataChange(ChangeType::loaded, QStringLiteral("document")));
     EXPECT_FALSE(document->hasUnsavedChanges());
-    EXPECT_FALSE(document->isValidationStale());
+    EXPECT_EQ(recheckErrors(*document), 0);
     EXPECT_EQ(notified, 2);
     EXPECT_TRUE(heard.empty()) << "the stream delivers asynchronously";
     deliver();
@@ -155,9 +170,12 @@ TEST_F(DataEnvironmentTest, SchoolNotificationsMarkTheDocumentChanged)
 {
     int notified = 0;
     document->addListener([&] { ++notified; });
+    ValidationSetup::configure();
+    QCoro::waitFor(document->validateTimetable());
+    notified = 0;
     document->school().setName(QStringLiteral("Renamed School"));
     EXPECT_TRUE(document->hasUnsavedChanges());
-    EXPECT_TRUE(document->isValidationStale());
+    EXPECT_EQ(recheckErrors(*document), 1);
     EXPECT_GE(notified, 1);
 }
 

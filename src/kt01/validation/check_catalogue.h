@@ -1,0 +1,25 @@
+// The names and descriptions of every timetable check, and the factory that makes a check by
+// name. A check whose rules are not built here reports nothing.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "kt01/validation/validation_check.h"
+
+namespace kt {
+
+struct CheckDescription {
+    const char* name;
+    const char* description;
+};
+
+// Every check of the program, in the catalogue's order.
+const std::vector<CheckDescription>& checkCatalogue();
+
+// A fresh check object for the name; raises ArgumentError for a name not in the catalogue.
+std::shared_ptr<ValidationCheck> createCheck(const QString& name);
+
+}  // namespace kt

@@ -1,0 +1,153 @@
+#include "kt01/validation/validation_engine.h"
+
+#include <exception>
+
+#include "kt01/environment/data_environment.h"
+#include "kt01/objects/course.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/utils/console.h"
+#include "kt01/validation/validation_registry.h"
+
+namespace kt {
+
+struct ValidationEngine::Walk {
+    Clock::time_point deadline;
+    std::weak_ptr<void> lifetime;
+    Outcome outcome;
+    PeriodicYield yield;
+    // The document went away during a yield: nothing of it may be touched any more.
+    bool abandoned = false;
+};
+
+namespace {
+
+// "  - [ERROR] sessionsColliding: Scheduling Conflict"
+QString problemLine(const TimetableProblem& problem)
+{
+    return QStringLiteral("  - [%1] %2: %3")
+        .arg(
+            problemSeverityName(problem.severity()).toUpper(), problemTypeName(problem.problemType()), problem.title());
+}
+
+}  // namespace
+
+TimetableProblem validationErrorProblem(const QString& checkName, const QString& error)
+{
+    return TimetableProblem(QStringLiteral("Validation Error"),
+        QStringLiteral("An error occurred during validation: %1: %2. Showing partial results.").arg(checkName, error),
+        nullptr, {.severity = ProblemSeverity::error});
+}
+
+ValidationEngine::ValidationEngine(DataEnvironment& document, std::weak_ptr<void> lifetime)
+    : ValidationEngine(document, std::move(lifetime), ValidationRegistry::instance())
+{
+}
+
+ValidationEngine::ValidationEngine(
+    DataEnvironment& document, std::weak_ptr<void> lifetime, ValidationRegistry& registry)
+    : m_document(document)
+    , m_lifetime(std::move(lifetime))
+    , m_registry(registry)
+{
+}
+
+QCoro::Task<ValidationEngine::Outcome> ValidationEngine::validate(Clock::time_point deadline)
+{
+    if (m_isValidating)
+        co_return Outcome{};
+    m_isValidating = true;
+    Walk walk{deadline, m_lifetime, {}, PeriodicYield()};
+    try {
+        co_await walkSchool(walk);
+        if (walk.abandoned)
+            co_return Outcome{};
+    } catch (const std::exception& error) {
+        // A failure of the model walk itself, outside any check: keep what was found.
+        Console::print(QStringLiteral("Validation error: ") + QString::fromUtf8(error.what()));
+        walk.outcome.problems.push_back(
+            validationErrorProblem(QStringLiteral("ValidationEngine"), QString::fromUtf8(error.what())));
+    }
+    m_isValidating = false;
+    co_return std::move(walk.outcome);
+}
+
+QCoro::Task<> ValidationEngine::walkSchool(Walk& walk)
+{
+    School& school = m_document.school();
+    co_await runChecks(walk, ValidationKind::school, school, QStringLiteral("School"));
+    for (Session* session : school.sessions()) {
+        if (walk.abandoned)
+            co_return;
+        co_await runChecks(walk, ValidationKind::session, *session, QStringLiteral("Session %1").arg(session->id));
+    }
+    for (Professor* professor : school.professors()) {
+        if (walk.abandoned)
+            co_return;
+        co_await runChecks(
+            walk, ValidationKind::professor, *professor, QStringLiteral("Professor \"%1\"").arg(professor->name()));
+    }
+    for (Course* course : school.courses()) {
+        if (walk.abandoned)
+            co_return;
+        co_await runChecks(walk, ValidationKind::course, *course, {});
+        for (CourseLecture* lecture : course->courseLectures()) {
+            if (walk.abandoned)
+                co_return;
+            co_await runChecks(walk, ValidationKind::courseLecture, *lecture, {});
+        }
+    }
+    const std::vector<StudentGroup*> groups = school.studentGroups();
+    // Every check of this run sees the groups' sessions as they are now.
+    for (StudentGroup* group : groups)
+        group->invalidateSessionCache();
+    for (StudentGroup* group : groups) {
+        if (walk.abandoned)
+            co_return;
+        co_await runChecks(walk, ValidationKind::studentGroup, *group, {});
+        for (GroupLecture* lecture : group->getLectures()) {
+            if (walk.abandoned)
+                co_return;
+            co_await runChecks(walk, ValidationKind::groupLecture, *lecture, {});
+            // Exactly this kind: a sub-lecture gets the group-lecture checks only.
+            if (!walk.abandoned && lecture->className() == QLatin1String("GroupMultiLecture"))
+                co_await runChecks(walk, ValidationKind::groupMultiLecture, *lecture, {});
+        }
+    }
+}
+
+QCoro::Task<> ValidationEngine::runChecks(Walk& walk, ValidationKind kind, KTObject& entity, const QString& subject)
+{
+    for (const auto& check : m_registry.getChecks(kind)) {
+        if (walk.outcome.timedOut || Clock::now() >= walk.deadline) {
+            walk.outcome.timedOut = true;
+            co_return;
+        }
+        try {
+            std::vector<TimetableProblem> found = check->check(entity, m_document);
+            if (!found.empty() && !subject.isEmpty()) {
+                Console::print(
+                    QStringLiteral("%1 on %2 found %3 problem(s):").arg(check->name(), subject).arg(found.size()));
+                for (const TimetableProblem& problem : found)
+                    Console::print(problemLine(problem));
+            }
+            for (TimetableProblem& problem : found)
+                walk.outcome.problems.push_back(std::move(problem));
+        } catch (const std::exception& error) {
+            Console::print(
+                QStringLiteral("Validation error: %1: %2").arg(check->name(), QString::fromUtf8(error.what())));
+            walk.outcome.problems.push_back(validationErrorProblem(check->name(), QString::fromUtf8(error.what())));
+        }
+        co_await walk.yield();
+        if (walk.lifetime.expired()) {
+            walk.abandoned = true;
+            co_return;
+        }
+    }
+}
+
+}  // namespace kt

@@ -1,0 +1,144 @@
+#include <QCoro/QCoroTask>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "kt01/environment/data_environment.h"
+#include "kt01/objects/school.h"
+#include "kt01/validation/validation_registry.h"
+#include "support/console_capture.h"
+
+namespace kt {
+namespace {
+
+// Takes longer than the walk's yield interval, so the run suspends after it.
+class SlowCheck : public ValidationCheck {
+public:
+    QString name() const override { return QStringLiteral("SlowCheck"); }
+    QString description() const override { return {}; }
+    std::vector<TimetableProblem> check(KTObject&, DataEnvironment&) override
+    {
+        QThread::msleep(30);
+        return {};
+    }
+};
+
+class ValidationRunsTest : public ::testing::Test {
+protected:
+    ValidationRunsTest() { ValidationSetup::configure(); }
+    ~ValidationRunsTest() override { ValidationSetup::configure(); }
+
+    static void makeRunsSuspend()
+    {
+        ValidationRegistry::instance().registerCheck(ValidationKind::school, std::make_shared<SlowCheck>());
+    }
+
+    QStringList titles() const
+    {
+        QStringList list;
+        for (const TimetableProblem& problem : document->problems())
+            list.append(problem.title());
+        return list;
+    }
+
+    test::ConsoleCapture console;
+    std::unique_ptr<DataEnvironment> document = std::make_unique<DataEnvironment>(
+        QStringLiteral("/docs/a.ktt"), std::make_unique<School>(QStringLiteral("Test School")));
+};
+
+TEST_F(ValidationRunsTest, ANewDocumentIsBlockedAndStaysSoUntilItsFirstRun)
+{
+    EXPECT_TRUE(document->hasFatalErrors());
+    document->markValidationStale(true);
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("Validation Checklist Incomplete")});
+    QCoro::waitFor(document->validateTimetable());
+    EXPECT_TRUE(document->hasValidated());
+    EXPECT_FALSE(document->hasFatalErrors());
+    EXPECT_TRUE(titles().isEmpty());
+}
+
+TEST_F(ValidationRunsTest, ChangesAfterARunAddOneRecheckError)
+{
+    QCoro::waitFor(document->validateTimetable());
+    document->broadcastChange(DataChange(ChangeType::updated, QStringLiteral("course")));
+    document->broadcastChange(DataChange(ChangeType::updated, QStringLiteral("professor")));
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("Re-check Required")});
+    EXPECT_TRUE(document->hasFatalErrors());
+    QCoro::waitFor(document->validateTimetable());
+    EXPECT_TRUE(titles().isEmpty());
+}
+
+TEST_F(ValidationRunsTest, AnEmptySchoolNameIsAWarning)
+{
+    document->school().setName(QString());
+    QCoro::waitFor(document->validateTimetable());
+    ASSERT_EQ(titles(), QStringList{QStringLiteral("Empty School Name")});
+    const TimetableProblem problem = document->problems().front();
+    EXPECT_EQ(problem.severity(), ProblemSeverity::warning);
+    EXPECT_EQ(problem.entityType(), QStringLiteral("school"));
+    EXPECT_FALSE(document->hasFatalErrors());
+}
+
+TEST_F(ValidationRunsTest, ARunOverItsLimitKeepsPartialResultsAndSaysSo)
+{
+    document->setValidationTimeLimit(std::chrono::milliseconds(0));
+    QCoro::waitFor(document->validateTimetable());
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("Validation Timeout")});
+    EXPECT_TRUE(console.contains(QStringLiteral("Validation timeout")));
+}
+
+TEST_F(ValidationRunsTest, ASecondRunWhileOneIsGoingReturnsAtOnce)
+{
+    makeRunsSuspend();
+    int notifications = 0;
+    document->addListener([&] { ++notifications; });
+    auto first = document->validateTimetable();
+    EXPECT_TRUE(document->isValidating());
+    const int afterFirstStart = notifications;
+    QCoro::waitFor(document->validateTimetable());
+    EXPECT_EQ(notifications, afterFirstStart);
+    QCoro::waitFor(std::move(first));
+    EXPECT_FALSE(document->isValidating());
+}
+
+TEST_F(ValidationRunsTest, AutoValidationKeepsOneTimerAndStopsWhenARunFindsNothing)
+{
+    int notifications = 0;
+    document->addListener([&] { ++notifications; });
+    document->stopAutoValidation();
+    EXPECT_EQ(notifications, 0);
+
+    document->setAutoValidationInterval(std::chrono::milliseconds(20));
+    document->startAutoValidation();
+    document->startAutoValidation();
+    EXPECT_EQ(notifications, 1);
+    EXPECT_TRUE(document->isAutoValidating());
+    EXPECT_TRUE(document->autoValidationCycleStart().has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !document->isAutoValidating(); }, 3000));
+    EXPECT_FALSE(document->autoValidationCycleStart().has_value());
+    EXPECT_TRUE(document->problems().empty());
+}
+
+TEST_F(ValidationRunsTest, AutoValidationGoesOnWhileProblemsRemain)
+{
+    document->school().setName(QString());
+    document->setAutoValidationInterval(std::chrono::milliseconds(10));
+    document->startAutoValidation();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return document->hasValidated(); }, 3000));
+    QTest::qWait(50);
+    EXPECT_TRUE(document->isAutoValidating());
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("Empty School Name")});
+}
+
+TEST_F(ValidationRunsTest, DestroyingTheDocumentDuringARunIsSafe)
+{
+    makeRunsSuspend();
+    auto run = document->validateTimetable();
+    ASSERT_TRUE(document->isValidating()) << "the run must be suspended for this test to mean anything";
+    document.reset();
+    // Resuming must not touch the destroyed document (AddressSanitizer would catch it).
+    QCoro::waitFor(std::move(run));
+}
+
+}  // namespace
+}  // namespace kt
