@@ -35,4 +35,26 @@ T waitForTask(QCoro::Task<T> task)
     return std::move(*result);
 }
 
+// The same for a coroutine without a value.
+inline void waitForTask(QCoro::Task<> task)
+{
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop loop;
+    const auto runner = [&]() -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    const QCoro::Task<> running = runner();
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+}
+
 }  // namespace kt::test
