@@ -1,0 +1,243 @@
+#include "kt01/services/online/api_client.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "kt01/services/online/client_info.h"
+#include "kt01/services/online/support/test_endpoint.h"
+#include "kt01/solver_cpsat/wait_for_task.h"
+#include "support/console_capture.h"
+
+namespace kt {
+namespace {
+
+using test::jsonOf;
+using test::TestHttpsServer;
+using test::TestReply;
+using test::waitForTask;
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_old(qgetenv(name))
+        , m_had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+class ApiClientTest : public ::testing::Test {
+protected:
+    void TearDown() override { ClientInfo::reset(); }
+
+    TestHttpsServer server;
+};
+
+struct BodyCase {
+    const char* name;
+    TestReply reply;
+    int status;
+    const char* body;
+};
+
+TEST_F(ApiClientTest, ReplyBodiesBecomeObjectsOrRawText)
+{
+    const BodyCase cases[] = {
+        {"object", TestReply::json(200, R"({"a":1,"b":"x"})"), 200, R"({"a":1,"b":"x"})"},
+        {"error object with 401", TestReply::json(401, R"({"error":"bad"})"), 401, R"({"error":"bad"})"},
+        {"empty array", TestReply::json(200, "[]"), 200, R"({"raw":"[]"})"},
+        {"plain text 500", TestReply::text(500, "Internal failure"), 500, R"({"raw":"Internal failure"})"},
+        {"empty body", TestReply::text(200, ""), 200, R"({"raw":""})"},
+        {"number", TestReply::json(200, "42"), 200, R"({"raw":"42"})"},
+        {"string", TestReply::json(200, R"("text")"), 200, R"({"raw":"\"text\""})"},
+        {"null", TestReply::json(404, "null"), 404, R"({"raw":"null"})"},
+        {"broken JSON", TestReply::json(200, R"({"a":)"), 200, R"({"raw":"{\"a\":"})"},
+    };
+    for (const BodyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("POST", "/v1/thing", c.reply);
+        const ApiResponse response =
+            waitForTask(ApiClient(test::testEndpoint(server)).post(QStringLiteral("/thing"), Json::object()));
+        EXPECT_EQ(response.statusCode, c.status);
+        EXPECT_EQ(response.body, jsonOf(c.body));
+    }
+}
+
+TEST_F(ApiClientTest, SendsTheClientHeadersInOrderWithTheJsonBody)
+{
+    ClientInfo::init(QStringLiteral("1.4.2"), QStringLiteral("57"));
+    server.route("POST", "/v1/auth/login", TestReply::json(200, "{}"));
+    Json body = Json::object();
+    body["email"] = "a@b.c";
+    body["password"] = "pässword";
+    waitForTask(ApiClient(test::testEndpoint(server), QStringLiteral("tok")).post(QStringLiteral("/auth/login"), body));
+
+    ASSERT_EQ(server.requests().size(), 1);
+    const test::RecordedRequest& request = server.requests().front();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/v1/auth/login");
+    QList<QByteArray> ours;
+    for (const QByteArray& name : request.headerNames()) {
+        if (name == "content-type" || name == "authorization" || name.startsWith("x-client-"))
+            ours.append(name);
+    }
+    EXPECT_EQ(ours, (QList<QByteArray>{"content-type", "authorization", "x-client-platform", "x-client-version"}));
+    EXPECT_EQ(request.header("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(request.header("Authorization"), "Bearer tok");
+    EXPECT_EQ(request.header("X-Client-Platform"), "linux");
+    EXPECT_EQ(request.header("X-Client-Version"), "1.4.2+57");
+    EXPECT_EQ(jsonOf(request.body), body);
+    EXPECT_EQ(jsonOf(request.body).begin().key(), "email");
+}
+
+TEST_F(ApiClientTest, AnEmptyTokenAndNoVersionSendNeitherHeader)
+{
+    server.route("GET", "/v1/auth/profile", TestReply::json(200, "{}"));
+    waitForTask(ApiClient(test::testEndpoint(server), QString()).get(QStringLiteral("/auth/profile")));
+    waitForTask(ApiClient(test::testEndpoint(server)).get(QStringLiteral("/auth/profile")));
+
+    ASSERT_EQ(server.requests().size(), 2);
+    for (const test::RecordedRequest& request : server.requests()) {
+        EXPECT_FALSE(request.hasHeader("Authorization"));
+        EXPECT_FALSE(request.hasHeader("X-Client-Version"));
+        EXPECT_EQ(request.header("Content-Type"), "application/json; charset=utf-8");
+        EXPECT_TRUE(request.body.isEmpty());
+    }
+}
+
+TEST_F(ApiClientTest, PutSendsItsBody)
+{
+    server.route("PUT", "/v1/auth/profile", TestReply::json(200, R"({"ok":true})"));
+    const ApiResponse response = waitForTask(ApiClient(test::testEndpoint(server), QStringLiteral("t"))
+                                                 .put(QStringLiteral("/auth/profile"), Json{{"name", "N"}}));
+    EXPECT_EQ(response.statusCode, 200);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().front().method, "PUT");
+    EXPECT_EQ(jsonOf(server.requests().front().body), (Json{{"name", "N"}}));
+}
+
+TEST_F(ApiClientTest, AnotherMethodNeverTouchesTheNetwork)
+{
+    const ApiResponse response =
+        waitForTask(ApiClient(test::testEndpoint(server), QStringLiteral("t"))
+                        .request(QStringLiteral("PATCH"), QStringLiteral("/x"), Json::object()));
+    EXPECT_EQ(response.statusCode, 0);
+    EXPECT_EQ(response.body, (Json{{"error", "Unsupported HTTP method: PATCH"}}));
+    QTest::qWait(50);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(ApiClientTest, AClosedPortGivesTheNetworkError)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    ServiceEndpoint endpoint{
+        QStringLiteral("https://127.0.0.1:%1/v1").arg(port), test::testPinning(), std::chrono::milliseconds(2000)};
+    test::ConsoleCapture console;
+    const ApiResponse response = waitForTask(ApiClient(endpoint).get(QStringLiteral("/auth/profile")));
+    EXPECT_EQ(response.statusCode, 0);
+    EXPECT_EQ(response.body, (Json{{"error", "Network error: unable to connect to server."}}));
+    EXPECT_EQ(console.lines().filter(QStringLiteral("[ApiClient] SocketException: ")).size(), 1);
+}
+
+TEST_F(ApiClientTest, ASilentOrClosingServerGivesTheNetworkErrorWithinTheTimeOut)
+{
+    server.route("GET", "/v1/silent", TestReply::neverAnswer());
+    server.route("GET", "/v1/closing", TestReply::closeAtOnce());
+    for (const char* path : {"/silent", "/closing"}) {
+        SCOPED_TRACE(path);
+        QElapsedTimer clock;
+        clock.start();
+        const ApiResponse response = waitForTask(
+            ApiClient(test::testEndpoint(server, std::chrono::milliseconds(700))).get(QString::fromLatin1(path)));
+        EXPECT_EQ(response.statusCode, 0);
+        EXPECT_EQ(response.body, (Json{{"error", "Network error: unable to connect to server."}}));
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+}
+
+TEST_F(ApiClientTest, AChainToAnotherRootIsRefusedEvenWhenTheSystemTrustsIt)
+{
+    TestHttpsServer other(TestHttpsServer::Chain::OtherCa);
+    other.route("GET", "/v1/auth/profile", TestReply::json(200, "{}"));
+    const ScopedEnv certFile("SSL_CERT_FILE", test::TestPki::instance().other().caFile.toLocal8Bit());
+    test::ConsoleCapture console;
+    const ApiResponse response = waitForTask(ApiClient(test::testEndpoint(other)).get(QStringLiteral("/auth/profile")));
+    EXPECT_EQ(response.statusCode, 0);
+    EXPECT_EQ(response.body, (Json{{"error", "SSL/TLS handshake failed."}}));
+    EXPECT_TRUE(console.contains(QStringLiteral("[ApiClient] HandshakeException: ")));
+    EXPECT_TRUE(other.requests().isEmpty());
+}
+
+TEST_F(ApiClientTest, WithoutPinnedRootsNothingIsTrusted)
+{
+    server.route("GET", "/v1/auth/profile", TestReply::json(200, "{}"));
+    const ScopedEnv certFile("SSL_CERT_FILE", test::TestPki::instance().trusted().caFile.toLocal8Bit());
+    for (const auto& pinning :
+        {std::make_shared<const CertificatePinning>(QByteArray()), std::shared_ptr<const CertificatePinning>()}) {
+        const ServiceEndpoint endpoint{server.origin() + QStringLiteral("/v1"), pinning};
+        const ApiResponse response = waitForTask(ApiClient(endpoint).get(QStringLiteral("/auth/profile")));
+        EXPECT_EQ(response.statusCode, 0);
+        EXPECT_EQ(response.body, (Json{{"error", "SSL/TLS handshake failed."}}));
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(ApiClientTest, RedirectsAreFollowedOnlyWithinTheOrigin)
+{
+    TestHttpsServer elsewhere;
+    elsewhere.route("GET", "/v1/auth/profile", TestReply::json(200, R"({"where":"elsewhere"})"));
+    server.route("GET", "/v1/cross", TestReply::redirect((elsewhere.origin() + "/v1/auth/profile").toUtf8()));
+    server.route("GET", "/v1/same", TestReply::redirect((server.origin() + "/v1/here").toUtf8()));
+    server.route("GET", "/v1/here", TestReply::json(200, R"({"where":"here"})"));
+    const ApiClient client(test::testEndpoint(server), QStringLiteral("secret-token"));
+
+    const ApiResponse same = waitForTask(client.get(QStringLiteral("/same")));
+    EXPECT_EQ(same.statusCode, 200);
+    EXPECT_EQ(same.body, (Json{{"where", "here"}}));
+
+    const ApiResponse cross = waitForTask(client.get(QStringLiteral("/cross")));
+    EXPECT_NE(cross.body, (Json{{"where", "elsewhere"}}));
+    QTest::qWait(100);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    ASSERT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.requests()[2].header("Authorization"), "Bearer secret-token");
+}
+
+TEST_F(ApiClientTest, WithoutAServiceAddressNothingIsSent)
+{
+    const ApiResponse response =
+        waitForTask(ApiClient(ServiceEndpoint{QString(), test::testPinning()}).get(QStringLiteral("/auth/profile")));
+    EXPECT_EQ(response.statusCode, 0);
+    EXPECT_EQ(response.body, (Json{{"error", "Network error: unable to connect to server."}}));
+}
+
+TEST(ApiResponseTest, TextForm)
+{
+    ApiResponse response;
+    response.statusCode = 201;
+    response.body = Json{{"a", 1}};
+    EXPECT_EQ(response.toString(), QStringLiteral(R"(ApiResponse(statusCode: 201, body: {"a":1}))"));
+}
+
+}  // namespace
+}  // namespace kt
