@@ -1,0 +1,98 @@
+#include "kt01/services/auth/secret_store.h"
+
+#include <memory>
+
+#include <qt6keychain/keychain.h>
+
+#include <qcoro/qcorosignal.h>
+
+namespace kt {
+
+// ---- in memory ----------------------------------------------------------------------------------
+
+void InMemorySecretStore::failIfAsked() const
+{
+    if (!m_failure.isEmpty())
+        throw SecretStoreError(m_failure);
+}
+
+QCoro::Task<std::optional<QString>> InMemorySecretStore::read(QString key)
+{
+    failIfAsked();
+    const auto it = m_values.find(key);
+    co_return it == m_values.end() ? std::nullopt : std::optional<QString>(it->second);
+}
+
+QCoro::Task<> InMemorySecretStore::write(QString key, QString value)
+{
+    failIfAsked();
+    m_values[key] = value;
+    co_return;
+}
+
+QCoro::Task<> InMemorySecretStore::remove(QString key)
+{
+    failIfAsked();
+    m_values.erase(key);
+    co_return;
+}
+
+// ---- keychain -----------------------------------------------------------------------------------
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+template <typename JobType>
+std::unique_ptr<JobType, DeleteLater> makeJob(const QString& service, const QString& key)
+{
+    std::unique_ptr<JobType, DeleteLater> job(new JobType(service));
+    job->setAutoDelete(false);
+    job->setKey(key);
+    return job;
+}
+
+QCoro::Task<> finish(QKeychain::Job& job)
+{
+    job.start();
+    co_await qCoro(&job, &QKeychain::Job::finished);
+}
+
+}  // namespace
+
+KeychainSecretStore::KeychainSecretStore(QString service)
+    : m_service(std::move(service))
+{
+}
+
+QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key)
+{
+    const auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
+    co_await finish(*job);
+    if (job->error() == QKeychain::EntryNotFound)
+        co_return std::nullopt;
+    if (job->error() != QKeychain::NoError)
+        throw SecretStoreError(job->errorString());
+    co_return job->textData();
+}
+
+QCoro::Task<> KeychainSecretStore::write(QString key, QString value)
+{
+    const auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
+    job->setTextData(value);
+    co_await finish(*job);
+    if (job->error() != QKeychain::NoError)
+        throw SecretStoreError(job->errorString());
+}
+
+QCoro::Task<> KeychainSecretStore::remove(QString key)
+{
+    const auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
+    co_await finish(*job);
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+        throw SecretStoreError(job->errorString());
+}
+
+}  // namespace kt

@@ -1,0 +1,72 @@
+#include "kt01/services/online/connectivity_service.h"
+
+#include <QFuture>
+#include <QHostInfo>
+#include <QPromise>
+#include <QUrl>
+
+#include <qcoro/qcorofuture.h>
+
+#include "kt01/utils/detached_task.h"
+
+namespace kt {
+
+ConnectivityService::ConnectivityService(QString apiBaseUrl, Resolver resolver, std::chrono::milliseconds interval)
+    : m_host(QUrl(apiBaseUrl).host())
+    , m_resolver(std::move(resolver))
+{
+    m_timer.setInterval(interval);
+    QObject::connect(&m_timer, &QTimer::timeout,
+        [this] { runDetached(checkConnectivity(), QStringLiteral("ConnectivityService probe")); });
+}
+
+ConnectivityService::~ConnectivityService() = default;
+
+QCoro::Task<> ConnectivityService::initialize()
+{
+    co_await checkConnectivity();
+    if (!isDisposed())
+        m_timer.start();
+}
+
+void ConnectivityService::dispose()
+{
+    m_timer.stop();
+    Notifier::dispose();
+}
+
+QCoro::Task<> ConnectivityService::checkConnectivity()
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    const bool before = m_online;
+    bool online = false;
+    try {
+        if (!m_host.isEmpty()) {
+            const QList<QHostAddress> addresses = co_await m_resolver(m_host);
+            online = !addresses.isEmpty() && !addresses.front().isNull();
+        }
+    } catch (...) {
+        online = false;
+    }
+    if (alive.expired())
+        co_return;
+    m_online = online;
+    if (m_online != before)
+        notifyListeners();
+}
+
+ConnectivityService::Resolver ConnectivityService::systemResolver()
+{
+    return [](QString host) -> QCoro::Task<QList<QHostAddress>> {
+        auto promise = std::make_shared<QPromise<QList<QHostAddress>>>();
+        QFuture<QList<QHostAddress>> future = promise->future();
+        promise->start();
+        QHostInfo::lookupHost(host, [promise](const QHostInfo& info) {
+            promise->addResult(info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>());
+            promise->finish();
+        });
+        co_return co_await future;
+    };
+}
+
+}  // namespace kt
