@@ -1,5 +1,7 @@
 #include "kt01/services/auth/loopback_google_sign_in.h"
 
+#include "kt01/services/online/delete_later.h"
+
 #include <memory>
 
 #include <QCryptographicHash>
@@ -36,10 +38,6 @@ bool isUsableEndpoint(const QUrl& url)
 {
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
 }
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 // The request line's target of the browser's one request, or nothing.
 QCoro::Task<std::optional<QByteArray>> readRequestTarget(QTcpSocket& socket)
@@ -92,7 +90,7 @@ QCoro::Task<std::optional<GoogleAccount>> LoopbackGoogleSignIn::signIn()
     const QByteArray challenge = base64Url(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256));
     const QByteArray state = randomToken(24);
 
-    const std::unique_ptr<QTcpServer, DeleteLater> listener(new QTcpServer);
+    const LaterPtr<QTcpServer> listener(new QTcpServer);
     if (!listener->listen(QHostAddress::LocalHost, 0))
         throw GoogleSignInError(QStringLiteral("Could not listen for the sign-in answer"), listener->errorString());
     const QString redirectUri = QStringLiteral("http://127.0.0.1:%1/").arg(listener->serverPort());

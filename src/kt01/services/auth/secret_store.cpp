@@ -1,5 +1,7 @@
 #include "kt01/services/auth/secret_store.h"
 
+#include "kt01/services/online/delete_later.h"
+
 #include <memory>
 
 #include <qt6keychain/keychain.h>
@@ -41,14 +43,10 @@ QCoro::Task<> InMemorySecretStore::remove(QString key)
 
 namespace {
 
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-
 template <typename JobType>
-std::unique_ptr<JobType, DeleteLater> makeJob(const QString& service, const QString& key)
+LaterPtr<JobType> makeJob(const QString& service, const QString& key)
 {
-    std::unique_ptr<JobType, DeleteLater> job(new JobType(service));
+    LaterPtr<JobType> job(new JobType(service));
     job->setAutoDelete(false);
     job->setKey(key);
     return job;

@@ -1,5 +1,7 @@
 #include "kt01/services/online/http_client.h"
 
+#include "kt01/services/online/delete_later.h"
+
 #include <memory>
 
 #include <QNetworkAccessManager>
@@ -11,10 +13,6 @@
 namespace kt {
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 HttpOutcome::Kind failureKind(QNetworkReply::NetworkError error)
 {
@@ -76,7 +74,7 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequest request) const
 {
     // One manager per exchange: its connection is closed when it goes at the end of this step.
     // It goes later, not at once, because this step resumes inside its reply's finished signal.
-    const std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager);
+    const LaterPtr<QNetworkAccessManager> manager(new QNetworkAccessManager);
     const QNetworkRequest outgoing = networkRequest(request, m_tls, m_timeout);
     QNetworkReply* reply = request.body ? manager->sendCustomRequest(outgoing, request.method, *request.body)
                                         : manager->sendCustomRequest(outgoing, request.method);
