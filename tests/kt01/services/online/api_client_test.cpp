@@ -215,12 +215,23 @@ TEST_F(ApiClientTest, RedirectsAreFollowedOnlyWithinTheOrigin)
     EXPECT_EQ(same.statusCode, 200);
     EXPECT_EQ(same.body, (Json{{"where", "here"}}));
 
+    test::ConsoleCapture console;
     const ApiResponse cross = waitForTask(client.get(QStringLiteral("/cross")));
-    EXPECT_NE(cross.body, (Json{{"where", "elsewhere"}}));
+    EXPECT_EQ(cross.statusCode, 0);
+    EXPECT_EQ(cross.body, (Json{{"error", "HTTP error: Insecure redirect"}}));
+    EXPECT_TRUE(console.contains(QStringLiteral("[ApiClient] HttpException: ")));
     QTest::qWait(100);
     EXPECT_TRUE(elsewhere.requests().isEmpty());
     ASSERT_EQ(server.requests().size(), 3);
     EXPECT_EQ(server.requests()[2].header("Authorization"), "Bearer secret-token");
+}
+
+TEST_F(ApiClientTest, AnOversizedReplyIsAProtocolError)
+{
+    server.route("GET", "/v1/huge", TestReply::json(200, QByteArray(HttpClient::kDefaultMaxReplyBytes + 1, ' ')));
+    const ApiResponse response = waitForTask(ApiClient(test::testEndpoint(server)).get(QStringLiteral("/huge")));
+    EXPECT_EQ(response.statusCode, 0);
+    EXPECT_EQ(response.body, (Json{{"error", "HTTP error: The reply is larger than 8388608 bytes"}}));
 }
 
 TEST_F(ApiClientTest, WithoutAServiceAddressNothingIsSent)
