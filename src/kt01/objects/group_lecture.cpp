@@ -66,6 +66,16 @@ School* GroupLecture::getSchool() const
     return course ? course->getSchool() : nullptr;
 }
 
+LectureProfile* GroupLecture::getLectureProfile() const
+{
+    const School* school = getSchool();
+    if (!lectureProfileID || !school)
+        return nullptr;
+    bool ok = false;
+    const qint64 profileId = lectureProfileID->toLongLong(&ok);
+    return school->findLectureProfileById(ok ? profileId : -1);
+}
+
 School* GroupLecture::reachSchool(const QString& what) const
 {
     QString missing;

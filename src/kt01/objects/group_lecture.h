@@ -18,6 +18,7 @@
 namespace kt {
 
 class CourseLecture;
+class LectureProfile;
 class Room;
 class Session;
 class StudentGroup;
@@ -64,6 +65,8 @@ public:
     // then in the school; warns when a link is missing.
     CourseLecture* courseLecture() const;
     CourseLecture* getCourseLecture() const { return courseLecture(); }
+    // The school's lecture profile whose id is lectureProfileID; none without the id or a school.
+    LectureProfile* getLectureProfile() const;
     // The group's collection, else the object's own.
     TimeCollection* getTimeCollection() const override;
     // The course lecture's weekly load; 1 without one.

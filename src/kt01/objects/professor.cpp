@@ -90,6 +90,17 @@ void Professor::warnNoSchool(const QString& what) const
     LoggingSystem::logWarning(logPrefix() + QStringLiteral("Cannot access %1 - school reference is null").arg(what));
 }
 
+ProfessorProfile* Professor::getProfile() const
+{
+    if (!m_school) {
+        warnNoSchool(QStringLiteral("profile"));
+        return nullptr;
+    }
+    bool ok = false;
+    const qint64 profileId = m_profileID ? m_profileID->toLongLong(&ok) : 0;
+    return ok ? m_school->findProfessorProfileById(profileId) : nullptr;
+}
+
 TimeCollection* Professor::getTimeCollection() const
 {
     return m_school ? m_school->getTimeCollection() : nullptr;

@@ -24,6 +24,7 @@ namespace kt {
 class GroupLecture;
 class Lecture;
 class Meeting;
+class ProfessorProfile;
 class School;
 class StandBy;
 class StudentGroup;
@@ -65,6 +66,9 @@ public:
     void setAssignedLectureIDs(QStringList ids) { m_assignedLectureIDs = std::move(ids); }
     const std::optional<QString>& seminar() const { return m_seminar; }
     const std::optional<QString>& profileID() const { return m_profileID; }
+    // The school's professor profile whose id is profileID; none when the id is absent, not a
+    // number or names no profile, and (with a warning) without a school.
+    ProfessorProfile* getProfile() const;
 
     // ---- Display ----
     QString getColor() const { return QStringLiteral("#2196F3"); }

@@ -3,7 +3,7 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/profiles/lecture_profile.h"
 #include "kt01/objects/profiles/professor_profile.h"
-#include "kt01/objects/school.h"
+#include "kt01/objects/school_fixture.h"
 #include "profile_fakes.h"
 #include "support/console_capture.h"
 
@@ -193,6 +193,40 @@ TEST(SchoolProfiles, AddedProfilesAreAttachedAndFoundById)
     duplicate->id = 4;
     EXPECT_EQ(school.addProfessorProfile(std::move(duplicate)), nullptr);
     EXPECT_EQ(school.professorProfiles().size(), 1u);
+}
+
+class ProfileLinks : public SchoolTest { };
+
+TEST_F(ProfileLinks, TeachersAndGroupLecturesFindTheirProfilesThroughTheSchool)
+{
+    auto professorProfile = std::make_unique<ProfessorProfile>(QStringLiteral("Full-time"));
+    ProfessorProfile* full = school->addProfessorProfile(std::move(professorProfile));
+    LectureProfile* labs = school->addLectureProfile(std::make_unique<LectureProfile>(QStringLiteral("Labs")));
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    EXPECT_EQ(teacher->getProfile(), nullptr);
+    teacher->setProfileID(QString::number(full->id));
+    EXPECT_EQ(teacher->getProfile(), full);
+    teacher->setProfileID(QStringLiteral("full"));
+    EXPECT_EQ(teacher->getProfile(), nullptr);
+
+    Course* course = addCourse(QStringLiteral("1A"));
+    CourseLecture* maths = addLecture(*course, QStringLiteral("Maths"));
+    GroupLecture* lecture = groupLectureOf(*addGroup(*course, QStringLiteral("a")), maths->id);
+    ASSERT_TRUE(lecture);
+    EXPECT_EQ(lecture->getLectureProfile(), nullptr);
+    lecture->lectureProfileID = QString::number(labs->id);
+    EXPECT_EQ(lecture->getLectureProfile(), labs);
+    lecture->lectureProfileID = QString::number(full->id);  // a professor profile's id
+    EXPECT_EQ(lecture->getLectureProfile(), nullptr);
+}
+
+TEST(ProfileLinksWithoutSchool, ATeacherWarns)
+{
+    ConsoleCapture console;
+    Professor teacher(QStringLiteral("Ada"));
+    teacher.setProfileID(QStringLiteral("3"));
+    EXPECT_EQ(teacher.getProfile(), nullptr);
+    EXPECT_TRUE(console.contains(QStringLiteral("Cannot access profile - school reference is null")));
 }
 
 }  // namespace
