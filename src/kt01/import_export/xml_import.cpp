@@ -1,0 +1,117 @@
+#include "kt01/import_export/xml_import.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/imported_document_check.h"
+#include "kt01/utils/timestamp.h"
+
+namespace kt {
+
+void XmlImporterBase::_warnOnce(const QString& code, const QString& text)
+{
+    if (m_reportedCodes.contains(code))
+        return;
+    m_reportedCodes.insert(code);
+    m_warnings.append(text);
+}
+
+namespace xml_import {
+
+QByteArray readInputFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        throw PathNotFoundException(QStringLiteral("File not found: ") + path, path);
+    if (info.size() > kMaxInputBytes) {
+        throw FormatException(QStringLiteral("The file is too large to import (%1 bytes; at most %2).")
+                                  .arg(info.size())
+                                  .arg(kMaxInputBytes));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileSystemException(
+            QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString(), path);
+    // Read one byte more than allowed, so a file that grew since the check is still refused.
+    QByteArray bytes = file.read(kMaxInputBytes + 1);
+    if (bytes.size() > kMaxInputBytes)
+        throw FormatException(
+            QStringLiteral("The file is too large to import (at most %1 bytes).").arg(kMaxInputBytes));
+    if (file.error() != QFileDevice::NoError)
+        throw FileSystemException(
+            QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString(), path);
+    return bytes;
+}
+
+QString decodeUtf8Lenient(const QByteArray& bytes)
+{
+    // Decoded with the byte-order mark kept, so that exactly one is removed below.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+QString baseName(const QString& path)
+{
+    return QFileInfo(path).completeBaseName();
+}
+
+Json documentEnvelope(Json school, const QString& source)
+{
+    Json metadata = Json::object();
+    // An integer, as the document reader expects: a text version makes it drop the metadata.
+    metadata["version"] = 1;
+    if (!source.isEmpty())
+        metadata["source"] = source;
+    metadata["lastModified"] = Timestamp::now().toIso();
+    Json document = Json::object();
+    document["metadata"] = std::move(metadata);
+    document["school"] = std::move(school);
+    return document;
+}
+
+QByteArray serialize(const Json& document)
+{
+    const std::string text = document.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void writeCheckedDocument(const QByteArray& document, const QString& outputPath)
+{
+    checkImportedDocumentOpens(document);
+    QSaveFile file(outputPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw FileSystemException(
+            QStringLiteral("Cannot write ") + outputPath + QStringLiteral(": ") + file.errorString(), outputPath);
+    }
+    if (file.write(document) != document.size() || !file.commit()) {
+        throw FileSystemException(
+            QStringLiteral("Cannot write ") + outputPath + QStringLiteral(": ") + file.errorString(), outputPath);
+    }
+}
+
+QString summaryLine(
+    const QString& service, const XmlImportCounts& counts, const QString& gradesLabel, const QString& outputPath)
+{
+    return QStringLiteral("%1: imported %2 teachers, %3 rooms, %4 %5, %6 classes, %7 lectures (%8 optional, "
+                          "%9 placed, %10 unplaced) -> %11")
+        .arg(service)
+        .arg(counts.teachers)
+        .arg(counts.rooms)
+        .arg(counts.grades)
+        .arg(gradesLabel)
+        .arg(counts.classes)
+        .arg(counts.lectures)
+        .arg(counts.optional)
+        .arg(counts.placed)
+        .arg(counts.unplaced)
+        .arg(outputPath);
+}
+
+}  // namespace xml_import
+}  // namespace kt

@@ -1,0 +1,78 @@
+// What the converters of other programs' XML files share: the importer's id counter and
+// warnings, the counts of an import, the document they write (metadata and school), its name,
+// the decoding of the input and the atomic write that only happens once the document opens.
+// Converters build the school as JSON directly and create no model objects.
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "kt01/utils/json.h"
+
+namespace kt {
+
+// Id drawing and warn-once collection of one importer; one object per conversion.
+class XmlImporterBase {
+public:
+    // The current value of the counter, which then moves on: 1, 2, 3, ... across every kind of
+    // object of the document (the school itself has id 0).
+    qint64 nextId() { return m_nextId++; }
+    // Appends the text unless a warning of the code was reported before: the first text of a
+    // code is the one kept.
+    void _warnOnce(const QString& code, const QString& text);
+    const QStringList& warnings() const { return m_warnings; }
+
+private:
+    qint64 m_nextId = 1;
+    QStringList m_warnings;
+    QSet<QString> m_reportedCodes;
+};
+
+// The counts of one XML import, in the result's order.
+struct XmlImportCounts {
+    int teachers = 0;
+    int rooms = 0;
+    int grades = 0;  // FET: years
+    int classes = 0;
+    int lectures = 0;
+    int optional = 0;
+    int placed = 0;
+    int unplaced = 0;
+};
+
+namespace xml_import {
+
+// Largest foreign file read: ten times the largest real timetable seen, far below memory limits.
+inline constexpr qint64 kMaxInputBytes = 64LL * 1024 * 1024;
+
+// The whole file. Raises PathNotFoundException "File not found: <path>" when no file is there,
+// FormatException for a file above kMaxInputBytes, FileSystemException when it cannot be read.
+QByteArray readInputFile(const QString& path);
+
+// UTF-8 with every malformed sequence replaced by U+FFFD and one leading U+FEFF removed; no
+// declared encoding is looked at.
+QString decodeUtf8Lenient(const QByteArray& bytes);
+
+// The input file's name without folder and extension (the last suffix only).
+QString baseName(const QString& path);
+
+// The document envelope: "metadata" ("version" = 1, then "source" when not empty, then
+// "lastModified" = local time now) and "school".
+Json documentEnvelope(Json school, const QString& source);
+
+// Compact JSON, UTF-8, only the characters JSON requires escaped.
+QByteArray serialize(const Json& document);
+
+// Checks that the document opens with the school reader, then writes it atomically to the
+// output path, replacing a file there. On any failure nothing is left at the path (an existing
+// file stays as it was) and the reader's or the file system's message is raised.
+void writeCheckedDocument(const QByteArray& document, const QString& outputPath);
+
+// "<service>: imported 3 teachers, 2 rooms, 1 <gradesLabel>, ... -> <path>"
+QString summaryLine(
+    const QString& service, const XmlImportCounts& counts, const QString& gradesLabel, const QString& outputPath);
+
+}  // namespace xml_import
+}  // namespace kt

@@ -1,0 +1,133 @@
+#include "kt01/import_export/xml_import.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/utils/timestamp.h"
+#include "support/error_message.h"
+
+namespace kt {
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+const QByteArray kOpenableDocument = R"({"metadata":{"version":1},"school":{"id":0,"name":"S"}})";
+
+TEST(XmlImportTest, DecodingReplacesMalformedBytesAndDropsOneByteOrderMark)
+{
+    EXPECT_EQ(xml_import::decodeUtf8Lenient(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                       "a")),
+        QStringLiteral("\uFEFFa"));
+    EXPECT_EQ(xml_import::decodeUtf8Lenient(QByteArray("M\xFCller")), QStringLiteral("M\uFFFDller"));
+    EXPECT_EQ(xml_import::decodeUtf8Lenient(QByteArray("\xC3\xA9t\xC3\xA9")), QStringLiteral("\u00E9t\u00E9"));
+}
+
+TEST(XmlImportTest, EnvelopeHasIntegerVersionSourceAndLocalTime)
+{
+    const Json document = xml_import::documentEnvelope(Json::object({{"id", 0}}), QStringLiteral("fet-xml"));
+    ASSERT_EQ(document.size(), 2u);
+    EXPECT_EQ(document.begin().key(), "metadata");
+    const Json& metadata = document["metadata"];
+    std::vector<std::string> keys;
+    for (auto it = metadata.begin(); it != metadata.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "source", "lastModified"}));
+    EXPECT_TRUE(metadata["version"].is_number_integer());
+    EXPECT_EQ(metadata["version"], 1);
+    const QString lastModified = QString::fromStdString(metadata["lastModified"].get<std::string>());
+    EXPECT_TRUE(Timestamp::parseIso(lastModified).has_value()) << lastModified.toStdString();
+    EXPECT_FALSE(lastModified.endsWith(u'Z'));
+    EXPECT_FALSE(xml_import::documentEnvelope(Json::object(), QString())["metadata"].contains("source"));
+}
+
+TEST(XmlImportTest, SerialisationIsCompactUtf8)
+{
+    const Json document = Json::object({{"name", "\u00C9cole \"A\""}, {"list", Json::array({1, 2})}});
+    EXPECT_EQ(xml_import::serialize(document),
+        QByteArray("{\"name\":\"\xC3\x89"
+                   "cole \\\"A\\\"\",\"list\":[1,2]}"));
+}
+
+TEST(XmlImportTest, BaseNameDropsFolderAndLastExtension)
+{
+    EXPECT_EQ(xml_import::baseName(QStringLiteral("/a/b/school.v2.fet")), QStringLiteral("school.v2"));
+    EXPECT_EQ(xml_import::baseName(QStringLiteral("/a/b/.fet")), QString());
+}
+
+TEST(XmlImportTest, MissingInputIsReportedWithItsPath)
+{
+    const QString path = QStringLiteral("/nonexistent/folder/file.fet");
+    EXPECT_EQ(test::errorMessageOf<PathNotFoundException>([&] { xml_import::readInputFile(path); }),
+        QStringLiteral("File not found: ") + path);
+    QTemporaryDir dir;
+    EXPECT_THROW(xml_import::readInputFile(dir.path()), PathNotFoundException);
+}
+
+TEST(XmlImportTest, CheckedWriteReplacesAnExistingFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.ktt"));
+    writeAll(path, "old");
+    xml_import::writeCheckedDocument(kOpenableDocument, path);
+    EXPECT_EQ(readAll(path), kOpenableDocument);
+}
+
+TEST(XmlImportTest, ADocumentThatWouldNotOpenIsNeverWritten)
+{
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath(QStringLiteral("fresh.ktt"));
+    const QString existing = dir.filePath(QStringLiteral("existing.ktt"));
+    writeAll(existing, "old");
+    const QByteArray broken[] = {
+        "{\"metadata\":{},\"school\":",
+        R"({"metadata":{"version":1}})",
+        R"({"school":{"sessions":[{"id":1,"day":"Monday"}]}})",
+        R"({"school":{"professors":[{"id":"2","name":"T"}]}})",
+        R"({"school":{"timeCollections":[{"id":1,"intervals":[[{"day":0,"startMinutes":2000,"durationMinutes":60}]],"slotTypes":[[0]]}]}})",
+        R"({"school":{"sessions":[{"id":1,"type":"SimpleLectureSession","lectureID":"5"}]}})",
+        R"({"school":{"courses":[{"id":1,"studentGroups":[{"id":2,"groupLectures":[{"id":3,"sessionIDs":["9"]}]}]}]}})",
+        R"({"school":{"courses":[{"id":1,"timeCollectionID":"7"}]}})",
+    };
+    for (const QByteArray& document : broken) {
+        EXPECT_THROW(xml_import::writeCheckedDocument(document, fresh), KTException) << document.toStdString();
+        EXPECT_THROW(xml_import::writeCheckedDocument(document, existing), KTException) << document.toStdString();
+        EXPECT_FALSE(QFile::exists(fresh)) << document.toStdString();
+        EXPECT_EQ(readAll(existing), "old") << document.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("existing.ktt")});
+}
+
+TEST(XmlImportTest, AFailedWriteLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing-folder/out.ktt"));
+    EXPECT_THROW(xml_import::writeCheckedDocument(kOpenableDocument, path), FileSystemException);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(XmlImportTest, SummaryLineListsTheCounts)
+{
+    const XmlImportCounts counts{1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(xml_import::summaryLine(QStringLiteral("FetConverterService"), counts, QStringLiteral("years"),
+                  QStringLiteral("/tmp/a%1.ktt")),
+        QStringLiteral("FetConverterService: imported 1 teachers, 2 rooms, 3 years, 4 classes, 5 lectures (6 optional, "
+                       "7 placed, 8 unplaced) -> /tmp/a%1.ktt"));
+}
+
+}  // namespace
+}  // namespace kt
