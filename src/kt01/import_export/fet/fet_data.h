@@ -1,0 +1,124 @@
+// The records a FET project file (".fet") is read into: the week, the teachers, the students,
+// the rooms, the activities and the constraints the importer maps. Built once by FetXmlParser and
+// never changed afterwards; FetImporter turns them into a school document.
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace kt {
+
+// A map that keeps its entries in insertion order with hashed look-ups; FET files carry
+// thousands of constraints, too many for a linear table.
+template <typename K, typename V>
+class FetMap {
+public:
+    using Entry = std::pair<K, V>;
+
+    const V* find(const K& key) const
+    {
+        const auto it = m_index.constFind(key);
+        return it == m_index.constEnd() ? nullptr : &m_entries[*it].second;
+    }
+    bool contains(const K& key) const { return m_index.contains(key); }
+    // The value of the key, appended with V{} when the key is new.
+    V& operator[](const K& key)
+    {
+        const auto it = m_index.constFind(key);
+        if (it != m_index.constEnd())
+            return m_entries[*it].second;
+        m_index.insert(key, m_entries.size());
+        return m_entries.emplace_back(key, V{}).second;
+    }
+    bool isEmpty() const { return m_entries.empty(); }
+    std::size_t size() const { return m_entries.size(); }
+    auto begin() const { return m_entries.begin(); }
+    auto end() const { return m_entries.end(); }
+
+private:
+    std::vector<Entry> m_entries;
+    QHash<K, std::size_t> m_index;
+};
+
+// A set of slot keys "day:hour" (positions in the day and hour lists, from 0), in insertion order.
+class FetSlotKeys {
+public:
+    void add(const QString& key)
+    {
+        if (!m_seen.contains(key)) {
+            m_seen.insert(key);
+            m_keys.append(key);
+        }
+    }
+    const QStringList& keys() const { return m_keys; }
+    bool isEmpty() const { return m_keys.isEmpty(); }
+
+private:
+    QStringList m_keys;
+    QSet<QString> m_seen;
+};
+
+struct FetHour {
+    QString name;
+    // Minutes after midnight, when the name begins with a time.
+    std::optional<int> start;
+};
+
+struct FetGroup {
+    QString name;
+    QStringList subgroups;
+};
+
+struct FetYear {
+    QString name;
+    QList<FetGroup> groups;
+};
+
+struct FetRoom {
+    QString name;
+    std::optional<qint64> capacity;
+};
+
+struct FetActivity {
+    qint64 id = 0;  // never 0 once read
+    QStringList teachers;  // empty names kept
+    QString subject;
+    QStringList students;  // empty names kept
+    qint64 duration = 1;
+    bool active = true;
+};
+
+struct FetPreferredTime {
+    QString day;
+    QString hour;
+    bool locked = false;
+};
+
+struct FetData {
+    QString institutionName;
+    QStringList days;
+    QList<FetHour> hours;
+    QStringList teachers;  // duplicates kept
+    QList<FetYear> years;
+    QList<FetRoom> rooms;
+    QList<FetActivity> activities;
+    FetMap<QString, FetSlotKeys> teacherUnavailability;
+    FetMap<QString, FetSlotKeys> studentSetUnavailability;
+    FetMap<qint64, FetPreferredTime> preferredStartingTimes;
+    FetMap<QString, QString> subjectRooms;
+    FetMap<QString, qint64> unmappedConstraints;
+
+    // The position of the day name in the day list, or -1.
+    int dayIndex(const QString& name) const { return static_cast<int>(days.indexOf(name)); }
+    // The position of the first hour of that name, or -1.
+    int hourIndex(const QString& name) const;
+};
+
+}  // namespace kt

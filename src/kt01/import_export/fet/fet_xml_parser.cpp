@@ -1,0 +1,469 @@
+#include "kt01/import_export/fet/fet_xml_parser.h"
+
+#include <functional>
+#include <vector>
+
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include "kt01/exceptions/kt_exceptions.h"
+
+namespace kt {
+
+int FetData::hourIndex(const QString& name) const
+{
+    for (int i = 0; i < hours.size(); ++i) {
+        if (hours[i].name == name)
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+
+constexpr qsizetype kDetectionHead = 4000;
+
+// Constraints that are neither mapped nor counted: what the import covers otherwise (the basic
+// rules, a room or several starting times per activity).
+const QSet<QString> kIgnoredConstraints{QStringLiteral("ConstraintActivitiesPreferredStartingTimes"),
+    QStringLiteral("ConstraintActivityPreferredRoom"), QStringLiteral("ConstraintBasicCompulsoryTime"),
+    QStringLiteral("ConstraintBasicCompulsorySpace")};
+
+// One record of a list (a day, an activity, a constraint) read into memory: its name, all text
+// below it and its child elements. Records are small, so a tree per record is cheap, and the
+// whole file never has to be held as a tree.
+struct Node {
+    QString name;
+    QString rawText;
+    std::vector<Node> children;
+
+    QString text() const { return rawText.trimmed(); }
+    const Node* child(QStringView childName) const
+    {
+        for (const Node& c : children) {
+            if (c.name == childName)
+                return &c;
+        }
+        return nullptr;
+    }
+    QString childText(QStringView childName) const
+    {
+        const Node* c = child(childName);
+        return c ? c->text() : QString();
+    }
+    QStringList childTexts(QStringView childName) const
+    {
+        QStringList texts;
+        for (const Node& c : children) {
+            if (c.name == childName)
+                texts.append(c.text());
+        }
+        return texts;
+    }
+    template <typename F>
+    void forEachChild(QStringView childName, F visit) const
+    {
+        for (const Node& c : children) {
+            if (c.name == childName)
+                visit(c);
+        }
+    }
+};
+
+std::optional<qint64> parseInteger(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// Reads a FET file element by element. Lists are walked one record at a time.
+class Reader {
+public:
+    explicit Reader(const QString& text)
+        : m_xml(text)
+    {
+        m_xml.setNamespaceProcessing(false);
+    }
+
+    FetData run()
+    {
+        enterRoot();
+        readRootChildren();
+        // The rest of the text must be well-formed too (comments, white space).
+        while (!m_xml.atEnd())
+            next();
+        failOnXmlError();
+        resolvePendingTimes();
+        mergeSpaceCounts();
+        return std::move(m_data);
+    }
+
+private:
+    QXmlStreamReader::TokenType next()
+    {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            throw FormatException(QStringLiteral(
+                "The file contains a document type declaration (<!DOCTYPE>). FET project files have none, "
+                "and it is refused so that no entity is ever expanded or loaded from elsewhere."));
+        }
+        if (token == QXmlStreamReader::EntityReference) {
+            throw FormatException(QStringLiteral("Unresolved entity reference &%1; at line %2.")
+                                      .arg(m_xml.name().toString())
+                                      .arg(m_xml.lineNumber()));
+        }
+        failOnXmlError();
+        return token;
+    }
+
+    void failOnXmlError() const
+    {
+        if (!m_xml.hasError())
+            return;
+        throw FormatException(QStringLiteral("XML error at line %1, column %2: %3")
+                                  .arg(m_xml.lineNumber())
+                                  .arg(m_xml.columnNumber())
+                                  .arg(m_xml.errorString()));
+    }
+
+    void enterRoot()
+    {
+        while (!m_xml.atEnd()) {
+            if (next() == QXmlStreamReader::StartElement)
+                return;
+        }
+        failOnXmlError();
+        throw FormatException(QStringLiteral("XML error: the file has no root element."));
+    }
+
+    // Calls visit(name) at the start of each child element of the current element; visit reads
+    // or skips the whole child. Returns at the current element's end.
+    template <typename Visit>
+    void forEachChildElement(Visit visit)
+    {
+        while (!m_xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = next();
+            if (token == QXmlStreamReader::EndElement)
+                return;
+            if (token == QXmlStreamReader::StartElement)
+                visit(m_xml.name().toString());
+        }
+    }
+
+    void readRootChildren()
+    {
+        QSet<QString> seen;
+        forEachChildElement([&](const QString& name) {
+            // Only the first element of each name counts.
+            if (seen.contains(name)) {
+                skipElement();
+                return;
+            }
+            seen.insert(name);
+            readRootChild(name);
+        });
+    }
+
+    void readRootChild(const QString& name)
+    {
+        using Handler = void (Reader::*)(const Node&);
+        struct ListKind {
+            const char16_t* list;
+            const char16_t* record;
+            Handler handler;
+        };
+        static const ListKind kLists[] = {
+            {u"Days_List", u"Day", &Reader::readDay},
+            {u"Hours_List", u"Hour", &Reader::readHour},
+            {u"Teachers_List", u"Teacher", &Reader::readTeacher},
+            {u"Students_List", u"Year", &Reader::readYear},
+            {u"Rooms_List", u"Room", &Reader::readRoom},
+            {u"Activities_List", u"Activity", &Reader::readActivity},
+        };
+        if (name == u"Institution_Name") {
+            m_data.institutionName = m_xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            failOnXmlError();
+            return;
+        }
+        if (name == u"Time_Constraints_List") {
+            readConstraintList(m_data.unmappedConstraints);
+            return;
+        }
+        if (name == u"Space_Constraints_List") {
+            readConstraintList(m_spaceUnmapped);
+            return;
+        }
+        for (const ListKind& kind : kLists) {
+            if (name == QStringView(kind.list)) {
+                readList(QStringView(kind.record), kind.handler);
+                return;
+            }
+        }
+        // Subjects, activity tags, buildings, comments and the rest are not used.
+        skipElement();
+    }
+
+    template <typename Handler>
+    void readList(QStringView recordName, Handler handler)
+    {
+        forEachChildElement([&](const QString& name) {
+            if (name == recordName)
+                (this->*handler)(readNode(0));
+            else
+                skipElement();
+        });
+    }
+
+    void skipElement()
+    {
+        m_xml.skipCurrentElement();
+        failOnXmlError();
+    }
+
+    Node readNode(int depth)
+    {
+        if (depth > FetXmlParser::kMaxRecordDepth) {
+            throw FormatException(QStringLiteral("The file nests elements more than %1 levels deep at line %2.")
+                                      .arg(FetXmlParser::kMaxRecordDepth)
+                                      .arg(m_xml.lineNumber()));
+        }
+        Node node;
+        node.name = m_xml.name().toString();
+        while (!m_xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = next();
+            if (token == QXmlStreamReader::StartElement) {
+                Node child = readNode(depth + 1);
+                node.rawText += child.rawText;
+                node.children.push_back(std::move(child));
+            } else if (token == QXmlStreamReader::Characters) {
+                node.rawText += m_xml.text();
+            } else if (token == QXmlStreamReader::EndElement) {
+                break;
+            }
+        }
+        return node;
+    }
+
+    void countNamedRecord()
+    {
+        if (++m_namedRecords > FetXmlParser::kMaxNamedRecords) {
+            throw FormatException(QStringLiteral("The file lists more than %1 teachers, rooms and student sets "
+                                                 "together; at most %1 can be imported.")
+                                      .arg(FetXmlParser::kMaxNamedRecords));
+        }
+    }
+
+    void readDay(const Node& day)
+    {
+        const QString name = day.childText(u"Name");
+        if (name.isEmpty())
+            return;
+        if (m_data.days.size() >= FetXmlParser::kMaxDays) {
+            throw FormatException(QStringLiteral("The file lists more than %1 days; at most %1 can be imported.")
+                                      .arg(FetXmlParser::kMaxDays));
+        }
+        m_data.days.append(name);
+    }
+
+    void readHour(const Node& hour)
+    {
+        const QString name = hour.childText(u"Name");
+        if (name.isEmpty())
+            return;
+        if (m_data.hours.size() >= FetXmlParser::kMaxHours) {
+            throw FormatException(
+                QStringLiteral("The file lists more than %1 hours per day; at most %1 can be imported.")
+                    .arg(FetXmlParser::kMaxHours));
+        }
+        m_data.hours.append(FetHour{name, FetXmlParser::_minutes(name)});
+    }
+
+    void readTeacher(const Node& teacher)
+    {
+        const QString name = teacher.childText(u"Name");
+        if (name.isEmpty())
+            return;
+        countNamedRecord();
+        m_data.teachers.append(name);
+    }
+
+    void readYear(const Node& yearNode)
+    {
+        FetYear year{yearNode.childText(u"Name"), {}};
+        if (year.name.isEmpty())
+            return;
+        countNamedRecord();
+        yearNode.forEachChild(u"Group", [&](const Node& groupNode) {
+            FetGroup group{groupNode.childText(u"Name"), {}};
+            if (group.name.isEmpty())
+                return;
+            countNamedRecord();
+            groupNode.forEachChild(u"Subgroup", [&](const Node& subgroup) {
+                const QString name = subgroup.childText(u"Name");
+                if (name.isEmpty())
+                    return;
+                countNamedRecord();
+                group.subgroups.append(name);
+            });
+            year.groups.append(std::move(group));
+        });
+        m_data.years.append(std::move(year));
+    }
+
+    void readRoom(const Node& roomNode)
+    {
+        const QString name = roomNode.childText(u"Name");
+        if (name.isEmpty())
+            return;
+        countNamedRecord();
+        // A capacity outside 32 bits is no capacity any school has; it reads as none.
+        bool ok = false;
+        const int capacity = roomNode.childText(u"Capacity").toInt(&ok);
+        m_data.rooms.append(FetRoom{name, ok ? std::optional<qint64>(capacity) : std::nullopt});
+    }
+
+    void readActivity(const Node& node)
+    {
+        const std::optional<qint64> id = parseInteger(node.childText(u"Id"));
+        if (!id || *id == 0)
+            return;
+        if (m_data.activities.size() >= FetXmlParser::kMaxActivities) {
+            throw FormatException(QStringLiteral("The file lists more than %1 activities; at most %1 can be imported.")
+                                      .arg(FetXmlParser::kMaxActivities));
+        }
+        FetActivity activity;
+        activity.id = *id;
+        activity.teachers = node.childTexts(u"Teacher");
+        activity.subject = node.childText(u"Subject");
+        activity.students = node.childTexts(u"Students");
+        bool ok = false;
+        const int duration = node.childText(u"Duration").toInt(&ok);
+        activity.duration = ok ? duration : 1;
+        const Node* active = node.child(u"Active");
+        activity.active = !(active && active->text().toLower() == u"false");
+        m_data.activities.append(std::move(activity));
+    }
+
+    // Constraints of kinds that are not mapped are only counted, so they are skipped without
+    // being read into memory.
+    void readConstraintList(FetMap<QString, qint64>& unmapped)
+    {
+        forEachChildElement([&](const QString& kind) {
+            if (kind == u"ConstraintTeacherNotAvailableTimes") {
+                const Node node = readNode(0);
+                readUnavailability(node, node.childText(u"Teacher"), m_data.teacherUnavailability);
+            } else if (kind == u"ConstraintStudentsSetNotAvailableTimes") {
+                const Node node = readNode(0);
+                readUnavailability(node, node.childText(u"Students"), m_data.studentSetUnavailability);
+            } else if (kind == u"ConstraintActivityPreferredStartingTime") {
+                readPreferredStartingTime(readNode(0));
+            } else if (kind == u"ConstraintSubjectActivityTagPreferredRoom"
+                || kind == u"ConstraintSubjectPreferredRoom") {
+                readSubjectRoom(readNode(0));
+            } else {
+                skipElement();
+                if (!kIgnoredConstraints.contains(kind))
+                    ++unmapped[kind];
+            }
+        });
+    }
+
+    void readUnavailability(const Node& node, const QString& who, FetMap<QString, FetSlotKeys>& map)
+    {
+        if (who.isEmpty())
+            return;
+        // The entry exists from here on, in the order of the constraints; its times are resolved
+        // once the whole file is read, when the day and hour lists are known wherever they stand.
+        map[who];
+        PendingTimes pending{&map, who, {}};
+        node.forEachChild(u"Not_Available_Time", [&](const Node& time) {
+            pending.times.append({time.childText(u"Day"), time.childText(u"Hour")});
+        });
+        m_pendingTimes.push_back(std::move(pending));
+    }
+
+    void resolvePendingTimes()
+    {
+        for (const PendingTimes& pending : m_pendingTimes) {
+            FetSlotKeys& keys = (*pending.map)[pending.who];
+            for (const auto& [dayName, hourName] : pending.times) {
+                const int day = m_data.dayIndex(dayName);
+                const int hour = m_data.hourIndex(hourName);
+                if (day >= 0 && hour >= 0)
+                    keys.add(QStringLiteral("%1:%2").arg(day).arg(hour));
+            }
+        }
+        m_pendingTimes.clear();
+    }
+
+    // The space list's unmapped counts follow the time list's, wherever the two lists stand.
+    void mergeSpaceCounts()
+    {
+        for (const auto& [kind, count] : m_spaceUnmapped)
+            m_data.unmappedConstraints[kind] += count;
+    }
+
+    void readPreferredStartingTime(const Node& node)
+    {
+        const qint64 id = parseInteger(node.childText(u"Activity_Id")).value_or(0);
+        FetPreferredTime time{node.childText(u"Preferred_Day"), node.childText(u"Preferred_Hour"),
+            node.childText(u"Permanently_Locked").toLower() == u"true"};
+        if (id == 0 || time.day.isEmpty() || time.hour.isEmpty())
+            return;
+        m_data.preferredStartingTimes[id] = std::move(time);
+    }
+
+    void readSubjectRoom(const Node& node)
+    {
+        const QString subject = node.childText(u"Subject");
+        const QString room = node.childText(u"Room");
+        if (subject.isEmpty() || room.isEmpty() || m_data.subjectRooms.contains(subject))
+            return;
+        m_data.subjectRooms[subject] = room;
+    }
+
+    QXmlStreamReader m_xml;
+    FetData m_data;
+    int m_namedRecords = 0;
+    struct PendingTimes {
+        FetMap<QString, FetSlotKeys>* map;
+        QString who;
+        QList<std::pair<QString, QString>> times;  // day and hour names
+    };
+    std::vector<PendingTimes> m_pendingTimes;
+    FetMap<QString, qint64> m_spaceUnmapped;
+};
+
+}  // namespace
+
+bool FetXmlParser::looksLikeFet(const QString& text)
+{
+    const QStringView head = QStringView(text).left(kDetectionHead);
+    return head.contains(u"<fet")
+        && (head.contains(u"<Days_List") || head.contains(u"Institution_Name") || head.contains(u"Activities_List"));
+}
+
+FetData FetXmlParser::parse(const QString& text)
+{
+    return Reader(text).run();
+}
+
+std::optional<int> FetXmlParser::_minutes(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    const auto isDigit = [&](qsizetype i) { return i < trimmed.size() && trimmed[i] >= u'0' && trimmed[i] <= u'9'; };
+    const auto isSeparator = [&](qsizetype i) {
+        return i < trimmed.size() && (trimmed[i] == u':' || trimmed[i] == u'.');
+    };
+    if (!isDigit(0))
+        return std::nullopt;
+    const qsizetype hourDigits = isDigit(1) ? 2 : 1;
+    if (!isSeparator(hourDigits) || !isDigit(hourDigits + 1) || !isDigit(hourDigits + 2))
+        return std::nullopt;
+    const int hours = trimmed.left(hourDigits).toInt();
+    const int minutes = trimmed.mid(hourDigits + 1, 2).toInt();
+    return hours * 60 + minutes;
+}
+
+}  // namespace kt

@@ -1,0 +1,40 @@
+// Reads the text of a FET project file into FetData. The XML is read with QXmlStreamReader; a
+// document type declaration is refused outright, so no entity is ever declared, expanded or
+// fetched from outside the text. Counts that size the school are capped while reading.
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "kt01/import_export/fet/fet_data.h"
+#include "kt01/time/time_limits.h"
+
+namespace kt {
+
+class FetXmlParser {
+public:
+    // Caps on what a FET file may size; a file above one is refused with a clear error.
+    static constexpr int kMaxDays = time_limits::kMaxDays;  // as many as a time collection holds
+    static constexpr int kMaxHours = time_limits::kMaxSlotsPerDay;  // slots of one day
+    static constexpr int kMaxActivities = 100'000;
+    // Teachers, rooms, years, groups and subgroups together: each becomes a wish grid or an
+    // index entry, so this bounds the memory of the import.
+    static constexpr int kMaxNamedRecords = 50'000;
+    // Nesting below one record of a list (an activity, a year, a constraint).
+    static constexpr int kMaxRecordDepth = 16;
+
+    // True when the first 4,000 characters contain "<fet" and one of "<Days_List",
+    // "Institution_Name" and "Activities_List". Nothing is parsed.
+    static bool looksLikeFet(const QString& text);
+
+    // Raises FormatException with the XML reader's error for text that is not well-formed XML,
+    // has no root element or carries a document type declaration, and for counts above the caps.
+    static FetData parse(const QString& text);
+
+    // Minutes after midnight of a name that begins with "H:MM", "HH:MM", "H.MM" or "HH.MM"
+    // (after trimming); none otherwise. No range check: "25:99" gives 1599.
+    static std::optional<int> _minutes(const QString& name);
+};
+
+}  // namespace kt
