@@ -1,0 +1,329 @@
+#include "kt01/import_export/fet/fet_importer.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "kt01/import_export/fet/fet_fixture.h"
+#include "kt01/utils/kt_color.h"
+
+namespace kt {
+namespace {
+
+using test::parseFetFixture;
+
+FetImportResult importFixture(const QString& name)
+{
+    return FetImporter().build(parseFetFixture(name), QStringLiteral("School"));
+}
+
+std::vector<std::string> keysOf(const Json& object)
+{
+    std::vector<std::string> keys;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys.push_back(it.key());
+    return keys;
+}
+
+// Every id of the document's objects, in the order they are written.
+void collectIds(const Json& value, std::vector<qint64>& ids)
+{
+    if (value.is_object()) {
+        if (value.contains("id") && value["id"].is_number_integer() && !value.contains("startMinutes"))
+            ids.push_back(value["id"].get<qint64>());
+        for (const auto& [key, child] : value.items()) {
+            if (key != "wisher")
+                collectIds(child, ids);
+        }
+    } else if (value.is_array()) {
+        for (const Json& child : value)
+            collectIds(child, ids);
+    }
+}
+
+const Json& groupNamed(const Json& school, const std::string& name)
+{
+    for (const Json& course : school["courses"]) {
+        for (const Json& group : course["studentGroups"]) {
+            if (group["name"] == name)
+                return group;
+        }
+    }
+    throw std::runtime_error("no group " + name);
+}
+
+const Json& lectureOf(const Json& group, const std::string& subject)
+{
+    for (const Json& lecture : group["groupLectures"]) {
+        if (lecture["name"] == subject)
+            return lecture;
+    }
+    throw std::runtime_error("no lecture " + subject);
+}
+
+const Json& sessionById(const Json& school, const std::string& id)
+{
+    for (const Json& session : school["sessions"]) {
+        if (std::to_string(session["id"].get<qint64>()) == id)
+            return session;
+    }
+    throw std::runtime_error("no session " + id);
+}
+
+TEST(FetImporterTest, IdsFollowTheOrderOfCreationAcrossAllKinds)
+{
+    const FetImportResult result = importFixture(QStringLiteral("minimal.fet"));
+    const Json& school = result.school;
+    EXPECT_EQ(school["timeCollections"][0]["id"], 1);
+    EXPECT_EQ(school["professors"][0]["id"], 2);
+    EXPECT_EQ(school["professors"][1]["id"], 3);
+    EXPECT_EQ(school["rooms"][0]["id"], 4);
+    const Json& course = school["courses"][0];
+    EXPECT_EQ(course["id"], 5);
+    EXPECT_EQ(course["studentGroups"][0]["id"], 6);
+    EXPECT_EQ(course["courseLectures"][0]["id"], 7);
+    EXPECT_EQ(course["studentGroups"][0]["groupLectures"][0]["id"], 8);
+    EXPECT_EQ(school["sessions"][0]["id"], 9);
+    // Unique over every kind of object: 0 for the school, then 1 to 9.
+    std::vector<qint64> ids;
+    collectIds(school, ids);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<qint64>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST(FetImporterTest, SchoolKeysAndRecordsInTheirOrder)
+{
+    const FetImportResult result = importFixture(QStringLiteral("minimal.fet"));
+    const Json& school = result.school;
+    EXPECT_EQ(keysOf(school),
+        (std::vector<std::string>{"id", "name", "workingDays", "generateLunchSessions", "generateBreakSessions",
+            "timeCollections", "courses", "rooms", "professors", "roomCategories", "meetings", "sessions"}));
+    EXPECT_EQ(school["name"], "School");
+    EXPECT_EQ(school["workingDays"], 2);
+    EXPECT_EQ(
+        school["rooms"][0].dump(), R"({"id":4,"name":"R1","numStudents":28,"wisher":{"wishes":[[0,0,0],[0,0,0]]}})");
+    const Json& course = school["courses"][0];
+    EXPECT_EQ(keysOf(course),
+        (std::vector<std::string>{"id", "name", "courseCode", "timeCollectionID", "courseLectures", "studentGroups"}));
+    EXPECT_EQ(course["courseLectures"][0].dump(),
+        R"({"id":7,"name":"Maths","type":"simple","optional":false,"color":")"
+            + KTColor::forName(QStringLiteral("Maths")).hex().toStdString()
+            + R"(","distribution":[1],"sessionsPerWeek":1,"groupLectureIDs":["8"],"roomIDs":[],"sessionIDs":[],)"
+              R"("wisher":{"wishes":[]}})");
+    EXPECT_EQ(course["studentGroups"][0].dump(),
+        R"({"id":6,"name":"7A","groupLectures":[{"id":8,"name":"Maths","type":"simple","courseLectureID":"7",)"
+        R"("studentGroupID":"6","doOptional":true,"professorIDs":["2"],"roomIDs":[],"sessionIDs":["9"]}],)"
+        R"("professorIDs":[],"tutorProfessorID":null,"roomIDs":[],"color":"#00FF00","timeCollectionID":"1",)"
+        R"("wisher":{"wishes":[[0,0,0],[0,0,0]]}})");
+    EXPECT_EQ(school["sessions"][0].dump(),
+        R"({"id":9,"type":"SimpleLectureSession","day":-1,"hour":-1,"length":1,"status":4,"lectureID":"8"})");
+    EXPECT_EQ(result.counts().teachers, 2);
+    EXPECT_EQ(result.rooms, 1);
+    EXPECT_EQ(result.years, 1);
+    EXPECT_EQ(result.classes, 1);
+    EXPECT_EQ(result.lectures, 1);
+    EXPECT_EQ(result.unplaced, 1);
+    EXPECT_TRUE(result.warnings.isEmpty());
+}
+
+TEST(FetImporterTest, SlotsFollowTheHourStarts)
+{
+    const Json collection = importFixture(QStringLiteral("minimal.fet")).school["timeCollections"][0];
+    EXPECT_EQ(collection["name"], "FET");
+    EXPECT_EQ(collection["days"], 2);
+    EXPECT_EQ(collection["slotsPerDay"].dump(), "[3,3]");
+    for (int day = 0; day < 2; ++day) {
+        EXPECT_EQ(collection["intervals"][day].dump(),
+            QStringLiteral(R"([{"day":%1,"startMinutes":480,"durationMinutes":50},{"day":%1,"startMinutes":530,)"
+                           R"("durationMinutes":50},{"day":%1,"startMinutes":580,"durationMinutes":60}])")
+                .arg(day)
+                .toStdString());
+    }
+    EXPECT_EQ(collection["slotTypes"].dump(), "[[0,0,0],[0,0,0]]");
+}
+
+TEST(FetImporterTest, HoursWithoutStartsFollowTheirPredecessor)
+{
+    FetData data;
+    data.days = {QStringLiteral("D")};
+    // A name without a time, a time, a time of the day before (no positive gap), a time past
+    // midnight (no start a day can hold) and a last hour.
+    for (const char* name : {"first", "10:00", "09:00", "26:00", "11:00"})
+        data.hours.append(FetHour{QString::fromLatin1(name), FetXmlParser::_minutes(QString::fromLatin1(name))});
+    const Json collection = FetImporter().build(data, QStringLiteral("S")).school["timeCollections"][0];
+    std::vector<std::pair<int, int>> slotTimes;
+    for (const Json& slot : collection["intervals"][0])
+        slotTimes.emplace_back(slot["startMinutes"].get<int>(), slot["durationMinutes"].get<int>());
+    const std::vector<std::pair<int, int>> expected{{480, 60}, {600, 60}, {540, 60}, {600, 60}, {660, 60}};
+    EXPECT_EQ(slotTimes, expected);
+}
+
+TEST(FetImporterTest, NoDaysAndNoHoursGiveOneSlotFromEight)
+{
+    const FetImportResult result = importFixture(QStringLiteral("no_days_no_hours.fet"));
+    const Json& school = result.school;
+    EXPECT_EQ(school["workingDays"], 1);
+    EXPECT_EQ(
+        school["timeCollections"][0]["intervals"].dump(), R"([[{"day":0,"startMinutes":480,"durationMinutes":60}]])");
+    EXPECT_EQ(school["professors"][0]["wisher"]["wishes"].dump(), "[[0]]");
+    EXPECT_EQ(school["rooms"][0]["wisher"]["wishes"].dump(), "[[0]]");
+    EXPECT_EQ(school["rooms"][0]["numStudents"], 0);
+    EXPECT_EQ(groupNamed(school, "G1")["wisher"]["wishes"].dump(), "[[0]]");
+    EXPECT_EQ(school["sessions"][0]["length"], 2);
+}
+
+TEST(FetImporterTest, OnlyPermanentlyLockedTimesOnKnownSlotsArePlaced)
+{
+    const FetImportResult result = importFixture(QStringLiteral("placements.fet"));
+    const Json& school = result.school;
+    const Json& lecture = lectureOf(groupNamed(school, "G1"), "Chemistry");
+    struct Expected {
+        int day;
+        int hour;
+        int length;
+        int status;
+    };
+    // Activities 10 (locked Tue/3), 11 (not locked), 12 (locked on an unknown day) and 13 (its
+    // later, locked constraint Wed/4 replaces the earlier one).
+    const Expected expected[] = {{1, 2, 2, 0}, {-1, -1, 1, 4}, {-1, -1, 1, 4}, {2, 3, 1, 0}};
+    ASSERT_EQ(lecture["sessionIDs"].size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Json& session = sessionById(school, lecture["sessionIDs"][i].get<std::string>());
+        EXPECT_EQ(session["day"], expected[i].day) << i;
+        EXPECT_EQ(session["hour"], expected[i].hour) << i;
+        EXPECT_EQ(session["length"], expected[i].length) << i;
+        EXPECT_EQ(session["status"], expected[i].status) << i;
+        // The subject's preferred room.
+        EXPECT_EQ(session["roomID"], school["rooms"][0]["id"].dump()) << i;
+    }
+    EXPECT_EQ(lecture["roomIDs"].dump(), "[\"" + school["rooms"][0]["id"].dump() + "\"]");
+    EXPECT_EQ(result.placed, 2);
+    EXPECT_EQ(result.unplaced, 2);
+    EXPECT_EQ(result.warnings,
+        QStringList{QStringLiteral("Mapped constraints: 0 teacher + 0 student availability blocks, 1 preferred rooms, "
+                                   "3 locked placements.")});
+}
+
+TEST(FetImporterTest, StudentSetsReachTheirGroups)
+{
+    const FetImportResult result = importFixture(QStringLiteral("students.fet"));
+    const Json& school = result.school;
+    ASSERT_EQ(school["courses"].size(), 2u);
+    const Json& y1 = school["courses"][0];
+    EXPECT_EQ(y1["name"], "Y1");
+    // Music: the subgroup's activity goes to Y1 A, the group's to Y1 B; Y1 C does not take it.
+    const Json& music = y1["courseLectures"][0];
+    EXPECT_EQ(music["name"], "Music");
+    EXPECT_EQ(music["optional"], true);
+    EXPECT_EQ(music["sessionsPerWeek"], 1);
+    const Json& cMusic = lectureOf(groupNamed(school, "Y1 C"), "Music");
+    EXPECT_EQ(cMusic["doOptional"], false);
+    EXPECT_EQ(cMusic["professorIDs"].dump(), "[]");
+    EXPECT_EQ(cMusic["sessionIDs"].dump(), "[]");
+    // Unknown teacher names are dropped.
+    EXPECT_EQ(lectureOf(groupNamed(school, "Y1 B"), "Music")["professorIDs"].dump(), "[\"3\"]");
+    // Sport: the year's activity reaches all three groups, A has two more of its own.
+    const Json& sport = y1["courseLectures"][1];
+    EXPECT_EQ(sport["optional"], false);
+    EXPECT_EQ(sport["sessionsPerWeek"], 3);
+    EXPECT_EQ(sport["distribution"].dump(), "[1,1,1]");
+    EXPECT_EQ(lectureOf(groupNamed(school, "Y1 A"), "Sport")["sessionIDs"].size(), 3u);
+    EXPECT_EQ(lectureOf(groupNamed(school, "Y1 B"), "Sport")["sessionIDs"].size(), 1u);
+    EXPECT_EQ(lectureOf(groupNamed(school, "Y1 C"), "Sport")["sessionIDs"].size(), 1u);
+    EXPECT_EQ(result.optional, 1);
+    EXPECT_EQ(result.lectures, 3);
+    EXPECT_EQ(result.unplaced, 8);
+}
+
+TEST(FetImporterTest, AYearWithoutGroupsIsOneClass)
+{
+    const FetImportResult result = importFixture(QStringLiteral("students.fet"));
+    const Json& y2 = result.school["courses"][1];
+    EXPECT_EQ(y2["name"], "Y2");
+    ASSERT_EQ(y2["studentGroups"].size(), 1u);
+    const Json& group = y2["studentGroups"][0];
+    EXPECT_EQ(group["name"], "Y2");
+    const Json& history = lectureOf(group, "History");
+    EXPECT_EQ(history["sessionIDs"].size(), 1u);
+    EXPECT_EQ(history["professorIDs"].dump(), "[\"3\"]");
+    // The year's unavailability reaches the group.
+    EXPECT_EQ(group["wisher"]["wishes"].dump(), "[[2,0],[0,0]]");
+    EXPECT_EQ(result.years, 2);
+    EXPECT_EQ(result.classes, 4);
+}
+
+TEST(FetImporterTest, UnavailabilityBecomesImpossibleWishes)
+{
+    const FetImportResult result = importFixture(QStringLiteral("students.fet"));
+    const Json& school = result.school;
+    EXPECT_EQ(school["professors"][0]["name"], "Ada");
+    EXPECT_EQ(school["professors"][0]["wisher"]["wishes"].dump(), "[[0,2],[2,0]]");
+    // The stranger is no teacher of the file: no grid changes, but the block is counted.
+    EXPECT_EQ(school["professors"][1]["wisher"]["wishes"].dump(), "[[0,0],[0,0]]");
+    // Y1 reaches every group; the subgroup "Y1 A girls" reaches Y1 A.
+    EXPECT_EQ(groupNamed(school, "Y1 A")["wisher"]["wishes"].dump(), "[[2,0],[0,2]]");
+    EXPECT_EQ(groupNamed(school, "Y1 B")["wisher"]["wishes"].dump(), "[[0,0],[0,2]]");
+    EXPECT_EQ(groupNamed(school, "Y1 C")["wisher"]["wishes"].dump(), "[[0,0],[0,2]]");
+}
+
+TEST(FetImporterTest, EverySkippedActivityIsNamedInAWarning)
+{
+    const FetImportResult result = importFixture(QStringLiteral("students.fet"));
+    EXPECT_EQ(result.warnings,
+        (QStringList{
+            QStringLiteral("Some activities referenced an unknown student set and were skipped: 1 activity, id 7."),
+            QStringLiteral("Inactive activities were not imported: 1 activity, id 8."),
+            QStringLiteral("Activities without a subject were not imported: 1 activity, id 9."),
+            QStringLiteral("Mapped constraints: 2 teacher + 3 student availability blocks, 0 preferred rooms, 0 locked "
+                           "placements."),
+            QStringLiteral(
+                "1 subject(s) are taught to only some classes of their year; imported as optional lectures."),
+        }));
+}
+
+TEST(FetImporterTest, LongListsOfSkippedActivitiesAreCut)
+{
+    FetData data;
+    for (qint64 id = 1; id <= 25; ++id)
+        data.activities.append(FetActivity{id, {}, QStringLiteral("S"), {QStringLiteral("nobody")}, 1, true});
+    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    ASSERT_EQ(result.warnings.size(), 1);
+    EXPECT_EQ(result.warnings[0],
+        QStringLiteral(
+            "Some activities referenced an unknown student set and were skipped: 25 activities, ids 1, 2, 3, "
+            "4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, ...."));
+}
+
+TEST(FetImporterTest, UnmappedConstraintsAreSummedAndTheThreeLargestListed)
+{
+    const FetImportResult result = importFixture(QStringLiteral("unmapped.fet"));
+    EXPECT_EQ(result.warnings,
+        QStringList{
+            QStringLiteral("10 FET constraint(s) of 4 type(s) were not imported and need review in Kestrune: "
+                           "TeacherMaxGapsPerWeek (5), MinDaysBetweenActivities (2), StudentsSetHomeRoom (2).")});
+}
+
+TEST(FetImporterTest, WarnOnceKeepsTheFirstTextOfACode)
+{
+    FetImporter importer;
+    importer._warnOnce(QStringLiteral("a"), QStringLiteral("first 1"));
+    importer._warnOnce(QStringLiteral("b"), QStringLiteral("other"));
+    importer._warnOnce(QStringLiteral("a"), QStringLiteral("first 2"));
+    EXPECT_EQ(importer.warnings(), (QStringList{QStringLiteral("first 1"), QStringLiteral("other")}));
+    EXPECT_EQ(importer.nextId(), 1);
+    EXPECT_EQ(importer.nextId(), 2);
+}
+
+TEST(FetImporterTest, AnActivityReachingAGroupTwiceGivesTwoSessions)
+{
+    FetData data;
+    data.years.append(FetYear{QStringLiteral("Y"), {FetGroup{QStringLiteral("G"), {QStringLiteral("S1")}}}});
+    data.activities.append(
+        FetActivity{1, {}, QStringLiteral("Art"), {QStringLiteral("G"), QStringLiteral("S1")}, 1, true});
+    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    EXPECT_EQ(lectureOf(groupNamed(result.school, "G"), "Art")["sessionIDs"].size(), 2u);
+    EXPECT_EQ(result.unplaced, 2);
+}
+
+}  // namespace
+}  // namespace kt
