@@ -1,0 +1,141 @@
+#include "kt01/services/converters/fet_converter_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/fet/fet_fixture.h"
+#include "kt01/solver_cpsat/wait_for_task.h"
+#include "support/console_capture.h"
+#include "support/error_message.h"
+
+namespace kt {
+namespace {
+
+using test::fetFixturePath;
+
+class FetConverterServiceTest : public ::testing::Test {
+protected:
+    QString output(const QString& name = QStringLiteral("out.ktt")) const { return m_dir.filePath(name); }
+    Json readOutput(const QString& name = QStringLiteral("out.ktt")) const
+    {
+        QFile file(output(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return json::parse(file.readAll());
+    }
+    QStringList filesInOutputFolder() const { return QDir(m_dir.path()).entryList(QDir::Files); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(FetConverterServiceTest, WritesTheDocumentAndReportsTheImport)
+{
+    test::ConsoleCapture console;
+    const FetConversionResult result =
+        FetConverterService::convertFileNow(fetFixturePath(QStringLiteral("minimal.fet")), output());
+    EXPECT_EQ(result.outputPath, output());
+    QFile file(output());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const Json document = json::parse(bytes);
+    // Compact: written again without spaces it is the same text.
+    EXPECT_EQ(QByteArray::fromStdString(document.dump()), bytes);
+    EXPECT_EQ(document.begin().key(), "metadata");
+    EXPECT_EQ(document["metadata"]["version"], 1);
+    EXPECT_EQ(document["metadata"]["source"], "fet-xml");
+    EXPECT_EQ(document["school"], result.importResult.school);
+    EXPECT_EQ(document["school"]["name"], "Riverside School");
+    EXPECT_EQ(console.lines(),
+        QStringList{
+            QStringLiteral("FetConverterService: imported 2 teachers, 1 rooms, 1 years, 1 classes, 1 lectures (0 "
+                           "optional, 0 placed, 1 unplaced) -> ")
+            + output()});
+}
+
+TEST_F(FetConverterServiceTest, DocumentNameFallsBackToTheFileName)
+{
+    EXPECT_EQ(
+        FetConverterService::documentName(QStringLiteral("Inst"), QStringLiteral("/a/b.fet")), QStringLiteral("Inst"));
+    EXPECT_EQ(FetConverterService::documentName(QString(), QStringLiteral("/a/b.fet")), QStringLiteral("b"));
+    EXPECT_EQ(
+        FetConverterService::documentName(QString(), QStringLiteral("/a/.fet")), QStringLiteral("Imported (FET)"));
+    FetConverterService::convertFileNow(fetFixturePath(QStringLiteral("no_days_no_hours.fet")), output());
+    EXPECT_EQ(readOutput()["school"]["name"], "no_days_no_hours");
+}
+
+TEST_F(FetConverterServiceTest, ReplacesAnExistingOutputFile)
+{
+    QFile existing(output());
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("previous document");
+    existing.close();
+    FetConverterService::convertFileNow(fetFixturePath(QStringLiteral("minimal.fet")), output());
+    EXPECT_EQ(readOutput()["school"]["name"], "Riverside School");
+    EXPECT_EQ(filesInOutputFolder(), QStringList{QStringLiteral("out.ktt")});
+}
+
+TEST_F(FetConverterServiceTest, FailuresRaiseTheirMessageAndWriteNothing)
+{
+    const QString missing = m_dir.filePath(QStringLiteral("absent.fet"));
+    QFile notFet(m_dir.filePath(QStringLiteral("other.xml")));
+    ASSERT_TRUE(notFet.open(QIODevice::WriteOnly));
+    notFet.write("<timetable><Days_List/></timetable>");
+    notFet.close();
+    struct Case {
+        QString input;
+        QString message;  // the start of the message
+    };
+    const Case cases[] = {
+        {missing, QStringLiteral("File not found: ") + missing},
+        {notFet.fileName(), FetConverterService::kNotFetMessage},
+        {fetFixturePath(QStringLiteral("entity_bomb.fet")),
+            QStringLiteral("The file contains a document type declaration")},
+        {fetFixturePath(QStringLiteral("external_entity.fet")),
+            QStringLiteral("The file contains a document type declaration")},
+        {fetFixturePath(QStringLiteral("undeclared_entity.fet")), QStringLiteral("XML error at line 3")},
+    };
+    for (const Case& c : cases) {
+        const QString message = test::errorMessageOf<KTException>(
+            [&] { FetConverterService::convertFileNow(c.input, output(QStringLiteral("result.ktt"))); });
+        EXPECT_TRUE(message.startsWith(c.message)) << message.toStdString();
+        EXPECT_FALSE(QFile::exists(output(QStringLiteral("result.ktt"))));
+    }
+}
+
+TEST_F(FetConverterServiceTest, NonUtf8BytesBecomeReplacementCharacters)
+{
+    FetConverterService::convertFileNow(fetFixturePath(QStringLiteral("latin1.fet")), output());
+    const Json school = readOutput()["school"];
+    EXPECT_EQ(school["name"], "Gymnasium M\uFFFDnchen");
+    EXPECT_EQ(school["professors"][0]["name"], "M\uFFFDller");
+}
+
+TEST_F(FetConverterServiceTest, AByteOrderMarkIsSkipped)
+{
+    FetConverterService::convertFileNow(fetFixturePath(QStringLiteral("bom.fet")), output());
+    EXPECT_EQ(readOutput()["school"]["name"], "\u00C9cole \u00E9t\u00E9");
+}
+
+TEST_F(FetConverterServiceTest, ConvertFileRunsAsATask)
+{
+    test::ConsoleCapture console;
+    const FetConversionResult result =
+        test::waitForTask(FetConverterService::convertFile(fetFixturePath(QStringLiteral("students.fet")), output()));
+    EXPECT_EQ(result.importResult.classes, 4);
+    EXPECT_EQ(result.importResult.warnings.size(), 5);
+    EXPECT_EQ(readOutput()["school"], result.importResult.school);
+    EXPECT_EQ(console.lines().size(), 1);
+
+    const QString missing = m_dir.filePath(QStringLiteral("absent.fet"));
+    EXPECT_EQ(test::errorMessageOf<PathNotFoundException>([&] {
+        test::waitForTask(FetConverterService::convertFile(missing, output(QStringLiteral("second.ktt"))));
+    }),
+        QStringLiteral("File not found: ") + missing);
+    EXPECT_FALSE(QFile::exists(output(QStringLiteral("second.ktt"))));
+}
+
+}  // namespace
+}  // namespace kt

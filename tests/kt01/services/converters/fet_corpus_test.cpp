@@ -1,0 +1,191 @@
+// Converts every real timetable of Debian's fet-data examples and checks that nothing is lost:
+// each activity becomes sessions or is named in a warning, and the counts match the file.
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/fet/fet_xml_parser.h"
+#include "kt01/services/converters/fet_converter_service.h"
+#include "support/console_capture.h"
+
+namespace kt {
+namespace {
+
+const QString kExamples = QStringLiteral("/usr/share/doc/fet-data/examples");
+
+// The Activity elements of the file's first activity list, counted without the parser.
+int countActivityElements(const QString& text)
+{
+    QXmlStreamReader xml(text);
+    int depth = 0;
+    int count = 0;
+    bool inList = false;
+    bool listSeen = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 2 && xml.name() == u"Activities_List" && !listSeen) {
+                inList = true;
+                listSeen = true;
+            } else if (depth == 3 && inList && xml.name() == u"Activity") {
+                ++count;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 2)
+                inList = false;
+            --depth;
+        }
+    }
+    return count;
+}
+
+// How many groups a student-set name reaches: a group or subgroup name once per occurrence, a
+// year name the groups of that year (one for a year without groups).
+QHash<QString, int> groupsReached(const FetData& data)
+{
+    QHash<QString, int> reach;
+    for (const FetYear& year : data.years) {
+        for (const FetGroup& group : year.groups) {
+            ++reach[group.name];
+            for (const QString& subgroup : group.subgroups)
+                ++reach[subgroup];
+        }
+        reach[year.name] = year.groups.isEmpty() ? 1 : static_cast<int>(year.groups.size());
+    }
+    return reach;
+}
+
+// The activity count a warning with the prefix gives ("...: 3 activities, ids ..."), 0 without one.
+int countInWarning(const QStringList& warnings, const QString& prefix)
+{
+    for (const QString& warning : warnings) {
+        if (warning.startsWith(prefix))
+            return warning.mid(prefix.size()).section(u' ', 0, 0).toInt();
+    }
+    return 0;
+}
+
+struct Expected {
+    int sessions = 0;
+    int inactive = 0;
+    int withoutSubject = 0;
+    int withoutGroup = 0;
+};
+
+Expected expectedFrom(const FetData& data)
+{
+    const QHash<QString, int> reach = groupsReached(data);
+    Expected expected;
+    for (const FetActivity& activity : data.activities) {
+        if (!activity.active) {
+            ++expected.inactive;
+            continue;
+        }
+        if (activity.subject.isEmpty()) {
+            ++expected.withoutSubject;
+            continue;
+        }
+        int groups = 0;
+        for (const QString& students : activity.students)
+            groups += reach.value(students);
+        if (groups == 0)
+            ++expected.withoutGroup;
+        expected.sessions += groups;
+    }
+    return expected;
+}
+
+void checkFile(const QString& path, const QString& output)
+{
+    SCOPED_TRACE(path.toStdString());
+    FetData data;
+    const FetConversionResult result = FetConverterService::convertFileNow(path, output, &data);
+    const FetImportResult& imported = result.importResult;
+    const QString text = xml_import::decodeUtf8Lenient(xml_import::readInputFile(path));
+    ASSERT_EQ(data.activities.size(), countActivityElements(text)) << "activities dropped while reading";
+
+    const Expected expected = expectedFrom(data);
+    EXPECT_EQ(imported.placed + imported.unplaced, expected.sessions);
+    const QStringList& warnings = imported.warnings;
+    EXPECT_EQ(countInWarning(warnings, QStringLiteral("Inactive activities were not imported: ")), expected.inactive);
+    EXPECT_EQ(countInWarning(warnings, QStringLiteral("Activities without a subject were not imported: ")),
+        expected.withoutSubject);
+    EXPECT_EQ(countInWarning(
+                  warnings, QStringLiteral("Some activities referenced an unknown student set and were skipped: ")),
+        expected.withoutGroup);
+
+    // The document holds what the counts say (the converter tests show that the file holds
+    // exactly the result's school).
+    ASSERT_TRUE(QFileInfo::exists(output));
+    const Json& school = imported.school;
+    int groups = 0;
+    int lectures = 0;
+    int optional = 0;
+    std::size_t listedSessions = 0;
+    for (const Json& course : school["courses"]) {
+        for (const Json& lecture : course["courseLectures"]) {
+            ++lectures;
+            optional += lecture["optional"].get<bool>() ? 1 : 0;
+        }
+        for (const Json& group : course["studentGroups"]) {
+            ++groups;
+            for (const Json& lecture : group["groupLectures"])
+                listedSessions += lecture["sessionIDs"].size();
+        }
+    }
+    QSet<QString> yearNames;
+    for (const FetYear& year : data.years)
+        yearNames.insert(year.name);
+    EXPECT_EQ(school["sessions"].size(), static_cast<std::size_t>(expected.sessions));
+    EXPECT_EQ(listedSessions, static_cast<std::size_t>(expected.sessions));
+    EXPECT_EQ(imported.teachers, data.teachers.size());
+    EXPECT_EQ(school["professors"].size(), static_cast<std::size_t>(data.teachers.size()));
+    EXPECT_EQ(imported.rooms, data.rooms.size());
+    EXPECT_EQ(school["rooms"].size(), static_cast<std::size_t>(data.rooms.size()));
+    EXPECT_EQ(imported.years, yearNames.size());
+    EXPECT_EQ(school["courses"].size(), static_cast<std::size_t>(yearNames.size()));
+    EXPECT_EQ(imported.classes, groups);
+    EXPECT_EQ(imported.lectures, lectures);
+    EXPECT_EQ(imported.optional, optional);
+}
+
+TEST(FetCorpusTest, EveryExampleConvertsWithoutLosingAnActivity)
+{
+    if (!QFileInfo(kExamples).isDir())
+        GTEST_SKIP() << "The fet-data examples are not installed (" << kExamples.toStdString()
+                     << "); scripts/install-deps.sh installs them.";
+    QStringList files;
+    QStringList compressed;
+    QDirIterator it(kExamples, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QStringLiteral(".fet")))
+            files.append(path);
+        else if (path.endsWith(QStringLiteral(".fet.gz")))
+            compressed.append(path);
+    }
+    files.sort();
+    ASSERT_FALSE(files.isEmpty()) << "no .fet file under " << kExamples.toStdString();
+    // Compressed examples would need unpacking first; Debian ships them uncompressed.
+    EXPECT_TRUE(compressed.isEmpty()) << compressed.size() << " compressed examples were not read";
+
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("converted.ktt"));
+    test::ConsoleCapture console;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& path : files)
+        checkFile(path, output);
+    std::cout << "[          ] converted " << files.size() << " examples in " << timer.elapsed() << " ms\n";
+}
+
+}  // namespace
+}  // namespace kt
