@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -20,31 +19,15 @@ namespace {
 
 const QString kExamples = QStringLiteral("/usr/share/doc/fet-data/examples");
 
-// The Activity elements of the file's first activity list, counted without the parser.
+// The activities of the file's first activity list, counted as text without any XML reader:
+// the examples write every activity as a bare "<Activity>" tag.
 int countActivityElements(const QString& text)
 {
-    QXmlStreamReader xml(text);
-    int depth = 0;
-    int count = 0;
-    bool inList = false;
-    bool listSeen = false;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 2 && xml.name() == u"Activities_List" && !listSeen) {
-                inList = true;
-                listSeen = true;
-            } else if (depth == 3 && inList && xml.name() == u"Activity") {
-                ++count;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (depth == 2)
-                inList = false;
-            --depth;
-        }
-    }
-    return count;
+    const qsizetype begin = text.indexOf(QStringLiteral("<Activities_List>"));
+    if (begin < 0)
+        return 0;
+    const qsizetype end = text.indexOf(QStringLiteral("</Activities_List>"), begin);
+    return static_cast<int>(QStringView(text).mid(begin, end < 0 ? -1 : end - begin).count(u"<Activity>"));
 }
 
 // How many groups a student-set name reaches: a group or subgroup name once per occurrence, a
