@@ -80,11 +80,13 @@ QString DocumentMetadata::toString() const
 bool isTemporaryDocumentPath(const QString& filePath)
 {
     const QString last = filePath.section(QLatin1Char('/'), -1);
-    if (last == QLatin1String("unnamed.ktt") || last == QLatin1String("unknown.ktt")
-        || last == QLatin1String("untitled.ktt"))
-        return true;
-    if (last.startsWith(QLatin1String("untitled_")) && last.endsWith(QLatin1String(".ktt")))
-        return true;
+    // The extension in any case; the name itself exactly.
+    if (last.endsWith(QLatin1String(".ktt"), Qt::CaseInsensitive)) {
+        const QString name = last.chopped(4);
+        if (name == QLatin1String("unnamed") || name == QLatin1String("unknown") || name == QLatin1String("untitled")
+            || name.startsWith(QLatin1String("untitled_")))
+            return true;
+    }
     const QString temp = QDir::tempPath();
     return !temp.isEmpty() && filePath.startsWith(temp);
 }

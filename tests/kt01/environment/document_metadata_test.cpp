@@ -74,6 +74,7 @@ TEST(DocumentMetadataTest, TemporaryPaths)
         {QStringLiteral("/home/ana/unnamed.ktt"), true},
         {QStringLiteral("/home/ana/unknown.ktt"), true},
         {QStringLiteral("/home/ana/untitled_3.txt"), false},
+        {QStringLiteral("/home/ana/untitled_3.KTT"), true},
         {QStringLiteral("/home/ana/Untitled.ktt"), false},
         {QStringLiteral("/home/ana/school.ktt"), false},
         {temp + QStringLiteral("/school.ktt"), true},
