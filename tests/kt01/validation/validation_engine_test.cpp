@@ -120,6 +120,31 @@ TEST_F(ValidationEngineTest, WalksTheSchoolInItsFixedOrder)
     EXPECT_LT(log.indexOf(QStringLiteral("R:Professor:Ana")), log.indexOf(QStringLiteral("R:Professor:Ben")));
 }
 
+// Stand-ins that report the class names of a group's multi-lecture and sub-lecture.
+template <const char* Name>
+class NamedGroupLecture : public GroupSimpleLecture {
+public:
+    using GroupSimpleLecture::GroupSimpleLecture;
+    QString className() const override { return QString::fromLatin1(Name); }
+};
+constexpr char kMulti[] = "GroupMultiLecture";
+constexpr char kSub[] = "GroupSubLecture";
+
+TEST_F(ValidationEngineTest, OnlyExactGroupMultiLecturesGetTheMultiLectureChecks)
+{
+    StudentGroup* group = school->studentGroups().front();
+    group->addLecture(std::make_unique<NamedGroupLecture<kMulti>>(QStringLiteral("Options")));
+    group->addLecture(std::make_unique<NamedGroupLecture<kSub>>(QStringLiteral("Option A")));
+    registry.registerCheck(ValidationKind::groupLecture, recorder(QStringLiteral("Lecture")));
+    registry.registerCheck(ValidationKind::groupMultiLecture, recorder(QStringLiteral("Multi")));
+    validate();
+    EXPECT_TRUE(log.contains(QStringLiteral("Lecture:GroupMultiLecture:Options")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Lecture:GroupSubLecture:Option A")));
+    const int multi = log.indexOf(QStringLiteral("Multi:GroupMultiLecture:Options"));
+    EXPECT_EQ(multi, log.indexOf(QStringLiteral("Lecture:GroupMultiLecture:Options")) + 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("Multi:GroupSubLecture:Option A")));
+}
+
 TEST_F(ValidationEngineTest, AnEmptySchoolRunsOnlyTheSchoolChecks)
 {
     school = std::make_unique<School>(QStringLiteral("Empty"));
