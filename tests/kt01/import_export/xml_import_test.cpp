@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kt01/environment/document_metadata.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/utils/timestamp.h"
 #include "support/error_message.h"
@@ -53,6 +54,10 @@ TEST(XmlImportTest, EnvelopeHasIntegerVersionSourceAndLocalTime)
     EXPECT_TRUE(Timestamp::parseIso(lastModified).has_value()) << lastModified.toStdString();
     EXPECT_FALSE(lastModified.endsWith(u'Z'));
     EXPECT_FALSE(xml_import::documentEnvelope(Json::object(), QString())["metadata"].contains("source"));
+    // The document reader takes this metadata over instead of replacing it.
+    const DocumentMetadata read = DocumentMetadata::fromJson(metadata);
+    EXPECT_EQ(read.version, 1);
+    EXPECT_EQ(read.lastModified, *Timestamp::parseIso(lastModified));
 }
 
 TEST(XmlImportTest, SerialisationIsCompactUtf8)
