@@ -5,11 +5,13 @@
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include <cadical.hpp>
 
 #include "clause_sink.h"
+#include "deferred_release.h"
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
 #include "maxsat_search.h"
 #include "model_encoder.h"
@@ -104,23 +106,33 @@ public:
         if (const auto problem = readModel(data, size))
             return invalid(*problem);
         logModelSummary();
-        CaDiCaL::Solver solver;
+        auto solver = std::make_unique<CaDiCaL::Solver>();
         // The MaxSAT loop calls the solver hundreds of times under thousands of assumptions;
         // variable elimination redone on each call costs more than it saves (the benchmark
         // measured about half the time to optimum without it).
-        solver.set("elim", 0);
+        solver->set("elim", 0);
+        // These simplifications run for seconds on large timetables without asking the
+        // terminator, so a time limit or a cancel was answered seconds late; the search gains
+        // little from them on these models.
+        for (const char* option : {"compact", "ternary", "transred", "decompose"})
+            solver->set(option, 0);
         // The shim is a library: its host's standard output is not CaDiCaL's to write on.
-        solver.set("quiet", 1);
-        solver.connect_terminator(&m_stopper);
-        solver.connect_learner(&m_conflicts);
+        solver->set("quiet", 1);
+        solver->connect_terminator(&m_stopper);
+        solver->connect_learner(&m_conflicts);
+        std::optional<std::string> answer;
         try {
-            search(solver);
+            search(*solver);
         } catch (const EncodingTooLarge& error) {
-            return invalid(error.what());
+            answer = invalid(error.what());
         } catch (const EncodingStopped&) {
             m_log.line("Stopped while encoding");
         }
-        return finish();
+        solver->disconnect_terminator();
+        solver->disconnect_learner();
+        // Freeing millions of clauses takes a good part of a second: not on the caller's time.
+        DeferredRelease::instance().post([released = std::shared_ptr<CaDiCaL::Solver>(std::move(solver))] {});
+        return answer ? *answer : finish();
     }
 
 private:

@@ -568,6 +568,39 @@ TEST(KtsolverSolve, ACancelBeforeTheSolveStartsIsRemembered)
     EXPECT_EQ(callShim(small.bytes(), 10.0, kJob)->status(), cpsat::OPTIMAL);
 }
 
+// Models whose encoding alone runs far past a short limit: the encoding must ask the deadline as
+// it goes. The bound allows for a loaded machine; the benchmark prints the actual delays.
+TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileEncoding)
+{
+    struct Case {
+        const char* name;
+        std::string model;
+    };
+    ModelBuilder manyValues;
+    std::vector<int> vars;
+    for (int i = 0; i < 30; ++i)
+        vars.push_back(manyValues.variable({0, 99'999}));
+    manyValues.linear(vars, std::vector<std::int64_t>(vars.size(), 1), {0, 100'000});
+    ModelBuilder wideCardinality;
+    std::vector<int> booleans;
+    for (int i = 0; i < 300'000; ++i)
+        booleans.push_back(wideCardinality.boolean());
+    wideCardinality.linear(booleans, std::vector<std::int64_t>(booleans.size(), 1), {150'000, 150'000});
+    const Case cases[] = {{"3,000,000 values in one sum", manyValues.bytes()},
+        {"300,000 Booleans, half of them true", wideCardinality.bytes()}, {"a large timetable", largeTimetableModel()}};
+    constexpr double kLimit = 0.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = Clock::now();
+
+        const auto response = callShim(c.model, kLimit);
+
+        ASSERT_TRUE(response);
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), kLimit + 1.0);
+        EXPECT_NE(response->status(), cpsat::OPTIMAL);
+    }
+}
+
 TEST(KtsolverSolve, HonoursTheTimeLimit)
 {
     const auto start = Clock::now();
