@@ -17,6 +17,9 @@ constexpr int kRefinementRounds = 8;
 constexpr std::size_t kLargestFamily = 2'000;
 // The stop check is asked once per this many seeds.
 constexpr int kSeedsBetweenStopChecks = 4;
+// The most contended seeds are explored whatever the time: on a loaded machine the time budget can
+// pass before the first seed, and the over-full families start there.
+constexpr std::size_t kSeedsAlwaysExplored = 16;
 
 int variableOf(int literal)
 {
@@ -267,7 +270,8 @@ std::pair<std::set<int>, Cover> refineFamily(const Structure& structure, int see
 
 }  // namespace
 
-CountingResult findCountingRows(const kt::cpsat::CpModelProto& model, const std::function<bool()>& shouldStop)
+CountingResult findCountingRows(const kt::cpsat::CpModelProto& model, const std::function<bool()>& shouldStop,
+    const std::function<bool()>& outOfTime)
 {
     CountingResult result;
     const Structure structure(model);
@@ -291,7 +295,7 @@ CountingResult findCountingRows(const kt::cpsat::CpModelProto& model, const std:
     std::set<int> explored;  // groups already inside some family
     std::set<std::set<int>> found;
     for (std::size_t i = 0; i < seeds.size(); ++i) {
-        if (i % kSeedsBetweenStopChecks == 0 && shouldStop())
+        if (i % kSeedsBetweenStopChecks == 0 && (shouldStop() || (i >= kSeedsAlwaysExplored && outOfTime())))
             break;
         const std::set<int> touching = structure.groupsTouching(seeds[i].id);
         if (std::all_of(touching.begin(), touching.end(), [&](int g) { return explored.count(g) > 0; }))

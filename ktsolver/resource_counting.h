@@ -31,8 +31,10 @@ struct CountingResult {
     std::optional<std::string> infeasible;
 };
 
-// Looks for over-full families in a validated model. shouldStop is asked now and then; when it
-// answers true the search ends with what it has found.
-CountingResult findCountingRows(const kt::cpsat::CpModelProto& model, const std::function<bool()>& shouldStop);
+// Looks for over-full families in a validated model. shouldStop (the solve is cancelled or out
+// of time) and outOfTime (the counting's own budget, asked only after the most contended seeds)
+// are asked now and then; when one answers true the search ends with what it has found.
+CountingResult findCountingRows(const kt::cpsat::CpModelProto& model, const std::function<bool()>& shouldStop,
+    const std::function<bool()>& outOfTime);
 
 }  // namespace ktsolver

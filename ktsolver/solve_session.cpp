@@ -166,8 +166,8 @@ private:
         // Over-full resources show up among the first, most contended seeds; the rest of the
         // seeds rarely pay for their time on a large model.
         const auto countingEnd = Clock::now() + kCountingTime;
-        const CountingResult counting =
-            findCountingRows(m_model, [&] { return m_stopper.terminate() || Clock::now() >= countingEnd; });
+        const CountingResult counting = findCountingRows(
+            m_model, [this] { return m_stopper.terminate(); }, [&] { return Clock::now() >= countingEnd; });
         if (counting.infeasible) {
             m_log.line("Counting: " + *counting.infeasible);
             m_result.outcome = SearchResult::Outcome::Infeasible;

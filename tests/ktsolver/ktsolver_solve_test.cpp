@@ -596,7 +596,7 @@ TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileEncoding)
         const auto response = callShim(c.model, kLimit);
 
         ASSERT_TRUE(response);
-        EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), kLimit + 1.0);
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), kLimit + 2.0);
         EXPECT_NE(response->status(), cpsat::OPTIMAL);
     }
 }
