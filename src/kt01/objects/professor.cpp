@@ -1,14 +1,21 @@
 #include "kt01/objects/professor.h"
 
 #include <algorithm>
+#include <map>
 
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/busier.h"
+#include "kt01/objects/course.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/id_lists.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/resource_wishes.h"
+#include "kt01/objects/room_instance.h"
 #include "kt01/objects/school.h"
-#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/sessions/lecture_session.h"
+#include "kt01/objects/sessions/multi_lecture_session.h"
+#include "kt01/objects/sessions/multi_session_sorter.h"
 #include "kt01/objects/stand_by.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/time/time_collection.h"
@@ -52,6 +59,60 @@ void appendSessionIds(QStringList& ids, const std::vector<Session*>& sessions)
 void append(std::vector<Session*>& sessions, const std::vector<Session*>& more)
 {
     sessions.insert(sessions.end(), more.begin(), more.end());
+}
+
+// The minutes of a session at its own place.
+qint64 ownDuration(const Session& session)
+{
+    return session.getDuration(session.day, session.hour);
+}
+
+QSet<QString> idSet(const std::vector<Session*>& sessions)
+{
+    QSet<QString> ids;
+    for (const Session* session : sessions)
+        ids.insert(idText(*session));
+    return ids;
+}
+
+// The own rooms of a lecture a multi-session records; none for anything else.
+std::vector<Room*> roomsOfLecture(const KTObject* lecture)
+{
+    if (const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture))
+        return groupLecture->getRooms();
+    if (const auto* subLecture = dynamic_cast<const SubLectureLink*>(lecture))
+        return subLecture->getRooms();
+    return {};
+}
+
+// The text form of an object as the summary shows it; a room instance has its own.
+QString textOf(const KTObject* object)
+{
+    if (!object)
+        return {};
+    if (const auto* room = dynamic_cast<const RoomInstance*>(object))
+        return room->toString();
+    return object->toString();
+}
+
+QString roomNames(const std::vector<Room*>& rooms)
+{
+    QStringList names;
+    for (const Room* room : rooms)
+        names.append(room->name());
+    return names.join(QLatin1Char(' '));
+}
+
+// "n(h:mm)", the figure the summary's last column shows.
+QString countAndTime(qint64 count, qint64 minutes)
+{
+    return QStringLiteral("%1(%2)").arg(count).arg(SummarizableMixin::formatMinutes(static_cast<int>(minutes)));
+}
+
+QVariantList summaryRow(
+    const QString& course, const QString& group, const QString& lecture, const QString& room, const QString& sessions)
+{
+    return {course, group, lecture, room, sessions};
 }
 
 template <typename T>
@@ -251,18 +312,159 @@ qsizetype Professor::insertionIndexFor(const QString& lectureName) const
 
 bool Professor::addLecture(GroupLecture& lecture)
 {
-    numSessionsCache = -1;
-    const QString lectureId = idText(lecture.id);
-    if (m_lectureIDs.contains(lectureId))
+    try {
+        if (!validateLecture(lecture))
+            return false;
+        numSessionsCache = -1;
+        const QString lectureId = idText(lecture.id);
+        if (m_lectureIDs.contains(lectureId))
+            return false;
+        const qsizetype position = insertionIndexFor(lecture.getName());
+        if (position < m_lectureIDs.size())
+            m_lectureIDs.insert(position, lectureId);
+        else
+            m_lectureIDs.append(lectureId);
+        clearLectureCache();
+        notifyListeners();
+        return true;
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error adding lecture: ") + errorText(error));
         return false;
-    const qsizetype position = insertionIndexFor(lecture.getName());
-    if (position < m_lectureIDs.size())
-        m_lectureIDs.insert(position, lectureId);
-    else
-        m_lectureIDs.append(lectureId);
-    clearLectureCache();
-    notifyListeners();
+    }
+}
+
+bool Professor::validateLecture(const GroupLecture& lecture) const
+{
+    const QString kind = lecture.className();
+    const bool simple = kind.contains(QLatin1String("GroupSimple"));
+    if (!simple && !kind.contains(QLatin1String("GroupSub")))
+        return true;
+    // The checks catch their own failures and refuse: a check that could not run never accepts.
+    if (simple ? _checkGroupSimpleLecture(lecture) : _checkGroupSubLecture(lecture))
+        return true;
+    LoggingSystem::logWarning(logPrefix()
+        + QStringLiteral("Cannot add %1 %2 - validation failed")
+              .arg(simple ? QStringLiteral("lecture") : QStringLiteral("sub-lecture"), QString::number(lecture.id)));
+    return false;
+}
+
+bool Professor::busyAtFixedSession(const Session& session, const QSet<QString>& ownSessions) const
+{
+    if (session.status != SessionStatus::fixed)
+        return false;
+    const std::optional<KTInterval> interval = session.getInterval();
+    if (!interval || Busier::getBusy(*interval, *this, ownSessions) == Busier::kFree)
+        return false;
+    LoggingSystem::logWarning(
+        logPrefix() + QStringLiteral("Busy during session at %1, %2").arg(session.day).arg(session.hour));
     return true;
+}
+
+bool Professor::recordsOtherLecture(const KTObject* recorded, qint64 lectureId) const
+{
+    if (!recorded || recorded->id == lectureId)
+        return false;
+    LoggingSystem::logWarning(
+        logPrefix() + QStringLiteral("Already assigned to different lecture %1 in multi-session").arg(recorded->id));
+    return true;
+}
+
+bool Professor::_checkGroupSimpleLecture(const GroupLecture& lecture) const
+{
+    try {
+        const std::vector<Session*> sessions = lecture.getSessions();
+        const QSet<QString> own = idSet(sessions);
+        for (const Session* session : sessions) {
+            if (busyAtFixedSession(*session, own))
+                return false;
+            if (!dynamic_cast<const MultiSession*>(session))
+                continue;
+            const KTObject* recorded = session->getLecture();
+            if (recordsOtherLecture(recorded, lecture.id))
+                return false;
+            if (!_sameRooms(lecture.getRooms(), roomsOfLecture(recorded))) {
+                LoggingSystem::logWarning(logPrefix() + QStringLiteral("Room mismatch in multi-session"));
+                return false;
+            }
+        }
+        return true;
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(
+            logPrefix() + QStringLiteral("Validation error for lecture %1: %2").arg(lecture.id).arg(errorText(error)));
+        return false;
+    }
+}
+
+bool Professor::_checkGroupSubLecture(const GroupLecture& subLecture) const
+{
+    try {
+        const auto* sub = dynamic_cast<const SubLectureLink*>(&subLecture);
+        const MultiLectureLink* multi = sub ? sub->getGroupMultiLecture() : nullptr;
+        const auto* multiLecture = dynamic_cast<const GroupLecture*>(multi);
+        if (!multiLecture)
+            return false;
+        const SubLectureLink* taught = multi->getSubLecture(*this);
+        if (const KTObject* taughtObject = modelObject(taught); taughtObject && taughtObject->id != subLecture.id) {
+            LoggingSystem::logWarning(logPrefix()
+                + QStringLiteral("Already assigned to different sub-lecture %1 in multi-lecture %2")
+                      .arg(taughtObject->id)
+                      .arg(multiLecture->id));
+            return false;
+        }
+        const std::vector<Session*> sessions = multiLecture->getSessions();
+        const QSet<QString> own = idSet(sessions);
+        for (const Session* session : sessions) {
+            if (busyAtFixedSession(*session, own))
+                return false;
+            if (!dynamic_cast<const MultiSession*>(session))
+                continue;
+            const KTObject* recorded = session->getLecture();
+            if (recordsOtherLecture(recorded, multiLecture->id))
+                return false;
+            const auto* multiLectureSession = session->className() == QLatin1String("MultiLectureSession")
+                ? dynamic_cast<const MultiLectureSession*>(session)
+                : nullptr;
+            const SubLectureLink* mapped =
+                multiLectureSession ? multiLectureSession->getSubLectureForProfessor(*this) : nullptr;
+            if (const KTObject* mappedObject = modelObject(mapped); mappedObject && mappedObject->id != subLecture.id) {
+                LoggingSystem::logWarning(logPrefix() + QStringLiteral("Different sub-lecture in multi-session"));
+                return false;
+            }
+            // A multi-lecture session knows the sub-lecture's rooms in it (its mapping, else the
+            // sub-lecture's own); a plain multi-session only the rooms of its lecture.
+            const std::vector<Room*> sessionRooms =
+                multiLectureSession ? multiLectureSession->getRooms(*sub) : roomsOfLecture(recorded);
+            if (!_sameRooms(sub->getRooms(), sessionRooms)) {
+                LoggingSystem::logWarning(logPrefix() + QStringLiteral("Room mismatch in multi-session"));
+                return false;
+            }
+        }
+        return true;
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(logPrefix() + QStringLiteral("Validation error for sub-lecture: ") + errorText(error));
+        return false;
+    }
+}
+
+bool Professor::_sameRooms(const std::vector<Room*>& first, const std::vector<Room*>& second)
+{
+    if (first.size() != second.size())
+        return false;
+    const auto keyOf = [](const Room* room) { return room ? room->id : 0; };
+    return std::all_of(first.begin(), first.end(), [&](const Room* room) {
+        return std::any_of(
+            second.begin(), second.end(), [&](const Room* other) { return keyOf(other) == keyOf(room); });
+    });
+}
+
+qint64 Professor::getBusy(const KTInterval& interval) const
+{
+    try {
+        return Busier::getBusy(interval, *this);
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(logPrefix() + QStringLiteral("Busier integration failed: ") + errorText(error));
+        return Busier::kFree;
+    }
 }
 
 void Professor::deleteLecture(GroupLecture& lecture)
@@ -320,6 +522,90 @@ std::vector<Session*> Professor::getSessions() const
     return id_lists::uniqueById(found);
 }
 
+std::vector<TimeCollection*> Professor::getTimeCollections() const
+{
+    try {
+        return timeCollectionsOf(getSessions());
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error getting time collections: ") + errorText(error));
+        return {};
+    }
+}
+
+qint64 Professor::getNumSessions() const
+{
+    if (numSessionsCache != -1)
+        return numSessionsCache;
+    qint64 total = 0;
+    try {
+        std::vector<Session*> lectureSessions;
+        for (const GroupLecture* lecture : lectures()) {
+            if (lecture->className() == QLatin1String("GroupSimpleLecture"))
+                append(lectureSessions, lecture->getSessions());
+        }
+        for (const Session* session : id_lists::uniqueById(lectureSessions)) {
+            // A session without a regular lecture (none, or Lunch and Break) is load only while
+            // it is placed.
+            const KTObject* lecture = dynamic_cast<const LectureSession*>(session) ? session->getLecture() : nullptr;
+            const bool regular = !dynamic_cast<const LectureSession*>(session) || (lecture && lecture->id >= 0);
+            if (regular || isPlacedStatus(session->status))
+                total += ownDuration(*session);
+        }
+        for (const Meeting* meeting : meetings()) {
+            for (const Session* session : meeting->getSessions())
+                total += ownDuration(*session);
+        }
+        for (const StudentGroup* group : getTutors()) {
+            if (const Course* course = group->getCourse())
+                total += course->tutorTime;
+        }
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error calculating number of sessions: ") + errorText(error));
+    }
+    numSessionsCache = total;
+    return total;
+}
+
+qint64 Professor::getNumSessionSlots() const
+{
+    return occupiedSlots(getSessions());
+}
+
+qint64 Professor::getInSchoolMinutes() const
+{
+    // Day -> earliest start and latest end of the placed sessions on it.
+    std::map<int, std::pair<qint64, qint64>> days;
+    for (const Session* session : getSessions()) {
+        if (!isPlacedStatus(session->status) || session->day < 0 || session->hour < 0)
+            continue;
+        const qint64 start = session->getStartMinutes(session->day, session->hour);
+        const qint64 end = start + ownDuration(*session);
+        const auto [entry, added] = days.try_emplace(session->day, start, end);
+        if (!added) {
+            entry->second.first = std::min(entry->second.first, start);
+            entry->second.second = std::max(entry->second.second, end);
+        }
+    }
+    qint64 minutes = 0;
+    for (const auto& [day, span] : days)
+        minutes += span.second - span.first;
+    return minutes;
+}
+
+std::vector<Session*> Professor::getUsageForInterval(const KTInterval& interval, int /*week*/) const
+{
+    std::vector<Session*> used;
+    try {
+        for (Session* session : getSessions()) {
+            if (isPlacedStatus(session->status) && session->collidesWith(interval))
+                used.push_back(session);
+        }
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error getting usage for interval: ") + errorText(error));
+    }
+    return used;
+}
+
 void Professor::free()
 {
     sessionIDs.clear();
@@ -332,6 +618,110 @@ int Professor::retainSessionIDs(const QSet<QString>& validIDs)
     if (removed > 0)
         numSessionsCache = -1;
     return static_cast<int>(removed);
+}
+
+// ---- Summary ----
+
+QStringList Professor::summaryHeaders() const
+{
+    return {QStringLiteral("Course"), QStringLiteral("Group"), QStringLiteral("Lecture"), QStringLiteral("Room"),
+        QStringLiteral("Sessions")};
+}
+
+void Professor::appendTutorRows(QList<QVariantList>& rows) const
+{
+    for (const StudentGroup* group : getTutors()) {
+        const Course* course = group->getCourse();
+        if (!course)
+            continue;
+        rows.append(summaryRow(course->name(), group->toString(), QStringLiteral("Tutor"), roomNames(group->getRooms()),
+            course->tutorTime != 0 ? QString::number(course->tutorTime) : QString()));
+    }
+}
+
+void Professor::appendLectureRows(QList<QVariantList>& rows) const
+{
+    for (const GroupLecture* lecture : lectures()) {
+        if (lecture->className() != QLatin1String("GroupSimpleLecture") || !lecture->isDoOptional())
+            continue;
+        const StudentGroup* group = lecture->getGroup();
+        const Course* course = group ? group->getCourse() : nullptr;
+        // The lecture's weekly load in slots, at the average slot length of its grid.
+        const qint64 count = lecture->getSessionsPerWeek();
+        const TimeCollection* collection = lecture->getTimeCollection();
+        const qint64 slotMinutes = collection ? collection->getAverageSlotDuration() : 0;
+        rows.append(summaryRow(course ? course->name() : QString(), group ? group->name() : QString(),
+            lecture->toString(), roomNames(lecture->getRooms()), countAndTime(count, count * slotMinutes)));
+    }
+}
+
+void Professor::appendMultiSessionRows(QList<QVariantList>& rows) const
+{
+    try {
+        std::vector<Session*> multiSessions;
+        for (Session* session : getSessions()) {
+            if (dynamic_cast<MultiSession*>(session))
+                multiSessions.push_back(session);
+        }
+        if (multiSessions.empty())
+            return;
+        for (const MultiSessionSummaryRow& entry : MultiSessionSorter(multiSessions, *this).getSessionsSorted()) {
+            const Course* course = entry.groups.empty() ? nullptr : entry.groups.front()->getCourse();
+            QStringList groups;
+            for (const StudentGroup* group : entry.groups)
+                groups.append(group->toString());
+            rows.append(summaryRow(course ? course->name() : QString(), groups.join(QStringLiteral(", ")),
+                textOf(entry.courseSubLecture), textOf(entry.room),
+                countAndTime(entry.totalMinutes, entry.placedMinutes)));
+        }
+    } catch (const std::exception& error) {
+        LoggingSystem::logWarning(QStringLiteral("Error processing multi-sessions in refresh: ") + errorText(error));
+    }
+}
+
+void Professor::appendMeetingRows(QList<QVariantList>& rows) const
+{
+    for (const Meeting* meeting : meetings()) {
+        qint64 minutes = 0;
+        // The time of the last session that is fixed or placed by the solver.
+        qint64 placedMinutes = 0;
+        for (const Session* session : meeting->getSessions()) {
+            minutes += ownDuration(*session);
+            if (session->status == SessionStatus::fixed || session->status == SessionStatus::autolocated) {
+                const std::optional<KTInterval> interval = session->getInterval();
+                placedMinutes = interval ? interval->getDurationMinutes() : 0;
+            }
+        }
+        rows.append(summaryRow(QStringLiteral("Meeting"), {}, meeting->name(), {},
+            placedMinutes > 0 ? countAndTime(minutes, placedMinutes) : QString::number(minutes)));
+    }
+}
+
+void Professor::appendStandByRows(QList<QVariantList>& rows) const
+{
+    for (const StandBy* standBy : getStandBys())
+        rows.append(summaryRow(QStringLiteral("StandBy"), {}, standBy->name(), {}, countAndTime(0, 0)));
+}
+
+void Professor::refresh()
+{
+    try {
+        QList<QVariantList> rows;
+        appendTutorRows(rows);
+        appendLectureRows(rows);
+        appendMultiSessionRows(rows);
+        appendMeetingRows(rows);
+        appendStandByRows(rows);
+        m_summaryContent = std::move(rows);
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error refreshing professor summary: ") + errorText(error));
+    }
+}
+
+QList<QVariantList> Professor::getSummaryContent()
+{
+    refresh();
+    return m_summaryContent.value_or(QList<QVariantList>{});
 }
 
 // ---- Release ----

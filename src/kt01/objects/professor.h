@@ -13,10 +13,12 @@
 #include <QStringList>
 
 #include "kt01/interfaces/panel_schedulable.h"
+#include "kt01/interfaces/summarizable_mixin.h"
 #include "kt01/interfaces/wishable.h"
 #include "kt01/objects/comment.h"
 #include "kt01/objects/kt_object.h"
 #include "kt01/objects/time_preference.h"
+#include "kt01/time/kt_interval.h"
 #include "kt01/time/wisher.h"
 
 namespace kt {
@@ -25,11 +27,12 @@ class GroupLecture;
 class Lecture;
 class Meeting;
 class ProfessorProfile;
+class Room;
 class School;
 class StandBy;
 class StudentGroup;
 
-class Professor : public KTObject, public Wishable, public PanelSchedulable {
+class Professor : public KTObject, public Wishable, public PanelSchedulable, public SummarizableMixin {
 public:
     explicit Professor(QString name = {});
     ~Professor() override;
@@ -109,8 +112,9 @@ public:
     void deleteTutor(const StudentGroup& group);
 
     // ---- Lectures ----
-    // Records the lecture in name order; false when it is already listed. The busy and
-    // multi-session checks that may refuse a lecture are not part of this yet.
+    // Records the lecture in name order after checking that the teacher is free at its fixed
+    // sessions and fits its multi-sessions (simple and sub-lectures only); false when refused or
+    // already listed. Never touches the lecture itself.
     bool addLecture(GroupLecture& lecture);
     // Forgets the lecture and, when it still lists the teacher, takes the teacher off it.
     void deleteLecture(GroupLecture& lecture);
@@ -123,10 +127,37 @@ public:
     void refreshSessions() const;
     // sessionIDs resolved, then the sessions of groupLectures and of meetings, each once.
     std::vector<Session*> getSessions() const override;
+    // The distinct time collections of the sessions, in order of first appearance.
+    std::vector<TimeCollection*> getTimeCollections() const;
+    // The teaching load in minutes: the simple lectures' sessions (a session without a regular
+    // lecture only while placed), every meeting session and the tutor groups' tutor time.
+    // Cached until a lecture or session-list change resets it.
+    qint64 getNumSessions() const;
+    // The slots the sessions occupy, a session counting at least one.
+    qint64 getNumSessionSlots() const;
+    // Per day, from the earliest start to the latest end of the placed sessions, summed.
+    qint64 getInSchoolMinutes() const;
+    // The placed sessions whose time collides with the interval. The week selector does not
+    // change the result: a teacher is busy in both weeks of an alternating session.
+    std::vector<Session*> getUsageForInterval(const KTInterval& interval, int week = 0) const;
     // Empties sessionIDs and the minutes cache; the sessions themselves are untouched.
     void free();
     // Keeps the session ids of the set; returns how many went.
     int retainSessionIDs(const QSet<QString>& validIDs);
+
+    // ---- Busy test ----
+    // Busier::getBusy for this teacher; 0 (free) when the computation fails.
+    qint64 getBusy(const KTInterval& interval) const;
+    // Same length, and every room of the first has one with the same id in the second.
+    static bool _sameRooms(const std::vector<Room*>& first, const std::vector<Room*>& second);
+
+    // ---- Summary ----
+    QStringList summaryHeaders() const override;
+    // Rebuilds the rows: tutor groups, performed simple lectures, multi-session entries,
+    // meetings and stand-by duties. A failure keeps the previous rows.
+    void refresh();
+    // refresh, then the rows (none before the first successful refresh).
+    QList<QVariantList> getSummaryContent() override;
 
     // ---- Life cycle and document form ----
     // Before removal: the base release, then the teacher leaves its lectures, meetings and
@@ -151,6 +182,19 @@ private:
     // The index in lectureIDs at which a lecture of that name keeps the name order.
     qsizetype insertionIndexFor(const QString& lectureName) const;
     void reshapeWishGrid() const;
+    // The checks addLecture makes; each logs its own refusal and gives false on any failure.
+    bool _checkGroupSimpleLecture(const GroupLecture& lecture) const;
+    bool _checkGroupSubLecture(const GroupLecture& subLecture) const;
+    bool validateLecture(const GroupLecture& lecture) const;
+    // Whether the teacher is busy at a fixed session; the lecture's own sessions do not count.
+    bool busyAtFixedSession(const Session& session, const QSet<QString>& ownSessions) const;
+    // Whether a multi-session's lecture is another one than the lecture checked; logs it.
+    bool recordsOtherLecture(const KTObject* recorded, qint64 lectureId) const;
+    void appendTutorRows(QList<QVariantList>& rows) const;
+    void appendLectureRows(QList<QVariantList>& rows) const;
+    void appendMultiSessionRows(QList<QVariantList>& rows) const;
+    void appendMeetingRows(QList<QVariantList>& rows) const;
+    void appendStandByRows(QList<QVariantList>& rows) const;
 
     School* m_school = nullptr;
     // Self-heals while it is resolved (lectures()), hence mutable.
@@ -160,6 +204,8 @@ private:
     std::optional<QString> m_seminar;
     std::unique_ptr<Wisher> m_wisher = std::make_unique<Wisher>();
     mutable std::optional<std::vector<GroupLecture*>> m_lectureCache;
+    // The rows of the last successful refresh; not stored in documents.
+    std::optional<QList<QVariantList>> m_summaryContent;
 };
 
 }  // namespace kt

@@ -12,7 +12,7 @@
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room_instance.h"
 #include "kt01/objects/school.h"
-#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/sessions/multi_session.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/utils/id_generator.h"
 #include "support/console_capture.h"
@@ -32,6 +32,13 @@ QStringList namesOf(const std::vector<T*>& objects)
     for (const T* object : objects)
         names.append(object->name());
     return names;
+}
+
+// Puts the session at (day, hour) with the status.
+inline void place(Session& session, int day, int hour, SessionStatus status)
+{
+    session.setLocation(day, hour);
+    session.setStatus(status);
 }
 
 class SchoolTest : public ::testing::Test {
@@ -62,6 +69,14 @@ protected:
         auto room = RoomInstance::withName(name);
         room->id = id;
         return school->addRoom(std::move(room));
+    }
+
+    // An empty multi-session of the master grid, held by the school.
+    MultiSession* addMultiSession()
+    {
+        auto created = std::make_unique<MultiSession>();
+        created->setTimeCollection(school->getTimeCollection());
+        return static_cast<MultiSession*>(school->addSession(std::move(created)));
     }
 
     // The group lecture of the course lecture with that id in the group.

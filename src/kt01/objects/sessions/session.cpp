@@ -1,6 +1,7 @@
 #include "kt01/objects/sessions/session.h"
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/id_lists.h"
 #include "kt01/objects/room.h"
 #include "kt01/objects/sessions/session_json.h"
 #include "kt01/objects/sessions/session_links.h"
@@ -11,6 +12,24 @@ namespace kt {
 QString idText(const KTObject& object)
 {
     return QString::number(object.id);
+}
+
+std::vector<TimeCollection*> timeCollectionsOf(const std::vector<Session*>& sessions)
+{
+    std::vector<TimeCollection*> collections;
+    for (const Session* session : sessions) {
+        if (TimeCollection* collection = session->getTimeCollection())
+            collections.push_back(collection);
+    }
+    return id_lists::uniqueById(collections);
+}
+
+qint64 occupiedSlots(const std::vector<Session*>& sessions)
+{
+    qint64 count = 0;
+    for (const Session* session : sessions)
+        count += std::max(session->getLength(), 1);
+    return count;
 }
 
 void Session::notifyListeners()
@@ -82,6 +101,12 @@ std::optional<KTInterval> Session::getInterval() const
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+bool Session::collidesWith(const KTInterval& interval) const
+{
+    const std::optional<KTInterval> own = getInterval();
+    return own && own->isCollidingWith(interval);
 }
 
 // ---- Rooms ----

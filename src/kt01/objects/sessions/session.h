@@ -69,6 +69,8 @@ public:
     // The time the session occupies at its own place over getLength() slots; none when unplaced,
     // without time collection or when the place does not exist.
     std::optional<KTInterval> getInterval() const;
+    // Whether the session has an interval and it collides with the given one.
+    bool collidesWith(const KTInterval& interval) const;
 
     // ---- Rooms ----
     // The room object chosen for the session, or none.
@@ -152,6 +154,10 @@ private:
 
 // Id texts of references, as the document stores them.
 QString idText(const KTObject& object);
+// The time collections of the sessions, each once by id, in order of first appearance.
+std::vector<TimeCollection*> timeCollectionsOf(const std::vector<Session*>& sessions);
+// The slots the sessions cover, a session of length 0 or less counting one.
+qint64 occupiedSlots(const std::vector<Session*>& sessions);
 // The model object behind a role interface (every implementer is a KTObject), or none.
 template <typename Link>
 const KTObject* modelObject(const Link* link)

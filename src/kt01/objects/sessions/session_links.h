@@ -50,11 +50,14 @@ public:
     virtual void setNumSynchronisations(int count) = 0;
 };
 
+class MultiLectureLink;
 class SchoolLink;
 
 // A group sub-lecture: one of the parallel lectures of a group multi-lecture.
 class SubLectureLink : public GroupLectureLink {
 public:
+    // The group multi-lecture the sub-lecture belongs to, or none.
+    virtual MultiLectureLink* getGroupMultiLecture() const = 0;
     // The sub-lecture's own rooms, in order (the first is the preferred one).
     virtual std::vector<Room*> getRooms() const = 0;
     virtual bool hasRoom(const Room& room) const = 0;
@@ -68,6 +71,12 @@ public:
     virtual std::vector<SubLectureLink*> getSubLectures() const = 0;
     // Whether one of the sub-lectures is taught by the teacher.
     virtual bool hasProfessor(const KTObject& professor) const = 0;
+    // The first sub-lecture whose own teachers include the teacher, or none. A teacher teaches
+    // at most one sub-lecture of a multi-lecture.
+    virtual SubLectureLink* getSubLecture(const KTObject& professor) const = 0;
+    // The sub-lecture that holds the room: the first whose own rooms include it, else the first
+    // one a session of the multi-lecture maps the room to; none otherwise.
+    virtual SubLectureLink* getSubLectureByRoom(const Room& room) const = 0;
     virtual SchoolLink* getSchool() const = 0;
 };
 

@@ -104,6 +104,7 @@ public:
     using FakeGroupLectureOf::FakeGroupLectureOf;
     KTObject* courseSubLecture = nullptr;
     StudentGroup* multiLectureGroup = nullptr;
+    MultiLectureLink* multiLecture = nullptr;
 
     std::vector<Room*> getRooms() const override { return ownRooms; }
     bool hasRoom(const Room& room) const override
@@ -112,6 +113,7 @@ public:
     }
     KTObject* getCourseSubLecture() const override { return courseSubLecture; }
     StudentGroup* getMultiLectureGroup() const override { return multiLectureGroup; }
+    MultiLectureLink* getGroupMultiLecture() const override { return multiLecture; }
 };
 
 class FakeMultiLecture : public FakeGroupLectureOf<MultiLectureLink> {
@@ -122,15 +124,24 @@ public:
     SchoolLink* school = nullptr;
 
     std::vector<SubLectureLink*> getSubLectures() const override { return subLectures; }
-    bool hasProfessor(const KTObject& professor) const override
+    bool hasProfessor(const KTObject& professor) const override { return getSubLecture(professor) != nullptr; }
+    SubLectureLink* getSubLecture(const KTObject& professor) const override
     {
-        for (const SubLectureLink* sub : subLectures) {
+        for (SubLectureLink* sub : subLectures) {
             for (const Professor* teacher : sub->getProfessors()) {
                 if (sameObject(teacher, &professor))
-                    return true;
+                    return sub;
             }
         }
-        return false;
+        return nullptr;
+    }
+    SubLectureLink* getSubLectureByRoom(const Room& room) const override
+    {
+        for (SubLectureLink* sub : subLectures) {
+            if (sub->hasRoom(room))
+                return sub;
+        }
+        return nullptr;
     }
     SchoolLink* getSchool() const override { return school; }
 };
