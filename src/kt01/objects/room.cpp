@@ -9,7 +9,8 @@
 #include "kt01/objects/resource_wishes.h"
 #include "kt01/objects/room_instance.h"
 #include "kt01/objects/school.h"
-#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/sessions/lecture_session.h"
+#include "kt01/objects/sessions/multi_lecture_session.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/logging_system.h"
@@ -159,6 +160,7 @@ void Room::resetController()
 void Room::clearCaches() const
 {
     m_sessionCache.reset();
+    m_assignmentCache.reset();
 }
 
 void Room::use(const KTObject& user)
@@ -237,8 +239,18 @@ std::vector<Meeting*> Room::getMeetings() const
 
 bool Room::sessionUsesRoom(const Session& session) const
 {
-    const std::vector<Room*> assigned = session.getAssignedRooms();
-    return std::any_of(assigned.begin(), assigned.end(), [&](const Room* room) { return room->id == id; });
+    try {
+        const std::vector<Room*> assigned = session.getAssignedRooms();
+        return std::any_of(assigned.begin(), assigned.end(), [&](const Room* room) { return room->id == id; });
+    } catch (const std::exception&) {
+        // Without its assignments a session is taken at its own word: no room, or this one.
+        try {
+            const Room* own = session.getRoom();
+            return !own || own->id == id;
+        } catch (const std::exception&) {
+            return true;
+        }
+    }
 }
 
 bool Room::groupLectureUsesRoom(const GroupLecture& lecture) const
@@ -272,44 +284,221 @@ std::vector<Session*> Room::collectSessions() const
             sessionIDs, [this](const QString& sessionId) { return m_school->findSessionById(sessionId); });
     else
         warnNoSchool(QStringLiteral("sessions"));
+    // One user or group lecture that cannot be read is left out; the others still count.
     for (KTObject* user : getUsers()) {
-        if (const auto* lecture = dynamic_cast<const GroupLecture*>(user))
-            appendUsing(lecture->getSessions());
+        try {
+            if (const auto* lecture = dynamic_cast<const GroupLecture*>(user))
+                appendUsing(lecture->getSessions());
+        } catch (const std::exception&) {
+        }
     }
     if (m_school) {
         for (const GroupLecture* lecture : m_school->getGroupLectures()) {
-            if (groupLectureUsesRoom(*lecture))
-                appendUsing(lecture->getSessions());
+            try {
+                if (groupLectureUsesRoom(*lecture))
+                    appendUsing(lecture->getSessions());
+            } catch (const std::exception&) {
+            }
         }
     }
-    for (const Meeting* meeting : getMeetings()) {
-        const std::vector<Session*> sessions = meeting->getSessions();
-        found.insert(found.end(), sessions.begin(), sessions.end());
+    try {
+        for (const Meeting* meeting : getMeetings()) {
+            const std::vector<Session*> sessions = meeting->getSessions();
+            found.insert(found.end(), sessions.begin(), sessions.end());
+        }
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(
+            QStringLiteral("Room.getSessions: error getting meeting sessions: ") + errorText(error));
     }
     return found;
 }
 
 std::vector<Session*> Room::getSessions() const
 {
-    if (!m_sessionCache)
+    if (m_sessionCache)
+        return *m_sessionCache;
+    try {
         m_sessionCache = id_lists::uniqueById(collectSessions());
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error getting room sessions: ") + errorText(error));
+        m_sessionCache.emplace();
+    }
     return *m_sessionCache;
+}
+
+namespace {
+
+void appendOnce(std::vector<KTObject*>& objects, KTObject* object)
+{
+    if (object && std::find(objects.begin(), objects.end(), object) == objects.end())
+        objects.push_back(object);
+}
+
+KTObject* asModelObject(const SubLectureLink* subLecture)
+{
+    return const_cast<KTObject*>(modelObject(subLecture));
+}
+
+}  // namespace
+
+void Room::appendLecturesOfSessions(std::vector<KTObject*>& lectures) const
+{
+    try {
+        for (const Session* session : getSessions()) {
+            try {
+                if (const auto* multi = dynamic_cast<const MultiLectureSession*>(session))
+                    appendOnce(lectures, asModelObject(multi->getSubLecture(*this)));
+                else if (dynamic_cast<const SimpleLectureSession*>(session))
+                    appendOnce(lectures, session->getLecture());
+            } catch (const std::exception&) {
+            }
+        }
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error extracting lectures from sessions: ") + errorText(error));
+    }
+}
+
+void Room::appendLecturesOfUsers(std::vector<KTObject*>& lectures) const
+{
+    try {
+        for (KTObject* user : getUsers()) {
+            if (const auto* session = dynamic_cast<const Session*>(user)) {
+                auto* lecture = dynamic_cast<GroupLecture*>(session->getLecture());
+                if (lecture && lecture->hasRoom(*this))
+                    appendOnce(lectures, lecture);
+            } else if (auto* lecture = dynamic_cast<GroupLecture*>(user); lecture && lecture->usesRoomDirectly(*this)) {
+                appendOnce(lectures, lecture);
+            }
+        }
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error extracting lectures from users: ") + errorText(error));
+    }
+}
+
+void Room::appendLecturesOfSchool(std::vector<KTObject*>& lectures) const
+{
+    if (!m_school)
+        return;
+    for (GroupLecture* lecture : m_school->getGroupLectures()) {
+        if (const auto* multi = dynamic_cast<const MultiLectureLink*>(lecture)) {
+            if (KTObject* subLecture = asModelObject(multi->getSubLectureByRoom(*this))) {
+                lectures.push_back(subLecture);
+                continue;
+            }
+        }
+        if (groupLectureUsesRoom(*lecture))
+            lectures.push_back(lecture);
+    }
+}
+
+std::vector<KTObject*> Room::getLectures() const
+{
+    try {
+        std::vector<KTObject*> lectures;
+        appendLecturesOfSessions(lectures);
+        appendLecturesOfUsers(lectures);
+        appendLecturesOfSchool(lectures);
+        return id_lists::uniqueById(lectures);
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error getting room lectures: ") + errorText(error));
+        return {};
+    }
+}
+
+std::vector<KTObject*> Room::getAssignments() const
+{
+    if (m_assignmentCache)
+        return *m_assignmentCache;
+    try {
+        std::vector<KTObject*> assignments = getLectures();
+        for (Meeting* meeting : getMeetings())
+            assignments.push_back(meeting);
+        m_assignmentCache = std::move(assignments);
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error getting room assignments: ") + errorText(error));
+        m_assignmentCache.emplace();
+    }
+    return *m_assignmentCache;
+}
+
+qint64 Room::getNumSessions() const
+{
+    qint64 minutes = 0;
+    try {
+        for (const Session* session : getSessions()) {
+            const qint64 duration = session->getDuration(session->day, session->hour);
+            if (!dynamic_cast<const SimpleLectureSession*>(session)) {
+                minutes += duration;
+                continue;
+            }
+            try {
+                const KTObject* lecture = session->getLecture();
+                if ((lecture && lecture->id >= 0) || isPlacedStatus(session->status))
+                    minutes += duration;
+            } catch (const std::exception& error) {
+                LoggingSystem::logError(QStringLiteral("Error counting lecture session: ") + errorText(error));
+            }
+        }
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error calculating number of sessions: ") + errorText(error));
+    }
+    return minutes;
+}
+
+qint64 Room::getNumSessionSlots() const
+{
+    return occupiedSlots(getSessions());
+}
+
+std::vector<Session*> Room::getUsageForInterval(const KTInterval& interval, int week) const
+{
+    std::vector<Session*> used;
+    try {
+        for (Session* session : getSessions()) {
+            if (session->status != SessionStatus::fixed && session->status != SessionStatus::autolocated)
+                continue;
+            if (!session->collidesWith(interval))
+                continue;
+            const auto* multi = dynamic_cast<const MultiSession*>(session);
+            if (multi && week != MultiSession::kEveryWeek && multi->isEvenOdd() && multi->getWeekPattern() != week
+                && multi->getWeekPattern() != MultiSession::kEveryWeek)
+                continue;
+            used.push_back(session);
+        }
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error getting usage for interval: ") + errorText(error));
+    }
+    return used;
+}
+
+std::vector<TimeCollection*> Room::getTimeCollections() const
+{
+    try {
+        return timeCollectionsOf(getSessions());
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error getting time collections: ") + errorText(error));
+        return {};
+    }
 }
 
 void Room::releaseResources()
 {
     clearCaches();
-    for (Session* session : getSessions())
-        session->deleteRoom(*this);
-    sessionIDs.clear();
-    for (Meeting* meeting : getMeetings())
-        meeting->deleteRoom(*this);
-    meetingIDs.clear();
-    for (KTObject* user : getUsers()) {
-        if (auto* holder = dynamic_cast<Roomable*>(user))
-            holder->removeRoom(*this);
+    try {
+        for (Session* session : getSessions())
+            session->deleteRoom(*this);
+        sessionIDs.clear();
+        for (Meeting* meeting : getMeetings())
+            meeting->deleteRoom(*this);
+        meetingIDs.clear();
+        for (KTObject* user : getUsers()) {
+            if (auto* holder = dynamic_cast<Roomable*>(user))
+                holder->removeRoom(*this);
+        }
+        userIDs.clear();
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error freeing room resources: ") + errorText(error));
     }
-    userIDs.clear();
 }
 
 }  // namespace kt

@@ -15,6 +15,7 @@
 #include "kt01/interfaces/wishable.h"
 #include "kt01/objects/comment.h"
 #include "kt01/objects/kt_object.h"
+#include "kt01/time/kt_interval.h"
 #include "kt01/time/wisher.h"
 
 namespace kt {
@@ -104,6 +105,23 @@ public:
     // The sessions held in the room: its own ids, those of its users and of the school's group
     // lectures that use it, and those of its meetings, each once by id. Cached.
     std::vector<Session*> getSessions() const;
+    // The lectures held in the room: those of its sessions (a multi-lecture session gives the
+    // sub-lecture it holds here), of its users and the school's group lectures that use it;
+    // each once by id.
+    std::vector<KTObject*> getLectures() const;
+    // getLectures followed by getMeetings; cached with the sessions.
+    std::vector<KTObject*> getAssignments() const;
+    int getNumAssignments() const { return static_cast<int>(getAssignments().size()); }
+    // Minutes of use. A lecture session counts while its lecture is a regular one; without one
+    // (or for Lunch and Break) only while placed. Every other session always counts.
+    qint64 getNumSessions() const;
+    // The slots the sessions occupy, a session counting at least one.
+    qint64 getNumSessionSlots() const;
+    // The fixed or solver-placed sessions colliding with the interval in the week (0 even, 1
+    // odd, 2 every week): a multi-session of the other week only is left out.
+    std::vector<Session*> getUsageForInterval(const KTInterval& interval, int week) const;
+    // The distinct time collections of the sessions, in order of first appearance.
+    std::vector<TimeCollection*> getTimeCollections() const;
     // Detaches the room from its sessions, meetings and users before it is deleted.
     void releaseResources() override;
 
@@ -127,10 +145,14 @@ private:
     void readRecord(const Json& json);
     KTObject* findUser(const QString& userId) const;
     std::vector<Session*> collectSessions() const;
+    void appendLecturesOfSessions(std::vector<KTObject*>& lectures) const;
+    void appendLecturesOfUsers(std::vector<KTObject*>& lectures) const;
+    void appendLecturesOfSchool(std::vector<KTObject*>& lectures) const;
 
     School* m_school = nullptr;
     std::unique_ptr<Wisher> m_wisher = std::make_unique<SimpleWisher>();
     mutable std::optional<std::vector<Session*>> m_sessionCache;
+    mutable std::optional<std::vector<KTObject*>> m_assignmentCache;
 };
 
 }  // namespace kt
