@@ -1,5 +1,6 @@
 #include "kt01/objects/student_group.h"
 
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
@@ -8,7 +9,9 @@
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room_instance.h"
 #include "kt01/objects/school.h"
-#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/sessions/lecture_session.h"
+#include "kt01/objects/sessions/multi_session.h"
+#include "kt01/time/time_collection.h"
 #include "kt01/utils/logging_system.h"
 
 namespace kt {
@@ -261,15 +264,105 @@ std::vector<Session*> StudentGroup::getSessions() const
 {
     if (m_sessionCache)
         return *m_sessionCache;
-    std::vector<Session*> sessions;
-    for (const auto& lecture : m_lectures) {
-        if (!lecture->active)
-            continue;
-        const std::vector<Session*> own = lecture->getSessions();
-        sessions.insert(sessions.end(), own.begin(), own.end());
+    try {
+        std::vector<Session*> sessions;
+        for (const auto& lecture : m_lectures) {
+            if (!lecture->active)
+                continue;
+            const std::vector<Session*> own = lecture->getSessions();
+            sessions.insert(sessions.end(), own.begin(), own.end());
+        }
+        m_sessionCache = id_lists::uniqueById(sessions);
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error getting group sessions: ") + errorText(error));
+        m_sessionCache.emplace();
     }
-    m_sessionCache = id_lists::uniqueById(sessions);
     return *m_sessionCache;
+}
+
+namespace {
+
+// Lunch and Break (negative ids) are special: their sessions fill the grid only where fixed.
+bool isSpecialLecture(const KTObject* lecture)
+{
+    if (const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture)) {
+        const std::optional<QString>& courseLectureId = groupLecture->getCourseLectureID();
+        return courseLectureId ? model_json::idFromText(*courseLectureId) < 0 : groupLecture->id < 0;
+    }
+    return !lecture || lecture->id < 0;
+}
+
+qint64 slotsUsedBy(const Session& session)
+{
+    if (dynamic_cast<const MultiSession*>(&session))
+        return session.getLength();
+    if (dynamic_cast<const SimpleLectureSession*>(&session)) {
+        const bool counts = !isSpecialLecture(session.getLecture()) || session.status == SessionStatus::fixed
+            || session.status == SessionStatus::locked;
+        return counts ? session.getLength() : 0;
+    }
+    return isPlacedStatus(session.status) ? session.getLength() : 0;
+}
+
+}  // namespace
+
+qint64 StudentGroup::getNumSessions() const
+{
+    qint64 used = 0;
+    try {
+        for (const Session* session : getSessions())
+            used += slotsUsedBy(*session);
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error counting sessions: ") + errorText(error));
+    }
+    return used;
+}
+
+std::vector<Session*> StudentGroup::getUsage(const KTInterval& interval) const
+{
+    std::vector<Session*> used;
+    try {
+        for (const auto& lecture : m_lectures) {
+            if (!lecture->isDoOptional())
+                continue;
+            for (Session* session : lecture->getSessions()) {
+                if (session->collidesWith(interval))
+                    used.push_back(session);
+            }
+        }
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Error getting usage for interval: ") + errorText(error));
+    }
+    return used;
+}
+
+qint64 StudentGroup::getNumSlotsAvailable() const
+{
+    const TimeCollection* collection = getTimeCollection();
+    if (!collection)
+        return 0;
+    qint64 available = 0;
+    for (int day = 0; day < collection->getDays(); ++day)
+        available += collection->getNumSlots(day);
+    return available;
+}
+
+// ---- Summary ----
+
+QStringList StudentGroup::summaryHeaders() const
+{
+    return {QStringLiteral("Tutor"), QStringLiteral("Main Room"), QStringLiteral("Sessions"), QStringLiteral("Slots")};
+}
+
+QList<QVariantList> StudentGroup::getSummaryContent()
+{
+    const QString none = QStringLiteral("\u2014");
+    const Professor* tutor = getTutor();
+    if (!tutor)
+        tutor = getProfessor();
+    const std::vector<Room*> rooms = getRooms();
+    return {QVariantList{tutor ? tutor->name() : none, rooms.empty() ? none : rooms.front()->name(), getNumSessions(),
+        getNumSlotsAvailable()}};
 }
 
 void StudentGroup::refreshSessions()

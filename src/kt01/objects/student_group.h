@@ -12,10 +12,12 @@
 
 #include "kt01/interfaces/panel_schedulable.h"
 #include "kt01/interfaces/roomable.h"
+#include "kt01/interfaces/summarizable_mixin.h"
 #include "kt01/interfaces/wishable.h"
 #include "kt01/objects/diversification_kinds.h"
 #include "kt01/objects/kt_object.h"
 #include "kt01/objects/owned_lists.h"
+#include "kt01/time/kt_interval.h"
 #include "kt01/time/wisher.h"
 
 namespace kt {
@@ -27,7 +29,11 @@ class Professor;
 class Room;
 class School;
 
-class StudentGroup : public KTObject, public Roomable, public PanelSchedulable, public Wishable {
+class StudentGroup : public KTObject,
+                     public Roomable,
+                     public PanelSchedulable,
+                     public Wishable,
+                     public SummarizableMixin {
 public:
     explicit StudentGroup(QString name = {});
     ~StudentGroup() override;
@@ -102,6 +108,20 @@ public:
     void refreshSessions();
     // Frees every session of every group lecture; notifies.
     void free();
+    // The slots the sessions take: a Lunch or Break session only while fixed or locked, a
+    // meeting or stand-by session only while placed, every other session always.
+    qint64 getNumSessions() const;
+    // The sessions of the performed group lectures (active or not) whose time collides with the
+    // interval; no status test.
+    std::vector<Session*> getUsage(const KTInterval& interval) const;
+    // The slots of the course's time collection; 0 without one.
+    qint64 getNumSlotsAvailable() const;
+
+    // ---- Summary ----
+    QStringList summaryHeaders() const override;
+    // One row: tutor (else first teacher) name, first room name ("—" for none), slots used and
+    // slots available.
+    QList<QVariantList> getSummaryContent() override;
 
     // ---- Life cycle ----
     void setLoading(bool loading);
