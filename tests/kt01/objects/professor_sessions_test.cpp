@@ -4,7 +4,9 @@
 #include "kt01/objects/busier.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/sessions/meeting_session.h"
+#include "kt01/objects/sessions/multi_lecture_session.h"
 #include "kt01/objects/sessions/multi_session.h"
+#include "kt01/objects/sessions/session_fakes.h"
 #include "kt01/objects/stand_by.h"
 #include "kt01/time/time_collection.h"
 #include "school_fixture.h"
@@ -282,6 +284,37 @@ TEST_F(ProfessorSessionsTest, SummaryRowsForTutorGroupsLecturesMeetingsAndStandB
     EXPECT_EQ(table.headers, QStringList({"Course", "Group", "Lecture", "Room", "Sessions"}));
     EXPECT_EQ(table.rows, expected);
     EXPECT_FALSE(table.summary.has_value());
+}
+
+TEST_F(ProfessorSessionsTest, AMultiLectureSessionGivesARowForTheSubLectureTaught)
+{
+    Professor* ann = addProfessor(QStringLiteral("Ann"));
+    Room* lab = addRoom(QStringLiteral("Lab"));
+    FakeCourseLecture french(77);
+    FakeSubLecture sub(500, QStringLiteral("French 1A"));
+    sub.teachers = {ann};
+    sub.courseSubLecture = &french;
+    sub.ownRooms = {lab};
+    FakeMultiLecture languages(400);
+    languages.subLectures = {&sub};
+    languages.school = school.get();
+    sub.multiLecture = &languages;
+    auto* session = static_cast<MultiLectureSession*>(school->addSession(std::make_unique<MultiLectureSession>()));
+    session->setParentLecture(&languages);
+    session->setTimeCollection(school->getTimeCollection());
+    session->setSubLectureProfessor(sub, *ann);
+    place(*session, 0, 0, SessionStatus::fixed);
+    // The teacher reaches the session through a meeting that lists it.
+    Meeting* staff = school->addMeeting(std::make_unique<Meeting>(QStringLiteral("Staff")));
+    staff->sessionIDs = {QString::number(session->id)};
+    ann->meetingIDs = {QString::number(staff->id)};
+
+    const QList<QVariantList> expected = {
+        {"", "", french.toString(), static_cast<RoomInstance*>(lab)->toString(), "60(1:00)"},
+        {"Meeting", "", "Staff", "", "60(1:00)"},
+    };
+    EXPECT_EQ(ann->getSummaryContent(), expected);
+    school.reset();  // before the fake lectures the session points to
 }
 
 TEST(ProfessorSummary, WithoutASchoolTheTableIsEmpty)
