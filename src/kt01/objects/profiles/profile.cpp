@@ -89,6 +89,13 @@ void Profile::adoptItems(std::vector<std::unique_ptr<ProfileItem>> items)
         item->setProfile(this);
 }
 
+void Profile::appendItem(std::unique_ptr<ProfileItem> item)
+{
+    item->setProfile(this);
+    item->updateActivation();
+    m_items.push_back(std::move(item));
+}
+
 void Profile::refreshActivation()
 {
     for (const auto& item : m_items)

@@ -75,6 +75,8 @@ protected:
     explicit Profile(QString name);
     // Takes the kind's items in their order and points them at this profile.
     void adoptItems(std::vector<std::unique_ptr<ProfileItem>> items);
+    // Takes one more item after the kind's own and evaluates its activation.
+    void appendItem(std::unique_ptr<ProfileItem> item);
     // Re-evaluates every item's activation, in item order.
     void refreshActivation();
 

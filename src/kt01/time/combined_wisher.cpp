@@ -1,0 +1,241 @@
+#include "kt01/time/combined_wisher.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "kt01/interfaces/wishable.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/model_json.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/profiles/lecture_profile.h"
+#include "kt01/objects/profiles/professor_profile.h"
+#include "kt01/objects/profiles/profile_owner.h"
+#include "kt01/objects/room.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/time/time_collection.h"
+
+namespace kt {
+
+namespace {
+
+void raiseTo(int& result, int value)
+{
+    result = std::max(result, value);
+}
+
+int wishOf(const Wishable* owner, const KTInterval& interval)
+{
+    const Wisher* wisher = owner ? owner->getWisher() : nullptr;
+    return wisher ? wisher->getWishForInterval(interval) : 0;
+}
+
+}  // namespace
+
+CombinedWisher::CombinedWisher(Session& session, TimeCollection* timeCollection, School* school)
+    : m_session(session)
+    , m_timeCollection(timeCollection)
+    , m_school(school)
+{
+}
+
+int CombinedWisher::getWish(int day, int slot) const
+{
+    if (!m_timeCollection || day < 0 || day >= m_timeCollection->getDays() || slot < 0
+        || slot >= m_timeCollection->getNumSlots(day))
+        return 0;
+    const KTInterval interval = m_timeCollection->getInterval(day, slot);
+    const std::shared_ptr<SessionResources> resources = m_session.getResources();
+    KTObject* lecture = lectureOf(*resources);
+    repairTeachers(*resources, lecture);
+    int result = resourcesWish(*resources, interval);
+    if (result == WishValue::busy)
+        return result;
+    raiseTo(result, lectureWish(lecture, interval));
+    if (!m_profilesComputed)
+        computeProfileMatrices(*resources, lecture);
+    for (const auto& [key, matrix] : m_profileMatrices) {
+        if (day < static_cast<int>(matrix.size()) && slot < static_cast<int>(matrix[day].size()))
+            raiseTo(result, matrix[day][slot]);
+    }
+    return result;
+}
+
+int CombinedWisher::getResourceWish(int day, int slot) const
+{
+    CachedMatrices saved = std::move(m_profileMatrices);
+    const bool savedFlag = m_profilesComputed;
+    m_profileMatrices.clear();
+    m_profilesComputed = true;
+    // Puts the cache back however the wish ends.
+    struct Restore {
+        const CombinedWisher& wisher;
+        CachedMatrices& saved;
+        bool flag;
+        ~Restore()
+        {
+            wisher.m_profileMatrices = std::move(saved);
+            wisher.m_profilesComputed = flag;
+        }
+    } restore{*this, saved, savedFlag};
+    return getWish(day, slot);
+}
+
+KTObject* CombinedWisher::lectureOf(const SessionResources& resources) const
+{
+    return resources.getLecture() ? resources.getLecture() : m_session.getLecture();
+}
+
+void CombinedWisher::repairTeachers(SessionResources& resources, KTObject* lecture) const
+{
+    const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture);
+    if (!m_school || !groupLecture || !resources.professors().empty())
+        return;
+    for (const QString& id : groupLecture->professorIDs()) {
+        if (Professor* teacher = m_school->findProfessorById(model_json::idFromText(id.trimmed())))
+            resources.addProfessor(teacher);
+    }
+}
+
+int CombinedWisher::resourcesWish(const SessionResources& resources, const KTInterval& interval) const
+{
+    int result = 0;
+    // Each step: the resource's own wish, then whether another placed session holds it.
+    auto visit = [&](const Wishable* owner, auto usage) {
+        try {
+            raiseTo(result, wishOf(owner, interval));
+        } catch (const std::exception&) {
+            // An unreadable wish counts as no wish.
+        }
+        try {
+            return isBusy(usage());
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    for (Professor* teacher : resources.professors()) {
+        if (visit(teacher, [&] { return teacher->getUsageForInterval(interval, 0); }))
+            return WishValue::busy;
+    }
+    for (Room* room : resources.rooms()) {
+        if (visit(room, [&] { return room->getUsageForInterval(interval, 0); }))
+            return WishValue::busy;
+    }
+    for (StudentGroup* group : resources.groups()) {
+        if (visit(group, [&] { return group->getUsage(interval); }))
+            return WishValue::busy;
+    }
+    return result;
+}
+
+bool CombinedWisher::isBusy(const std::vector<Session*>& users) const
+{
+    return std::any_of(users.begin(), users.end(),
+        [&](const Session* other) { return other && other->id != m_session.id && isPlacedStatus(other->getStatus()); });
+}
+
+int CombinedWisher::lectureWish(KTObject* lecture, const KTInterval& interval) const
+{
+    int result = 0;
+    try {
+        if (const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture)) {
+            // A group lecture's wishes are its course lecture's.
+            if (groupLecture->getCourseLectureID())
+                raiseTo(result, wishOf(groupLecture->courseLecture(), interval));
+        } else {
+            raiseTo(result, wishOf(dynamic_cast<const Wishable*>(lecture), interval));
+        }
+    } catch (const std::exception&) {
+        // A lecture whose wishes cannot be read adds nothing.
+    }
+    return result;
+}
+
+void CombinedWisher::computeProfileMatrices(const SessionResources& resources, KTObject* lecture) const
+{
+    m_profilesComputed = true;
+    for (const Professor* teacher : resources.professors())
+        addTeacherMatrix(teacher);
+    if (const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture))
+        addLectureMatrix(*groupLecture);
+}
+
+bool CombinedWisher::isCached(qint64 key) const
+{
+    return std::any_of(
+        m_profileMatrices.begin(), m_profileMatrices.end(), [&](const auto& entry) { return entry.first == key; });
+}
+
+ProfileMatrix CombinedWisher::zeroMatrix() const
+{
+    return m_timeCollection->getWorkingMatrix<int>();
+}
+
+void CombinedWisher::addTeacherMatrix(const Professor* teacher) const
+{
+    try {
+        if (!teacher || isCached(teacher->id))
+            return;
+        ProfessorProfile* profile = teacher->getProfile();
+        if (!profile || profile->activeItems().empty())
+            return;
+        if (!profile->getSchool() && m_school)
+            profile->setSchool(m_school);
+        try {
+            profile->ensureTimeBoundaries();
+        } catch (const std::exception&) {
+            // Items that need the boundaries then mark nothing.
+        }
+        const ProfessorProfileOwner owner(*teacher);
+        profile->updateArrays(owner);
+        ProfileMatrix matrix = zeroMatrix();
+        profile->calculate(owner, m_timeCollection, matrix, profile->occupancy());
+        m_profileMatrices.emplace_back(teacher->id, std::move(matrix));
+    } catch (const std::exception&) {
+        // The teacher's profile then adds nothing.
+    }
+}
+
+void CombinedWisher::addLectureMatrix(const GroupLecture& lecture) const
+{
+    try {
+        const qint64 key = lectureProfileKey(lecture.id);
+        LectureProfile* profile = isCached(key) ? nullptr : lecture.getLectureProfile();
+        if (!profile)
+            return;
+        if (!profile->getSchool() && m_school)
+            profile->setSchool(m_school);
+        try {
+            profile->applyTimeCollection(m_timeCollection);
+        } catch (const std::exception&) {
+            try {
+                profile->ensureTimeBoundaries();
+            } catch (const std::exception&) {
+                // Items that need the boundaries then mark nothing.
+            }
+        }
+        const LectureProfileOwner owner(lecture);
+        profile->updateArrays(owner);
+        ProfileMatrix matrix = zeroMatrix();
+        if (!profile->activeItems().empty())
+            profile->calculate(owner, m_timeCollection, matrix, profile->occupancy());
+        // The main lecture of a diversification programme takes at most one session a day.
+        const CourseLecture* courseLecture = lecture.courseLecture();
+        if (courseLecture && courseLecture->diverRole == DiverRole::main) {
+            const auto& starts = profile->occupancy().dayStarts;
+            for (std::size_t day = 0; day < matrix.size() && day < starts.size(); ++day) {
+                if (!starts[day])
+                    continue;
+                for (int& cell : matrix[day])
+                    cell = std::max(cell, WishValue::impossible);
+            }
+        }
+        m_profileMatrices.emplace_back(key, std::move(matrix));
+    } catch (const std::exception&) {
+        // The lecture's profile then adds nothing.
+    }
+}
+
+}  // namespace kt

@@ -1,0 +1,59 @@
+// The combined wish of one session for each cell of a grid: the worst wish of its teachers,
+// rooms, student groups and lecture, 4 where one of those resources is taken by another placed
+// session, and the marks of the constraint profiles of its teachers and its group lecture. Made
+// for one question (or one sweep over a grid) and dropped: the profile matrices are computed on
+// the first wish asked and kept. Holds non-owning pointers; the School owns everything.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "kt01/objects/profiles/profile_item.h"
+#include "kt01/time/wisher.h"
+
+namespace kt {
+
+class GroupLecture;
+class KTObject;
+class Professor;
+class School;
+class Session;
+class SessionResources;
+
+class CombinedWisher : public Wisher {
+public:
+    CombinedWisher(Session& session, TimeCollection* timeCollection, School* school);
+
+    // 0 for a cell outside the grid. Where the session has no teacher but its group lecture
+    // names some, they are appended to the session's resources (a lasting change).
+    int getWish(int day, int slot) const override;
+    // The same without the profile matrices; the cached matrices are kept for later wishes,
+    // also when the wish fails.
+    int getResourceWish(int day, int slot) const;
+
+    // The cache key of a group lecture's lecture-profile matrix (teachers use their id).
+    static qint64 lectureProfileKey(qint64 groupLectureId) { return -(100000 + groupLectureId); }
+
+private:
+    using CachedMatrices = std::vector<std::pair<qint64, ProfileMatrix>>;
+
+    KTObject* lectureOf(const SessionResources& resources) const;
+    void repairTeachers(SessionResources& resources, KTObject* lecture) const;
+    // The worst resource wish, or 4 as soon as a resource is busy.
+    int resourcesWish(const SessionResources& resources, const KTInterval& interval) const;
+    int lectureWish(KTObject* lecture, const KTInterval& interval) const;
+    bool isBusy(const std::vector<Session*>& users) const;
+    void computeProfileMatrices(const SessionResources& resources, KTObject* lecture) const;
+    void addTeacherMatrix(const Professor* teacher) const;
+    void addLectureMatrix(const GroupLecture& lecture) const;
+    bool isCached(qint64 key) const;
+    ProfileMatrix zeroMatrix() const;
+
+    Session& m_session;
+    TimeCollection* m_timeCollection;
+    School* m_school;
+    mutable CachedMatrices m_profileMatrices;
+    mutable bool m_profilesComputed = false;
+};
+
+}  // namespace kt
