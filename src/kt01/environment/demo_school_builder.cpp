@@ -1,0 +1,221 @@
+#include "kt01/environment/demo_school_builder.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QSet>
+
+#include "kt01/environment/course_wizard_logic.h"
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/course.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/room_instance.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/time/time_collection.h"
+#include "kt01/utils/console.h"
+
+namespace kt {
+
+namespace {
+
+int busyKey(int day, int slot)
+{
+    return day * 1000 + slot;
+}
+
+int lengthOf(const Session& session)
+{
+    const int length = session.getLength();
+    return length > 0 ? length : 1;
+}
+
+template <typename T>
+T* requireAdded(T* added, const QString& what)
+{
+    if (!added)
+        throw StateError(QStringLiteral("the school refused the %1").arg(what));
+    return added;
+}
+
+}  // namespace
+
+DemoSchoolResult DemoSchoolBuilder::build(School& school, const std::vector<SchoolYear>& years)
+{
+    std::mt19937 random{std::random_device{}()};
+    return build(school, years, random);
+}
+
+DemoSchoolResult DemoSchoolBuilder::build(School& school, const std::vector<SchoolYear>& years, std::mt19937& random)
+{
+    QSet<qint64> existingCourses;
+    for (const Course* course : school.courses())
+        existingCourses.insert(course->id);
+
+    CourseWizardLogic::generateCoursesForSchool(school, years);
+    std::vector<Course*> newCourses;
+    for (Course* course : school.courses()) {
+        if (!existingCourses.contains(course->id))
+            newCourses.push_back(course);
+    }
+
+    std::vector<GroupOfCourse> groups;
+    for (Course* course : newCourses) {
+        StudentGroup* group = school.addStudentGroup(std::make_unique<StudentGroup>(QStringLiteral("A")), course);
+        if (group)
+            groups.emplace_back(course, group);
+    }
+
+    const auto strings = appStrings();
+    std::vector<Professor*> professors;
+    for (const QString& name :
+        {strings->quickSetupProfOne(), strings->quickSetupProfTwo(), strings->quickSetupProfThree()})
+        professors.push_back(requireAdded(school.addProfessor(std::make_unique<Professor>(name)), name));
+
+    std::vector<GroupLecture*> lectures;
+    for (const auto& [course, group] : groups) {
+        for (GroupLecture* lecture : regularLectures(*group))
+            lectures.push_back(lecture);
+    }
+    std::shuffle(lectures.begin(), lectures.end(), random);
+    Assignments assignments;
+    const std::size_t assigned = std::min<std::size_t>(lectures.size(), kMaxAssignedLectures);
+    for (std::size_t i = 0; i < assigned; ++i) {
+        Professor* professor = professors[i % professors.size()];
+        lectures[i]->addProfessor(*professor);
+        assignments.emplace(lectures[i], professor);
+    }
+
+    for (const auto& [course, group] : groups) {
+        const QString name = strings->quickSetupRoomName(course->name(), group->name());
+        Room* room = requireAdded(school.addRoom(RoomInstance::withName(name)), name);
+        group->setRoom(*room);
+    }
+
+    const QString meetingName = strings->quickSetupMeetingName();
+    Meeting* meeting = requireAdded(school.addMeeting(std::make_unique<Meeting>(meetingName)), meetingName);
+    for (const Professor* professor : professors)
+        meeting->addProfessor(*professor);
+
+    applyBreakAndLunch(school.getTimeCollection());
+
+    DemoSchoolResult result;
+    result.coursesCreated = static_cast<int>(newCourses.size());
+    result.professorsCreated = static_cast<int>(professors.size());
+    result.roomsCreated = static_cast<int>(groups.size());
+    result.lecturesAssigned = static_cast<int>(assignments.size());
+    result.sessionsPlaced = placeSessions(school, groups, assignments);
+    return result;
+}
+
+void DemoSchoolBuilder::applyBreakAndLunch(TimeCollection* collection)
+{
+    if (!collection)
+        return;
+    for (int day = 0; day < collection->getDays(); ++day) {
+        if (collection->getNumSlots(day) <= kMaxSlotsWithoutBreak)
+            continue;
+        try {
+            collection->setSlotType(day, kBreakSlot, TimeCollection::kBreakSlot);
+            collection->setSlotType(day, kLunchSlot, TimeCollection::kLunchSlot);
+            // Resizing the break moves every later slot of the day by the same amount.
+            const int breakMinutes = collection->getInterval(day, kBreakSlot).getDurationMinutes();
+            collection->moveSlotDivider(day, kBreakSlot, kBreakMinutes - breakMinutes);
+        } catch (const std::exception& error) {
+            Console::print(QStringLiteral("WARNING: DemoSchoolBuilder: could not set break/lunch on day %1: %2")
+                               .arg(day)
+                               .arg(errorText(error)));
+        }
+    }
+}
+
+std::vector<GroupLecture*> DemoSchoolBuilder::regularLectures(const StudentGroup& group)
+{
+    std::vector<GroupLecture*> regular;
+    for (GroupLecture* lecture : group.getLectures()) {
+        const CourseLecture* courseLecture = nullptr;
+        try {
+            courseLecture = lecture->getCourseLecture();
+        } catch (const std::exception&) {
+            // A lecture whose course lecture cannot be told counts as regular.
+        }
+        if (!courseLecture || courseLecture->id >= 0)
+            regular.push_back(lecture);
+    }
+    return regular;
+}
+
+std::optional<DemoSchoolBuilder::Spot> DemoSchoolBuilder::findFreeSpot(
+    const TimeCollection& collection, const Session& session, const BusySet& groupBusy, const BusySet* professorBusy)
+{
+    const int length = lengthOf(session);
+    for (int day = 0; day < collection.getDays(); ++day) {
+        const int slotCount = collection.getNumSlots(day);
+        for (int start = 0; start + length <= slotCount; ++start) {
+            bool free = true;
+            for (int slot = start; slot < start + length && free; ++slot) {
+                const int key = busyKey(day, slot);
+                free = collection.getSlotType(day, slot) == TimeCollection::kClassSlot && !groupBusy.contains(key)
+                    && !(professorBusy && professorBusy->contains(key));
+            }
+            if (free)
+                return Spot{day, start};
+        }
+    }
+    return std::nullopt;
+}
+
+int DemoSchoolBuilder::placeSessions(
+    School& school, const std::vector<GroupOfCourse>& groups, const Assignments& assignments)
+{
+    const TimeCollection* collection = school.getTimeCollection();
+    if (!collection)
+        return 0;
+    std::map<qint64, BusySet> professorBusy;
+    int placed = 0;
+    for (const auto& [course, group] : groups) {
+        BusySet groupBusy;
+        const std::vector<GroupLecture*> lectures = regularLectures(*group);
+        int groupPlaced = 0;
+        for (int pass = 0; pass < kMaxPlacementPasses && groupPlaced < kMaxSessionsPerGroup; ++pass) {
+            for (GroupLecture* lecture : lectures) {
+                if (groupPlaced >= kMaxSessionsPerGroup)
+                    break;
+                Session* session = nullptr;
+                for (Session* candidate : lecture->getSessions()) {
+                    if (!candidate->isScheduled()) {
+                        session = candidate;
+                        break;
+                    }
+                }
+                if (!session)
+                    continue;
+                const auto professor = assignments.find(lecture);
+                BusySet* busy = professor != assignments.end() ? &professorBusy[professor->second->id] : nullptr;
+                const std::optional<Spot> spot = findFreeSpot(*collection, *session, groupBusy, busy);
+                if (!spot)
+                    continue;
+                session->day = spot->day;
+                session->notifyListeners();
+                session->hour = spot->slot;
+                session->notifyListeners();
+                session->setStatus(SessionStatus::fixed);
+                for (int slot = spot->slot; slot < spot->slot + lengthOf(*session); ++slot) {
+                    groupBusy.insert(busyKey(spot->day, slot));
+                    if (busy)
+                        busy->insert(busyKey(spot->day, slot));
+                }
+                ++groupPlaced;
+                ++placed;
+            }
+        }
+    }
+    return placed;
+}
+
+}  // namespace kt

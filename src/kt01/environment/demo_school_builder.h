@@ -1,0 +1,84 @@
+// The quick school setup: a small working school built in one go from the years of a school
+// system, so that a new user sees a timetable at once. Courses come from the course wizard; each
+// gets one student group "A" and a room, three professors share the lectures at random, they
+// meet once, long days get a break and a lunch, and a first set of sessions is placed and fixed.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <QtGlobal>
+
+#include "kt01/environment/school_system_data.h"
+
+namespace kt {
+
+class Course;
+class GroupLecture;
+class Professor;
+class School;
+class Session;
+class StudentGroup;
+class TimeCollection;
+
+// The counts shown to the user after the setup.
+struct DemoSchoolResult {
+    int coursesCreated = 0;
+    int professorsCreated = 0;
+    int roomsCreated = 0;
+    int lecturesAssigned = 0;
+    int sessionsPlaced = 0;
+};
+
+class DemoSchoolBuilder {
+public:
+    // At most this many lectures get a professor, whatever the number of lectures.
+    static constexpr int kMaxAssignedLectures = 18;
+    // Sessions placed per student group at most, and the passes over its lectures.
+    static constexpr int kMaxSessionsPerGroup = 10;
+    static constexpr int kMaxPlacementPasses = 4;
+    // Days with more slots than this get a break and a lunch.
+    static constexpr int kMaxSlotsWithoutBreak = 6;
+    static constexpr int kBreakSlot = 2;
+    static constexpr int kLunchSlot = 6;
+    static constexpr int kBreakMinutes = 30;
+
+    // Builds the demo school into `school` (normally new and empty) with a randomly seeded
+    // generator, so the professor assignment differs from run to run. Raises what it cannot
+    // handle itself (a professor, room or meeting the school refuses); a day that cannot take
+    // its break or lunch is only reported on the console.
+    static DemoSchoolResult build(School& school, const std::vector<SchoolYear>& years);
+    // The same with the caller's generator (a fixed seed makes the result reproducible).
+    static DemoSchoolResult build(School& school, const std::vector<SchoolYear>& years, std::mt19937& random);
+
+    // Break at slot 2 (30 minutes, later slots following it) and lunch at slot 6 on every day of
+    // more than six slots. Nothing without a collection.
+    static void applyBreakAndLunch(TimeCollection* collection);
+
+    // Busy sets hold day * 1000 + slot.
+    using BusySet = std::set<int>;
+    struct Spot {
+        int day = 0;
+        int slot = 0;
+        bool operator==(const Spot&) const = default;
+    };
+    // The first (day, start slot) at which every slot the session covers is a class slot and
+    // free for the group and the professor (none: no professor); days and slots in order.
+    static std::optional<Spot> findFreeSpot(const TimeCollection& collection, const Session& session,
+        const BusySet& groupBusy, const BusySet* professorBusy);
+
+    // The group's lectures other than Lunch and Break, in the group's order.
+    static std::vector<GroupLecture*> regularLectures(const StudentGroup& group);
+
+private:
+    using GroupOfCourse = std::pair<Course*, StudentGroup*>;
+    using Assignments = std::map<const GroupLecture*, Professor*>;
+
+    static int placeSessions(School& school, const std::vector<GroupOfCourse>& groups, const Assignments& assignments);
+};
+
+}  // namespace kt

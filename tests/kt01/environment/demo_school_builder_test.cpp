@@ -1,0 +1,242 @@
+#include "kt01/environment/demo_school_builder.h"
+
+#include <map>
+#include <set>
+
+#include <QCoro/QCoroTask>
+#include <gtest/gtest.h>
+
+#include "../objects/school_fixture.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/time/time_collection.h"
+
+namespace kt {
+namespace {
+
+struct Slot {
+    int start = 0;
+    int duration = 0;
+    int type = 0;
+    bool operator==(const Slot&) const = default;
+};
+
+std::vector<Slot> slotsOfDay(const TimeCollection& collection, int day)
+{
+    std::vector<Slot> daySlots;
+    for (int slot = 0; slot < collection.getNumSlots(day); ++slot) {
+        const KTInterval& interval = collection.getInterval(day, slot);
+        daySlots.push_back(
+            {interval.getStartMinutes(), interval.getDurationMinutes(), collection.getSlotType(day, slot)});
+    }
+    return daySlots;
+}
+
+// Years of `count` distinct subjects each, named "Year 1", "Year 2", ...
+std::vector<SchoolYear> yearsOf(int years, int subjectsPerYear)
+{
+    std::vector<SchoolYear> result;
+    for (int year = 1; year <= years; ++year) {
+        SchoolYear schoolYear{QStringLiteral("Year %1").arg(year), {}};
+        for (int subject = 1; subject <= subjectsPerYear; ++subject)
+            schoolYear.lectures.append(QStringLiteral("Subject %1").arg(subject));
+        result.push_back(schoolYear);
+    }
+    return result;
+}
+
+class DemoSchoolBuilderTest : public test::SchoolTest {
+protected:
+    TimeCollection& week() { return *school->getTimeCollection(); }
+
+    // The placed sessions of the regular lectures of every group.
+    std::vector<std::pair<GroupLecture*, Session*>> placedSessions() const
+    {
+        std::vector<std::pair<GroupLecture*, Session*>> placed;
+        for (StudentGroup* group : school->studentGroups()) {
+            for (GroupLecture* lecture : DemoSchoolBuilder::regularLectures(*group)) {
+                for (Session* session : lecture->getSessions()) {
+                    if (session->isScheduled())
+                        placed.emplace_back(lecture, session);
+                }
+            }
+        }
+        return placed;
+    }
+
+    int assignedLectures() const
+    {
+        int assigned = 0;
+        for (StudentGroup* group : school->studentGroups()) {
+            for (GroupLecture* lecture : DemoSchoolBuilder::regularLectures(*group))
+                assigned += lecture->getProfessors().empty() ? 0 : 1;
+        }
+        return assigned;
+    }
+};
+
+TEST_F(DemoSchoolBuilderTest, TwoShippedYearsGiveAConsistentDemoSchool)
+{
+    const SchoolSystemData data = QCoro::waitFor(SchoolSystemData::load());
+    const std::vector<SchoolYear>& shipped = data.systems.front().cycles.front().years;
+    ASSERT_GE(shipped.size(), 2u);
+    const std::vector<SchoolYear> years{shipped[0], shipped[1]};
+    const int subjects = static_cast<int>(years[0].lectures.size() + years[1].lectures.size());
+
+    // One short day that must stay as it is.
+    week().setNumSlots(4, 6);
+    const std::vector<Slot> shortDay = slotsOfDay(week(), 4);
+    const std::vector<Slot> longDay = slotsOfDay(week(), 0);
+    ASSERT_EQ(longDay.size(), 8u);
+
+    std::mt19937 random(42);
+    const DemoSchoolResult result = DemoSchoolBuilder::build(*school, years, random);
+
+    EXPECT_EQ(result.coursesCreated, 2);
+    EXPECT_EQ(result.professorsCreated, 3);
+    EXPECT_EQ(result.roomsCreated, 2);
+    EXPECT_EQ(result.lecturesAssigned, std::min(subjects, 18));
+    EXPECT_EQ(assignedLectures(), result.lecturesAssigned);
+    EXPECT_EQ(test::namesOf(school->professors()),
+        (QStringList{QStringLiteral("Prof One"), QStringLiteral("Prof Three"), QStringLiteral("Prof Two")}));
+
+    // Each course has group "A" in its own room.
+    for (Course* course : school->courses()) {
+        const std::vector<StudentGroup*> groups = course->studentGroups();
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0]->name(), QStringLiteral("A"));
+        ASSERT_EQ(groups[0]->getRooms().size(), 1u);
+        EXPECT_EQ(groups[0]->getRooms()[0]->name(), QStringLiteral("Room %1-A").arg(course->name()));
+    }
+    ASSERT_EQ(school->meetings().size(), 1u);
+    EXPECT_EQ(school->meetings()[0]->name(), QStringLiteral("Professors Meeting"));
+    EXPECT_EQ(school->meetings()[0]->participants().size(), 3u);
+
+    // Long days: break at slot 2 lasting 30 minutes, lunch at slot 6, later daySlots follow on.
+    for (int day = 0; day < 4; ++day) {
+        const std::vector<Slot> daySlots = slotsOfDay(week(), day);
+        ASSERT_EQ(daySlots.size(), 8u) << day;
+        EXPECT_EQ(daySlots[0], longDay[0]);
+        EXPECT_EQ(daySlots[1], longDay[1]);
+        EXPECT_EQ(daySlots[2].type, TimeCollection::kBreakSlot);
+        EXPECT_EQ(daySlots[2].duration, 30);
+        EXPECT_EQ(daySlots[6].type, TimeCollection::kLunchSlot);
+        for (int slot = 3; slot < 8; ++slot) {
+            EXPECT_EQ(daySlots[slot].start, daySlots[slot - 1].start + daySlots[slot - 1].duration)
+                << day << "/" << slot;
+            EXPECT_EQ(daySlots[slot].duration, longDay[slot].duration);
+            if (slot != 6) {
+                EXPECT_EQ(daySlots[slot].type, TimeCollection::kClassSlot);
+            }
+        }
+    }
+    EXPECT_EQ(slotsOfDay(week(), 4), shortDay);
+
+    // Placed sessions: fixed, on class daySlots, no teacher or group twice in one slot.
+    const auto placed = placedSessions();
+    EXPECT_EQ(static_cast<int>(placed.size()), result.sessionsPlaced);
+    EXPECT_GT(result.sessionsPlaced, 0);
+    std::map<qint64, std::set<int>> professorSlots;
+    std::map<const StudentGroup*, std::set<int>> groupSlots;
+    std::map<const StudentGroup*, int> groupSessions;
+    for (const auto& [lecture, session] : placed) {
+        ++groupSessions[lecture->getGroup()];
+        EXPECT_EQ(session->getStatus(), SessionStatus::fixed);
+        for (int slot = session->getHour(); slot < session->getHour() + std::max(1, session->getLength()); ++slot) {
+            EXPECT_EQ(week().getSlotType(session->getDay(), slot), TimeCollection::kClassSlot);
+            const int key = session->getDay() * 1000 + slot;
+            EXPECT_TRUE(groupSlots[lecture->getGroup()].insert(key).second);
+            for (const Professor* professor : lecture->getProfessors())
+                EXPECT_TRUE(professorSlots[professor->id].insert(key).second) << professor->name().toStdString();
+        }
+    }
+    for (const auto& [group, count] : groupSessions)
+        EXPECT_LE(count, 10) << group->name().toStdString();
+}
+
+TEST_F(DemoSchoolBuilderTest, AtMostEighteenLecturesGetAProfessorInTurn)
+{
+    struct Case {
+        int years;
+        int subjects;
+        int assigned;
+    };
+    for (const Case& c : {Case{2, 6, 12}, Case{3, 10, 18}}) {
+        school = std::make_unique<School>(QStringLiteral("Demo"));
+        std::mt19937 random(7);
+        const DemoSchoolResult result = DemoSchoolBuilder::build(*school, yearsOf(c.years, c.subjects), random);
+        EXPECT_EQ(result.lecturesAssigned, c.assigned) << c.years * c.subjects;
+        EXPECT_EQ(assignedLectures(), c.assigned);
+        // Professor i mod 3: the lectures are shared out evenly.
+        for (Professor* professor : school->professors()) {
+            int count = 0;
+            for (GroupLecture* lecture : school->getGroupLectures())
+                count += lecture->hasProfessor(professor) ? 1 : 0;
+            EXPECT_EQ(count, c.assigned / 3) << professor->name().toStdString();
+        }
+    }
+}
+
+TEST_F(DemoSchoolBuilderTest, AGroupGetsTenSessionsInTheEarliestFreeClassSlots)
+{
+    std::mt19937 random(3);
+    const DemoSchoolResult result = DemoSchoolBuilder::build(*school, yearsOf(1, 12), random);
+    EXPECT_EQ(result.sessionsPlaced, 10);
+    std::set<int> keys;
+    for (const auto& [lecture, session] : placedSessions())
+        keys.insert(session->getDay() * 1000 + session->getHour());
+    // Day 0 without its break (2) and lunch (6), then the start of day 1.
+    EXPECT_EQ(keys, (std::set<int>{0, 1, 3, 4, 5, 7, 1000, 1001, 1003, 1004}));
+}
+
+TEST_F(DemoSchoolBuilderTest, TheSameSeedGivesTheSameAssignment)
+{
+    auto assignmentOf = [](School& target) {
+        std::mt19937 random(11);
+        DemoSchoolBuilder::build(target, yearsOf(2, 15), random);
+        QStringList pairs;
+        for (GroupLecture* lecture : target.getGroupLectures()) {
+            for (const Professor* professor : lecture->getProfessors())
+                pairs.append(lecture->name() + QLatin1Char('=') + professor->name());
+        }
+        return pairs;
+    };
+    const QStringList first = assignmentOf(*school);
+    School other(QStringLiteral("Other"));
+    EXPECT_EQ(first.size(), 18);
+    EXPECT_EQ(assignmentOf(other), first);
+}
+
+TEST_F(DemoSchoolBuilderTest, ADayThatRefusesItsLunchIsReportedAndTheOthersStillChange)
+{
+    week().setSlotType(0, 4, TimeCollection::kLunchSlot);
+    DemoSchoolBuilder::applyBreakAndLunch(&week());
+    EXPECT_TRUE(console.contains(QStringLiteral(
+        "WARNING: DemoSchoolBuilder: could not set break/lunch on day 0: Day 0 already has a lunch slot")));
+    // The break set before the failure stays; day 1 gets both.
+    EXPECT_EQ(week().getSlotType(0, 2), TimeCollection::kBreakSlot);
+    EXPECT_EQ(week().getSlotType(0, 6), TimeCollection::kClassSlot);
+    EXPECT_EQ(week().getSlotType(1, 2), TimeCollection::kBreakSlot);
+    EXPECT_EQ(week().getSlotType(1, 6), TimeCollection::kLunchSlot);
+    EXPECT_EQ(week().getInterval(1, 2).getDurationMinutes(), 30);
+    DemoSchoolBuilder::applyBreakAndLunch(nullptr);
+}
+
+TEST_F(DemoSchoolBuilderTest, FindFreeSpotSkipsBusySlotsAndSlotsThatAreNotClassSlots)
+{
+    week().setSlotType(0, 1, TimeCollection::kBreakSlot);
+    auto session = school->createSimpleLectureSession();
+    session->duration = 2;
+    const DemoSchoolBuilder::BusySet none;
+    // Slot 1 is a break: a two-slot session first fits at 2.
+    EXPECT_EQ(DemoSchoolBuilder::findFreeSpot(week(), *session, none, nullptr), (DemoSchoolBuilder::Spot{0, 2}));
+    const DemoSchoolBuilder::BusySet group{3};
+    const DemoSchoolBuilder::BusySet professor{5};
+    EXPECT_EQ(DemoSchoolBuilder::findFreeSpot(week(), *session, group, &professor), (DemoSchoolBuilder::Spot{0, 6}));
+    session->duration = 0;  // not positive: one slot
+    EXPECT_EQ(DemoSchoolBuilder::findFreeSpot(week(), *session, group, nullptr), (DemoSchoolBuilder::Spot{0, 0}));
+    session->duration = 9;  // longer than any day
+    EXPECT_EQ(DemoSchoolBuilder::findFreeSpot(week(), *session, none, nullptr), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kt
