@@ -1,0 +1,119 @@
+// Splits the sessions of a solve run into clusters solved one after another: a weighted graph of
+// how strongly sessions constrain each other, Louvain communities brought within 5..50 sessions,
+// a priority cluster of the sessions of several student groups, and the rest sorted by how much
+// they are coupled to other clusters. All steps run on the event-loop thread and yield to it.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "kt01/solver_v2/session_graph.h"
+
+namespace kt::solver {
+
+// What the edge weight of two sessions depends on, read from the document once per session.
+struct EdgeProfile {
+    std::optional<qint64> professorId;
+    std::vector<qint64> groupIds;
+    std::optional<qint64> preferredRoomId;
+    std::optional<DiverSessionClass> diverClass;
+    std::optional<qint64> courseId;  // the course of the group lecture's student group
+    std::optional<QString> roomType;
+
+    static EdgeProfile of(const Session& session);
+};
+
+// The weight of a pair of sessions: 100 same professor, 100 a common student group, 80 the same
+// preferred room, 0/90/100 diversification, 40 the same course, 10 the same room type.
+class EdgeWeightCalculator {
+public:
+    static constexpr double kProfessor = 100.0;
+    static constexpr double kStudentGroup = 100.0;
+    static constexpr double kRoom = 80.0;
+    static constexpr double kCourse = 40.0;
+    static constexpr double kRoomType = 10.0;
+
+    double calculate(const Session& a, const Session& b) const;
+    double calculate(const EdgeProfile& a, const EdgeProfile& b) const;
+
+    static bool shareProfessor(const EdgeProfile& a, const EdgeProfile& b);
+    static bool shareStudentGroup(const EdgeProfile& a, const EdgeProfile& b);
+    static bool shareSpecificRoom(const EdgeProfile& a, const EdgeProfile& b);
+    static bool sameCourse(const EdgeProfile& a, const EdgeProfile& b);
+    static bool similarRoomType(const EdgeProfile& a, const EdgeProfile& b);
+};
+
+class ConstraintGraphBuilder {
+public:
+    static constexpr int kRowsPerYield = 20;
+
+    explicit ConstraintGraphBuilder(EdgeWeightCalculator calculator = {})
+        : m_calculator(calculator)
+    {
+    }
+    // Every pair once; pairs weighing above 0 become edges. Yields after every 20th row.
+    QCoro::Task<SessionGraph> build(std::vector<SessionPtr> sessions) const;
+
+private:
+    EdgeWeightCalculator m_calculator;
+};
+
+class LouvainDecomposer {
+public:
+    static constexpr int kMaxPasses = 100;
+    static constexpr int kMinClusterSize = 5;
+    static constexpr int kMaxClusterSize = 50;
+    static constexpr int kMaxDepth = 3;
+    static constexpr int kChunkSize = 50;
+
+    // Communities by single-node moves (strict gain, the first community met wins a tie), then
+    // small ones merged into their most coupled large one and large ones split again.
+    QCoro::Task<std::vector<SessionCluster>> decompose(const SessionGraph& graph, int depth = 0) const;
+
+    // The community label of a session: its id when that is a decimal number, else a stable
+    // hash of the id text.
+    static qint64 labelOf(const QString& sessionId);
+
+    std::vector<SessionCluster> enforceMinimumSize(
+        std::vector<SessionCluster> clusters, const SessionGraph& graph) const;
+    QCoro::Task<std::vector<SessionCluster>> enforceMaximumSize(
+        std::vector<SessionCluster> clusters, const SessionGraph& graph, int depth) const;
+    // Consecutive chunks of 50 with ids cluster id x 1000 + k, weighed on the graph.
+    static std::vector<SessionCluster> forceSplit(const SessionCluster& cluster, const SessionGraph& graph);
+    // The first cluster's id, every member in order, weights recomputed on the graph.
+    static SessionCluster mergeAndRecalculateWeights(
+        const std::vector<SessionCluster>& clusters, const SessionGraph& graph);
+};
+
+struct DecompositionResult {
+    std::optional<SessionCluster> priorityCluster;
+    std::vector<SessionCluster> independent;
+    std::vector<SessionCluster> weaklyCoupled;  // ascending external weight
+    std::vector<SessionCluster> stronglyCoupled;
+
+    int totalClusters() const;
+    int totalSessions() const;
+    QString toString() const;
+};
+
+class SessionDecomposer {
+public:
+    static constexpr qint64 kPriorityClusterId = -1;
+
+    QCoro::Task<DecompositionResult> decompose(std::vector<SessionPtr> sessions) const;
+
+    // Takes the sessions of two or more student groups out of the clusters (in the order met)
+    // into the priority cluster; clusters left empty are dropped.
+    static std::optional<SessionCluster> extractMultiGroupSessions(std::vector<SessionCluster>& clusters);
+    // Files the clusters under their coupling, keeping their order; the weak list is then
+    // sorted by external weight, ascending.
+    static void sortByCoupling(std::vector<SessionCluster> clusters, DecompositionResult& result);
+
+private:
+    ConstraintGraphBuilder m_builder;
+    LouvainDecomposer m_louvain;
+};
+
+}  // namespace kt::solver
