@@ -1,0 +1,104 @@
+// Prints how long the decomposition of a solve run takes on a generated school of 2,000
+// sessions: the constraint graph, the Louvain communities and the coupling lists.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include "kt01/objects/course.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/room_instance.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/solver_v2/decomposition.h"
+#include "kt01/utils/console.h"
+
+using namespace kt;
+
+namespace {
+
+// 10 courses x 4 groups x 10 lectures x 5 sessions = 2,000 sessions, taught by 40 teachers in
+// 30 rooms; teachers and rooms are dealt out in turn.
+std::unique_ptr<School> generateSchool()
+{
+    auto school = std::make_unique<School>(QStringLiteral("Bench School"));
+    std::vector<Professor*> teachers;
+    for (int i = 0; i < 40; ++i)
+        teachers.push_back(school->addProfessor(std::make_unique<Professor>(QStringLiteral("T%1").arg(i))));
+    std::vector<Room*> rooms;
+    for (int i = 0; i < 30; ++i)
+        rooms.push_back(school->addRoom(RoomInstance::withName(QStringLiteral("R%1").arg(i))));
+    int dealt = 0;
+    for (int c = 0; c < 10; ++c) {
+        Course* course = school->addCourse(std::make_unique<Course>(QStringLiteral("Course %1").arg(c)));
+        for (int g = 0; g < 4; ++g)
+            school->addStudentGroup(std::make_unique<StudentGroup>(QStringLiteral("G%1-%2").arg(c).arg(g)), course);
+        for (int l = 0; l < 10; ++l) {
+            auto lecture = std::make_unique<CourseSimpleLecture>(QStringLiteral("L%1-%2").arg(c).arg(l));
+            lecture->lectureType = l % 3 == 0 ? QStringLiteral("lab") : QStringLiteral("theory");
+            lecture->initialiseWeeklyLoad(5);
+            course->addLecture(std::move(lecture));
+        }
+        for (StudentGroup* group : course->studentGroups()) {
+            for (GroupLecture* groupLecture : group->getLectures()) {
+                if (!groupLecture->isLective())
+                    continue;
+                groupLecture->addProfessorID(QString::number(teachers[static_cast<std::size_t>(dealt % 40)]->id));
+                groupLecture->addRoomID(QString::number(rooms[static_cast<std::size_t>(dealt % 30)]->id));
+                ++dealt;
+            }
+        }
+    }
+    return school;
+}
+
+template <typename T>
+T runToEnd(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    QEventLoop loop;
+    const auto runner = [&]() -> QCoro::Task<> {
+        result = co_await std::move(task);
+        loop.quit();
+    };
+    const QCoro::Task<> running = runner();
+    if (!result)
+        loop.exec();
+    return std::move(*result);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Console::setSink([](const QString&) {});
+    const std::unique_ptr<School> school = generateSchool();
+
+    std::vector<solver::SessionPtr> sessions;
+    for (const kt::Session* session : school->sessions()) {
+        const auto* lecture = dynamic_cast<const GroupLecture*>(session->getLecture());
+        if (lecture && lecture->isLective())
+            sessions.push_back(std::make_shared<solver::V1SessionAdapter>(*school, *session));
+    }
+    std::printf("sessions: %zu\n", sessions.size());
+
+    const auto start = std::chrono::steady_clock::now();
+    const solver::SessionGraph graph = runToEnd(solver::ConstraintGraphBuilder().build(sessions));
+    const auto built = std::chrono::steady_clock::now();
+    const solver::DecompositionResult result = runToEnd(solver::SessionDecomposer().decompose(sessions));
+    const auto decomposed = std::chrono::steady_clock::now();
+
+    using Ms = std::chrono::duration<double, std::milli>;
+    std::printf("graph: %d nodes, %d edges, built in %.1f ms\n", graph.nodeCount(), graph.edgeCount(),
+        Ms(built - start).count());
+    std::printf("decomposition (graph included): %.1f ms\n", Ms(decomposed - built).count());
+    std::printf("%s\n", qPrintable(result.toString()));
+    return 0;
+}
