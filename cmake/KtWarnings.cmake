@@ -1,6 +1,12 @@
-# Our own code builds without warnings; every project target calls this.
+# Our own code builds without warnings; every project target calls this. With KT_WERROR (on in
+# ./test.sh and so in CI) a warning fails the build instead of waiting for someone to notice it.
+option(KT_WERROR "Treat compiler warnings in our own targets as errors" OFF)
+
 function(kt_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(KT_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # Adds every .cpp/.h below the given source directories (relative to src/) to a target.
