@@ -9,6 +9,13 @@ function(kt_set_warnings target)
   endif()
 endfunction()
 
+# Our libraries spell out every text conversion (QStringLiteral, QLatin1String, fromUtf8, toUtf8)
+# and use Q_SIGNALS/Q_SLOTS/Q_EMIT, so no implicit char* <-> QString conversion and no
+# Qt keyword macro can clash with other code.
+function(kt_set_strict_qt target)
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS)
+endfunction()
+
 # Adds every .cpp/.h below the given source directories (relative to src/) to a target.
 function(kt_add_sources target)
   foreach(dir IN LISTS ARGN)

@@ -56,11 +56,11 @@ public:
     void deliver(WorkerOutcome outcome)
     {
         m_outcome = std::move(outcome);
-        emit delivered();
+        Q_EMIT delivered();
     }
     const std::optional<WorkerOutcome>& outcome() const { return m_outcome; }
 
-signals:
+Q_SIGNALS:
     void delivered();
 
 private:

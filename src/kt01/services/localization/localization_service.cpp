@@ -43,7 +43,7 @@ void LocalizationService::initialize()
     m_languageCode = stored && isSupportedCode(*stored) ? *stored : languageCodeOf(bestSystemLocale());
     m_initialized = true;
     updateAppStrings(currentLocale());
-    emit changed();
+    Q_EMIT changed();
 }
 
 void LocalizationService::setLocale(const QLocale& locale)
@@ -56,7 +56,7 @@ void LocalizationService::setLocale(const QLocale& locale)
     m_languageCode = code;
     updateAppStrings(currentLocale());
     m_store.setString(kPreferenceKey, code);
-    emit changed();
+    Q_EMIT changed();
 }
 
 QLocale LocalizationService::bestSystemLocale() const

@@ -50,7 +50,7 @@ public:
     // Exact comparison with the language codes of supportedLocales(), letter case included.
     static bool isSupportedCode(const QString& code);
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:
