@@ -1,5 +1,13 @@
-// Runs the tests inside a QApplication (offscreen), so timers, coroutines and widgets work.
+// Runs the tests inside a Qt application object, so timers and coroutines work: a
+// QCoreApplication for the libraries without widgets, a QApplication (offscreen) for the
+// programs built with KT_TEST_WIDGETS.
+#ifdef KT_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 #include <gtest/gtest.h>
 
@@ -7,7 +15,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
