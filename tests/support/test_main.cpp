@@ -1,6 +1,7 @@
 // Runs the tests inside a Qt application object, so timers and coroutines work: a
 // QCoreApplication for the libraries without widgets, a QApplication (offscreen) for the
-// programs built with KT_TEST_WIDGETS.
+// programs built with KT_TEST_WIDGETS. Every test fails on an error or warning console line
+// it did not capture.
 #ifdef KT_TEST_WIDGETS
 #include <QApplication>
 using TestApplication = QApplication;
@@ -11,11 +12,14 @@ using TestApplication = QCoreApplication;
 
 #include <gtest/gtest.h>
 
+#include "support/console_guard.h"
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new kt::test::ConsoleGuard);
     return RUN_ALL_TESTS();
 }
