@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer in build/sanitize
+# and runs every test there. Exits non-zero on a failed test or a sanitizer report.
+#   scripts/sanitize.sh [ctest arguments...]   e.g. scripts/sanitize.sh -R School
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs="${KT_JOBS:-4}"
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_SANITIZE=ON -DKT_WERROR=ON
+cmake --build build/sanitize --parallel "$jobs"
+cd build/sanitize
+# A sanitizer report ends the test program with an error, so ctest counts it as a failure.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" --timeout 1200 "$@"
