@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/utils/console.h"
@@ -15,6 +16,12 @@ Notifier::Token Notifier::addListener(Callback callback)
     const Token token = m_nextToken++;
     m_listeners.push_back({token, std::move(callback)});
     return token;
+}
+
+Subscription Notifier::subscribe(Callback callback)
+{
+    const Token token = addListener(std::move(callback));
+    return token == 0 ? Subscription() : Subscription(m_self, token);
 }
 
 void Notifier::removeListener(Token token)
@@ -44,10 +51,55 @@ void Notifier::notifyListeners()
     }
 }
 
+bool Notifier::hasListener(Token token) const
+{
+    return std::any_of(m_listeners.begin(), m_listeners.end(), [token](const Entry& e) { return e.token == token; });
+}
+
 void Notifier::dispose()
 {
     m_listeners.clear();
     m_disposed = true;
+}
+
+Subscription::Subscription(std::weak_ptr<Notifier*> notifier, Notifier::Token token)
+    : m_notifier(std::move(notifier))
+    , m_token(token)
+{
+}
+
+Subscription::Subscription(Subscription&& other) noexcept
+    : m_notifier(std::move(other.m_notifier))
+    , m_token(std::exchange(other.m_token, 0))
+{
+}
+
+Subscription& Subscription::operator=(Subscription&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_notifier = std::move(other.m_notifier);
+        m_token = std::exchange(other.m_token, 0);
+    }
+    return *this;
+}
+
+void Subscription::reset()
+{
+    if (const std::shared_ptr<Notifier*> notifier = m_notifier.lock(); notifier && m_token != 0)
+        (*notifier)->removeListener(m_token);
+    m_notifier.reset();
+    m_token = 0;
+}
+
+bool Subscription::isActive() const
+{
+    if (m_token == 0)
+        return false;
+    const std::shared_ptr<Notifier*> notifier = m_notifier.lock();
+    if (!notifier)
+        return false;
+    return (*notifier)->hasListener(m_token);
 }
 
 }  // namespace kt

@@ -1,12 +1,17 @@
 // A plain observable: an ordered list of argument-less callbacks, each removable by its token.
 // Model objects, wish grids, the time monitor and the message bus notify through it.
+// Subscription is the scoped form of a registration: it removes its callback when it goes out of
+// scope, so a panel that holds one cannot be called after it is gone.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kt {
+
+class Subscription;
 
 class Notifier {
 public:
@@ -20,6 +25,9 @@ public:
 
     // Registers a callback; the same function may be registered twice and is then called twice.
     Token addListener(Callback callback);
+    // Registers a callback for as long as the returned subscription lives. An empty subscription
+    // when the notifier is disposed.
+    [[nodiscard]] Subscription subscribe(Callback callback);
     // Removes the registration with this token; unknown tokens are ignored.
     void removeListener(Token token);
     // Calls every callback registered at the time of the call, in registration order. A callback
@@ -30,6 +38,7 @@ public:
     void dispose();
 
     bool isDisposed() const { return m_disposed; }
+    bool hasListener(Token token) const;
     std::size_t listenerCount() const { return m_listeners.size(); }
 
 private:
@@ -40,6 +49,32 @@ private:
     std::vector<Entry> m_listeners;
     Token m_nextToken = 1;
     bool m_disposed = false;
+    // Subscriptions watch this to learn that the notifier is gone before they end.
+    std::shared_ptr<Notifier*> m_self = std::make_shared<Notifier*>(this);
+};
+
+// One registration with a notifier, removed when the subscription ends (destroyed, reset or
+// overwritten). It may outlive its notifier: it then removes nothing. Move-only.
+class Subscription {
+public:
+    Subscription() = default;
+    ~Subscription() { reset(); }
+    Subscription(Subscription&& other) noexcept;
+    Subscription& operator=(Subscription&& other) noexcept;
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+
+    // Removes the registration now; nothing when it is empty or the notifier is gone.
+    void reset();
+    // True while the callback is registered with a living notifier.
+    bool isActive() const;
+
+private:
+    friend class Notifier;
+    Subscription(std::weak_ptr<Notifier*> notifier, Notifier::Token token);
+
+    std::weak_ptr<Notifier*> m_notifier;
+    Notifier::Token m_token = 0;
 };
 
 }  // namespace kt

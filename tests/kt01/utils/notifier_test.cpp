@@ -38,3 +38,53 @@ TEST(Notifier, RemovalDuringNotificationAndDispose)
     EXPECT_EQ(notifier.addListener([] {}), 0u);
     EXPECT_EQ(notifier.listenerCount(), 0u);
 }
+
+TEST(Subscription, EndsWithItsScopeAndMovesItsRegistration)
+{
+    Notifier notifier;
+    int calls = 0;
+    kt::Subscription moved;
+    {
+        kt::Subscription scoped = notifier.subscribe([&] { ++calls; });
+        EXPECT_TRUE(scoped.isActive());
+        notifier.notifyListeners();
+        moved = std::move(scoped);
+        EXPECT_FALSE(scoped.isActive());
+    }
+    // The moved-from subscription ended without removing the registration it gave away.
+    notifier.notifyListeners();
+    EXPECT_EQ(calls, 2);
+    moved.reset();
+    notifier.notifyListeners();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(notifier.listenerCount(), 0u);
+}
+
+TEST(Subscription, OverwritingEndsTheOldRegistration)
+{
+    Notifier notifier;
+    int first = 0;
+    int second = 0;
+    kt::Subscription subscription = notifier.subscribe([&] { ++first; });
+    subscription = notifier.subscribe([&] { ++second; });
+    notifier.notifyListeners();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(notifier.listenerCount(), 1u);
+}
+
+TEST(Subscription, OutlivesItsNotifierAndADisposedNotifierGivesNone)
+{
+    kt::Subscription subscription;
+    {
+        Notifier notifier;
+        subscription = notifier.subscribe([] {});
+        EXPECT_TRUE(subscription.isActive());
+    }
+    EXPECT_FALSE(subscription.isActive());
+    subscription.reset();  // must not touch the destroyed notifier
+
+    Notifier disposed;
+    disposed.dispose();
+    EXPECT_FALSE(disposed.subscribe([] {}).isActive());
+}
