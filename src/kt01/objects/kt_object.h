@@ -53,7 +53,8 @@ public:
 
     // Setters; each notifies as its comment says.
     void markModified();  // always notifies
-    void setName(const QString& name);  // trimmed; notifies on change
+    // Trimmed; notifies on change. Virtual: a time collection also keeps its own name.
+    virtual void setName(const QString& name);
     void setAlias(const std::optional<QString>& alias);  // notifies on change
     void setTimeCollection(TimeCollection* collection);  // equal ids count as unchanged
     void setDeleted();  // notifies the first time only

@@ -122,7 +122,7 @@ public:
     // notification. Each successful operation notifies the listeners once unless noted.
 
     // Collection name and base name; notifies.
-    void setName(const QString& name);
+    void setName(const QString& name) override;
     // 0..23, else ArgumentError; slots stay; notifies.
     void setStartHour(int hour);
     // 0..59, else ArgumentError; slots stay; notifies.

@@ -32,8 +32,9 @@ public:
     void removeListener(Token token);
     // Calls every callback registered at the time of the call, in registration order. A callback
     // that throws is logged and the next one is still called. Callbacks removed during the walk
-    // are skipped.
-    void notifyListeners();
+    // are skipped. Virtual, so a subclass that must react to its own changes (a session marks its
+    // resources stale) does so however it is reached.
+    virtual void notifyListeners();
     // Drops every callback; a disposed notifier accepts no new listeners.
     void dispose();
 

@@ -5,6 +5,7 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/sessions/multi_lecture_session.h"
 #include "kt01/objects/sessions/session_links.h"
+#include "kt01/objects/student_group.h"
 #include "kt01/utils/logging_system.h"
 
 namespace kt {
@@ -23,7 +24,8 @@ MultiSessionSorter::MultiSessionSorter(const std::vector<Session*>& sessions, co
 bool MultiSessionSorter::_isSameGroups(const std::vector<StudentGroup*>& a, const std::vector<StudentGroup*>& b)
 {
     return a.size() == b.size() && std::all_of(a.begin(), a.end(), [&](StudentGroup* g) {
-        return std::find(b.begin(), b.end(), g) != b.end();
+        // Equal ids, not the same object: a retired group and its stand-in count as one.
+        return std::any_of(b.begin(), b.end(), [g](const StudentGroup* other) { return sameObject(other, g); });
     });
 }
 

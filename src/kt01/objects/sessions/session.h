@@ -47,7 +47,7 @@ public:
 
     // Marks the cached resources stale, then notifies the listeners. Every notifying operation
     // of a session goes through it.
-    void notifyListeners();
+    void notifyListeners() override;
 
     // ---- Placement and status ----
     void setStatus(SessionStatus newStatus);

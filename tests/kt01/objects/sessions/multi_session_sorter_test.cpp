@@ -101,6 +101,9 @@ TEST(MultiSessionSorter, SameGroupsIgnoresOrderButNotCount)
     EXPECT_TRUE(MultiSessionSorter::_isSameGroups(Groups{}, Groups{}));
     EXPECT_FALSE(MultiSessionSorter::_isSameGroups({g1.get()}, {g1.get(), g2.get()}));
     EXPECT_FALSE(MultiSessionSorter::_isSameGroups({g1.get()}, {g2.get()}));
+    // Groups are compared by id: another object with the id of g1 is the same group.
+    const auto g1Copy = makeGroup(1);
+    EXPECT_TRUE(MultiSessionSorter::_isSameGroups({g1.get(), g2.get()}, {g2.get(), g1Copy.get()}));
 }
 
 }  // namespace
