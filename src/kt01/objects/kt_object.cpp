@@ -140,8 +140,8 @@ QString jsonScalarText(const Json& value)
 
 void KTObject::populateFromJson(const Json& json)
 {
-    id = json::readInt(json, "id", 0);
-    m_sort = json::readInt(json, "sort", 0);
+    id = json::readId(json, "id");
+    m_sort = json::readBoundedInt(json, "sort", -json::kMaxId, json::kMaxId, 0);
     m_name = json::readString(json, "name");
     m_valid = json::readBool(json, "valid", true);
     m_deleted = json::readBool(json, "deleted", false);

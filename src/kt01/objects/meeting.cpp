@@ -131,7 +131,7 @@ Json Meeting::toJson() const
 std::unique_ptr<Meeting> Meeting::fromJson(const Json& json)
 {
     auto meeting = std::make_unique<Meeting>(json::readString(json, "name"));
-    meeting->id = json::readInt(json, "id", 0);
+    meeting->id = json::readId(json, "id");
     model_json::readRecordTail(*meeting, json, model_json::ImportParameters::lenient);
     meeting->roomRequirements = model_json::readAnyTextList(json, "roomRequirements");
     meeting->roomIDs = model_json::readAnyTextList(json, "roomIDs");

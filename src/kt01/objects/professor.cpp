@@ -793,7 +793,7 @@ std::unique_ptr<Professor> Professor::fromJson(const Json& json)
 {
     auto professor = std::make_unique<Professor>(json::readString(json, "name"));
     Professor& p = *professor;
-    p.id = json::readInt(json, "id", 0);
+    p.id = json::readId(json, "id");
     p.email = json::readString(json, "email");
     p.phoneNumber = json::readString(json, "phoneNumber");
     p.office = json::readString(json, "office");

@@ -71,7 +71,7 @@ std::unique_ptr<RoomInstance> Room::fromJson(const Json& json)
 {
     const QString name = json::readString(json, "name");
     auto room = RoomInstance::withName(name);
-    const qint64 storedId = json::readInt(json, "id", 0);
+    const qint64 storedId = json::readId(json, "id");
     room->id = migrateAnyValue(storedId);
     if (room->id != storedId) {
         LoggingSystem::logWarning(QStringLiteral("Room \"%1\": Migrated ANY constant from %2 to %3")
@@ -83,7 +83,7 @@ std::unique_ptr<RoomInstance> Room::fromJson(const Json& json)
 
 void Room::readRecord(const Json& json)
 {
-    numStudents = json::readInt(json, "numStudents", 0);
+    numStudents = json::readBoundedInt(json, "numStudents", -json::kMaxId, json::kMaxId, 0);
     categoryID = json::readOptionalString(json, "categoryID");
     groupID = json::readOptionalString(json, "groupID");
     roomType = json::readString(json, "roomType", QStringLiteral("classroom"));

@@ -33,10 +33,10 @@ Json RoomCategory::toJson() const
 std::unique_ptr<RoomCategory> RoomCategory::fromJson(const Json& json)
 {
     auto category = std::make_unique<RoomCategory>(json::readString(json, "name"));
-    category->id = json::readInt(json, "id", 0);
+    category->id = json::readId(json, "id");
     category->equipmentSpecs = model_json::readTextList(json, "equipmentSpecs");
-    category->minCapacity = json::readInt(json, "minCapacity", 0);
-    category->maxCapacity = json::readInt(json, "maxCapacity", 0);
+    category->minCapacity = json::readBoundedInt(json, "minCapacity", -json::kMaxId, json::kMaxId, 0);
+    category->maxCapacity = json::readBoundedInt(json, "maxCapacity", -json::kMaxId, json::kMaxId, 0);
     category->roomIDs = model_json::readTextList(json, "roomIDs");
     model_json::readRecordTail(*category, json, model_json::ImportParameters::strict);
     return category;

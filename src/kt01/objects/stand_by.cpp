@@ -16,7 +16,7 @@ Json StandBy::toJson() const
 std::unique_ptr<StandBy> StandBy::fromJson(const Json& json)
 {
     auto standBy = std::make_unique<StandBy>(json::readString(json, "name"));
-    standBy->id = json::readInt(json, "id", 0);
+    standBy->id = json::readId(json, "id");
     model_json::readRecordTail(*standBy, json, model_json::ImportParameters::strict);
     return standBy;
 }

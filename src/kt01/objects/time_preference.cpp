@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "kt01/time/time_limits.h"
+
 namespace kt {
 
 namespace {
@@ -27,10 +29,12 @@ const LevelInfo& info(PreferenceLevel level)
     return kLevels[static_cast<std::size_t>(level)];
 }
 
-int intValue(const Json& json, const char* key)
+// A required cell coordinate: TypeError when missing or not an integer, RangeError outside
+// 0..limit - 1 (the time limits' days or slots).
+int cellValue(const Json& json, const char* key, int limit)
 {
     const Json* value = json::member(json, key);
-    return static_cast<int>(json::asInt(value ? *value : Json(nullptr), QLatin1String(key)));
+    return static_cast<int>(json::asBoundedInt(value ? *value : Json(nullptr), QLatin1String(key), 0, limit - 1));
 }
 }  // namespace
 
@@ -76,8 +80,8 @@ Json TimePreference::toJson() const
 TimePreference TimePreference::fromJson(const Json& json)
 {
     TimePreference preference;
-    preference.day = intValue(json, "day");
-    preference.hour = intValue(json, "hour");
+    preference.day = cellValue(json, "day", time_limits::kMaxDays);
+    preference.hour = cellValue(json, "hour", time_limits::kMaxSlotsPerDay);
     const Json* level = json::member(json, "level");
     if (level && level->is_string())
         preference.level =

@@ -567,7 +567,7 @@ std::unique_ptr<TimeCollection> TimeCollection::fromJson(const Json& json)
     json::asObject(json, QStringLiteral("TimeCollection"));
     const std::optional<QString> name = json::readOptionalString(json, "name");
     auto collection = std::make_unique<TimeCollection>(name.value_or(QStringLiteral("No name")));
-    collection->id = json::readInt(json, "id", 0);
+    collection->id = json::readId(json, "id");
     collection->m_collectionName = name.value_or(QStringLiteral("No name"));
     collection->m_slotDuration = time_limits::readBoundedInt(json, "slotDuration", 60);
     collection->m_allEqual = json::readBool(json, "allEqual", true);

@@ -16,6 +16,8 @@ namespace kt::time_limits {
 inline constexpr int kMaxDays = 64;
 // Slots of one day: a whole day of the shortest slot the editors allow (5 minutes).
 inline constexpr int kMaxSlotsPerDay = 288;
+// Minutes of a day: no session is longer, whatever its slots.
+inline constexpr int kMinutesPerDay = 1440;
 // Largest magnitude of a stored time value (a day index, a start, a duration, a slot type).
 // About two years of minutes; sums of a few such values stay far inside a 32-bit integer.
 inline constexpr int kMaxMagnitude = 1'000'000;
@@ -23,7 +25,7 @@ inline constexpr int kMaxMagnitude = 1'000'000;
 // The value as an int; RangeError "<what> out of range: <value>" beyond ±kMaxMagnitude.
 int toBoundedInt(qint64 value, const QString& what);
 // The integer under key (fallback when missing or null) as an int: TypeError for a value of
-// another kind (json::readInt), RangeError beyond ±kMaxMagnitude.
+// another kind, RangeError beyond ±kMaxMagnitude (json::readBoundedInt).
 int readBoundedInt(const Json& obj, std::string_view key, int fallback);
 
 }  // namespace kt::time_limits

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kt01/exceptions/kt_exceptions.h"
+
 namespace kt {
 
 namespace {
@@ -60,6 +62,12 @@ qint64 IDGenerator::peek(IdKind kind) const
 
 qint64 IDGenerator::registerId(IdKind kind, qint64 id)
 {
+    if (id < -json::kMaxId || id > json::kMaxId)
+        throw RangeError(QStringLiteral("%1 id out of range: %2 (must be %3..%4)")
+                             .arg(QLatin1String(jsonKey(kind)))
+                             .arg(id)
+                             .arg(-json::kMaxId)
+                             .arg(json::kMaxId));
     if (id == 0)
         return next(kind);
     if (id >= peek(kind))
@@ -78,7 +86,7 @@ Json IDGenerator::toJson() const
 void IDGenerator::loadFromJson(const Json& json)
 {
     for (std::size_t i = 0; i < kKindCount; ++i) {
-        if (const auto stored = json::readOptionalInt(json, kKeys[i]))
+        if (const auto stored = json::readOptionalBoundedInt(json, kKeys[i], 0, json::kMaxId))
             counter(kindAt(i)) = std::max(peek(kindAt(i)), *stored);
     }
 }

@@ -59,14 +59,14 @@ public:
 
     // The id an object added to a school keeps: id 0 draws the next id of its kind; an id at or
     // above the counter moves the counter past it; a lower (or negative, reserved) id is kept
-    // and leaves the counter alone.
+    // and leaves the counter alone. An id beyond ±2^53 (json::kMaxId) raises RangeError.
     qint64 registerId(IdKind kind, qint64 id);
 
     // The 13 counters under "nextSessionId" ... "nextSubLectureId", in kind order.
     Json toJson() const;
     // Raises each counter present as an integer to at least the stored value; missing or null
-    // keys change nothing. A non-integer value raises TypeError; counters read before it keep
-    // their new values.
+    // keys change nothing. A non-integer value raises TypeError, a value outside 0..2^53
+    // RangeError; counters read before it keep their new values.
     void loadFromJson(const Json& json);
 
     // The JSON key of a kind's counter ("nextProfessorId", ...).

@@ -1,5 +1,7 @@
 #include "kt01/utils/json.h"
 
+#include <limits>
+
 #include <QDateTime>
 #include <QVariantList>
 #include <QVariantMap>
@@ -88,6 +90,34 @@ const Json& asObject(const Json& value, const QString& what)
     return value;
 }
 
+qint64 asBoundedInt(const Json& value, const QString& what, qint64 min, qint64 max)
+{
+    const auto outOfRange = [&](const QString& shown) {
+        throw RangeError(QStringLiteral("\"%1\" out of range: %2 (must be %3..%4)").arg(what, shown).arg(min).arg(max));
+    };
+    if (value.is_number_unsigned()
+        && value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+        outOfRange(QString::number(value.get<std::uint64_t>()));
+    const qint64 number = asInt(value, what);
+    if (number < min || number > max)
+        outOfRange(QString::number(number));
+    return number;
+}
+
+qint64 readBoundedInt(const Json& obj, std::string_view key, qint64 min, qint64 max, qint64 fallback)
+{
+    const Json* v = member(obj, key);
+    return v ? asBoundedInt(*v, keyText(key), min, max) : fallback;
+}
+
+std::optional<qint64> readOptionalBoundedInt(const Json& obj, std::string_view key, qint64 min, qint64 max)
+{
+    const Json* v = member(obj, key);
+    if (!v)
+        return std::nullopt;
+    return asBoundedInt(*v, keyText(key), min, max);
+}
+
 qint64 readInt(const Json& obj, std::string_view key, qint64 fallback)
 {
     const Json* v = member(obj, key);
@@ -161,6 +191,9 @@ Json parse(const QByteArray& utf8)
     try {
         return Json::parse(utf8.constBegin(), utf8.constEnd(), limitDepth);
     } catch (const Json::parse_error& error) {
+        throw FormatException(QStringLiteral("Invalid JSON: ") + QString::fromUtf8(error.what()));
+    } catch (const Json::out_of_range& error) {
+        // A number beyond what a double holds (1e400) is malformed input too.
         throw FormatException(QStringLiteral("Invalid JSON: ") + QString::fromUtf8(error.what()));
     }
 }

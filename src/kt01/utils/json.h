@@ -35,6 +35,23 @@ QString typeName(const Json& value);
 
 qint64 readInt(const Json& obj, std::string_view key, qint64 fallback);
 std::optional<qint64> readOptionalInt(const Json& obj, std::string_view key);
+
+// Ids and id counters from a document stay within ±2^53: the integers every JSON tool carries
+// exactly, and far enough from the 64-bit limit that the next id can never overflow.
+inline constexpr qint64 kMaxId = qint64(1) << 53;
+// The one reader of a bounded integer from a document: the integer under key (fallback when
+// missing or null) when it lies in min..max. TypeError for a value of another kind (3.5, "3"),
+// RangeError ""<key>" out of range: <value> (must be <min>..<max>)" for any integer outside,
+// also one beyond the 64-bit range.
+qint64 readBoundedInt(const Json& obj, std::string_view key, qint64 min, qint64 max, qint64 fallback);
+std::optional<qint64> readOptionalBoundedInt(const Json& obj, std::string_view key, qint64 min, qint64 max);
+// The value itself as a bounded integer; `what` names it in the errors.
+qint64 asBoundedInt(const Json& value, const QString& what, qint64 min, qint64 max);
+// A document id: readBoundedInt within ±kMaxId.
+inline qint64 readId(const Json& obj, std::string_view key, qint64 fallback = 0)
+{
+    return readBoundedInt(obj, key, -kMaxId, kMaxId, fallback);
+}
 // Any JSON number; integers are widened.
 double readDouble(const Json& obj, std::string_view key, double fallback);
 bool readBool(const Json& obj, std::string_view key, bool fallback);
@@ -54,7 +71,8 @@ Json optionalText(const std::optional<QString>& text);
 // The texts as a JSON array.
 Json textArray(const QStringList& texts);
 
-// A JSON text parsed, raising FormatException with the parser's reason when it is malformed.
+// A JSON text parsed, raising FormatException with the parser's reason when it is malformed or
+// holds a number no double can carry (1e400).
 Json parse(const QByteArray& utf8);
 
 // A variant (as carried by message maps) as JSON: maps become objects, lists arrays, an invalid

@@ -305,7 +305,7 @@ void MultiLectureSession::fromJson(const Json& json)
         for (const auto& [roomId, priority] : priorities->items())
             m_roomPriorities.insert(fromUtf8(roomId), room_priority::fromInt(json::asInt(priority, fromUtf8(roomId))));
     }
-    m_length = session_json::readSmallInt(json, "length", 1);
+    m_length = session_json::readLength(json);
     allowRoomSharing = json::readBool(json, "allowRoomSharing", false);
     requireSameBuilding = json::readBool(json, "requireSameBuilding", false);
     dataEnvironmentRef = json::readOptionalString(json, "dataEnvironmentRef");

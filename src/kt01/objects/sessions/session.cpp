@@ -233,9 +233,9 @@ Json Session::toJson() const
 void Session::fromJson(const Json& json)
 {
     populateFromJson(json);
-    day = session_json::readSmallInt(json, "day", -1);
-    hour = session_json::readSmallInt(json, "hour", -1);
-    duration = session_json::readSmallInt(json, "length", 1);
+    day = session_json::readDay(json);
+    hour = session_json::readSlot(json);
+    duration = session_json::readLength(json);
     status = sessionStatusFromIndex(json::readInt(json, "status", sessionStatusIndex(SessionStatus::fixed)));
     roomID = session_json::readIdText(json, "roomID");
     lectureID = session_json::readIdText(json, "lectureID");

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/time/time_limits.h"
 
 namespace kt::session_json {
 
@@ -41,6 +42,21 @@ std::optional<QStringList> readIdList(const Json& obj, std::string_view key)
     for (const Json& element : json::asList(*value, keyText(key)))
         texts.append(scalarText(element, keyText(key)));
     return texts;
+}
+
+int readDay(const Json& obj)
+{
+    return static_cast<int>(json::readBoundedInt(obj, "day", -1, time_limits::kMaxDays - 1, -1));
+}
+
+int readSlot(const Json& obj)
+{
+    return static_cast<int>(json::readBoundedInt(obj, "hour", -1, time_limits::kMaxSlotsPerDay - 1, -1));
+}
+
+int readLength(const Json& obj)
+{
+    return static_cast<int>(json::readBoundedInt(obj, "length", 0, time_limits::kMinutesPerDay, 1));
 }
 
 int readSmallInt(const Json& obj, std::string_view key, int fallback)

@@ -22,5 +22,11 @@ QString scalarText(const Json& value, const QString& what);
 std::optional<QStringList> readIdList(const Json& obj, std::string_view key);
 // An integer that fits the model's int fields; RangeError beyond that.
 int readSmallInt(const Json& obj, std::string_view key, int fallback);
+// A session's place: "day" (fallback -1, unplaced) within the time limits' days, "hour" within
+// their slots of a day; RangeError beyond.
+int readDay(const Json& obj);
+int readSlot(const Json& obj);
+// A session's "length" (fallback 1): at most a day's minutes; RangeError beyond.
+int readLength(const Json& obj);
 
 }  // namespace kt::session_json
