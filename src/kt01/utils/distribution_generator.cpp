@@ -1,6 +1,7 @@
 #include "kt01/utils/distribution_generator.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "kt01/exceptions/kt_exceptions.h"
 
@@ -28,19 +29,35 @@ QString listText(const QList<int>& values)
     return QLatin1Char('[') + joinNumbers(values, QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-// Appends to `out` every completion of `prefix` whose parts are at least `smallest` and sum to
-// `remaining`.
-void collectPartitions(int remaining, int smallest, Partition& prefix, QList<Partition>& out)
+// Every partition of n into non-decreasing parts, in lexicographic order, by the iterative
+// ascending-composition walk: each step turns the last two parts into the next partition.
+QList<Partition> ascendingPartitions(int n)
 {
-    if (remaining == 0) {
-        out.append(prefix);
-        return;
+    QList<Partition> out;
+    std::vector<int> a(static_cast<std::size_t>(n) + 1, 0);
+    int k = 1;
+    int y = n - 1;
+    while (k != 0) {
+        int x = a[static_cast<std::size_t>(k - 1)] + 1;
+        --k;
+        while (2 * x <= y) {
+            a[static_cast<std::size_t>(k)] = x;
+            y -= x;
+            ++k;
+        }
+        const int l = k + 1;
+        while (x <= y) {
+            a[static_cast<std::size_t>(k)] = x;
+            a[static_cast<std::size_t>(l)] = y;
+            out.append(Partition(a.begin(), a.begin() + l + 1));
+            ++x;
+            --y;
+        }
+        a[static_cast<std::size_t>(k)] = x + y;
+        y = x + y - 1;
+        out.append(Partition(a.begin(), a.begin() + k + 1));
     }
-    for (int part = smallest; part <= remaining; ++part) {
-        prefix.append(part);
-        collectPartitions(remaining - part, part, prefix, out);
-        prefix.removeLast();
-    }
+    return out;
 }
 
 bool displayOrder(const Partition& a, const Partition& b)
@@ -78,11 +95,9 @@ QList<int> DistributionGenerator::parseDistribution(const QString& text)
 
 QStringList DistributionGenerator::generateDistributions(int count)
 {
-    if (count <= 0)
+    if (count <= 0 || count > kMaxListedCount)
         return {};
-    QList<Partition> partitions;
-    Partition prefix;
-    collectPartitions(count, 1, prefix, partitions);
+    QList<Partition> partitions = ascendingPartitions(count);
     std::sort(partitions.begin(), partitions.end(), displayOrder);
     QStringList texts;
     texts.reserve(partitions.size());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include <QSet>
@@ -78,4 +79,22 @@ TEST(DistributionGenerator, GeneratedTextsAreDistinctSortedPartitionsThatParseBa
         }
         previous = parts;
     }
+}
+
+TEST(DistributionGenerator, CountsAboveWhatADropDownShowsAnswerNothing)
+{
+    // Counts come from documents: a weekly load of 60 once took seconds and a gigabyte, and
+    // 200,000 overflowed the stack. The largest listed count still gives every partition.
+    const struct {
+        int count;
+        qsizetype size;
+    } cases[] = {
+        {DistributionGenerator::kMaxListedCount, 627},
+        {DistributionGenerator::kMaxListedCount + 1, 0},
+        {60, 0},
+        {200'000, 0},
+        {std::numeric_limits<int>::max(), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DistributionGenerator::generateDistributions(c.count).size(), c.size) << c.count;
 }
