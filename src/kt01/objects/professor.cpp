@@ -489,7 +489,7 @@ void Professor::removeLectureDirectly(const GroupLecture& lecture)
 
 // ---- Sessions ----
 
-void Professor::reshapeWishGrid() const
+void Professor::resetController()
 {
     if (const TimeCollection* collection = getTimeCollection(); collection && m_wisher)
         resource_wishes::reshapeIfMisfit(*m_wisher, *collection);
@@ -498,7 +498,6 @@ void Professor::reshapeWishGrid() const
 void Professor::refreshSessions() const
 {
     sessionIDs.clear();
-    reshapeWishGrid();
     for (const GroupLecture* lecture : lectures())
         appendSessionIds(sessionIDs, lecture->getSessions());
     for (const Meeting* meeting : meetings())

@@ -122,9 +122,12 @@ public:
     void removeLectureDirectly(const GroupLecture& lecture);
 
     // ---- Sessions ----
-    // Rebuilds sessionIDs from the lectures' and meetings' sessions and reshapes a wish grid
-    // that no longer fits the time collection.
+    // Rebuilds sessionIDs from the lectures' and meetings' sessions. It changes no wish: a grid
+    // that no longer fits is reshaped by resetController, in the load and time-change passes.
     void refreshSessions() const;
+    // Reshapes a wish grid that no longer fits the time collection, keeping the wishes of the
+    // cells both shapes have.
+    void resetController();
     // sessionIDs resolved, then the sessions of groupLectures and of meetings, each once.
     std::vector<Session*> getSessions() const override;
     // The distinct time collections of the sessions, in order of first appearance.
@@ -181,7 +184,6 @@ private:
     void sortMeetingsByName(School& school);
     // The index in lectureIDs at which a lecture of that name keeps the name order.
     qsizetype insertionIndexFor(const QString& lectureName) const;
-    void reshapeWishGrid() const;
     // The checks addLecture makes; each logs its own refusal and gives false on any failure.
     bool _checkGroupSimpleLecture(const GroupLecture& lecture) const;
     bool _checkGroupSubLecture(const GroupLecture& subLecture) const;

@@ -1,5 +1,6 @@
 #include "kt01/time/wisher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -46,9 +47,11 @@ void Wisher::timeChanged()
 {
     if (!m_timeCollection)
         return;
-    m_wishes.assign(static_cast<std::size_t>(m_timeCollection->getDays()), {});
+    // A reshape keeps the wish of every cell both shapes have; new cells are good.
+    m_wishes.resize(static_cast<std::size_t>(std::max(m_timeCollection->getDays(), 0)));
     for (int day = 0; day < m_timeCollection->getDays(); ++day)
-        m_wishes[day].assign(static_cast<std::size_t>(m_timeCollection->getNumSlots(day)), WishValue::good);
+        m_wishes[day].resize(
+            static_cast<std::size_t>(std::max(m_timeCollection->getNumSlots(day), 0)), WishValue::good);
 }
 
 int Wisher::getWish(int day, int slot) const

@@ -36,7 +36,8 @@ public:
     // Binds the collection; an empty matrix is then shaped after it (timeChanged), a non-empty
     // one is kept as it is, whatever its shape.
     void setTimeCollection(TimeCollection* collection);
-    // Replaces the matrix by zeros shaped after the bound collection (nothing without one).
+    // Reshapes the matrix after the bound collection (nothing without one): cells both shapes
+    // have keep their wish, new cells are good (0).
     // Does not notify.
     void timeChanged();
 

@@ -146,7 +146,10 @@ TEST(Room, ResetControllerReshapesAGridThatNoLongerFits)
     EXPECT_EQ(lab->getWisher()->getTimeCollection(), school.getTimeCollection());
     lab->resetController();
     EXPECT_EQ(lab->getWisher()->getWishes().size(), 5u);
-    EXPECT_EQ(lab->getWisher()->getWish(0, 0), 0);
+    // The reshape keeps the wishes of the cells both shapes have; new cells are good.
+    EXPECT_EQ(lab->getWisher()->getWish(0, 0), 1);
+    EXPECT_EQ(lab->getWisher()->getWish(0, 2), 0);
+    EXPECT_EQ(lab->getWisher()->getWish(1, 0), 0);
 }
 
 TEST(RoomCategory, RecordsItsRoomsOnceAndReadsStrictly)

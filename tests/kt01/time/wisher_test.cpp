@@ -65,18 +65,33 @@ TEST(Wisher, GetAndSetWithTheirWarnings)
     EXPECT_EQ(wisher.getWishes(), (Wisher::Matrix{{0, 0, 2}, {7}}));
 }
 
-TEST(Wisher, TimeChangedResetsWithoutNotifying)
+TEST(Wisher, TimeChangedReshapesKeepingTheSharedCellsWithoutNotifying)
 {
-    auto week = smallWeek();
-    Wisher wisher;
-    wisher.setTimeCollection(week.get());
-    wisher.setWish(0, 0, 1);
-    int notifications = 0;
-    wisher.addListener([&] { ++notifications; });
-    week->setNumSlots(1, 2);
-    wisher.timeChanged();
-    EXPECT_EQ(wisher.getWishes(), (Wisher::Matrix{{0, 0, 0}, {0, 0}}));
-    EXPECT_EQ(notifications, 0);
+    // One day grew, one day shrank: the wishes of the cells both shapes have stay.
+    const struct {
+        const char* label;
+        int day;
+        int slotCount;
+        Wisher::Matrix expected;
+    } cases[] = {
+        {"day 1 grows", 1, 3, {{1, 0, 2}, {2, 0, 0}}},
+        {"day 0 shrinks", 0, 1, {{1}, {2}}},
+        {"day 1 loses every slot", 1, 0, {{1, 0, 2}, {}}},
+    };
+    for (const auto& c : cases) {
+        auto week = smallWeek();
+        Wisher wisher;
+        wisher.setTimeCollection(week.get());
+        wisher.setWish(0, 0, 1);
+        wisher.setWish(0, 2, 2);
+        wisher.setWish(1, 0, 2);
+        int notifications = 0;
+        wisher.addListener([&] { ++notifications; });
+        week->setNumSlots(c.day, c.slotCount);
+        wisher.timeChanged();
+        EXPECT_EQ(wisher.getWishes(), c.expected) << c.label;
+        EXPECT_EQ(notifications, 0) << c.label;
+    }
 }
 
 TEST(Wisher, ReadMatrixSurvivesBinding)
