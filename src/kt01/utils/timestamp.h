@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 namespace kt {
 
@@ -16,7 +17,12 @@ public:
     static Timestamp now();
     static Timestamp fromMicroseconds(qint64 microsecondsSinceEpoch);
     // Reads "yyyy-MM-ddTHH:mm:ss[.ffffff][Z|±hh:mm]"; absent when the text is not such a time.
+    // A time without zone is a local time of `zone` (the system's by default). A local time
+    // that falls in a daylight-saving gap moves forward by the gap's length (02:30 on a spring
+    // night in Berlin reads as 03:30), so a valid text always reads; in a repeated hour the
+    // earlier instant is taken.
     static std::optional<Timestamp> parseIso(const QString& text);
+    static std::optional<Timestamp> parseIso(const QString& text, const QTimeZone& zone);
 
     qint64 microsecondsSinceEpoch() const { return m_micros; }
     QDateTime toDateTime() const;
