@@ -265,11 +265,13 @@ std::vector<GroupLecture*> Professor::groupLectures() const
     if (!m_school)
         return {};
     std::vector<GroupLecture*> held;
-    for (GroupLecture* lecture : m_school->getGroupLectures()) {
-        if (lecture->hasProfessor(id))
-            held.push_back(lecture);
-    }
-    return held;
+    const bool complete = LoggingSystem::guarded(QStringLiteral("Error getting group lectures: "), [&] {
+        for (GroupLecture* lecture : m_school->getGroupLectures()) {
+            if (lecture->hasProfessor(id))
+                held.push_back(lecture);
+        }
+    });
+    return complete ? held : std::vector<GroupLecture*>{};
 }
 
 std::vector<KTObject*> Professor::getAssignments() const
@@ -288,15 +290,19 @@ std::vector<KTObject*> Professor::getAssignments() const
 
 void Professor::setTutor(const StudentGroup& group)
 {
-    if (!id_lists::appendOnce(tutorGroupIDs, idText(group.id)))
-        return;
-    processKTObjectEvent(KTObjectEvent{KTObjectEventType::change, this});
+    LoggingSystem::guarded(QStringLiteral("Error setting tutor: "), [&] {
+        if (!id_lists::appendOnce(tutorGroupIDs, idText(group.id)))
+            return;
+        processKTObjectEvent(KTObjectEvent{KTObjectEventType::change, this});
+    });
 }
 
 void Professor::deleteTutor(const StudentGroup& group)
 {
-    tutorGroupIDs.removeAll(idText(group.id));
-    processKTObjectEvent(KTObjectEvent{KTObjectEventType::change, this});
+    LoggingSystem::guarded(QStringLiteral("Error deleting tutor: "), [&] {
+        tutorGroupIDs.removeAll(idText(group.id));
+        processKTObjectEvent(KTObjectEvent{KTObjectEventType::change, this});
+    });
 }
 
 // ---- Lectures ----
@@ -727,22 +733,25 @@ QList<QVariantList> Professor::getSummaryContent()
 
 void Professor::releaseResources()
 {
-    // The resolutions below need the school and the id lists, which the base release keeps.
-    const std::vector<GroupLecture*> taught = lectures();
-    const std::vector<Meeting*> joined = meetings();
-    const std::vector<StudentGroup*> tutored = getTutors();
-    KTObject::releaseResources();
-    numSessionsCache = -1;
-    for (GroupLecture* lecture : taught)
-        lecture->deleteProfessor(*this);
-    m_lectureIDs.clear();
-    clearLectureCache();
-    for (Meeting* meeting : joined)
-        meeting->removeProfessor(*this);
-    meetingIDs.clear();
-    for (StudentGroup* group : tutored)
-        group->deleteProfessor(*this);
-    tutorGroupIDs.clear();
+    // A failure leaves the release partial; the teacher is retired all the same.
+    LoggingSystem::guarded(QStringLiteral("Error freeing professor resources: "), [&] {
+        // The resolutions below need the school and the id lists, which the base release keeps.
+        const std::vector<GroupLecture*> taught = lectures();
+        const std::vector<Meeting*> joined = meetings();
+        const std::vector<StudentGroup*> tutored = getTutors();
+        KTObject::releaseResources();
+        numSessionsCache = -1;
+        for (GroupLecture* lecture : taught)
+            lecture->deleteProfessor(*this);
+        m_lectureIDs.clear();
+        clearLectureCache();
+        for (Meeting* meeting : joined)
+            meeting->removeProfessor(*this);
+        meetingIDs.clear();
+        for (StudentGroup* group : tutored)
+            group->deleteProfessor(*this);
+        tutorGroupIDs.clear();
+    });
 }
 
 // ---- Document form ----
@@ -822,15 +831,26 @@ void Professor::sortLecturesByName(School& school)
 {
     if (m_lectureIDs.isEmpty())
         return;
-    m_lectureIDs = idsSortedByName<Lecture>(
-        m_lectureIDs, [&](const QString& lectureId) { return school.findLectureById(lectureId); });
+    // The list changes only when the sort succeeds.
+    LoggingSystem::guarded(
+        logPrefix() + QStringLiteral("Error sorting lectures by name: "),
+        [&] {
+            m_lectureIDs = idsSortedByName<Lecture>(
+                m_lectureIDs, [&](const QString& lectureId) { return school.findLectureById(lectureId); });
+        },
+        true);
     clearLectureCache();
 }
 
 void Professor::sortMeetingsByName(School& school)
 {
-    meetingIDs = idsSortedByName<Meeting>(
-        meetingIDs, [&](const QString& meetingId) { return school.findMeetingById(idFromText(meetingId)); });
+    LoggingSystem::guarded(
+        logPrefix() + QStringLiteral("Error sorting meetings by name: "),
+        [&] {
+            meetingIDs = idsSortedByName<Meeting>(
+                meetingIDs, [&](const QString& meetingId) { return school.findMeetingById(idFromText(meetingId)); });
+        },
+        true);
 }
 
 void Professor::restoreChildReferences(const Json& json, School& school)
@@ -839,6 +859,7 @@ void Professor::restoreChildReferences(const Json& json, School& school)
         readIdLists(json);
         sortLecturesByName(school);
         sortMeetingsByName(school);
+        resetController();
         refreshSessions();
     } catch (const std::exception& error) {
         LoggingSystem::logError(

@@ -165,24 +165,30 @@ void Room::clearCaches() const
 
 void Room::use(const KTObject& user)
 {
-    if (!id_lists::appendOnce(userIDs, idText(user.id)))
-        return;
-    clearCaches();
-    notifyListeners();
+    LoggingSystem::guarded(QStringLiteral("Error using room: "), [&] {
+        if (!id_lists::appendOnce(userIDs, idText(user.id)))
+            return;
+        clearCaches();
+        notifyListeners();
+    });
 }
 
 void Room::liberate(const KTObject& user)
 {
-    userIDs.removeOne(idText(user.id));
-    clearCaches();
-    notifyListeners();
+    LoggingSystem::guarded(QStringLiteral("Error liberating room: "), [&] {
+        userIDs.removeOne(idText(user.id));
+        clearCaches();
+        notifyListeners();
+    });
 }
 
 void Room::deleteSession(const KTObject& session)
 {
-    sessionIDs.removeOne(idText(session.id));
-    clearCaches();
-    notifyListeners();
+    LoggingSystem::guarded(QStringLiteral("Error deleting session from room: "), [&] {
+        sessionIDs.removeOne(idText(session.id));
+        clearCaches();
+        notifyListeners();
+    });
 }
 
 int Room::retainSessionIDs(const QSet<QString>& validIDs)
@@ -195,8 +201,10 @@ int Room::retainSessionIDs(const QSet<QString>& validIDs)
 
 void Room::free()
 {
-    sessionIDs.clear();
-    clearCaches();
+    LoggingSystem::guarded(QStringLiteral("Room: Error freeing sessions: "), [&] {
+        sessionIDs.clear();
+        clearCaches();
+    });
 }
 
 void Room::warnNoSchool(const QString& what) const

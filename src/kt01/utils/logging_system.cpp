@@ -1,5 +1,6 @@
 #include "kt01/utils/logging_system.h"
 
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/utils/console.h"
 
 namespace kt {
@@ -17,6 +18,15 @@ void LoggingSystem::logWarning(const QString& message)
 void LoggingSystem::logInfo(const QString& message)
 {
     Console::print(QStringLiteral("INFO: ") + message);
+}
+
+void LoggingSystem::logFailure(const QString& prefix, std::exception_ptr error, bool warning)
+{
+    const QString message = prefix + errorText(error);
+    if (warning)
+        logWarning(message);
+    else
+        logError(message);
 }
 
 }  // namespace kt
