@@ -425,7 +425,9 @@ void School::registerStudentGroup(StudentGroup& group)
 bool School::addGroupLecture(GroupLecture& lecture)
 {
     const StudentGroup* group = lecture.getGroup();
-    if (!group || group->getLecture(lecture.id) != &lecture)
+    // Held by the object, not by the id: lectures made before the group had a school all have 0.
+    const std::vector<GroupLecture*> held = group ? group->getLectures() : std::vector<GroupLecture*>{};
+    if (std::find(held.begin(), held.end(), &lecture) == held.end())
         return false;
     lecture.id = registerId(IdKind::groupLecture, lecture.id);
     notifyListeners();

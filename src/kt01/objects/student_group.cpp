@@ -70,6 +70,14 @@ void StudentGroup::setCourse(Course* course)
     notifyListeners();
 }
 
+void StudentGroup::registerSpecialLecture(GroupLecture& lecture, CourseLecture& special)
+{
+    m_school->addGroupLecture(lecture);
+    special.removeGroupLectureID(QStringLiteral("0"));
+    special.addGroupLectureID(idText(lecture.id));
+    m_school->generateSessionsForGroupLecture(lecture);
+}
+
 void StudentGroup::addSpecialGroupLectures(Course& course)
 {
     for (CourseLecture* special : course.courseLectures()) {
@@ -77,22 +85,20 @@ void StudentGroup::addSpecialGroupLectures(Course& course)
             continue;
         const QString specialId = idText(special->id);
         const std::vector<GroupLecture*> lectures = getLectures();
-        const bool present = std::any_of(lectures.begin(), lectures.end(),
+        const auto present = std::find_if(lectures.begin(), lectures.end(),
             [&](const GroupLecture* lecture) { return lecture->getCourseLectureID() == specialId; });
-        if (present)
+        if (present != lectures.end()) {
+            // Made while the group had no school: it gets its id and sessions now.
+            if (m_school && (*present)->id == 0)
+                registerSpecialLecture(**present, *special);
             continue;
+        }
         GroupLecture* lecture = special->getNewGroupLecture(*this);
         if (!lecture)
             continue;
-        if (m_school) {
-            m_school->addGroupLecture(*lecture);
-            special->removeGroupLectureID(QStringLiteral("0"));
-            special->addGroupLectureID(idText(lecture->id));
-            m_school->generateSessionsForGroupLecture(*lecture);
-        } else if (lecture->id == 0) {
-            // Unique until the group reaches a school, which gives it a real id.
-            lecture->id = -Timestamp::now().microsecondsSinceEpoch() - static_cast<qint64>(m_lectures.size());
-        }
+        if (m_school)
+            registerSpecialLecture(*lecture, *special);
+        // Without a school the lecture keeps id 0 until the group joins one.
     }
 }
 

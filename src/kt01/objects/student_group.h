@@ -133,6 +133,9 @@ public:
 
 private:
     void addSpecialGroupLectures(Course& course);
+    // Gives a special group lecture its id in the school, its place in the course lecture's
+    // list and its sessions.
+    void registerSpecialLecture(GroupLecture& lecture, CourseLecture& special);
     std::optional<qsizetype> indexOf(const GroupLecture& lecture) const;
 
     Course* m_course = nullptr;
