@@ -218,8 +218,8 @@ CourseLecture* Course::addLecture(std::unique_ptr<CourseLecture> lecture)
             return existing;
         }
     }
-    if (lecture->id == 0)
-        lecture->id = m_school->generateLectureId();
+    // An explicit id is registered too, so the counter never hands it out again.
+    lecture->id = m_school->registerLectureId(lecture->id);
     CourseLecture* stored = lecture.get();
     m_courseLectures.push_back(std::move(lecture));
     stored->setCourse(this);
@@ -294,6 +294,9 @@ void Course::deleteLecture(CourseLecture& lecture)
         LoggingSystem::logWarning(QStringLiteral("Cannot delete special lecture: ") + lecture.name());
         return;
     }
+    std::optional<School::Cascade> cascade;
+    if (m_school)
+        cascade.emplace(*m_school);
     try {
         LoggingSystem::logInfo(QStringLiteral("Course %1: Deleting lecture %2 (ID: %3)")
                                    .arg(name(), lecture.name(), QString::number(lecture.id)));
@@ -324,7 +327,9 @@ void Course::deleteLecture(CourseLecture& lecture)
 void Course::deleteGroup(StudentGroup& group)
 {
     // The group's sessions leave the school with their lectures; freed ones would stay behind.
+    std::optional<School::Cascade> cascade;
     if (m_school) {
+        cascade.emplace(*m_school);
         for (GroupLecture* lecture : group.getLectures())
             m_school->discardGroupLecture(*lecture);
     }

@@ -49,11 +49,17 @@ QStringList idsSortedByName(const QStringList& ids, Find find)
     return sorted;
 }
 
-// Appends each session's id text once, keeping the first position.
-void appendSessionIds(QStringList& ids, const std::vector<Session*>& sessions)
+// Appends each session's id text once, keeping the first position; `seen` holds the ids
+// already in the list, so a teacher of many lectures is not searched once per id.
+void appendSessionIds(QStringList& ids, QSet<QString>& seen, const std::vector<Session*>& sessions)
 {
-    for (const Session* session : sessions)
-        id_lists::appendOnce(ids, idText(session->id));
+    for (const Session* session : sessions) {
+        QString id = idText(session->id);
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids.append(std::move(id));
+        }
+    }
 }
 
 void append(std::vector<Session*>& sessions, const std::vector<Session*>& more)
@@ -486,11 +492,16 @@ void Professor::deleteLecture(GroupLecture& lecture)
 
 void Professor::removeLectureDirectly(const GroupLecture& lecture)
 {
+    forgetLecture(lecture);
+    refreshSessions();
+    notifyListeners();
+}
+
+void Professor::forgetLecture(const GroupLecture& lecture)
+{
     numSessionsCache = -1;
     clearLectureCache();
     m_lectureIDs.removeAll(idText(lecture.id));
-    refreshSessions();
-    notifyListeners();
 }
 
 // ---- Sessions ----
@@ -504,10 +515,11 @@ void Professor::resetController()
 void Professor::refreshSessions() const
 {
     sessionIDs.clear();
+    QSet<QString> seen;
     for (const GroupLecture* lecture : lectures())
-        appendSessionIds(sessionIDs, lecture->getSessions());
+        appendSessionIds(sessionIDs, seen, lecture->getSessions());
     for (const Meeting* meeting : meetings())
-        appendSessionIds(sessionIDs, meeting->getSessions());
+        appendSessionIds(sessionIDs, seen, meeting->getSessions());
     numSessionsCache = -1;
 }
 

@@ -120,6 +120,9 @@ public:
     void deleteLecture(GroupLecture& lecture);
     // Forgets the lecture only; the lecture side has already dropped the teacher.
     void removeLectureDirectly(const GroupLecture& lecture);
+    // The same without rebuilding the session ids or notifying: a removal cascade of the school
+    // forgets many lectures and then refreshes the teacher once.
+    void forgetLecture(const GroupLecture& lecture);
 
     // ---- Sessions ----
     // Rebuilds sessionIDs from the lectures' and meetings' sessions. It changes no wish: a grid

@@ -14,6 +14,7 @@
 #include "kt01/objects/room_category.h"
 #include "kt01/objects/room_instance.h"
 #include "kt01/objects/sessions/meeting_session.h"
+#include "kt01/objects/sessions/multi_session.h"
 #include "kt01/objects/stand_by.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/utils/console.h"
@@ -234,8 +235,13 @@ Session* School::findSessionById(const QString& id) const
     bool numeric = false;
     const qint64 number = id.toLongLong(&numeric);
     if (numeric)
-        return findOwnedById(m_sessions, number);
-    return findByIdText(sessions(), id);
+        return m_sessionIndex.value(number, nullptr);
+    // A text that is no plain number ("007", " 7") still names the session whose id reads so.
+    for (const auto& session : m_sessions) {
+        if (!m_leavingSessions.contains(session.get()) && idText(session->id) == id)
+            return session.get();
+    }
+    return nullptr;
 }
 
 Lecture* School::findLectureById(const QString& id) const
@@ -367,9 +373,13 @@ LectureProfile* School::addLectureProfile(std::unique_ptr<LectureProfile> profil
 
 Session* School::addSession(std::unique_ptr<Session> session)
 {
-    Session* stored = appendWithId(m_sessions, std::move(session), IdKind::session);
-    if (stored)
-        notifyListeners();
+    session->id = registerId(IdKind::session, session->id);
+    if (m_sessionIndex.contains(session->id))
+        return nullptr;
+    Session* stored = session.get();
+    m_sessions.push_back(std::move(session));
+    m_sessionIndex.insert(stored->id, stored);
+    notifyListeners();
     return stored;
 }
 
@@ -439,45 +449,124 @@ qint64 School::generateLectureId()
     return IDGenerator::instance().getNextLectureId();
 }
 
+qint64 School::registerLectureId(qint64 id)
+{
+    return registerId(IdKind::lecture, id);
+}
+
 // ---- Updating ----
 
 template <typename T>
-bool School::replaceById(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> object)
+bool School::editInPlace(T* object, const std::function<void(T&)>& edit)
 {
-    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& held) { return held->id == object->id; });
-    if (it == list.end())
+    if (!object)
         return false;
-    std::unique_ptr<T> replaced = std::exchange(*it, std::move(object));
-    (*it)->setSchool(this);
-    replaced->setDeleted();
-    retire(std::move(replaced));
+    edit(*object);
+    object->notifyListeners();
     notifyListeners();
     return true;
 }
 
-bool School::updateProfessor(std::unique_ptr<Professor> professor)
+bool School::updateProfessor(qint64 id, const std::function<void(Professor&)>& edit)
 {
-    return replaceById(m_professors, std::move(professor));
+    return editInPlace(findProfessorById(id), edit);
 }
-bool School::updateRoom(std::unique_ptr<Room> room)
+bool School::updateRoom(qint64 id, const std::function<void(Room&)>& edit)
 {
-    return replaceById(m_rooms, std::move(room));
+    return editInPlace(findOwnedById(m_rooms, id), edit);
 }
-bool School::updateMeeting(std::unique_ptr<Meeting> meeting)
+bool School::updateMeeting(qint64 id, const std::function<void(Meeting&)>& edit)
 {
-    return replaceById(m_meetings, std::move(meeting));
+    return editInPlace(findMeetingById(id), edit);
 }
 
-bool School::updateCourse(std::unique_ptr<Course> course)
+bool School::updateCourse(qint64 id, const std::function<void(Course&)>& edit)
 {
-    if (!findCourseById(course->id))
+    Course* course = findCourseById(id);
+    if (!course)
         return false;
-    if (hasCourseNamed(course->name(), course.get()))
-        raiseCourseNameTaken(course->name());
-    return replaceById(m_courses, std::move(course));
+    const QString oldName = course->name();
+    return editInPlace<Course>(course, [&](Course& edited) {
+        edit(edited);
+        if (!hasCourseNamed(edited.name(), &edited))
+            return;
+        const QString taken = edited.name();
+        edited.setName(oldName);
+        raiseCourseNameTaken(taken);
+    });
 }
 
 // ---- Removing ----
+
+School::Cascade::Cascade(School& school)
+    : m_school(school)
+{
+    ++m_school.m_cascadeDepth;
+}
+
+School::Cascade::~Cascade()
+{
+    if (--m_school.m_cascadeDepth == 0)
+        m_school.finishCascade();
+}
+
+void School::finishCascade()
+{
+    // Retiring an emptied multi-session is a cascade step of its own.
+    ++m_cascadeDepth;
+    retireEmptiedMultiSessions();
+    --m_cascadeDepth;
+    compactSessions();
+    reconcileSessionReferences();
+    for (Professor* professor : std::exchange(m_touchedProfessors, {})) {
+        if (!professor->isDeleted()) {
+            professor->refreshSessions();
+            professor->notifyListeners();
+        }
+    }
+}
+
+void School::retireEmptiedMultiSessions()
+{
+    while (!m_touchedMultiSessions.empty()) {
+        const std::vector<MultiSession*> touched = std::exchange(m_touchedMultiSessions, {});
+        for (MultiSession* multi : touched) {
+            const bool empty =
+                multi->childSessions().empty() && (!multi->childSessions2() || multi->childSessions2()->empty());
+            if (empty && m_sessionIndex.value(multi->id) == multi)
+                retireSession(*multi);
+        }
+    }
+}
+
+void School::compactSessions()
+{
+    if (m_leavingSessions.isEmpty())
+        return;
+    std::vector<std::unique_ptr<Session>> kept;
+    kept.reserve(m_sessions.size() - static_cast<std::size_t>(m_leavingSessions.size()));
+    for (std::unique_ptr<Session>& session : m_sessions) {
+        if (m_leavingSessions.contains(session.get()))
+            retire(std::move(session));
+        else
+            kept.push_back(std::move(session));
+    }
+    m_sessions = std::move(kept);
+    m_leavingSessions.clear();
+}
+
+void School::releaseSynchronisation(Session& session)
+{
+    if (auto* multi = dynamic_cast<MultiSession*>(&session)) {
+        for (Session* child : multi->getChildSessions(MultiSession::kEveryWeek))
+            multi->_deleteSessionInstance(*child);
+        return;
+    }
+    if (MultiSession* multi = session.getMultiSession()) {
+        multi->_deleteSessionInstance(session);
+        m_touchedMultiSessions.push_back(multi);
+    }
+}
 
 template <typename T, typename Release>
 bool School::removeById(std::vector<std::unique_ptr<T>>& list, qint64 id, bool fireDelete, Release release)
@@ -485,6 +574,7 @@ bool School::removeById(std::vector<std::unique_ptr<T>>& list, qint64 id, bool f
     T* object = findOwnedById(list, id);
     if (!object)
         return false;
+    const Cascade cascade(*this);
     if (fireDelete)
         _fireEvent(SchoolEventType::del, object);
     object->setDeleted();
@@ -524,18 +614,19 @@ bool School::removeCourse(qint64 id)
     Course* course = findCourseById(id);
     if (!course)
         return false;
-    // Lunch and Break share their ids with every other course: they leave with the groups.
-    for (const CourseLecture* lecture : course->courseLectures()) {
+    const Cascade cascade(*this);
+    // The course's own lectures, never a lecture of another course that has the same id. Lunch
+    // and Break share their ids with every other course: they leave with the groups.
+    for (CourseLecture* lecture : course->courseLectures()) {
         if (lecture->isLective())
-            removeCourseLecture(lecture->id);
+            removeCourseLecture(*course, *lecture);
     }
     for (const StudentGroup* group : course->studentGroups())
         removeStudentGroup(group->id);
     _fireEvent(SchoolEventType::del, course);
     course->setDeleted();
     course->releaseResources();
-    while (Course* held = findCourseById(id))
-        retire(takeOut(m_courses, held));
+    retire(takeOut(m_courses, course));
     notifyListeners();
     return true;
 }
@@ -545,6 +636,7 @@ bool School::removeStudentGroup(qint64 id)
     StudentGroup* group = findStudentGroupById(id);
     if (!group)
         return false;
+    const Cascade cascade(*this);
     for (GroupLecture* lecture : group->getLectures())
         discardGroupLecture(*lecture);
     group->getCourse()->removeStudentGroup(*group);
@@ -564,50 +656,82 @@ bool School::removeCourseLecture(qint64 id)
     }
     if (!lecture)
         return false;
-    // A special lecture's id is shared by every course; only the owner's groups are concerned.
-    const std::vector<StudentGroup*> groups = lecture->isLective() ? studentGroups() : owner->studentGroups();
-    const QString lectureId = idText(id);
-    for (StudentGroup* group : groups) {
+    removeCourseLecture(*owner, *lecture);
+    return true;
+}
+
+void School::removeCourseLecture(Course& owner, CourseLecture& lecture)
+{
+    const Cascade cascade(*this);
+    // A lecture's group lectures live in the groups of its own course only. A special lecture's
+    // id is shared by every course, and an id may repeat in a damaged document: another course's
+    // groups are never searched.
+    const QString lectureId = idText(lecture.id);
+    for (StudentGroup* group : owner.studentGroups()) {
         for (GroupLecture* groupLecture : group->getLectures()) {
             if (groupLecture->getCourseLectureID() == lectureId)
                 discardGroupLecture(*groupLecture);
         }
     }
-    owner->deleteLecture(*lecture);
+    owner.deleteLecture(lecture);
     notifyListeners();
-    return true;
 }
 
 bool School::retireSession(Session& session)
 {
-    std::unique_ptr<Session> removed = takeOut(m_sessions, &session);
-    if (!removed)
+    const auto it = m_sessionIndex.constFind(session.id);
+    if (it == m_sessionIndex.constEnd() || it.value() != &session)
         return false;
-    removed->setDeleted();
-    retire(std::move(removed));
+    const Cascade cascade(*this);
+    releaseSynchronisation(session);
+    m_sessionIndex.erase(it);
+    m_leavingSessions.insert(&session);
+    session.setDeleted();
     return true;
 }
 
 bool School::removeSession(const QString& id)
 {
-    Session* session = findByIdText(sessions(), id);
+    Session* session = findSessionById(id);
     if (!session)
         return false;
-    retireSession(*session);
-    reconcileSessionReferences();
+    {
+        const Cascade cascade(*this);
+        retireSession(*session);
+    }
+    notifyListeners();
+    return true;
+}
+
+bool School::moveToMultiSession(MultiSession& target, Session& session)
+{
+    MultiSession* previous = session.getMultiSession();
+    const Cascade cascade(*this);
+    if (!target.addSession(session))
+        return false;
+    if (previous && previous != &target)
+        m_touchedMultiSessions.push_back(previous);
     notifyListeners();
     return true;
 }
 
 void School::discardGroupLecture(GroupLecture& lecture)
 {
+    const Cascade cascade(*this);
+    // The multi-sessions this lecture's sessions sit in may be left empty by it.
+    for (Session* session : lecture.sessions()) {
+        if (auto* multi = dynamic_cast<MultiSession*>(session))
+            m_touchedMultiSessions.push_back(multi);
+    }
     lecture.desyncAllSessions();
-    // Teachers keep a cache of their lectures; they forget this one now, not at their next read.
-    for (Professor* professor : lecture.professors())
-        professor->removeLectureDirectly(lecture);
+    // Teachers keep a cache of their lectures; they forget this one now, not at their next read,
+    // and rebuild their session ids once when the cascade ends.
+    for (Professor* professor : lecture.professors()) {
+        professor->forgetLecture(lecture);
+        m_touchedProfessors.insert(professor);
+    }
     for (Session* session : lecture.sessions())
         retireSession(*session);
-    reconcileSessionReferences();
     if (CourseLecture* courseLecture = lecture.courseLecture())
         courseLecture->removeGroupLectureID(idText(lecture.id));
     if (StudentGroup* group = lecture.getGroup())
@@ -618,8 +742,9 @@ void School::discardGroupLecture(GroupLecture& lecture)
 QSet<QString> School::sessionIdTexts() const
 {
     QSet<QString> ids;
-    for (const auto& session : m_sessions)
-        ids.insert(idText(session->id));
+    ids.reserve(m_sessionIndex.size());
+    for (auto it = m_sessionIndex.constBegin(); it != m_sessionIndex.constEnd(); ++it)
+        ids.insert(idText(it.key()));
     return ids;
 }
 
@@ -642,11 +767,16 @@ int School::reconcileSessionReferences()
 
 TimeCollection* School::addTimeCollection(std::unique_ptr<TimeCollection> collection)
 {
-    TimeCollection* stored = appendWithId(m_timeCollections, std::move(collection), IdKind::timeCollection);
-    if (!stored)
+    collection->id = registerId(IdKind::timeCollection, collection->id);
+    if (findOwnedById(m_timeCollections, collection->id))
         return nullptr;
+    // The monitor numbers what it holds; a collection it refuses must not be stored either, or
+    // the next renumbering gives two collections one id.
+    if (!m_timeMonitor->addCollection(collection.get()))
+        return nullptr;
+    TimeCollection* stored = collection.get();
+    m_timeCollections.push_back(std::move(collection));
     stored->setSchool(this);
-    m_timeMonitor->addCollection(stored);
     notifyListeners();
     return stored;
 }
@@ -659,6 +789,7 @@ bool School::removeTimeCollection(qint64 id)
     if (!collection || collection == getTimeCollection())
         return false;
     redirectCollectionReferences(*collection, *getTimeCollection());
+    repointCollectionUsers(*collection, *getTimeCollection());
     m_timeMonitor->removeCollection(collection);
     std::unique_ptr<TimeCollection> removed = takeOut(m_timeCollections, collection);
     removed->setDeleted();
@@ -676,6 +807,44 @@ void School::forEachCollectionReference(const std::function<void(std::optional<Q
         for (StudentGroup* group : course->studentGroups())
             visit(group->timeCollectionID);
     }
+}
+
+void School::repointCollectionUsers(const TimeCollection& removed, TimeCollection& replacement)
+{
+    const auto repoint = [&](KTObject& object) {
+        if (object.KTObject::getTimeCollection() == &removed)
+            object.setTimeCollection(&replacement);
+    };
+    for (const auto& session : m_sessions)
+        repoint(*session);
+    for (const auto& course : m_courses) {
+        repoint(*course);
+        for (CourseLecture* lecture : course->courseLectures())
+            repoint(*lecture);
+        for (StudentGroup* group : course->studentGroups()) {
+            repoint(*group);
+            for (GroupLecture* lecture : group->getLectures())
+                repoint(*lecture);
+        }
+    }
+    // A wish grid bound to the removed collection takes the replacement's shape, keeping the
+    // wishes of the cells both grids have.
+    const auto rebind = [&](Wisher* wisher) {
+        if (wisher && wisher->getTimeCollection() == &removed) {
+            wisher->setTimeCollection(&replacement);
+            wisher->timeChanged();
+        }
+    };
+    for (CourseLecture* lecture : courseLectures())
+        rebind(lecture->getWisher());
+    for (StudentGroup* group : studentGroups())
+        rebind(group->getWisher());
+    for (const auto& professor : m_professors)
+        rebind(professor->getWisher());
+    for (const auto& room : m_rooms)
+        rebind(room->getWisher());
+    for (const auto& meeting : m_meetings)
+        rebind(meeting->getWisher());
 }
 
 void School::renameCollectionReferences(const TimeMonitor::IdMap& oldToNew)

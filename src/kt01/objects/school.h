@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -36,6 +37,7 @@ class Course;
 class CourseLecture;
 class LectureProfile;
 class Meeting;
+class MultiSession;
 class Professor;
 class ProfessorProfile;
 class Room;
@@ -170,23 +172,31 @@ public:
     void registerStudentGroup(StudentGroup& group);
     // The next course-lecture id.
     qint64 generateLectureId();
+    // The id a course lecture added with an explicit id keeps, registered with the lecture
+    // counter (id 0 draws the next one, like generateLectureId).
+    qint64 registerLectureId(qint64 id);
 
     // A name taken by another course than `except` (compared by id): names are trimmed, runs of
     // blanks become one, case is ignored. An empty name is never taken.
     bool hasCourseNamed(const QString& name, const Course* except = nullptr) const;
 
-    // ---- Updating: the object of the same id is replaced by the given one ----
-    // False (the given object dropped) when no object has its id. The replaced object is marked
-    // deleted and retired. No sorting, no event.
-    bool updateProfessor(std::unique_ptr<Professor> professor);
-    bool updateRoom(std::unique_ptr<Room> room);
-    bool updateMeeting(std::unique_ptr<Meeting> meeting);
-    // Raises the duplicate-name ArgumentError when another course has the name.
-    bool updateCourse(std::unique_ptr<Course> course);
+    // ---- Updating: the object of the id is edited in place ----
+    // The edit runs on the held object (its children, sessions and every reference to it stay
+    // as they are); then the object and the school notify once. False, without calling the
+    // edit, when no object has the id. No sorting, no event. An object is never replaced by a
+    // copy: that would drop its children and leave references on the retired one.
+    bool updateProfessor(qint64 id, const std::function<void(Professor&)>& edit);
+    bool updateRoom(qint64 id, const std::function<void(Room&)>& edit);
+    bool updateMeeting(qint64 id, const std::function<void(Meeting&)>& edit);
+    // When the edit gives the course a name another course has, the old name comes back and the
+    // duplicate-name ArgumentError is raised.
+    bool updateCourse(qint64 id, const std::function<void(Course&)>& edit);
 
     // ---- Removing: false when the school does not hold the id ----
     // Each marks the object deleted, releases it and retires it; a delete event is fired first
-    // for teachers, rooms, meetings and courses.
+    // for teachers, rooms, meetings and courses. A removal is one cascade: the sessions it
+    // retires leave the multi-sessions that hold them (a multi-session left empty leaves the
+    // school too), and the id lists are reconciled once when the outermost removal ends.
     bool removeProfessor(qint64 id);
     bool removeRoom(qint64 id);
     bool removeMeeting(qint64 id);
@@ -197,11 +207,16 @@ public:
     // Removes the group's group lectures with their sessions, then the group. No event.
     bool removeStudentGroup(qint64 id);
     // Removes the group lectures of the lecture with their sessions from the groups of the
-    // owning course (for a regular lecture from every group of the school), then lets the course
-    // delete the lecture, which it refuses for Lunch and Break. No event.
+    // owning course, then lets the course delete the lecture, which it refuses for Lunch and
+    // Break. No event.
     bool removeCourseLecture(qint64 id);
-    // Removes the session and drops its id from every list that names it.
+    // Removes the session and drops its id from every list that names it. A synchronised child
+    // first leaves its multi-session; a multi-session first gives its children back to their
+    // lectures (the synchronisation counters go down).
     bool removeSession(const QString& id);
+    // Absorbs the session into the multi-session (MultiSession::addSession); a multi-session the
+    // session left and that is empty now leaves the school. False when the target refuses.
+    bool moveToMultiSession(MultiSession& target, Session& session);
     // Removes the group lecture's sessions from the school (after releasing it from the
     // multi-sessions that hold it) and drops their ids everywhere; its teachers and its course
     // lecture forget it; then the group deletes it.
@@ -211,13 +226,15 @@ public:
     int reconcileSessionReferences();
 
     // ---- Time collections ----
-    // Registers the id (id 0 draws the next one); a collection whose id is already listed is
-    // not added (nullptr). Otherwise it is appended, owned by the school and registered with the
-    // time monitor; the school notifies.
+    // Registers the id (id 0 draws the next one); a collection whose id is already listed, or
+    // that the time monitor refuses (an invalid grid, say without days), is not added (nullptr),
+    // so the school's list and the monitor's stay the same. Otherwise it is appended, owned by
+    // the school and registered with the time monitor; the school notifies.
     TimeCollection* addTimeCollection(std::unique_ptr<TimeCollection> collection);
-    // Never the first or the only collection. References to the removed collection are moved to
-    // the master collection before it leaves the monitor, so the renumbering that follows cannot
-    // make them name another collection. The collection is retired.
+    // Never the first or the only collection. References to the removed collection (ids held
+    // by courses, lectures and groups, the collection of sessions and lectures, wish grids) are
+    // moved to the master collection before it leaves the monitor, so the renumbering that
+    // follows cannot make them name another collection. The collection is retired.
     bool removeTimeCollection(qint64 id);
 
     // ---- Sessions ----
@@ -240,7 +257,34 @@ public:
     void retire(std::unique_ptr<KTObject> object) { m_retired.retire(std::move(object)); }
     bool isRetired(const KTObject* object) const { return m_retired.holds(object); }
 
+    // Keeps the school in one removal cascade while it lives: retired sessions are taken out of
+    // the list, emptied multi-sessions retired and id lists reconciled when the outermost ends.
+    // Every removal of the school holds one; a course that removes many lectures or groups holds
+    // one around them, so the reconciliation runs once.
+    class Cascade {
+    public:
+        explicit Cascade(School& school);
+        ~Cascade();
+        Cascade(const Cascade&) = delete;
+        Cascade& operator=(const Cascade&) = delete;
+
+    private:
+        School& m_school;
+    };
+
 private:
+    void finishCascade();
+    // The session leaves its multi-session, or a multi-session lets its children go.
+    void releaseSynchronisation(Session& session);
+    // Retires every touched multi-session that holds no child any more.
+    void retireEmptiedMultiSessions();
+    // Moves the retired sessions out of the session list, all in one pass.
+    void compactSessions();
+    // Removes the course lecture of that course with its group lectures.
+    void removeCourseLecture(Course& owner, CourseLecture& lecture);
+    template <typename T>
+    bool editInPlace(T* object, const std::function<void(T&)>& edit);
+
     void createDefaultTimeCollection();
     void _fireEvent(SchoolEventType type, KTObject* entity);
     void sortProfessors();
@@ -255,14 +299,15 @@ private:
     void forEachCollectionReference(const std::function<void(std::optional<QString>&)>& visit);
     // The ids of all sessions of the school, as text.
     QSet<QString> sessionIdTexts() const;
-    // Takes a session out of the list into the retired list; false when it is not listed.
+    // Marks a session deleted and takes it out of the index (out of the list when the cascade
+    // ends); false when it is not listed.
     bool retireSession(Session& session);
+    // Every object whose time data named the removed collection now uses the replacement.
+    void repointCollectionUsers(const TimeCollection& removed, TimeCollection& replacement);
 
     // The add of teachers, rooms and meetings: name check, id, link, sort, create event, notify.
     template <typename T>
     T* addNamed(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> object, IdKind kind);
-    template <typename T>
-    bool replaceById(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> object);
     template <typename T, typename Release>
     bool removeById(std::vector<std::unique_ptr<T>>& list, qint64 id, bool fireDelete, Release release);
 
@@ -273,6 +318,15 @@ private:
     std::vector<std::unique_ptr<Course>> m_courses;
     std::vector<std::unique_ptr<Room>> m_rooms;
     std::vector<std::unique_ptr<Session>> m_sessions;
+    // Every listed session by id: lookups and removals never scan the list.
+    QHash<qint64, Session*> m_sessionIndex;
+    int m_cascadeDepth = 0;
+    // Sessions retired in the running cascade, still owned by m_sessions.
+    QSet<const Session*> m_leavingSessions;
+    // Multi-sessions that lost children in the running cascade.
+    std::vector<MultiSession*> m_touchedMultiSessions;
+    // Teachers that forgot lectures in the running cascade; they refresh once at its end.
+    QSet<Professor*> m_touchedProfessors;
     std::vector<std::unique_ptr<Meeting>> m_meetings;
     std::vector<std::unique_ptr<RoomCategory>> m_roomCategories;
     std::vector<std::unique_ptr<StandBy>> m_standBys;

@@ -225,41 +225,42 @@ TEST_F(SchoolTest, UpdateCourseAcceptsItsOwnNameAndRefusesAnother)
     Course* first = addCourse(QStringLiteral("First"));
     addCourse(QStringLiteral("Second"));
 
-    auto renamed = std::make_unique<Course>(QStringLiteral("first"));
-    renamed->id = first->id;
-    Course* replacement = renamed.get();
-    EXPECT_TRUE(school->updateCourse(std::move(renamed)));
-    EXPECT_EQ(school->findCourseById(first->id), replacement);
-    EXPECT_TRUE(first->isDeleted());
-    EXPECT_TRUE(school->isRetired(first));
-    EXPECT_EQ(replacement->getSchool(), school.get());
+    const auto rename = [](const char* name) { return [name](Course& c) { c.setName(QString::fromUtf8(name)); }; };
+    EXPECT_TRUE(school->updateCourse(first->id, rename("first")));
+    EXPECT_EQ(school->findCourseById(first->id), first);
+    EXPECT_EQ(first->name(), "first");
+    EXPECT_FALSE(first->isDeleted());
+    EXPECT_EQ(first->getSchool(), school.get());
 
-    auto clash = std::make_unique<Course>(QStringLiteral(" SECOND "));
-    clash->id = replacement->id;
-    EXPECT_EQ(test::errorMessageOf<ArgumentError>([&] { school->updateCourse(std::move(clash)); }),
-        "A course named \" SECOND \" already exists.");
+    // A taken name is refused and the old name comes back.
+    EXPECT_EQ(test::errorMessageOf<ArgumentError>([&] { school->updateCourse(first->id, rename(" SECOND ")); }),
+        "A course named \"SECOND\" already exists.");
+    EXPECT_EQ(first->name(), "first");
 
-    auto unknown = std::make_unique<Course>(QStringLiteral("Third"));
-    unknown->id = 999;
-    EXPECT_FALSE(school->updateCourse(std::move(unknown)));
+    bool called = false;
+    EXPECT_FALSE(school->updateCourse(999, [&](Course&) { called = true; }));
+    EXPECT_FALSE(called);
 }
 
-TEST_F(SchoolTest, UpdateReplacesTheObjectOfTheSameIdWithoutSortingOrEvents)
+TEST_F(SchoolTest, UpdateEditsTheObjectOfTheIdInPlaceWithoutSortingOrEvents)
 {
     EventLog log;
     Professor* ann = addProfessor(QStringLiteral("Ann"));
     addProfessor(QStringLiteral("Bob"));
     school->addSchoolEventListener(&log);
+    int annNotified = 0;
+    int schoolNotified = 0;
+    ann->addListener([&] { ++annNotified; });
+    school->addListener([&] { ++schoolNotified; });
 
-    auto zed = std::make_unique<Professor>(QStringLiteral("Zed"));
-    zed->id = ann->id;
-    EXPECT_TRUE(school->updateProfessor(std::move(zed)));
-    EXPECT_EQ(school->professors().front()->name(), "Zed");
+    EXPECT_TRUE(school->updateProfessor(ann->id, [](Professor& p) { p.email = QStringLiteral("zed@school"); }));
+    EXPECT_EQ(school->professors().front(), ann);
+    EXPECT_EQ(ann->email, "zed@school");
+    EXPECT_EQ(annNotified, 1);
+    EXPECT_EQ(schoolNotified, 1);
     EXPECT_TRUE(log.lines.isEmpty());
 
-    auto stranger = std::make_unique<Professor>(QStringLiteral("Stranger"));
-    stranger->id = 4242;
-    EXPECT_FALSE(school->updateProfessor(std::move(stranger)));
+    EXPECT_FALSE(school->updateProfessor(4242, [](Professor&) { FAIL() << "no teacher has the id"; }));
 }
 
 TEST_F(SchoolTest, AGroupWithoutCourseAndADetachedGroupLectureAreRefused)
