@@ -3,9 +3,11 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
+#include "kt01/objects/id_lists.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/name_order.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/kt_color.h"
@@ -77,6 +79,74 @@ void Course::setTimeCollection(TimeCollection* collection)
     notifyListeners();
 }
 
+void Course::setSchoolTime()
+{
+    schoolTime = true;
+    if (!m_school)
+        return;
+    TimeCollection* master = m_school->getTimeCollection();
+    const TimeCollection* current = getTimeCollection();
+    const std::optional<qint64> currentId = current ? std::optional(current->id) : std::nullopt;
+    const std::optional<qint64> masterId = master ? std::optional(master->id) : std::nullopt;
+    if (currentId != masterId)
+        unFixSessions();
+    setTimeCollection(master);
+    notifyListeners();
+}
+
+void Course::timeChanged()
+{
+    TimeCollection* collection = getTimeCollection();
+    CourseLecture* lunch = getLecture(CourseLecture::kLunchId);
+    CourseLecture* pause = getLecture(CourseLecture::kBreakId);
+    if (isLoading()) {
+        for (CourseLecture* special : {pause, lunch}) {
+            if (special && collection)
+                special->setTimeCollection(collection);
+        }
+        return;
+    }
+    if (collection) {
+        const auto setCount = [](CourseLecture* special, int count) {
+            if (!special)
+                return;
+            special->setSessionsPerWeek(count);
+            special->numSessions = count;
+        };
+        setCount(lunch, collection->getDays());
+        setCount(pause, collection->getWeekTotalSlots());
+    }
+    notifyListeners();
+}
+
+void Course::unFixSessions()
+{
+    for (const auto& group : m_studentGroups) {
+        for (const GroupLecture* lecture : group->getLectures()) {
+            for (Session* session : lecture->sessions())
+                session->setStatus(SessionStatus::free);
+        }
+    }
+}
+
+void Course::setLocalizedBreakLunchNames(const QString& breakName, const QString& lunchName)
+{
+    if (CourseLecture* pause = getLecture(CourseLecture::kBreakId))
+        pause->storeNameQuietly(breakName);
+    if (CourseLecture* lunch = getLecture(CourseLecture::kLunchId))
+        lunch->storeNameQuietly(lunchName);
+    const QString breakId = idText(CourseLecture::kBreakId);
+    const QString lunchId = idText(CourseLecture::kLunchId);
+    for (const auto& group : m_studentGroups) {
+        for (GroupLecture* lecture : group->getLectures()) {
+            if (lecture->getCourseLectureID() == breakId)
+                lecture->setName(breakName);
+            else if (lecture->getCourseLectureID() == lunchId)
+                lecture->setName(lunchName);
+        }
+    }
+}
+
 void Course::createLunchBreak()
 {
     TimeCollection* collection = m_school ? getTimeCollection() : nullptr;
@@ -125,6 +195,30 @@ int Course::getNumLectures() const
 {
     return static_cast<int>(std::count_if(
         m_courseLectures.begin(), m_courseLectures.end(), [](const auto& lecture) { return lecture->id >= 0; }));
+}
+
+int Course::getNumSessions() const
+{
+    int sessions = 0;
+    for (const auto& lecture : m_courseLectures)
+        sessions += lecture->sessionsPerWeek();
+    return sessions;
+}
+
+std::vector<Session*> Course::getSessions() const
+{
+    try {
+        std::vector<Session*> sessions;
+        for (const auto& group : m_studentGroups) {
+            const std::vector<Session*> own = group->getSessions();
+            sessions.insert(sessions.end(), own.begin(), own.end());
+        }
+        return id_lists::uniqueById(sessions);
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(
+            QStringLiteral("Course %1: Error collecting sessions: %2").arg(name(), errorText(error)));
+        return {};
+    }
 }
 
 bool Course::lectureBelongsInGroup(const CourseLecture& lecture, const StudentGroup& group)
@@ -288,12 +382,15 @@ void Course::removeStrayGroupLectures(const QStringList& groupLectureIds, const 
     }
 }
 
-void Course::deleteLecture(CourseLecture& lecture)
+bool Course::deleteLecture(CourseLecture& lecture)
 {
     if (!lecture.isLective()) {
         LoggingSystem::logWarning(QStringLiteral("Cannot delete special lecture: ") + lecture.name());
-        return;
+        return false;
     }
+    if (!std::any_of(
+            m_courseLectures.begin(), m_courseLectures.end(), [&](const auto& held) { return held.get() == &lecture; }))
+        return false;
     std::optional<School::Cascade> cascade;
     if (m_school)
         cascade.emplace(*m_school);
@@ -313,19 +410,24 @@ void Course::deleteLecture(CourseLecture& lecture)
         lecture.releaseResources();
         retire(takeOut(m_courseLectures, &lecture));
         if (isLoading())
-            return;
+            return true;
         processKTObjectEvent(KTObjectEvent{KTObjectEventType::del, &lecture});
         notifyListeners();
         if (m_school)
             m_school->notifyListeners();
+        return true;
     } catch (const std::exception& error) {
         LoggingSystem::logError(
             QStringLiteral("Course %1: Error deleting lecture %2: %3").arg(name(), lecture.name(), errorText(error)));
+        return false;
     }
 }
 
-void Course::deleteGroup(StudentGroup& group)
+bool Course::deleteGroup(StudentGroup& group)
 {
+    if (!std::any_of(
+            m_studentGroups.begin(), m_studentGroups.end(), [&](const auto& held) { return held.get() == &group; }))
+        return false;
     // The group's sessions leave the school with their lectures; freed ones would stay behind.
     std::optional<School::Cascade> cascade;
     if (m_school) {
@@ -343,9 +445,10 @@ void Course::deleteGroup(StudentGroup& group)
     }
     retire(std::move(removed));
     if (isLoading())
-        return;
+        return true;
     processKTObjectEvent(KTObjectEvent{KTObjectEventType::del, &group});
     notifyListeners();
+    return true;
 }
 
 bool Course::removeStudentGroup(StudentGroup& group)
@@ -354,8 +457,7 @@ bool Course::removeStudentGroup(StudentGroup& group)
         m_studentGroups.begin(), m_studentGroups.end(), [&](const auto& held) { return held->id == group.id; });
     if (it == m_studentGroups.end())
         return false;
-    deleteGroup(**it);
-    return true;
+    return deleteGroup(**it);
 }
 
 void Course::retire(std::unique_ptr<KTObject> object)
@@ -414,6 +516,74 @@ void Course::processKTObjectEvent(const KTObjectEvent& event)
         sortLectures();
     else if (dynamic_cast<const StudentGroup*>(event.source))
         sortGroups();
+}
+
+// ---- Summary ----
+
+namespace {
+
+int averageSlotMinutes(const TimeCollection* collection)
+{
+    return collection ? collection->getAverageSlotDuration() : 0;
+}
+
+}  // namespace
+
+int Course::getNumNonLectiveSessions() const
+{
+    int sessions = 0;
+    for (const auto& lecture : m_courseLectures) {
+        if (!lecture->isLective())
+            sessions += lecture->sessionsPerWeek();
+    }
+    return sessions;
+}
+
+int Course::getMinutesAssigned() const
+{
+    return getNumSessions() * averageSlotMinutes(getTimeCollection());
+}
+
+int Course::getNumNonLectiveMinutesAssigned() const
+{
+    int minutes = 0;
+    for (const auto& lecture : m_courseLectures) {
+        if (!lecture->isLective())
+            minutes += lecture->sessionsPerWeek() * averageSlotMinutes(lecture->getTimeCollection());
+    }
+    return minutes;
+}
+
+QStringList Course::summaryHeaders() const
+{
+    return {QStringLiteral("Name"), QStringLiteral("Color"), QStringLiteral("Sessions"), QStringLiteral("Optional"),
+        QStringLiteral("Type")};
+}
+
+QList<QVariantList> Course::getSummaryContent()
+{
+    QList<QVariantList> rows;
+    for (const auto& lecture : m_courseLectures) {
+        if (lecture->id == CourseLecture::kLunchId || lecture->id == CourseLecture::kBreakId)
+            continue;
+        const bool multi = dynamic_cast<const CourseMultiLecture*>(lecture.get()) != nullptr;
+        rows.append(QVariantList{lecture->name(), QVariant::fromValue(lecture->color().displayColor()),
+            lecture->sessionsPerWeek(), lecture->optional,
+            multi ? QStringLiteral("Multiple") : QStringLiteral("Simple")});
+    }
+    return rows;
+}
+
+std::optional<QVariantMap> Course::getSummaryData() const
+{
+    const int nonLectiveSessions = getNumNonLectiveSessions();
+    const int nonLectiveMinutes = getNumNonLectiveMinutesAssigned();
+    QVariantMap data;
+    data.insert(QStringLiteral("Lective sessions"), getNumSessions() - nonLectiveSessions);
+    data.insert(QStringLiteral("Lective minutes"), formatMinutes(getMinutesAssigned() - nonLectiveMinutes));
+    data.insert(QStringLiteral("Non-lective sessions"), nonLectiveSessions);
+    data.insert(QStringLiteral("Non-lective minutes"), formatMinutes(nonLectiveMinutes));
+    return data;
 }
 
 }  // namespace kt

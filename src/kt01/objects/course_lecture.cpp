@@ -1,12 +1,19 @@
 #include "kt01/objects/course_lecture.h"
 
+#include <numeric>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/exceptions/validation_exception.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/id_lists.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/room.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/sessions/multi_lecture_session.h"
+#include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
+#include "kt01/time/time_collection.h"
 #include "kt01/utils/logging_system.h"
 
 namespace kt {
@@ -19,6 +26,60 @@ namespace {
 QString listText(const QStringList& ids)
 {
     return QStringLiteral("[%1]").arg(ids.join(QStringLiteral(", ")));
+}
+
+QString lengthsText(const std::vector<int>& lengths)
+{
+    QStringList texts;
+    for (int length : lengths)
+        texts.append(QString::number(length));
+    return listText(texts);
+}
+
+int sumOf(const std::vector<int>& lengths)
+{
+    return std::accumulate(lengths.begin(), lengths.end(), 0);
+}
+
+// Cuts or extends the group lecture's sessions to the split and gives them its lengths.
+void reshapeSessions(GroupLecture& lecture, const std::vector<int>& lengths)
+{
+    const int wanted = static_cast<int>(lengths.size());
+    const int held = static_cast<int>(lecture.sessionIDs().size());
+    for (int i = wanted; i < held; ++i)
+        lecture.deleteLastSession();
+    if (wanted > held)
+        lecture.createAdditionalSessions(wanted - held);
+    const std::vector<Session*> sessions = lecture.sessions();
+    for (std::size_t i = 0; i < lengths.size() && i < sessions.size(); ++i) {
+        Session* session = sessions[i];
+        const int length = lengths[i];
+        if (auto* multi = dynamic_cast<MultiLectureSession*>(session)) {
+            if (length > 0)
+                multi->setLength(length);
+        } else {
+            session->duration = length;
+            session->notifyListeners();
+        }
+        LoggingSystem::logInfo(
+            QStringLiteral("  Session %1 duration updated to %2").arg(QString::number(session->id)).arg(length));
+    }
+}
+
+void synchronizeGroupLecture(GroupLecture& lecture, const std::vector<int>& lengths)
+{
+    LoggingSystem::logInfo(QStringLiteral("Processing GroupLecture %1 (%2)").arg(lecture.id).arg(lecture.name()));
+    // Synchronisations with other lectures end here.
+    lecture.desyncAllSessions();
+    for (Session* session : lecture.sessions()) {
+        session->setLocation(-1, -1);
+        session->setStatus(SessionStatus::free);
+    }
+    lecture.notifyListeners();
+    lecture.freeAllRoomAssignments();
+    reshapeSessions(lecture, lengths);
+    LoggingSystem::logInfo(
+        QStringLiteral("GroupLecture %1: Synchronized distribution (%2 sessions)").arg(lecture.id).arg(lengths.size()));
 }
 
 }  // namespace
@@ -36,6 +97,87 @@ void CourseLecture::initialiseWeeklyLoad(int sessions)
     // A lecture without weekly sessions has an empty split, which SessionDistributor names apart.
     m_distribution = sessions > 0 ? SessionDistributor(std::vector<int>(static_cast<std::size_t>(sessions), 1))
                                   : SessionDistributor::forNoWeeklySessions();
+}
+
+SessionDistributor CourseLecture::defaultDistribution() const
+{
+    if (m_sessionsPerWeek <= 0)
+        return SessionDistributor::forNoWeeklySessions();
+    return SessionDistributor(std::vector<int>(static_cast<std::size_t>(m_sessionsPerWeek), 1));
+}
+
+// ---- Weekly load and distribution ----
+
+void CourseLecture::setSessionsPerWeek(int sessions)
+{
+    if (sessions < 0)
+        throw ArgumentError(QStringLiteral("Sessions per week must be at least 0, got: %1").arg(sessions));
+    if (const TimeCollection* collection = getTimeCollection()) {
+        const int available = collection->getWeekTotalSlots();
+        if (available > 0 && sessions > available)
+            throw ArgumentError(
+                QStringLiteral("Sessions per week (%1) exceeds available slots (%2)").arg(sessions).arg(available));
+    }
+    if (sessions == m_sessionsPerWeek && sumOf(getDistribution()) == sessions)
+        return;
+    const std::vector<int> oldLengths = getDistribution();
+    m_sessionsPerWeek = sessions;
+    updateDistributionIfNeeded();
+    synchronizeDistributionToGroups(oldLengths);
+    notifyListeners();
+}
+
+void CourseLecture::updateDistributionIfNeeded()
+{
+    if (m_distribution.isEmpty() || sumOf(getDistribution()) != m_sessionsPerWeek)
+        m_distribution = defaultDistribution();
+}
+
+void CourseLecture::setSessionDistributor(const SessionDistributor& distributor)
+{
+    if (distributor == m_distribution)
+        return;
+    const std::vector<int> oldLengths = getDistribution();
+    m_distribution = distributor;
+    synchronizeDistributionToGroups(oldLengths);
+    notifyListeners();
+}
+
+void CourseLecture::updateDistribution(const std::vector<int>& lengths)
+{
+    const std::vector<int> oldLengths = getDistribution();
+    m_distribution = SessionDistributor(lengths);
+    synchronizeDistributionToGroups(oldLengths);
+    notifyListeners();
+}
+
+void CourseLecture::validateDistribution() const
+{
+    if (m_distribution.isEmpty())
+        throw ValidationException(
+            QStringLiteral("Distribution cannot be empty when sessionsPerWeek is %1").arg(m_sessionsPerWeek));
+    const int sum = sumOf(getDistribution());
+    if (sum != m_sessionsPerWeek)
+        throw ValidationException(
+            QStringLiteral("Distribution sum (%1) must equal sessions per week (%2)").arg(sum).arg(m_sessionsPerWeek));
+}
+
+void CourseLecture::synchronizeDistributionToGroups(const std::vector<int>& oldLengths)
+{
+    LoggingSystem::logInfo(QStringLiteral("CourseLecture %1: Synchronizing distribution change from %2 to %3")
+                               .arg(QString::number(id), lengthsText(oldLengths), lengthsText(getDistribution())));
+    const std::vector<GroupLecture*> lectures = groupLectures();
+    LoggingSystem::logInfo(
+        QStringLiteral("CourseLecture %1: Found %2 GroupLectures to synchronize").arg(id).arg(lectures.size()));
+    const std::vector<int> lengths = getDistribution();
+    for (GroupLecture* lecture : lectures) {
+        try {
+            synchronizeGroupLecture(*lecture, lengths);
+        } catch (const std::exception& error) {
+            LoggingSystem::logError(QStringLiteral("Failed to synchronize distribution for GroupLecture %1: %2")
+                                        .arg(QString::number(lecture->id), errorText(error)));
+        }
+    }
 }
 
 // ---- Course and time ----
@@ -103,12 +245,36 @@ QString CourseLecture::getDescription() const
     return QStringLiteral("%1: %2").arg(m_course ? m_course->name() : QStringLiteral("?"), name());
 }
 
+// ---- Names ----
+
+void CourseLecture::setName(const QString& name)
+{
+    KTObject::setName(name);
+    for (GroupLecture* lecture : groupLectures())
+        lecture->setName(name);
+}
+
+void CourseLecture::setAlias(const std::optional<QString>& alias)
+{
+    KTObject::setAlias(alias);
+    for (GroupLecture* lecture : groupLectures()) {
+        if (lecture->getAlias() != alias)
+            lecture->setAlias(alias);
+    }
+}
+
 // ---- Colour and wishes ----
 
 void CourseLecture::setColor(const KTColor& color)
 {
     m_color = color;
     notifyListeners();
+    // Group lectures and their sessions draw with this colour.
+    for (GroupLecture* lecture : groupLectures()) {
+        lecture->notifyListeners();
+        for (Session* session : lecture->sessions())
+            session->notifyListeners();
+    }
 }
 
 void CourseLecture::setWisher(std::unique_ptr<Wisher> wisher)
@@ -265,6 +431,20 @@ void CourseLecture::removeRoom(Room& room)
 std::vector<RoomAssignment> CourseLecture::getEnhancedRoomAssignments() const
 {
     return ownRoomAssignments(rooms(), RoomAssignmentSource::courseLecture);
+}
+
+// ---- Relations ----
+
+void CourseLecture::addRelation(const KTObject& relation)
+{
+    if (id_lists::appendOnce(relationIDs, idText(relation.id)))
+        notifyListeners();
+}
+
+void CourseLecture::deleteRelation(const KTObject& relation)
+{
+    relationIDs.removeOne(idText(relation.id));
+    notifyListeners();
 }
 
 void CourseLecture::releaseResources()

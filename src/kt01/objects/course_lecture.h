@@ -15,6 +15,7 @@
 #include "kt01/interfaces/wishable.h"
 #include "kt01/objects/diversification_kinds.h"
 #include "kt01/objects/lecture.h"
+#include "kt01/objects/owned_lists.h"
 #include "kt01/objects/sessions/session_distributor.h"
 #include "kt01/objects/sessions/session_links.h"
 #include "kt01/time/wisher.h"
@@ -22,6 +23,7 @@
 
 namespace kt {
 
+class CourseSubLecture;
 class GroupLecture;
 class Room;
 class StudentGroup;
@@ -53,6 +55,23 @@ public:
     // has no group lectures yet, such as a new Lunch or Break lecture.
     void initialiseWeeklyLoad(int sessions);
 
+    // ---- Weekly load and distribution ----
+    // Every change below frees and resynchronises the group lectures: their sessions leave the
+    // multi-sessions, are taken off the grid, freed, lose their rooms and are cut or extended
+    // to the new split.
+    // Raises ArgumentError for a negative count or one above the week's slots. Nothing happens
+    // when the count and the split already agree; otherwise a split that no longer sums to the
+    // count becomes one-slot sessions. Notifies.
+    void setSessionsPerWeek(int sessions);
+    // Nothing happens for an equal split; no sum check. Notifies.
+    void setSessionDistributor(const SessionDistributor& distributor);
+    // Takes the lengths as the split (ArgumentError for an empty list); no sum check. Notifies.
+    void updateDistribution(const std::vector<int>& lengths);
+    // Raises ValidationException for an empty split or one that does not sum to the count.
+    void validateDistribution() const;
+    // Brings every group lecture's sessions in line with the current split.
+    void synchronizeDistributionToGroups(const std::vector<int>& oldLengths);
+
     // ---- Course and time ----
     Course* getCourse() const override { return m_course; }
     // Stores the course, takes its time collection and binds the wish grid to it; notifies.
@@ -73,10 +92,18 @@ public:
     bool isDiverMain() const { return diverRole == DiverRole::main; }
     bool isDiverSubstitute() const { return diverRole == DiverRole::substitute; }
 
+    // ---- Names ----
+    // The name of the lecture and of each of its group lectures.
+    void setName(const QString& name);
+    // Takes the name as given, without notification (Lunch and Break in the user's language).
+    void storeNameQuietly(const QString& name) { storeName(name); }
+    // The alias of the lecture and of each group lecture whose alias differs.
+    void setAlias(const std::optional<QString>& alias);
+
     // ---- Colour and wishes ----
     QString getColor() const { return m_color.hex(); }
     const KTColor& color() const { return m_color; }
-    // Stores the colour; notifies.
+    // Stores the colour; notifies, then so do the group lectures and their sessions.
     void setColor(const KTColor& color);
     Wisher* getWisher() const override { return m_wisher.get(); }
     // Binds a present grid to the course's collection unless the school is loading; notifies.
@@ -109,8 +136,23 @@ public:
     // One assignment per room, source courseLecture, not inherited.
     std::vector<RoomAssignment> getEnhancedRoomAssignments() const override;
 
+    // ---- Relations (their ids; the relations live in the school) ----
+    // Adds the relation's id text once; notifies when added.
+    void addRelation(const KTObject& relation);
+    // Removes the first occurrence of the relation's id text; notifies.
+    void deleteRelation(const KTObject& relation);
+
     // Empties the group-lecture, room and relation ids, then the base release.
     void releaseResources() override;
+
+    // ---- Document form ----
+    // The common keys in document order (the diversification keys only for a typed role), then
+    // the kind's "type" and, for a multi lecture, its sub-lectures.
+    Json toJson() const override;
+    // Reads the common keys; TypeError for a value of the wrong kind. A distribution that does
+    // not sum to the weekly load or cannot be read, and a colour that does not parse, fall back
+    // to the defaults with a logged line.
+    void restoreBaseFieldsFromJson(const Json& json);
 
 protected:
     explicit CourseLecture(QString name);
@@ -118,8 +160,16 @@ protected:
     QString registryPrefix() const;
     // The "0" entry of a group lecture being made, appended without a presence test.
     void appendInitialGroupLectureID(const QString& groupLectureId);
+    // The keys every kind writes, without "type".
+    Json baseJson() const;
 
 private:
+    // One-slot sessions when the split is empty or does not sum to the weekly load.
+    void updateDistributionIfNeeded();
+    // The default split of the weekly load: one-slot sessions (none for a load of 0).
+    SessionDistributor defaultDistribution() const;
+    void readDistribution(const Json& json);
+    void readColor(const Json& json);
     std::vector<GroupLecture*> resolveGroupLectures() const;
     // Warns (unless the course is loading) and answers whether the course's school is reachable.
     bool canReachSchool(const QString& what, bool warnWithoutCourse) const;
@@ -142,6 +192,54 @@ public:
     QString className() const override { return QStringLiteral("CourseSimpleLecture"); }
 
     GroupLecture* getNewGroupLecture(StudentGroup& group) override;
+    Json toJson() const override;
+    static std::unique_ptr<CourseSimpleLecture> fromJson(const Json& json);
+};
+
+// One of the alternative subjects of a multi lecture; it belongs to no course of its own.
+class CourseSubLecture : public CourseLecture {
+public:
+    explicit CourseSubLecture(QString name = {})
+        : CourseLecture(std::move(name))
+    {
+    }
+    QString className() const override { return QStringLiteral("CourseSubLecture"); }
+
+    // Group lectures are made for the multi lecture, never for a sub-lecture alone.
+    GroupLecture* getNewGroupLecture(StudentGroup&) override { return nullptr; }
+    Json toJson() const override;
+    static std::unique_ptr<CourseSubLecture> fromJson(const Json& json);
+};
+
+// Several alternative subjects taught at the same time (the languages a group may choose); each
+// group gets one group multi-lecture with a group sub-lecture per sub-lecture. Owns its
+// sub-lectures (std::unique_ptr).
+class CourseMultiLecture : public CourseLecture {
+public:
+    explicit CourseMultiLecture(QString name = {});
+    ~CourseMultiLecture() override;
+    QString className() const override { return QStringLiteral("CourseMultiLecture"); }
+
+    std::vector<CourseSubLecture*> subLectures() const;
+    CourseSubLecture* getSubLecture(qint64 subLectureId) const;
+    // Gives a sub-lecture with id 0 the school's next lecture id (it keeps 0, with a warning,
+    // while the course has no school), appends it and gives every group's multi-lecture of this
+    // lecture a group sub-lecture for it. Notifies. Returns the stored sub-lecture.
+    CourseSubLecture* addSubLecture(std::unique_ptr<CourseSubLecture> subLecture);
+    // Removes the sub-lecture here and in every group's multi-lecture; notifies.
+    void deleteSubLecture(CourseSubLecture& subLecture);
+    // Passes a renamed sub-lecture on to the groups' multi-lectures; notifies.
+    void updateSubLecture(CourseSubLecture& subLecture);
+
+    // A group multi-lecture with a group sub-lecture per sub-lecture.
+    GroupLecture* getNewGroupLecture(StudentGroup& group) override;
+    // The common keys, "type": "multi", "subLectureIDs" (written only) and "subLectures".
+    Json toJson() const override;
+    static std::unique_ptr<CourseMultiLecture> fromJson(const Json& json);
+
+private:
+    std::vector<std::unique_ptr<CourseSubLecture>> m_subLectures;
+    Retirement m_retired;
 };
 
 }  // namespace kt

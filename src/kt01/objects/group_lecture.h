@@ -3,6 +3,7 @@
 // session list and are named here by id. GroupSimpleLecture is the simple kind.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "kt01/interfaces/roomable.h"
 #include "kt01/objects/lecture.h"
 #include "kt01/objects/sessions/session_links.h"
+#include "kt01/time/wisher.h"
+#include "kt01/utils/kt_color.h"
 
 namespace kt {
 
@@ -25,7 +28,7 @@ class StudentGroup;
 class TimeCollection;
 
 class GroupLecture : public Lecture,
-                     public GroupLectureLink,
+                     public virtual GroupLectureLink,
                      public Roomable,
                      public Professable,
                      public PanelSchedulable {
@@ -53,6 +56,18 @@ public:
     void setCourseLectureID(const std::optional<QString>& courseLectureId);
     void setNumStudents(int count);
     void setNumSynchronisations(int count) override { m_numSynchronisations = count; }
+    void setChecking(bool value);
+    void setColorOverride(const std::optional<QString>& color);
+    void setActive(bool value);
+    void setNotes(const QString& text);
+    // Stores the id without notification.
+    void setLectureProfileID(const std::optional<QString>& profileId) { lectureProfileID = profileId; }
+    // The performed switch of a lecture of an optional course lecture. Switching on generates the
+    // sessions; switching off removes them from the school and empties the session, teacher and
+    // room ids (only logged while the lecture is detached). Notifies on a change.
+    virtual void setDoOptional(bool performed);
+    // True without a course lecture or for a compulsory one; else whether it is performed.
+    bool shouldShowAllPanels() const;
 
     // ---- Links ----
     StudentGroup* getGroup() const override { return m_group; }
@@ -106,7 +121,7 @@ public:
     // Own rooms; else the course lecture's, inherited; else (not for Lunch and Break) the
     // group's, inherited.
     std::vector<RoomAssignment> getEnhancedRoomAssignments() const override;
-    std::vector<Room*> getAssignedRooms() const;
+    virtual std::vector<Room*> getAssignedRooms() const;
 
     // ---- Sessions (they live in the school's list) ----
     // The sessions of sessionIDs found in the school; one without a lecture gets this lecture.
@@ -126,18 +141,59 @@ public:
     void free() { freeAllSessions(); }
     // Releases this lecture's child from every multi-session among its sessions.
     void desyncAllSessions();
+    void deSynchSessions() { desyncAllSessions(); }
+    // The session of sessionIDs[index]; none outside the list or without a school.
+    Session* getSessionInOrder(int index) const;
+    // Adds that many new free, unplaced lecture sessions to the school and to this lecture.
+    void createAdditionalSessions(int count);
+    // Removes the session of the last id from the school, after taking its rooms off it.
+    void deleteLastSession();
+    // Takes each session's own room off it; notifies.
+    void freeAllRoomAssignments();
+    // The group lectures synchronised with this one through multi-sessions, each once, never
+    // this one; `visited` guards against cycles.
+    std::vector<GroupLecture*> getSynchLectures() const;
+    std::vector<GroupLecture*> getSynchLectures(QSet<const GroupLecture*>& visited) const;
+    // The sessions a synchronisation search looks at: the lecture's own (a sub-lecture: its
+    // multi-lecture's).
+    virtual std::vector<Session*> synchronisedSessions() const { return sessions(); }
 
     // ---- Texts ----
     QString getName() const override;
     QString getDescription() const override;
     // Colour override, else the course lecture's colour, else "#FF0000".
     QString getColor() const;
+    // The course lecture's colour; grey "#9E9E9E" with a warning without one.
+    KTColor color() const;
+    // The base of the descriptions: "Course-Group" (or "Course") of the course lecture.
+    QString descriptionBase() const;
+    // "Course-Group: Lecture", with "Unknown Course", "Unknown Group" and "Unnamed Lecture"
+    // standing in for what is missing.
+    QString getFormattedTitle() const;
+    // The course lecture's wish grid; without one an empty grid for the lecture's collection.
+    Wisher* getWisher() const;
+
+    // ---- Document form ----
+    // The common keys in document order; the kinds add "type".
+    Json toJson() const override;
 
     // ---- Model events ----
     void processObjectEvent() { notifyListeners(); }
 
 protected:
     explicit GroupLecture(QString name);
+    // The reader's steps: "courseLectureID", "lectureProfileID" and "numStudents"; the three id
+    // lists (every element a text, or any kind taken as text); the flags, notes, counter and
+    // the record tail.
+    void readCommonFields(const Json& json);
+    void readIdLists(const Json& json, bool anyKind);
+    void readTailFields(const Json& json);
+    // Stores the performed flag without the session work.
+    void storeDoOptional(bool performed) { m_doOptional = performed; }
+
+    // A group sub-lecture keeps its own teachers and rooms in these lists.
+    QStringList m_professorIDs;
+    QStringList m_roomIDs;
     // Marks the cached resources of every resolved session stale (each session notifies).
     void touchSessions() const;
     // The school with a warning naming the missing link; none when a link is missing.
@@ -149,9 +205,9 @@ private:
     int m_numStudents = 0;
     bool m_doOptional = true;
     QStringList m_sessionIDs;
-    QStringList m_professorIDs;
-    QStringList m_roomIDs;
     int m_numSynchronisations = 0;
+    // The grid handed out by getWisher when there is no course lecture's.
+    mutable std::unique_ptr<Wisher> m_fallbackWisher;
 };
 
 class GroupSimpleLecture : public GroupLecture {
@@ -161,6 +217,11 @@ public:
     {
     }
     QString className() const override { return QStringLiteral("GroupSimpleLecture"); }
+
+    // The common keys, then "type": "simple".
+    Json toJson() const override;
+    // References stay unresolved until the second reading pass; TypeError for a wrong kind.
+    static std::unique_ptr<GroupSimpleLecture> fromJson(const Json& json);
 };
 
 }  // namespace kt

@@ -1,5 +1,7 @@
 #include "kt01/objects/school.h"
 
+#include "kt01/objects/group_multi_lecture.h"
+
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
@@ -440,6 +442,17 @@ bool School::addGroupLecture(GroupLecture& lecture)
     if (std::find(held.begin(), held.end(), &lecture) == held.end())
         return false;
     lecture.id = registerId(IdKind::groupLecture, lecture.id);
+    // Options named by a file keep their ids, which no later draw may hand out again.
+    if (auto* multi = dynamic_cast<GroupMultiLecture*>(&lecture)) {
+        for (GroupSubLecture* sub : multi->subLectures()) {
+            if (sub->id == 0) {
+                sub->id = generateSubLectureId();
+            } else {
+                registerId(IdKind::subLecture, sub->id);
+                registerId(IdKind::groupLecture, sub->id);
+            }
+        }
+    }
     notifyListeners();
     return true;
 }
@@ -452,6 +465,15 @@ qint64 School::generateLectureId()
 qint64 School::registerLectureId(qint64 id)
 {
     return registerId(IdKind::lecture, id);
+}
+
+qint64 School::generateSubLectureId()
+{
+    IDGenerator& ids = IDGenerator::instance();
+    const qint64 subLectureId = std::max(ids.peek(IdKind::subLecture), ids.peek(IdKind::groupLecture));
+    ids.registerId(IdKind::subLecture, subLectureId);
+    ids.registerId(IdKind::groupLecture, subLectureId);
+    return subLectureId;
 }
 
 // ---- Updating ----

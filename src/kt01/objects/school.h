@@ -175,6 +175,10 @@ public:
     // The id a course lecture added with an explicit id keeps, registered with the lecture
     // counter (id 0 draws the next one, like generateLectureId).
     qint64 registerLectureId(qint64 id);
+    // The next group sub-lecture id, drawn from the sub-lecture counter. Sub-lectures are named
+    // beside group lectures (a teacher's lecture ids hold both), so the id is above both
+    // counters and both move past it.
+    qint64 generateSubLectureId();
 
     // A name taken by another course than `except` (compared by id): names are trimmed, runs of
     // blanks become one, case is ignored. An empty name is never taken.

@@ -4,6 +4,7 @@
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
+#include "kt01/objects/group_multi_lecture.h"
 #include "kt01/objects/id_lists.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/professor.h"
@@ -388,11 +389,23 @@ void StudentGroup::free()
 
 // ---- Life cycle ----
 
+void StudentGroup::timeChanged()
+{
+    if (m_wisher)
+        m_wisher->timeChanged();
+    notifyListeners();
+}
+
 void StudentGroup::setLoading(bool loading)
 {
     KTObject::setLoading(loading);
-    for (const auto& lecture : m_lectures)
-        lecture->setLoading(loading);
+    for (const auto& lecture : m_lectures) {
+        // A multi-lecture passes the flag on to its options.
+        if (auto* multi = dynamic_cast<GroupMultiLecture*>(lecture.get()))
+            multi->setLoading(loading);
+        else
+            lecture->setLoading(loading);
+    }
 }
 
 void StudentGroup::releaseResources()
@@ -410,6 +423,95 @@ void StudentGroup::releaseResources()
         room->liberate(*this);
     m_roomIDs.clear();
     invalidateSessionCache();
+}
+
+}  // namespace kt
+
+namespace kt {
+
+namespace {
+
+Json idArray(const std::vector<qint64>& ids)
+{
+    Json array = Json::array();
+    for (qint64 id : ids)
+        array.push_back(id);
+    return array;
+}
+
+std::vector<qint64> readIdArray(const Json& json, std::string_view key)
+{
+    std::vector<qint64> ids;
+    const Json* list = json::member(json, key);
+    if (!list)
+        return ids;
+    for (const Json& element : json::asList(*list, QStringLiteral("feederGroupIds")))
+        ids.push_back(json::asInt(element, QStringLiteral("feederGroupIds")));
+    return ids;
+}
+
+std::unique_ptr<GroupLecture> readGroupLecture(const Json& json)
+{
+    json::asObject(json, QStringLiteral("groupLectures"));
+    const QString type = json::readString(json, "type", QStringLiteral("simple"));
+    if (type == QLatin1String("multi"))
+        return GroupMultiLecture::fromJson(json);
+    if (type == QLatin1String("sub"))
+        LoggingSystem::logWarning(QStringLiteral("Unexpected GroupSubLecture at top level, skipping"));
+    return GroupSimpleLecture::fromJson(json);
+}
+
+}  // namespace
+
+Json StudentGroup::toJson() const
+{
+    Json json = Json::object();
+    json["id"] = id;
+    json["name"] = name();
+    Json lectures = Json::array();
+    for (const auto& lecture : m_lectures)
+        lectures.push_back(lecture->toJson());
+    json["groupLectures"] = lectures;
+    if (kind != GroupKind::normal) {
+        json["kind"] = "diversification";
+        json["feederGroupIds"] = idArray(feederGroupIds);
+    }
+    json["professorIDs"] = json::textArray(m_professorIDs);
+    json["tutorProfessorID"] = json::optionalText(m_tutorProfessorID);
+    json["roomIDs"] = json::textArray(m_roomIDs);
+    json["complete"] = complete;
+    json["autoFillWeekGaps"] = autoFillWeekGaps;
+    json["color"] = color;
+    json["timeCollectionID"] = json::optionalText(timeCollectionID);
+    model_json::writeRecordTail(json, *this);
+    return json;
+}
+
+std::unique_ptr<StudentGroup> StudentGroup::fromJson(const Json& json)
+{
+    auto group = std::make_unique<StudentGroup>(json::readString(json, "name"));
+    group->id = json::readInt(json, "id", 0);
+    group->kind = json::readString(json, "kind") == QLatin1String("diversification") ? GroupKind::diversification
+                                                                                     : GroupKind::normal;
+    group->feederGroupIds = readIdArray(json, "feederGroupIds");
+    if (json::member(json, "courseID"))
+        LoggingSystem::logWarning(
+            QStringLiteral("StudentGroup %1: Migrating from old courseID format. ").arg(group->id));
+    if (json.contains("groupLectures")) {
+        group->m_lectures =
+            model_json::readRecords<std::unique_ptr<GroupLecture>>(json, "groupLectures", readGroupLecture);
+        for (const auto& lecture : group->m_lectures)
+            lecture->setStudentGroup(group.get());
+    }
+    group->m_professorIDs = model_json::readTextList(json, "professorIDs");
+    group->m_roomIDs = model_json::readTextList(json, "roomIDs");
+    group->complete = json::readBool(json, "complete", true);
+    group->autoFillWeekGaps = json::readBool(json, "autoFillWeekGaps", false);
+    group->m_tutorProfessorID = json::readOptionalString(json, "tutorProfessorID");
+    group->color = json::readString(json, "color", QStringLiteral("#00FF00"));
+    group->timeCollectionID = json::readOptionalString(json, "timeCollectionID");
+    model_json::readRecordTail(*group, json, model_json::ImportParameters::lenient);
+    return group;
 }
 
 }  // namespace kt

@@ -130,6 +130,16 @@ public:
     void releaseResources() override;
     // Keeps a removed object alive: the school's retired list, or the group's own without one.
     void retire(std::unique_ptr<KTObject> object);
+    // A change of the time grid: the wish grid follows it; notifies.
+    void timeChanged();
+
+    // ---- Document form ----
+    // The record in document order; "kind" and "feederGroupIds" only for a diversification
+    // group; each group lecture in its kind's form.
+    Json toJson() const override;
+    // The group with its group lectures, course and school not linked (the course does that).
+    // TypeError for a value of the wrong kind.
+    static std::unique_ptr<StudentGroup> fromJson(const Json& json);
 
 private:
     void addSpecialGroupLectures(Course& course);

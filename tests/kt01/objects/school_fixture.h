@@ -9,6 +9,7 @@
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
+#include "kt01/objects/group_multi_lecture.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room_instance.h"
 #include "kt01/objects/school.h"

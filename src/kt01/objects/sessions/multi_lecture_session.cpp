@@ -311,4 +311,16 @@ void MultiLectureSession::fromJson(const Json& json)
     dataEnvironmentRef = json::readOptionalString(json, "dataEnvironmentRef");
 }
 
+void MultiLectureSession::renameSubLectureKey(const QString& oldKey, const QString& newKey)
+{
+    if (const std::optional<QStringList> rooms = m_roomMappings.value(oldKey)) {
+        m_roomMappings.remove(oldKey);
+        m_roomMappings.insert(newKey, *rooms);
+    }
+    if (const std::optional<QString> professor = m_professorMappings.value(oldKey)) {
+        m_professorMappings.remove(oldKey);
+        m_professorMappings.insert(newKey, *professor);
+    }
+}
+
 }  // namespace kt

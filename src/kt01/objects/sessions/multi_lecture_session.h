@@ -85,6 +85,10 @@ public:
     // The sub-lecture's mapped rooms (school order), else its own rooms.
     std::vector<Room*> getRooms(const SubLectureLink& subLecture) const;
 
+    // The sub-lecture's room and teacher choices move from the old id text to the new one (a
+    // sub-lecture that was given an id after it was read with 0). No notification.
+    void renameSubLectureKey(const QString& oldKey, const QString& newKey);
+
     // Empties the three maps, then the base release.
     void releaseResources() override;
 

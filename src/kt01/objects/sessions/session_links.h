@@ -1,7 +1,9 @@
 // What sessions and lecture relations ask of the school objects they belong to. The lecture,
 // meeting and school classes implement these roles beside their KTObject base; a session finds a
 // role by casting its parent (dynamic_cast), so it never depends on those classes themselves.
-// Every implementer must also be a KTObject: ids and names are read through that base.
+// Every implementer must also be a KTObject: ids and names are read through that base. The roles
+// derive from each other virtually, so a group multi-lecture that is a group lecture and a
+// multi-lecture link holds one of each and every cast to a role finds it.
 // Teachers, student groups, rooms and courses are passed through as non-owning pointers.
 #pragma once
 
@@ -29,7 +31,7 @@ public:
 };
 
 // A course lecture (simple, multi or sub): its sessions are attended by the whole course.
-class CourseLectureLink : public LectureLink {
+class CourseLectureLink : public virtual LectureLink {
 public:
     // Every student group of the lecture's course, in the course's order; empty without course.
     virtual std::vector<StudentGroup*> getCourseGroups() const = 0;
@@ -37,7 +39,7 @@ public:
 
 // A group lecture (simple, multi or sub): the lecture of one student group, which lists its
 // sessions by id and counts how many of them are absorbed into multi-sessions.
-class GroupLectureLink : public LectureLink {
+class GroupLectureLink : public virtual LectureLink {
 public:
     // The lecture's own student group, or none.
     virtual StudentGroup* getGroup() const = 0;
@@ -54,7 +56,7 @@ class MultiLectureLink;
 class SchoolLink;
 
 // A group sub-lecture: one of the parallel lectures of a group multi-lecture.
-class SubLectureLink : public GroupLectureLink {
+class SubLectureLink : public virtual GroupLectureLink {
 public:
     // The group multi-lecture the sub-lecture belongs to, or none.
     virtual MultiLectureLink* getGroupMultiLecture() const = 0;
@@ -66,7 +68,7 @@ public:
 };
 
 // A group multi-lecture: several sub-lectures taught to one group at the same time.
-class MultiLectureLink : public GroupLectureLink {
+class MultiLectureLink : public virtual GroupLectureLink {
 public:
     virtual std::vector<SubLectureLink*> getSubLectures() const = 0;
     // Whether one of the sub-lectures is taught by the teacher.
