@@ -283,6 +283,12 @@ StudentGroup* Course::addGroup(std::unique_ptr<StudentGroup> group)
     stored->setImported(isImported());
     sortGroups();
     addGroupLectures(*stored);
+    try {
+        m_school->applyLunchBreakConstraintsForGroup(*stored);
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(QStringLiteral("Course %1: Error applying constraints to group %2: %3")
+                                    .arg(name(), stored->name(), errorText(error)));
+    }
     reportCreated(*stored, QStringLiteral("group"));
     return stored;
 }

@@ -248,6 +248,22 @@ public:
     // Creates, adds and lists the sessions of a group lecture from its course lecture's
     // distribution (Lunch and Break: one-slot sessions); returns how many.
     int generateSessionsForGroupLecture(GroupLecture& lecture);
+    // Removes the sessions in one step: each id leaves every list with a single reconciliation.
+    // Returns how many the school held.
+    int removeSessions(const QStringList& ids);
+
+    // ---- Lunch and Break sessions ----
+    // Every run of lunch (break) slots of a day in the group's grid carries one locked session of
+    // the group's Lunch (Break) group lecture at the run's first slot, covering the run; spare
+    // sessions are reused before new ones are made. Special sessions anywhere else are freed and
+    // then removed; other sessions that start at a run and are not free are freed.
+    void applyLunchBreakConstraintsForGroup(StudentGroup& group);
+    // applyLunchBreakConstraintsForGroup for every group of the school.
+    void _applyLunchBreakConstraints();
+    // One run: its special session locked and sized, others at its start freed. True on a change.
+    bool _enforceSpecialSession(StudentGroup& group, int day, int slot, int length, int slotType);
+    // Frees the group's special sessions that start at the position; true when there was one.
+    bool _clearSpecialSessions(StudentGroup& group, int day, int slot);
 
     // ---- Events and loading ----
     // Listeners are not owned; a listener must leave before it is destroyed.

@@ -90,7 +90,7 @@ TEST_F(SchoolTest, TheSpecialLecturesAreNeverDeleted)
 {
     Course* course = addCourse(QStringLiteral("First"));
     CourseLecture* lunch = course->getLecture(CourseLecture::kLunchId);
-    course->deleteLecture(*lunch);
+    EXPECT_FALSE(course->deleteLecture(*lunch));
     EXPECT_TRUE(console.lines().contains("WARNING: Cannot delete special lecture: Lunch"));
     EXPECT_EQ(course->getLecture(CourseLecture::kLunchId), lunch);
     EXPECT_FALSE(lunch->isDeleted());
@@ -228,12 +228,14 @@ TEST(StudentGroup, DescribesItselfWithItsCourse)
 
 TEST_F(SchoolTest, DeletingAGroupThroughItsCourseTakesItsSessionsAlong)
 {
+    // A lunch slot on Monday: the group holds one locked Lunch session beside its Maths ones.
+    school->getTimeCollection()->setSlotType(0, 4, 2);
     Course* course = addCourse(QStringLiteral("First"));
     addLecture(*course, QStringLiteral("Maths"), 2);
     StudentGroup* group = addGroup(*course, QStringLiteral("1A"));
-    ASSERT_EQ(school->sessions().size(), 47u);
+    ASSERT_EQ(school->sessions().size(), 3u);
 
-    course->deleteGroup(*group);
+    EXPECT_TRUE(course->deleteGroup(*group));
     EXPECT_TRUE(school->sessions().empty());
     EXPECT_TRUE(school->isRetired(group));
 }

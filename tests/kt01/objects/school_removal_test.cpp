@@ -12,11 +12,20 @@ using kt::test::SchoolTest;
 
 namespace {
 
+// The locked Lunch and Break sessions of one group in the fixture's week.
+constexpr std::size_t kSpecialPerGroup = 10;
+
 class RemovalTest : public SchoolTest {
 protected:
     // Two courses, each with one lecture taught by Ann and one group; Lab is the room of 1A.
+    // Every day has a break slot and a lunch slot, so each group holds 5 locked Lunch and 5
+    // locked Break sessions.
     RemovalTest()
     {
+        for (int day = 0; day < 5; ++day) {
+            school->getTimeCollection()->setSlotType(day, 2, 1);
+            school->getTimeCollection()->setSlotType(day, 4, 2);
+        }
         ann = addProfessor(QStringLiteral("Ann"));
         lab = addRoom(QStringLiteral("Lab"));
         first = addCourse(QStringLiteral("First"));
@@ -72,7 +81,7 @@ protected:
 
 TEST_F(RemovalTest, TheFixtureHasNoOrphans)
 {
-    EXPECT_EQ(school->sessions().size(), 2u * 45 + 2 + 3);
+    EXPECT_EQ(school->sessions().size(), 2u * kSpecialPerGroup + 2 + 3);
     EXPECT_EQ(ann->sessionIDs.size(), 5);
     expectNoOrphans();
 }
@@ -87,9 +96,9 @@ TEST_F(RemovalTest, RemovingACourseLeavesTheOtherCoursesLunchAndBreakIntact)
 
     EXPECT_EQ(school->courses(), (std::vector<Course*>{second}));
     EXPECT_EQ(sessionCount(*groupB, CourseLecture::kLunchId), 5u);
-    EXPECT_EQ(sessionCount(*groupB, CourseLecture::kBreakId), 40u);
+    EXPECT_EQ(sessionCount(*groupB, CourseLecture::kBreakId), 5u);
     EXPECT_EQ(sessionCount(*groupB, music->id), 3u);
-    EXPECT_EQ(school->sessions().size(), 45u + 3);
+    EXPECT_EQ(school->sessions().size(), kSpecialPerGroup + 3);
     for (const Session* session : firstSessions) {
         EXPECT_TRUE(session->isDeleted());
         EXPECT_TRUE(school->isRetired(session));
@@ -121,13 +130,13 @@ TEST_F(RemovalTest, RemovingACourseFiresOneDeleteEvent)
 TEST_F(RemovalTest, RemovingAStudentGroupTakesItsSessionsOutOfTheSchool)
 {
     const std::vector<Session*> sessions = groupA->getSessions();
-    ASSERT_EQ(sessions.size(), 47u);
+    ASSERT_EQ(sessions.size(), kSpecialPerGroup + 2);
 
     EXPECT_TRUE(school->removeStudentGroup(groupA->id));
     EXPECT_EQ(first->studentGroups().size(), 0u);
     EXPECT_TRUE(groupA->isDeleted());
     EXPECT_TRUE(groupMaths->isDeleted());
-    EXPECT_EQ(school->sessions().size(), 48u);
+    EXPECT_EQ(school->sessions().size(), kSpecialPerGroup + 3);
     EXPECT_TRUE(sessions.front()->isDeleted());
     EXPECT_EQ(ann->sessionIDs.size(), 3);
     EXPECT_FALSE(maths->groupLectureIDs().contains(QString::number(groupMaths->id)));
@@ -143,7 +152,7 @@ TEST_F(RemovalTest, RemovingACourseLectureRemovesItsGroupLecturesAndSessions)
     EXPECT_TRUE(school->isRetired(maths));
     EXPECT_EQ(groupLectureOf(*groupA, maths->id), nullptr);
     EXPECT_EQ(sessionCount(*groupA, CourseLecture::kLunchId), 5u);
-    EXPECT_EQ(school->sessions().size(), 2u * 45 + 3);
+    EXPECT_EQ(school->sessions().size(), 2u * kSpecialPerGroup + 3);
     // The teacher forgets the removed lecture at once.
     EXPECT_EQ(ann->lectures(), (std::vector<GroupLecture*>{groupMusic}));
     EXPECT_FALSE(console.contains(QStringLiteral("not found in School")));
@@ -159,7 +168,7 @@ TEST_F(RemovalTest, RemovingTheLunchLectureActsOnlyOnTheOwningCourse)
     EXPECT_TRUE(console.contains(QStringLiteral("WARNING: Cannot delete special lecture: Lunch")));
     EXPECT_EQ(groupLectureOf(*groupA, CourseLecture::kLunchId), nullptr);
     EXPECT_EQ(sessionCount(*groupB, CourseLecture::kLunchId), 5u);
-    EXPECT_EQ(sessionCount(*groupA, CourseLecture::kBreakId), 40u);
+    EXPECT_EQ(sessionCount(*groupA, CourseLecture::kBreakId), 5u);
     expectNoOrphans();
 }
 
@@ -167,7 +176,7 @@ TEST_F(RemovalTest, DeletingALectureThroughTheCourseRemovesItsSessions)
 {
     first->deleteLecture(*maths);
     EXPECT_EQ(groupLectureOf(*groupA, maths->id), nullptr);
-    EXPECT_EQ(school->sessions().size(), 2u * 45 + 3);
+    EXPECT_EQ(school->sessions().size(), 2u * kSpecialPerGroup + 3);
     expectNoOrphans();
 }
 

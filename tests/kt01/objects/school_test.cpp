@@ -465,6 +465,14 @@ TEST_F(SchoolTest, GeneratedSessionsFollowTheWeeklyLoadAndTheSpecialCounts)
     CourseLecture* maths = addLecture(*course, QStringLiteral("Maths"), 3);
     StudentGroup* group = addGroup(*course, QStringLiteral("1A"));
 
+    // The standard week has no lunch or break slots: joining the course left no special session.
+    for (qint64 special : {CourseLecture::kLunchId, CourseLecture::kBreakId}) {
+        GroupLecture* lecture = groupLectureOf(*group, special);
+        ASSERT_NE(lecture, nullptr) << special;
+        EXPECT_TRUE(lecture->sessions().empty()) << special;
+        school->generateSessionsForGroupLecture(*lecture);
+    }
+
     struct Case {
         qint64 courseLectureId;
         std::size_t sessions;

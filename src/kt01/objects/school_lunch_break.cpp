@@ -1,0 +1,203 @@
+// The Lunch and Break sessions: every run of lunch or break slots of a group's week carries one
+// locked session of the group's Lunch or Break group lecture, and no such session sits anywhere
+// else.
+#include "kt01/objects/course.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/model_json.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/time/time_collection.h"
+
+namespace kt {
+
+using model_json::idFromText;
+using model_json::idText;
+
+namespace {
+
+constexpr int kBreakSlot = 1;
+constexpr int kLunchSlot = 2;
+
+// -10 or -11 for a group lecture of Lunch or Break; the course lecture id otherwise (0 without).
+// The stored id names the course lecture the group lecture was made from.
+qint64 specialIdOf(const GroupLecture& lecture)
+{
+    return idFromText(lecture.getCourseLectureID().value_or(QString()));
+}
+
+qint64 wantedIdFor(int slotType)
+{
+    return slotType == kLunchSlot ? CourseLecture::kLunchId : CourseLecture::kBreakId;
+}
+
+// The special id of a Lunch or Break session, or 0 for any other session.
+qint64 specialIdOf(const Session& session)
+{
+    if (!session.className().contains(QLatin1String("LectureSession")))
+        return 0;
+    const auto* lecture = dynamic_cast<const GroupLecture*>(session.getLecture());
+    if (!lecture)
+        return 0;
+    const qint64 specialId = specialIdOf(*lecture);
+    return specialId == CourseLecture::kLunchId || specialId == CourseLecture::kBreakId ? specialId : 0;
+}
+
+std::vector<Session*> sessionsAt(const StudentGroup& group, int day, int slot)
+{
+    std::vector<Session*> found;
+    for (Session* session : group.getSessions()) {
+        if (session->day == day && session->hour == slot)
+            found.push_back(session);
+    }
+    return found;
+}
+
+// Off the grid and free; the caller knows the session changed.
+void release(Session& session)
+{
+    session.setStatus(SessionStatus::free);
+    session.setLocation(-1, -1);
+}
+
+// The group's Lunch or Break group lecture; made from the course's lecture when the group has
+// none. None when the course has no such lecture either.
+GroupLecture* specialGroupLecture(StudentGroup& group, qint64 wantedId)
+{
+    for (GroupLecture* lecture : group.getLectures()) {
+        if (specialIdOf(*lecture) == wantedId)
+            return lecture;
+    }
+    Course* course = group.getCourse();
+    CourseLecture* special = course ? course->getLecture(wantedId) : nullptr;
+    if (!special)
+        return nullptr;
+    auto lecture = std::make_unique<GroupSimpleLecture>(special->name());
+    lecture->setCourseLectureID(idText(special->id));
+    return group.addLecture(std::move(lecture));
+}
+
+}  // namespace
+
+int School::removeSessions(const QStringList& ids)
+{
+    int removed = 0;
+    for (const QString& id : ids) {
+        if (Session* session = findSessionById(id))
+            removed += retireSession(*session) ? 1 : 0;
+    }
+    if (removed > 0) {
+        reconcileSessionReferences();
+        notifyListeners();
+    }
+    return removed;
+}
+
+void School::_applyLunchBreakConstraints()
+{
+    for (StudentGroup* group : studentGroups())
+        applyLunchBreakConstraintsForGroup(*group);
+}
+
+void School::applyLunchBreakConstraintsForGroup(StudentGroup& group)
+{
+    const TimeCollection* collection = group.getTimeCollection() ? group.getTimeCollection() : getTimeCollection();
+    if (!collection)
+        return;
+    bool changed = false;
+    for (int day = 0; day < collection->getDays(); ++day) {
+        const std::vector<int> types = collection->getSlotTypesForDay(day);
+        const int slotCount = static_cast<int>(types.size());
+        for (int slot = 0; slot < slotCount;) {
+            const int type = types[static_cast<std::size_t>(slot)];
+            if (type != kLunchSlot && type != kBreakSlot) {
+                changed = _clearSpecialSessions(group, day, slot) || changed;
+                ++slot;
+                continue;
+            }
+            int length = 1;
+            while (slot + length < slotCount && types[static_cast<std::size_t>(slot + length)] == type)
+                ++length;
+            changed = _enforceSpecialSession(group, day, slot, length, type) || changed;
+            for (int inner = 1; inner < length; ++inner)
+                changed = _clearSpecialSessions(group, day, slot + inner) || changed;
+            slot += length;
+        }
+    }
+    // Free special sessions are spares nobody placed: they leave the school in one step.
+    group.invalidateSessionCache();
+    QStringList spare;
+    for (const Session* session : group.getSessions()) {
+        if (specialIdOf(*session) != 0 && session->getStatus() == SessionStatus::free)
+            spare.append(idText(session->id));
+    }
+    if (!spare.isEmpty()) {
+        removeSessions(spare);
+        changed = true;
+    }
+    if (changed)
+        group.refreshSessions();
+}
+
+bool School::_enforceSpecialSession(StudentGroup& group, int day, int slot, int length, int slotType)
+{
+    const qint64 wantedId = wantedIdFor(slotType);
+    bool changed = false;
+    bool served = false;
+    for (Session* session : sessionsAt(group, day, slot)) {
+        if (!served && specialIdOf(*session) == wantedId) {
+            if (session->getStatus() != SessionStatus::locked) {
+                session->setStatus(SessionStatus::locked);
+                changed = true;
+            }
+            if (session->getLength() != length) {
+                session->setLength(length);
+                changed = true;
+            }
+            served = true;
+        } else if (session->getStatus() != SessionStatus::free) {
+            release(*session);
+            changed = true;
+        }
+    }
+    if (served)
+        return changed;
+    GroupLecture* lecture = specialGroupLecture(group, wantedId);
+    if (!lecture)
+        return changed;
+    Session* spare = nullptr;
+    for (Session* session : lecture->sessions()) {
+        if (session->getStatus() == SessionStatus::free && session->day == -1) {
+            spare = session;
+            break;
+        }
+    }
+    if (!spare) {
+        std::unique_ptr<Session> made = createSimpleLectureSession();
+        made->setLecture(lecture);
+        spare = addSession(std::move(made));
+        if (!spare)
+            return changed;
+        lecture->addSession(*spare);
+    }
+    spare->setLocation(day, slot);
+    spare->setLength(length);
+    spare->setStatus(SessionStatus::locked);
+    group.invalidateSessionCache();
+    return true;
+}
+
+bool School::_clearSpecialSessions(StudentGroup& group, int day, int slot)
+{
+    bool found = false;
+    for (Session* session : sessionsAt(group, day, slot)) {
+        if (specialIdOf(*session) != 0) {
+            release(*session);
+            found = true;
+        }
+    }
+    return found;
+}
+
+}  // namespace kt
