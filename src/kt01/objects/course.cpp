@@ -75,6 +75,7 @@ void Course::setTimeCollection(TimeCollection* collection)
         const TimeCollection* master = m_school->getTimeCollection();
         schoolTime = master && master->id == collection->id;
     }
+    timeChanged();
     createLunchBreak();
     notifyListeners();
 }
