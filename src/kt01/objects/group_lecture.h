@@ -62,6 +62,8 @@ public:
     void setNotes(const QString& text);
     // Stores the id without notification.
     void setLectureProfileID(const std::optional<QString>& profileId) { lectureProfileID = profileId; }
+    // The profile's id becomes lectureProfileID (none for none); notifies.
+    void setLectureProfile(const LectureProfile* profile);
     // The performed switch of a lecture of an optional course lecture. Switching on generates the
     // sessions; switching off removes them from the school and empties the session, teacher and
     // room ids (only logged while the lecture is detached). Notifies on a change.

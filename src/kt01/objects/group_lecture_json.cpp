@@ -3,6 +3,8 @@
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/model_json.h"
+#include "kt01/objects/profiles/lecture_profile.h"
+#include "kt01/objects/school.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/utils/logging_system.h"
 
@@ -29,6 +31,12 @@ void GroupLecture::setActive(bool value)
 void GroupLecture::setNotes(const QString& text)
 {
     notes = text;
+    notifyListeners();
+}
+
+void GroupLecture::setLectureProfile(const LectureProfile* profile)
+{
+    lectureProfileID = profile ? std::optional(model_json::idText(profile->id)) : std::nullopt;
     notifyListeners();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/profiles/lecture_profile.h"
 #include "kt01/objects/sessions/multi_session.h"
 #include "school_fixture.h"
 
@@ -234,4 +235,23 @@ TEST_F(MultiLectureTest, SwitchingAnOptionOffDropsItsTeachersAndRooms)
     EXPECT_TRUE(french->roomIDs().isEmpty());
     EXPECT_FALSE(ana->lectureIDs().contains(QString::number(french->id)));
     EXPECT_EQ(multi->getSubLectureByRoom(*lab), nullptr);
+}
+
+TEST_F(SchoolTest, AGroupLectureFindsItsLectureProfileThroughTheSchool)
+{
+    Course* course = addCourse(QStringLiteral("First"));
+    CourseLecture* maths = addLecture(*course, QStringLiteral("Maths"));
+    StudentGroup* group = addGroup(*course, QStringLiteral("1A"));
+    GroupLecture* lecture = groupLectureOf(*group, maths->id);
+    LectureProfile* profile = school->addLectureProfile(std::make_unique<LectureProfile>(QStringLiteral("Labs")));
+    ASSERT_NE(profile, nullptr);
+
+    EXPECT_EQ(lecture->getLectureProfile(), nullptr);
+    lecture->setLectureProfile(profile);
+    EXPECT_EQ(lecture->lectureProfileID, QString::number(profile->id));
+    EXPECT_EQ(lecture->getLectureProfile(), profile);
+    lecture->setLectureProfileID(QStringLiteral("abc"));
+    EXPECT_EQ(lecture->getLectureProfile(), nullptr);
+    lecture->setLectureProfile(nullptr);
+    EXPECT_EQ(lecture->lectureProfileID, std::nullopt);
 }
