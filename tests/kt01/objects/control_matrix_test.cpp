@@ -43,6 +43,10 @@ protected:
         diver->kind = GroupKind::diversification;
         d = school->addStudentGroup(std::move(diver), course);
         d->feederGroupIds = {a->id, b->id};
+        // The week has no lunch slots, so joining the course left no Lunch session; the tests
+        // place some by hand.
+        for (StudentGroup* group : course->studentGroups())
+            school->generateSessionsForGroupLecture(*groupLectureOf(*group, CourseLecture::kLunchId));
     }
 
     void addTyped(const QString& name, DiverRole role, std::optional<qint64> topic)

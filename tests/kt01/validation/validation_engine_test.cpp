@@ -46,7 +46,8 @@ protected:
     ValidationEngineTest()
     {
         Course* course = addCourse(QStringLiteral("1st"));
-        addLecture(*course, QStringLiteral("Maths"), 2);
+        // An all-class week keeps no Lunch or Break session: Maths alone gives the sessions.
+        addLecture(*course, QStringLiteral("Maths"), 4);
         addGroup(*course, QStringLiteral("1A"));
         addProfessor(QStringLiteral("Ana"));
         addProfessor(QStringLiteral("Ben"));

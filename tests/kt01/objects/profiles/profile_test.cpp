@@ -96,6 +96,10 @@ protected:
         school->addTimeCollection(makeCollection({hours, threeQuarters}));
         Course* course = addCourse(QStringLiteral("1A"));
         group = addGroup(*course, QStringLiteral("1A-a"));
+        // Without lunch or break slots the group keeps no special sessions; the tests place
+        // some by hand.
+        for (qint64 special : {CourseLecture::kLunchId, CourseLecture::kBreakId})
+            school->generateSessionsForGroupLecture(*groupLectureOf(*group, special));
     }
 
     std::vector<Session*> sessionsOf(qint64 courseLectureId) const
