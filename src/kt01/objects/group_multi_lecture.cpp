@@ -38,6 +38,11 @@ GroupSubLecture::GroupSubLecture(QString name)
 
 GroupSubLecture::~GroupSubLecture() = default;
 
+MultiLectureLink* GroupSubLecture::getGroupMultiLecture() const
+{
+    return m_parent;
+}
+
 void GroupSubLecture::setGroupMultiLecture(GroupMultiLecture* parent)
 {
     m_parent = parent;
@@ -413,7 +418,7 @@ void GroupMultiLecture::deleteSubLecture(const CourseSubLecture& subLecture)
     }
 }
 
-GroupSubLecture* GroupMultiLecture::getSubLecture(const Professor& professor) const
+GroupSubLecture* GroupMultiLecture::getSubLecture(const KTObject& professor) const
 {
     for (const auto& sub : m_subLectures) {
         if (sub->hasProfessor(idText(professor.id)))

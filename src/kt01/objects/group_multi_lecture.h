@@ -30,7 +30,7 @@ public:
     std::optional<QString> courseSubLectureID;
 
     // ---- Parent ----
-    GroupMultiLecture* getGroupMultiLecture() const { return m_parent; }
+    MultiLectureLink* getGroupMultiLecture() const override;
     GroupMultiLecture* getLecture() const { return m_parent; }
     void setGroupMultiLecture(GroupMultiLecture* parent);
     StudentGroup* getMultiLectureGroup() const override;
@@ -121,8 +121,8 @@ public:
     void updateSubLecture(const CourseSubLecture& subLecture);
     // The last sub-lecture of the course sub-lecture leaves.
     void deleteSubLecture(const CourseSubLecture& subLecture);
-    GroupSubLecture* getSubLecture(const Professor& professor) const;
-    GroupSubLecture* getSubLectureByRoom(const Room& room) const;
+    GroupSubLecture* getSubLecture(const KTObject& professor) const override;
+    GroupSubLecture* getSubLectureByRoom(const Room& room) const override;
     // Gives every sub-lecture with id 0 a sub-lecture id; returns the old-to-new pairs.
     std::vector<std::pair<GroupSubLecture*, qint64>> assignSubLectureIds(School& school);
 

@@ -97,7 +97,7 @@ TEST(GroupLectureJson, AMultiLectureReadsItsSubLecturesInOrderWithTheirParent)
     const auto read = GroupMultiLecture::fromJson(json);
     EXPECT_EQ(kt::test::namesOf(read->subLectures()), kt::test::namesOf(multi.subLectures()));
     for (const GroupSubLecture* sub : read->subLectures()) {
-        EXPECT_EQ(sub->getGroupMultiLecture(), read.get());
+        EXPECT_EQ(sub->getLecture(), read.get());
         EXPECT_TRUE(sub->isDoOptional());
     }
     EXPECT_EQ(read->sessionIDs(), QStringList({"5", "6"}));
