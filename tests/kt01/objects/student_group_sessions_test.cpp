@@ -67,6 +67,8 @@ TEST_F(StudentGroupSessionsTest, ALunchSessionCountsOnlyWhileFixedOrLocked)
             lunch = lecture;
     }
     ASSERT_NE(lunch, nullptr);
+    // The week has no lunch slot, so the group kept no Lunch session: one is made and placed.
+    school->generateSessionsForGroupLecture(*lunch);
     ASSERT_FALSE(lunch->sessions().empty());
     Session* session = lunch->sessions().front();
     ASSERT_EQ(session->getLength(), 1);
