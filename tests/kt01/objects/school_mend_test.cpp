@@ -175,7 +175,10 @@ TEST_F(SchoolTest, GroupLecturesOfAGroupWithoutSchoolKeepIdZeroUntilRegistered)
     ASSERT_NE(group, nullptr);
     for (const GroupLecture* lecture : group->getLectures()) {
         EXPECT_GT(lecture->id, 0) << lecture->name().toStdString();
-        EXPECT_FALSE(lecture->sessions().empty()) << lecture->name().toStdString();
+        // Lunch and Break keep sessions only where the week has lunch and break slots.
+        if (lecture->courseLecture()->isLective()) {
+            EXPECT_FALSE(lecture->sessions().empty()) << lecture->name().toStdString();
+        }
         EXPECT_TRUE(lecture->courseLecture()->groupLectureIDs().contains(QString::number(lecture->id)));
         EXPECT_FALSE(lecture->courseLecture()->groupLectureIDs().contains(QStringLiteral("0")));
     }
