@@ -2,7 +2,7 @@
 # directories below tests/, so a new file only needs to sit in the right folder.
 set(KT_CORE_DIRS
   kt01/utils kt01/interfaces kt01/events kt01/messaging kt01/exceptions kt01/statistics
-  kt01/time kt01/objects kt01/environment kt01/persistence kt01/config
+  kt01/time kt01/objects kt01/environment kt01/workspace kt01/persistence kt01/config
   kt01/validation kt01/feedback kt01/solver_v2 kt01/solver_cpsat
   kt01/services/storage kt01/services/history kt01/services/localization
   kt01/services/solver kt01/services/model kt01/services/copy generated utils)
