@@ -9,6 +9,7 @@ namespace kt {
 
 struct ChangeStream::Subscription::State {
     Listener listener;
+    ErrorListener onError;
     // The first broadcast sequence number this listener hears.
     std::uint64_t fromSequence = 0;
     bool active = true;
@@ -38,6 +39,7 @@ void ChangeStream::Subscription::cancel()
     if (m_state) {
         m_state->active = false;
         m_state->listener = nullptr;
+        m_state->onError = nullptr;
         m_state.reset();
     }
 }
@@ -54,12 +56,13 @@ ChangeStream::ChangeStream()
 
 ChangeStream::~ChangeStream() = default;
 
-ChangeStream::Subscription ChangeStream::listen(Listener listener)
+ChangeStream::Subscription ChangeStream::listen(Listener listener, ErrorListener onError)
 {
     if (m_closed)
         return {};
     auto state = std::make_shared<Subscription::State>();
     state->listener = std::move(listener);
+    state->onError = std::move(onError);
     state->fromSequence = m_nextSequence;
     m_listeners.push_back(state);
     return Subscription(std::move(state));
@@ -67,9 +70,20 @@ ChangeStream::Subscription ChangeStream::listen(Listener listener)
 
 void ChangeStream::add(const DataChange& change)
 {
+    enqueue({.change = change});
+}
+
+void ChangeStream::addError(const QString& error)
+{
+    enqueue({.error = error});
+}
+
+void ChangeStream::enqueue(Pending pending)
+{
     if (m_closed)
         throw StateError(QStringLiteral("Cannot add a change to a closed stream"));
-    m_pending.emplace_back(change, m_nextSequence++);
+    pending.sequence = m_nextSequence++;
+    m_pending.push_back(std::move(pending));
     scheduleDelivery();
 }
 
@@ -95,15 +109,18 @@ void ChangeStream::deliverPending()
 {
     m_deliveryScheduled = false;
     while (!m_pending.empty() && !m_closed) {
-        const auto [change, sequence] = std::move(m_pending.front());
+        const Pending pending = std::move(m_pending.front());
         m_pending.pop_front();
         // A copy: a listener may subscribe or cancel while it is called.
         const auto listeners = m_listeners;
         for (const auto& state : listeners) {
-            if (!state->active || sequence < state->fromSequence || !state->listener)
+            if (!state->active || pending.sequence < state->fromSequence)
                 continue;
             try {
-                state->listener(change);
+                if (pending.change && state->listener)
+                    state->listener(*pending.change);
+                else if (!pending.change && state->onError)
+                    state->onError(pending.error);
             } catch (const std::exception& error) {
                 Console::print(QStringLiteral("Error in change listener: ") + QString::fromUtf8(error.what()));
             }

@@ -1,11 +1,13 @@
 // The broadcast stream of one document's change records. Delivery is asynchronous: a record
 // reaches its listeners from the event loop after the code that broadcast it has finished, in
-// broadcast order, and a listener hears only records broadcast after it subscribed.
+// broadcast order, and a listener hears only records broadcast after it subscribed. Errors travel
+// the same way to the listeners that take them; an error does not end a subscription.
 #pragma once
 
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QObject>
@@ -17,6 +19,7 @@ namespace kt {
 class ChangeStream {
 public:
     using Listener = std::function<void(const DataChange&)>;
+    using ErrorListener = std::function<void(const QString& error)>;
 
     // Cancels its listener when it is destroyed (or cancel() is called); safe to outlive the stream.
     class Subscription {
@@ -41,9 +44,12 @@ public:
     ChangeStream& operator=(const ChangeStream&) = delete;
 
     // A closed stream accepts no listener: the subscription it returns is inactive.
-    [[nodiscard]] Subscription listen(Listener listener);
+    [[nodiscard]] Subscription listen(Listener listener, ErrorListener onError = {});
     // Queues the record for delivery. Raises StateError when the stream is closed.
     void add(const DataChange& change);
+    // Queues an error for the listeners that take errors, in order with the records. Raises
+    // StateError when the stream is closed.
+    void addError(const QString& error);
     // Drops the listeners and the records not delivered yet.
     void close();
     bool isClosed() const { return m_closed; }
@@ -53,7 +59,14 @@ private:
     void deliverPending();
 
     std::vector<std::shared_ptr<Subscription::State>> m_listeners;
-    std::deque<std::pair<DataChange, std::uint64_t>> m_pending;
+    struct Pending {
+        std::optional<DataChange> change;
+        QString error;
+        std::uint64_t sequence = 0;
+    };
+    void enqueue(Pending pending);
+
+    std::deque<Pending> m_pending;
     std::uint64_t m_nextSequence = 0;
     bool m_deliveryScheduled = false;
     bool m_closed = false;
