@@ -36,13 +36,8 @@ DataEnvironment::DataEnvironment(
     : m_filePath(std::move(filePath))
     , m_metadata(metadata ? std::move(*metadata) : DocumentMetadata::create(m_filePath))
     , m_school(std::move(school))
+    , m_backup(m_filePath)
 {
-    m_backupTimer.setSingleShot(true);
-    m_backupTimer.setInterval(kBackupDelayMs);
-    QObject::connect(&m_backupTimer, &QTimer::timeout, [this] {
-        if (m_hasUnsavedChanges && !m_isSaving && m_backupAction)
-            m_backupAction();
-    });
     m_autoValidationTimer.setInterval(kAutoValidationInterval);
     QObject::connect(&m_autoValidationTimer, &QTimer::timeout, [this] { runAutoValidation(); });
     Console::print(QStringLiteral("DataEnvironment: Model data environments will be initialized by GuiEnvironment"));
@@ -158,8 +153,12 @@ void DataEnvironment::applySessionChange(const DataChange& change)
 void DataEnvironment::markAsChanged()
 {
     m_hasUnsavedChanges = true;
-    if (!m_disposed)
-        m_backupTimer.start();
+    if (m_disposed)
+        return;
+    m_backup.scheduleAutoSave([this] {
+        if (m_hasUnsavedChanges && !m_isSaving && m_backupAction)
+            m_backupAction();
+    });
 }
 
 void DataEnvironment::markValidationStale(bool notify)
@@ -300,7 +299,7 @@ void DataEnvironment::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    m_backupTimer.stop();
+    m_backup.dispose();
     m_autoValidationTimer.stop();
     m_school->removeListener(m_schoolListener);
     m_changeStream.close();

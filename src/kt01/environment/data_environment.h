@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <qcoro/qcorotask.h>
 
+#include "kt01/environment/backup_service.h"
 #include "kt01/environment/change_stream.h"
 #include "kt01/environment/data_change.h"
 #include "kt01/environment/document_metadata.h"
@@ -34,9 +35,6 @@ class Session;
 
 class DataEnvironment : public Notifier {
 public:
-    // The automatic backup runs this long after the last change.
-    static constexpr int kBackupDelayMs = 300 * 1000;
-
     // Without metadata, a header is made for the path. Starts clean, with the one "validation not
     // performed" problem that blocks the solver until a check has run. Does not notify.
     DataEnvironment(QString filePath, std::unique_ptr<School> school, std::optional<DocumentMetadata> metadata = {});
@@ -110,10 +108,8 @@ public:
     // Tests shorten the limits.
     void setValidationTimeLimit(std::chrono::milliseconds limit) { m_validationTimeLimit = limit; }
     void setAutoValidationInterval(std::chrono::milliseconds interval) { m_autoValidationTimer.setInterval(interval); }
-    // Tests shorten the delay of the automatic backup.
-    void setBackupDelay(std::chrono::milliseconds delay) { m_backupTimer.setInterval(delay); }
-    // The pending backup timer, for tests and for the backup service.
-    const QTimer& backupTimer() const { return m_backupTimer; }
+    // The document's backup file and its pending automatic backup.
+    BackupService& backup() { return m_backup; }
 
     // Stops the timers, stops listening to the school, closes the stream and drops listeners;
     // afterwards nothing is written or notified.
@@ -153,7 +149,7 @@ private:
     UndoRedoService m_undoRedo;
     QSet<QString> m_windowIds;
     ChangeStream m_changeStream;
-    QTimer m_backupTimer;
+    BackupService m_backup;
     std::function<void()> m_backupAction;
 };
 

@@ -10,6 +10,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/lecture_session.h"
 #include "kt01/objects/student_group.h"
+#include "kt01/utils/clock.h"
 #include "kt01/utils/id_generator.h"
 #include "kt01/validation/validation_registry.h"
 #include "support/console_capture.h"
@@ -110,7 +111,7 @@ TEST_F(DataEnvironmentTest, ACourseChangeAppliesNothingButMarksChangedAndStale)
     EXPECT_TRUE(document->hasUnsavedChanges());
     EXPECT_EQ(recheckErrors(*document), 1);
     EXPECT_TRUE(document->hasFatalErrors());
-    EXPECT_TRUE(document->backupTimer().isActive());
+    EXPECT_TRUE(document->backup().hasPendingAutoSave());
 }
 
 TEST_F(DataEnvironmentTest, SavedAndLoadedRecordsDoNotDirtyTheDocument)
@@ -160,7 +161,7 @@ TEST_F(DataEnvironmentTest, AfterDisposeABroadcastIsOnlyRecorded)
     EXPECT_TRUE(console.contains(QStringLiteral("Warning: Attempted to broadcast change on closed stream")));
     EXPECT_EQ(notified, 0);
     EXPECT_EQ(heard, 0);
-    EXPECT_FALSE(document->backupTimer().isActive());
+    EXPECT_FALSE(document->backup().hasPendingAutoSave());
     // The school no longer reaches the disposed document.
     document->school().setName(QStringLiteral("Renamed"));
     EXPECT_FALSE(document->hasUnsavedChanges());
@@ -181,15 +182,21 @@ TEST_F(DataEnvironmentTest, SchoolNotificationsMarkTheDocumentChanged)
 
 TEST_F(DataEnvironmentTest, TheBackupRunsOnceAfterTheLastChangeWhileDirty)
 {
+    using std::chrono::seconds;
+    ManualClock clock;
+    ScopedClock useClock(clock);
     int backups = 0;
     document->setBackupAction([&] { ++backups; });
-    EXPECT_EQ(document->backupTimer().interval(), DataEnvironment::kBackupDelayMs);
-    document->setBackupDelay(std::chrono::milliseconds(30));
-    document->markAsChanged();
-    QTest::qWait(15);
-    document->markAsChanged();  // restarts the one timer
-    EXPECT_TRUE(QTest::qWaitFor([&] { return backups > 0; }, 2000));
-    QTest::qWait(60);
+    for (int change = 0; change < 3; ++change) {
+        document->markAsChanged();  // restarts the one timer
+        clock.advance(seconds(100));
+    }
+    EXPECT_EQ(backups, 0);
+    clock.advance(seconds(199));
+    EXPECT_EQ(backups, 0);
+    clock.advance(seconds(1));
+    EXPECT_EQ(backups, 1);
+    clock.advance(seconds(900));
     EXPECT_EQ(backups, 1);
 }
 

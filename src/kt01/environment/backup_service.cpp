@@ -1,0 +1,80 @@
+#include "kt01/environment/backup_service.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/utils/console.h"
+
+namespace kt {
+namespace {
+
+void log(const QString& line)
+{
+    Console::print(QStringLiteral("BackupService: ") + line);
+}
+
+}  // namespace
+
+BackupService::BackupService(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+}
+
+void BackupService::scheduleAutoSave(std::function<void()> callback)
+{
+    m_autoSaveTimer = Clock::current().singleShot(kAutoSaveDelay, std::move(callback));
+}
+
+void BackupService::performBackup(const Json& data)
+{
+    try {
+        Json backup = data.is_object() ? data : Json::object();
+        backup["backupTimestamp"] = toUtf8(Clock::current().now().toIso());
+        const std::string text = backup.dump();
+        QSaveFile file(backupFilePath());
+        if (!file.open(QIODevice::WriteOnly))
+            throw FileSystemException(file.errorString(), backupFilePath());
+        file.write(text.data(), static_cast<qint64>(text.size()));
+        if (!file.commit())
+            throw FileSystemException(file.errorString(), backupFilePath());
+        log(QStringLiteral("backup saved → ") + backupFilePath());
+    } catch (const std::exception& error) {
+        log(QStringLiteral("backup write failed — ") + errorText(error));
+    }
+}
+
+void BackupService::discardBackup()
+{
+    QFile file(backupFilePath());
+    if (!file.exists())
+        return;
+    if (!file.remove())
+        throw FileSystemException(file.errorString(), backupFilePath());
+    log(QStringLiteral("backup discarded"));
+}
+
+bool BackupService::checkForBackup() const
+{
+    return QFile::exists(backupFilePath());
+}
+
+std::optional<Json> BackupService::restoreBackup() const
+{
+    if (!checkForBackup())
+        return std::nullopt;
+    try {
+        QFile file(backupFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            throw FileSystemException(file.errorString(), backupFilePath());
+        Json json = json::parse(file.readAll());
+        json::asObject(json, QStringLiteral("backup"));
+        log(QStringLiteral("restored from ") + backupFilePath());
+        return json;
+    } catch (const std::exception& error) {
+        log(QStringLiteral("restore failed — ") + errorText(error));
+        throw;
+    }
+}
+
+}  // namespace kt
