@@ -1,28 +1,17 @@
-// The host program: creates the window, loads the application library and hands it the window.
-#include <QApplication>
+// The host program: creates the application and the window, opens the file-open channel, loads
+// the application library and hands it both.
 #include <QDir>
-#include <QGuiApplication>
-#include <QLibrary>
 #include <QMainWindow>
 #include <QScreen>
 
-#include <cstdio>
+#include "channel/file_open_channel.h"
+#include "host/app_delegate.h"
+#include "host/app_library.h"
+#include "host/document_paths.h"
+#include "host/host_application.h"
+#include "host/host_log.h"
 
 namespace {
-
-using AppStart = int (*)(QMainWindow*);
-
-// Candidates for the application library: lib/ beside the executable, then beside it.
-QString findAppLibrary()
-{
-    const QDir dir(QCoreApplication::applicationDirPath());
-    for (const QString& candidate :
-        {dir.filePath(QStringLiteral("lib/libApp.so")), dir.filePath(QStringLiteral("libApp.so"))}) {
-        if (QFileInfo::exists(candidate))
-            return candidate;
-    }
-    return {};
-}
 
 void sizeWindow(QMainWindow& window)
 {
@@ -39,25 +28,33 @@ void sizeWindow(QMainWindow& window)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrune Timetable"));
-    QApplication::setOrganizationName(QStringLiteral("Kestrune"));
+    kt::HostApplication app(argc, argv);
+    kt::HostApplication::setApplicationName(QStringLiteral("Kestrune Timetable"));
+    kt::HostApplication::setOrganizationName(QStringLiteral("Kestrune"));
+    const QStringList documents = kt::absoluteArguments(app.arguments().mid(1), QDir::currentPath());
 
+    kt::FileOpenChannel channel;  // outlives the window and everything the library builds in it
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Kestrune Timetable"));
     sizeWindow(window);
 
-    const QString path = findAppLibrary();
-    QLibrary library(path);
-    if (path.isEmpty() || !library.load()) {
-        std::fprintf(stderr, "Cannot load the application library: %s\n", qPrintable(library.errorString()));
+    kt::AppDelegate delegate(kt::dialogFilePicker(&window));
+    if (!documents.isEmpty())
+        delegate.openFiles(documents);  // queued until the library asks for them
+    delegate.applicationDidFinishLaunching(&channel);
+
+    kt::AppLibrary library;
+    if (!library.load(QCoreApplication::applicationDirPath())) {
+        kt::hostLog(QStringLiteral("cannot load the application library: ") + library.errorString());
         return 1;
     }
-    const auto start = reinterpret_cast<AppStart>(library.resolve("kt_app_start"));
-    if (!start || start(&window) != 0) {
-        std::fprintf(stderr, "The application library did not start.\n");
+    if (const kt::AppReportUncaughtFunction report = library.reportUncaught()) {
+        app.setErrorReporter([report](std::exception_ptr error, const char* context) { report(&error, context); });
+    }
+    if (library.start()(&window, &channel) != 0) {
+        kt::hostLog(QStringLiteral("the application library did not start"));
         return 1;
     }
     window.show();
-    return app.exec();
+    return kt::HostApplication::exec();
 }

@@ -1,8 +1,11 @@
 // Runs the tests inside a Qt application object, so timers and coroutines work: a
 // QCoreApplication for the libraries without widgets, a QApplication (offscreen) for the
-// programs built with KT_TEST_WIDGETS. Every test fails on an error or warning console line
+// programs built with KT_TEST_WIDGETS, the host's own application object with KT_TEST_HOST. Every test fails on an error or warning console line
 // it did not capture.
-#ifdef KT_TEST_WIDGETS
+#if defined(KT_TEST_HOST)
+#include "host/host_application.h"
+using TestApplication = kt::HostApplication;
+#elif defined(KT_TEST_WIDGETS)
 #include <QApplication>
 using TestApplication = QApplication;
 #else

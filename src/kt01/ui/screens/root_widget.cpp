@@ -6,7 +6,13 @@
 namespace kt {
 
 RootWidget::RootWidget(QWidget* parent)
+    : RootWidget(nullptr, parent)
+{
+}
+
+RootWidget::RootWidget(FileOpenChannel* channel, QWidget* parent)
     : QWidget(parent)
+    , m_fileOpenChannel(channel)
 {
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Kestrune Timetable"), this);
