@@ -1,5 +1,5 @@
-// The host program: creates the application and the window, opens the file-open channel, loads
-// the application library and hands it both.
+// The host program: creates the application and the window, settles which launch is the running
+// instance, opens the file-open channel, loads the application library and hands it both.
 #include <QDir>
 #include <QMainWindow>
 #include <QScreen>
@@ -10,6 +10,7 @@
 #include "host/document_paths.h"
 #include "host/host_application.h"
 #include "host/host_log.h"
+#include "host/single_instance.h"
 
 namespace {
 
@@ -33,6 +34,17 @@ int main(int argc, char** argv)
     kt::HostApplication::setOrganizationName(QStringLiteral("Kestrune"));
     const QStringList documents = kt::absoluteArguments(app.arguments().mid(1), QDir::currentPath());
 
+    // A later launch hands its documents to the running instance and ends.
+    kt::SingleInstance instance(kt::SingleInstance::defaultRuntimeFolder());
+    const bool first = instance.claim();
+    if (!first) {
+        if (kt::SingleInstance::sendToRunningInstance(kt::SingleInstance::defaultRuntimeFolder(), documents)) {
+            kt::hostLog(QStringLiteral("handed to the running instance: ") + kt::formatPathList(documents));
+            return 0;
+        }
+        kt::hostLog(QStringLiteral("the running instance did not answer; starting on its own"));
+    }
+
     kt::FileOpenChannel channel;  // outlives the window and everything the library builds in it
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Kestrune Timetable"));
@@ -42,6 +54,13 @@ int main(int argc, char** argv)
     if (!documents.isEmpty())
         delegate.openFiles(documents);  // queued until the library asks for them
     delegate.applicationDidFinishLaunching(&channel);
+    if (first && instance.listen()) {
+        QObject::connect(&instance, &kt::SingleInstance::filesReceived, &delegate, [&](const QStringList& paths) {
+            delegate.openFiles(paths);
+            window.raise();
+            window.activateWindow();
+        });
+    }
 
     kt::AppLibrary library;
     if (!library.load(QCoreApplication::applicationDirPath())) {
