@@ -117,7 +117,7 @@ void SingleInstance::acceptConnections()
             continue;
         }
         // A peer that never finishes its message does not keep the connection.
-        QTimer::singleShot(kConnectionTimeoutMs, socket,
+        QTimer::singleShot(m_connectionTimeoutMs, socket,
             [this, socket] { refuse(socket, QStringLiteral("message not complete in time")); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         readFrom(socket);

@@ -45,6 +45,8 @@ public:
     bool listen();
     // Tests replace the peer credential check's source.
     void setPeerUidReader(PeerUidReader reader) { m_peerUid = std::move(reader); }
+    // How long a connection may take to deliver its whole message (kConnectionTimeoutMs).
+    void setConnectionTimeout(int milliseconds) { m_connectionTimeoutMs = milliseconds; }
 
     QString socketPath() const;
     QString lockPath() const;
@@ -77,6 +79,7 @@ private:
     QLockFile m_lock;
     QLocalServer* m_server = nullptr;
     PeerUidReader m_peerUid;
+    int m_connectionTimeoutMs = kConnectionTimeoutMs;
 };
 
 }  // namespace kt

@@ -196,6 +196,22 @@ TEST_F(RunningInstanceTest, OversizedMessagesAreRefusedAndTheInstanceKeepsRunnin
     ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered().isEmpty(); }));
 }
 
+TEST_F(RunningInstanceTest, AConnectionThatNeverFinishesItsMessageIsDropped)
+{
+    m_instance.setConnectionTimeout(100);
+    QLocalSocket silent;
+    QByteArray answer;
+    QObject::connect(&silent, &QLocalSocket::readyRead, [&] { answer += silent.readAll(); });
+    silent.connectToServer(m_instance.socketPath());
+    silent.write(header(100) + "[\"/a");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.state() == QLocalSocket::UnconnectedState; }, 3000));
+    EXPECT_EQ(answer, QByteArrayLiteral("R"));
+    EXPECT_EQ(m_refusals, QStringList{QStringLiteral("message not complete in time")});
+
+    const QString school = test::createFile(m_documents, QStringLiteral("school.ktt"));
+    EXPECT_EQ(exchange(SingleInstance::encodeMessage({school})), QByteArrayLiteral("A"));
+}
+
 TEST_F(RunningInstanceTest, AConnectionFromAnotherUserIsRefusedUnread)
 {
     const QString school = test::createFile(m_documents, QStringLiteral("school.ktt"));
