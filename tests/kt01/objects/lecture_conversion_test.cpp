@@ -59,9 +59,9 @@ protected:
             lecture.sessionsPerWeek(), lecture.lectureType, lecture.optional, lecture.active};
     }
 
-    // Every session of the school belongs to a group lecture of the school that lists it; every
-    // session id of a group lecture and every lecture id of a teacher resolves; a teacher's
-    // lectures list the teacher.
+    // Every session of the school belongs to a group lecture of the school that lists it (or
+    // lists the multi-session holding it); every session id of a group lecture, room and teacher
+    // and every lecture id of a teacher resolves; a teacher's lectures list the teacher.
     void expectConsistent() const
     {
         QSet<QString> listed;
@@ -71,9 +71,26 @@ protected:
                 listed.insert(sessionId);
             }
         }
-        for (const Session* session : school->sessions())
-            EXPECT_TRUE(listed.contains(idText(*session))) << "orphan session " << session->id;
+        // A synchronised session is listed through the multi-session that holds it.
+        for (const Session* session : school->sessions()) {
+            const MultiSession* holder = session->getMultiSession();
+            const Session* listedAs = holder ? holder : session;
+            EXPECT_TRUE(listed.contains(idText(*listedAs))) << "orphan session " << session->id;
+        }
+        for (const Session* session : school->sessions()) {
+            EXPECT_FALSE(session->isDeleted()) << "session " << session->id;
+            if (const auto* multi = dynamic_cast<const MultiSession*>(session)) {
+                for (const Session* child : multi->getChildSessions(MultiSession::kEveryWeek))
+                    EXPECT_EQ(school->findSessionById(idText(*child)), child) << "child of " << session->id;
+            }
+        }
+        for (const Room* room : school->rooms()) {
+            for (const QString& sessionId : room->sessionIDs)
+                EXPECT_NE(school->findSessionById(sessionId), nullptr) << "room session " << sessionId.toStdString();
+        }
         for (const Professor* teacher : school->professors()) {
+            for (const QString& sessionId : teacher->sessionIDs)
+                EXPECT_NE(school->findSessionById(sessionId), nullptr) << "teacher session " << sessionId.toStdString();
             for (const QString& lectureId : teacher->lectureIDs()) {
                 const GroupLecture* lecture = school->findGroupLectureById(lectureId);
                 ASSERT_NE(lecture, nullptr) << "teacher lecture " << lectureId.toStdString();
@@ -166,6 +183,32 @@ TEST_F(LectureConversionTest, RoundTripKeepsTheLectureAndLeavesNoOrphans)
     EXPECT_EQ(school->sessions().size(), sessionsBefore);
     EXPECT_EQ(school->getNumLectures(), 1);
     expectConsistent();
+}
+
+TEST_F(LectureConversionTest, SynchronisedAndRoomedSessionsLeaveCleanly)
+{
+    CourseLecture* physics = addLecture(*year1, QStringLiteral("Physics"), 1);
+    Session* mathsA = groupLectureOf(*groups[0], maths->id)->getSessionInOrder(1);
+    Session* physicsB = groupLectureOf(*groups[1], physics->id)->getSessionInOrder(0);
+    ASSERT_EQ(mathsA->duration, physicsB->duration);
+    MultiSession* multi = addMultiSession();
+    ASSERT_TRUE(school->moveToMultiSession(*multi, *mathsA));
+    ASSERT_TRUE(school->moveToMultiSession(*multi, *physicsB));
+    Room* lab = addRoom(QStringLiteral("Lab"));
+    Session* roomed = groupLectureOf(*groups[1], maths->id)->getSessionInOrder(0);
+    roomed->setAssignedRoom(lab);
+    lab->sessionIDs.append(idText(*roomed));
+
+    ASSERT_NE(
+        LectureConversionService::convertToMultiLecture(static_cast<CourseSimpleLecture&>(*maths), *year1), nullptr);
+
+    expectConsistent();
+    // Maths left the multi-session; Physics stays synchronised through it.
+    EXPECT_TRUE(mathsA->isDeleted());
+    EXPECT_EQ(school->findSessionById(idText(*multi)), multi);
+    EXPECT_EQ(multi->getChildSessions(MultiSession::kEveryWeek), std::vector<Session*>{physicsB});
+    EXPECT_EQ(groupLectureOf(*groups[1], physics->id)->sessionIDs(), QStringList{idText(*multi)});
+    EXPECT_FALSE(lab->sessionIDs.contains(idText(*roomed)));
 }
 
 TEST_F(LectureConversionTest, MultiToSimpleReleasesTheSubLecturesTeachers)

@@ -37,6 +37,17 @@ public:
             place(*session(group, lecture, static_cast<int>(i)), places[i].day, places[i].hour, SessionStatus::fixed);
     }
 
+    // Synchronises the session with a session of group C, so its lecture lists the multi-session.
+    MultiSession* synchronise(Session& session)
+    {
+        MultiSession* multi = addMultiSession();
+        StudentGroup* groupC = addGroup(*year1, QStringLiteral("C"));
+        const bool moved = school->moveToMultiSession(*multi, session)
+            && school->moveToMultiSession(*multi, *groupLectureOf(*groupC, physics->id)->getSessionInOrder(0));
+        EXPECT_TRUE(moved);
+        return multi;
+    }
+
     static void expectAt(const Session& session, int day, int hour, SessionStatus status)
     {
         EXPECT_EQ(session.day, day);
@@ -101,6 +112,14 @@ TEST_F(CopyTimetableTest, SkipRulesCountWhatCannotBeCopied)
             3, 0},
         {"the target group does not take the lecture",
             [](CopyTimetableTest& t) { groupLectureOf(*t.groupB, t.maths->id)->setDoOptional(false); }, 0, 3},
+        {"a source session synchronised into a multi-session is not counted",
+            [](CopyTimetableTest& t) {
+                // Even fixed and placed, a multi-session stands for other groups' lectures too.
+                place(*t.synchronise(*t.session(*t.groupA, *t.maths, 1)), 1, 2, SessionStatus::fixed);
+            },
+            2, 0},
+        {"a target session synchronised into a multi-session",
+            [](CopyTimetableTest& t) { t.synchronise(*t.session(*t.groupB, *t.maths, 1)); }, 2, 1},
         {"free, unplaced and autolocated source sessions are not counted",
             [](CopyTimetableTest& t) {
                 place(*t.session(*t.groupA, *t.maths, 0), 0, 0, SessionStatus::autolocated);
@@ -224,6 +243,29 @@ TEST_F(CopyTimetableTest, FixedPlacedCountIgnoresFreeAndUnplacedSessions)
     place(*session(*groupA, *maths, 1), 0, 1, SessionStatus::locked);
     place(*session(*groupA, *maths, 2), -1, 3, SessionStatus::fixed);
     EXPECT_EQ(CopyTimetableService::_fixedPlacedCount(*mathsA), 1);
+}
+
+TEST_F(CopyTimetableTest, MultiLectureIsFollowedWhileOneSubLectureIs)
+{
+    auto languages = std::make_unique<CourseMultiLecture>(QStringLiteral("Languages"));
+    languages->initialiseWeeklyLoad(2);
+    auto* multi = static_cast<CourseMultiLecture*>(year1->addLecture(std::move(languages)));
+    multi->addSubLecture(std::make_unique<CourseSubLecture>(QStringLiteral("French")));
+    multi->addSubLecture(std::make_unique<CourseSubLecture>(QStringLiteral("German")));
+    fixAt(*groupA, *multi, {{0, 5}, {1, 5}});
+    auto* languagesA = static_cast<GroupMultiLecture*>(groupLectureOf(*groupA, multi->id));
+    for (GroupSubLecture* sub : languagesA->subLectures())
+        sub->setDoOptional(false);
+
+    const CopyTimetableResult unfollowed = CopyTimetableService::copy(*groupA, *groupB);
+    EXPECT_EQ(unfollowed.placed, 0);
+    EXPECT_EQ(unfollowed.skipped, 2);
+
+    languagesA->subLectures().back()->setDoOptional(true);
+    const CopyTimetableResult followed = CopyTimetableService::copy(*groupA, *groupB);
+    EXPECT_EQ(followed.placed, 2);
+    EXPECT_EQ(followed.skipped, 0);
+    expectAt(*session(*groupB, *multi, 1), 1, 5, SessionStatus::fixed);
 }
 
 }  // namespace
