@@ -1,0 +1,133 @@
+#include "kt01/ui/dialogs/workspace_dialogs.h"
+
+#include <memory>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "kt01/solver_cpsat/wait_for_task.h"
+#include "kt01/ui/dialogs/choice_dialog.h"
+#include "kt01/ui/screenshot.h"
+
+namespace kt {
+namespace {
+
+using test::waitForTask;
+
+class WorkspaceDialogsTest : public ::testing::Test {
+protected:
+    // Answers every choice dialog by clicking the button with that value (none: closes it).
+    void answerWith(std::optional<QString> value)
+    {
+        dialogs.setOpenedHook([this, value](QDialog* dialog) {
+            auto* choice = dynamic_cast<ChoiceDialog*>(dialog);
+            ASSERT_NE(choice, nullptr);
+            shownText = choice->text();
+            shownTitle = choice->windowTitle();
+            if (!value) {
+                choice->reject();
+                return;
+            }
+            QPushButton* button = choice->buttonFor(*value);
+            ASSERT_NE(button, nullptr) << value->toStdString();
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+    }
+
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    WorkspaceDialogs dialogs{window.get()};
+    QString shownTitle;
+    QString shownText;
+};
+
+TEST_F(WorkspaceDialogsTest, UnsavedChangesAnswersWithTheClickedButton)
+{
+    for (const QString& choice : {kChoiceCancel, kChoiceDiscard, kChoiceSave}) {
+        answerWith(choice);
+        EXPECT_EQ(waitForTask(dialogs.askUnsavedChanges("plan.ktt")), choice);
+    }
+    EXPECT_EQ(shownTitle, QStringLiteral("Unsaved Changes"));
+    EXPECT_EQ(shownText,
+        QStringLiteral("The document \"plan.ktt\" has unsaved changes. Do you want to save them before closing?"));
+    answerWith(std::nullopt);
+    EXPECT_EQ(waitForTask(dialogs.askUnsavedChanges("plan.ktt")), std::nullopt);
+}
+
+TEST_F(WorkspaceDialogsTest, PendingSolutionSaveFailedAndRestoreQuestions)
+{
+    answerWith(kChoiceFix);
+    EXPECT_EQ(waitForTask(dialogs.askPendingSolution("plan.ktt")), kChoiceFix);
+    EXPECT_EQ(shownText,
+        QStringLiteral("\"plan.ktt\" has sessions placed by the solver that have not been confirmed.\n\n"
+                       "Fix them as permanent sessions, or ignore and revert?"));
+    answerWith(QStringLiteral("true"));
+    EXPECT_TRUE(waitForTask(dialogs.askQuitAfterSaveFailure("plan.ktt")));
+    EXPECT_EQ(shownText, QStringLiteral("Failed to save plan.ktt. Do you want to quit anyway and lose your changes?"));
+    answerWith(QStringLiteral("false"));
+    EXPECT_FALSE(waitForTask(dialogs.askQuitAfterSaveFailure("plan.ktt")));
+    answerWith(std::nullopt);
+    EXPECT_FALSE(waitForTask(dialogs.askQuitAfterSaveFailure("plan.ktt")));
+    answerWith(kChoiceRestore);
+    EXPECT_EQ(waitForTask(dialogs.askRestoreBackup("plan.ktt")), kChoiceRestore);
+    EXPECT_EQ(shownTitle, QStringLiteral("Restore Backup?"));
+}
+
+TEST_F(WorkspaceDialogsTest, NothingIsAskedOnceTheWindowIsGone)
+{
+    bool opened = false;
+    dialogs.setOpenedHook([&](QDialog*) { opened = true; });
+    window.reset();
+    EXPECT_FALSE(dialogs.isMounted());
+    EXPECT_EQ(waitForTask(dialogs.askUnsavedChanges("plan.ktt")), std::nullopt);
+    EXPECT_FALSE(waitForTask(dialogs.askQuitAfterSaveFailure("plan.ktt")));
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(WorkspaceDialogsTest, TheSaveDialogSuggestsTheNameAndGivesThePath)
+{
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("Lyce_Saint-Jean_2024.ktt");
+    QString suggested;
+    dialogs.setOpenedHook([&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(files->windowTitle(), QStringLiteral("Save Timetable As"));
+        EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptSave);
+        if (auto* nameEdit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            suggested = nameEdit->text();
+        files->setDirectory(dir.path());
+        files->selectFile(chosen);
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    EXPECT_EQ(waitForTask(dialogs.chooseSavePath("Save Timetable As", "Lyce_Saint-Jean_2024", "ktt")), chosen);
+    EXPECT_EQ(suggested, QStringLiteral("Lyce_Saint-Jean_2024"));
+
+    dialogs.setOpenedHook([](QDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(waitForTask(dialogs.chooseSavePath("Save Timetable As", "plan", "ktt")), std::nullopt);
+}
+
+TEST_F(WorkspaceDialogsTest, Screenshots)
+{
+    struct Shot {
+        ChoiceDialog* dialog;
+        const char* name;
+    };
+    const Shot shots[] = {
+        {WorkspaceDialogs::unsavedChangesDialog("Lycée Saint-Jean.ktt", nullptr), "unsaved_changes_dialog"},
+        {WorkspaceDialogs::pendingSolutionDialog("Lycée Saint-Jean.ktt", nullptr), "pending_solution_dialog"},
+        {WorkspaceDialogs::restoreBackupDialog("Lycée Saint-Jean.ktt", nullptr), "restore_backup_dialog"},
+    };
+    for (const Shot& shot : shots) {
+        std::unique_ptr<ChoiceDialog> owned(shot.dialog);
+        owned->show();
+        EXPECT_FALSE(test::saveScreenshot(*owned, QString::fromLatin1(shot.name)).isEmpty()) << shot.name;
+    }
+}
+
+}  // namespace
+}  // namespace kt
