@@ -13,6 +13,7 @@
 #include "kt01/objects/professor.h"
 #include "kt01/objects/profiles/lecture_profile.h"
 #include "kt01/objects/profiles/professor_profile.h"
+#include "kt01/objects/relations/lecture_relation.h"
 #include "kt01/objects/room_category.h"
 #include "kt01/objects/room_instance.h"
 #include "kt01/objects/sessions/meeting_session.h"
@@ -130,6 +131,21 @@ std::vector<ProfessorProfile*> School::professorProfiles() const
 std::vector<LectureProfile*> School::lectureProfiles() const
 {
     return pointersOf(m_lectureProfiles);
+}
+
+std::vector<LectureRelation*> School::lectureRelations() const
+{
+    return pointersOf(m_lectureRelations);
+}
+
+LectureRelation* School::addLectureRelation(std::unique_ptr<LectureRelation> relation)
+{
+    if (!relation)
+        return nullptr;
+    relation->setSchool(this);
+    m_lectureRelations.push_back(std::move(relation));
+    notifyListeners();
+    return m_lectureRelations.back().get();
 }
 
 namespace {

@@ -36,6 +36,7 @@ namespace kt {
 class Course;
 class CourseLecture;
 class LectureProfile;
+class LectureRelation;
 class Meeting;
 class MultiSession;
 class Professor;
@@ -97,6 +98,7 @@ public:
     std::vector<StandBy*> standBys() const;
     std::vector<ProfessorProfile*> professorProfiles() const;
     std::vector<LectureProfile*> lectureProfiles() const;
+    std::vector<LectureRelation*> lectureRelations() const;
     // Every course's lectures, course by course.
     std::vector<CourseLecture*> courseLectures() const;
     // Every course's student groups, course by course.
@@ -159,6 +161,8 @@ public:
     Session* addSession(std::unique_ptr<Session> session);
     // Both kinds draw from the one profile counter; the stored profile is attached to the school
     // (its time boundaries follow the school's grid). No name check, no event.
+    // The relation is linked to the school and appended. No name check, no event.
+    LectureRelation* addLectureRelation(std::unique_ptr<LectureRelation> relation);
     ProfessorProfile* addProfessorProfile(std::unique_ptr<ProfessorProfile> profile);
     LectureProfile* addLectureProfile(std::unique_ptr<LectureProfile> profile);
     // A group joins the given course, else the course it already names (Course::addGroup, which
@@ -352,6 +356,7 @@ private:
     std::vector<std::unique_ptr<StandBy>> m_standBys;
     std::vector<std::unique_ptr<ProfessorProfile>> m_professorProfiles;
     std::vector<std::unique_ptr<LectureProfile>> m_lectureProfiles;
+    std::vector<std::unique_ptr<LectureRelation>> m_lectureRelations;
     std::unique_ptr<Room> m_anyRoom;
     std::vector<SchoolEventListener*> m_listeners;
     std::optional<QString> m_logoPath;
