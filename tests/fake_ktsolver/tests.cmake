@@ -18,3 +18,9 @@ if(TARGET kt_core_tests)
     KT_FAKE_KTSOLVER="$<TARGET_FILE:fake_ktsolver_complete>"
     KT_FAKE_KTSOLVER_WITHOUT_VERSION="$<TARGET_FILE:fake_ktsolver_without_version>")
 endif()
+
+# The end-to-end solver tests run the real shim from the build tree.
+if(TARGET kt_core_tests AND TARGET ktsolver)
+  add_dependencies(kt_core_tests ktsolver)
+  target_compile_definitions(kt_core_tests PRIVATE KT_KTSOLVER="$<TARGET_FILE:ktsolver>")
+endif()

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "kt01/solver_cpsat/cp_sat_executor.h"
+#include "kt01/solver_cpsat/cp_sat_engine.h"
 
 namespace kt {
 
@@ -16,6 +16,11 @@ public:
     void setExecutor(std::shared_ptr<CpSatExecutor> executor);
     // The registered executor, or null when the solve pipeline must use the heuristic solver.
     std::shared_ptr<CpSatExecutor> executor() const { return m_executor; }
+    // A new engine over the registered executor on every read; none without an executor.
+    std::unique_ptr<CpSatEngine> engine() const
+    {
+        return m_executor ? std::make_unique<CpSatEngine>(m_executor) : nullptr;
+    }
 
 private:
     std::shared_ptr<CpSatExecutor> m_executor;

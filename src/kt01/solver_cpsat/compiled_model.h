@@ -1,0 +1,65 @@
+// The CP-SAT model of one solve run and the sessions it places: each compiled session lists its
+// legal placements (candidate slots) and the model variable of each. Built by ModelCompiler,
+// read by CpSatEngine and dropped once the run's outcome is built: the compiled sessions point
+// into the open document (adapters, group lectures), so a model never outlives its run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include <QHash>
+#include <QString>
+
+#include "kt01/solver_cpsat/proto/cp_model.pb.h"
+#include "kt01/solver_v2/solver_session.h"
+
+namespace kt {
+
+class GroupLecture;
+
+// One placement of a session (or, in the occupancy maps, one occupied span): the day, the first
+// slot and the minutes [startMinute, endMinute) the span covers on that day.
+struct CandidateSlot {
+    int day = 0;
+    int slotIndex = 0;
+    int startMinute = 0;
+    int endMinute = 0;
+
+    // Same day and intersecting minutes; spans that only touch do not overlap.
+    bool overlaps(const CandidateSlot& other) const
+    {
+        return day == other.day && startMinute < other.endMinute && other.startMinute < endMinute;
+    }
+    // "d2@540(idx 1)"
+    QString toString() const;
+
+    friend bool operator==(const CandidateSlot&, const CandidateSlot&) = default;
+};
+
+// A session the model places: its candidates in order (days ascending, slots ascending within a
+// day), the variable of each, and the resources that decide its conflicts.
+struct CompiledSession {
+    std::shared_ptr<const solver::V1SessionAdapter> adapter;
+    QString id;  // the session id as decimal text
+    GroupLecture* lecture = nullptr;  // the adapter's group lecture (non-owning)
+    QString courseLectureId;  // "" when it cannot be read
+    std::vector<CandidateSlot> candidates;
+    std::vector<int> vars;  // same order and length as candidates
+    std::set<qint64> groupIds;
+    std::set<qint64> professorIds;
+    std::set<qint64> roomIds;
+    bool isDiverMain = false;
+};
+
+struct CompiledModel {
+    cpsat::CpModelProto proto;
+    std::vector<CompiledSession> sessions;
+
+    // The chosen candidate of every session that has a candidate at 1 among the values; variable
+    // indexes past the end of the values are skipped. Unplaced sessions are absent.
+    QHash<QString, CandidateSlot> decode(const std::vector<std::int64_t>& values) const;
+};
+
+}  // namespace kt

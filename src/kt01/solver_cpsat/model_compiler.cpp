@@ -1,0 +1,402 @@
+#include "kt01/solver_cpsat/model_compiler.h"
+
+#include <QHash>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/room.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/time/time_collection.h"
+
+namespace kt {
+
+namespace {
+
+bool hasSlot(const TimeCollection& tc, int day, int slot)
+{
+    return day >= 0 && day < tc.getDays() && slot >= 0 && slot < tc.getNumSlots(day);
+}
+
+bool isFixedOrLocked(const Session& session)
+{
+    return session.getStatus() == SessionStatus::fixed || session.getStatus() == SessionStatus::locked;
+}
+
+// A non-negative integer of an id text, or none ("abc", "-10", "").
+std::optional<qint64> nonNegativeId(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok && value >= 0 ? std::optional<qint64>(value) : std::nullopt;
+}
+
+void addIds(std::set<qint64>& ids, const QStringList& texts)
+{
+    for (const QString& text : texts) {
+        if (const std::optional<qint64> id = nonNegativeId(text))
+            ids.insert(*id);
+    }
+}
+
+// The session's own collection, else the school's master collection, else none.
+const TimeCollection* collectionOf(const Session* session, const School& school)
+{
+    if (session) {
+        if (const TimeCollection* own = session->getTimeCollection())
+            return own;
+    }
+    return school.getTimeCollection();
+}
+
+}  // namespace
+
+QString CandidateSlot::toString() const
+{
+    return QStringLiteral("d%1@%2(idx %3)").arg(day).arg(startMinute).arg(slotIndex);
+}
+
+QHash<QString, CandidateSlot> CompiledModel::decode(const std::vector<std::int64_t>& values) const
+{
+    QHash<QString, CandidateSlot> chosen;
+    for (const CompiledSession& session : sessions) {
+        for (std::size_t j = 0; j < session.candidates.size() && j < session.vars.size(); ++j) {
+            const int v = session.vars[j];
+            if (v < 0 || static_cast<std::size_t>(v) >= values.size())
+                continue;
+            if (values[static_cast<std::size_t>(v)] == 1) {
+                chosen.insert(session.id, session.candidates[j]);
+                break;
+            }
+        }
+    }
+    return chosen;
+}
+
+CompiledModel ModelCompiler::compile(const School& school)
+{
+    m_proto = cpsat::CpModelProto();
+    m_proto.set_name("kestrune-timetable");
+    m_objectiveTerms.clear();
+    m_sessions.clear();
+    m_notPlaced.clear();
+
+    const std::vector<CollectedSession> collected = _collectSessions(school);
+    const Occupancy occupancy = _collectOccupancy(school);
+    for (const CollectedSession& session : collected)
+        compileSession(session, school, occupancy);
+
+    _addResourceConflicts(m_sessions);
+    _addSameGlDaySpread(m_sessions);
+    _addDiverMatrix(m_sessions, school);
+    _addRelations(m_sessions, school);
+    _addWishTermsAndHints(m_sessions, school);
+    _addProfileConstraints(m_sessions, school);
+
+    if (!m_objectiveTerms.empty()) {
+        cpsat::CpObjectiveProto* objective = m_proto.mutable_objective();
+        for (const auto& [literal, weight] : m_objectiveTerms) {
+            objective->add_vars(literal);
+            objective->add_coeffs(weight);
+        }
+    }
+    CompiledModel model{std::move(m_proto), std::move(m_sessions)};
+    m_proto = cpsat::CpModelProto();
+    m_sessions.clear();
+    return model;
+}
+
+void ModelCompiler::compileSession(const CollectedSession& collected, const School& school, const Occupancy& occupancy)
+{
+    const Session* model = collected.adapter->modelSession();
+    CompiledSession session;
+    session.adapter = collected.adapter;
+    session.id = collected.id;
+    session.lecture = collected.lectures.front();
+    session.courseLectureId = _courseLectureId(session.lecture);
+    session.groupIds = _groupIdsOf(model, collected.lectures);
+    session.professorIds = _professorIds(model, collected.lectures);
+    session.roomIds = _bookedRoomIds(model, collected.lectures);
+    session.isDiverMain = _isDiverMain(session.lecture);
+    session.candidates =
+        _candidateSlots(collected, school, occupancy, session.groupIds, session.professorIds, session.roomIds);
+    if (session.candidates.empty() && !m_allowUnplaced) {
+        throw StateError(
+            QStringLiteral("Session %1 has no legal slot (all candidates cut by occupancy or impossible wishes)")
+                .arg(collected.id));
+    }
+
+    cpsat::BoolArgumentProto* exactlyOne = m_proto.add_constraints()->mutable_exactly_one();
+    for (std::size_t j = 0; j < session.candidates.size(); ++j) {
+        const int var = _newBoolVar(QStringLiteral("s%1_c%2").arg(collected.id).arg(j));
+        session.vars.push_back(var);
+        exactlyOne->add_literals(var);
+    }
+    if (m_allowUnplaced) {
+        const int notPlaced = _newBoolVar(QStringLiteral("s%1_np").arg(collected.id));
+        addObjectiveTerm(notPlaced, kNotPlacedWeight);
+        exactlyOne->add_literals(notPlaced);
+        m_notPlaced.insert(collected.id, notPlaced);
+    }
+    m_sessions.push_back(std::move(session));
+}
+
+// ---- Sessions and occupancy ----
+
+std::vector<ModelCompiler::CollectedSession> ModelCompiler::_collectSessions(const School& school) const
+{
+    std::vector<CollectedSession> collected;
+    QHash<QString, std::size_t> positions;
+    for (GroupLecture* lecture : school.getGroupLectures()) {
+        if (!lecture || lecture->isDeleted() || !lecture->isLective())
+            continue;
+        for (const Session* session : lecture->sessions()) {
+            if (!session || session->isDeleted() || isFixedOrLocked(*session))
+                continue;
+            const QString id = QString::number(session->id);
+            const auto known = positions.constFind(id);
+            if (known != positions.constEnd()) {
+                collected[*known].lectures.push_back(lecture);
+                continue;
+            }
+            positions.insert(id, collected.size());
+            collected.push_back({std::make_shared<solver::V1SessionAdapter>(school, *session), id, {lecture}});
+        }
+    }
+    return collected;
+}
+
+ModelCompiler::Occupancy ModelCompiler::_collectOccupancy(const School& school) const
+{
+    Occupancy occupancy;
+    const auto spanOf = [&school](const Session& session, qint64 minutes) -> std::optional<CandidateSlot> {
+        const TimeCollection* tc = collectionOf(&session, school);
+        if (!tc || !hasSlot(*tc, session.getDay(), session.getHour()))
+            return std::nullopt;
+        const int start = tc->getInterval(session.getDay(), session.getHour()).getStartMinutes();
+        return CandidateSlot{session.getDay(), session.getHour(), start, start + static_cast<int>(minutes)};
+    };
+
+    for (GroupLecture* lecture : school.getGroupLectures()) {
+        if (!lecture || lecture->isDeleted())
+            continue;
+        for (const Session* session : lecture->sessions()) {
+            if (!session || !session->isScheduled() || !isFixedOrLocked(*session))
+                continue;
+            const std::optional<CandidateSlot> span =
+                spanOf(*session, session->getDuration(session->getDay(), session->getHour()));
+            if (!span)
+                continue;
+            const std::vector<GroupLecture*> lectures{lecture};
+            for (const qint64 id : _groupIdsOf(session, lectures))
+                occupancy.groups[id].push_back(*span);
+            // The locked Lunch and Break sessions keep their groups free; they book nobody else.
+            if (!lecture->isLective())
+                continue;
+            for (const qint64 id : _professorIds(session, lectures))
+                occupancy.professors[id].push_back(*span);
+            for (const qint64 id : _bookedRoomIds(session, lectures))
+                occupancy.rooms[id].push_back(*span);
+        }
+    }
+
+    QSet<QString> seenMeetingSessions;
+    for (const Meeting* meeting : school.meetings()) {
+        if (!meeting || meeting->isDeleted())
+            continue;
+        for (const Session* session : meeting->getSessions()) {
+            if (!session || !session->isScheduled())
+                continue;
+            const QString id = QString::number(session->id);
+            if (seenMeetingSessions.contains(id))
+                continue;
+            seenMeetingSessions.insert(id);
+            const std::optional<CandidateSlot> span = spanOf(*session, meeting->duration);
+            if (!span)
+                continue;
+            for (const Professor* participant : meeting->participants()) {
+                if (participant)
+                    occupancy.professors[participant->id].push_back(*span);
+            }
+        }
+    }
+    return occupancy;
+}
+
+// ---- Candidates ----
+
+std::vector<CandidateSlot> ModelCompiler::_candidateSlots(const CollectedSession& collected, const School& school,
+    const Occupancy& occupancy, const std::set<qint64>& groupIds, const std::set<qint64>& professorIds,
+    const std::set<qint64>& roomIds) const
+{
+    std::vector<CandidateSlot> candidates;
+    const solver::V1SessionAdapter& adapter = *collected.adapter;
+    const TimeCollection* tc = collectionOf(adapter.modelSession(), school);
+    if (!tc)
+        return candidates;
+    const int length = adapter.slotLength();
+    for (int day = 0; day < tc->getDays(); ++day) {
+        for (int slot = 0; slot < tc->getNumSlots(day); ++slot) {
+            const std::optional<CandidateSlot> span = _spanAt(*tc, day, slot, length);
+            if (!span)
+                continue;
+            if (_hitsOccupancy(*span, groupIds, occupancy.groups)
+                || _hitsOccupancy(*span, professorIds, occupancy.professors)
+                || (!roomIds.empty() && _hitsOccupancy(*span, roomIds, occupancy.rooms)))
+                continue;
+            if (_isWishImpossible(adapter, collected.lectures.front(), school, *tc, *span))
+                continue;
+            candidates.push_back(*span);
+        }
+    }
+    return candidates;
+}
+
+std::optional<CandidateSlot> ModelCompiler::_spanAt(const TimeCollection& tc, int day, int slot, int length)
+{
+    if (!hasSlot(tc, day, slot) || tc.getSlotType(day, slot) != TimeCollection::kClassSlot)
+        return std::nullopt;
+    const int start = tc.getInterval(day, slot).getStartMinutes();
+    int end = tc.getInterval(day, slot).getEndMinutes();
+    for (int k = 1; k < length; ++k) {
+        const int next = slot + k;
+        if (!hasSlot(tc, day, next) || tc.getSlotType(day, next) != TimeCollection::kClassSlot)
+            return std::nullopt;
+        const KTInterval& interval = tc.getInterval(day, next);
+        if (interval.getStartMinutes() != end)
+            return std::nullopt;
+        end = interval.getEndMinutes();
+    }
+    return CandidateSlot{day, slot, start, end};
+}
+
+bool ModelCompiler::_hitsOccupancy(const CandidateSlot& span, const std::set<qint64>& ids, const SpanMap& map)
+{
+    for (const qint64 id : ids) {
+        const auto found = map.find(id);
+        if (found == map.end())
+            continue;
+        for (const CandidateSlot& occupied : found->second) {
+            if (occupied.overlaps(span))
+                return true;
+        }
+    }
+    return false;
+}
+
+// ---- Identities ----
+
+std::set<qint64> ModelCompiler::_groupIdsOf(const Session* session, const std::vector<GroupLecture*>& lectures)
+{
+    std::set<qint64> ids;
+    if (session) {
+        for (const StudentGroup* group : session->getResources()->groups()) {
+            if (group)
+                ids.insert(group->id);
+        }
+    }
+    for (const GroupLecture* lecture : lectures) {
+        if (const StudentGroup* group = lecture ? lecture->getGroup() : nullptr)
+            ids.insert(group->id);
+    }
+    return ids;
+}
+
+std::set<qint64> ModelCompiler::_professorIds(const Session* session, const std::vector<GroupLecture*>& lectures)
+{
+    std::set<qint64> ids;
+    if (session) {
+        for (const Professor* professor : session->getResources()->professors()) {
+            if (professor)
+                ids.insert(professor->id);
+        }
+    }
+    for (const GroupLecture* lecture : lectures) {
+        if (lecture)
+            addIds(ids, lecture->professorIDs());
+    }
+    return ids;
+}
+
+std::set<qint64> ModelCompiler::_bookedRoomIds(const Session* session, const std::vector<GroupLecture*>& lectures)
+{
+    std::set<qint64> ids;
+    if (session && session->roomID)
+        addIds(ids, {*session->roomID});
+    for (const GroupLecture* lecture : lectures) {
+        if (!lecture)
+            continue;
+        addIds(ids, lecture->roomIDs());
+        if (const CourseLecture* courseLecture = lecture->courseLecture())
+            addIds(ids, courseLecture->roomIDs());
+    }
+    return ids;
+}
+
+QString ModelCompiler::_courseLectureId(const GroupLecture* lecture)
+{
+    return lecture ? lecture->getCourseLectureID().value_or(QString()) : QString();
+}
+
+bool ModelCompiler::_isDiverMain(const GroupLecture* lecture)
+{
+    const CourseLecture* courseLecture = lecture ? lecture->courseLecture() : nullptr;
+    return courseLecture && courseLecture->isDiverMain();
+}
+
+// ---- Model building ----
+
+int ModelCompiler::_newBoolVar(const QString& name)
+{
+    return newIntVar(name, 0, 1);
+}
+
+int ModelCompiler::newIntVar(const QString& name, std::int64_t lo, std::int64_t hi)
+{
+    cpsat::IntegerVariableProto* variable = m_proto.add_variables();
+    variable->set_name(name.toStdString());
+    variable->add_domain(lo);
+    variable->add_domain(hi);
+    return m_proto.variables_size() - 1;
+}
+
+void ModelCompiler::addBoolOr(const std::vector<int>& literals)
+{
+    cpsat::BoolArgumentProto* clause = m_proto.add_constraints()->mutable_bool_or();
+    for (const int literal : literals)
+        clause->add_literals(literal);
+}
+
+void ModelCompiler::_addLinear(const std::vector<int>& vars, std::int64_t lo, std::int64_t hi,
+    std::optional<int> onlyIf, const std::vector<std::int64_t>& coeffs)
+{
+    if (vars.empty())
+        return;
+    cpsat::ConstraintProto* constraint = m_proto.add_constraints();
+    cpsat::LinearConstraintProto* linear = constraint->mutable_linear();
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+        linear->add_vars(vars[i]);
+        linear->add_coeffs(i < coeffs.size() ? coeffs[i] : 1);
+    }
+    linear->add_domain(lo);
+    linear->add_domain(hi);
+    if (onlyIf)
+        constraint->add_enforcement_literal(*onlyIf);
+}
+
+int ModelCompiler::indicatorOf(const QString& name, const std::vector<int>& literals)
+{
+    const int used = _newBoolVar(name);
+    for (const int literal : literals)
+        addBoolOr({_not(literal), used});
+    std::vector<int> some{_not(used)};
+    some.insert(some.end(), literals.begin(), literals.end());
+    addBoolOr(some);
+    return used;
+}
+
+}  // namespace kt

@@ -1,0 +1,135 @@
+// Turns the open lecture sessions of a school into one CP-SAT model: a Boolean variable per
+// legal placement of each session, exactly one of them true, and the hard and soft rules of
+// the timetable (resource conflicts, day spread, diversification, relations, wishes, profiles)
+// over those variables. Fixed and locked sessions and scheduled meetings are not variables:
+// they are occupancy that removes candidates before any variable exists. Rooms are not decided.
+// One compiler serves one compile call; the model it returns points into the school.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+#include "kt01/solver_cpsat/compiled_model.h"
+
+namespace kt {
+
+class LectureRelation;
+class Session;
+class Profile;
+class School;
+class TimeCollection;
+class Wisher;
+
+class ModelCompiler {
+public:
+    // The cost of a session left unplaced in a get-best run: above every other objective term.
+    static constexpr std::int64_t kNotPlacedWeight = 1'000'000;
+    static constexpr std::int64_t kPossibleWishWeight = 1;
+    static constexpr std::int64_t kTimeOfDayWeight = 3;
+    static constexpr std::int64_t kGapWeight = 2;
+    static constexpr std::int64_t kPeakWeight = 2;
+
+    // allowUnplaced: every session may stay unplaced at kNotPlacedWeight (the get-best run).
+    explicit ModelCompiler(bool allowUnplaced = false)
+        : m_allowUnplaced(allowUnplaced)
+    {
+    }
+
+    bool allowUnplaced() const { return m_allowUnplaced; }
+
+    // Raises StateError "Session <id> has no legal slot (...)" when a session has no candidate
+    // in a normal run.
+    CompiledModel compile(const School& school);
+
+    static int _not(int literal) { return -literal - 1; }
+
+private:
+    using SpanMap = std::map<qint64, std::vector<CandidateSlot>>;
+    struct Occupancy {
+        SpanMap groups;
+        SpanMap professors;
+        SpanMap rooms;
+    };
+    struct CollectedSession {
+        std::shared_ptr<const solver::V1SessionAdapter> adapter;
+        QString id;
+        std::vector<GroupLecture*> lectures;
+    };
+    using Sessions = std::vector<CompiledSession>;
+    using SessionRefs = std::vector<const CompiledSession*>;
+    using DayVars = std::vector<std::pair<int, int>>;  // (day, variable) in order of first day
+
+    // ---- Core: sessions, occupancy, candidates, variables ----
+    std::vector<CollectedSession> _collectSessions(const School& school) const;
+    Occupancy _collectOccupancy(const School& school) const;
+    std::vector<CandidateSlot> _candidateSlots(const CollectedSession& collected, const School& school,
+        const Occupancy& occupancy, const std::set<qint64>& groupIds, const std::set<qint64>& professorIds,
+        const std::set<qint64>& roomIds) const;
+    static std::optional<CandidateSlot> _spanAt(const TimeCollection& tc, int day, int slot, int length);
+    static bool _hitsOccupancy(const CandidateSlot& span, const std::set<qint64>& ids, const SpanMap& map);
+    // The identities of a session (none: only what its lectures give). Unreadable parts count
+    // as empty.
+    static std::set<qint64> _groupIdsOf(const kt::Session* session, const std::vector<GroupLecture*>& lectures);
+    static std::set<qint64> _professorIds(const kt::Session* session, const std::vector<GroupLecture*>& lectures);
+    static std::set<qint64> _bookedRoomIds(const kt::Session* session, const std::vector<GroupLecture*>& lectures);
+    static QString _courseLectureId(const GroupLecture* lecture);
+    static bool _isDiverMain(const GroupLecture* lecture);
+    void compileSession(const CollectedSession& collected, const School& school, const Occupancy& occupancy);
+
+    // ---- Model building ----
+    int _newBoolVar(const QString& name);
+    int newIntVar(const QString& name, std::int64_t lo, std::int64_t hi);
+    void addBoolOr(const std::vector<int>& literals);
+    void addNotBoth(int x, int y) { addBoolOr({_not(x), _not(y)}); }
+    // lo <= sum(literals) <= hi, coefficients 1 unless given; nothing for an empty list.
+    void _addLinear(const std::vector<int>& vars, std::int64_t lo, std::int64_t hi,
+        std::optional<int> onlyIf = std::nullopt, const std::vector<std::int64_t>& coeffs = {});
+    void addObjectiveTerm(int literal, std::int64_t weight) { m_objectiveTerms.emplace_back(literal, weight); }
+    // The variable of the day: true exactly when one of the literals is.
+    int indicatorOf(const QString& name, const std::vector<int>& literals);
+
+    // ---- Resource conflicts, day spread, diversification, relations ----
+    void _addResourceConflicts(const Sessions& sessions);
+    void _forbidOverlaps(const CompiledSession& a, const CompiledSession& b);
+    void _addSameGlDaySpread(const Sessions& sessions);
+    void _forbidSameDay(const CompiledSession& a, const CompiledSession& b);
+    void _addDiverMatrix(const Sessions& sessions, const School& school);
+    void _addRelations(const Sessions& sessions, const School& school);
+    void _addAlwaysSameDay(const SessionRefs& a, const SessionRefs& b, const LectureRelation& relation);
+    std::optional<int> _dayUsedVar(const SessionRefs& sessions, int day, const QString& tag);
+
+    // ---- Wishes and hints ----
+    static int _worstWish(const Wisher& wisher, const TimeCollection& tc, const CandidateSlot& slot);
+    static bool _isWishImpossible(const solver::V1SessionAdapter& adapter, const GroupLecture* lecture,
+        const School& school, const TimeCollection& tc, const CandidateSlot& slot);
+    void _addWishTermsAndHints(const Sessions& sessions, const School& school);
+
+    // ---- Profiles and adjacency ----
+    void _addProfileConstraints(const Sessions& sessions, const School& school);
+    void _addProfessorProfiles(const Sessions& sessions, const School& school);
+    void _addLectureProfiles(const Sessions& sessions);
+    void _addProfessorAdjacency(const Sessions& sessions, const School& school);
+    DayVars _dayUsedVars(const SessionRefs& sessions, const QString& prefix);
+    DayVars _halfDayUsedVars(
+        const SessionRefs& sessions, const QString& prefix, const std::function<bool(const CandidateSlot&)>& take);
+    // At most `free` of `days` days may be used: sum(indicators) <= days - free. More free days
+    // than the grid has makes every indicated day unusable (with a warning).
+    void capUsedDays(const DayVars& used, int days, int free, const QString& what);
+
+    bool m_allowUnplaced;
+    cpsat::CpModelProto m_proto;
+    std::vector<std::pair<int, std::int64_t>> m_objectiveTerms;
+    std::vector<CompiledSession> m_sessions;
+    // The not-placed variable of each session of a get-best run, by session id.
+    QHash<QString, int> m_notPlaced;
+};
+
+}  // namespace kt

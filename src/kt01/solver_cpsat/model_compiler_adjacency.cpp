@@ -1,0 +1,267 @@
+// The shape of a professor's working day, slot by slot on the school's master grid: busy,
+// before/after and span indicators per slot, from which gaps, runs of back-to-back sessions,
+// the time at school per day and week, a free lunch pause and the soft preferences for compact
+// and balanced days are stated. Break and lunch slots are never gaps.
+#include <algorithm>
+#include <exception>
+#include <map>
+
+#include "kt01/objects/professor.h"
+#include "kt01/objects/profiles/professor_profile.h"
+#include "kt01/objects/school.h"
+#include "kt01/solver_cpsat/model_compiler.h"
+#include "kt01/time/time_collection.h"
+
+namespace kt {
+
+namespace {
+
+struct GridSlot {
+    int start = 0;
+    int end = 0;
+    bool isClass = false;
+};
+
+// The rules of one professor's profile that this layer states; inactive ones are 0 (or -1 for
+// the gap maximum, where 0 forbids every gap).
+struct AdjacencyRules {
+    int maxGaps = -1;
+    int maxContinuous = 0;
+    int maxWeeklyMinutes = 0;
+    int maxDailyMinutes = 0;
+    int lunchPause = 0;
+    int lunchStart = 0;
+    int lunchEnd = 0;
+    bool compact = false;
+    bool balanced = false;
+
+    bool gapsActive() const { return maxGaps >= 0; }
+    bool lunchActive() const { return lunchPause > 0; }
+    bool anyHardRule() const
+    {
+        return gapsActive() || maxContinuous > 0 || maxWeeklyMinutes > 0 || maxDailyMinutes > 0 || lunchActive();
+    }
+};
+
+AdjacencyRules rulesOf(ProfessorProfile& profile, const School& school)
+{
+    AdjacencyRules rules;
+    if (profile.isActive(&profile.maxGapsItem()))
+        rules.maxGaps = profile.maxGaps();
+    if (profile.isActive(&profile.maxContinuousSessionsItem()))
+        rules.maxContinuous = std::max(0, profile.maxContinuousSessions());
+    if (profile.isActive(&profile.stayMaxItem()))
+        rules.maxWeeklyMinutes = std::max(0, profile.maxPermanenceHours()) * 60;
+    if (profile.isActive(&profile.maxDailyStayItem()))
+        rules.maxDailyMinutes = std::max(0, profile.maxDailyPermanenceHours());
+    try {
+        const auto& start = profile.getLunchRangeStart();
+        const auto& end = profile.getLunchRangeEnd();
+        if (school.lunchPause > 0 && start && end && end->minutes() > start->minutes()) {
+            rules.lunchPause = static_cast<int>(school.lunchPause);
+            rules.lunchStart = start->minutes();
+            rules.lunchEnd = end->minutes();
+        }
+    } catch (const std::exception&) {
+        rules.lunchPause = 0;
+    }
+    if (rules.anyHardRule()) {
+        rules.compact = profile.compactSessions;
+        rules.balanced = profile.balancedDays;
+    }
+    return rules;
+}
+
+std::vector<GridSlot> gridDay(const TimeCollection& grid, int day)
+{
+    std::vector<GridSlot> slots;
+    for (int k = 0; k < grid.getNumSlots(day); ++k) {
+        const KTInterval& interval = grid.getInterval(day, k);
+        slots.push_back({interval.getStartMinutes(), interval.getEndMinutes(),
+            grid.getSlotType(day, k) == TimeCollection::kClassSlot});
+    }
+    return slots;
+}
+
+}  // namespace
+
+void ModelCompiler::_addProfessorAdjacency(const Sessions& sessions, const School& school)
+{
+    const TimeCollection* grid = school.getTimeCollection();
+    if (!grid)
+        return;
+    for (const Professor* professor : school.professors()) {
+        ProfessorProfile* profile = professor ? professor->getProfile() : nullptr;
+        if (!profile)
+            continue;
+        const AdjacencyRules rules = rulesOf(*profile, school);
+        if (!rules.anyHardRule())
+            continue;
+        SessionRefs own;
+        for (const CompiledSession& session : sessions) {
+            if (session.professorIds.contains(professor->id))
+                own.push_back(&session);
+        }
+        if (own.empty())
+            continue;
+        const QString p = QString::number(professor->id);
+        const auto name = [&p](const char* kind, int day, int k) {
+            return QStringLiteral("p%1%2_d%3k%4").arg(p, QLatin1String(kind)).arg(day).arg(k);
+        };
+
+        std::vector<int> weekVars;
+        std::vector<std::int64_t> weekMinutes;
+        for (int day = 0; day < grid->getDays(); ++day) {
+            const std::vector<GridSlot> slots = gridDay(*grid, day);
+            const int n = static_cast<int>(slots.size());
+            using Opt = std::optional<int>;
+            std::vector<Opt> busy(n), pre(n), suf(n), span(n);
+
+            for (int k = 0; k < n; ++k) {
+                std::vector<int> literals;
+                for (const CompiledSession* session : own) {
+                    for (std::size_t j = 0; j < session->candidates.size(); ++j) {
+                        const CandidateSlot& c = session->candidates[j];
+                        if (c.day == day && c.startMinute < slots[k].end && slots[k].start < c.endMinute)
+                            literals.push_back(session->vars[j]);
+                    }
+                }
+                if (!literals.empty())
+                    busy[k] = indicatorOf(name("b", day, k), literals);
+            }
+            if (std::none_of(busy.begin(), busy.end(), [](const Opt& b) { return b.has_value(); }))
+                continue;
+
+            const auto chain = [&](std::vector<Opt>& out, const char* kind, int k, const Opt& neighbour) {
+                std::vector<int> parts;
+                if (neighbour)
+                    parts.push_back(*neighbour);
+                if (busy[k])
+                    parts.push_back(*busy[k]);
+                if (!parts.empty())
+                    out[k] = indicatorOf(name(kind, day, k), parts);
+            };
+            for (int k = 0; k < n; ++k)
+                chain(pre, "pre", k, k > 0 ? pre[k - 1] : Opt());
+            for (int k = n - 1; k >= 0; --k)
+                chain(suf, "suf", k, k + 1 < n ? suf[k + 1] : Opt());
+            for (int k = 0; k < n; ++k) {
+                if (!pre[k] || !suf[k])
+                    continue;
+                const int sp = _newBoolVar(name("sp", day, k));
+                addBoolOr({_not(sp), *pre[k]});
+                addBoolOr({_not(sp), *suf[k]});
+                addBoolOr({sp, _not(*pre[k]), _not(*suf[k])});
+                span[k] = sp;
+            }
+
+            if (rules.gapsActive() || rules.compact) {
+                std::vector<int> gaps;
+                for (int k = 0; k < n; ++k) {
+                    if (!slots[k].isClass || !span[k])
+                        continue;
+                    const int h = _newBoolVar(name("h", day, k));
+                    if (busy[k])
+                        addBoolOr({h, _not(*span[k]), *busy[k]});
+                    else
+                        addBoolOr({h, _not(*span[k])});
+                    gaps.push_back(h);
+                }
+                if (rules.gapsActive())
+                    _addLinear(gaps, 0, rules.maxGaps);
+                if (rules.compact) {
+                    for (const int h : gaps)
+                        addObjectiveTerm(h, kGapWeight);
+                }
+            }
+
+            if (rules.maxContinuous > 0) {
+                const int c = rules.maxContinuous;
+                for (int s = 0; s < n; ++s) {
+                    std::vector<int> run;
+                    for (int k = s; k < n && static_cast<int>(run.size()) < c + 1; ++k) {
+                        if (!slots[k].isClass || !busy[k] || (k > s && slots[k].start != slots[k - 1].end))
+                            break;
+                        run.push_back(_not(*busy[k]));
+                    }
+                    if (static_cast<int>(run.size()) == c + 1)
+                        addBoolOr(run);
+                }
+            }
+
+            if (rules.maxDailyMinutes > 0 || rules.maxWeeklyMinutes > 0) {
+                std::vector<int> vars;
+                std::vector<std::int64_t> minutes;
+                for (int k = 0; k < n; ++k) {
+                    if (span[k]) {
+                        vars.push_back(*span[k]);
+                        minutes.push_back(slots[k].end - slots[k].start);
+                    }
+                }
+                if (rules.maxDailyMinutes > 0)
+                    _addLinear(vars, 0, rules.maxDailyMinutes, std::nullopt, minutes);
+                weekVars.insert(weekVars.end(), vars.begin(), vars.end());
+                weekMinutes.insert(weekMinutes.end(), minutes.begin(), minutes.end());
+            }
+
+            if (rules.lunchActive()) {
+                std::vector<int> lunchVars;
+                std::vector<std::int64_t> overlaps;
+                std::int64_t total = 0;
+                Opt before, after;
+                for (int k = 0; k < n; ++k) {
+                    if (!busy[k])
+                        continue;
+                    const int overlap =
+                        std::min(slots[k].end, rules.lunchEnd) - std::max(slots[k].start, rules.lunchStart);
+                    if (overlap > 0) {
+                        lunchVars.push_back(*busy[k]);
+                        overlaps.push_back(overlap);
+                        total += overlap;
+                    }
+                    if (slots[k].start <= rules.lunchStart)
+                        before = pre[k];
+                    if (!after && slots[k].end >= rules.lunchEnd)
+                        after = suf[k];
+                }
+                if (!lunchVars.empty() && total > rules.lunchPause && before && after) {
+                    const int lx = _newBoolVar(QStringLiteral("p%1lx_d%2").arg(p).arg(day));
+                    addBoolOr({lx, _not(*before), _not(*after)});
+                    _addLinear(lunchVars, 0, total - rules.lunchPause, lx, overlaps);
+                }
+            }
+        }
+
+        if (rules.maxWeeklyMinutes > 0)
+            _addLinear(weekVars, 0, rules.maxWeeklyMinutes, std::nullopt, weekMinutes);
+
+        if (rules.balanced) {
+            std::map<int, std::vector<int>> byDay;
+            std::vector<int> dayOrder;
+            for (const CompiledSession* session : own) {
+                for (std::size_t j = 0; j < session->candidates.size(); ++j) {
+                    const int day = session->candidates[j].day;
+                    if (!byDay.contains(day))
+                        dayOrder.push_back(day);
+                    byDay[day].push_back(session->vars[j]);
+                }
+            }
+            if (dayOrder.size() < 2)
+                continue;
+            std::size_t largest = 0;
+            for (const auto& [day, literals] : byDay)
+                largest = std::max(largest, literals.size());
+            const int peak = newIntVar(QStringLiteral("p%1_peak").arg(p), 0, static_cast<std::int64_t>(largest));
+            for (const int day : dayOrder) {
+                std::vector<int> vars = byDay[day];
+                std::vector<std::int64_t> coeffs(vars.size(), 1);
+                vars.push_back(peak);
+                coeffs.push_back(-1);
+                _addLinear(vars, -1'000'000, 0, std::nullopt, coeffs);
+            }
+            addObjectiveTerm(peak, kPeakWeight);
+        }
+    }
+}
+
+}  // namespace kt

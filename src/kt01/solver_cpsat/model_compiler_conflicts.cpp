@@ -1,0 +1,277 @@
+// The hard rules between sessions: resource conflicts, the day spread of one group lecture, the
+// diversification matrix and the relations between lectures, mostly as not-both clauses.
+#include <algorithm>
+#include <map>
+
+#include "kt01/objects/course.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/relations/lecture_relation.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/solver_cpsat/model_compiler.h"
+#include "kt01/utils/console.h"
+
+namespace kt {
+
+namespace {
+
+bool sharesAny(const std::set<qint64>& a, const std::set<qint64>& b)
+{
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() && j != b.end()) {
+        if (*i == *j)
+            return true;
+        if (*i < *j)
+            ++i;
+        else
+            ++j;
+    }
+    return false;
+}
+
+// Groups the items by key, keys and items in order of first appearance.
+template <typename Item, typename KeyOf>
+std::vector<std::vector<Item>> groupInOrder(const std::vector<Item>& items, KeyOf keyOf)
+{
+    std::vector<std::vector<Item>> groups;
+    QHash<QString, std::size_t> positions;
+    for (const Item& item : items) {
+        const QString key = keyOf(item);
+        const auto found = positions.constFind(key);
+        if (found == positions.constEnd()) {
+            positions.insert(key, groups.size());
+            groups.push_back({item});
+        } else {
+            groups[*found].push_back(item);
+        }
+    }
+    return groups;
+}
+
+// A placement pair a relation of this type forbids; none for a type without pair rule.
+using PairRule = bool (*)(const CandidateSlot&, const CandidateSlot&);
+
+int weekKey(const CandidateSlot& slot)
+{
+    return slot.day * 10000 + slot.startMinute;
+}
+
+std::optional<PairRule> pairRuleOf(const QString& type)
+{
+    static const std::map<QString, PairRule> rules{
+        {QStringLiteral("NeverSameDay"), [](const CandidateSlot& a, const CandidateSlot& b) { return a.day == b.day; }},
+        {QStringLiteral("NeverBefore"),
+            [](const CandidateSlot& a, const CandidateSlot& b) { return weekKey(a) < weekKey(b); }},
+        {QStringLiteral("NeverAfter"),
+            [](const CandidateSlot& a, const CandidateSlot& b) { return weekKey(a) > weekKey(b); }},
+        {QStringLiteral("AlwaysBefore"),
+            [](const CandidateSlot& a, const CandidateSlot& b) { return weekKey(a) >= weekKey(b); }},
+        {QStringLiteral("AlwaysAfter"),
+            [](const CandidateSlot& a, const CandidateSlot& b) { return weekKey(a) <= weekKey(b); }},
+    };
+    const auto found = rules.find(type);
+    return found == rules.end() ? std::nullopt : std::optional<PairRule>(found->second);
+}
+
+struct DiverEntry {
+    bool isMain = false;
+    const CompiledSession* session = nullptr;
+    std::optional<qint64> topic;
+};
+
+bool diverEntriesClash(const DiverEntry& e, const DiverEntry& f)
+{
+    const bool mainAgainstOrdinary = (e.isMain && !f.isMain && !f.topic) || (f.isMain && !e.isMain && !e.topic);
+    const bool differentTopics = e.topic && f.topic && *e.topic != *f.topic;
+    return mainAgainstOrdinary || differentTopics;
+}
+
+}  // namespace
+
+void ModelCompiler::_forbidOverlaps(const CompiledSession& a, const CompiledSession& b)
+{
+    for (std::size_t i = 0; i < a.candidates.size(); ++i) {
+        for (std::size_t j = 0; j < b.candidates.size(); ++j) {
+            if (a.candidates[i].overlaps(b.candidates[j]))
+                addNotBoth(a.vars[i], b.vars[j]);
+        }
+    }
+}
+
+void ModelCompiler::_forbidSameDay(const CompiledSession& a, const CompiledSession& b)
+{
+    for (std::size_t i = 0; i < a.candidates.size(); ++i) {
+        for (std::size_t j = 0; j < b.candidates.size(); ++j) {
+            if (a.candidates[i].day == b.candidates[j].day)
+                addNotBoth(a.vars[i], b.vars[j]);
+        }
+    }
+}
+
+void ModelCompiler::_addResourceConflicts(const Sessions& sessions)
+{
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        for (std::size_t j = i + 1; j < sessions.size(); ++j) {
+            const CompiledSession& a = sessions[i];
+            const CompiledSession& b = sessions[j];
+            if (sharesAny(a.groupIds, b.groupIds) || sharesAny(a.professorIds, b.professorIds)
+                || sharesAny(a.roomIds, b.roomIds))
+                _forbidOverlaps(a, b);
+        }
+    }
+}
+
+void ModelCompiler::_addSameGlDaySpread(const Sessions& sessions)
+{
+    SessionRefs spread;
+    for (const CompiledSession& session : sessions) {
+        if (!session.isDiverMain)
+            spread.push_back(&session);
+    }
+    const auto groups = groupInOrder(spread, [](const CompiledSession* session) {
+        return session->lecture ? QString::number(session->lecture->id) : QString();
+    });
+    for (const SessionRefs& group : groups) {
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            for (std::size_t j = i + 1; j < group.size(); ++j)
+                _forbidSameDay(*group[i], *group[j]);
+        }
+    }
+}
+
+void ModelCompiler::_addDiverMatrix(const Sessions& sessions, const School& school)
+{
+    for (const Course* course : school.courses()) {
+        if (!course)
+            continue;
+        for (const StudentGroup* dg : course->diversificationGroups()) {
+            if (!dg)
+                continue;
+            std::set<qint64> members{dg->id};
+            members.insert(dg->feederGroupIds.begin(), dg->feederGroupIds.end());
+
+            std::vector<DiverEntry> entries;
+            for (const CompiledSession& session : sessions) {
+                if (!sharesAny(session.groupIds, members))
+                    continue;
+                const CourseLecture* courseLecture = session.lecture ? session.lecture->courseLecture() : nullptr;
+                if (!courseLecture)
+                    continue;
+                if (session.groupIds.contains(dg->id)) {
+                    if (courseLecture->isDiverMain() && courseLecture->diverTopicId)
+                        entries.push_back({true, &session, courseLecture->diverTopicId});
+                } else {
+                    entries.push_back({false, &session,
+                        courseLecture->isDiverSubstitute() ? courseLecture->diverTopicId : std::nullopt});
+                }
+            }
+            for (std::size_t e = 0; e < entries.size(); ++e) {
+                for (std::size_t f = e + 1; f < entries.size(); ++f) {
+                    if (diverEntriesClash(entries[e], entries[f]))
+                        _forbidOverlaps(*entries[e].session, *entries[f].session);
+                }
+            }
+        }
+    }
+}
+
+void ModelCompiler::_addRelations(const Sessions& sessions, const School& school)
+{
+    const std::vector<LectureRelation*> relations = school.lectureRelations();
+    if (relations.empty())
+        return;
+    SessionRefs all;
+    for (const CompiledSession& session : sessions)
+        all.push_back(&session);
+    QHash<QString, SessionRefs> byCourseLecture;
+    for (SessionRefs& group : groupInOrder(all, [](const CompiledSession* s) { return s->courseLectureId; }))
+        byCourseLecture.insert(group.front()->courseLectureId, std::move(group));
+
+    for (const LectureRelation* relation : relations) {
+        if (!relation || !relation->enabled || !relation->lecture1ID || !relation->lecture2ID)
+            continue;
+        const auto a = byCourseLecture.constFind(*relation->lecture1ID);
+        const auto b = byCourseLecture.constFind(*relation->lecture2ID);
+        if (a == byCourseLecture.constEnd() || b == byCourseLecture.constEnd())
+            continue;
+        const QString type = relation->getRelationType();
+        if (type == QLatin1String("AlwaysSameDay")) {
+            _addAlwaysSameDay(*a, *b, *relation);
+            continue;
+        }
+        const std::optional<PairRule> forbidden = pairRuleOf(type);
+        if (!forbidden)
+            continue;
+        for (const CompiledSession* sa : *a) {
+            for (const CompiledSession* sb : *b) {
+                for (std::size_t i = 0; i < sa->candidates.size(); ++i) {
+                    for (std::size_t j = 0; j < sb->candidates.size(); ++j) {
+                        if ((*forbidden)(sa->candidates[i], sb->candidates[j]))
+                            addNotBoth(sa->vars[i], sb->vars[j]);
+                    }
+                }
+            }
+        }
+    }
+}
+
+void ModelCompiler::_addAlwaysSameDay(const SessionRefs& a, const SessionRefs& b, const LectureRelation& relation)
+{
+    std::vector<int> days;
+    for (const SessionRefs* side : {&a, &b}) {
+        for (const CompiledSession* session : *side) {
+            for (const CandidateSlot& candidate : session->candidates) {
+                if (std::find(days.begin(), days.end(), candidate.day) == days.end())
+                    days.push_back(candidate.day);
+            }
+        }
+    }
+    std::vector<int> both;
+    for (const int day : days) {
+        const std::optional<int> ua = _dayUsedVar(a, day, QStringLiteral("a"));
+        const std::optional<int> ub = _dayUsedVar(b, day, QStringLiteral("b"));
+        if (!ua || !ub)
+            continue;
+        const int together = _newBoolVar(QStringLiteral("asd_both_d%1").arg(day));
+        addBoolOr({_not(together), *ua});
+        addBoolOr({_not(together), *ub});
+        both.push_back(together);
+    }
+    if (!both.empty()) {
+        addBoolOr(both);
+        return;
+    }
+    // No day can hold both lectures: the relation cannot be met while all their sessions are
+    // placed. A normal run gets an empty clause (infeasible); a get-best run must leave at least
+    // one of the sessions unplaced.
+    Console::print(QStringLiteral("[CPSAT] warning: AlwaysSameDay between lectures %1 and %2 cannot be met: "
+                                  "they share no candidate day")
+                       .arg(relation.lecture1ID.value_or(QString()), relation.lecture2ID.value_or(QString())));
+    std::vector<int> unplaced;
+    for (const SessionRefs* side : {&a, &b}) {
+        for (const CompiledSession* session : *side) {
+            const auto found = m_notPlaced.constFind(session->id);
+            if (found != m_notPlaced.constEnd())
+                unplaced.push_back(*found);
+        }
+    }
+    addBoolOr(unplaced);
+}
+
+std::optional<int> ModelCompiler::_dayUsedVar(const SessionRefs& sessions, int day, const QString& tag)
+{
+    std::vector<int> literals;
+    for (const CompiledSession* session : sessions) {
+        for (std::size_t j = 0; j < session->candidates.size(); ++j) {
+            if (session->candidates[j].day == day)
+                literals.push_back(session->vars[j]);
+        }
+    }
+    if (literals.empty())
+        return std::nullopt;
+    return indicatorOf(QStringLiteral("asd_%1_d%2").arg(tag).arg(day), literals);
+}
+
+}  // namespace kt

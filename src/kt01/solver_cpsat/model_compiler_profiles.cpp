@@ -1,0 +1,337 @@
+// Lecture and professor profiles as rules on the placement literals: days and slots between a
+// lecture's sessions, consecutive days, mornings and afternoons, a preferred half of the day,
+// and a professor's weekly and daily counts and free days. A profile item constrains only while
+// it is in force in its profile; a rule that cannot be met never becomes an empty domain (which
+// a validating solver rejects as an invalid model) but a clause that closes the day, with a
+// warning.
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/profiles/lecture_profile.h"
+#include "kt01/objects/profiles/professor_profile.h"
+#include "kt01/objects/school.h"
+#include "kt01/solver_cpsat/model_compiler.h"
+#include "kt01/time/time_collection.h"
+#include "kt01/utils/console.h"
+
+namespace kt {
+
+namespace {
+
+constexpr int kDaysWithoutGrid = 5;
+
+// The item's value while it is in force in the profile, else -1.
+int itemVal(const Profile& profile, const ProfileItem& item)
+{
+    return profile.isActive(&item) ? item.rawInteger() : -1;
+}
+
+void warn(const QString& text)
+{
+    Console::print(QStringLiteral("[CPSAT] warning: ") + text);
+}
+
+// Every (candidate, literal) of the sessions, in order.
+template <typename Visit>
+void forEachCandidate(const std::vector<const CompiledSession*>& sessions, Visit visit)
+{
+    for (const CompiledSession* session : sessions) {
+        for (std::size_t j = 0; j < session->candidates.size(); ++j)
+            visit(session->candidates[j], session->vars[j]);
+    }
+}
+
+// The literals of the candidates the filter takes, by day, days in order of first appearance.
+std::vector<std::pair<int, std::vector<int>>> literalsByDay(
+    const std::vector<const CompiledSession*>& sessions, const std::function<bool(const CandidateSlot&)>& take)
+{
+    std::vector<std::pair<int, std::vector<int>>> days;
+    forEachCandidate(sessions, [&](const CandidateSlot& candidate, int literal) {
+        if (!take(candidate))
+            return;
+        auto found =
+            std::find_if(days.begin(), days.end(), [&](const auto& entry) { return entry.first == candidate.day; });
+        if (found == days.end())
+            days.emplace_back(candidate.day, std::vector<int>{literal});
+        else
+            found->second.push_back(literal);
+    });
+    return days;
+}
+
+bool anyCandidate(const CandidateSlot&)
+{
+    return true;
+}
+
+std::optional<int> minutesOf(const std::optional<KTTime>& time)
+{
+    return time ? std::optional<int>(time->minutes()) : std::nullopt;
+}
+
+// The profile's morning end and afternoon start after deriving them; none for what stays unset
+// or when deriving fails.
+std::pair<std::optional<int>, std::optional<int>> boundariesOf(Profile& profile)
+{
+    try {
+        profile.ensureTimeBoundaries();
+        return {minutesOf(profile.getMorningEnd()), minutesOf(profile.getAfternoonStart())};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+void ModelCompiler::_addProfileConstraints(const Sessions& sessions, const School& school)
+{
+    _addProfessorProfiles(sessions, school);
+    _addLectureProfiles(sessions);
+    _addProfessorAdjacency(sessions, school);
+}
+
+ModelCompiler::DayVars ModelCompiler::_dayUsedVars(const SessionRefs& sessions, const QString& prefix)
+{
+    return _halfDayUsedVars(sessions, prefix, anyCandidate);
+}
+
+ModelCompiler::DayVars ModelCompiler::_halfDayUsedVars(
+    const SessionRefs& sessions, const QString& prefix, const std::function<bool(const CandidateSlot&)>& take)
+{
+    const auto days = literalsByDay(sessions, take);
+    DayVars used;
+    for (const auto& [day, literals] : days)
+        used.emplace_back(day, indicatorOf(QStringLiteral("%1_d%2").arg(prefix).arg(day), literals));
+    return used;
+}
+
+void ModelCompiler::capUsedDays(const DayVars& used, int days, int free, const QString& what)
+{
+    if (used.empty())
+        return;
+    std::vector<int> vars;
+    for (const auto& [day, var] : used)
+        vars.push_back(var);
+    if (days - free >= 0) {
+        _addLinear(vars, 0, days - free);
+        return;
+    }
+    warn(QStringLiteral("%1 asks for %2 free days of %3; none of them can be used").arg(what).arg(free).arg(days));
+    for (const int var : vars)
+        addBoolOr({_not(var)});
+}
+
+// ---- Lecture profiles ----
+
+void ModelCompiler::_addLectureProfiles(const Sessions& sessions)
+{
+    std::vector<SessionRefs> groups;
+    QHash<const GroupLecture*, std::size_t> positions;
+    for (const CompiledSession& session : sessions) {
+        const auto found = positions.constFind(session.lecture);
+        if (found == positions.constEnd()) {
+            positions.insert(session.lecture, groups.size());
+            groups.push_back({&session});
+        } else {
+            groups[*found].push_back(&session);
+        }
+    }
+
+    for (const SessionRefs& group : groups) {
+        GroupLecture* gl = group.front()->lecture;
+        LectureProfile* profile = nullptr;
+        try {
+            profile = gl ? gl->getLectureProfile() : nullptr;
+        } catch (const std::exception&) {
+        }
+        if (!profile)
+            continue;
+        const QString glId = QString::number(gl->id);
+        const auto forEachPair = [&group](auto visit) {
+            for (std::size_t i = 0; i < group.size(); ++i) {
+                for (std::size_t j = i + 1; j < group.size(); ++j) {
+                    for (std::size_t a = 0; a < group[i]->candidates.size(); ++a) {
+                        for (std::size_t b = 0; b < group[j]->candidates.size(); ++b)
+                            visit(
+                                group[i]->candidates[a], group[i]->vars[a], group[j]->candidates[b], group[j]->vars[b]);
+                    }
+                }
+            }
+        };
+
+        const int minDays = itemVal(*profile, profile->minDaysBetweenSessionsItem());
+        if (minDays > 0) {
+            forEachPair([&](const CandidateSlot& a, int la, const CandidateSlot& b, int lb) {
+                const int gap = std::abs(a.day - b.day);
+                if (gap > 0 && gap < minDays)
+                    addNotBoth(la, lb);
+            });
+        }
+
+        const TimeCollection* tc = gl->getTimeCollection();
+        const int distance = itemVal(*profile, profile->sessionDistanceItem());
+        if (distance > 0 && tc) {
+            std::vector<int> offsets;
+            int total = 0;
+            for (int day = 0; day < tc->getDays(); ++day) {
+                offsets.push_back(total);
+                total += tc->getNumSlots(day);
+            }
+            const auto position = [&offsets, total](const CandidateSlot& c) {
+                const int offset = c.day >= 0 && c.day < static_cast<int>(offsets.size()) ? offsets[c.day] : total;
+                return offset + c.slotIndex;
+            };
+            forEachPair([&](const CandidateSlot& a, int la, const CandidateSlot& b, int lb) {
+                const int diff = std::abs(position(a) - position(b));
+                const int apart = std::min(diff, total - diff);
+                if (apart >= 1 && apart <= distance)
+                    addNotBoth(la, lb);
+            });
+        }
+
+        const int consecutive = itemVal(*profile, profile->maxConsecutiveDaysItem());
+        if (consecutive > 0) {
+            const int days = tc ? tc->getDays() : kDaysWithoutGrid;
+            const DayVars used = _dayUsedVars(group, QStringLiteral("gl%1c").arg(glId));
+            for (int start = 0; start + consecutive < days; ++start) {
+                std::vector<int> window;
+                for (const auto& [day, var] : used) {
+                    if (day >= start && day <= start + consecutive)
+                        window.push_back(var);
+                }
+                if (static_cast<int>(window.size()) > consecutive)
+                    _addLinear(window, 0, consecutive);
+            }
+        }
+
+        if (!profile->preferredTimeOfDay.isEmpty()) {
+            const std::optional<int> morningEnd = boundariesOf(*profile).first;
+            if (morningEnd) {
+                const bool wantsMorning = profile->preferredTimeOfDay.toLower() == QLatin1String("morning");
+                forEachCandidate(group, [&](const CandidateSlot& candidate, int literal) {
+                    if ((candidate.startMinute < *morningEnd) != wantsMorning)
+                        addObjectiveTerm(literal, kTimeOfDayWeight);
+                });
+            }
+        }
+
+        const int maxMornings = itemVal(*profile, profile->maxMorningsItem());
+        const int maxAfternoons = itemVal(*profile, profile->maxAfternoonsItem());
+        if (maxMornings <= 0 && maxAfternoons <= 0)
+            continue;
+        const auto [morningEnd, afternoonStart] = boundariesOf(*profile);
+        if (maxMornings > 0 && morningEnd) {
+            const int end = *morningEnd;
+            const DayVars m = _halfDayUsedVars(group, QStringLiteral("gl%1m").arg(glId),
+                [end](const CandidateSlot& c) { return c.startMinute < end; });
+            std::vector<int> vars;
+            for (const auto& [day, var] : m)
+                vars.push_back(var);
+            _addLinear(vars, 0, maxMornings);
+        }
+        if (maxAfternoons > 0 && afternoonStart) {
+            const int start = *afternoonStart;
+            const DayVars a = _halfDayUsedVars(group, QStringLiteral("gl%1a").arg(glId),
+                [start](const CandidateSlot& c) { return c.endMinute > start; });
+            std::vector<int> vars;
+            for (const auto& [day, var] : a)
+                vars.push_back(var);
+            _addLinear(vars, 0, maxAfternoons);
+        }
+    }
+}
+
+// ---- Professor profiles ----
+
+void ModelCompiler::_addProfessorProfiles(const Sessions& sessions, const School& school)
+{
+    const TimeCollection* master = school.getTimeCollection();
+    const int days = master ? master->getDays() : kDaysWithoutGrid;
+    for (const Professor* professor : school.professors()) {
+        ProfessorProfile* profile = professor ? professor->getProfile() : nullptr;
+        if (!profile)
+            continue;
+        SessionRefs own;
+        for (const CompiledSession& session : sessions) {
+            if (session.professorIds.contains(professor->id))
+                own.push_back(&session);
+        }
+        if (own.empty())
+            continue;
+        const QString prefix = QStringLiteral("p%1").arg(professor->id);
+        const QString who = QStringLiteral("professor %1").arg(professor->id);
+
+        if (profile->maxSessions > 0) {
+            std::vector<int> all;
+            forEachCandidate(own, [&all](const CandidateSlot&, int literal) { all.push_back(literal); });
+            _addLinear(all, 0, profile->maxSessions);
+        }
+
+        const int dmax = itemVal(*profile, profile->maxSessionsDayItem());
+        const int dmin = itemVal(*profile, profile->minSessionsDayItem());
+        if (dmax > 0 || dmin > 0) {
+            DayVars md;
+            if (dmin > 0)
+                md = _dayUsedVars(own, prefix + QStringLiteral("md"));
+            for (const auto& [day, literals] : literalsByDay(own, anyCandidate)) {
+                if (dmax > 0)
+                    _addLinear(literals, 0, dmax);
+                if (dmin <= 0)
+                    continue;
+                const auto used =
+                    std::find_if(md.begin(), md.end(), [day = day](const auto& e) { return e.first == day; });
+                if (used == md.end())
+                    continue;
+                const int count = static_cast<int>(literals.size());
+                if (dmin <= count) {
+                    _addLinear(literals, dmin, count, used->second);
+                } else {
+                    warn(QStringLiteral("%1 needs at least %2 sessions on day %3, which has %4 candidates; the day "
+                                        "stays free")
+                             .arg(who)
+                             .arg(dmin)
+                             .arg(day)
+                             .arg(count));
+                    addBoolOr({_not(used->second)});
+                }
+            }
+        }
+
+        const int freeDays = itemVal(*profile, profile->freeDaysItem());
+        const int consecutive = profile->maxConsecutiveDays;
+        const int freeMornings = itemVal(*profile, profile->freeMorningsItem());
+        const int freeAfternoons = itemVal(*profile, profile->freeAfternoonsItem());
+        if (freeDays > 0 || consecutive > 0 || freeMornings > 0 || freeAfternoons > 0) {
+            const DayVars u = _dayUsedVars(own, prefix + QStringLiteral("u"));
+            if (freeDays > 0)
+                capUsedDays(u, days, freeDays, who);
+            for (int start = 0; consecutive > 0 && !u.empty() && start + consecutive < days; ++start) {
+                std::vector<int> window;
+                for (const auto& [day, var] : u) {
+                    if (day >= start && day <= start + consecutive)
+                        window.push_back(var);
+                }
+                if (static_cast<int>(window.size()) > consecutive)
+                    _addLinear(window, 0, consecutive);
+            }
+        }
+        const auto [morningEnd, afternoonStart] = boundariesOf(*profile);
+        if (freeMornings > 0 && morningEnd) {
+            const int end = *morningEnd;
+            capUsedDays(_halfDayUsedVars(own, prefix + QStringLiteral("m"),
+                            [end](const CandidateSlot& c) { return c.startMinute < end; }),
+                days, freeMornings, who);
+        }
+        if (freeAfternoons > 0 && afternoonStart) {
+            const int start = *afternoonStart;
+            capUsedDays(_halfDayUsedVars(own, prefix + QStringLiteral("a"),
+                            [start](const CandidateSlot& c) { return c.endMinute > start; }),
+                days, freeAfternoons, who);
+        }
+    }
+}
+
+}  // namespace kt

@@ -1,0 +1,118 @@
+// The wish layer of the model: impossible wish cells remove candidates, possible cells of the
+// lecture's own grid cost 1, and each session's current place is handed to the solver as a hint.
+#include <exception>
+
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/room.h"
+#include "kt01/objects/room_category.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/solver_cpsat/model_compiler.h"
+#include "kt01/time/time_collection.h"
+#include "kt01/time/wisher.h"
+
+namespace kt {
+
+int ModelCompiler::_worstWish(const Wisher& wisher, const TimeCollection& tc, const CandidateSlot& slot)
+{
+    int worst = WishValue::good;
+    try {
+        const int slots = tc.getNumSlots(slot.day);
+        for (int s = 0; s < slots; ++s) {
+            tc.validateDaySlot(slot.day, s);
+            const KTInterval& interval = tc.getInterval(slot.day, s);
+            if (!(interval.getStartMinutes() < slot.endMinute && slot.startMinute < interval.getEndMinutes()))
+                continue;
+            const int wish = wisher.getWish(slot.day, s);
+            if (wish > worst && wish <= WishValue::impossible)
+                worst = wish;
+        }
+    } catch (const std::exception&) {
+        // What was read so far counts.
+    }
+    return worst;
+}
+
+bool ModelCompiler::_isWishImpossible(const solver::V1SessionAdapter& adapter, const GroupLecture* lecture,
+    const School& school, const TimeCollection& tc, const CandidateSlot& slot)
+{
+    const auto impossible = [&slot](const Wisher* wisher, const TimeCollection& grid) {
+        return wisher && _worstWish(*wisher, grid, slot) == WishValue::impossible;
+    };
+    const TimeCollection* master = school.getTimeCollection();
+    try {
+        if (lecture && impossible(lecture->getWisher(), tc))
+            return true;
+    } catch (const std::exception&) {
+    }
+    for (const StudentGroup* group : adapter.studentGroups()) {
+        try {
+            if (group && impossible(group->getWisher(), tc))
+                return true;
+        } catch (const std::exception&) {
+        }
+    }
+    if (!master)
+        return false;
+    const Session* session = adapter.modelSession();
+    try {
+        if (session) {
+            for (const Professor* professor : session->getResources()->professors()) {
+                if (professor && impossible(professor->getWisher(), *master))
+                    return true;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    try {
+        const Room* room = adapter.assignedRoom();
+        if (!room || room->id < 0)
+            return false;
+        // A room category keeps no wish grid of its own in this model: the room's grid decides.
+        return impossible(room->getWisher(), *master);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void ModelCompiler::_addWishTermsAndHints(const Sessions& sessions, const School& school)
+{
+    std::vector<int> hintVars;
+    for (const CompiledSession& session : sessions) {
+        const Session* model = session.adapter->modelSession();
+        const TimeCollection* tc =
+            model && model->getTimeCollection() ? model->getTimeCollection() : school.getTimeCollection();
+        if (!tc)
+            continue;
+        const Wisher* wisher = nullptr;
+        try {
+            wisher = session.lecture ? session.lecture->getWisher() : nullptr;
+        } catch (const std::exception&) {
+        }
+        for (std::size_t j = 0; j < session.candidates.size() && wisher; ++j) {
+            if (_worstWish(*wisher, *tc, session.candidates[j]) == WishValue::possible)
+                addObjectiveTerm(session.vars[j], kPossibleWishWeight);
+        }
+        const std::optional<solver::TimeSlot>& preferred = session.adapter->preferredSlot();
+        if (!preferred)
+            continue;
+        for (std::size_t j = 0; j < session.candidates.size(); ++j) {
+            const CandidateSlot& candidate = session.candidates[j];
+            if (candidate.day == preferred->dayOfWeek() && candidate.startMinute == preferred->startMinute()) {
+                hintVars.push_back(session.vars[j]);
+                break;
+            }
+        }
+    }
+    if (hintVars.empty())
+        return;
+    cpsat::PartialVariableAssignment* hint = m_proto.mutable_solution_hint();
+    for (const int var : hintVars) {
+        hint->add_vars(var);
+        hint->add_values(1);
+    }
+}
+
+}  // namespace kt

@@ -1,0 +1,79 @@
+// The CP-SAT engine over the real solver shim: schools are compiled, solved, decoded and the
+// placements applied; the timetable that results must keep every hard rule.
+#include <gtest/gtest.h>
+
+#include "../objects/school_fixture.h"
+#include "generated_school.h"
+#include "kt01/environment/demo_school_builder.h"
+#include "kt01/solver_cpsat/cp_sat_engine.h"
+#include "kt01/solver_cpsat/ffi_cp_sat_executor.h"
+#include "wait_for_task.h"
+
+namespace kt {
+namespace {
+
+class CpSatEndToEndTest : public test::SchoolTest {
+protected:
+    std::optional<CpSatOutcome> solve(QStringList* phases = nullptr)
+    {
+        CpSatEngine engine(std::make_shared<FfiCpSatExecutor>(QStringLiteral(KT_KTSOLVER)));
+        return test::waitForTask(engine.solve(
+            *school,
+            [phases](const QString& phase) {
+                if (phases)
+                    phases->append(phase);
+            },
+            [] { return false; }));
+    }
+};
+
+TEST_F(CpSatEndToEndTest, DemoSchoolIsSolvedAndKeepsEveryHardRule)
+{
+    std::mt19937 random(7);
+    DemoSchoolBuilder::build(*school,
+        {{QStringLiteral("Year 1"),
+             {QStringLiteral("Maths"), QStringLiteral("English"), QStringLiteral("Science"), QStringLiteral("History"),
+                 QStringLiteral("Art")}},
+            {QStringLiteral("Year 2"), {QStringLiteral("Maths"), QStringLiteral("Physics"), QStringLiteral("Music")}}},
+        random);
+    ASSERT_EQ(test::timetableErrors(*school), "");
+
+    QStringList phases;
+    const std::optional<CpSatOutcome> outcome = solve(&phases);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(phases, (QStringList{QStringLiteral("compile"), QStringLiteral("solve")}));
+    EXPECT_GT(outcome->totalCount, 0);
+    EXPECT_EQ(outcome->placedCount, outcome->totalCount);
+    EXPECT_TRUE(outcome->status == QLatin1String("OPTIMAL") || outcome->status == QLatin1String("FEASIBLE"));
+
+    EXPECT_EQ(test::applySchedule(*school, outcome->schedule), outcome->placedCount);
+    EXPECT_EQ(test::timetableErrors(*school), "");
+}
+
+TEST_F(CpSatEndToEndTest, GeneratedSchoolOfFiveHundredSessionsIsSolved)
+{
+    const int sessions = test::buildGeneratedSchool(*school);
+    ASSERT_GE(sessions, 500);
+    // A few sessions are fixed before the run: they are occupancy, not variables.
+    int fixed = 0;
+    for (GroupLecture* lecture : school->getGroupLectures()) {
+        if (!lecture->isLective() || lecture->getCourseLectureID() == std::nullopt || fixed >= 6)
+            continue;
+        Session* first = lecture->sessions().front();
+        if (first->getLength() != 1)
+            continue;
+        test::place(*first, fixed % 5, fixed % 4, SessionStatus::fixed);
+        ++fixed;
+    }
+    ASSERT_EQ(test::timetableErrors(*school), "");
+
+    const std::optional<CpSatOutcome> outcome = solve();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->totalCount, sessions - fixed);
+    EXPECT_EQ(outcome->placedCount, outcome->totalCount);
+    EXPECT_EQ(test::applySchedule(*school, outcome->schedule), outcome->placedCount);
+    EXPECT_EQ(test::timetableErrors(*school), "");
+}
+
+}  // namespace
+}  // namespace kt

@@ -1,0 +1,280 @@
+#include "kt01/solver_cpsat/cp_sat_engine.h"
+
+#include <deque>
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "../objects/school_fixture.h"
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/solver_cpsat/model_compiler.h"
+#include "kt01/solver_cpsat/proto/cp_model.pb.h"
+#include "kt01/solver_cpsat/solver_engine_selector.h"
+#include "kt01/time/time_test_support.h"
+#include "wait_for_task.h"
+
+namespace kt {
+namespace {
+
+// Answers each run with the next scripted status. A solved status carries values that choose
+// the first literal of every exactly-one (the first candidate, or "_np" when there is none).
+class ScriptedExecutor : public CpSatExecutor {
+public:
+    explicit ScriptedExecutor(std::deque<QString> statuses)
+        : m_statuses(std::move(statuses))
+    {
+    }
+
+    QString name() const override { return QStringLiteral("scripted"); }
+
+    QCoro::Task<CpSatSolveResult> solve(QByteArray model, std::function<bool()>, double timeLimitSeconds) override
+    {
+        cpsat::CpModelProto proto;
+        EXPECT_TRUE(proto.ParseFromArray(model.constData(), static_cast<int>(model.size())));
+        models.push_back(proto);
+        limits.push_back(timeLimitSeconds);
+        if (m_statuses.empty())
+            throw StateError(QStringLiteral("worker failed"));
+        CpSatSolveResult result{m_statuses.front(), {}};
+        m_statuses.pop_front();
+        if (result.isSolved()) {
+            result.values.assign(static_cast<std::size_t>(proto.variables_size()), 0);
+            for (const cpsat::ConstraintProto& constraint : proto.constraints()) {
+                if (constraint.has_exactly_one())
+                    result.values[static_cast<std::size_t>(constraint.exactly_one().literals(0))] = 1;
+            }
+        }
+        co_return result;
+    }
+
+    std::vector<cpsat::CpModelProto> models;
+    std::vector<double> limits;
+
+private:
+    std::deque<QString> m_statuses;
+};
+
+}  // namespace
+
+void PrintTo(const CandidateSlot& slot, std::ostream* out)
+{
+    *out << slot.toString().toStdString();
+}
+
+namespace {
+
+bool hasVariable(const cpsat::CpModelProto& proto, const std::string& name)
+{
+    for (const cpsat::IntegerVariableProto& variable : proto.variables()) {
+        if (variable.name() == name)
+            return true;
+    }
+    return false;
+}
+
+class CpSatEngineTest : public test::SchoolTest {
+protected:
+    void SetUp() override
+    {
+        course = addCourse(QStringLiteral("Year 1"));
+        group = addGroup(*course, QStringLiteral("1A"));
+        lecture = addLecture(*course, QStringLiteral("Maths"), 2);
+        groupLecture = groupLectureOf(*group, lecture->id);
+        ASSERT_NE(groupLecture, nullptr);
+    }
+
+    std::optional<CpSatOutcome> run(ScriptedExecutor& executor, QStringList& phases)
+    {
+        CpSatEngine engine(std::shared_ptr<CpSatExecutor>(&executor, [](CpSatExecutor*) {}));
+        return test::waitForTask(engine.solve(
+            *school, [&phases](const QString& phase) { phases.append(phase); }, [] { return false; }));
+    }
+
+    Course* course = nullptr;
+    StudentGroup* group = nullptr;
+    CourseLecture* lecture = nullptr;
+    GroupLecture* groupLecture = nullptr;
+};
+
+TEST_F(CpSatEngineTest, InfeasibleIsSolvedOnceMoreWithOptionalSessions)
+{
+    ScriptedExecutor executor({QStringLiteral("INFEASIBLE"), QStringLiteral("FEASIBLE")});
+    QStringList phases;
+    const std::optional<CpSatOutcome> outcome = run(executor, phases);
+
+    EXPECT_EQ(phases, (QStringList{QStringLiteral("compile"), QStringLiteral("solve"), QStringLiteral("get-best")}));
+    ASSERT_EQ(executor.models.size(), 2u);
+    EXPECT_EQ(executor.limits, (std::vector<double>{120.0, 120.0}));
+    const std::string np = "s" + std::to_string(groupLecture->sessions().front()->id) + "_np";
+    EXPECT_FALSE(hasVariable(executor.models[0], np));
+    EXPECT_TRUE(hasVariable(executor.models[1], np));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->status, QStringLiteral("FEASIBLE"));
+    EXPECT_EQ(outcome->totalCount, 2);
+    EXPECT_EQ(outcome->placedCount, 2);
+}
+
+TEST_F(CpSatEngineTest, StatusesWithoutSolutionGiveNoOutcome)
+{
+    struct Case {
+        std::deque<QString> statuses;
+        std::size_t runs;
+        QStringList phases;
+        QString lastStatus;
+    };
+    const QStringList solve{QStringLiteral("compile"), QStringLiteral("solve")};
+    const QStringList getBest = solve + QStringList{QStringLiteral("get-best")};
+    const Case cases[] = {
+        {{QStringLiteral("UNKNOWN")}, 1, solve, QStringLiteral("UNKNOWN")},
+        {{QStringLiteral("MODEL_INVALID")}, 1, solve, QStringLiteral("MODEL_INVALID")},
+        {{QStringLiteral("INFEASIBLE"), QStringLiteral("INFEASIBLE")}, 2, getBest, QStringLiteral("INFEASIBLE")},
+        {{QStringLiteral("INFEASIBLE"), QStringLiteral("UNKNOWN")}, 2, getBest, QStringLiteral("UNKNOWN")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastStatus.toStdString());
+        console.clear();
+        ScriptedExecutor executor(c.statuses);
+        QStringList phases;
+        EXPECT_FALSE(run(executor, phases).has_value());
+        EXPECT_EQ(executor.models.size(), c.runs);
+        EXPECT_EQ(phases, c.phases);
+        ASSERT_EQ(console.lines().size(), 1);
+        const QRegularExpression line(QStringLiteral(
+            R"(^\[CPSAT\] not solved: status=%1 after \d+ ms \(executor=scripted, vars=(\d+), constraints=(\d+)\)$)")
+                                          .arg(c.lastStatus));
+        const QRegularExpressionMatch match = line.match(console.lines().front());
+        ASSERT_TRUE(match.hasMatch()) << console.lines().front().toStdString();
+        const cpsat::CpModelProto& last = executor.models.back();
+        EXPECT_EQ(match.captured(1).toInt(), last.variables_size());
+        EXPECT_EQ(match.captured(2).toInt(), last.constraints_size());
+    }
+}
+
+TEST_F(CpSatEngineTest, NothingToPlaceRunsNoSolver)
+{
+    for (Session* session : groupLecture->sessions())
+        test::place(*session, 0, session == groupLecture->sessions().front() ? 0 : 1, SessionStatus::fixed);
+    ScriptedExecutor executor({QStringLiteral("OPTIMAL")});
+    QStringList phases;
+    EXPECT_FALSE(run(executor, phases).has_value());
+    EXPECT_TRUE(executor.models.empty());
+    EXPECT_EQ(phases, QStringList{QStringLiteral("compile")});
+}
+
+TEST_F(CpSatEngineTest, CompileAndExecutorErrorsReachTheCaller)
+{
+    // Every slot of the week is impossible for the lecture: its sessions have no legal slot.
+    Wisher* wishes = lecture->getWisher();
+    ASSERT_NE(wishes, nullptr);
+    const TimeCollection& week = *school->getTimeCollection();
+    for (int day = 0; day < week.getDays(); ++day) {
+        for (int slot = 0; slot < week.getNumSlots(day); ++slot)
+            wishes->setWish(day, slot, WishValue::impossible);
+    }
+    ScriptedExecutor executor({QStringLiteral("OPTIMAL")});
+    QStringList phases;
+    EXPECT_THROW(run(executor, phases), StateError);
+    EXPECT_TRUE(executor.models.empty());
+
+    wishes->setWish(0, 0, WishValue::good);
+    wishes->setWish(1, 0, WishValue::good);
+    ScriptedExecutor failing({});
+    EXPECT_THROW(run(failing, phases), StateError);
+    EXPECT_EQ(failing.models.size(), 1u);
+}
+
+TEST_F(CpSatEngineTest, ScheduleTakesDayStartAndLengthOfTheChosenCandidate)
+{
+    // Day 2 runs 09:00-09:50 and 09:50-10:40: a two-slot session covers 100 minutes.
+    Json gridJson = test::collectionJson({{{480, 60}}, {{480, 60}}, {{540, 50}, {590, 50}}});
+    gridJson["id"] = 77;  // not the master's id, so that the session takes it
+    gridJson["allEqual"] = false;
+    const auto grid = TimeCollection::fromJson(gridJson);
+    ASSERT_NE(grid, nullptr);
+    Session* twoSlots = groupLecture->sessions().front();
+    Session* other = groupLecture->sessions().back();
+    twoSlots->setTimeCollection(grid.get());
+    twoSlots->setLength(2);
+    Room* room = addRoom(QStringLiteral("R1"));
+    other->setAssignedRoom(room);
+
+    CompiledModel model = ModelCompiler().compile(*school);
+    ASSERT_EQ(model.sessions.size(), 2u);
+    const CompiledSession& first = model.sessions[0];
+    ASSERT_EQ(first.candidates, (std::vector<CandidateSlot>{{2, 0, 540, 640}}));
+    std::vector<std::int64_t> values(static_cast<std::size_t>(model.proto.variables_size()), 0);
+    values[static_cast<std::size_t>(first.vars[0])] = 1;
+    const CompiledSession& second = model.sessions[1];
+    values[static_cast<std::size_t>(second.vars[3])] = 1;
+
+    const solver::Schedule schedule = CpSatEngine::scheduleOf(model, values);
+    ASSERT_EQ(schedule.assignedCount(), 2);
+    EXPECT_EQ(*schedule.assignments().find(first.id), solver::TimeSlot(2, 540, 100));
+    EXPECT_EQ(schedule.assignments().find(first.id)->weekPattern(), solver::WeekPattern::everyWeek);
+    EXPECT_EQ(*schedule.assignments().find(second.id),
+        solver::TimeSlot(second.candidates[3].day, second.candidates[3].startMinute, 60));
+    EXPECT_EQ(*schedule.roomAssignments().find(first.id), std::nullopt);
+    EXPECT_EQ(*schedule.roomAssignments().find(second.id), std::optional<qint64>(room->id));
+}
+
+TEST_F(CpSatEngineTest, DecodeSkipsVariablesPastTheValuesAndUnplacedSessions)
+{
+    CompiledModel model = ModelCompiler().compile(*school);
+    ASSERT_EQ(model.sessions.size(), 2u);
+    const CompiledSession& first = model.sessions[0];
+    const CompiledSession& second = model.sessions[1];
+    // Values end before the second session's variables.
+    std::vector<std::int64_t> values(static_cast<std::size_t>(second.vars.front()), 0);
+    values[static_cast<std::size_t>(first.vars[5])] = 1;
+    const QHash<QString, CandidateSlot> chosen = model.decode(values);
+    EXPECT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.value(first.id), first.candidates[5]);
+
+    // Nothing at 1: nothing placed.
+    EXPECT_TRUE(model.decode(std::vector<std::int64_t>(values.size(), 0)).isEmpty());
+}
+
+TEST_F(CpSatEngineTest, GetBestOutcomeCountsOnlyPlacedSessions)
+{
+    // The first session can go nowhere: in the get-best run it stays unplaced.
+    Wisher* wishes = lecture->getWisher();
+    const TimeCollection& week = *school->getTimeCollection();
+    for (int day = 0; day < week.getDays(); ++day) {
+        for (int slot = 0; slot < week.getNumSlots(day); ++slot)
+            wishes->setWish(day, slot, WishValue::impossible);
+    }
+    auto other = addLecture(*course, QStringLiteral("Art"), 1);
+    ASSERT_NE(other, nullptr);
+    // A fresh normal run fails at compile time; the get-best compile keeps it as "_np" only.
+    CompiledModel best = ModelCompiler(true).compile(*school);
+    ASSERT_EQ(best.sessions.size(), 3u);
+    std::vector<std::int64_t> values(static_cast<std::size_t>(best.proto.variables_size()), 0);
+    for (const cpsat::ConstraintProto& constraint : best.proto.constraints()) {
+        if (constraint.has_exactly_one())
+            values[static_cast<std::size_t>(constraint.exactly_one().literals(0))] = 1;
+    }
+    const solver::Schedule schedule = CpSatEngine::scheduleOf(best, values);
+    EXPECT_EQ(schedule.assignedCount(), 1);
+    EXPECT_FALSE(schedule.isPlaced(best.sessions[0].id));
+    EXPECT_FALSE(schedule.isPlaced(best.sessions[1].id));
+    EXPECT_TRUE(schedule.isPlaced(best.sessions[2].id));
+}
+
+TEST(SolverEngineSelectorEngine, EachReadGivesANewEngineOverTheExecutor)
+{
+    SolverEngineSelector selector;
+    EXPECT_EQ(selector.engine(), nullptr);
+    auto executor = std::make_shared<ScriptedExecutor>(std::deque<QString>{});
+    selector.setExecutor(executor);
+    const std::unique_ptr<CpSatEngine> first = selector.engine();
+    const std::unique_ptr<CpSatEngine> second = selector.engine();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->executor(), executor);
+    EXPECT_EQ(second->executor(), executor);
+}
+
+}  // namespace
+}  // namespace kt

@@ -1,0 +1,239 @@
+// A generated school for the end-to-end solver tests and the solver benchmark: courses of four
+// groups, single and double periods, a lab room per course, shared teachers, teacher and lecture
+// profiles, relations between lectures, a lunch slot every day and a few fixed sessions. Also
+// applies a schedule to the school and lists what breaks the timetable's hard rules.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include <QStringList>
+
+#include "kt01/objects/course.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/profiles/lecture_profile.h"
+#include "kt01/objects/profiles/professor_profile.h"
+#include "kt01/objects/relations/lecture_relation.h"
+#include "kt01/objects/room_instance.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/solver_v2/solver_types.h"
+#include "kt01/time/time_collection.h"
+
+namespace kt::test {
+
+struct GeneratedSchoolSpec {
+    int courses = 6;
+    int groupsPerCourse = 4;
+    int professors = 32;
+};
+
+// Per group: five lectures of three single sessions, one of two single sessions, a lab lecture
+// and a plain lecture of two double periods each (21 sessions, 25 of the 35 class slots).
+// Returns the number of sessions to place.
+inline int buildGeneratedSchool(School& school, const GeneratedSchoolSpec& spec = {})
+{
+    TimeCollection& week = *school.getTimeCollection();
+    for (int day = 0; day < week.getDays(); ++day)
+        week.setSlotType(day, 4, TimeCollection::kLunchSlot);
+
+    std::vector<Professor*> teachers;
+    for (int p = 0; p < spec.professors; ++p)
+        teachers.push_back(school.addProfessor(std::make_unique<Professor>(QStringLiteral("Teacher %1").arg(p + 1))));
+    auto teacherProfile = std::make_unique<ProfessorProfile>(QStringLiteral("Compact"));
+    ProfessorProfile* compact = school.addProfessorProfile(std::move(teacherProfile));
+    compact->setMaxGaps(3);
+    compact->setMaxDailySessions(6);
+    compact->compactSessions = true;
+    for (std::size_t p = 0; p < teachers.size(); p += 4)
+        teachers[p]->setProfileID(QString::number(compact->id));
+    LectureProfile* mornings = school.addLectureProfile(std::make_unique<LectureProfile>(QStringLiteral("Mornings")));
+    mornings->preferredTimeOfDay = QStringLiteral("Morning");
+    mornings->maxConsecutiveDaysItem().setValue(3);
+
+    struct LectureShape {
+        const char* name;
+        int sessions;
+        int length;
+    };
+    const std::vector<LectureShape> shapes{{"S0", 3, 1}, {"S1", 3, 1}, {"S2", 3, 1}, {"S3", 3, 1}, {"S4", 3, 1},
+        {"S5", 2, 1}, {"Lab", 2, 2}, {"D1", 2, 2}};
+
+    int sessionsToPlace = 0;
+    int lectureCounter = 0;
+    for (int c = 0; c < spec.courses; ++c) {
+        Course* course = school.addCourse(std::make_unique<Course>(QStringLiteral("Course %1").arg(c + 1)));
+        std::vector<CourseLecture*> lectures;
+        for (const LectureShape& shape : shapes) {
+            auto lecture = std::make_unique<CourseSimpleLecture>(QString::fromLatin1(shape.name));
+            lecture->initialiseWeeklyLoad(shape.sessions);
+            lectures.push_back(course->addLecture(std::move(lecture)));
+        }
+        auto lab = RoomInstance::withName(QStringLiteral("Lab %1").arg(c + 1));
+        Room* labRoom = school.addRoom(std::move(lab));
+        lectures[6]->addRoomID(QString::number(labRoom->id));
+
+        for (int g = 0; g < spec.groupsPerCourse; ++g) {
+            StudentGroup* group = school.addStudentGroup(
+                std::make_unique<StudentGroup>(QStringLiteral("%1%2").arg(c + 1).arg(QChar(u'A' + g))), course);
+            for (std::size_t l = 0; l < lectures.size(); ++l) {
+                GroupLecture* groupLecture = nullptr;
+                for (GroupLecture* candidate : group->getLectures()) {
+                    if (candidate->getCourseLectureID() == QString::number(lectures[l]->id))
+                        groupLecture = candidate;
+                }
+                if (!groupLecture)
+                    continue;
+                Professor* teacher = teachers[static_cast<std::size_t>(lectureCounter++ % spec.professors)];
+                groupLecture->addProfessorID(QString::number(teacher->id));
+                if (l == 0)
+                    groupLecture->setLectureProfile(mornings);
+                for (Session* session : groupLecture->sessions()) {
+                    if (shapes[l].length > 1)
+                        session->setLength(shapes[l].length);
+                    ++sessionsToPlace;
+                }
+            }
+        }
+        // Lecture relations within the course: the lab and the other double period share a
+        // day somewhere; the short lecture never meets the other double period on a day.
+        auto sameDay = LectureRelation::create(RelationKind::alwaysSameDay);
+        sameDay->lecture1ID = QString::number(lectures[6]->id);
+        sameDay->lecture2ID = QString::number(lectures[7]->id);
+        school.addLectureRelation(std::move(sameDay));
+        auto apart = LectureRelation::create(RelationKind::neverSameDay);
+        apart->lecture1ID = QString::number(lectures[5]->id);
+        apart->lecture2ID = QString::number(lectures[7]->id);
+        school.addLectureRelation(std::move(apart));
+    }
+    return sessionsToPlace;
+}
+
+// The slot of the day that starts at the minute, or none.
+inline std::optional<int> slotStartingAt(const TimeCollection& tc, int day, int minute)
+{
+    for (int slot = 0; slot < tc.getNumSlots(day); ++slot) {
+        if (tc.getInterval(day, slot).getStartMinutes() == minute)
+            return slot;
+    }
+    return std::nullopt;
+}
+
+// Puts every scheduled session at its place as a solver placement (autolocated). Returns the
+// number of sessions placed.
+inline int applySchedule(School& school, const solver::Schedule& schedule)
+{
+    int applied = 0;
+    for (const auto& [id, slot] : schedule.assignments()) {
+        Session* session = school.findSessionById(id);
+        if (!session)
+            continue;
+        const TimeCollection* tc =
+            session->getTimeCollection() ? session->getTimeCollection() : school.getTimeCollection();
+        const std::optional<int> hour = slotStartingAt(*tc, slot.dayOfWeek(), slot.startMinute());
+        if (!hour)
+            continue;
+        session->setLocation(slot.dayOfWeek(), *hour);
+        session->setStatus(SessionStatus::autolocated);
+        ++applied;
+    }
+    return applied;
+}
+
+// What breaks the hard rules in the placed timetable: a session on a slot that is not a class
+// slot or running past its day, two sessions of one group, teacher or room at the same time,
+// two solver-placed sessions of one group lecture on one day (fixed sessions are the user's
+// choice), and the relations between lectures.
+inline QStringList timetableErrorList(const School& school)
+{
+    struct Placed {
+        const Session* session;
+        const GroupLecture* lecture;
+        int day, start, end;
+        std::set<qint64> groups, teachers, rooms;
+    };
+    std::vector<Placed> placed;
+    QStringList errors;
+    for (const GroupLecture* lecture : school.getGroupLectures()) {
+        for (const Session* session : lecture->sessions()) {
+            if (!session->isScheduled())
+                continue;
+            const TimeCollection* tc =
+                session->getTimeCollection() ? session->getTimeCollection() : school.getTimeCollection();
+            const int day = session->getDay();
+            const int first = session->getHour();
+            const int length = std::max(1, session->getLength());
+            if (first + length > tc->getNumSlots(day)) {
+                errors.append(QStringLiteral("session %1 runs past its day").arg(session->id));
+                continue;
+            }
+            for (int k = 0; lecture->isLective() && k < length; ++k) {
+                if (tc->getSlotType(day, first + k) != TimeCollection::kClassSlot)
+                    errors.append(QStringLiteral("session %1 covers a break or lunch").arg(session->id));
+            }
+            Placed entry{session, lecture, day, tc->getInterval(day, first).getStartMinutes(),
+                tc->getInterval(day, first + length - 1).getEndMinutes(), {}, {}, {}};
+            entry.groups.insert(lecture->getGroup()->id);
+            for (const QString& id : lecture->professorIDs())
+                entry.teachers.insert(id.toLongLong());
+            const CourseLecture* courseLecture = lecture->courseLecture();
+            for (const QString& id : courseLecture ? courseLecture->roomIDs() : QStringList())
+                entry.rooms.insert(id.toLongLong());
+            placed.push_back(entry);
+        }
+    }
+    const auto shares = [](const std::set<qint64>& a, const std::set<qint64>& b) {
+        for (const qint64 id : a) {
+            if (id >= 0 && b.contains(id))
+                return true;
+        }
+        return false;
+    };
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const Placed& a = placed[i];
+            const Placed& b = placed[j];
+            const bool bothSolved = a.session->getStatus() == SessionStatus::autolocated
+                && b.session->getStatus() == SessionStatus::autolocated;
+            if (bothSolved && a.lecture == b.lecture && a.day == b.day)
+                errors.append(QStringLiteral("sessions %1 and %2 of one lecture share a day")
+                                  .arg(a.session->id)
+                                  .arg(b.session->id));
+            if (a.day != b.day || !(a.start < b.end && b.start < a.end))
+                continue;
+            if (shares(a.groups, b.groups) || shares(a.teachers, b.teachers) || shares(a.rooms, b.rooms))
+                errors.append(QStringLiteral("sessions %1 and %2 collide").arg(a.session->id).arg(b.session->id));
+        }
+    }
+    for (const LectureRelation* relation : school.lectureRelations()) {
+        std::set<int> days1, days2;
+        for (const Placed& p : placed) {
+            const auto courseLectureId = p.lecture->getCourseLectureID();
+            if (courseLectureId == relation->lecture1ID)
+                days1.insert(p.day);
+            if (courseLectureId == relation->lecture2ID)
+                days2.insert(p.day);
+        }
+        bool common = false;
+        for (const int day : days1)
+            common = common || days2.contains(day);
+        if (relation->kind() == RelationKind::alwaysSameDay && !common && !days1.empty() && !days2.empty())
+            errors.append(QStringLiteral("relation %1 has no common day").arg(relation->toString()));
+        if (relation->kind() == RelationKind::neverSameDay && common)
+            errors.append(QStringLiteral("relation %1 shares a day").arg(relation->toString()));
+    }
+    return errors;
+}
+
+// The same as one text, a line per error ("" when the timetable keeps every rule).
+inline std::string timetableErrors(const School& school)
+{
+    return timetableErrorList(school).join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace kt::test
