@@ -43,7 +43,20 @@ struct AdjacencyRules {
     }
 };
 
-AdjacencyRules rulesOf(ProfessorProfile& profile, const School& school)
+// The longest working day of the grid, from its first start to its last end, in minutes.
+int longestDay(const TimeCollection& grid)
+{
+    int longest = 0;
+    for (int day = 0; day < grid.getDays(); ++day) {
+        const int slots = grid.getNumSlots(day);
+        if (slots > 0)
+            longest = std::max(
+                longest, grid.getInterval(day, slots - 1).getEndMinutes() - grid.getInterval(day, 0).getStartMinutes());
+    }
+    return longest;
+}
+
+AdjacencyRules rulesOf(ProfessorProfile& profile, const School& school, const TimeCollection& grid)
 {
     AdjacencyRules rules;
     if (profile.isActive(&profile.maxGapsItem()))
@@ -52,7 +65,9 @@ AdjacencyRules rulesOf(ProfessorProfile& profile, const School& school)
         rules.maxContinuous = std::max(0, profile.maxContinuousSessions());
     if (profile.isActive(&profile.stayMaxItem()))
         rules.maxWeeklyMinutes = std::max(0, profile.maxPermanenceHours()) * 60;
-    if (profile.isActive(&profile.maxDailyStayItem()))
+    // A daily stay no day of the grid can exceed (the item's default is 23:59) is void: it
+    // would only draw every teacher with a profile into this layer.
+    if (profile.isActive(&profile.maxDailyStayItem()) && profile.maxDailyPermanenceHours() < longestDay(grid))
         rules.maxDailyMinutes = std::max(0, profile.maxDailyPermanenceHours());
     try {
         const auto& start = profile.getLunchRangeStart();
@@ -94,7 +109,7 @@ void ModelCompiler::_addProfessorAdjacency(const Sessions& sessions, const Schoo
         ProfessorProfile* profile = professor ? professor->getProfile() : nullptr;
         if (!profile)
             continue;
-        const AdjacencyRules rules = rulesOf(*profile, school);
+        const AdjacencyRules rules = rulesOf(*profile, school, *grid);
         if (!rules.anyHardRule())
             continue;
         SessionRefs own;
@@ -219,9 +234,12 @@ void ModelCompiler::_addProfessorAdjacency(const Sessions& sessions, const Schoo
                         overlaps.push_back(overlap);
                         total += overlap;
                     }
-                    if (slots[k].start <= rules.lunchStart)
+                    // Work before and after the range: slots that end by its start and
+                    // slots that start at its end or later. A slot inside the range is
+                    // neither, or it would forbid itself.
+                    if (slots[k].end <= rules.lunchStart)
                         before = pre[k];
-                    if (!after && slots[k].end >= rules.lunchEnd)
+                    if (!after && slots[k].start >= rules.lunchEnd)
                         after = suf[k];
                 }
                 if (!lunchVars.empty() && total > rules.lunchPause && before && after) {
