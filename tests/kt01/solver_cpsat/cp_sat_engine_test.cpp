@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../objects/school_fixture.h"
+#include "candidate_slot_printer.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/solver_cpsat/model_compiler.h"
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
@@ -54,15 +55,6 @@ public:
 private:
     std::deque<QString> m_statuses;
 };
-
-}  // namespace
-
-void PrintTo(const CandidateSlot& slot, std::ostream* out)
-{
-    *out << slot.toString().toStdString();
-}
-
-namespace {
 
 bool hasVariable(const cpsat::CpModelProto& proto, const std::string& name)
 {

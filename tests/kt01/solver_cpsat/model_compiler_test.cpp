@@ -1,0 +1,808 @@
+#include "kt01/solver_cpsat/model_compiler.h"
+
+#include <gtest/gtest.h>
+
+#include "../objects/school_fixture.h"
+#include "candidate_slot_printer.h"
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/objects/profiles/lecture_profile.h"
+#include "kt01/objects/profiles/professor_profile.h"
+#include "kt01/objects/relations/lecture_relation.h"
+#include "kt01/objects/sessions/meeting_session.h"
+#include "kt01/solver_cpsat/ffi_cp_sat_executor.h"
+#include "kt01/time/time_test_support.h"
+#include "wait_for_task.h"
+
+namespace kt {
+
+namespace {
+
+using Clause = std::vector<int>;
+
+QStringList variableNames(const cpsat::CpModelProto& proto)
+{
+    QStringList names;
+    for (const cpsat::IntegerVariableProto& variable : proto.variables())
+        names.append(QString::fromStdString(variable.name()));
+    return names;
+}
+
+std::vector<Clause> boolOrs(const cpsat::CpModelProto& proto)
+{
+    std::vector<Clause> clauses;
+    for (const cpsat::ConstraintProto& constraint : proto.constraints()) {
+        if (constraint.has_bool_or())
+            clauses.emplace_back(constraint.bool_or().literals().begin(), constraint.bool_or().literals().end());
+    }
+    return clauses;
+}
+
+// The candidate pairs (i, j) of a and b with a not-both clause (in either order: the compiler
+// writes the session compiled first first).
+std::set<std::pair<int, int>> forbiddenPairs(
+    const CompiledModel& model, const CompiledSession& a, const CompiledSession& b)
+{
+    std::set<std::pair<int, int>> pairs;
+    for (const Clause& clause : boolOrs(model.proto)) {
+        if (clause.size() != 2)
+            continue;
+        for (std::size_t i = 0; i < a.vars.size(); ++i) {
+            for (std::size_t j = 0; j < b.vars.size(); ++j) {
+                const Clause notBoth{ModelCompiler::_not(a.vars[i]), ModelCompiler::_not(b.vars[j])};
+                const Clause reversed{notBoth[1], notBoth[0]};
+                if (clause == notBoth || clause == reversed)
+                    pairs.emplace(static_cast<int>(i), static_cast<int>(j));
+            }
+        }
+    }
+    return pairs;
+}
+
+// The status of the model with the literals forced true, solved by the real shim.
+QString statusWith(const CompiledModel& model, const std::vector<int>& forced)
+{
+    cpsat::CpModelProto proto = model.proto;
+    for (const int literal : forced)
+        proto.add_constraints()->mutable_bool_or()->add_literals(literal);
+    QByteArray bytes(static_cast<qsizetype>(proto.ByteSizeLong()), Qt::Uninitialized);
+    proto.SerializeToArray(bytes.data(), static_cast<int>(bytes.size()));
+    FfiCpSatExecutor executor{QStringLiteral(KT_KTSOLVER)};
+    return test::waitForTask(executor.solve(
+                                 bytes, [] { return false; }, 30.0))
+        .status;
+}
+
+class ModelCompilerTest : public test::SchoolTest {
+protected:
+    void SetUp() override
+    {
+        course = addCourse(QStringLiteral("Year 1"));
+        group = addGroup(*course, QStringLiteral("1A"));
+    }
+
+    TimeCollection& week() { return *school->getTimeCollection(); }
+
+    // A group in a course of its own, so that the lectures added to it reach no other group.
+    StudentGroup* newGroup(const QString& name) { return addGroup(*addCourse(name + QStringLiteral(" course")), name); }
+
+    // Every day of the master grid keeps its first `slots` slots.
+    void shrinkWeek(int slotCount)
+    {
+        for (int day = 0; day < week().getDays(); ++day)
+            week().setNumSlots(day, slotCount);
+    }
+
+    GroupLecture* lectureIn(StudentGroup& target, const QString& name, int sessions, Professor* teacher = nullptr)
+    {
+        Course* owner = target.getCourse();
+        CourseLecture* lecture = addLecture(*owner, name, sessions);
+        GroupLecture* groupLecture = groupLectureOf(target, lecture->id);
+        EXPECT_NE(groupLecture, nullptr);
+        if (teacher && groupLecture)
+            groupLecture->addProfessorID(QString::number(teacher->id));
+        return groupLecture;
+    }
+
+    static const CompiledSession& compiledOf(const CompiledModel& model, const Session* session)
+    {
+        for (const CompiledSession& compiled : model.sessions) {
+            if (compiled.id == QString::number(session->id))
+                return compiled;
+        }
+        ADD_FAILURE() << "session " << session->id << " not compiled";
+        return model.sessions.front();
+    }
+
+    Course* course = nullptr;
+    StudentGroup* group = nullptr;
+};
+
+// ---- Variables and their order ----
+
+TEST_F(ModelCompilerTest, VariablesAreNamedInCreationOrderWithNotPlacedLast)
+{
+    shrinkWeek(1);
+    GroupLecture* maths = lectureIn(*group, QStringLiteral("Maths"), 2);
+    const QString a = QString::number(maths->sessions()[0]->id);
+    const QString b = QString::number(maths->sessions()[1]->id);
+
+    const CompiledModel normal = ModelCompiler(false).compile(*school);
+    EXPECT_EQ(normal.proto.name(), "kestrune-timetable");
+    QStringList expected;
+    for (const QString& id : {a, b}) {
+        for (int j = 0; j < 5; ++j)
+            expected.append(QStringLiteral("s%1_c%2").arg(id).arg(j));
+    }
+    EXPECT_EQ(variableNames(normal.proto).mid(0, 10), expected);
+    EXPECT_FALSE(normal.proto.has_objective());
+
+    const CompiledModel best = ModelCompiler(true).compile(*school);
+    expected.insert(5, QStringLiteral("s%1_np").arg(a));
+    expected.append(QStringLiteral("s%1_np").arg(b));
+    EXPECT_EQ(variableNames(best.proto).mid(0, 12), expected);
+    // The exactly-one of each session ends with its "_np" variable.
+    const cpsat::ConstraintProto& first = best.proto.constraints(0);
+    ASSERT_TRUE(first.has_exactly_one());
+    EXPECT_EQ(first.exactly_one().literals_size(), 6);
+    EXPECT_EQ(first.exactly_one().literals(5), 5);
+    // The not-placed terms come first in the objective, at 1,000,000 each.
+    ASSERT_GE(best.proto.objective().vars_size(), 2);
+    EXPECT_EQ(best.proto.objective().vars(0), 5);
+    EXPECT_EQ(best.proto.objective().vars(1), 11);
+    EXPECT_EQ(best.proto.objective().coeffs(0), 1'000'000);
+    EXPECT_EQ(best.proto.objective().coeffs(1), 1'000'000);
+}
+
+TEST_F(ModelCompilerTest, ProfileIndicatorsAreNamedAfterTheirOwner)
+{
+    shrinkWeek(2);
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    GroupLecture* maths = lectureIn(*group, QStringLiteral("Maths"), 2, teacher);
+    ProfessorProfile* teacherProfile =
+        school->addProfessorProfile(std::make_unique<ProfessorProfile>(QStringLiteral("P")));
+    teacherProfile->setFreeDays(1);
+    teacherProfile->setMaxGaps(1);
+    teacherProfile->balancedDays = true;
+    teacher->setProfileID(QString::number(teacherProfile->id));
+    LectureProfile* lectureProfile = school->addLectureProfile(std::make_unique<LectureProfile>(QStringLiteral("L")));
+    lectureProfile->maxConsecutiveDaysItem().setValue(2);
+    maths->setLectureProfile(lectureProfile);
+
+    const CompiledModel model = ModelCompiler().compile(*school);
+    const QStringList names = variableNames(model.proto);
+    const QString p = QString::number(teacher->id);
+    const QString gl = QString::number(maths->id);
+    for (int day = 0; day < 5; ++day) {
+        EXPECT_TRUE(names.contains(QStringLiteral("p%1u_d%2").arg(p).arg(day))) << day;
+        EXPECT_TRUE(names.contains(QStringLiteral("gl%1c_d%2").arg(gl).arg(day))) << day;
+        EXPECT_TRUE(names.contains(QStringLiteral("p%1b_d%2k1").arg(p).arg(day))) << day;
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("p%1_peak").arg(p)));
+    // Professor profiles come before lecture profiles, adjacency last.
+    EXPECT_LT(names.indexOf(QStringLiteral("p%1u_d0").arg(p)), names.indexOf(QStringLiteral("gl%1c_d0").arg(gl)));
+    EXPECT_LT(names.indexOf(QStringLiteral("gl%1c_d0").arg(gl)), names.indexOf(QStringLiteral("p%1b_d0k0").arg(p)));
+    EXPECT_EQ(names.last(), QStringLiteral("p%1_peak").arg(p));
+}
+
+// ---- Sessions, occupancy and candidates ----
+
+TEST_F(ModelCompilerTest, SchoolWithoutOpenLectureSessionsCompilesToAnEmptyModel)
+{
+    const CompiledModel model = ModelCompiler().compile(*school);
+    EXPECT_TRUE(model.sessions.empty());
+    EXPECT_EQ(model.proto.variables_size(), 0);
+}
+
+TEST_F(ModelCompilerTest, FixedSessionBlocksItsTeacherOnlyWhereSpansOverlap)
+{
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    StudentGroup* other = newGroup(QStringLiteral("1B"));
+    GroupLecture* fixed = lectureIn(*group, QStringLiteral("Maths"), 1, teacher);
+    // 09:00-10:00 on day 0.
+    test::place(*fixed->sessions().front(), 0, 1, SessionStatus::fixed);
+    GroupLecture* open = lectureIn(*other, QStringLiteral("Art"), 1, teacher);
+
+    const CompiledModel model = ModelCompiler().compile(*school);
+    ASSERT_EQ(model.sessions.size(), 1u);
+    const CompiledSession& session = compiledOf(model, open->sessions().front());
+    std::vector<int> dayZeroStarts;
+    for (const CandidateSlot& candidate : session.candidates) {
+        if (candidate.day == 0)
+            dayZeroStarts.push_back(candidate.startMinute);
+    }
+    // 08:00-09:00 and 10:00-11:00 only touch the fixed span: they stay.
+    EXPECT_EQ(dayZeroStarts, (std::vector<int>{480, 600, 660, 720, 780, 840, 900}));
+    EXPECT_EQ(session.candidates.size(), 39u);
+}
+
+TEST_F(ModelCompilerTest, LockedLunchKeepsItsGroupBusy)
+{
+    for (int day = 0; day < week().getDays(); ++day)
+        week().setSlotType(day, 4, TimeCollection::kLunchSlot);
+    school->_applyLunchBreakConstraints();
+    // The session runs on a grid of its own whose 11:30-12:30 class slot overlaps the group's
+    // locked lunch (12:00-13:00 on the master grid): only 10:00-11:00 stays.
+    Json gridJson = test::collectionJson(std::vector<test::DaySpec>(5, test::DaySpec{{600, 60}, {690, 60}}));
+    gridJson["id"] = 77;
+    const auto grid = TimeCollection::fromJson(gridJson);
+    GroupLecture* maths = lectureIn(*group, QStringLiteral("Maths"), 1);
+    Session* session = maths->sessions().front();
+    session->setTimeCollection(grid.get());
+
+    int lunches = 0;
+    for (GroupLecture* lecture : group->getLectures()) {
+        for (Session* lunch : lecture->isLective() ? std::vector<Session*>{} : lecture->sessions()) {
+            EXPECT_EQ(lunch->getStatus(), SessionStatus::locked);
+            lunches += lunch->isScheduled() ? 1 : 0;
+        }
+    }
+    ASSERT_EQ(lunches, 5);
+
+    const CompiledModel model = ModelCompiler().compile(*school);
+    ASSERT_EQ(model.sessions.size(), 1u);
+    for (const CandidateSlot& candidate : compiledOf(model, session).candidates)
+        EXPECT_EQ(candidate.startMinute, 600) << candidate.toString().toStdString();
+    EXPECT_EQ(compiledOf(model, session).candidates.size(), 5u);
+}
+
+TEST_F(ModelCompilerTest, MeetingBlocksItsParticipantsButNotRoomsOrGroups)
+{
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    Room* room = addRoom(QStringLiteral("R1"));
+    GroupLecture* taught = lectureIn(*group, QStringLiteral("Maths"), 1, teacher);
+    StudentGroup* other = newGroup(QStringLiteral("1B"));
+    GroupLecture* roomOnly = lectureIn(*other, QStringLiteral("Art"), 1);
+    roomOnly->addRoomID(QString::number(room->id));
+
+    auto created = std::make_unique<Meeting>(QStringLiteral("Staff"));
+    Meeting* meeting = school->addMeeting(std::move(created));
+    ASSERT_NE(meeting, nullptr);
+    meeting->addProfessor(*teacher);
+    meeting->assignRoom(*room);
+    Session* meetingSession = school->addSession(std::make_unique<MeetingSession>());
+    meeting->sessionIDs = {QString::number(meetingSession->id)};
+    meetingSession->setLecture(meeting);
+    meetingSession->setLocation(1, 2);  // day 1, 10:00-11:00
+    meetingSession->setStatus(SessionStatus::free);  // its status plays no part
+
+    const CompiledModel model = ModelCompiler().compile(*school);
+    const CandidateSlot meetingSpan{1, 2, 600, 660};
+    const auto hasSpan = [&](const CompiledSession& session) {
+        return std::find(session.candidates.begin(), session.candidates.end(), meetingSpan) != session.candidates.end();
+    };
+    EXPECT_FALSE(hasSpan(compiledOf(model, taught->sessions().front())));
+    EXPECT_TRUE(hasSpan(compiledOf(model, roomOnly->sessions().front())));
+}
+
+TEST_F(ModelCompilerTest, RoomListBooksOnlyNonNegativeNumbers)
+{
+    GroupLecture* maths = lectureIn(*group, QStringLiteral("Maths"), 1);
+    for (const char* id : {"-10", "abc", "7"})
+        maths->addRoomID(QString::fromLatin1(id));
+    const CompiledModel model = ModelCompiler().compile(*school);
+    EXPECT_EQ(compiledOf(model, maths->sessions().front()).roomIds, (std::set<qint64>{7}));
+}
+
+TEST_F(ModelCompilerTest, MultiSlotCandidatesNeverCrossBreaksHolesOrTheDaysEnd)
+{
+    // Day 0: two class slots, a break, a class slot, a lunch, two class slots.
+    // Day 1: a hole between the first two slots. Day 2: a single slot.
+    Json gridJson = test::collectionJson({{{480, 60}, {540, 60}, {600, 20}, {620, 60}, {680, 60}, {740, 60}, {800, 60}},
+                                             {{480, 60}, {560, 60}, {620, 60}}, {{480, 60}}},
+        {{0, 0, 1, 0, 2, 0, 0}, {0, 0, 0}, {0}});
+    gridJson["id"] = 77;
+    gridJson["allEqual"] = false;
+    const auto grid = TimeCollection::fromJson(gridJson);
+    GroupLecture* maths = lectureIn(*group, QStringLiteral("Maths"), 1);
+    Session* session = maths->sessions().front();
+    session->setTimeCollection(grid.get());
+    session->setLength(2);
+
+    const CompiledModel model = ModelCompiler().compile(*school);
+    EXPECT_EQ(compiledOf(model, session).candidates,
+        (std::vector<CandidateSlot>{{0, 0, 480, 600}, {0, 5, 740, 860}, {1, 1, 560, 680}}));
+    EXPECT_EQ(compiledOf(model, session).vars.size(), 3u);
+}
+
+TEST_F(ModelCompilerTest, SharedSessionIsCompiledOnceWithBothLectures)
+{
+    shrinkWeek(1);
+    StudentGroup* other = newGroup(QStringLiteral("1B"));
+    GroupLecture* maths = lectureIn(*group, QStringLiteral("Maths"), 1);
+    GroupLecture* art = lectureIn(*other, QStringLiteral("Art"), 1);
+    Session* shared = maths->sessions().front();
+    art->addSessionID(QString::number(shared->id));
+
+    const CompiledModel model = ModelCompiler().compile(*school);
+    ASSERT_EQ(model.sessions.size(), 2u);
+    const CompiledSession& compiled = compiledOf(model, shared);
+    // The adapter's lecture is the first group lecture of the school that lists the session.
+    GroupLecture* firstListing = nullptr;
+    for (GroupLecture* lecture : school->getGroupLectures()) {
+        if (!firstListing && (lecture == maths || lecture == art))
+            firstListing = lecture;
+    }
+    EXPECT_EQ(compiled.lecture, firstListing);
+    EXPECT_EQ(compiled.groupIds, (std::set<qint64>{group->id, other->id}));
+    EXPECT_EQ(compiled.vars.size(), 5u);
+    EXPECT_EQ(model.proto.variables_size(), 10);
+}
+
+TEST_F(ModelCompilerTest, SessionWithoutLegalSlotStopsANormalRunOnly)
+{
+    GroupLecture* maths = lectureIn(*group, QStringLiteral("Maths"), 1);
+    const QString id = QString::number(maths->sessions().front()->id);
+    Wisher* wishes = maths->getWisher();
+    for (int day = 0; day < week().getDays(); ++day) {
+        for (int slot = 0; slot < week().getNumSlots(day); ++slot)
+            wishes->setWish(day, slot, WishValue::impossible);
+    }
+    try {
+        ModelCompiler().compile(*school);
+        FAIL() << "no error";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(),
+            QStringLiteral("Session %1 has no legal slot (all candidates cut by occupancy or impossible wishes)")
+                .arg(id));
+    }
+
+    const CompiledModel best = ModelCompiler(true).compile(*school);
+    ASSERT_EQ(best.sessions.size(), 1u);
+    EXPECT_TRUE(best.sessions.front().candidates.empty());
+    EXPECT_EQ(variableNames(best.proto), QStringList{QStringLiteral("s%1_np").arg(id)});
+    ASSERT_EQ(best.proto.constraints_size(), 1);
+    EXPECT_EQ(best.proto.constraints(0).exactly_one().literals_size(), 1);
+    EXPECT_EQ(best.proto.constraints(0).exactly_one().literals(0), 0);
+}
+
+// ---- Conflicts, day spread, diversification, relations ----
+
+TEST_F(ModelCompilerTest, TeacherConflictOfTwoCandidatesEachGivesTwoClauses)
+{
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    StudentGroup* other = newGroup(QStringLiteral("1B"));
+    GroupLecture* maths = lectureIn(*group, QStringLiteral("Maths"), 1, teacher);
+    GroupLecture* art = lectureIn(*other, QStringLiteral("Art"), 1, teacher);
+    // Only Monday 09:00-10:00 and 10:00-11:00 are possible for both.
+    for (GroupLecture* lecture : {maths, art}) {
+        Wisher* wishes = lecture->getWisher();
+        for (int day = 0; day < week().getDays(); ++day) {
+            for (int slot = 0; slot < week().getNumSlots(day); ++slot) {
+                if (day != 0 || (slot != 1 && slot != 2))
+                    wishes->setWish(day, slot, WishValue::impossible);
+            }
+        }
+    }
+    const CompiledModel model = ModelCompiler().compile(*school);
+    const CompiledSession& a = compiledOf(model, maths->sessions().front());
+    const CompiledSession& b = compiledOf(model, art->sessions().front());
+    ASSERT_EQ(a.candidates.size(), 2u);
+    EXPECT_EQ(boolOrs(model.proto).size(), 2u);
+    EXPECT_EQ(forbiddenPairs(model, a, b), (std::set<std::pair<int, int>>{{0, 0}, {1, 1}}));
+}
+
+TEST_F(ModelCompilerTest, SessionsSharingNothingGetNoClause)
+{
+    shrinkWeek(2);
+    StudentGroup* other = newGroup(QStringLiteral("1B"));
+    lectureIn(*group, QStringLiteral("Maths"), 1, addProfessor(QStringLiteral("Ada")));
+    lectureIn(*other, QStringLiteral("Art"), 1, addProfessor(QStringLiteral("Bob")));
+    EXPECT_TRUE(boolOrs(ModelCompiler().compile(*school).proto).empty());
+}
+
+TEST_F(ModelCompilerTest, SessionsOfOneLectureSpreadOverDaysUnlessDiversificationMain)
+{
+    shrinkWeek(1);
+    GroupLecture* maths = lectureIn(*group, QStringLiteral("Maths"), 3);
+    const CompiledModel model = ModelCompiler().compile(*school);
+    const auto& s = maths->sessions();
+    // Same group: the resource rule and the day rule both forbid the same-day pairs, one clause each.
+    for (const auto& [i, j] : {std::pair{0, 1}, {0, 2}, {1, 2}}) {
+        const auto pairs = forbiddenPairs(model, compiledOf(model, s[i]), compiledOf(model, s[j]));
+        EXPECT_EQ(pairs, (std::set<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}));
+    }
+    EXPECT_EQ(boolOrs(model.proto).size(), 30u);  // 3 pairs x 5 days x (conflict + spread)
+}
+
+class CompilerDiversificationTest : public ModelCompilerTest {
+protected:
+    void SetUp() override
+    {
+        ModelCompilerTest::SetUp();
+        shrinkWeek(1);
+        auto diver = std::make_unique<StudentGroup>(QStringLiteral("1-Div"));
+        diver->kind = GroupKind::diversification;
+        diver->feederGroupIds = {group->id};
+        diversification = school->addStudentGroup(std::move(diver), course);
+        ASSERT_NE(diversification, nullptr);
+        diversification->feederGroupIds = {group->id};
+    }
+
+    Session* sessionOf(const QString& name, DiverRole role, std::optional<qint64> topic)
+    {
+        auto typed = std::make_unique<CourseSimpleLecture>(name);
+        typed->diverRole = role;
+        typed->diverTopicId = topic;
+        typed->initialiseWeeklyLoad(1);
+        CourseLecture* lecture = course->addLecture(std::move(typed));
+        StudentGroup* holder = role == DiverRole::main ? diversification : group;
+        GroupLecture* groupLecture = groupLectureOf(*holder, lecture->id);
+        EXPECT_NE(groupLecture, nullptr);
+        return groupLecture ? groupLecture->sessions().front() : nullptr;
+    }
+
+    StudentGroup* diversification = nullptr;
+};
+
+TEST_F(CompilerDiversificationTest, TopicsDecideWhichLecturesMayOverlap)
+{
+    Session* main1 = sessionOf(QStringLiteral("Main 1"), DiverRole::main, 1);
+    Session* sub1 = sessionOf(QStringLiteral("Sub 1"), DiverRole::substitute, 1);
+    Session* sub2 = sessionOf(QStringLiteral("Sub 2"), DiverRole::substitute, 2);
+    Session* common = sessionOf(QStringLiteral("Common"), DiverRole::common, std::nullopt);
+    const CompiledModel model = ModelCompiler().compile(*school);
+    const auto sameSlot = std::set<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}};
+    const auto forbidden = [&](Session* a, Session* b) {
+        return forbiddenPairs(model, compiledOf(model, a), compiledOf(model, b));
+    };
+    EXPECT_TRUE(forbidden(main1, sub1).empty());
+    EXPECT_EQ(forbidden(main1, sub2), sameSlot);
+    EXPECT_EQ(forbidden(main1, common), sameSlot);
+    // The main lecture is exempt from the day spread and shares no group with the others.
+    EXPECT_TRUE(compiledOf(model, main1).isDiverMain);
+}
+
+class CompilerRelationTest : public ModelCompilerTest {
+protected:
+    void SetUp() override
+    {
+        ModelCompilerTest::SetUp();
+        shrinkWeek(1);  // five days of one slot: candidate i is on day i
+        StudentGroup* other = newGroup(QStringLiteral("2A"));
+        first = lectureIn(*group, QStringLiteral("Maths"), 1);
+        later = lectureIn(*other, QStringLiteral("Art"), 1);
+    }
+
+    LectureRelation* relate(RelationKind kind, bool enabled = true)
+    {
+        auto relation = LectureRelation::create(kind);
+        relation->lecture1ID = first->getCourseLectureID();
+        relation->lecture2ID = later->getCourseLectureID();
+        relation->enabled = enabled;
+        return school->addLectureRelation(std::move(relation));
+    }
+
+    std::set<std::pair<int, int>> forbiddenBy(const CompiledModel& model)
+    {
+        return forbiddenPairs(
+            model, compiledOf(model, first->sessions().front()), compiledOf(model, later->sessions().front()));
+    }
+
+    GroupLecture* first = nullptr;
+    GroupLecture* later = nullptr;
+};
+
+TEST_F(CompilerRelationTest, EachKindForbidsItsPairs)
+{
+    struct Case {
+        RelationKind kind;
+        bool (*forbids)(int a, int b);
+    };
+    const Case cases[] = {
+        {RelationKind::neverSameDay, [](int a, int b) { return a == b; }},
+        {RelationKind::neverBefore, [](int a, int b) { return a < b; }},
+        {RelationKind::neverAfter, [](int a, int b) { return a > b; }},
+        {RelationKind::alwaysBefore, [](int a, int b) { return a >= b; }},
+        {RelationKind::alwaysAfter, [](int a, int b) { return a <= b; }},
+    };
+    for (const Case& c : cases) {
+        school = std::make_unique<School>(QStringLiteral("Relations"));
+        SetUp();
+        relate(c.kind);
+        SCOPED_TRACE(school->lectureRelations().front()->getRelationType().toStdString());
+        std::set<std::pair<int, int>> expected;
+        for (int a = 0; a < 5; ++a) {
+            for (int b = 0; b < 5; ++b) {
+                if (c.forbids(a, b))
+                    expected.emplace(a, b);
+            }
+        }
+        EXPECT_EQ(forbiddenBy(ModelCompiler().compile(*school)), expected);
+    }
+}
+
+TEST_F(CompilerRelationTest, DisabledRelationAddsNothing)
+{
+    relate(RelationKind::neverSameDay, false);
+    EXPECT_TRUE(boolOrs(ModelCompiler().compile(*school).proto).empty());
+}
+
+TEST_F(CompilerRelationTest, AlwaysSameDayNeedsOneCommonDay)
+{
+    relate(RelationKind::alwaysSameDay);
+    const CompiledModel model = ModelCompiler().compile(*school);
+    const QStringList names = variableNames(model.proto);
+    for (int day = 0; day < 5; ++day) {
+        for (const QString& name :
+            {QStringLiteral("asd_a_d%1"), QStringLiteral("asd_b_d%1"), QStringLiteral("asd_both_d%1")})
+            EXPECT_EQ(names.count(name.arg(day)), 1) << name.arg(day).toStdString();
+    }
+    EXPECT_EQ(statusWith(model,
+                  {compiledOf(model, first->sessions().front()).vars[1],
+                      compiledOf(model, later->sessions().front()).vars[1]}),
+        QStringLiteral("OPTIMAL"));
+    EXPECT_EQ(statusWith(model,
+                  {compiledOf(model, first->sessions().front()).vars[1],
+                      compiledOf(model, later->sessions().front()).vars[2]}),
+        QStringLiteral("INFEASIBLE"));
+}
+
+TEST_F(CompilerRelationTest, AlwaysSameDayWithoutCommonDayIsReportedAndCannotBeMet)
+{
+    // The first lecture can only take days 0 and 1, the second only days 3 and 4.
+    for (int day = 0; day < 5; ++day) {
+        first->getWisher()->setWish(day, 0, day <= 1 ? WishValue::good : WishValue::impossible);
+        later->getWisher()->setWish(day, 0, day >= 3 ? WishValue::good : WishValue::impossible);
+    }
+    relate(RelationKind::alwaysSameDay);
+    console.clear();
+    const CompiledModel normal = ModelCompiler().compile(*school);
+    ASSERT_EQ(console.lines().size(), 1);
+    EXPECT_TRUE(console.lines().front().startsWith(QStringLiteral("[CPSAT] warning: AlwaysSameDay between lectures")));
+    EXPECT_EQ(statusWith(normal, {}), QStringLiteral("INFEASIBLE"));
+
+    const CompiledModel best = ModelCompiler(true).compile(*school);
+    const Clause unplaced{compiledOf(best, first->sessions().front()).vars.back() + 1,
+        compiledOf(best, later->sessions().front()).vars.back() + 1};
+    const std::vector<Clause> clauses = boolOrs(best.proto);
+    EXPECT_NE(std::find(clauses.begin(), clauses.end(), unplaced), clauses.end());
+    EXPECT_EQ(statusWith(best, {}), QStringLiteral("OPTIMAL"));
+}
+
+// ---- Wishes and hints ----
+
+TEST_F(ModelCompilerTest, WishesCostOnTheLectureGridRemoveWhenImpossibleAndIgnoreOtherValues)
+{
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    GroupLecture* maths = lectureIn(*group, QStringLiteral("Maths"), 1, teacher);
+    maths->getWisher()->setWish(0, 0, WishValue::possible);  // costs 1
+    maths->getWisher()->setWish(0, 1, WishValue::busy);  // ignored
+    group->getWisher()->setWish(0, 2, WishValue::possible);  // costs nothing
+    group->getWisher()->setWish(0, 3, WishValue::impossible);  // removed
+    teacher->getWisher()->setWish(0, 4, WishValue::impossible);  // removed
+    teacher->getWisher()->setWish(0, 5, WishValue::possible);  // costs nothing
+
+    const CompiledModel model = ModelCompiler().compile(*school);
+    const CompiledSession& session = compiledOf(model, maths->sessions().front());
+    std::vector<int> dayZero;
+    for (const CandidateSlot& candidate : session.candidates) {
+        if (candidate.day == 0)
+            dayZero.push_back(candidate.slotIndex);
+    }
+    EXPECT_EQ(dayZero, (std::vector<int>{0, 1, 2, 5, 6, 7}));
+    ASSERT_EQ(model.proto.objective().vars_size(), 1);
+    EXPECT_EQ(model.proto.objective().vars(0), session.vars[0]);
+    EXPECT_EQ(model.proto.objective().coeffs(0), 1);
+}
+
+TEST_F(ModelCompilerTest, TwoSlotCandidateTakesTheWorstWishOfItsSlots)
+{
+    GroupLecture* maths = lectureIn(*group, QStringLiteral("Maths"), 1);
+    Session* session = maths->sessions().front();
+    session->setLength(2);
+    maths->getWisher()->setWish(0, 1, WishValue::possible);
+    maths->getWisher()->setWish(0, 3, WishValue::impossible);
+    const CompiledModel model = ModelCompiler().compile(*school);
+    const CompiledSession& compiled = compiledOf(model, session);
+    std::vector<int> dayZero;
+    for (const CandidateSlot& candidate : compiled.candidates) {
+        if (candidate.day == 0)
+            dayZero.push_back(candidate.slotIndex);
+    }
+    // Spans over slot 3 are gone; spans over slot 1 cost 1 each.
+    EXPECT_EQ(dayZero, (std::vector<int>{0, 1, 4, 5, 6}));
+    ASSERT_EQ(model.proto.objective().vars_size(), 2);
+    EXPECT_EQ(model.proto.objective().vars(0), compiled.vars[0]);
+    EXPECT_EQ(model.proto.objective().vars(1), compiled.vars[1]);
+}
+
+TEST_F(ModelCompilerTest, HintKeepsTheCurrentPlaceUnlessItWasCut)
+{
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    StudentGroup* other = newGroup(QStringLiteral("1B"));
+    GroupLecture* maths = lectureIn(*group, QStringLiteral("Maths"), 1, teacher);
+    Session* session = maths->sessions().front();
+    test::place(*session, 1, 2, SessionStatus::autolocated);
+
+    const CompiledModel hinted = ModelCompiler().compile(*school);
+    const CompiledSession& compiled = compiledOf(hinted, session);
+    ASSERT_TRUE(hinted.proto.has_solution_hint());
+    const std::size_t index = 8 + 2;  // day 1, slot 2
+    EXPECT_EQ(compiled.candidates[index], (CandidateSlot{1, 2, 600, 660}));
+    EXPECT_EQ(hinted.proto.solution_hint().vars_size(), 1);
+    EXPECT_EQ(hinted.proto.solution_hint().vars(0), compiled.vars[index]);
+    EXPECT_EQ(hinted.proto.solution_hint().values(0), 1);
+
+    // A fixed session of the same teacher now holds that place: the candidate and the hint go.
+    GroupLecture* art = lectureIn(*other, QStringLiteral("Art"), 1, teacher);
+    test::place(*art->sessions().front(), 1, 2, SessionStatus::fixed);
+    EXPECT_FALSE(ModelCompiler().compile(*school).proto.has_solution_hint());
+}
+
+// ---- Profiles: rules that cannot be met never become an empty domain ----
+
+bool everyDomainIsValid(const cpsat::CpModelProto& proto)
+{
+    for (const cpsat::ConstraintProto& constraint : proto.constraints()) {
+        if (constraint.has_linear() && constraint.linear().domain(0) > constraint.linear().domain(1))
+            return false;
+    }
+    return true;
+}
+
+TEST_F(ModelCompilerTest, DailyMinimumAboveTheDaysCandidatesClosesTheDay)
+{
+    shrinkWeek(2);
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    StudentGroup* other = newGroup(QStringLiteral("1B"));
+    lectureIn(*group, QStringLiteral("Maths"), 1, teacher);
+    GroupLecture* art = lectureIn(*other, QStringLiteral("Art"), 1, teacher);
+    // Art can only go on day 0; on the other days only Maths has candidates (two each).
+    for (int day = 1; day < 5; ++day) {
+        for (int slot = 0; slot < 2; ++slot)
+            art->getWisher()->setWish(day, slot, WishValue::impossible);
+    }
+    ProfessorProfile* profile = school->addProfessorProfile(std::make_unique<ProfessorProfile>(QStringLiteral("P")));
+    profile->setMinDailySessions(3);
+    teacher->setProfileID(QString::number(profile->id));
+
+    console.clear();
+    const CompiledModel model = ModelCompiler().compile(*school);
+    EXPECT_TRUE(everyDomainIsValid(model.proto));
+    // Day 0 has four candidate literals: [3, 4] when used. Days 1-4 have two: closed.
+    int closed = 0;
+    for (const Clause& clause : boolOrs(model.proto)) {
+        if (clause.size() == 1 && clause.front() < 0)
+            ++closed;
+    }
+    EXPECT_EQ(closed, 4);
+    EXPECT_EQ(console.lines().size(), 4);
+    EXPECT_EQ(statusWith(model, {}), QStringLiteral("INFEASIBLE"));
+
+    const CompiledModel best = ModelCompiler(true).compile(*school);
+    EXPECT_TRUE(everyDomainIsValid(best.proto));
+    EXPECT_EQ(statusWith(best, {}), QStringLiteral("OPTIMAL"));
+}
+
+TEST_F(ModelCompilerTest, FreeDaysLeaveTheRestOfTheWeek)
+{
+    shrinkWeek(1);
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    std::vector<GroupLecture*> lectures;
+    for (const QString& name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}) {
+        StudentGroup* own = newGroup(name + QStringLiteral("-group"));
+        lectures.push_back(lectureIn(*own, name, 1, teacher));
+    }
+    ProfessorProfile* profile = school->addProfessorProfile(std::make_unique<ProfessorProfile>(QStringLiteral("P")));
+    profile->setFreeDays(2);
+    teacher->setProfileID(QString::number(profile->id));
+    // Four one-slot sessions of one teacher on five one-slot days, at most three days used.
+    EXPECT_EQ(statusWith(ModelCompiler().compile(*school), {}), QStringLiteral("INFEASIBLE"));
+    profile->setFreeDays(1);
+    EXPECT_EQ(statusWith(ModelCompiler().compile(*school), {}), QStringLiteral("OPTIMAL"));
+    // A switched-off item constrains nothing.
+    profile->setFreeDays(5);
+    profile->freeDaysItem().setEnabled(false);
+    const CompiledModel off = ModelCompiler().compile(*school);
+    EXPECT_FALSE(variableNames(off.proto).contains(QStringLiteral("p%1u_d0").arg(teacher->id)));
+}
+
+// ---- Adjacency ----
+
+class CompilerAdjacencyTest : public ModelCompilerTest {
+protected:
+    void SetUp() override
+    {
+        ModelCompilerTest::SetUp();
+        teacher = addProfessor(QStringLiteral("Ada"));
+        StudentGroup* second = newGroup(QStringLiteral("1B"));
+        StudentGroup* third = newGroup(QStringLiteral("1C"));
+        sessions = {lectureIn(*group, QStringLiteral("A"), 1, teacher)->sessions().front(),
+            lectureIn(*second, QStringLiteral("B"), 1, teacher)->sessions().front(),
+            lectureIn(*third, QStringLiteral("C"), 1, teacher)->sessions().front()};
+        profile = school->addProfessorProfile(std::make_unique<ProfessorProfile>(QStringLiteral("P")));
+        teacher->setProfileID(QString::number(profile->id));
+    }
+
+    // The status with session i forced to the (day, slot) places[i].
+    QString statusAt(const std::vector<std::pair<int, int>>& places)
+    {
+        const CompiledModel model = ModelCompiler().compile(*school);
+        EXPECT_TRUE(everyDomainIsValid(model.proto));
+        std::vector<int> forced;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const CompiledSession& compiled = compiledOf(model, sessions[i]);
+            for (std::size_t j = 0; j < compiled.candidates.size(); ++j) {
+                if (compiled.candidates[j].day == places[i].first
+                    && compiled.candidates[j].slotIndex == places[i].second)
+                    forced.push_back(compiled.vars[j]);
+            }
+        }
+        EXPECT_EQ(forced.size(), places.size());
+        return statusWith(model, forced);
+    }
+
+    Professor* teacher = nullptr;
+    ProfessorProfile* profile = nullptr;
+    std::vector<Session*> sessions;
+};
+
+TEST_F(CompilerAdjacencyTest, NoGapsAllowsABreakBetweenSessions)
+{
+    profile->setMaxGaps(0);
+    EXPECT_EQ(statusAt({{0, 0}, {0, 2}, {1, 0}}), QStringLiteral("INFEASIBLE"));
+    EXPECT_EQ(statusAt({{0, 0}, {0, 1}, {1, 0}}), QStringLiteral("OPTIMAL"));
+    week().setSlotType(0, 1, TimeCollection::kBreakSlot);
+    EXPECT_EQ(statusAt({{0, 0}, {0, 2}, {1, 0}}), QStringLiteral("OPTIMAL"));
+}
+
+TEST_F(CompilerAdjacencyTest, CompactSessionsAloneAddsNothing)
+{
+    profile->compactSessions = true;
+    const CompiledModel model = ModelCompiler().compile(*school);
+    const QString gap = QStringLiteral("p%1h_d").arg(teacher->id);
+    for (const QString& name : variableNames(model.proto))
+        EXPECT_FALSE(name.startsWith(gap)) << name.toStdString();
+    EXPECT_FALSE(model.proto.has_objective());
+}
+
+TEST_F(CompilerAdjacencyTest, ContinuousSessionsEndAtABreakOrAHole)
+{
+    profile->setMaxContinuousSessions(2);
+    EXPECT_EQ(statusAt({{0, 1}, {0, 2}, {0, 3}}), QStringLiteral("INFEASIBLE"));
+    EXPECT_EQ(statusAt({{0, 0}, {0, 1}, {0, 3}}), QStringLiteral("OPTIMAL"));
+    // A break ends the run: two sessions, the break, then the third.
+    week().setSlotType(0, 3, TimeCollection::kBreakSlot);
+    EXPECT_EQ(statusAt({{0, 1}, {0, 2}, {0, 4}}), QStringLiteral("OPTIMAL"));
+}
+
+TEST_F(CompilerAdjacencyTest, LunchPauseStaysFreeWhenWorkingOnBothSides)
+{
+    // Lunch range 12:00-13:00 (slot 4) with a 45-minute pause.
+    school->lunchPause = 45;
+    profile->setLunchRangeStart(KTTime::fromMinutes(720));
+    profile->setLunchRangeEnd(KTTime::fromMinutes(780));
+    profile->setMaxGaps(8);  // any hard rule lets the lunch rule in
+    EXPECT_EQ(statusAt({{0, 3}, {0, 4}, {0, 5}}), QStringLiteral("INFEASIBLE"));
+    // Working only in the morning, the professor may teach through the lunch range.
+    EXPECT_EQ(statusAt({{0, 2}, {0, 3}, {0, 4}}), QStringLiteral("OPTIMAL"));
+    // Working on both sides with the lunch range free is fine.
+    EXPECT_EQ(statusAt({{0, 2}, {0, 3}, {0, 5}}), QStringLiteral("OPTIMAL"));
+}
+
+TEST_F(CompilerAdjacencyTest, DailyStayCountsTheSpan)
+{
+    profile->setMaxDailyPermanenceHours(240);
+    EXPECT_EQ(statusAt({{0, 0}, {0, 3}, {1, 0}}), QStringLiteral("OPTIMAL"));
+    EXPECT_EQ(statusAt({{0, 0}, {0, 4}, {1, 0}}), QStringLiteral("INFEASIBLE"));
+}
+
+TEST_F(CompilerAdjacencyTest, PeakOnlyWhenSessionsCanFallOnSeveralDays)
+{
+    profile->setMaxGaps(3);
+    profile->balancedDays = true;
+    const QString peak = QStringLiteral("p%1_peak").arg(teacher->id);
+    EXPECT_TRUE(variableNames(ModelCompiler().compile(*school).proto).contains(peak));
+    for (Session* session : sessions) {
+        Wisher* wishes = dynamic_cast<GroupLecture*>(session->getLecture())->getWisher();
+        for (int day = 1; day < 5; ++day) {
+            for (int slot = 0; slot < 8; ++slot)
+                wishes->setWish(day, slot, WishValue::impossible);
+        }
+    }
+    EXPECT_FALSE(variableNames(ModelCompiler().compile(*school).proto).contains(peak));
+}
+
+}  // namespace
+}  // namespace kt
