@@ -123,6 +123,10 @@ private:
     // At most `free` of `days` days may be used: sum(indicators) <= days - free. More free days
     // than the grid has makes every indicated day unusable (with a warning).
     void capUsedDays(const DayVars& used, int days, int free, const QString& what);
+    // In every run of consecutive + 1 days of the week, at most `consecutive` used days.
+    void capConsecutiveDays(const DayVars& used, int days, int consecutive);
+    // The compiled sessions the professor teaches, in order.
+    static SessionRefs sessionsOf(const Sessions& sessions, qint64 professorId);
 
     bool m_allowUnplaced;
     cpsat::CpModelProto m_proto;

@@ -112,11 +112,7 @@ void ModelCompiler::_addProfessorAdjacency(const Sessions& sessions, const Schoo
         const AdjacencyRules rules = rulesOf(*profile, school, *grid);
         if (!rules.anyHardRule())
             continue;
-        SessionRefs own;
-        for (const CompiledSession& session : sessions) {
-            if (session.professorIds.contains(professor->id))
-                own.push_back(&session);
-        }
+        const SessionRefs own = sessionsOf(sessions, professor->id);
         if (own.empty())
             continue;
         const QString p = QString::number(professor->id);

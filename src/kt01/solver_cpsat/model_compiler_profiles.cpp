@@ -124,6 +124,29 @@ void ModelCompiler::capUsedDays(const DayVars& used, int days, int free, const Q
         addBoolOr({_not(var)});
 }
 
+void ModelCompiler::capConsecutiveDays(const DayVars& used, int days, int consecutive)
+{
+    for (int start = 0; start + consecutive < days; ++start) {
+        std::vector<int> window;
+        for (const auto& [day, var] : used) {
+            if (day >= start && day <= start + consecutive)
+                window.push_back(var);
+        }
+        if (static_cast<int>(window.size()) > consecutive)
+            _addLinear(window, 0, consecutive);
+    }
+}
+
+ModelCompiler::SessionRefs ModelCompiler::sessionsOf(const Sessions& sessions, qint64 professorId)
+{
+    SessionRefs own;
+    for (const CompiledSession& session : sessions) {
+        if (session.professorIds.contains(professorId))
+            own.push_back(&session);
+    }
+    return own;
+}
+
 // ---- Lecture profiles ----
 
 void ModelCompiler::_addLectureProfiles(const Sessions& sessions)
@@ -195,16 +218,7 @@ void ModelCompiler::_addLectureProfiles(const Sessions& sessions)
         const int consecutive = itemVal(*profile, profile->maxConsecutiveDaysItem());
         if (consecutive > 0) {
             const int days = tc ? tc->getDays() : kDaysWithoutGrid;
-            const DayVars used = _dayUsedVars(group, QStringLiteral("gl%1c").arg(glId));
-            for (int start = 0; start + consecutive < days; ++start) {
-                std::vector<int> window;
-                for (const auto& [day, var] : used) {
-                    if (day >= start && day <= start + consecutive)
-                        window.push_back(var);
-                }
-                if (static_cast<int>(window.size()) > consecutive)
-                    _addLinear(window, 0, consecutive);
-            }
+            capConsecutiveDays(_dayUsedVars(group, QStringLiteral("gl%1c").arg(glId)), days, consecutive);
         }
 
         if (!profile->preferredTimeOfDay.isEmpty()) {
@@ -254,11 +268,7 @@ void ModelCompiler::_addProfessorProfiles(const Sessions& sessions, const School
         ProfessorProfile* profile = professor ? professor->getProfile() : nullptr;
         if (!profile)
             continue;
-        SessionRefs own;
-        for (const CompiledSession& session : sessions) {
-            if (session.professorIds.contains(professor->id))
-                own.push_back(&session);
-        }
+        const SessionRefs own = sessionsOf(sessions, professor->id);
         if (own.empty())
             continue;
         const QString prefix = QStringLiteral("p%1").arg(professor->id);
@@ -308,15 +318,8 @@ void ModelCompiler::_addProfessorProfiles(const Sessions& sessions, const School
             const DayVars u = _dayUsedVars(own, prefix + QStringLiteral("u"));
             if (freeDays > 0)
                 capUsedDays(u, days, freeDays, who);
-            for (int start = 0; consecutive > 0 && !u.empty() && start + consecutive < days; ++start) {
-                std::vector<int> window;
-                for (const auto& [day, var] : u) {
-                    if (day >= start && day <= start + consecutive)
-                        window.push_back(var);
-                }
-                if (static_cast<int>(window.size()) > consecutive)
-                    _addLinear(window, 0, consecutive);
-            }
+            if (consecutive > 0)
+                capConsecutiveDays(u, days, consecutive);
         }
         const auto [morningEnd, afternoonStart] = boundariesOf(*profile);
         if (freeMornings > 0 && morningEnd) {
