@@ -453,6 +453,28 @@ TEST_F(CompilerDiversificationTest, TopicsDecideWhichLecturesMayOverlap)
     EXPECT_TRUE(compiledOf(model, main1).isDiverMain);
 }
 
+TEST_F(CompilerDiversificationTest, MainLectureSessionsMayShareADay)
+{
+    auto typed = std::make_unique<CourseSimpleLecture>(QStringLiteral("Main"));
+    typed->diverRole = DiverRole::main;
+    typed->diverTopicId = 1;
+    typed->initialiseWeeklyLoad(3);
+    CourseLecture* lecture = course->addLecture(std::move(typed));
+    GroupLecture* groupLecture = groupLectureOf(*diversification, lecture->id);
+    ASSERT_NE(groupLecture, nullptr);
+    const CompiledModel model = ModelCompiler().compile(*school);
+    const auto& s = groupLecture->sessions();
+    ASSERT_EQ(s.size(), 3u);
+    // Only the resource rule (one group) applies: same slot, not same day.
+    const auto sameSlot = std::set<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}};
+    EXPECT_EQ(forbiddenPairs(model, compiledOf(model, s[0]), compiledOf(model, s[1])), sameSlot);
+    week().setNumSlots(0, 2);
+    const CompiledModel wider = ModelCompiler().compile(*school);
+    const auto pairs = forbiddenPairs(wider, compiledOf(wider, s[0]), compiledOf(wider, s[1]));
+    EXPECT_FALSE(pairs.contains({0, 1}));  // day 0, slots 0 and 1: allowed
+    EXPECT_TRUE(pairs.contains({0, 0}));
+}
+
 class CompilerRelationTest : public ModelCompilerTest {
 protected:
     void SetUp() override
@@ -696,6 +718,174 @@ TEST_F(ModelCompilerTest, FreeDaysLeaveTheRestOfTheWeek)
     profile->freeDaysItem().setEnabled(false);
     const CompiledModel off = ModelCompiler().compile(*school);
     EXPECT_FALSE(variableNames(off.proto).contains(QStringLiteral("p%1u_d0").arg(teacher->id)));
+}
+
+TEST_F(ModelCompilerTest, FreeDaysBeyondTheSchoolsWeekCloseEveryDay)
+{
+    // The profile follows a seven-day grid of its own, so six free days are in force; the
+    // school's week has five days, and sum(u) <= 5 - 6 would be an empty domain.
+    shrinkWeek(1);
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    lectureIn(*group, QStringLiteral("Maths"), 1, teacher);
+    const auto longWeek = test::makeCollection(std::vector<test::DaySpec>(7, test::DaySpec{{480, 60}}));
+    ProfessorProfile* profile = school->addProfessorProfile(std::make_unique<ProfessorProfile>(QStringLiteral("P")));
+    profile->applyTimeCollection(longWeek.get());
+    profile->setFreeDays(6);
+    ASSERT_TRUE(profile->isActive(&profile->freeDaysItem()));
+    teacher->setProfileID(QString::number(profile->id));
+
+    console.clear();
+    const CompiledModel model = ModelCompiler().compile(*school);
+    EXPECT_TRUE(everyDomainIsValid(model.proto));
+    ASSERT_EQ(console.lines().size(), 1);
+    EXPECT_TRUE(console.lines().front().startsWith(QStringLiteral("[CPSAT] warning: professor %1").arg(teacher->id)));
+    const QStringList names = variableNames(model.proto);
+    int closed = 0;
+    for (const Clause& clause : boolOrs(model.proto)) {
+        if (clause.size() == 1
+            && names[ModelCompiler::_not(clause.front())].startsWith(QStringLiteral("p%1u_d").arg(teacher->id)))
+            ++closed;
+    }
+    EXPECT_EQ(closed, 5);
+    EXPECT_EQ(statusWith(model, {}), QStringLiteral("INFEASIBLE"));
+}
+
+// ---- Lecture profiles ----
+
+class CompilerLectureProfileTest : public ModelCompilerTest {
+protected:
+    void SetUp() override
+    {
+        ModelCompilerTest::SetUp();
+        profile = school->addLectureProfile(std::make_unique<LectureProfile>(QStringLiteral("L")));
+    }
+
+    GroupLecture* profiled(StudentGroup& target, const QString& name, int sessions)
+    {
+        GroupLecture* lecture = lectureIn(target, name, sessions);
+        lecture->setLectureProfile(profile);
+        return lecture;
+    }
+
+    // The candidate pairs of the first two sessions of the lecture with a not-both clause, as
+    // ((day, slot), (day, slot)).
+    std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> forbiddenPlaces(GroupLecture* lecture)
+    {
+        const CompiledModel model = ModelCompiler().compile(*school);
+        const CompiledSession& a = compiledOf(model, lecture->sessions()[0]);
+        const CompiledSession& b = compiledOf(model, lecture->sessions()[1]);
+        std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> places;
+        for (const auto& [i, j] : forbiddenPairs(model, a, b)) {
+            places.insert(
+                {{a.candidates[i].day, a.candidates[i].slotIndex}, {b.candidates[j].day, b.candidates[j].slotIndex}});
+        }
+        return places;
+    }
+
+    LectureProfile* profile = nullptr;
+};
+
+TEST_F(CompilerLectureProfileTest, MinimumDaysBetweenSessions)
+{
+    shrinkWeek(1);
+    GroupLecture* maths = profiled(*group, QStringLiteral("Maths"), 2);
+    std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> sameDay;
+    for (int day = 0; day < 5; ++day)
+        sameDay.insert({{day, 0}, {day, 0}});  // the day spread of one lecture
+
+    profile->minDaysBetweenSessionsItem().setValue(1);
+    EXPECT_EQ(forbiddenPlaces(maths), sameDay);
+
+    profile->minDaysBetweenSessionsItem().setValue(2);
+    auto expected = sameDay;
+    for (int day = 0; day + 1 < 5; ++day) {
+        expected.insert({{day, 0}, {day + 1, 0}});
+        expected.insert({{day + 1, 0}, {day, 0}});
+    }
+    EXPECT_EQ(forbiddenPlaces(maths), expected);
+
+    profile->minDaysBetweenSessionsItem().setEnabled(false);
+    EXPECT_EQ(forbiddenPlaces(maths), sameDay);
+}
+
+TEST_F(CompilerLectureProfileTest, SessionDistanceWrapsAroundTheWeek)
+{
+    GroupLecture* maths = profiled(*group, QStringLiteral("Maths"), 2);
+    profile->sessionDistanceItem().setValue(1);
+    const auto forbidden = forbiddenPlaces(maths);
+    // The last slot of the fifth day and the first slot of the first day are one apart.
+    EXPECT_TRUE(forbidden.contains({{4, 7}, {0, 0}}));
+    EXPECT_TRUE(forbidden.contains({{0, 0}, {4, 7}}));
+    // Neighbours across a night too; two apart is allowed.
+    EXPECT_TRUE(forbidden.contains({{0, 7}, {1, 0}}));
+    EXPECT_FALSE(forbidden.contains({{1, 6}, {2, 0}}));
+}
+
+TEST_F(CompilerLectureProfileTest, PreferredTimeOfDayCostsTheOtherHalf)
+{
+    shrinkWeek(8);
+    GroupLecture* maths = profiled(*group, QStringLiteral("Maths"), 1);
+    // Without a morning end (no lunch to derive it from) the preference is skipped.
+    profile->preferredTimeOfDay = QStringLiteral("morning");
+    ASSERT_FALSE(profile->getMorningEnd().has_value());
+    EXPECT_FALSE(ModelCompiler().compile(*school).proto.has_objective());
+    profile->setValue(QStringLiteral("morningEnd"), QStringLiteral("12:00"));
+    profile->setAfternoonStart(KTTime::fromMinutes(780));
+    struct Case {
+        const char* text;
+        bool morning;
+    };
+    for (const Case& c : {Case{"MoRnInG", true}, Case{"afternoon", false}, Case{"evening", false}}) {
+        SCOPED_TRACE(c.text);
+        profile->preferredTimeOfDay = QString::fromLatin1(c.text);
+        profile->ensureTimeBoundaries();
+        ASSERT_TRUE(profile->getMorningEnd().has_value());
+        const int morningEnd = profile->getMorningEnd()->minutes();
+        const CompiledModel model = ModelCompiler().compile(*school);
+        const CompiledSession& session = compiledOf(model, maths->sessions().front());
+        std::set<int> costly;
+        for (int i = 0; i < model.proto.objective().vars_size(); ++i) {
+            EXPECT_EQ(model.proto.objective().coeffs(i), 3);
+            costly.insert(model.proto.objective().vars(i));
+        }
+        std::set<int> expected;
+        for (std::size_t j = 0; j < session.candidates.size(); ++j) {
+            if ((session.candidates[j].startMinute < morningEnd) != c.morning)
+                expected.insert(session.vars[j]);
+        }
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(costly, expected);
+    }
+}
+
+TEST_F(CompilerLectureProfileTest, ConsecutiveDaysWindowsSlideOverTheWeek)
+{
+    shrinkWeek(1);
+    profiled(*group, QStringLiteral("Maths"), 3);
+    const auto linearCount = [this] {
+        const CompiledModel model = ModelCompiler().compile(*school);
+        int count = 0;
+        for (const cpsat::ConstraintProto& constraint : model.proto.constraints())
+            count += constraint.has_linear() ? 1 : 0;
+        return count;
+    };
+    profile->maxConsecutiveDaysItem().setValue(2);
+    EXPECT_EQ(linearCount(), 3);  // windows from days 0, 1 and 2
+    profile->maxConsecutiveDaysItem().setValue(4);
+    EXPECT_EQ(linearCount(), 1);  // one window: days 0 to 4
+}
+
+TEST_F(CompilerLectureProfileTest, LecturesSharingAProfileAreNotRelated)
+{
+    shrinkWeek(1);
+    StudentGroup* other = newGroup(QStringLiteral("1B"));
+    GroupLecture* maths = profiled(*group, QStringLiteral("Maths"), 1);
+    GroupLecture* art = profiled(*other, QStringLiteral("Art"), 1);
+    profile->minDaysBetweenSessionsItem().setValue(2);
+    const CompiledModel model = ModelCompiler().compile(*school);
+    EXPECT_TRUE(
+        forbiddenPairs(model, compiledOf(model, maths->sessions().front()), compiledOf(model, art->sessions().front()))
+            .empty());
 }
 
 // ---- Adjacency ----
