@@ -75,5 +75,35 @@ TEST_F(CpSatEndToEndTest, GeneratedSchoolOfFiveHundredSessionsIsSolved)
     EXPECT_EQ(test::timetableErrors(*school), "");
 }
 
+TEST_F(CpSatEndToEndTest, InfeasibleSchoolIsSolvedAgainLeavingSessionsUnplaced)
+{
+    // Two lectures of different groups whose only candidates start at the same minute: "always
+    // before" forbids every pair, so only one of them can be placed.
+    TimeCollection& week = *school->getTimeCollection();
+    for (int day = 0; day < week.getDays(); ++day)
+        week.setNumSlots(day, day == 0 ? 1 : 0);
+    std::vector<GroupLecture*> lectures;
+    for (const QString& name : {QStringLiteral("1A"), QStringLiteral("2A")}) {
+        Course* owner = addCourse(QStringLiteral("Course ") + name);
+        StudentGroup* group = addGroup(*owner, name);
+        CourseLecture* lecture = addLecture(*owner, QStringLiteral("Lecture ") + name, 1);
+        lectures.push_back(groupLectureOf(*group, lecture->id));
+        ASSERT_NE(lectures.back(), nullptr);
+    }
+    auto relation = LectureRelation::create(RelationKind::alwaysBefore);
+    relation->lecture1ID = lectures[0]->getCourseLectureID();
+    relation->lecture2ID = lectures[1]->getCourseLectureID();
+    school->addLectureRelation(std::move(relation));
+
+    QStringList phases;
+    const std::optional<CpSatOutcome> outcome = solve(&phases);
+    EXPECT_EQ(phases, (QStringList{QStringLiteral("compile"), QStringLiteral("solve"), QStringLiteral("get-best")}));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->status, QStringLiteral("OPTIMAL"));
+    EXPECT_EQ(outcome->totalCount, 2);
+    EXPECT_EQ(outcome->placedCount, 1);
+    EXPECT_EQ(outcome->schedule.assignedCount(), 1);
+}
+
 }  // namespace
 }  // namespace kt
