@@ -1,0 +1,46 @@
+#include "kt01/ui/theme/material_icons.h"
+
+#include <QPainter>
+
+namespace kt {
+
+QString materialIconName(char16_t codePoint)
+{
+    struct Entry {
+        char16_t codePoint;
+        const char* name;
+    };
+    static constexpr Entry kTable[] = {
+        {icons::close, "close"},
+        {icons::pushPin, "push_pin"},
+        {icons::lock, "lock"},
+        {icons::autoAwesome, "auto_awesome"},
+        {icons::layers, "layers"},
+    };
+    for (const Entry& entry : kTable) {
+        if (entry.codePoint == codePoint)
+            return QString::fromLatin1(entry.name);
+    }
+    return {};
+}
+
+QFont materialIconFont(int pixelSize)
+{
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void drawMaterialIcon(QPainter& painter, const QRectF& rect, char16_t codePoint, int pixelSize, const QColor& color)
+{
+    const QString name = materialIconName(codePoint);
+    if (name.isEmpty())
+        return;
+    painter.save();
+    painter.setFont(materialIconFont(pixelSize));
+    painter.setPen(color);
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, name);
+    painter.restore();
+}
+
+}  // namespace kt

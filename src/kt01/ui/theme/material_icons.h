@@ -1,0 +1,30 @@
+// The icons of the Material Icons font. The design names icons by code points of its own icon set,
+// which differ from the shipped font's; the font is drawn by ligature name, so one table turns each
+// code point used here into the name the font knows.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace kt {
+
+namespace icons {
+inline constexpr char16_t close = 0xE16A;
+inline constexpr char16_t pushPin = 0xE4F4;
+inline constexpr char16_t lock = 0xE3AE;
+inline constexpr char16_t autoAwesome = 0xE0B7;
+inline constexpr char16_t layers = 0xE380;
+}  // namespace icons
+
+// The ligature name of a design code point ("push_pin"); empty for a code point not in the table.
+QString materialIconName(char16_t codePoint);
+// The icon font at the given pixel size.
+QFont materialIconFont(int pixelSize);
+// Draws the icon centred in the rectangle; nothing for an unknown code point.
+void drawMaterialIcon(QPainter& painter, const QRectF& rect, char16_t codePoint, int pixelSize, const QColor& color);
+
+}  // namespace kt
