@@ -1,0 +1,72 @@
+// The painters of a week grid: the grid lines with the time at each row (TimeTableGridPainter) and
+// the time column beside a grid (TimeColumnPainter). They paint straight onto a canvas; the time
+// column says when its inputs changed so its owner repaints only then.
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+
+namespace kt {
+
+class TimeCollection;
+
+// Draws a text at a point the way grid labels are drawn: size 10, monospace weight 500 when
+// `mono`, moved up by half its height, left by its width (right-aligned) or half of it.
+struct GridText {
+    bool alignCenter = false;
+    bool alignRight = false;
+    bool alignVerticalCenter = false;
+    bool mono = false;
+};
+void drawGridText(QPainter& painter, const QString& text, QPointF point, const QColor& color, GridText flags);
+
+class TimeTableGridPainter {
+public:
+    static constexpr double kLabelGap = 8;
+
+    TimeTableGridPainter(
+        const TimeCollection& collection, double dayWidth, double hourHeight, QColor lineColor, QColor labelColor);
+
+    // Vertical lines at every day boundary, a line at the top and one at the end of each of day 0's
+    // slots, with the end time right-aligned 8 px left of the grid.
+    void paint(QPainter& painter, const QSizeF& size) const;
+    // The grid is rebuilt with its widget and always repaints.
+    bool shouldRepaint(const TimeTableGridPainter&) const { return true; }
+
+private:
+    const TimeCollection* m_collection;
+    double m_dayWidth;
+    double m_hourHeight;
+    QColor m_lineColor;
+    QColor m_labelColor;
+};
+
+class TimeColumnPainter {
+public:
+    static constexpr double kWidth = 72;
+    static constexpr double kLabelRight = 64;
+
+    TimeColumnPainter(const TimeCollection& collection, double pixelsPerMinute, QColor lineColor, QColor labelColor,
+        double startMinute);
+
+    // A line down the right edge, one across the top and one at each end of day 0's slots with
+    // that end time beside it.
+    void paint(QPainter& painter, const QSizeF& size) const;
+    // True when a scale, colour, start minute or the collection (by identity) differs.
+    bool shouldRepaint(const TimeColumnPainter& previous) const;
+
+    double width() const { return kWidth; }
+
+private:
+    const TimeCollection* m_collection;
+    double m_pixelsPerMinute;
+    QColor m_lineColor;
+    QColor m_labelColor;
+    double m_startMinute;
+};
+
+}  // namespace kt
