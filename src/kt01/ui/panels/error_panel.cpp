@@ -57,6 +57,8 @@ ErrorPanel::ErrorPanel(DataEnvironment& dataEnvironment, QString message, QStrin
 
     m_toggle = new QPushButton(this);
     m_toggle->setFlat(true);
+    m_toggle->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }").arg(primaryColor(this).name()));
     m_toggle->setCursor(Qt::PointingHandCursor);
     connect(m_toggle, &QPushButton::clicked, this, &ErrorPanel::toggleDetails);
     column->addWidget(m_toggle, 0, Qt::AlignHCenter);
