@@ -1,0 +1,663 @@
+#include "kt01/solver_v2/cluster_solver.h"
+
+#include <algorithm>
+
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/profiles/lecture_profile.h"
+#include "kt01/objects/profiles/professor_profile.h"
+#include "kt01/objects/relations/lecture_relation.h"
+#include "kt01/objects/room.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/resources.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/time/kt_interval.h"
+#include "kt01/time/time_collection.h"
+#include "kt01/time/wisher.h"
+#include "kt01/utils/console.h"
+
+namespace kt::solver {
+
+namespace {
+
+// Diagnostic lines stop after this many checks of one solver.
+constexpr int kReportedChecks = 30;
+
+template <typename T>
+bool shareId(const std::vector<T*>& a, const std::vector<T*>& b)
+{
+    for (const T* x : a) {
+        for (const T* y : b) {
+            if (x && y && x->id == y->id)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool sameRoomId(const std::optional<qint64>* placedRoom, const Room* room)
+{
+    return room && placedRoom && placedRoom->has_value() && **placedRoom == room->id;
+}
+
+// The professors of a solver session, as the rules see them.
+std::vector<Professor*> professorsOf(const Session& session)
+{
+    if (const auto* adapter = dynamic_cast<const V1SessionAdapter*>(&session)) {
+        if (const kt::Session* model = adapter->modelSession()) {
+            if (const auto resources = model->getResources())
+                return resources->professors();
+        }
+        Professor* professor = adapter->professor();
+        return professor ? std::vector<Professor*>{professor} : std::vector<Professor*>{};
+    }
+    if (const auto* meeting = dynamic_cast<const MeetingSession*>(&session))
+        return meeting->participants();
+    if (dynamic_cast<const LectureSession*>(&session)) {
+        Professor* professor = session.professor();
+        return professor ? std::vector<Professor*>{professor} : std::vector<Professor*>{};
+    }
+    return {};
+}
+
+std::vector<StudentGroup*> studentGroupsOf(const Session& session)
+{
+    if (dynamic_cast<const LectureSession*>(&session))
+        return session.studentGroups();
+    return {};
+}
+
+SessionFacts gatherFacts(const Session& session)
+{
+    SessionFacts facts;
+    facts.professors = professorsOf(session);
+    facts.studentGroups = studentGroupsOf(session);
+    facts.slotLength = session.slotLength();
+    const auto* lecture = dynamic_cast<const LectureSession*>(&session);
+    facts.lectureKind = lecture != nullptr;
+    if (!lecture)
+        return facts;
+    if (const auto* adapter = dynamic_cast<const V1SessionAdapter*>(&session)) {
+        if (const kt::Session* model = adapter->modelSession(); model && model->getTimeCollection())
+            facts.spanCollection = model->getTimeCollection();
+    }
+    facts.groupLecture = lecture->groupLecture();
+    if (!facts.groupLecture)
+        return facts;
+    facts.courseLectureId = facts.groupLecture->getCourseLectureID();
+    const CourseLecture* courseLecture = facts.groupLecture->courseLecture();
+    facts.oneSessionPerDay = !courseLecture || courseLecture->diverRole != DiverRole::main;
+    facts.lectureProfile = facts.groupLecture->getLectureProfile();
+    return facts;
+}
+
+// The slots of the day that the candidate overlaps, by index; none for a missing collection.
+std::vector<int> overlappedSlots(const TimeCollection* collection, const TimeSlot& slot)
+{
+    std::vector<int> indices;
+    if (!collection || !hasDay(collection, slot.dayOfWeek()))
+        return indices;
+    const std::vector<const KTInterval*> intervals = collection->getTimeSlotsForDay(slot.dayOfWeek());
+    for (std::size_t i = 0; i < intervals.size(); ++i) {
+        if (intervals[i]->getStartMinutes() < slot.endMinute() && intervals[i]->getEndMinutes() > slot.startMinute())
+            indices.push_back(static_cast<int>(i));
+    }
+    return indices;
+}
+
+// The worst wish (at most 2) of the grid over the indices; -1 when none applies.
+int worstWish(const Wisher* wisher, int day, const std::vector<int>& indices)
+{
+    int worst = -1;
+    if (!wisher)
+        return worst;
+    for (const int index : indices) {
+        const int wish = wisher->getWish(day, index);
+        if (wish > worst && wish <= 2)
+            worst = wish;
+    }
+    return worst;
+}
+
+bool relationFails(RelationKind kind, bool sessionIsFirst, std::pair<int, int> own, std::pair<int, int> partner)
+{
+    const std::pair<int, int> first = sessionIsFirst ? own : partner;
+    const std::pair<int, int> second = sessionIsFirst ? partner : own;
+    switch (kind) {
+    case RelationKind::neverSameDay:
+        return own.first == partner.first;
+    case RelationKind::neverBefore:
+        return first < second;
+    case RelationKind::neverAfter:
+        return first > second;
+    case RelationKind::alwaysBefore:
+        return !(first < second);
+    case RelationKind::alwaysAfter:
+        return !(first > second);
+    case RelationKind::alwaysSameDay:
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool hasDay(const TimeCollection* collection, int day)
+{
+    return collection && day >= 0 && day < collection->getDays();
+}
+
+// ---- Session cache ----
+
+void ClusterSolver::cacheSession(const QString& id, SessionPtr session)
+{
+    sessionCache.insert(id, std::move(session));
+}
+
+SessionPtr ClusterSolver::_findSession(const QString& id, const School& school)
+{
+    const auto it = sessionCache.constFind(id);
+    if (it != sessionCache.constEnd())
+        return *it;
+    SessionPtr found = _findSessionInSchool(id, school);
+    sessionCache.insert(id, found);
+    return found;
+}
+
+SessionPtr ClusterSolver::_findSessionInSchool(const QString& id, const School& school)
+{
+    const std::vector<GroupLecture*> lectures = school.getGroupLectures();
+    for (const GroupLecture* lecture : lectures) {
+        for (const kt::Session* model : lecture->synchronisedSessions()) {
+            if (model && QString::number(model->id) == id)
+                return std::make_shared<V1SessionAdapter>(school, *model);
+        }
+    }
+    for (const GroupLecture* lecture : lectures) {
+        if (QString::number(lecture->id) == id)
+            return std::make_shared<LectureSession>(school, id);
+    }
+    for (const Meeting* meeting : school.meetings()) {
+        for (const kt::Session* session : meeting->getSessions()) {
+            if (session && QString::number(session->id) == id)
+                return std::make_shared<MeetingSession>(school, meeting->id, id);
+        }
+    }
+    return nullptr;
+}
+
+const Session* ClusterSolver::cachedSession(const QString& id) const
+{
+    const auto it = sessionCache.constFind(id);
+    return it == sessionCache.constEnd() ? nullptr : it->get();
+}
+
+const SessionFacts& ClusterSolver::factsOf(const Session& session)
+{
+    // Group lectures, sessions and meetings count their ids apart, so the kind is part of the key.
+    const QChar kind = dynamic_cast<const V1SessionAdapter*>(&session) ? QLatin1Char('s')
+        : dynamic_cast<const LectureSession*>(&session)                ? QLatin1Char('l')
+                                                                       : QLatin1Char('m');
+    const QString id = kind + session.id();
+    auto it = m_facts.find(id);
+    if (it == m_facts.end())
+        it = m_facts.insert(id, gatherFacts(session));
+    return *it;
+}
+
+// ---- Accessors ----
+
+bool ClusterSolver::_isProfessor(const Session& session, qint64 professorId)
+{
+    for (const Professor* professor : factsOf(session).professors) {
+        if (professor && professor->id == professorId)
+            return true;
+    }
+    return false;
+}
+
+bool ClusterSolver::_shareProfessor(const Session& first, const Session& second)
+{
+    return shareId(factsOf(first).professors, factsOf(second).professors);
+}
+
+bool ClusterSolver::_shareStudentGroups(const Session& first, const Session& second)
+{
+    return shareId(factsOf(first).studentGroups, factsOf(second).studentGroups);
+}
+
+bool ClusterSolver::_haveSameGroupLecture(const Session& first, const Session& second)
+{
+    const SessionFacts& a = factsOf(first);
+    const SessionFacts& b = factsOf(second);
+    if (!a.lectureKind || !b.lectureKind || !a.groupLecture || !b.groupLecture)
+        return false;
+    return a.groupLecture->id == b.groupLecture->id && a.oneSessionPerDay;
+}
+
+// ---- Blocks, rooms, colliders ----
+
+std::optional<TimeSlot> ClusterSolver::spanOf(const Session& session, const TimeSlot& slot, const School& school)
+{
+    const SessionFacts& facts = factsOf(session);
+    const int length = facts.slotLength;
+    if (length <= 1)
+        return slot;
+    const TimeCollection* collection = facts.spanCollection ? facts.spanCollection : school.getTimeCollection();
+    if (!collection || !hasDay(collection, slot.dayOfWeek()))
+        return slot;
+    const int day = slot.dayOfWeek();
+    const std::vector<const KTInterval*> intervals = collection->getTimeSlotsForDay(day);
+    const auto first = std::find_if(intervals.begin(), intervals.end(),
+        [&](const KTInterval* interval) { return interval->getStartMinutes() == slot.startMinute(); });
+    if (first == intervals.end())
+        return slot;
+    const int start = static_cast<int>(first - intervals.begin());
+    if (start + length > static_cast<int>(intervals.size()))
+        return std::nullopt;
+    int end = slot.startMinute();
+    for (int i = start; i < start + length; ++i) {
+        const KTInterval& interval = *intervals[static_cast<std::size_t>(i)];
+        if (collection->getSlotType(day, i) != 0 || interval.getStartMinutes() != end)
+            return std::nullopt;
+        end = interval.getEndMinutes();
+    }
+    return TimeSlot(day, slot.startMinute(), end - slot.startMinute());
+}
+
+TimeSlot ClusterSolver::placedSpan(const Session& session, const TimeSlot& slot, const School& school)
+{
+    return spanOf(session, slot, school).value_or(slot);
+}
+
+std::vector<Room*> ClusterSolver::findAvailableRooms(
+    const Session& session, const TimeSlot& slot, const Schedule& schedule, const School& school)
+{
+    std::optional<QString> roomType;
+    if (const auto* lecture = dynamic_cast<const LectureSession*>(&session))
+        roomType = lecture->roomType();
+    // Blocks are compared by the whole time they occupy: a double period holds its room in
+    // its second slot too.
+    const TimeSlot span = placedSpan(session, slot, school);
+    const QString ownId = session.id();
+    QSet<qint64> busy;
+    for (const auto& [id, placed] : schedule.assignments()) {
+        if (id == ownId || placed.dayOfWeek() != span.dayOfWeek())
+            continue;
+        const SessionPtr other = _findSession(id, school);
+        if (!span.overlaps(other ? placedSpan(*other, placed, school) : placed))
+            continue;
+        if (const std::optional<qint64>* room = schedule.roomAssignments().find(id); room && room->has_value())
+            busy.insert(**room);
+    }
+    std::vector<Room*> free;
+    for (Room* room : school.rooms()) {
+        if (room->numStudents < 0)
+            continue;
+        if (roomType && !roomType->isEmpty() && room->roomType != *roomType)
+            continue;
+        if (!busy.contains(room->id))
+            free.push_back(room);
+    }
+    return free;
+}
+
+std::optional<std::vector<SessionPtr>> ClusterSolver::collidersAt(const Session& session, const TimeSlot& slot,
+    const Schedule& schedule, const Room* room, const QSet<QString>& movableIds, const School& school)
+{
+    const TimeSlot span = placedSpan(session, slot, school);
+    const QString ownId = session.id();
+    std::vector<SessionPtr> colliders;
+    for (const auto& [id, placed] : schedule.assignments()) {
+        if (id == ownId || placed.dayOfWeek() != span.dayOfWeek())
+            continue;
+        const SessionPtr other = _findSession(id, school);
+        if (!other) {
+            if (span.overlaps(placed))
+                return std::nullopt;
+            continue;
+        }
+        bool collides = _haveSameGroupLecture(session, *other);
+        if (!collides) {
+            if (!span.overlaps(placedSpan(*other, placed, school)))
+                continue;
+            collides = _shareProfessor(session, *other) || _shareStudentGroups(session, *other)
+                || sameRoomId(schedule.roomAssignments().find(id), room);
+        }
+        if (!collides)
+            continue;
+        if (!movableIds.contains(id))
+            return std::nullopt;
+        colliders.push_back(other);
+    }
+    return colliders;
+}
+
+// ---- Hard rules ----
+
+bool ClusterSolver::isConsistent(
+    const Schedule& schedule, const Session& session, const TimeSlot& slot, const Room* room, const School& school)
+{
+    ++m_checkCount;
+    const char* failed = nullptr;
+    if (!spanOf(session, slot, school))
+        failed = "Span does not fit";
+    else if (_isForbiddenByWisher(session, slot, school))
+        failed = "Wisher forbidden";
+    else if (!_checkConflicts(schedule, session, slot, room, school))
+        failed = "Conflict";
+    else if (!_checkRelations(schedule, session, slot, school))
+        failed = "Relation violated";
+    else if (const std::optional<const char*> rule = violatedProfileRule(schedule, session, slot, school))
+        failed = *rule;
+    if (!failed)
+        return true;
+    reportFailure(failed, session, slot);
+    return false;
+}
+
+void ClusterSolver::reportFailure(const char* label, const Session& session, const TimeSlot& slot) const
+{
+    if (m_checkCount > kReportedChecks)
+        return;
+    Console::print(QStringLiteral("[CS] ✗ %1 d%2@%3 %4")
+                       .arg(QString::fromUtf8(label))
+                       .arg(slot.dayOfWeek())
+                       .arg(slot.startMinute())
+                       .arg(session.toString()));
+}
+
+bool ClusterSolver::_isForbiddenByWisher(const Session& session, const TimeSlot& slot, const School& school)
+{
+    return wishReaches(session, slot, school, WishValue::impossible);
+}
+
+// Walks the wish grids that bind a lecture session in their order (the group lecture's, each
+// teacher's, each student group's, the tied room's) and answers whether one of them holds a wish
+// of at least `threshold` over the slots the candidate overlaps. Meetings have no wishes here.
+bool ClusterSolver::wishReaches(const Session& session, const TimeSlot& slot, const School& school, int threshold)
+{
+    const SessionFacts& facts = factsOf(session);
+    if (!facts.lectureKind)
+        return false;
+    const TimeCollection* master = school.getTimeCollection();
+    const TimeCollection* lectureCollection = facts.groupLecture && facts.groupLecture->getTimeCollection()
+        ? facts.groupLecture->getTimeCollection()
+        : master;
+    const std::vector<int> masterOverlap = overlappedSlots(master, slot);
+    const std::vector<int> lectureOverlap = overlappedSlots(lectureCollection, slot);
+    if (masterOverlap.empty() && lectureOverlap.empty())
+        return false;
+    const int day = slot.dayOfWeek();
+    const auto reaches = [&](const Wisher* wisher, const std::vector<int>& overlap) {
+        return wisher && worstWish(wisher, day, overlap) >= threshold;
+    };
+    if (facts.groupLecture && reaches(facts.groupLecture->getWisher(), lectureOverlap))
+        return true;
+    for (const Professor* professor : facts.professors) {
+        if (professor && reaches(professor->getWisher(), masterOverlap))
+            return true;
+    }
+    for (const StudentGroup* group : facts.studentGroups) {
+        if (group && reaches(group->getWisher(), lectureOverlap))
+            return true;
+    }
+    if (const auto* adapter = dynamic_cast<const V1SessionAdapter*>(&session)) {
+        if (const Room* room = adapter->assignedRoom(); room && reaches(room->getWisher(), masterOverlap))
+            return true;
+    }
+    return false;
+}
+
+bool ClusterSolver::_checkConflicts(
+    const Schedule& schedule, const Session& session, const TimeSlot& slot, const Room* room, const School& school)
+{
+    const TimeSlot span = placedSpan(session, slot, school);
+    for (const auto& [id, placed] : schedule.assignments()) {
+        if (placed.dayOfWeek() != span.dayOfWeek())
+            continue;
+        const SessionPtr other = _findSession(id, school);
+        if (!other)
+            continue;
+        if (_haveSameGroupLecture(session, *other))
+            return false;
+        if (!span.overlaps(placedSpan(*other, placed, school)))
+            continue;
+        if (sameRoomId(schedule.roomAssignments().find(id), room) || _shareProfessor(session, *other)
+            || _shareStudentGroups(session, *other))
+            return false;
+    }
+    return true;
+}
+
+std::vector<const LectureRelation*> ClusterSolver::activeRelations(const School& school)
+{
+    std::vector<const LectureRelation*> relations;
+    for (const LectureRelation* relation : school.lectureRelations()) {
+        if (relation && relation->enabled && relation->lecture1ID && relation->lecture2ID)
+            relations.push_back(relation);
+    }
+    return relations;
+}
+
+bool ClusterSolver::_checkRelations(
+    const Schedule& schedule, const Session& session, const TimeSlot& slot, const School& school)
+{
+    const SessionFacts& facts = factsOf(session);
+    if (!facts.lectureKind || !facts.courseLectureId)
+        return true;
+    const QString own = *facts.courseLectureId;
+    const std::pair<int, int> ownKey{slot.dayOfWeek(), slot.startMinute()};
+    for (const LectureRelation* relation : activeRelations(school)) {
+        bool sessionIsFirst = true;
+        QString partnerId;
+        if (*relation->lecture1ID == own)
+            partnerId = *relation->lecture2ID;
+        else if (*relation->lecture2ID == own) {
+            sessionIsFirst = false;
+            partnerId = *relation->lecture1ID;
+        } else {
+            continue;
+        }
+        const RelationKind kind = relation->kind();
+        for (const auto& [id, placed] : schedule.assignments()) {
+            const SessionPtr other = _findSession(id, school);
+            if (!other || factsOf(*other).courseLectureId != partnerId)
+                continue;
+            if (relationFails(kind, sessionIsFirst, ownKey, {placed.dayOfWeek(), placed.startMinute()}))
+                return false;
+        }
+    }
+    return true;
+}
+
+// ---- Schedule queries ----
+
+int ClusterSolver::_countSessionsOnDay(const Schedule& schedule, int day, const SessionTest& test) const
+{
+    int count = 0;
+    for (const auto& [id, placed] : schedule.assignments()) {
+        const Session* session = cachedSession(id);
+        if (session && placed.dayOfWeek() == day && test(*session))
+            ++count;
+    }
+    return count;
+}
+
+int ClusterSolver::_countTotalSessions(const Schedule& schedule, const SessionTest& test) const
+{
+    int count = 0;
+    for (const auto& [id, placed] : schedule.assignments()) {
+        const Session* session = cachedSession(id);
+        if (session && test(*session))
+            ++count;
+    }
+    return count;
+}
+
+std::set<int> ClusterSolver::_daysWithSessions(const Schedule& schedule, const SessionTest& test) const
+{
+    std::set<int> days;
+    for (const auto& [id, placed] : schedule.assignments()) {
+        const Session* session = cachedSession(id);
+        if (session && test(*session))
+            days.insert(placed.dayOfWeek());
+    }
+    return days;
+}
+
+std::optional<std::pair<int, int>> ClusterSolver::_daySpan(
+    const Schedule& schedule, int day, const SessionTest& test) const
+{
+    int first = 1440;
+    int last = 0;
+    bool any = false;
+    for (const auto& [id, placed] : schedule.assignments()) {
+        const Session* session = cachedSession(id);
+        if (!session || placed.dayOfWeek() != day || !test(*session))
+            continue;
+        any = true;
+        first = std::min(first, placed.startMinute());
+        last = std::max(last, placed.endMinute());
+    }
+    if (!any)
+        return std::nullopt;
+    return std::pair{first, last};
+}
+
+int ClusterSolver::_weeklyStayAfterPlacement(
+    const Schedule& schedule, const TimeSlot& slot, const SessionTest& test) const
+{
+    std::map<int, std::pair<int, int>> spans;
+    const auto widen = [&](int day, int start, int end) {
+        const auto [it, inserted] = spans.try_emplace(day, start, end);
+        if (!inserted) {
+            it->second.first = std::min(it->second.first, start);
+            it->second.second = std::max(it->second.second, end);
+        }
+    };
+    for (const auto& [id, placed] : schedule.assignments()) {
+        const Session* session = cachedSession(id);
+        if (session && test(*session))
+            widen(placed.dayOfWeek(), placed.startMinute(), placed.endMinute());
+    }
+    widen(slot.dayOfWeek(), slot.startMinute(), slot.endMinute());
+    int minutes = 0;
+    for (const auto& [day, span] : spans)
+        minutes += span.second - span.first;
+    return minutes;
+}
+
+int ClusterSolver::_gapsAfterPlacement(
+    const Schedule& schedule, const TimeSlot& slot, const SessionTest& test, const School& school) const
+{
+    const int day = slot.dayOfWeek();
+    std::vector<std::pair<int, int>> intervals;
+    for (const auto& [id, placed] : schedule.assignments()) {
+        const Session* session = cachedSession(id);
+        if (session && placed.dayOfWeek() == day && test(*session))
+            intervals.emplace_back(placed.startMinute(), placed.endMinute());
+    }
+    intervals.emplace_back(slot.startMinute(), slot.endMinute());
+    if (intervals.size() <= 1)
+        return 0;
+    std::stable_sort(
+        intervals.begin(), intervals.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const TimeCollection* grid = school.getTimeCollection();
+    std::vector<std::pair<int, int>> classSlots;
+    if (grid && hasDay(grid, day)) {
+        const std::vector<const KTInterval*> slots = grid->getTimeSlotsForDay(day);
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (grid->getSlotType(day, static_cast<int>(i)) == 0)
+                classSlots.emplace_back(slots[i]->getStartMinutes(), slots[i]->getEndMinutes());
+        }
+    }
+    const auto holdsClassSlot = [&](int from, int to) {
+        return std::any_of(classSlots.begin(), classSlots.end(),
+            [&](const auto& classSlot) { return classSlot.first >= from && classSlot.second <= to; });
+    };
+    int gaps = 0;
+    for (std::size_t k = 1; k < intervals.size(); ++k) {
+        const int previousEnd = intervals[k - 1].second;
+        if (intervals[k].first > previousEnd && holdsClassSlot(previousEnd, intervals[k].first))
+            ++gaps;
+    }
+    return gaps;
+}
+
+// ---- Penalties ----
+
+int ClusterSolver::getWishPenalty(const Session& session, const TimeSlot& slot, const School& school)
+{
+    return wishReaches(session, slot, school, WishValue::possible) ? 1 : 0;
+}
+
+int ClusterSolver::getDesigualPenalty(const Session& session, const TimeSlot& slot, const Schedule& schedule)
+{
+    const SessionFacts& facts = factsOf(session);
+    if (!facts.lectureKind || !facts.groupLecture)
+        return 0;
+    for (const auto& [id, placed] : schedule.assignments()) {
+        if (placed.dayOfWeek() == slot.dayOfWeek() || placed.startMinute() != slot.startMinute())
+            continue;
+        const Session* other = cachedSession(id);
+        if (!other)
+            continue;
+        const SessionFacts& otherFacts = factsOf(*other);
+        if (otherFacts.lectureKind && otherFacts.groupLecture && otherFacts.groupLecture->id == facts.groupLecture->id)
+            return 1;
+    }
+    return 0;
+}
+
+int ClusterSolver::getProfilePenalty(const Session& session, const TimeSlot& slot, const Schedule& schedule)
+{
+    const SessionFacts& facts = factsOf(session);
+    int penalty = 0;
+    for (const Professor* professor : facts.professors) {
+        const ProfessorProfile* profile = professor ? professor->getProfile() : nullptr;
+        if (!profile)
+            continue;
+        const qint64 professorId = professor->id;
+        const SessionTest mine = [this, professorId](const Session& other) { return _isProfessor(other, professorId); };
+        if (profile->compactSessions) {
+            if (const auto span = _daySpan(schedule, slot.dayOfWeek(), mine);
+                span && (slot.startMinute() > span->second || slot.endMinute() < span->first))
+                penalty += 1;
+        }
+        if (profile->balancedDays)
+            penalty += _countSessionsOnDay(schedule, slot.dayOfWeek(), mine);
+    }
+    LectureProfile* lectureProfile = facts.lectureKind ? facts.lectureProfile : nullptr;
+    if (lectureProfile && !lectureProfile->preferredTimeOfDay.isEmpty()) {
+        lectureProfile->ensureTimeBoundaries();
+        if (const std::optional<KTTime>& morningEnd = lectureProfile->getMorningEnd()) {
+            const bool morning = slot.startMinute() < morningEnd->getDayMinute();
+            const QString preferred = lectureProfile->preferredTimeOfDay.toLower();
+            if ((preferred == QLatin1String("morning") && !morning)
+                || (preferred == QLatin1String("afternoon") && morning))
+                penalty += 3;
+        }
+    }
+    return penalty;
+}
+
+int ClusterSolver::_maxConsecutiveRun(const std::set<int>& days)
+{
+    if (days.size() <= 1)
+        return static_cast<int>(days.size());
+    int longest = 1;
+    int run = 1;
+    int previous = *days.begin();
+    for (auto it = std::next(days.begin()); it != days.end(); ++it) {
+        run = *it == previous + 1 ? run + 1 : 1;
+        longest = std::max(longest, run);
+        previous = *it;
+    }
+    return longest;
+}
+
+}  // namespace kt::solver

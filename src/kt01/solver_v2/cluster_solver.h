@@ -1,0 +1,143 @@
+// The questions a heuristic search step asks about one candidate placement of one solver session:
+// whether it is allowed (the ordered hard rules of isConsistent), how undesirable it is (the
+// penalties), which block it occupies, which rooms are free and which placed sessions stand in
+// its way. Every query reads a schedule and the school and changes neither; the only state is a
+// cache of solver sessions by id (with what the rules read of each) and a check counter. The
+// backtracking solver derives from it; the model objects reached through the school are never
+// owned here.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include "kt01/solver_v2/solver_session.h"
+#include "kt01/solver_v2/solver_types.h"
+
+namespace kt {
+class LectureProfile;
+class LectureRelation;
+class ProfessorProfile;
+class TimeCollection;
+}  // namespace kt
+
+namespace kt::solver {
+
+// What the rules read of one solver session, gathered once when the session enters the cache:
+// the search asks these for every candidate against every placed session.
+struct SessionFacts {
+    std::vector<Professor*> professors;
+    std::vector<StudentGroup*> studentGroups;
+    GroupLecture* groupLecture = nullptr;  // lecture kinds only
+    std::optional<QString> courseLectureId;  // lecture kinds only
+    // Two sessions of this group lecture may not share a day (false for main diversification
+    // lectures, true when the course lecture cannot be found).
+    bool oneSessionPerDay = true;
+    LectureProfile* lectureProfile = nullptr;
+    // The model session's own collection, where blocks are measured; none: the master's.
+    const TimeCollection* spanCollection = nullptr;
+    int slotLength = 1;
+    bool lectureKind = false;
+};
+
+// Whether the collection exists and has the day.
+bool hasDay(const TimeCollection* collection, int day);
+
+class ClusterSolver {
+public:
+    using SessionTest = std::function<bool(const Session&)>;
+
+    virtual ~ClusterSolver() = default;
+
+    // ---- Session cache ----
+    // Stores the pair, replacing any earlier entry.
+    void cacheSession(const QString& id, SessionPtr session);
+    // The cached value (none included); otherwise the school is searched and the result, even
+    // none, is cached.
+    SessionPtr _findSession(const QString& id, const School& school);
+    // The first group-lecture session, then group lecture, then meeting session with the id.
+    static SessionPtr _findSessionInSchool(const QString& id, const School& school);
+    // The cached session of a placed id, or none; never searches the school.
+    const Session* cachedSession(const QString& id) const;
+    // What the rules read of a session (gathered on first use).
+    const SessionFacts& factsOf(const Session& session);
+
+    // ---- Blocks, rooms, colliders ----
+    // The slot the session's block occupies when it starts at the candidate, or none when the
+    // block does not fit (a day end, a break, lunch or a hole inside it).
+    std::optional<TimeSlot> spanOf(const Session& session, const TimeSlot& slot, const School& school);
+    // The rooms, in school order, of a matching type that no other placed session holds while
+    // the session's block would run (blocks compared by their spans). The session's own entry is
+    // ignored, so a session keeps a room that is still free.
+    std::vector<Room*> findAvailableRooms(
+        const Session& session, const TimeSlot& slot, const Schedule& schedule, const School& school);
+    // The placed sessions that block the session at the candidate; none when one of them is not
+    // movable or cannot be identified.
+    std::optional<std::vector<SessionPtr>> collidersAt(const Session& session, const TimeSlot& slot,
+        const Schedule& schedule, const Room* room, const QSet<QString>& movableIds, const School& school);
+
+    // ---- Hard rules ----
+    // True when all nineteen rules hold; the first failing rule decides. The schedule must not
+    // hold the session itself.
+    bool isConsistent(
+        const Schedule& schedule, const Session& session, const TimeSlot& slot, const Room* room, const School& school);
+    bool _isForbiddenByWisher(const Session& session, const TimeSlot& slot, const School& school);
+    bool _checkConflicts(
+        const Schedule& schedule, const Session& session, const TimeSlot& slot, const Room* room, const School& school);
+    bool _checkRelations(const Schedule& schedule, const Session& session, const TimeSlot& slot, const School& school);
+    // The name of the first profile rule (5 to 19) that the placement violates, or none.
+    std::optional<const char*> violatedProfileRule(
+        const Schedule& schedule, const Session& session, const TimeSlot& slot, const School& school);
+    int checkCount() const { return m_checkCount; }
+
+    // ---- Penalties ----
+    int getWishPenalty(const Session& session, const TimeSlot& slot, const School& school);
+    int getDesigualPenalty(const Session& session, const TimeSlot& slot, const Schedule& schedule);
+    int getProfilePenalty(const Session& session, const TimeSlot& slot, const Schedule& schedule);
+
+    // ---- Accessors ----
+    std::vector<Professor*> _getProfessors(const Session& session) { return factsOf(session).professors; }
+    std::vector<StudentGroup*> _getStudentGroups(const Session& session) { return factsOf(session).studentGroups; }
+    bool _isProfessor(const Session& session, qint64 professorId);
+    bool _shareProfessor(const Session& first, const Session& second);
+    bool _shareStudentGroups(const Session& first, const Session& second);
+    bool _haveSameGroupLecture(const Session& first, const Session& second);
+    LectureProfile* _getLectureProfile(const Session& session) { return factsOf(session).lectureProfile; }
+    std::optional<QString> _getCourseLectureId(const Session& session) { return factsOf(session).courseLectureId; }
+
+    // ---- Schedule queries (placed ids resolve through the cache only) ----
+    int _countSessionsOnDay(const Schedule& schedule, int day, const SessionTest& test) const;
+    int _countTotalSessions(const Schedule& schedule, const SessionTest& test) const;
+    std::set<int> _daysWithSessions(const Schedule& schedule, const SessionTest& test) const;
+    std::optional<std::pair<int, int>> _daySpan(const Schedule& schedule, int day, const SessionTest& test) const;
+    int _weeklyStayAfterPlacement(const Schedule& schedule, const TimeSlot& slot, const SessionTest& test) const;
+    // Idle stretches on the slot's day once the slot is added. A stretch counts only when a class
+    // slot of the master grid lies inside it: a break, lunch or a pause between periods is no gap.
+    int _gapsAfterPlacement(
+        const Schedule& schedule, const TimeSlot& slot, const SessionTest& test, const School& school) const;
+    static int _maxConsecutiveRun(const std::set<int>& days);
+
+    // The school's enabled lecture relations that name both lectures, in list order.
+    static std::vector<const LectureRelation*> activeRelations(const School& school);
+
+protected:
+    // Sessions by id; an id the school search could not resolve is kept with none.
+    QHash<QString, SessionPtr> sessionCache;
+
+private:
+    // The block of a placed session (its own slot when the block does not fit).
+    TimeSlot placedSpan(const Session& session, const TimeSlot& slot, const School& school);
+    bool wishReaches(const Session& session, const TimeSlot& slot, const School& school, int threshold);
+    void reportFailure(const char* label, const Session& session, const TimeSlot& slot) const;
+
+    QHash<QString, SessionFacts> m_facts;
+    int m_checkCount = 0;
+};
+
+}  // namespace kt::solver
