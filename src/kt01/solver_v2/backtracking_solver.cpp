@@ -1,0 +1,405 @@
+// The solve driver of the backtracking solver and its two repairs of a partial schedule: the
+// top-up, which places what still fits without moving anything, and the swapper, which places a
+// session by displacing one or two cluster sessions and re-placing them in turn.
+#include "kt01/solver_v2/backtracking_solver.h"
+
+#include <algorithm>
+
+#include "kt01/objects/room.h"
+#include "kt01/utils/console.h"
+#include "kt01/utils/event_loop_yield.h"
+
+namespace kt::solver {
+
+namespace {
+
+constexpr int kSwapDepths[] = {3, 5, 9};
+
+std::optional<qint64> roomIdOf(const Room* room)
+{
+    return room ? std::optional<qint64>(room->id) : std::nullopt;
+}
+
+template <typename T>
+void shuffle(std::vector<T>& items, SolverRandom& random)
+{
+    for (int length = static_cast<int>(items.size()); length >= 2; --length)
+        std::swap(items[static_cast<std::size_t>(length - 1)], items[static_cast<std::size_t>(random.below(length))]);
+}
+
+long long wholeMilliseconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+}  // namespace
+
+BacktrackingSolver::BacktrackingSolver(RandomFactory randomFactory)
+    : m_randomFactory(
+        randomFactory ? std::move(randomFactory) : [](std::optional<quint32> seed) -> std::unique_ptr<SolverRandom> {
+            return std::make_unique<TwisterRandom>(seed);
+        })
+    , m_swapRandom(m_randomFactory(std::nullopt))
+{
+}
+
+long long BacktrackingSolver::budgetOfRun(int run)
+{
+    long long budget = kFirstNodeBudget;
+    for (int r = 0; r < run && budget < kBudgetGrowthBelow; ++r)
+        budget *= 2;
+    return budget;
+}
+
+void BacktrackingSolver::reset(const School& school, ProgressCallback onProgress, CancelCheck shouldCancel)
+{
+    m_nodeCount = 0;
+    m_maxDepth = 0;
+    m_cancelled = false;
+    m_nodeLimitHit = false;
+    m_bestPartial.reset();
+    m_bestPartialCount = 0;
+    m_deadEndSession.reset();
+    m_deadEndDepth = -1;
+    m_lastWipedPeer = -1;
+    m_onProgress = std::move(onProgress);
+    m_shouldCancel = shouldCancel ? std::move(shouldCancel) : [] { return false; };
+    m_school = &school;
+    m_toppedUp.reset();
+    m_toppedUpCount = 0;
+    m_swapTried = false;
+    m_greedyAttemptsRun = 0;
+    m_runBudgets.clear();
+    m_swapperRuns = 0;
+}
+
+// ---- The driver ----
+
+QCoro::Task<std::optional<Schedule>> BacktrackingSolver::solve(const SessionCluster& cluster, const School& school,
+    const SolverConfig& config, const Schedule& initialSchedule, int maxGreedyAttempts, ProgressCallback onProgress,
+    CancelCheck shouldCancel)
+{
+    const Schedule work = initialSchedule.copy();
+    if (!prepare(cluster.sessions, school, work, std::move(onProgress), std::move(shouldCancel)))
+        co_return std::nullopt;
+
+    std::optional<Schedule> result = co_await runGreedyPhase(work, maxGreedyAttempts);
+    if (!result && !m_cancelled)
+        result = co_await runSearchPhase(work, config);
+
+    if (!result) {
+        refreshTopped();
+        if (m_toppedUp && m_toppedUpCount > m_bestPartialCount) {
+            m_bestPartial = m_toppedUp->copy();
+            m_bestPartialCount = m_toppedUpCount;
+            Console::print(QStringLiteral("[BT] Deliverable partial: %1/%2 (topped up)")
+                               .arg(m_bestPartialCount)
+                               .arg(m_sessions.size()));
+        }
+        co_return std::nullopt;
+    }
+    assignFinalRooms(*result);
+    co_return result;
+}
+
+QCoro::Task<std::optional<Schedule>> BacktrackingSolver::runGreedyPhase(const Schedule& work, int maxGreedyAttempts)
+{
+    const std::unique_ptr<SolverRandom> random = m_randomFactory(std::nullopt);
+    std::optional<_GreedyTrace> firstTrace;
+    for (int attempt = 0; attempt < maxGreedyAttempts; ++attempt) {
+        if (m_shouldCancel()) {
+            m_cancelled = true;
+            break;
+        }
+        if (attempt > 0 && attempt % kGreedyYieldEvery == 0) {
+            co_await yieldToEventLoop();
+            if (m_shouldCancel()) {
+                m_cancelled = true;
+                break;
+            }
+        }
+        ++m_greedyAttemptsRun;
+        Schedule schedule = work.copy();
+        _GreedyTrace trace;
+        if (greedyAttempt(schedule, attempt == 0 ? nullptr : random.get(), trace)) {
+            Console::print(QStringLiteral("[BT] Greedy phase succeeded on attempt %1").arg(attempt + 1));
+            co_return schedule;
+        }
+        if (attempt == 0)
+            firstTrace = trace;
+    }
+    if (firstTrace) {
+        Console::print(QStringLiteral("[BT] Greedy attempt 1 failed after placing %1/%2 sessions: %3")
+                           .arg(firstTrace->placedCount)
+                           .arg(m_sessions.size())
+                           .arg(firstTrace->failureText.value_or(QString())));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Schedule>> BacktrackingSolver::runSearchPhase(
+    const Schedule& work, const SolverConfig& config)
+{
+    const std::size_t n = m_sessions.size();
+    Console::print(
+        QStringLiteral("[BT] All %1 greedy attempts failed — falling back to backtracking").arg(m_greedyAttemptsRun));
+    const auto start = std::chrono::steady_clock::now();
+    Console::print(QStringLiteral("[BT] Backtracking start: %1 sessions, timeout=%2s")
+                       .arg(n)
+                       .arg(std::chrono::duration_cast<std::chrono::seconds>(config.backtrackingTimeout).count()));
+    std::optional<Schedule> result;
+    int run = 0;
+    while (!result && !m_cancelled) {
+        const long long budget = budgetOfRun(run);
+        if (std::chrono::steady_clock::now() - start > config.backtrackingTimeout) {
+            Console::print(QStringLiteral("[BT] Restart loop stopped by timeout"));
+            break;
+        }
+        if (run > 0)
+            Console::print(QStringLiteral("[BT] Restart %1 (budget %2 nodes)").arg(run).arg(budget));
+        Schedule schedule = work.copy();
+        if (co_await searchRun(schedule, budget, run, config, start)) {
+            result = std::move(schedule);
+        } else if (m_cancelled) {
+            break;
+        } else if (!m_nodeLimitHit) {
+            Console::print(QStringLiteral("[BT] Search space exhausted — instance unsolvable"));
+            break;
+        } else {
+            refreshTopped();
+            Console::print(QStringLiteral("[BT] Retry %1 topped up: %2/%3").arg(run + 1).arg(m_toppedUpCount).arg(n));
+            std::optional<Schedule> swapped = co_await maybeSwap();
+            if (m_swapTried) {
+                result = std::move(swapped);
+                break;
+            }
+        }
+        ++run;
+    }
+    m_nodeLimit = 0;
+    m_restartRandom.reset();
+    Console::print(QStringLiteral("[BT] Backtracking %1 in %2ms (%3 restart(s))")
+                       .arg(result ? QStringLiteral("succeeded") : QStringLiteral("failed"))
+                       .arg(wholeMilliseconds(start))
+                       .arg(run));
+    co_return result;
+}
+
+void BacktrackingSolver::assignFinalRooms(Schedule& result)
+{
+    for (const SessionPtr& session : m_sessions) {
+        const TimeSlot* slot = result.assignments().find(session->id());
+        if (!slot)
+            continue;
+        const std::vector<Room*> rooms = findAvailableRooms(*session, *slot, result, *m_school);
+        if (rooms.empty())
+            continue;
+        const std::optional<qint64>* current = result.roomAssignments().find(session->id());
+        const bool keeps = current && current->has_value()
+            && std::any_of(rooms.begin(), rooms.end(), [&](const Room* room) { return room->id == **current; });
+        if (!keeps)
+            result.assign(*session, *slot, rooms.front()->id);
+    }
+}
+
+// ---- Repairs ----
+
+void BacktrackingSolver::refreshTopped()
+{
+    if (!m_bestPartial)
+        return;
+    Schedule copy = m_bestPartial->copy();
+    _topUpPartial(copy);
+    const int placed = placedOf(copy);
+    if (placed > m_toppedUpCount) {
+        m_toppedUp = std::move(copy);
+        m_toppedUpCount = placed;
+    }
+}
+
+QCoro::Task<std::optional<Schedule>> BacktrackingSolver::maybeSwap()
+{
+    const int size = static_cast<int>(m_sessions.size());
+    if (m_swapTried || !m_toppedUp || size == 0 || 5 * m_toppedUpCount < 4 * size)
+        co_return std::nullopt;
+    m_swapTried = true;
+    ++m_swapperRuns;
+    Schedule copy = m_toppedUp->copy();
+    co_await _swapperPhase(copy);
+    const int placed = placedOf(copy);
+    if (placed > m_toppedUpCount) {
+        m_toppedUp = copy.copy();
+        m_toppedUpCount = placed;
+    }
+    if (placed == size)
+        co_return copy;
+    co_return std::nullopt;
+}
+
+int BacktrackingSolver::_topUpPartial(Schedule& schedule)
+{
+    struct Entry {
+        int session;
+        std::vector<int> options;
+    };
+    std::vector<Entry> entries;
+    for (int v = 0; v < static_cast<int>(m_sessions.size()); ++v) {
+        const Session& session = *m_sessions[static_cast<std::size_t>(v)];
+        if (schedule.isPlaced(session.id()))
+            continue;
+        const Room* room = _getSessionRoom(session);
+        Entry entry{v, {}};
+        for (int c = 0; c < static_cast<int>(m_slots.size()); ++c) {
+            if (fitsSlot(v, c)
+                && isConsistent(schedule, session, m_slots[static_cast<std::size_t>(c)], room, *m_school))
+                entry.options.push_back(c);
+        }
+        if (!entry.options.empty())
+            entries.push_back(std::move(entry));
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const Entry& a, const Entry& b) { return a.options.size() < b.options.size(); });
+    int placed = 0;
+    for (const Entry& entry : entries) {
+        const SessionPtr& session = m_sessions[static_cast<std::size_t>(entry.session)];
+        const Room* room = _getSessionRoom(*session);
+        for (const int c : entry.options) {
+            if (isConsistent(schedule, *session, m_slots[static_cast<std::size_t>(c)], room, *m_school)) {
+                schedule.assign(*session, m_slots[static_cast<std::size_t>(c)], roomIdOf(room));
+                ++placed;
+                break;
+            }
+        }
+    }
+    return placed;
+}
+
+QCoro::Task<> BacktrackingSolver::_swapperPhase(Schedule& schedule)
+{
+    const int size = static_cast<int>(m_sessions.size());
+    Console::print(QStringLiteral("[SWAP] start: %1/%2 placed").arg(placedOf(schedule)).arg(size));
+    for (const int depth : kSwapDepths) {
+        if (m_cancelled)
+            break;
+        m_swapNodes = 0;
+        bool improved = true;
+        while (improved && m_swapNodes < kSwapNodeCap) {
+            improved = false;
+            for (int v = 0; v < size; ++v) {
+                const SessionPtr& session = m_sessions[static_cast<std::size_t>(v)];
+                if (schedule.isPlaced(session->id()))
+                    continue;
+                co_await yieldToEventLoop();
+                if (m_shouldCancel()) {
+                    m_cancelled = true;
+                    co_return;
+                }
+                if (_trySwapPlace(v, depth, schedule, {session->id()})) {
+                    improved = true;
+                    if (m_onProgress)
+                        m_onProgress(placedOf(schedule), size);
+                }
+            }
+        }
+        Console::print(QStringLiteral("[SWAP] depth %1: %2/%3 placed (%4 nodes)")
+                           .arg(depth)
+                           .arg(placedOf(schedule))
+                           .arg(size)
+                           .arg(m_swapNodes));
+        if (placedOf(schedule) == size)
+            break;
+    }
+}
+
+bool BacktrackingSolver::_trySwapPlace(int v, int depth, Schedule& schedule, QSet<QString> visited)
+{
+    if (m_cancelled)
+        return false;
+    if (++m_swapNodes > kSwapNodeCap)
+        return false;
+    const SessionPtr session = m_sessions[static_cast<std::size_t>(v)];
+    const Room* room = _getSessionRoom(*session);
+    const std::optional<qint64> roomId = roomIdOf(room);
+    std::vector<std::pair<int, SessionPtr>> singles;
+    std::vector<std::pair<int, std::pair<SessionPtr, SessionPtr>>> doubles;
+    for (int t = 0; t < static_cast<int>(m_slots.size()); ++t) {
+        if (!fitsSlot(v, t))
+            continue;
+        const TimeSlot& slot = m_slots[static_cast<std::size_t>(t)];
+        const std::optional<std::vector<SessionPtr>> colliders =
+            collidersAt(*session, slot, schedule, room, m_movableIds, *m_school);
+        if (!colliders)
+            continue;
+        if (colliders->empty()) {
+            if (isConsistent(schedule, *session, slot, room, *m_school)) {
+                schedule.assign(*session, slot, roomId);
+                return true;
+            }
+            continue;
+        }
+        if (std::any_of(colliders->begin(), colliders->end(),
+                [&](const SessionPtr& collider) { return visited.contains(collider->id()); }))
+            continue;
+        if (colliders->size() == 1 && depth >= 1)
+            singles.emplace_back(t, colliders->front());
+        else if (colliders->size() == 2 && depth >= 2)
+            doubles.emplace_back(t, std::pair{(*colliders)[0], (*colliders)[1]});
+    }
+    if (depth <= 0)
+        return false;
+    shuffle(singles, *m_swapRandom);
+    shuffle(doubles, *m_swapRandom);
+
+    const auto exhausted = [&] { return m_cancelled || m_swapNodes > kSwapNodeCap; };
+    const auto indexOf = [&](const SessionPtr& other) { return m_indexOf.value(other->id(), -1); };
+    for (std::size_t i = 0; i < singles.size() && i < static_cast<std::size_t>(kSingleMoveCap); ++i) {
+        if (exhausted())
+            return false;
+        const auto& [t, collider] = singles[i];
+        const TimeSlot& slot = m_slots[static_cast<std::size_t>(t)];
+        const TimeSlot* placedAt = schedule.assignments().find(collider->id());
+        if (!placedAt || indexOf(collider) < 0)
+            continue;
+        const TimeSlot colliderSlot = *placedAt;
+        const std::optional<qint64> colliderRoom = schedule.roomAssignments().find(collider->id())
+            ? *schedule.roomAssignments().find(collider->id())
+            : std::nullopt;
+        schedule.unassign(*collider);
+        if (isConsistent(schedule, *session, slot, room, *m_school)) {
+            schedule.assign(*session, slot, roomId);
+            QSet<QString> chain = visited;
+            chain.insert(collider->id());
+            if (_trySwapPlace(indexOf(collider), depth - 1, schedule, chain))
+                return true;
+            schedule.unassign(*session);
+        }
+        schedule.assign(*collider, colliderSlot, colliderRoom);
+    }
+    for (std::size_t i = 0; i < doubles.size() && i < static_cast<std::size_t>(kDoubleMoveCap); ++i) {
+        if (exhausted())
+            return false;
+        const auto& [t, pair] = doubles[i];
+        const auto& [x, y] = pair;
+        if (indexOf(x) < 0 || indexOf(y) < 0)
+            continue;
+        const TimeSlot& slot = m_slots[static_cast<std::size_t>(t)];
+        const Schedule snapshot = schedule.copy();
+        schedule.unassign(*x);
+        schedule.unassign(*y);
+        if (!isConsistent(schedule, *session, slot, room, *m_school)) {
+            schedule = snapshot.copy();
+            continue;
+        }
+        schedule.assign(*session, slot, roomId);
+        QSet<QString> chain = visited;
+        chain.insert(x->id());
+        chain.insert(y->id());
+        if (_trySwapPlace(indexOf(x), depth - 2, schedule, chain)
+            && _trySwapPlace(indexOf(y), depth - 2, schedule, chain))
+            return true;
+        schedule = snapshot.copy();
+    }
+    return false;
+}
+
+}  // namespace kt::solver

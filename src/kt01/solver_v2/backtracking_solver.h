@@ -1,0 +1,220 @@
+// The heuristic solver's search engine for one cluster of solver sessions: a number of greedy
+// constructions, then forward-checking backtracking in restarts with growing node budgets, and
+// when the cluster cannot be completed a top-up and a one-time swapper that improve the best
+// partial schedule. The solve pipeline creates one solver per cluster and attempt, awaits
+// solve() and, when no schedule comes back, reads the best partial result and the dead end.
+// Everything runs on the event-loop thread and yields to it; the random generators are
+// injectable (runs r >= 1 of the search are seeded with r, the other generators unseeded).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include <QSet>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "kt01/solver_v2/cluster_solver.h"
+#include "kt01/solver_v2/session_graph.h"
+
+namespace kt::solver {
+
+// The randomness of one phase: uniform integers below a bound.
+class SolverRandom {
+public:
+    virtual ~SolverRandom() = default;
+    // A uniform integer in [0, bound); bound is at least 1.
+    virtual int below(int bound) = 0;
+};
+
+// The default generator: a Mersenne twister, seeded or (without a seed) from the system.
+class TwisterRandom : public SolverRandom {
+public:
+    explicit TwisterRandom(std::optional<quint32> seed);
+    int below(int bound) override;
+
+private:
+    std::mt19937 m_engine;
+};
+
+// Makes the generator of a phase: with a seed for the search runs after the first, without one
+// for the greedy phase and the swapper.
+using RandomFactory = std::function<std::unique_ptr<SolverRandom>(std::optional<quint32> seed)>;
+
+// What one greedy attempt did: the sessions it placed and why it stopped.
+struct _GreedyTrace {
+    int placedCount = 0;
+    std::optional<QString> failureText;
+};
+
+class BacktrackingSolver : public ClusterSolver {
+public:
+    using ProgressCallback = std::function<void(int placed, int total)>;
+    using CancelCheck = std::function<bool()>;
+
+    static constexpr int kDefaultGreedyAttempts = 50;
+    static constexpr int kGreedyYieldEvery = 5;
+    static constexpr long long kFirstNodeBudget = 50000;
+    static constexpr long long kBudgetGrowthBelow = 2000000;
+    static constexpr int kCheckpointNodes = 200;
+    static constexpr int kTickNodes = 10000;
+    static constexpr int kSwapNodeCap = 150000;
+    static constexpr int kSingleMoveCap = 12;
+    static constexpr int kDoubleMoveCap = 8;
+    static constexpr long long kUnsetScore = 1LL << 30;
+    static constexpr long long kInconsistentScore = 1LL << 31;
+
+    explicit BacktrackingSolver(RandomFactory randomFactory = {});
+
+    // The node budget of search run `run` (counted from 0): 50000, doubled after each run while
+    // below 2000000, so 3200000 from the seventh run on.
+    static long long budgetOfRun(int run);
+
+    // Places the cluster's sessions around the placements of initialSchedule (copied, never
+    // changed; none of them is moved). Answers a schedule placing every cluster session with
+    // rooms, or none; then bestPartial(), bestPartialCount() and deadEndSession() tell how far
+    // it got. Only config.backtrackingTimeout is read.
+    QCoro::Task<std::optional<Schedule>> solve(
+        const SessionCluster& cluster, const School& school, const SolverConfig& config,
+        const Schedule& initialSchedule, int maxGreedyAttempts = kDefaultGreedyAttempts,
+        ProgressCallback onProgress = {}, CancelCheck shouldCancel = [] { return false; });
+
+    // ---- Outcome ----
+    const std::optional<Schedule>& bestPartial() const { return m_bestPartial; }
+    int bestPartialCount() const { return m_bestPartialCount; }
+    const SessionPtr& deadEndSession() const { return m_deadEndSession; }
+    int deadEndDepth() const { return m_deadEndDepth; }
+    bool cancelled() const { return m_cancelled; }
+    bool nodeLimitHit() const { return m_nodeLimitHit; }
+    long long nodeCount() const { return m_nodeCount; }
+    int maxDepth() const { return m_maxDepth; }
+    // Diagnostics of the last solve: greedy attempts made, the budgets of the search runs in
+    // order, and how often the swapper ran.
+    int greedyAttemptsRun() const { return m_greedyAttemptsRun; }
+    const std::vector<long long>& runBudgets() const { return m_runBudgets; }
+    int swapperRuns() const { return m_swapperRuns; }
+
+    // ---- Search model ----
+    static std::vector<TimeSlot> _getAllTimeSlots(const School& school);
+    static QSet<QString> _sessionSlotKeys(const Session& session, const School& school);
+    static QString slotKey(const TimeSlot& slot);
+    static const Room* _getSessionRoom(const Session& session);
+    static bool _matchesPreferredSlot(const Session& session, const TimeSlot& slot);
+    static std::optional<qint64> _getGroupLectureId(const Session& session);
+
+    // Sets the solver up for one cluster (the first steps of solve): the sessions are cached,
+    // the ids of the schedule resolved, and slots, domains, peers, spans and relation tables
+    // built. False when there is no candidate slot or a session has an empty domain.
+    bool prepare(
+        const std::vector<SessionPtr>& sessions, const School& school, const Schedule& schedule,
+        ProgressCallback onProgress = {}, CancelCheck shouldCancel = [] { return false; });
+    // One forward-checking run over the prepared model with a node budget (0: none) and the
+    // generator of run `run`; the schedule is completed in place on success. The time-out counts
+    // from `start`, the beginning of the search phase.
+    QCoro::Task<bool> searchRun(Schedule& schedule, long long budget, int run, const SolverConfig& config,
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now());
+    // One greedy construction over the prepared model.
+    bool greedyAttempt(Schedule& schedule, SolverRandom* random, _GreedyTrace& trace);
+
+    const std::vector<TimeSlot>& candidateSlots() const { return m_slots; }
+    const std::vector<std::vector<int>>& domains() const { return m_domains; }
+    const std::vector<std::vector<int>>& groupLecturePeers() const { return m_groupLecturePeers; }
+    const std::vector<std::vector<int>>& sameResourcePeers() const { return m_sameResourcePeers; }
+    const std::vector<std::vector<int>>& neverSameDayPeers() const { return m_neverSameDayPeers; }
+
+    // An order constraint between two sessions of related lectures.
+    struct OrderConstraint {
+        int direction;  // +1: the peer may not start later, -1: not earlier
+        int peer;
+        bool always;  // the equal slot is excluded too (greedy form)
+    };
+    const std::vector<std::vector<OrderConstraint>>& orderConstraints() const { return m_orderConstraints; }
+
+    // The least-constraining score of slot index c for session v (lower is better).
+    long long leastConstrainingScore(int v, int c, const std::vector<int>& unassigned,
+        const std::vector<std::vector<int>>& domains, const Schedule& schedule);
+
+    // ---- Repairs ----
+    // Places further unplaced cluster sessions where they still fit; answers how many.
+    int _topUpPartial(Schedule& schedule);
+    QCoro::Task<> _swapperPhase(Schedule& schedule);
+    bool _trySwapPlace(int v, int depth, Schedule& schedule, QSet<QString> visited);
+
+    using Domains = std::vector<std::vector<int>>;
+    // Removed values of one pruning step, per peer, for the undo.
+    using Trail = std::vector<std::pair<int, std::vector<int>>>;
+
+    // Removes the values the placement of v at c excludes from its unassigned peers; false at the
+    // first emptied domain. The greedy form also drops equal order keys of "always" relations;
+    // the search form records what it removed.
+    bool prune(int v, int c, const std::vector<int>& unassigned, Domains& domains, bool greedy, Trail* trail);
+
+private:
+    void reset(const School& school, ProgressCallback onProgress, CancelCheck shouldCancel);
+    std::optional<Domains> _buildDomains(const Schedule& schedule);
+    bool fitsSlot(int v, int c) const;
+    void _buildSpanRanges();
+    void buildGroupLecturePeers();
+    void _buildSameResourcePeers();
+    void _precomputeRelationPeers();
+    void _noteBest(const Schedule& schedule, int placed, const SessionPtr& stuck);
+    int placedOf(const Schedule& schedule) const;
+
+    std::optional<int> _leastConstrainingSlotConsistent(int v, const std::vector<int>& domain,
+        const std::vector<int>& unassigned, const Domains& domains, Schedule& schedule);
+    QCoro::Task<bool> _backtrackFC(Schedule& schedule, std::vector<int>& unassigned, Domains& domains,
+        const SolverConfig& config, std::chrono::steady_clock::time_point start);
+
+    void refreshTopped();
+    QCoro::Task<std::optional<Schedule>> maybeSwap();
+    QCoro::Task<std::optional<Schedule>> runGreedyPhase(const Schedule& work, int maxGreedyAttempts);
+    QCoro::Task<std::optional<Schedule>> runSearchPhase(const Schedule& work, const SolverConfig& config);
+    void assignFinalRooms(Schedule& result);
+
+    RandomFactory m_randomFactory;
+    const School* m_school = nullptr;
+    std::vector<SessionPtr> m_sessions;
+    QHash<QString, int> m_indexOf;
+    QSet<QString> m_movableIds;
+    std::vector<TimeSlot> m_slots;
+    std::vector<int> m_slotDays;
+    std::vector<std::vector<char>> m_slotAllowed;  // per session: slot key among its keys
+    Domains m_domains;
+    Domains m_groupLecturePeers;
+    Domains m_sameResourcePeers;
+    Domains m_neverSameDayPeers;
+    std::vector<std::vector<OrderConstraint>> m_orderConstraints;
+    std::vector<long long> m_slotOrderKeys;
+    std::vector<std::shared_ptr<const std::vector<int>>> m_spanStarts;
+    std::vector<std::shared_ptr<const std::vector<int>>> m_spanEnds;
+
+    int m_maxDepth = 0;
+    bool m_cancelled = false;
+    long long m_nodeLimit = 0;
+    bool m_nodeLimitHit = false;
+    std::unique_ptr<SolverRandom> m_restartRandom;
+    int m_swapNodes = 0;
+    std::unique_ptr<SolverRandom> m_swapRandom;
+    std::optional<Schedule> m_bestPartial;
+    int m_bestPartialCount = 0;
+    SessionPtr m_deadEndSession;
+    int m_deadEndDepth = -1;
+    int m_lastWipedPeer = -1;
+    long long m_nodeCount = 0;
+    CancelCheck m_shouldCancel = [] { return false; };
+    ProgressCallback m_onProgress;
+
+    std::optional<Schedule> m_toppedUp;
+    int m_toppedUpCount = 0;
+    bool m_swapTried = false;
+    int m_greedyAttemptsRun = 0;
+    std::vector<long long> m_runBudgets;
+    int m_swapperRuns = 0;
+};
+
+}  // namespace kt::solver
