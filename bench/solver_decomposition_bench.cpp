@@ -6,7 +6,6 @@
 #include <optional>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
@@ -18,8 +17,10 @@
 #include "kt01/objects/student_group.h"
 #include "kt01/solver_v2/decomposition.h"
 #include "kt01/utils/console.h"
+#include "run_to_end.h"
 
 using namespace kt;
+using kt::bench::runToEnd;
 
 namespace {
 
@@ -56,21 +57,6 @@ std::unique_ptr<School> generateSchool()
         }
     }
     return school;
-}
-
-template <typename T>
-T runToEnd(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QEventLoop loop;
-    const auto runner = [&]() -> QCoro::Task<> {
-        result = co_await std::move(task);
-        loop.quit();
-    };
-    const QCoro::Task<> running = runner();
-    if (!result)
-        loop.exec();
-    return std::move(*result);
 }
 
 }  // namespace
