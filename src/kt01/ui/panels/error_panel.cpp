@@ -9,14 +9,12 @@
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/panels/panel_semantics.h"
 #include "kt01/ui/panels/panel_style.h"
+#include "kt01/ui/theme/app_colors.h"
+#include "kt01/ui/theme/material_icons.h"
 
 namespace kt {
 
 namespace {
-
-const QString kErrorIcon = QStringLiteral("error_outline");
-const QString kHideIcon = QStringLiteral("expand_less");
-const QString kShowIcon = QStringLiteral("expand_more");
 
 QLabel* makeText(const QString& text, int pixelSize, bool bold, QWidget* parent)
 {
@@ -47,7 +45,8 @@ ErrorPanel::ErrorPanel(DataEnvironment& dataEnvironment, QString message, QStrin
     column->setSpacing(0);
     column->addStretch(1);
 
-    column->addWidget(excludeFromSemantics(makeIconLabel(kErrorIcon, 64, errorColor(), this)), 0, Qt::AlignHCenter);
+    column->addWidget(excludeFromSemantics(makeIconLabel(icons::errorOutline, 64, AppColors::of(this).danger, this)), 0,
+        Qt::AlignHCenter);
     column->addSpacing(24);
     const QString heading = strings->errorOccurred();
     column->addWidget(withPanelHeaderSemantics(makeText(heading, 24, false, this), heading));
@@ -57,8 +56,8 @@ ErrorPanel::ErrorPanel(DataEnvironment& dataEnvironment, QString message, QStrin
 
     m_toggle = new QPushButton(this);
     m_toggle->setFlat(true);
-    m_toggle->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }").arg(primaryColor(this).name()));
+    m_toggle->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }")
+                                .arg(AppColors::of(this).accent.name()));
     m_toggle->setCursor(Qt::PointingHandCursor);
     connect(m_toggle, &QPushButton::clicked, this, &ErrorPanel::toggleDetails);
     column->addWidget(m_toggle, 0, Qt::AlignHCenter);
@@ -66,7 +65,7 @@ ErrorPanel::ErrorPanel(DataEnvironment& dataEnvironment, QString message, QStrin
     m_detailsBox = new QFrame(this);
     m_detailsBox->setObjectName(QStringLiteral("errorDetailsBox"));
     m_detailsBox->setStyleSheet(QStringLiteral("#errorDetailsBox { background: %1; border-radius: 8px; }")
-                                    .arg(surfaceContainerHighestColor(this).name(QColor::HexArgb)));
+                                    .arg(AppColors::of(this).surfaceMuted.name(QColor::HexArgb)));
     auto* boxLayout = new QVBoxLayout(m_detailsBox);
     boxLayout->setContentsMargins(12, 12, 12, 12);
     m_detailsLabel = new QLabel(m_details, m_detailsBox);
@@ -96,9 +95,9 @@ void ErrorPanel::updateToggle()
 {
     const auto strings = appStrings();
     const QString text = m_detailsShown ? strings->hideDetails() : strings->showDetails();
-    const QString& icon = m_detailsShown ? kHideIcon : kShowIcon;
+    const char16_t icon = m_detailsShown ? icons::expandLess : icons::expandMore;
     m_toggle->setText(text);
-    m_toggle->setIcon(makeIcon(icon, 18, primaryColor(this)));
+    m_toggle->setIcon(makeIcon(icon, 18, AppColors::of(this).accent));
     withActionButtonSemantics(
         m_toggle, m_detailsShown ? QStringLiteral("Hide error details") : QStringLiteral("Show error details"), text);
     m_detailsBox->setVisible(m_detailsShown);

@@ -13,6 +13,8 @@
 #include "kt01/ui/panels/base_panel.h"
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/panels/panel_style.h"
+#include "kt01/ui/theme/app_colors.h"
+#include "kt01/ui/theme/material_icons.h"
 #include "kt01/utils/console.h"
 
 namespace kt {
@@ -36,7 +38,7 @@ QLabel* makeFadedText(const QString& text, int pixelSize, double opacity, QWidge
     font.setPixelSize(pixelSize);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, withOpacity(onSurfaceColor(parent), opacity));
+    palette.setColor(QPalette::WindowText, withOpacity(AppColors::of(parent).textPrimary, opacity));
     label->setPalette(palette);
     return label;
 }
@@ -53,9 +55,9 @@ QFrame* makeStrip(QWidget* parent)
 {
     auto* strip = new QFrame(parent);
     strip->setObjectName(QStringLiteral("panelStrip"));
-    strip->setStyleSheet(
-        QStringLiteral("#panelStrip { background: %1; border-bottom: 1px solid %2; }")
-            .arg(surfaceColor(parent).name(QColor::HexArgb), dividerColor(parent).name(QColor::HexArgb)));
+    strip->setStyleSheet(QStringLiteral("#panelStrip { background: %1; border-bottom: 1px solid %2; }")
+                             .arg(AppColors::of(parent).surface.name(QColor::HexArgb),
+                                 AppColors::of(parent).border.name(QColor::HexArgb)));
     return strip;
 }
 
@@ -89,7 +91,7 @@ TabPanelContainer::TabPanelContainer(DataEnvironment& dataEnvironment, MessageBu
     m_emptyPage = new QWidget(this);
     auto* emptyColumn = centredColumn(m_emptyPage);
     emptyColumn->addWidget(
-        makeIconLabel(QStringLiteral("info_outline"), 64, withOpacity(onSurfaceColor(this), 0.5), m_emptyPage), 0,
+        makeIconLabel(icons::infoOutline, 64, withOpacity(AppColors::of(this).textPrimary, 0.5), m_emptyPage), 0,
         Qt::AlignHCenter);
     emptyColumn->addSpacing(16);
     emptyColumn->addWidget(
@@ -298,7 +300,7 @@ QWidget* TabPanelContainer::buildPanelPage(const PanelDescriptor& descriptor)
         return page;
     }
     layout->addStretch(1);
-    layout->addWidget(makeIconLabel(QStringLiteral("construction"), 48, withOpacity(primaryColor(this), 0.5), page), 0,
+    layout->addWidget(makeIconLabel(icons::construction, 48, withOpacity(AppColors::of(this).accent, 0.5), page), 0,
         Qt::AlignHCenter);
     layout->addSpacing(16);
     layout->addWidget(makeFadedText(QStringLiteral("Panel: ") + descriptor.type(), 16, 1.0, page));

@@ -9,6 +9,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "kt01/ui/panels/panel_style.h"
+#include "kt01/ui/theme/app_colors.h"
 
 namespace kt {
 
@@ -57,7 +58,7 @@ QPushButton* AlertDialog::addAction(const QString& label, std::optional<int> ans
     // A literal "&" in a caller's text, not a keyboard mnemonic.
     auto* button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), m_actions);
     button->setAutoDefault(false);
-    const QColor accent = primaryColor(this);
+    const QColor accent = AppColors::of(this).accent;
     if (filled) {
         button->setDefault(true);
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
@@ -93,7 +94,7 @@ CopySourcePickerDialog::CopySourcePickerDialog(const QString& title, const QStri
     column->setSpacing(12);
     auto* text = makeMessage(explanation, content);
     QPalette secondary = text->palette();
-    secondary.setColor(QPalette::WindowText, withOpacity(onSurfaceColor(this), 0.7));
+    secondary.setColor(QPalette::WindowText, withOpacity(AppColors::of(this).textPrimary, 0.7));
     text->setPalette(secondary);
     column->addWidget(text);
     m_list = new QListWidget(content);

@@ -16,6 +16,8 @@
 #include "generated/messages.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/panels/panel_style.h"
+#include "kt01/ui/theme/app_colors.h"
+#include "kt01/ui/theme/material_icons.h"
 
 namespace kt {
 
@@ -62,19 +64,15 @@ protected:
         if (isChecked()) {
             // The shadow: the theme colour at 30 % opacity around the tile.
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withOpacity(primaryColor(this), 0.3));
+            painter.setBrush(withOpacity(AppColors::of(this).accent, 0.3));
             painter.drawRoundedRect(box.adjusted(-4, -4, 4, 4), 10, 10);
         }
         painter.setBrush(toQColor(rgba));
-        painter.setPen(QPen(isChecked() ? primaryColor(this) : withOpacity(onSurfaceColor(this), 0.3), border));
+        painter.setPen(
+            QPen(isChecked() ? AppColors::of(this).accent : withOpacity(AppColors::of(this).textPrimary, 0.3), border));
         painter.drawRoundedRect(box.adjusted(border / 2.0, border / 2.0, -border / 2.0, -border / 2.0), 8, 8);
-        if (isChecked()) {
-            QFont font(kIconFontFamily);
-            font.setPixelSize(32);
-            painter.setFont(font);
-            painter.setPen(inkFor(rgba));
-            painter.drawText(box, Qt::AlignCenter, QStringLiteral("check"));
-        }
+        if (isChecked())
+            drawMaterialIcon(painter, box, icons::check, 32, inkFor(rgba));
     }
 
 private:
@@ -180,7 +178,7 @@ void ColorPickerDialog::updateSelection()
     m_preview->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 2px solid %3; "
                                             "border-radius: 8px; font-weight: bold; font-size: 14px; }")
                                  .arg(toQColor(rgba).name(), inkFor(rgba).name(),
-                                     withOpacity(onSurfaceColor(this), 0.3).name(QColor::HexArgb)));
+                                     withOpacity(AppColors::of(this).textPrimary, 0.3).name(QColor::HexArgb)));
 }
 
 }  // namespace kt

@@ -16,6 +16,12 @@ QString materialIconName(char16_t codePoint)
         {icons::lock, "lock"},
         {icons::autoAwesome, "auto_awesome"},
         {icons::layers, "layers"},
+        {icons::errorOutline, "error_outline"},
+        {icons::expandLess, "expand_less"},
+        {icons::expandMore, "expand_more"},
+        {icons::construction, "construction"},
+        {icons::infoOutline, "info_outline"},
+        {icons::check, "check"},
     };
     for (const Entry& entry : kTable) {
         if (entry.codePoint == codePoint)

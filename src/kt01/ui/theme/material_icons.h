@@ -18,6 +18,12 @@ inline constexpr char16_t pushPin = 0xE4F4;
 inline constexpr char16_t lock = 0xE3AE;
 inline constexpr char16_t autoAwesome = 0xE0B7;
 inline constexpr char16_t layers = 0xE380;
+inline constexpr char16_t errorOutline = 0xE238;
+inline constexpr char16_t expandLess = 0xE245;
+inline constexpr char16_t expandMore = 0xE246;
+inline constexpr char16_t construction = 0xE189;
+inline constexpr char16_t infoOutline = 0xE33D;
+inline constexpr char16_t check = 0xE156;
 }  // namespace icons
 
 // The ligature name of a design code point ("push_pin"); empty for a code point not in the table.
