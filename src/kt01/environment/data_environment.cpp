@@ -272,6 +272,22 @@ bool DataEnvironment::sessionInSelection(
     return false;
 }
 
+QCoro::Task<> DataEnvironment::doBackup()
+{
+    if (m_isSaving || m_disposed)
+        co_return;
+    m_backup.performBackup(Json{{"metadata", m_metadata.toJson()}, {"school", m_school->toJson()}});
+}
+
+std::unique_ptr<School> DataEnvironment::handOverSchool()
+{
+    m_school->removeListener(m_schoolListener);
+    m_schoolListener = 0;
+    std::unique_ptr<School> school = std::move(m_school);
+    m_school = std::make_unique<School>(QString(), true);
+    return school;
+}
+
 void DataEnvironment::listenToSchool()
 {
     m_schoolListener = m_school->addListener([this] { onSchoolChanged(); });

@@ -110,6 +110,13 @@ public:
     void setAutoValidationInterval(std::chrono::milliseconds interval) { m_autoValidationTimer.setInterval(interval); }
     // The document's backup file and its pending automatic backup.
     BackupService& backup() { return m_backup; }
+    // Writes the backup now, unless a save is running. Never raises.
+    QCoro::Task<> doBackup();
+    bool checkForBackup() const { return m_backup.checkForBackup(); }
+
+    // Gives the school to the document that takes this one's place (Save As) and keeps an empty
+    // one, so this document no longer hears or changes it.
+    std::unique_ptr<School> handOverSchool();
 
     // Stops the timers, stops listening to the school, closes the stream and drops listeners;
     // afterwards nothing is written or notified.

@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
+#include "kt01/environment/data_environment.h"
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/school.h"
 #include "support/console_capture.h"
 
 namespace kt {
@@ -77,6 +80,47 @@ TEST_F(BackupServiceTest, EachScheduleReplacesThePendingOne)
     service.dispose();
     clock.advance(std::chrono::seconds(600));
     EXPECT_EQ(runs, 10);
+}
+
+}  // namespace
+}  // namespace kt
+
+namespace kt {
+namespace {
+
+class DocumentBackupTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ManualClock clock;
+    ScopedClock useClock{clock};
+    test::ConsoleCapture console;
+};
+
+TEST_F(DocumentBackupTest, ADocumentBacksUpItsEnvelopeUnlessSavingOrDisposed)
+{
+    DataEnvironment document(dir.filePath("school.ktt"), std::make_unique<School>(QStringLiteral("Lycée")));
+    QCoro::waitFor(document.doBackup());
+    ASSERT_TRUE(document.checkForBackup());
+    const Json backup = *document.backup().restoreBackup();
+    EXPECT_TRUE(backup.contains("metadata"));
+    EXPECT_EQ(backup["school"], document.school().toJson());
+
+    document.backup().discardBackup();
+    document.dispose();
+    QCoro::waitFor(document.doBackup());
+    EXPECT_FALSE(document.checkForBackup());
+}
+
+TEST_F(DocumentBackupTest, HandingOverTheSchoolCutsTheOldDocumentOff)
+{
+    DataEnvironment old(dir.filePath("old.ktt"), std::make_unique<School>(QStringLiteral("Kept")));
+    School* school = &old.school();
+    DataEnvironment fresh(dir.filePath("new.ktt"), old.handOverSchool());
+    EXPECT_EQ(&fresh.school(), school);
+    EXPECT_NE(&old.school(), school);
+    school->setName(QStringLiteral("Renamed"));
+    EXPECT_TRUE(fresh.hasUnsavedChanges());
+    EXPECT_FALSE(old.hasUnsavedChanges());
 }
 
 }  // namespace
