@@ -22,6 +22,16 @@ QString materialIconName(char16_t codePoint)
         {icons::construction, "construction"},
         {icons::infoOutline, "info_outline"},
         {icons::check, "check"},
+        {icons::arrowForwardIos, "arrow_forward_ios"},
+        {icons::checkCircle, "check_circle"},
+        {icons::chevronRight, "chevron_right"},
+        {icons::clear, "clear"},
+        {icons::error, "error"},
+        {icons::filterAltOff, "filter_alt_off"},
+        {icons::imageNotSupported, "image_not_supported"},
+        {icons::info, "info"},
+        {icons::search, "search"},
+        {icons::warning, "warning"},
     };
     for (const Entry& entry : kTable) {
         if (entry.codePoint == codePoint)

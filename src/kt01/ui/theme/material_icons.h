@@ -24,6 +24,16 @@ inline constexpr char16_t expandMore = 0xE246;
 inline constexpr char16_t construction = 0xE189;
 inline constexpr char16_t infoOutline = 0xE33D;
 inline constexpr char16_t check = 0xE156;
+inline constexpr char16_t arrowForwardIos = 57500;
+inline constexpr char16_t checkCircle = 57689;
+inline constexpr char16_t chevronRight = 57695;
+inline constexpr char16_t clear = 57704;
+inline constexpr char16_t error = 57911;
+inline constexpr char16_t filterAltOff = 57978;
+inline constexpr char16_t imageNotSupported = 58164;
+inline constexpr char16_t info = 58172;
+inline constexpr char16_t search = 58727;
+inline constexpr char16_t warning = 59083;
 }  // namespace icons
 
 // The ligature name of a design code point ("push_pin"); empty for a code point not in the table.

@@ -1,0 +1,100 @@
+#include "kt01/ui/theme/icons.h"
+
+#include <algorithm>
+#include <array>
+
+#include <QFontDatabase>
+#include <QPainter>
+
+#include "kt01/ui/theme/material_icons.h"
+
+namespace kt {
+
+namespace Icons {
+
+namespace {
+
+constexpr std::array<const char*, 14> kOtherNames{"add_circle_outline", "auto_awesome", "check", "check_circle_outline",
+    "chevron_left", "close", "description", "error_outline", "folder_open", "note_add", "restore", "school",
+    "info_outline", "warning_amber"};
+
+}  // namespace
+
+std::span<const char* const> otherNames()
+{
+    return kOtherNames;
+}
+
+QString nameFor(int codePoint)
+{
+    if (codePoint < 0 || codePoint > 0xFFFF)
+        return {};
+    return materialIconName(static_cast<char16_t>(codePoint));
+}
+
+QString fontFamily()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
+}
+
+QFont font(int pixels)
+{
+    QFont result(fontFamily());
+    result.setPixelSize(std::max(1, pixels));
+    result.setStyleStrategy(QFont::NoFontMerging);
+    return result;
+}
+
+QPixmap pixmap(const QString& name, int pixels, const QColor& colour, qreal devicePixelRatio)
+{
+    const int side = std::max(1, pixels);
+    QPixmap result(QSize(side, side) * devicePixelRatio);
+    result.setDevicePixelRatio(devicePixelRatio);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font(side));
+    painter.setPen(colour);
+    painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, name);
+    return result;
+}
+
+QIcon icon(const QString& name, int pixels, const QColor& colour)
+{
+    QIcon result;
+    result.addPixmap(pixmap(name, pixels, colour, 1.0));
+    result.addPixmap(pixmap(name, pixels, colour, 2.0));
+    return result;
+}
+
+}  // namespace Icons
+
+IconLabel::IconLabel(const QString& name, int pixels, const QColor& colour, QWidget* parent)
+    : QLabel(name, parent)
+{
+    setFont(Icons::font(pixels));
+    setAlignment(Qt::AlignCenter);
+    setFixedSize(pixels, pixels);
+    setTextFormat(Qt::PlainText);
+    setColour(colour);
+}
+
+void IconLabel::setIcon(const QString& name)
+{
+    setText(name);
+}
+
+void IconLabel::setColour(const QColor& colour)
+{
+    m_colour = colour;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    setPalette(palette);
+}
+
+}  // namespace kt
