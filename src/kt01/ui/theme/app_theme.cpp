@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAbstractButton>
 #include <QVariant>
 #include <QWidget>
 
@@ -172,6 +173,31 @@ QColor withOpacity(const QColor& colour, double opacity)
     QColor result = colour;
     result.setAlpha(static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255.0)));
     return result;
+}
+
+void styleFilledButton(QAbstractButton* button, const AppTheme& theme, int textPixels)
+{
+    button->setFont(TextStyles::sized(textPixels, 500));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QAbstractButton { background: %1; color: %2; border: none; border-radius: 20px; "
+                       "padding: 12px 16px; }"
+                       "QAbstractButton:hover { background: %3; }"
+                       "QAbstractButton:disabled { background: %4; color: %5; }")
+            .arg(theme.roles.primary.name(), theme.roles.onPrimary.name(), theme.roles.primary.lighter(112).name(),
+                withOpacity(theme.roles.onSurface, 0.12).name(QColor::HexArgb),
+                withOpacity(theme.roles.onSurface, 0.38).name(QColor::HexArgb)));
+}
+
+void styleOutlinedButton(QAbstractButton* button, const AppTheme& theme, int textPixels)
+{
+    button->setFont(TextStyles::sized(textPixels, 500));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QAbstractButton { background: transparent; color: %1; border: 1px solid %2; "
+                                         "border-radius: 20px; padding: 12px 16px; }"
+                                         "QAbstractButton:hover { background: %3; }")
+                              .arg(theme.roles.primary.name(), theme.roles.outline.name(),
+                                  withOpacity(theme.roles.primary, 0.08).name(QColor::HexArgb)));
 }
 
 namespace TextStyles {

@@ -11,6 +11,7 @@
 
 #include "kt01/ui/theme/app_colors.h"
 
+class QAbstractButton;
 class QWidget;
 
 namespace kt {
@@ -70,6 +71,11 @@ QFont sized(int pixels, int weight = 400);
 
 // Linear interpolation of two colours channel by channel (alpha included), rounded to 8 bits.
 QColor lerpColor(const QColor& from, const QColor& to, double t);
+
+// The filled (primary) and outlined button looks of the workflow screens, with 16 pixels of
+// padding and `textPixels` high labels.
+void styleFilledButton(QAbstractButton* button, const AppTheme& theme, int textPixels = 14);
+void styleOutlinedButton(QAbstractButton* button, const AppTheme& theme, int textPixels = 14);
 
 // `colour` with its alpha replaced by `opacity` (0..1) times 255.
 QColor withOpacity(const QColor& colour, double opacity);

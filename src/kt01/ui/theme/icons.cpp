@@ -14,9 +14,9 @@ namespace Icons {
 
 namespace {
 
-constexpr std::array<const char*, 14> kOtherNames{"add_circle_outline", "auto_awesome", "check", "check_circle_outline",
-    "chevron_left", "close", "description", "error_outline", "folder_open", "note_add", "restore", "school",
-    "info_outline", "warning_amber"};
+constexpr std::array kOtherNames{"add_circle_outline", "assignment_ind", "auto_awesome", "check",
+    "check_circle_outline", "chevron_left", "close", "description", "error_outline", "event", "folder_open", "groups",
+    "info_outline", "meeting_room", "note_add", "person", "restore", "school", "warning_amber"};
 
 }  // namespace
 
