@@ -16,6 +16,9 @@ inline QString saveScreenshot(QWidget* widget, const QString& name)
     if (!dir.mkpath(QStringLiteral("screenshots")) || !dir.cd(QStringLiteral("screenshots")))
         return {};
     const QString path = dir.filePath(name + QStringLiteral(".png"));
+    // Let pending layout requests settle, so the picture shows the laid-out widget.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     return widget->grab().save(path) ? path : QString();
 }
 
