@@ -1,0 +1,70 @@
+#include "kt01/ui/welcome/file_dialogs.h"
+
+#include <QFileDialog>
+
+namespace kt {
+
+namespace {
+
+class DesktopFileDialogs : public FileDialogs {
+public:
+    std::optional<QString> pickDocument(QWidget* parent) override
+    {
+        const QString path = QFileDialog::getOpenFileName(
+            parent, QString(), QString(), QStringLiteral("Kestrune Timetable (*.ktt *.KTT)"));
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    }
+
+    std::optional<QString> pickSaveLocation(QWidget* parent, const QString& suggested) override
+    {
+        const QString path =
+            QFileDialog::getSaveFileName(parent, QString(), suggested, QStringLiteral("Kestrune Timetable (*.ktt)"));
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    }
+};
+
+FileDialogs* g_current = nullptr;
+
+}  // namespace
+
+FileDialogs& FileDialogs::current()
+{
+    static DesktopFileDialogs desktop;
+    return g_current ? *g_current : desktop;
+}
+
+FileDialogs* FileDialogs::setCurrent(FileDialogs* dialogs)
+{
+    FileDialogs* previous = g_current;
+    g_current = dialogs;
+    return previous;
+}
+
+std::optional<QString> ScriptedFileDialogs::next()
+{
+    ++asked;
+    if (answers.empty())
+        return std::nullopt;
+    const bool chosen = answers.front().has_value();
+    const QString path = answers.front().value_or(QString());
+    answers.pop_front();
+    if (!chosen)
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> ScriptedFileDialogs::pickDocument(QWidget*)
+{
+    return next();
+}
+
+std::optional<QString> ScriptedFileDialogs::pickSaveLocation(QWidget*, const QString&)
+{
+    return next();
+}
+
+}  // namespace kt

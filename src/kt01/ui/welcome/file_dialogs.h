@@ -1,0 +1,40 @@
+// The file dialogs of the workflows behind one interface, so tests answer them from a script.
+#pragma once
+
+#include <deque>
+#include <optional>
+
+#include <QString>
+
+class QWidget;
+
+namespace kt {
+
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // A document to open (".ktt"); none when cancelled.
+    virtual std::optional<QString> pickDocument(QWidget* parent) = 0;
+    // Where to save a document, starting from `suggested`; none when cancelled.
+    virtual std::optional<QString> pickSaveLocation(QWidget* parent, const QString& suggested) = 0;
+
+    // The dialogs in use: the desktop's unless a test installed others.
+    static FileDialogs& current();
+    // Installs `dialogs` (null restores the desktop's); returns the previous ones.
+    static FileDialogs* setCurrent(FileDialogs* dialogs);
+};
+
+// Answers from a queue given by the test; an empty queue answers "cancelled".
+class ScriptedFileDialogs : public FileDialogs {
+public:
+    std::deque<std::optional<QString>> answers;
+    int asked = 0;
+
+    std::optional<QString> pickDocument(QWidget* parent) override;
+    std::optional<QString> pickSaveLocation(QWidget* parent, const QString& suggested) override;
+
+private:
+    std::optional<QString> next();
+};
+
+}  // namespace kt

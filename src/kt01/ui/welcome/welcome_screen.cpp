@@ -1,0 +1,733 @@
+#include "kt01/ui/welcome/welcome_screen.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "kt01/environment/data_environment.h"
+#include "kt01/objects/school.h"
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/ui/theme/app_theme.h"
+#include "kt01/ui/theme/icons.h"
+#include "kt01/ui/welcome/backup_recovery.h"
+#include "kt01/ui/welcome/file_dialogs.h"
+#include "kt01/ui/welcome/quick_school_setup_dialog.h"
+#include "kt01/ui/welcome/welcome_background.h"
+#include "kt01/ui/welcome/welcome_workspace.h"
+#include "kt01/utils/console.h"
+#include "kt01/utils/detached_task.h"
+#include "kt01/utils/error_logger.h"
+#include "kt01/utils/license_registry.h"
+#include "kt01/workspace/user_message.h"
+
+namespace kt {
+
+namespace {
+
+const QString kContext = QStringLiteral("WelcomeScreen");
+
+QString describe(const std::exception_ptr& error)
+{
+    return describeError(error);
+}
+
+// The friendly message, then a blank line and the suggestion when there is one.
+QString friendlyWithSuggestion(const std::exception_ptr& error)
+{
+    QString text = ErrorLogger::getUserFriendlyMessage(error);
+    if (const auto suggestion = ErrorLogger::getActionableSuggestion(error))
+        text += QStringLiteral("\n\n") + *suggestion;
+    return text;
+}
+
+// A list row that reacts to a click anywhere on it.
+class ClickableRow : public QFrame {
+public:
+    using QFrame::QFrame;
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+            onClick();
+        QFrame::mouseReleaseEvent(event);
+    }
+};
+
+QWidget* gap(int height, QWidget* parent)
+{
+    auto* spacer = new QWidget(parent);
+    spacer->setFixedHeight(height);
+    return spacer;
+}
+
+std::optional<bool> askRecoveryModal(QWidget* parent, const QStringList& lines)
+{
+    const auto strings = appStrings();
+    QDialog dialog(parent);
+    dialog.setWindowTitle(strings->welcomeScreenUnsavedWorkFoundTitle());
+    auto* column = new QVBoxLayout(&dialog);
+    auto* title = new QLabel(strings->welcomeScreenUnsavedWorkFoundTitle(), &dialog);
+    title->setFont(TextStyles::sized(22));
+    column->addWidget(title);
+    column->addWidget(new QLabel(strings->welcomeScreenUnsavedBackupDataMessage(), &dialog));
+    column->addSpacing(8);
+    for (const QString& line : lines)
+        column->addWidget(new QLabel(line, &dialog));
+    column->addSpacing(16);
+    column->addWidget(new QLabel(strings->welcomeScreenRestoreNowPrompt(), &dialog));
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* ignore = new QPushButton(strings->welcomeScreenIgnore(), &dialog);
+    ignore->setFlat(true);
+    auto* recover = new QPushButton(strings->welcomeScreenRecover(), &dialog);
+    styleFilledButton(recover, AppTheme::of(parent));
+    buttons->addWidget(ignore);
+    buttons->addWidget(recover);
+    column->addLayout(buttons);
+    std::optional<bool> answer;
+    QObject::connect(ignore, &QPushButton::clicked, &dialog, [&] {
+        answer = false;
+        dialog.accept();
+    });
+    QObject::connect(recover, &QPushButton::clicked, &dialog, [&] {
+        answer = true;
+        dialog.accept();
+    });
+    dialog.exec();
+    return answer;
+}
+
+void showOpenErrorModal(QWidget* parent, const QString& text)
+{
+    const auto strings = appStrings();
+    QDialog dialog(parent);
+    dialog.setWindowTitle(strings->welcomeScreenErrorOpeningFileTitle());
+    auto* column = new QVBoxLayout(&dialog);
+    column->addWidget(
+        new IconLabel(Icons::nameFor(57911), 40, AppColors::of(parent).danger, &dialog), 0, Qt::AlignHCenter);
+    auto* title = new QLabel(strings->welcomeScreenErrorOpeningFileTitle(), &dialog);
+    title->setFont(TextStyles::sized(22));
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    auto* body = new QLabel(text, &dialog);
+    body->setWordWrap(true);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(body);
+    auto* ok = new QPushButton(strings->ok(), &dialog);
+    styleFilledButton(ok, AppTheme::of(parent));
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    column->addWidget(ok, 0, Qt::AlignRight);
+    dialog.exec();
+}
+
+void showLicensesModal(QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(appStrings()->welcomeScreenOssLicenses());
+    dialog.resize(640, 520);
+    auto* column = new QVBoxLayout(&dialog);
+    auto* heading =
+        new QLabel(QStringLiteral("Kestrune Timetable %1").arg(QCoreApplication::applicationVersion()), &dialog);
+    heading->setFont(TextStyles::sized(18, 600));
+    column->addWidget(heading);
+    auto* text = new QPlainTextEdit(&dialog);
+    text->setReadOnly(true);
+    column->addWidget(text, 1);
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    QObject::connect(close, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    column->addWidget(close);
+    QPointer<QPlainTextEdit> target(text);
+    runDetached(
+        [](QPointer<QPlainTextEdit> target) -> QCoro::Task<> {
+            const QList<LicenseEntry> entries = co_await LicenseRegistry::instance().licenses();
+            if (!target)
+                co_return;
+            QString all;
+            for (const LicenseEntry& entry : entries)
+                all += entry.packages.join(QStringLiteral(", ")) + QStringLiteral("\n\n") + entry.text
+                    + QStringLiteral("\n\n----------------------------------------\n\n");
+            target->setPlainText(all);
+        }(target),
+        QStringLiteral("WelcomeScreen.licenses"));
+    dialog.exec();
+}
+
+}  // namespace
+
+WelcomeScreen::Dialogs WelcomeScreen::Dialogs::modal()
+{
+    Dialogs dialogs;
+    dialogs.askRecovery = askRecoveryModal;
+    dialogs.askQuickSetup = [](QWidget* parent) {
+        QuickSchoolSetupDialog dialog({}, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::vector<SchoolYear>();
+        return dialog.selectedYears();
+    };
+    dialogs.showSetupDone = [](QWidget* parent, const DemoSchoolResult& result) {
+        QuickSchoolSetupDoneDialog dialog(result, parent);
+        dialog.exec();
+    };
+    dialogs.showOpenError = showOpenErrorModal;
+    dialogs.showLicenses = showLicensesModal;
+    return dialogs;
+}
+
+WelcomeScreen::WelcomeScreen(
+    WelcomeWorkspace& workspace, Dialogs dialogs, std::unique_ptr<WelcomeBackgroundSync> background, QWidget* parent)
+    : QWidget(parent)
+    , m_workspace(workspace)
+    , m_dialogs(std::move(dialogs))
+    , m_background(std::move(background))
+{
+    m_logo = QPixmap(QStringLiteral(":/media/logo_transparent.png"));
+    if (m_logo.isNull())
+        ErrorLogger::logDebug(kContext, QStringLiteral("loadLogoAsset: no logo picture, showing the icon"));
+    m_appVersion = QCoreApplication::applicationVersion();
+    if (m_appVersion.isEmpty())
+        m_appVersion = QStringLiteral("1.0.0");
+    m_card = static_cast<QFrame*>(buildCard());
+    m_subscription = m_workspace.changes().subscribe([this] { updateRestoreBlock(); });
+
+    Console::print(QStringLiteral("=== WelcomeScreen._loadRecentFiles() CALLED ==="));
+    m_recentFiles = m_workspace.getRecentFiles();
+    Console::print(QStringLiteral("  Loaded %1 recent files: %2")
+                       .arg(m_recentFiles.size())
+                       .arg(QStringLiteral("[") + m_recentFiles.join(QStringLiteral(", ")) + QStringLiteral("]")));
+    rebuildRecentFiles();
+    placeCard();
+    Console::print(QStringLiteral("  State updated with recent files"));
+    if (!m_recentFiles.isEmpty()) {
+        // After the first frame, so the dialog opens over a drawn screen.
+        QPointer<WelcomeScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && !self->m_recoveryChecked)
+                runDetached(self->checkForRecoverableFiles(), QStringLiteral("WelcomeScreen.recovery"));
+        });
+    }
+    if (m_background)
+        runDetached(startBackground(), QStringLiteral("WelcomeScreen.background"));
+}
+
+WelcomeScreen::~WelcomeScreen() = default;
+
+QString WelcomeScreen::newDocumentPath()
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("untitled_%1.ktt").arg(QDateTime::currentMSecsSinceEpoch()));
+}
+
+QWidget* WelcomeScreen::buildCard()
+{
+    const auto strings = appStrings();
+    const AppTheme& theme = AppTheme::of(parentWidget());
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("welcomeCard"));
+    // Children of a style-sheeted widget take their text colour from the sheet, not the palette.
+    card->setStyleSheet(
+        QStringLiteral("#welcomeCard { background: %1; border-radius: 24px; } QLabel { color: %2; }")
+            .arg(withOpacity(theme.roles.surface, 0.95).name(QColor::HexArgb), theme.colors.textPrimary.name()));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 10);
+    shadow->setColor(QColor(0, 0, 0, theme.isDark ? 128 : 26));
+    card->setGraphicsEffect(shadow);
+    auto* outer = new QVBoxLayout(card);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(card);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    m_cardContent = content;
+    // The card follows the content's height as its layout settles.
+    content->installEventFilter(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(48, 48, 48, 48);
+    column->setSpacing(0);
+
+    auto* title = new QLabel(QStringLiteral("Kestrune Timetable"), content);
+    QFont titleFont = TextStyles::headline();
+    titleFont.setPixelSize(32);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    column->addWidget(gap(8, content));
+    auto* subtitle = new QLabel(strings->welcomeScreenSubtitle(), content);
+    subtitle->setAlignment(Qt::AlignCenter);
+    const QString muted = QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name());
+    subtitle->setStyleSheet(muted);
+    column->addWidget(subtitle);
+    column->addWidget(gap(48, content));
+
+    const auto button = [&](const QString& icon, const QString& text, bool filled) {
+        auto* b = new QPushButton(Icons::icon(icon, 20, filled ? theme.roles.onPrimary : theme.roles.primary),
+            QStringLiteral(" ") + text, content);
+        b->setIconSize(QSize(20, 20));
+        if (filled)
+            styleFilledButton(b, theme, 16);
+        else
+            styleOutlinedButton(b, theme, 16);
+        return b;
+    };
+    m_openButton = button(QStringLiteral("folder_open"), strings->welcomeScreenOpenFile(), true);
+    connect(m_openButton, &QPushButton::clicked, this,
+        [this] { runDetached(openFile(), QStringLiteral("WelcomeScreen.openFile")); });
+    column->addWidget(m_openButton);
+    column->addWidget(gap(16, content));
+    m_newButton = button(QStringLiteral("note_add"), strings->welcomeScreenNewDocument(), false);
+    connect(m_newButton, &QPushButton::clicked, this,
+        [this] { runDetached(createNewDocument(), QStringLiteral("WelcomeScreen.createNewDocument")); });
+    column->addWidget(m_newButton);
+    column->addWidget(gap(16, content));
+    m_quickSetupButton = button(QStringLiteral("auto_awesome"), strings->welcomeScreenQuickSetup(), false);
+    connect(m_quickSetupButton, &QPushButton::clicked, this,
+        [this] { runDetached(quickSchoolSetup(), QStringLiteral("WelcomeScreen.quickSchoolSetup")); });
+    column->addWidget(m_quickSetupButton);
+    m_restoreGap = gap(16, content);
+    column->addWidget(m_restoreGap);
+    m_restoreButton = button(QStringLiteral("restore"), strings->welcomeScreenRestoreLastSession(), false);
+    connect(m_restoreButton, &QPushButton::clicked, this,
+        [this] { runDetached(restoreLastSession(), QStringLiteral("WelcomeScreen.restoreLastSession")); });
+    column->addWidget(m_restoreButton);
+
+    m_recentSection = new QWidget(content);
+    auto* recent = new QVBoxLayout(m_recentSection);
+    recent->setContentsMargins(0, 48, 0, 0);
+    recent->setSpacing(16);
+    auto* heading = new QHBoxLayout();
+    auto* recentTitle = new QLabel(strings->welcomeScreenRecentFiles(), m_recentSection);
+    recentTitle->setFont(TextStyles::sized(18, 500));
+    heading->addWidget(recentTitle);
+    heading->addStretch(1);
+    auto* clear = new QPushButton(strings->welcomeScreenClear(), m_recentSection);
+    clear->setFlat(true);
+    clear->setCursor(Qt::PointingHandCursor);
+    clear->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; }").arg(theme.roles.primary.name()));
+    connect(clear, &QPushButton::clicked, this, &WelcomeScreen::clearRecentFiles);
+    heading->addWidget(clear);
+    recent->addLayout(heading);
+    auto* list = new QFrame(m_recentSection);
+    list->setObjectName(QStringLiteral("recentList"));
+    list->setStyleSheet(QStringLiteral("#recentList { border: 1px solid %1; border-radius: 12px; background: %2; }")
+                            .arg(theme.roles.divider.name(), theme.roles.surface.name()));
+    m_recentList = new QVBoxLayout(list);
+    m_recentList->setContentsMargins(0, 4, 0, 4);
+    m_recentList->setSpacing(0);
+    recent->addWidget(list);
+    column->addWidget(m_recentSection);
+
+    column->addWidget(gap(48, content));
+    m_versionLabel = new QLabel(strings->welcomeScreenVersion(m_appVersion), content);
+    m_versionLabel->setAlignment(Qt::AlignCenter);
+    m_versionLabel->setFont(TextStyles::bodySmall());
+    m_versionLabel->setStyleSheet(muted);
+    column->addWidget(m_versionLabel);
+    column->addWidget(gap(8, content));
+    auto* notice = new QLabel(QStringLiteral("© Kestrune Timetable. Your documents stay on this computer."), content);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setFont(TextStyles::bodySmall());
+    notice->setStyleSheet(muted);
+    column->addWidget(notice);
+    auto* licenses = new QPushButton(strings->welcomeScreenOssLicenses(), content);
+    licenses->setFlat(true);
+    licenses->setCursor(Qt::PointingHandCursor);
+    licenses->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; text-decoration: underline; padding: 4px; }")
+            .arg(theme.roles.primary.name()));
+    connect(licenses, &QPushButton::clicked, this, [this] {
+        if (m_dialogs.showLicenses)
+            m_dialogs.showLicenses(this);
+    });
+    column->addWidget(licenses, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    updateRestoreBlock();
+    return card;
+}
+
+void WelcomeScreen::rebuildRecentFiles()
+{
+    while (QLayoutItem* item = m_recentList->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const AppTheme& theme = AppTheme::of(this);
+    for (int i = 0; i < m_recentFiles.size(); ++i) {
+        const QString path = m_recentFiles[i];
+        if (i > 0) {
+            auto* divider = new QFrame(m_recentSection);
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme.roles.divider.name()));
+            m_recentList->addWidget(divider);
+        }
+        auto* row = new ClickableRow(m_recentSection);
+        row->setObjectName(QStringLiteral("recentFile"));
+        row->setCursor(Qt::PointingHandCursor);
+        row->setToolTip(path);
+        row->setStyleSheet(
+            QStringLiteral("#recentFile { border: none; text-align: left; padding: 6px 12px; background: transparent; }"
+                           "#recentFile:hover { background: %1; }")
+                .arg(withOpacity(theme.roles.primary, 0.06).name(QColor::HexArgb)));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(12, 6, 12, 6);
+        line->setSpacing(16);
+        line->addWidget(new IconLabel(QStringLiteral("description"), 24, theme.roles.onSurfaceVariant, row));
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(0);
+        auto* name = new QLabel(lastPathComponent(path), row);
+        name->setFont(TextStyles::bodyMedium());
+        auto* whole = new QLabel(row);
+        whole->setFont(TextStyles::bodySmall());
+        whole->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name()));
+        whole->setText(QFontMetrics(whole->font()).elidedText(path, Qt::ElideMiddle, 420));
+        texts->addWidget(name);
+        texts->addWidget(whole);
+        line->addLayout(texts, 1);
+        row->setMinimumHeight(52);
+        row->onClick = [this, path] {
+            runDetached(openRecentFile(path), QStringLiteral("WelcomeScreen.openRecentFile"));
+        };
+        m_recentList->addWidget(row);
+    }
+    m_recentSection->setVisible(!m_recentFiles.isEmpty());
+}
+
+void WelcomeScreen::updateRestoreBlock()
+{
+    const bool show = m_workspace.hasSessionToRestore();
+    m_restoreGap->setVisible(show);
+    m_restoreButton->setVisible(show);
+    if (m_card && m_cardContent)
+        placeCard();
+}
+
+bool WelcomeScreen::showsRestoreButton() const
+{
+    return !m_restoreButton->isHidden();
+}
+
+bool WelcomeScreen::showsRecentFiles() const
+{
+    return !m_recentSection->isHidden();
+}
+
+void WelcomeScreen::clearRecentFiles()
+{
+    m_workspace.clearRecentFiles();
+    m_recentFiles.clear();
+    rebuildRecentFiles();
+    placeCard();
+}
+
+QCoro::Task<> WelcomeScreen::checkForRecoverableFiles()
+{
+    QPointer<WelcomeScreen> self(this);
+    // Asked at most once per creation of the screen.
+    if (m_recoveryChecked)
+        co_return;
+    m_recoveryChecked = true;
+    const RecoveryCheck check = kt::checkForRecoverableFiles(m_recentFiles, m_workspace.preferences());
+    if (check.recoverable.isEmpty() || !self)
+        co_return;
+    Console::print(QStringLiteral("Found %1 recoverable files: [%2]")
+                       .arg(check.recoverable.size())
+                       .arg(check.recoverable.join(QStringLiteral(", "))));
+    const std::optional<bool> answer = m_dialogs.askRecovery
+        ? m_dialogs.askRecovery(this, recoveryListLines(check.recoverable))
+        : std::optional<bool>();
+    if (!self || !answer)
+        co_return;
+    recordAnsweredBackups(m_workspace.preferences(), check.seen);
+    if (!*answer)
+        co_return;
+    for (const QString& path : check.recoverable) {
+        if (!self)
+            co_return;
+        try {
+            if (m_workspace.isFileOpen(path))
+                continue;
+            DataEnvironment* document = co_await m_workspace.openFile(path);
+            if (!self)
+                co_return;
+            co_await m_workspace.promptForRestore(document, true);
+            if (!self)
+                co_return;
+            m_workspace.createDocumentWindow(document, !m_workspace.hasDocumentWindows());
+        } catch (...) {
+            Console::print(QStringLiteral("Error recovering %1: %2").arg(path, describe(std::current_exception())));
+        }
+    }
+}
+
+QCoro::Task<> WelcomeScreen::openFile()
+{
+    QPointer<WelcomeScreen> self(this);
+    const auto strings = appStrings();
+    try {
+        ErrorLogger::logDebug(kContext, QStringLiteral("Opening file picker"));
+        const std::optional<QString> path = FileDialogs::current().pickDocument(this);
+        if (!path) {
+            ErrorLogger::logDebug(kContext, QStringLiteral("File picker cancelled"));
+            co_return;
+        }
+        ErrorLogger::logDebug(kContext, QStringLiteral("Selected file: ") + *path);
+        if (m_workspace.isFileOpen(*path)) {
+            ErrorLogger::logWarning(kContext, QStringLiteral("File is already open: ") + *path);
+            m_workspace.messagesPanel().showInfo(strings->canvasToolbarFileAlreadyOpen());
+            co_return;
+        }
+        DataEnvironment* document = co_await m_workspace.openFile(*path);
+        ErrorLogger::logDebug(kContext, QStringLiteral("File opened successfully"));
+        if (!self)
+            co_return;
+        co_await m_workspace.promptForRestore(document, false);
+        if (!self)
+            co_return;
+        m_workspace.createDocumentWindow(document, true);
+        ErrorLogger::logDebug(kContext, QStringLiteral("Document window created"));
+        if (self)
+            m_workspace.messagesPanel().showSuccess(strings->canvasToolbarOpened(document->metadata().fileName));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        ErrorLogger::logError(kContext, QStringLiteral("openFile"), error);
+        if (!self)
+            co_return;
+        const QString friendly = friendlyWithSuggestion(error);
+        m_workspace.messagesPanel().showError(strings->canvasToolbarErrorOpeningFile(), friendly);
+        if (m_dialogs.showOpenError)
+            m_dialogs.showOpenError(this, friendly + QStringLiteral("\n\nRaw error: ") + describe(error));
+    }
+}
+
+QCoro::Task<> WelcomeScreen::openRecentFile(QString path)
+{
+    QPointer<WelcomeScreen> self(this);
+    const auto strings = appStrings();
+    try {
+        ErrorLogger::logDebug(kContext, QStringLiteral("Opening recent file: ") + path);
+        if (m_workspace.isFileOpen(path)) {
+            ErrorLogger::logInfo(kContext, QStringLiteral("File is already open: ") + path);
+            m_workspace.messagesPanel().showInfo(strings->canvasToolbarFileAlreadyOpen());
+            co_return;
+        }
+        DataEnvironment* document = co_await m_workspace.openFile(path);
+        if (!self)
+            co_return;
+        co_await m_workspace.promptForRestore(document, false);
+        if (!self)
+            co_return;
+        m_workspace.createDocumentWindow(document, true);
+        if (self)
+            m_workspace.messagesPanel().showSuccess(strings->canvasToolbarOpened(document->metadata().fileName));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        ErrorLogger::logError(kContext, QStringLiteral("openRecentFile"), error);
+        if (!self)
+            co_return;
+        const QString friendly = ErrorLogger::getUserFriendlyMessage(error);
+        m_workspace.messagesPanel().showError(strings->canvasToolbarErrorOpeningFile(), friendly);
+        if (m_dialogs.showOpenError)
+            m_dialogs.showOpenError(this, friendly + QStringLiteral("\n\nRaw error: ") + describe(error));
+    }
+}
+
+QCoro::Task<> WelcomeScreen::createNewDocument()
+{
+    QPointer<WelcomeScreen> self(this);
+    const auto strings = appStrings();
+    try {
+        ErrorLogger::logDebug(kContext, QStringLiteral("Creating new document"));
+        auto school = std::make_unique<School>(QString());
+        const QString name = school->getName();
+        ErrorLogger::logDebug(kContext, QStringLiteral("Creating data environment with school: ") + name);
+        DataEnvironment* document = m_workspace.createDataEnvironment(newDocumentPath(), std::move(school));
+        ErrorLogger::logDebug(kContext, QStringLiteral("Creating document window"));
+        m_workspace.createDocumentWindow(document, true);
+        ErrorLogger::logDebug(kContext, QStringLiteral("Document window created successfully"));
+        if (self)
+            m_workspace.messagesPanel().showSuccess(strings->canvasToolbarCreatedNewDocument(name));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        ErrorLogger::logError(kContext, QStringLiteral("createNewDocument"), error);
+        if (self)
+            m_workspace.messagesPanel().showError(
+                strings->welcomeScreenErrorCreatingDocument(), friendlyWithSuggestion(error));
+    }
+    co_return;
+}
+
+QCoro::Task<> WelcomeScreen::quickSchoolSetup()
+{
+    QPointer<WelcomeScreen> self(this);
+    const auto strings = appStrings();
+    try {
+        ErrorLogger::logDebug(kContext, QStringLiteral("Quick school setup"));
+        const std::vector<SchoolYear> years =
+            m_dialogs.askQuickSetup ? m_dialogs.askQuickSetup(this) : std::vector<SchoolYear>();
+        if (years.empty() || !self)
+            co_return;
+        auto school = std::make_unique<School>(strings->quickSetupSchoolName());
+        const DemoSchoolResult result = DemoSchoolBuilder::build(*school, years);
+        if (self && m_dialogs.showSetupDone)
+            m_dialogs.showSetupDone(this, result);
+        DataEnvironment* document = m_workspace.createDataEnvironment(newDocumentPath(), std::move(school));
+        m_workspace.createDocumentWindow(document, true);
+        ErrorLogger::logDebug(kContext, QStringLiteral("Quick school setup completed"));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        ErrorLogger::logError(kContext, QStringLiteral("quickSchoolSetup"), error);
+        if (self)
+            m_workspace.messagesPanel().showError(
+                strings->quickSetupError(), ErrorLogger::getUserFriendlyMessage(error));
+    }
+}
+
+QCoro::Task<> WelcomeScreen::restoreLastSession()
+{
+    QPointer<WelcomeScreen> self(this);
+    const auto strings = appStrings();
+    try {
+        ErrorLogger::logDebug(kContext, QStringLiteral("Restoring last session"));
+        const bool restored = co_await m_workspace.restoreLastSession();
+        if (restored) {
+            ErrorLogger::logDebug(kContext, QStringLiteral("Session restored successfully"));
+            for (DataEnvironment* document : m_workspace.dataEnvironments()) {
+                if (!self)
+                    co_return;
+                co_await m_workspace.promptForRestore(document, false);
+            }
+            if (self)
+                m_workspace.messagesPanel().showSuccess(strings->welcomeScreenSessionRestored());
+        } else {
+            ErrorLogger::logWarning(kContext, QStringLiteral("Session restoration failed"));
+            if (self)
+                m_workspace.messagesPanel().showWarning(strings->welcomeScreenCouldNotRestoreSession(),
+                    strings->welcomeScreenCouldNotRestoreSessionDescription());
+        }
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        ErrorLogger::logError(kContext, QStringLiteral("restoreLastSession"), error);
+        if (self)
+            m_workspace.messagesPanel().showError(
+                strings->welcomeScreenErrorRestoringSession(), ErrorLogger::getUserFriendlyMessage(error));
+    }
+}
+
+QCoro::Task<> WelcomeScreen::startBackground()
+{
+    QPointer<WelcomeScreen> self(this);
+    showPicture(m_background->pickCached());
+    bool clear = false;
+    const std::optional<QString> picked = co_await m_background->sync(&clear);
+    if (!self)
+        co_return;
+    if (clear)
+        setBackgroundPicture({});
+    co_await m_background->warmCache(m_background->storedList());
+    if (self && picked)
+        showPicture(picked);
+}
+
+void WelcomeScreen::showPicture(const std::optional<QString>& url)
+{
+    if (!url || !m_background)
+        return;
+    QPixmap picture(m_background->cachePathFor(*url));
+    if (!picture.isNull())
+        setBackgroundPicture(picture);
+}
+
+void WelcomeScreen::setBackgroundPicture(const QPixmap& picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void WelcomeScreen::placeCard()
+{
+    const int margin = 32;
+    const int width = std::min(600, this->width() - 2 * margin);
+    // As tall as the content (the scroll area would ask for little), at most the window's height.
+    const int wanted = m_cardContent->sizeHint().height() + 2;
+    const int height = std::min(wanted, this->height() - 2 * margin);
+    m_card->setGeometry(
+        (this->width() - width) / 2, (this->height() - height) / 2, std::max(0, width), std::max(0, height));
+}
+
+bool WelcomeScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_cardContent && event->type() == QEvent::LayoutRequest) {
+        QPointer<WelcomeScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->placeCard();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WelcomeScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeCard();
+}
+
+void WelcomeScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeCard();
+}
+
+void WelcomeScreen::paintEvent(QPaintEvent*)
+{
+    const AppTheme& theme = AppTheme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    const std::array<QColor, 3> stops = theme.isDark
+        ? std::array<QColor, 3>{QColor(0x212121), QColor(0x263238), QColor(0x424242)}
+        : std::array<QColor, 3>{QColor(0xE3F2FD), QColor(0xC5CAE9), QColor(0xF3E5F5)};
+    gradient.setColorAt(0.0, stops[0]);
+    gradient.setColorAt(0.5, stops[1]);
+    gradient.setColorAt(1.0, stops[2]);
+    painter.fillRect(rect(), gradient);
+    if (!m_picture.isNull()) {
+        // Scaled to cover the whole area, centred.
+        const QSize scaled = m_picture.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        painter.drawPixmap(target, m_picture);
+    }
+    const int logoSide = static_cast<int>(width() * 0.3);
+    const QRect logoBox(width() - 10 - logoSide, 10, logoSide, logoSide);
+    if (!m_logo.isNull()) {
+        const QPixmap logo = m_logo.scaled(logoBox.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        painter.drawPixmap(logoBox.topRight() - QPoint(logo.width(), 0), logo);
+    } else {
+        painter.drawPixmap(width() - 10 - 64, 10,
+            Icons::pixmap(QStringLiteral("school"), 64, theme.roles.primary, devicePixelRatioF()));
+    }
+}
+
+}  // namespace kt

@@ -1,0 +1,109 @@
+// The screen shown while no document is open: open a document, create an empty one, build a demo
+// school, reopen a recent file, restore the last session, recover backups that hold unsaved work
+// and read the open-source notices. It owns no document: every action goes through the workspace,
+// which opens the document and its window; the root then replaces this screen by the canvas.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QPixmap>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include "kt01/environment/demo_school_builder.h"
+#include "kt01/environment/school_system_data.h"
+#include "kt01/utils/notifier.h"
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QFrame;
+
+namespace kt {
+
+class WelcomeBackgroundSync;
+class WelcomeWorkspace;
+
+class WelcomeScreen : public QWidget {
+    Q_OBJECT
+public:
+    // The modal questions of the screen; tests replace them.
+    struct Dialogs {
+        // The recovery question: true Recover, false Ignore, none dismissed.
+        std::function<std::optional<bool>(QWidget* parent, const QStringList& lines)> askRecovery;
+        // The quick setup: the chosen years, empty when cancelled.
+        std::function<std::vector<SchoolYear>(QWidget* parent)> askQuickSetup;
+        std::function<void(QWidget* parent, const DemoSchoolResult& result)> showSetupDone;
+        std::function<void(QWidget* parent, const QString& text)> showOpenError;
+        std::function<void(QWidget* parent)> showLicenses;
+        static Dialogs modal();
+    };
+
+    // `background` may be null (no pictures).
+    WelcomeScreen(WelcomeWorkspace& workspace, Dialogs dialogs = Dialogs::modal(),
+        std::unique_ptr<WelcomeBackgroundSync> background = {}, QWidget* parent = nullptr);
+    ~WelcomeScreen() override;
+
+    // The actions, each awaitable so tests can wait for them.
+    QCoro::Task<> openFile();
+    QCoro::Task<> openRecentFile(QString path);
+    QCoro::Task<> createNewDocument();
+    QCoro::Task<> quickSchoolSetup();
+    QCoro::Task<> restoreLastSession();
+    QCoro::Task<> checkForRecoverableFiles();
+    void clearRecentFiles();
+
+    const QStringList& recentFiles() const { return m_recentFiles; }
+    QString appVersion() const { return m_appVersion; }
+    bool showsRestoreButton() const;
+    bool showsRecentFiles() const;
+    QPushButton* openButton() const { return m_openButton; }
+    QPushButton* newButton() const { return m_newButton; }
+    QPushButton* quickSetupButton() const { return m_quickSetupButton; }
+    QPushButton* restoreButton() const { return m_restoreButton; }
+    QFrame* card() const { return m_card; }
+    void setBackgroundPicture(const QPixmap& picture);
+
+    // The path of a new untitled document in the temporary folder.
+    static QString newDocumentPath();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildCard();
+    void rebuildRecentFiles();
+    void updateRestoreBlock();
+    void showPicture(const std::optional<QString>& url);
+    QCoro::Task<> startBackground();
+    void placeCard();
+
+    WelcomeWorkspace& m_workspace;
+    Dialogs m_dialogs;
+    std::unique_ptr<WelcomeBackgroundSync> m_background;
+    QStringList m_recentFiles;
+    QString m_appVersion;
+    Subscription m_subscription;
+    bool m_recoveryChecked = false;
+    QPixmap m_picture;
+    QPixmap m_logo;
+
+    QFrame* m_card = nullptr;
+    QWidget* m_cardContent = nullptr;
+    QPushButton* m_openButton = nullptr;
+    QPushButton* m_newButton = nullptr;
+    QPushButton* m_quickSetupButton = nullptr;
+    QPushButton* m_restoreButton = nullptr;
+    QWidget* m_restoreGap = nullptr;
+    QWidget* m_recentSection = nullptr;
+    QVBoxLayout* m_recentList = nullptr;
+    QLabel* m_versionLabel = nullptr;
+};
+
+}  // namespace kt

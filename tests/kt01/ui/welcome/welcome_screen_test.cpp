@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+#include "kt01/environment/data_environment.h"
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/school.h"
+#include "kt01/services/storage/preference_store.h"
+#include "kt01/ui/theme/app_theme.h"
+#include "kt01/ui/ui_test_support.h"
+#include "kt01/ui/welcome/file_dialogs.h"
+#include "kt01/ui/welcome/welcome_background.h"
+#include "kt01/ui/welcome/welcome_screen.h"
+#include "kt01/ui/welcome/welcome_workspace.h"
+#include "kt01/utils/clock.h"
+#include "kt01/workspace/app_preferences_service.h"
+#include "kt01/workspace/user_message.h"
+#include "support/console_capture.h"
+
+using namespace kt;
+
+namespace {
+
+// A workspace in memory: documents open from a table of readable paths; calls are recorded.
+class FakeWorkspace : public WelcomeWorkspace {
+public:
+    FakeWorkspace() { prefs.initialize(store); }
+    ~FakeWorkspace() override { panel.disposePanel(); }
+
+    QStringList getRecentFiles() override { return recent; }
+    void clearRecentFiles() override { recent.clear(); }
+    bool hasSessionToRestore() override { return sessionStored; }
+    QCoro::Task<bool> restoreLastSession() override { co_return sessionRestores; }
+    std::vector<DataEnvironment*> dataEnvironments() override
+    {
+        std::vector<DataEnvironment*> all;
+        for (const auto& document : documents)
+            all.push_back(document.get());
+        return all;
+    }
+    bool isFileOpen(const QString& path) override { return find(path) != nullptr; }
+    QCoro::Task<DataEnvironment*> openFile(const QString& path) override
+    {
+        opened << path;
+        if (unreadable.contains(path))
+            throw FileSystemException(QStringLiteral("Cannot read the file"), path);
+        if (DataEnvironment* open = find(path))
+            co_return open;
+        documents.push_back(std::make_unique<DataEnvironment>(path, std::make_unique<School>(QStringLiteral("S"))));
+        co_return documents.back().get();
+    }
+    QCoro::Task<> promptForRestore(DataEnvironment* document, bool silent) override
+    {
+        restorePrompts.push_back({document->filePath(), silent});
+        co_return;
+    }
+    DataEnvironment* createDataEnvironment(const QString& path, std::unique_ptr<School> school) override
+    {
+        documents.push_back(std::make_unique<DataEnvironment>(path, std::move(school)));
+        return documents.back().get();
+    }
+    void createDocumentWindow(DataEnvironment* document, bool autoMaximize) override
+    {
+        windows.push_back({document->filePath(), autoMaximize});
+    }
+    bool hasDocumentWindows() override { return !windows.empty(); }
+    MessagesPanel& messagesPanel() override { return panel; }
+    AppPreferencesService& preferences() override { return prefs; }
+    Notifier& changes() override { return notifier; }
+
+    DataEnvironment* find(const QString& path)
+    {
+        for (const auto& document : documents)
+            if (document->filePath() == path)
+                return document.get();
+        return nullptr;
+    }
+    QStringList messageTitles() const
+    {
+        QStringList titles;
+        for (const UserMessage& message : panel.messages())
+            titles << message.title();
+        return titles;
+    }
+
+    QStringList recent;
+    bool sessionStored = false;
+    bool sessionRestores = true;
+    std::set<QString> unreadable;
+    std::vector<std::unique_ptr<DataEnvironment>> documents;
+    QStringList opened;
+    std::vector<std::pair<QString, bool>> restorePrompts;
+    std::vector<std::pair<QString, bool>> windows;
+    InMemoryPreferenceStore store;
+    AppPreferencesService prefs;
+    MessagesPanel panel;
+    Notifier notifier;
+};
+
+// Dialog answers given by the test, with a record of what was asked.
+struct ScriptedDialogs {
+    std::optional<bool> recoveryAnswer;
+    QStringList recoveryLines;
+    int recoveryAsked = 0;
+    std::vector<SchoolYear> setupYears;
+    int doneShown = 0;
+    QStringList errors;
+
+    WelcomeScreen::Dialogs dialogs()
+    {
+        WelcomeScreen::Dialogs d;
+        d.askRecovery = [this](QWidget*, const QStringList& lines) {
+            ++recoveryAsked;
+            recoveryLines = lines;
+            return recoveryAnswer;
+        };
+        d.askQuickSetup = [this](QWidget*) { return setupYears; };
+        d.showSetupDone = [this](QWidget*, const DemoSchoolResult&) { ++doneShown; };
+        d.showOpenError = [this](QWidget*, const QString& text) { errors << text; };
+        d.showLicenses = [](QWidget*) {};
+        return d;
+    }
+};
+
+struct ScopedFileDialogs {
+    ScopedFileDialogs()
+        : previous(FileDialogs::setCurrent(&scripted))
+    {
+    }
+    ~ScopedFileDialogs() { FileDialogs::setCurrent(previous); }
+    ScriptedFileDialogs scripted;
+    FileDialogs* previous;
+};
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{}");
+}
+
+}  // namespace
+
+TEST(WelcomeScreenTest, RecoverSkipsOpenDocumentsRestoresSilentlyAndMaximisesTheFirstWindow)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    QTemporaryDir dir;
+    FakeWorkspace workspace;
+    for (const char* name : {"a.ktt", "b.ktt", "c.ktt"}) {
+        workspace.recent << dir.filePath(name);
+        touch(dir.filePath(name) + ".bak");
+    }
+    workspace.documents.push_back(
+        std::make_unique<DataEnvironment>(dir.filePath("b.ktt"), std::make_unique<School>(QStringLiteral("B"))));
+    ScriptedDialogs script;
+    script.recoveryAnswer = true;
+    test::ConsoleCapture console;
+    WelcomeScreen screen(workspace, script.dialogs());
+    QCoro::waitFor(screen.checkForRecoverableFiles());
+    EXPECT_EQ(script.recoveryAsked, 1);
+    EXPECT_EQ(script.recoveryLines, QStringList({"• a.ktt", "• b.ktt", "• c.ktt"}));
+    EXPECT_EQ(workspace.opened, QStringList({dir.filePath("a.ktt"), dir.filePath("c.ktt")}));
+    ASSERT_EQ(workspace.windows.size(), 2u);
+    EXPECT_TRUE(workspace.windows[0].second);
+    EXPECT_FALSE(workspace.windows[1].second);
+    for (const auto& [path, silent] : workspace.restorePrompts)
+        EXPECT_TRUE(silent) << path.toStdString();
+    EXPECT_EQ(workspace.prefs.getIgnoredBackups().size(), 3u);
+    EXPECT_TRUE(console.contains("Found 3 recoverable files: "));
+}
+
+TEST(WelcomeScreenTest, IgnoreRecordsAndOpensNothingWhileDismissRecordsNothing)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    QTemporaryDir dir;
+    const QString document = dir.filePath("school.ktt");
+    touch(document + ".bak");
+    for (const std::optional<bool> answer : {std::optional<bool>(), std::optional<bool>(false)}) {
+        FakeWorkspace workspace;
+        workspace.recent << document;
+        ScriptedDialogs script;
+        script.recoveryAnswer = answer;
+        test::ConsoleCapture console;
+        WelcomeScreen screen(workspace, script.dialogs());
+        QCoro::waitFor(screen.checkForRecoverableFiles());
+        EXPECT_TRUE(workspace.opened.isEmpty());
+        EXPECT_EQ(workspace.prefs.getIgnoredBackups().size(), answer ? 1u : 0u);
+    }
+}
+
+TEST(WelcomeScreenTest, RecoveryContinuesAfterAFailedFile)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    QTemporaryDir dir;
+    FakeWorkspace workspace;
+    workspace.recent = {dir.filePath("bad.ktt"), dir.filePath("good.ktt")};
+    touch(dir.filePath("bad.ktt.bak"));
+    touch(dir.filePath("good.ktt.bak"));
+    workspace.unreadable.insert(dir.filePath("bad.ktt"));
+    ScriptedDialogs script;
+    script.recoveryAnswer = true;
+    test::ConsoleCapture console;
+    WelcomeScreen screen(workspace, script.dialogs());
+    QCoro::waitFor(screen.checkForRecoverableFiles());
+    ASSERT_EQ(workspace.windows.size(), 1u);
+    EXPECT_EQ(workspace.windows[0].first, dir.filePath("good.ktt"));
+    EXPECT_TRUE(console.contains("Error recovering " + dir.filePath("bad.ktt") + ": "));
+}
+
+TEST(WelcomeScreenTest, OpenFileOnAnOpenDocumentSaysSoAndOpensNothing)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    FakeWorkspace workspace;
+    workspace.documents.push_back(std::make_unique<DataEnvironment>("/d/open.ktt", std::make_unique<School>()));
+    ScopedFileDialogs files;
+    files.scripted.answers = {QStringLiteral("/d/open.ktt")};
+    ScriptedDialogs script;
+    test::ConsoleCapture console;
+    WelcomeScreen screen(workspace, script.dialogs());
+    QCoro::waitFor(screen.openFile());
+    EXPECT_TRUE(workspace.opened.isEmpty());
+    EXPECT_EQ(workspace.messageTitles(), QStringList({"File is already open"}));
+}
+
+TEST(WelcomeScreenTest, OpenFileOpensPromptsAndMaximises)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    FakeWorkspace workspace;
+    ScopedFileDialogs files;
+    files.scripted.answers = {std::nullopt, QStringLiteral("/d/school.ktt")};
+    ScriptedDialogs script;
+    WelcomeScreen screen(workspace, script.dialogs());
+    QCoro::waitFor(screen.openFile());  // cancelled
+    EXPECT_TRUE(workspace.opened.isEmpty());
+    QCoro::waitFor(screen.openFile());
+    EXPECT_EQ(workspace.opened, QStringList({"/d/school.ktt"}));
+    ASSERT_EQ(workspace.restorePrompts.size(), 1u);
+    EXPECT_FALSE(workspace.restorePrompts[0].second);
+    ASSERT_EQ(workspace.windows.size(), 1u);
+    EXPECT_TRUE(workspace.windows[0].second);
+    EXPECT_EQ(workspace.messageTitles(), QStringList({"Opened: school.ktt"}));
+}
+
+TEST(WelcomeScreenTest, OpenFailureShowsTheErrorDialogAndMessage)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    FakeWorkspace workspace;
+    workspace.unreadable.insert("/d/broken.ktt");
+    ScopedFileDialogs files;
+    files.scripted.answers = {QStringLiteral("/d/broken.ktt")};
+    ScriptedDialogs script;
+    test::ConsoleCapture console;
+    WelcomeScreen screen(workspace, script.dialogs());
+    QCoro::waitFor(screen.openFile());
+    EXPECT_EQ(workspace.messageTitles(), QStringList({"Error opening file"}));
+    ASSERT_EQ(script.errors.size(), 1);
+    EXPECT_TRUE(script.errors[0].contains("\n\nRaw error: ")) << script.errors[0].toStdString();
+    EXPECT_TRUE(workspace.windows.empty());
+}
+
+TEST(WelcomeScreenTest, NewDocumentGetsAnUntitledTemporaryPath)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    FakeWorkspace workspace;
+    ScriptedDialogs script;
+    WelcomeScreen screen(workspace, script.dialogs());
+    QCoro::waitFor(screen.createNewDocument());
+    ASSERT_EQ(workspace.documents.size(), 1u);
+    DataEnvironment& document = *workspace.documents[0];
+    EXPECT_TRUE(document.isTemporaryFilePath());
+    EXPECT_TRUE(document.filePath().section('/', -1).startsWith("untitled_"));
+    EXPECT_EQ(workspace.messageTitles(), QStringList({"Created new document: "}));
+}
+
+TEST(WelcomeScreenTest, QuickSetupBuildsTheDemoSchoolOrNothing)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    FakeWorkspace workspace;
+    ScriptedDialogs script;
+    WelcomeScreen screen(workspace, script.dialogs());
+    QCoro::waitFor(screen.quickSchoolSetup());
+    EXPECT_TRUE(workspace.documents.empty());
+    EXPECT_EQ(script.doneShown, 0);
+
+    SchoolYear year;
+    year.name = "1A";
+    year.lectures = {"Maths", "History"};
+    script.setupYears = {year};
+    QCoro::waitFor(screen.quickSchoolSetup());
+    ASSERT_EQ(workspace.documents.size(), 1u);
+    EXPECT_EQ(script.doneShown, 1);
+    EXPECT_EQ(workspace.documents[0]->school().getName(), "My School");
+    ASSERT_EQ(workspace.windows.size(), 1u);
+    EXPECT_TRUE(workspace.windows[0].second);
+}
+
+TEST(WelcomeScreenTest, RestoreSessionReportsSuccessOrFailure)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    FakeWorkspace workspace;
+    workspace.sessionStored = true;
+    ScriptedDialogs script;
+    test::ConsoleCapture console;
+    WelcomeScreen screen(workspace, script.dialogs());
+    EXPECT_TRUE(screen.showsRestoreButton());
+    QCoro::waitFor(screen.restoreLastSession());
+    EXPECT_EQ(workspace.messageTitles(), QStringList({"Session restored"}));
+    workspace.sessionRestores = false;
+    QCoro::waitFor(screen.restoreLastSession());
+    EXPECT_EQ(workspace.messageTitles().last(), "Could not restore session");
+
+    workspace.sessionStored = false;
+    workspace.notifier.notifyListeners();
+    EXPECT_FALSE(screen.showsRestoreButton());
+}
+
+TEST(WelcomeScreenTest, RecentFilesListAndClear)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    FakeWorkspace workspace;
+    ScriptedDialogs script;
+    {
+        test::ConsoleCapture console;
+        WelcomeScreen empty(workspace, script.dialogs());
+        EXPECT_FALSE(empty.showsRecentFiles());
+    }
+    workspace.recent = {"/d/one.ktt", "/d/two.ktt"};
+    WelcomeScreen screen(workspace, script.dialogs());
+    EXPECT_TRUE(screen.showsRecentFiles());
+    EXPECT_EQ(screen.recentFiles(), workspace.recent);
+    screen.clearRecentFiles();
+    EXPECT_FALSE(screen.showsRecentFiles());
+    EXPECT_TRUE(workspace.recent.isEmpty());
+}
+
+TEST(WelcomeScreenTest, Screenshots)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    for (bool dark : {false, true}) {
+        FakeWorkspace workspace;
+        workspace.recent = {"/home/teacher/Documents/Lycee Victor Hugo 2026.ktt", "/home/teacher/Documents/draft.ktt"};
+        workspace.sessionStored = true;
+        ScriptedDialogs script;
+        QWidget window;
+        AppTheme::attach(&window, dark ? AppTheme::dark() : AppTheme::light());
+        window.resize(1200, 900);
+        auto* screen = new WelcomeScreen(workspace, script.dialogs(), {}, &window);
+        screen->resize(window.size());
+        window.show();
+        EXPECT_FALSE(kt::testing::saveScreenshot(&window, dark ? "welcome_dark" : "welcome_light").isEmpty());
+    }
+}
