@@ -5,20 +5,20 @@
 namespace kt {
 namespace {
 
-// A catalogued check with its name and description whose rules report nothing.
-class QuietCheck : public ValidationCheck {
-public:
-    explicit QuietCheck(const CheckDescription& entry)
-        : m_entry(entry)
-    {
+// The topic that makes the named check, or none.
+const CheckMaker* findMaker(const QString& name)
+{
+    using Makers = const std::vector<CheckMaker>& (*)();
+    static const Makers topics[] = {sessionCheckMakers, assignmentCheckMakers, structureCheckMakers,
+        capacityCheckMakers, diversificationCheckMakers, synchronisationCheckMakers, profileCheckMakers};
+    for (Makers topic : topics) {
+        for (const CheckMaker& maker : topic()) {
+            if (name == QLatin1String(maker.name))
+                return &maker;
+        }
     }
-    QString name() const override { return QString::fromLatin1(m_entry.name); }
-    QString description() const override { return QString::fromUtf8(m_entry.description); }
-    std::vector<TimetableProblem> check(KTObject&, DataEnvironment&) override { return {}; }
-
-private:
-    CheckDescription m_entry;
-};
+    return nullptr;
+}
 
 }  // namespace
 
@@ -79,8 +79,11 @@ const std::vector<CheckDescription>& checkCatalogue()
 std::shared_ptr<ValidationCheck> createCheck(const QString& name)
 {
     for (const CheckDescription& entry : checkCatalogue()) {
-        if (name == QLatin1String(entry.name))
-            return std::make_shared<QuietCheck>(entry);
+        if (name != QLatin1String(entry.name))
+            continue;
+        if (const CheckMaker* maker = findMaker(name))
+            return maker->make(entry);
+        return std::make_shared<QuietCheck>(entry);
     }
     throw ArgumentError(QStringLiteral("Unknown validation check: ") + name);
 }

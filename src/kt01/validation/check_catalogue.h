@@ -1,5 +1,6 @@
 // The names and descriptions of every timetable check, and the factory that makes a check by
-// name. A check whose rules are not built here reports nothing.
+// name. The rules live in checks/, one file per topic; a catalogued check that no topic claims
+// reports nothing.
 #pragma once
 
 #include <memory>
@@ -7,14 +8,9 @@
 
 #include <QString>
 
-#include "kt01/validation/validation_check.h"
+#include "kt01/validation/checks/check_support.h"
 
 namespace kt {
-
-struct CheckDescription {
-    const char* name;
-    const char* description;
-};
 
 // Every check of the program, in the catalogue's order.
 const std::vector<CheckDescription>& checkCatalogue();

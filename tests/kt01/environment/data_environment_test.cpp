@@ -104,7 +104,8 @@ int recheckErrors(const DataEnvironment& document)
 
 TEST_F(DataEnvironmentTest, ACourseChangeAppliesNothingButMarksChangedAndStale)
 {
-    ValidationSetup::configure();
+    // No check takes part: the run leaves a clean list for the change to mark stale.
+    ValidationRegistry::instance().clear();
     QCoro::waitFor(document->validateTimetable());
     ASSERT_TRUE(document->problems().empty());
     document->applyChange(DataChange(ChangeType::updated, QStringLiteral("course"), QStringLiteral("3")));

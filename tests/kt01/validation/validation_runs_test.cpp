@@ -5,6 +5,7 @@
 
 #include "kt01/environment/data_environment.h"
 #include "kt01/objects/school.h"
+#include "kt01/validation/check_catalogue.h"
 #include "kt01/validation/validation_registry.h"
 #include "support/console_capture.h"
 
@@ -25,7 +26,9 @@ public:
 
 class ValidationRunsTest : public ::testing::Test {
 protected:
-    ValidationRunsTest() { ValidationSetup::configure(); }
+    // These tests are about the runs' own bookkeeping: no check takes part, so a run of the
+    // test school finds only what the run itself adds.
+    ValidationRunsTest() { ValidationRegistry::instance().clear(); }
     ~ValidationRunsTest() override { ValidationSetup::configure(); }
 
     static void makeRunsSuspend()
@@ -81,6 +84,8 @@ TEST_F(ValidationRunsTest, AnEmptySchoolNameIsAWarning)
 
 TEST_F(ValidationRunsTest, ARunOverItsLimitKeepsPartialResultsAndSaysSo)
 {
+    // A check that finds nothing, so that the run has a step to stop at.
+    ValidationRegistry::instance().registerCheck(ValidationKind::school, createCheck(QStringLiteral("WeekCheck")));
     document->setValidationTimeLimit(std::chrono::milliseconds(0));
     QCoro::waitFor(document->validateTimetable());
     EXPECT_EQ(titles(), QStringList{QStringLiteral("Validation Timeout")});

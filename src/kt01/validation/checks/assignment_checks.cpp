@@ -1,0 +1,98 @@
+// The checks that ask whether a group lecture has its resources: rooms for its sessions when the
+// school works with rooms, and a professor. The course-lecture checks of the catalogue (repeated
+// sessions, itineraries, relations) report nothing.
+#include "kt01/environment/data_environment.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/group_multi_lecture.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/validation/checks/check_support.h"
+
+namespace kt {
+namespace {
+
+using namespace checks;
+
+bool isMultiLecture(const GroupLecture& lecture)
+{
+    return dynamic_cast<const GroupMultiLecture*>(&lecture) != nullptr;
+}
+
+// The school's generated Lunch (-10) and Break (-11) lectures.
+bool isLunchOrBreak(const GroupLecture& lecture)
+{
+    const std::optional<QString>& courseLectureId = lecture.getCourseLectureID();
+    if (!courseLectureId)
+        return false;
+    bool isNumber = false;
+    const qint64 id = courseLectureId->toLongLong(&isNumber);
+    return isNumber && (id == -10 || id == -11);
+}
+
+class RoomAssignedCheck final : public CatalogueCheck {
+public:
+    using CatalogueCheck::CatalogueCheck;
+
+    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment& document) override
+    {
+        GroupLecture* lecture = asGroupLecture(entity);
+        if (!lecture || !document.school().isUseRooms)
+            return {};
+        // A multi-lecture's rooms belong to its sub-lectures, which are checked on their own.
+        if (!lecture->isLective() || !isPerformed(*lecture) || isMultiLecture(*lecture))
+            return {};
+        const std::vector<Session*> sessions = lecture->sessions();
+        qint64 withoutRoom = 0;
+        for (const Session* session : sessions) {
+            if (session->getEnhancedRoomAssignments().empty())
+                ++withoutRoom;
+        }
+        if (withoutRoom == 0)
+            return {};
+        const auto strings = appStrings();
+        return {TimetableProblem(strings->problemAssignmentNoRoomTitle(),
+            strings->problemAssignmentNoRoomDesc(
+                lecture->getDescription(), withoutRoom, static_cast<qint64>(sessions.size())),
+            lecture,
+            {.problemType = ProblemType::noRoomAssigned,
+                .entityId = QString::number(lecture->id),
+                .entityType = QStringLiteral("GroupLecture")})};
+    }
+};
+
+class ProfessorAssignedCheck final : public CatalogueCheck {
+public:
+    using CatalogueCheck::CatalogueCheck;
+
+    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment&) override
+    {
+        GroupLecture* lecture = asGroupLecture(entity);
+        if (!lecture || !isPerformed(*lecture) || isMultiLecture(*lecture))
+            return {};
+        // Lunch and Break are performed by every group and taught by nobody: reporting them
+        // would block the solver in every ordinary school.
+        if (isLunchOrBreak(*lecture) || !lecture->professorIDs().isEmpty())
+            return {};
+        const auto strings = appStrings();
+        return {TimetableProblem(strings->problemAssignmentNoProfessorTitle(),
+            strings->problemAssignmentNoProfessorDesc(lecture->getDescription()), lecture,
+            {.problemType = ProblemType::noProfessorAssigned,
+                .severity = lecture->isLective() ? ProblemSeverity::warning : ProblemSeverity::error,
+                .entityId = QString::number(lecture->id),
+                .entityType = QStringLiteral("GroupLecture")})};
+    }
+};
+
+}  // namespace
+
+const std::vector<CheckMaker>& assignmentCheckMakers()
+{
+    static const std::vector<CheckMaker> makers{
+        {"RoomAssignedCheck", makeCheck<RoomAssignedCheck>},
+        {"ProfessorAssignedCheck", makeCheck<ProfessorAssignedCheck>},
+    };
+    return makers;
+}
+
+}  // namespace kt

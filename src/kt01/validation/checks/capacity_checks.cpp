@@ -1,0 +1,209 @@
+// The checks that weigh the teaching assigned to a student group or a professor against the time
+// the week offers: more sessions than slots, a group week left unfilled, a professor over the
+// working grid, and fixed sessions that already overfill a group's week.
+#include <cmath>
+#include <set>
+
+#include "kt01/environment/data_environment.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/time/time_collection.h"
+#include "kt01/utils/console.h"
+#include "kt01/validation/checks/check_support.h"
+
+namespace kt {
+namespace {
+
+using namespace checks;
+
+// Above this share of the usable time a professor's load is an error; above all of it, a warning.
+constexpr double kProfessorOverloadFactor = 1.2;
+// Every slot counts as one hour when a professor's load is weighed.
+constexpr qint64 kMinutesPerSlot = 60;
+
+// Whether a group's load leaves the session out: an unplaced session of Lunch or Break.
+bool isIdleSpecialSession(const Session& session)
+{
+    try {
+        const auto* lecture = dynamic_cast<const GroupLecture*>(session.getParentLecture());
+        return lecture && !lecture->isLective() && !isPlacedStatus(session.status);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The slots the group's distinct sessions ask for, unplaced Lunch and Break left out.
+qint64 effectiveLoad(const StudentGroup& group)
+{
+    std::set<const Session*> seen;
+    qint64 load = 0;
+    for (const Session* session : group.getSessions()) {
+        if (!seen.insert(session).second || isIdleSpecialSession(*session))
+            continue;
+        load += session->duration;
+    }
+    return load;
+}
+
+ProblemOptions groupOptions(ProblemType type, const StudentGroup& group)
+{
+    return {.problemType = type,
+        .severity = ProblemSeverity::error,
+        .entityId = QString::number(group.id),
+        .entityType = QStringLiteral("StudentGroup")};
+}
+
+class TooManySessionsCheck final : public CatalogueCheck {
+public:
+    using CatalogueCheck::CatalogueCheck;
+
+    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment&) override
+    {
+        if (auto* group = dynamic_cast<StudentGroup*>(&entity))
+            return checkGroup(*group);
+        if (auto* professor = dynamic_cast<Professor*>(&entity))
+            return checkProfessor(*professor);
+        return {};
+    }
+
+private:
+    static std::vector<TimetableProblem> checkGroup(StudentGroup& group)
+    {
+        const qint64 load = effectiveLoad(group);
+        const TimeCollection* grid = group.getTimeCollection();
+        if (!grid)
+            return {};
+        const qint64 weekSlots = grid->getWeekTotalSlots();
+        if (load <= weekSlots)
+            return {};
+        const auto strings = appStrings();
+        return {TimetableProblem(strings->problemSessionTooManyTitle(),
+            strings->problemSessionTooManyGroupDesc(group.getDescription(), load, weekSlots), &group,
+            groupOptions(ProblemType::tooManySessions, group))};
+    }
+
+    static std::vector<TimetableProblem> checkProfessor(Professor& professor)
+    {
+        qint64 assigned = 0;
+        for (const Session* session : professor.getSessions())
+            assigned += static_cast<qint64>(session->duration) * kMinutesPerSlot;
+        if (assigned == 0)
+            return {};
+        const TimeCollection* grid = professor.getTimeCollection();
+        const qint64 usable = grid ? grid->getWeekTotalSlots() * kMinutesPerSlot : 0;
+        const double errorLimit = static_cast<double>(usable) * kProfessorOverloadFactor;
+        const ProblemOptions options{
+            .entityId = QString::number(professor.id), .entityType = QStringLiteral("Professor")};
+        const auto strings = appStrings();
+        if (static_cast<double>(assigned) > errorLimit) {
+            ProblemOptions error = options;
+            error.problemType = ProblemType::tooManySessions;
+            return {TimetableProblem(strings->problemSessionTooManyTitle(),
+                strings->problemSessionTooManyProfessorDesc(
+                    professor.name(), assigned, static_cast<qint64>(std::llround(errorLimit))),
+                &professor, error)};
+        }
+        if (assigned <= usable)
+            return {};
+        ProblemOptions warning = options;
+        warning.problemType = ProblemType::tooManySessionsWarning;
+        return {TimetableProblem(strings->problemSessionManyWarningTitle(),
+            strings->problemSessionManyWarningProfessorDesc(professor.name(), assigned, usable), &professor, warning)};
+    }
+};
+
+class TooFewSessionsCheck final : public CatalogueCheck {
+public:
+    using CatalogueCheck::CatalogueCheck;
+
+    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment&) override
+    {
+        auto* group = dynamic_cast<StudentGroup*>(&entity);
+        // A diversification group spends part of the week in its feeder groups.
+        if (!group || group->isDiversification())
+            return {};
+        const TimeCollection* grid = group->getTimeCollection();
+        if (group->name().isEmpty() || !grid)
+            return {};
+        const qint64 load = effectiveLoad(*group);
+        const qint64 weekSlots = grid->getWeekTotalSlots();
+        const bool fires = load < weekSlots;
+        Console::print(
+            QStringLiteral("TooFewSessionsCheck: group=\"%1\" total=%2 effective=%3 weekTotalSlots=%4 fires=%5")
+                .arg(group->name())
+                .arg(group->getSessions().size())
+                .arg(load)
+                .arg(weekSlots)
+                .arg(fires ? QStringLiteral("true") : QStringLiteral("false")));
+        if (!fires)
+            return {};
+        const auto strings = appStrings();
+        return {TimetableProblem(strings->problemSessionTooFewTitle(),
+            strings->problemSessionTooFewDesc(group->name(), load, weekSlots, weekSlots - load), group,
+            groupOptions(ProblemType::tooFewSessions, *group))};
+    }
+};
+
+class GroupTimeCapacityCheck final : public CheckOf<StudentGroup> {
+public:
+    using CheckOf::CheckOf;
+
+    std::vector<TimetableProblem> checkEntity(StudentGroup& group, DataEnvironment&) override
+    {
+        const TimeCollection* grid = group.getTimeCollection();
+        if (!grid)
+            return {};
+        qint64 available = 0;
+        for (int day = 0; day < grid->getDays(); ++day)
+            available += static_cast<qint64>(grid->getTimeSlotsForDay(day).size());
+        const qint64 required = requiredSlots(group);
+        if (required <= available)
+            return {};
+        const auto strings = appStrings();
+        return {TimetableProblem(strings->problemCapacityInsufficientTimeTitle(),
+            strings->problemCapacityInsufficientTimeDesc(group.getDescription(), required, available), &group,
+            groupOptions(ProblemType::timeConstraint, group))};
+    }
+
+private:
+    // Every session of Lunch and Break, and the fixed or locked sessions of lective lectures;
+    // a session listed under two lectures counts under the first.
+    static qint64 requiredSlots(const StudentGroup& group)
+    {
+        std::set<qint64> seen;
+        qint64 required = 0;
+        try {
+            for (const GroupLecture* lecture : group.getLectures()) {
+                const bool lective = lecture->isLective();
+                for (const Session* session : lecture->sessions()) {
+                    if (!seen.insert(session->id).second)
+                        continue;
+                    const bool pinned =
+                        session->status == SessionStatus::fixed || session->status == SessionStatus::locked;
+                    if (!lective || pinned)
+                        required += lengthAtLeastOne(*session);
+                }
+            }
+        } catch (const std::exception&) {
+            // Keep the sums reached so far.
+        }
+        return required;
+    }
+};
+
+}  // namespace
+
+const std::vector<CheckMaker>& capacityCheckMakers()
+{
+    static const std::vector<CheckMaker> makers{
+        {"TooManySessionsCheck", makeCheck<TooManySessionsCheck>},
+        {"TooFewSessionsCheck", makeCheck<TooFewSessionsCheck>},
+        {"GroupTimeCapacityCheck", makeCheck<GroupTimeCapacityCheck>},
+    };
+    return makers;
+}
+
+}  // namespace kt

@@ -1,0 +1,276 @@
+// The checks run on every session: collisions, sessions standing in a wished position, and
+// sessions placed on a forbidden or discouraged slot. The other session checks of the catalogue
+// report nothing.
+#include "kt01/validation/checks/session_checks.h"
+
+#include <exception>
+
+#include "kt01/environment/data_environment.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/lecture_session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/time/combined_wisher.h"
+#include "kt01/validation/checks/check_support.h"
+
+namespace kt {
+namespace checks {
+namespace {
+
+// A room text that names a room: present, not empty, and not a negative number.
+bool isRealRoom(const std::optional<QString>& roomId)
+{
+    if (!roomId || roomId->isEmpty())
+        return false;
+    bool isNumber = false;
+    const qint64 number = roomId->toLongLong(&isNumber);
+    return !isNumber || number >= 0;
+}
+
+// The teachers a collision compares: a lecture session's lecture teachers; none otherwise.
+std::vector<Professor*> collisionTeachers(const Session& session)
+{
+    if (!dynamic_cast<const LectureSession*>(&session))
+        return {};
+    return session.professors();
+}
+
+QString sessionLabel(const Session& session)
+{
+    return QStringLiteral("Session ") + QString::number(session.id);
+}
+
+}  // namespace
+
+bool overlapInTime(const Session& a, const Session& b)
+{
+    if (a.day != b.day)
+        return false;
+    const int startA = a.getStartMinutes(a.day, a.hour);
+    const int startB = b.getStartMinutes(b.day, b.hour);
+    if (startA > 0 || startB > 0) {
+        const int endA = startA + a.getDuration(a.day, a.hour);
+        const int endB = startB + b.getDuration(b.day, b.hour);
+        return startA < endB && startB < endA;
+    }
+    return a.hour < b.hour + b.duration && b.hour < a.hour + a.duration;
+}
+
+bool shareResource(const Session& a, const Session& b)
+{
+    try {
+        if (isRealRoom(a.roomID) && isRealRoom(b.roomID) && *a.roomID == *b.roomID)
+            return true;
+        const std::vector<Professor*> teachersA = collisionTeachers(a);
+        const std::vector<Professor*> teachersB = collisionTeachers(b);
+        for (const Professor* teacherA : teachersA) {
+            for (const Professor* teacherB : teachersB) {
+                if (teacherA && teacherB && teacherA->id == teacherB->id)
+                    return true;
+            }
+        }
+    } catch (const std::exception&) {
+        // A resource that cannot be read is not shared.
+    }
+    return false;
+}
+
+}  // namespace checks
+
+namespace {
+
+using namespace checks;
+
+class CollisionsCheck final : public CheckOf<Session> {
+public:
+    using CheckOf::CheckOf;
+
+    std::vector<TimetableProblem> checkEntity(Session& session, DataEnvironment& document) override
+    {
+        if (!isCandidate(session))
+            return {};
+        std::vector<TimetableProblem> found;
+        const auto strings = appStrings();
+        for (const Session* other : document.school().sessions()) {
+            if (other == &session || !isCandidate(*other))
+                continue;
+            if (!overlapInTime(session, *other) || !shareResource(session, *other))
+                continue;
+            found.emplace_back(strings->problemCollisionConflictTitle(),
+                strings->problemCollisionConflictDesc(session.day + 1, session.hour + 1), &session,
+                ProblemOptions{.problemType = ProblemType::sessionsColliding,
+                    .severity = ProblemSeverity::error,
+                    .entityId = QString::number(session.id),
+                    .entityType = QStringLiteral("Session")});
+        }
+        return found;
+    }
+
+private:
+    static bool isCandidate(const Session& session)
+    {
+        return isPlaced(session) && session.status != SessionStatus::free;
+    }
+};
+
+// Where a wished-position finding points: its label, source and entity.
+struct DroppedTarget {
+    QString label;
+    KTObject* source;
+    QString entityType;
+    QString entityId;
+};
+
+class UnfixedDroppedSessionCheck final : public CheckOf<Session> {
+public:
+    using CheckOf::CheckOf;
+
+    std::vector<TimetableProblem> checkEntity(Session& session, DataEnvironment& document) override
+    {
+        if (!isPlaced(session) || !standsAlone(session))
+            return {};
+        KTObject* lecture = nullptr;
+        try {
+            lecture = lectureOf(session);
+            if (!lecture || isPlacedStatus(session.status))
+                return {};
+        } catch (const std::exception&) {
+            return {};
+        }
+        const DroppedTarget target = resolveTarget(session, *lecture, document.school());
+        const auto strings = appStrings();
+        return {TimetableProblem(strings->problemSessionDroppedTitle(),
+            strings->problemSessionDroppedDesc(
+                target.label, session.day + 1, session.hour + 1, sessionStatusName(session.status)),
+            target.source,
+            {.problemType = ProblemType::sessionNotFixed,
+                .severity = ProblemSeverity::info,
+                .entityId = target.entityId,
+                .entityType = target.entityType})};
+    }
+
+private:
+    static DroppedTarget resolveTarget(Session& session, KTObject& lecture, const School& school)
+    {
+        DroppedTarget target{sessionLabel(session), &session, QStringLiteral("Session"), QString::number(session.id)};
+        const QString fallbackLabel = target.label;
+        try {
+            DroppedTarget owned = target;
+            owned.source = &lecture;
+            owned.entityId = QString::number(lecture.id);
+            owned.entityType = lectureEntityType(lecture.className());
+            const QString description = lecture.getDescription();
+            if (!description.isEmpty())
+                owned.label = description;
+            target = owned;
+        } catch (const std::exception&) {
+            // Keep the session as the target.
+        }
+        if (target.label == fallbackLabel)
+            nameFromReferences(session, school, target);
+        return target;
+    }
+
+    // Names the finding after the session's meeting or group lecture, found by the ids it holds.
+    static void nameFromReferences(const Session& session, const School& school, DroppedTarget& target)
+    {
+        try {
+            if (session.meetingID) {
+                bool isNumber = false;
+                const qint64 meetingId = session.meetingID->toLongLong(&isNumber);
+                if (Meeting* meeting = school.findMeetingById(isNumber ? meetingId : -1)) {
+                    QString name = meeting->getName();
+                    if (name.isEmpty())
+                        name = meeting->name();
+                    if (!name.trimmed().isEmpty()) {
+                        target = {name.trimmed(), meeting, QStringLiteral("meeting"), QString::number(meeting->id)};
+                        return;
+                    }
+                }
+            }
+            if (!session.lectureID)
+                return;
+            GroupLecture* lecture = school.findGroupLectureById(*session.lectureID);
+            if (!lecture)
+                return;
+            QString label = lecture->getDescription();
+            if (label.isEmpty())
+                label = lecture->name();
+            if (!label.trimmed().isEmpty())
+                target.label = label.trimmed();
+            if (StudentGroup* group = lecture->getGroup()) {
+                target.entityType = QStringLiteral("group");
+                target.source = group;
+                target.entityId = QString::number(group->id);
+            }
+        } catch (const std::exception&) {
+            // Keep what was resolved so far.
+        }
+    }
+};
+
+class ForbiddenSlotCheck final : public CheckOf<Session> {
+public:
+    using CheckOf::CheckOf;
+
+    std::vector<TimetableProblem> checkEntity(Session& session, DataEnvironment& document) override
+    {
+        if (!isPlaced(session) || !standsAlone(session))
+            return {};
+        try {
+            KTObject* lecture = lectureOf(session);
+            if (!lecture)
+                return {};
+            TimeCollection* grid = lecture->getTimeCollection();
+            if (!grid)
+                grid = document.school().getTimeCollection();
+            if (!grid)
+                return {};
+            const CombinedWisher wisher(session, grid, &document.school());
+            const int wish = wisher.getResourceWish(session.day, session.hour);
+            if (wish != 1 && wish != 2 && wish != 4)
+                return {};
+            return {finding(session, *lecture, wish == 1)};
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+
+private:
+    static TimetableProblem finding(const Session& session, KTObject& lecture, bool discouraged)
+    {
+        QString label = lecture.getDescription();
+        if (label.isEmpty())
+            label = sessionLabel(session);
+        const auto strings = appStrings();
+        const ProblemOptions options{
+            .problemType = discouraged ? ProblemType::sessionOnDiscouragedSlot : ProblemType::sessionOnForbiddenSlot,
+            .severity = discouraged ? ProblemSeverity::warning : ProblemSeverity::error,
+            .entityId = QString::number(session.id),
+            .entityType = QStringLiteral("Session")};
+        // Day and slot as stored, counted from 0.
+        if (discouraged) {
+            return TimetableProblem(strings->problemSessionDiscouragedSlotTitle(),
+                strings->problemSessionDiscouragedSlotDesc(label, session.day, session.hour), &lecture, options);
+        }
+        return TimetableProblem(strings->problemSessionForbiddenSlotTitle(),
+            strings->problemSessionForbiddenSlotDesc(label, session.day, session.hour), &lecture, options);
+    }
+};
+
+}  // namespace
+
+const std::vector<CheckMaker>& sessionCheckMakers()
+{
+    static const std::vector<CheckMaker> makers{
+        {"CollisionsCheck", makeCheck<CollisionsCheck>},
+        {"UnfixedDroppedSessionCheck", makeCheck<UnfixedDroppedSessionCheck>},
+        {"ForbiddenSlotCheck", makeCheck<ForbiddenSlotCheck>},
+    };
+    return makers;
+}
+
+}  // namespace kt

@@ -1,0 +1,212 @@
+#include "kt01/validation/checks/session_checks.h"
+
+#include "check_fixture.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/objects/sessions/lecture_session.h"
+#include "kt01/objects/sessions/meeting_session.h"
+#include "kt01/time/wisher.h"
+
+namespace kt {
+namespace {
+
+using test::place;
+
+class SessionChecksTest : public test::CheckTest {
+protected:
+    Session& first() { return sessionOf(*mathsLecture); }
+    Session& second() { return sessionOf(*physicsLecture); }
+};
+
+TEST_F(SessionChecksTest, OverlappingSessionsInOneRoomEachGetOneCollision)
+{
+    place(first(), 1, 2, SessionStatus::fixed);
+    first().duration = 2;
+    place(second(), 1, 3, SessionStatus::fixed);
+    first().roomID = QStringLiteral("12");
+    second().roomID = QStringLiteral("12");
+
+    const auto atFirst = run("CollisionsCheck", first());
+    ASSERT_EQ(atFirst.size(), 1u);
+    EXPECT_EQ(atFirst[0].problemType(), ProblemType::sessionsColliding);
+    EXPECT_EQ(atFirst[0].severity(), ProblemSeverity::error);
+    EXPECT_EQ(atFirst[0].title(), QStringLiteral("Scheduling Conflict"));
+    EXPECT_TRUE(atFirst[0].description().contains(QStringLiteral("Day 2, Hour 3")));
+    // Filed under the session's lecture.
+    EXPECT_EQ(atFirst[0].entityType(), QStringLiteral("group_lecture"));
+    EXPECT_EQ(atFirst[0].entityId(), QString::number(mathsLecture->id));
+
+    const auto atSecond = run("CollisionsCheck", second());
+    ASSERT_EQ(atSecond.size(), 1u);
+    EXPECT_TRUE(atSecond[0].description().contains(QStringLiteral("Day 2, Hour 4")));
+    EXPECT_EQ(atSecond[0].entityId(), QString::number(physicsLecture->id));
+
+    // Side by side they do not overlap.
+    first().duration = 1;
+    EXPECT_TRUE(run("CollisionsCheck", first()).empty());
+}
+
+TEST_F(SessionChecksTest, OnlyRealRoomsAndSharedTeachersCollide)
+{
+    struct Case {
+        std::optional<QString> room;
+        bool sharedTeacher;
+        bool collides;
+    };
+    const Case cases[] = {
+        {QStringLiteral("-1"), false, false},
+        {QStringLiteral(""), false, false},
+        {std::nullopt, false, false},
+        {QStringLiteral("A"), false, true},
+        {QStringLiteral("0"), false, true},
+        {QStringLiteral("-1"), true, true},
+    };
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    for (const Case& c : cases) {
+        place(first(), 0, 0, SessionStatus::fixed);
+        place(second(), 0, 0, SessionStatus::autolocated);
+        first().roomID = c.room;
+        second().roomID = c.room;
+        mathsLecture->addProfessorID(QString::number(ada->id));
+        if (c.sharedTeacher)
+            physicsLecture->addProfessorID(QString::number(ada->id));
+        else
+            physicsLecture->removeProfessorID(QString::number(ada->id));
+        EXPECT_EQ(run("CollisionsCheck", first()).size(), c.collides ? 1u : 0u)
+            << c.room.value_or(QStringLiteral("none")).toStdString() << " " << c.sharedTeacher;
+    }
+}
+
+TEST_F(SessionChecksTest, FreeOrUnplacedSessionsNeverCollide)
+{
+    place(first(), 0, 0, SessionStatus::fixed);
+    place(second(), 0, 0, SessionStatus::free);
+    first().roomID = QStringLiteral("3");
+    second().roomID = QStringLiteral("3");
+    EXPECT_TRUE(run("CollisionsCheck", first()).empty());
+    EXPECT_TRUE(run("CollisionsCheck", second()).empty());
+    place(second(), -1, -1, SessionStatus::fixed);
+    EXPECT_TRUE(run("CollisionsCheck", first()).empty());
+}
+
+TEST_F(SessionChecksTest, MeetingSessionsCollideByRoomOnly)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    Meeting* meeting = theSchool().addMeeting(std::make_unique<Meeting>(QStringLiteral("Staff")));
+    meeting->addProfessor(*ada);
+    std::vector<Session*> sessions;
+    for (int i = 0; i < 2; ++i) {
+        Session* session = theSchool().addSession(std::make_unique<MeetingSession>());
+        session->setParentLecture(meeting);
+        place(*session, 3, 4, SessionStatus::fixed);
+        sessions.push_back(session);
+    }
+    // Same participants, no room.
+    EXPECT_TRUE(run("CollisionsCheck", *sessions[0]).empty());
+    sessions[0]->roomID = QStringLiteral("7");
+    sessions[1]->roomID = QStringLiteral("7");
+    const auto found = run("CollisionsCheck", *sessions[0]);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].entityType(), QStringLiteral("meeting"));
+}
+
+TEST(SessionOverlapTest, WallClockMinutesDecideWhenAGridGivesThem)
+{
+    // 08:00-09:30 in one grid against 09:00-10:00 in another: slot 0 against slot 1.
+    TimeCollection longSlots(QStringLiteral("Long"));
+    longSlots.initialize(1);
+    longSlots.moveSlotDivider(0, 0, 30);
+    TimeCollection hourSlots(QStringLiteral("Hours"));
+    hourSlots.initialize(1);
+    SimpleLectureSession a;
+    SimpleLectureSession b;
+    a.setTimeCollection(&longSlots);
+    b.setTimeCollection(&hourSlots);
+    a.setLocation(0, 0);
+    b.setLocation(0, 1);
+    EXPECT_TRUE(checks::overlapInTime(a, b));
+    EXPECT_TRUE(checks::overlapInTime(b, a));
+
+    // Without a grid the slot ranges decide: [0, 1) and [1, 2) only touch.
+    SimpleLectureSession c;
+    SimpleLectureSession d;
+    c.setLocation(0, 0);
+    d.setLocation(0, 1);
+    EXPECT_FALSE(checks::overlapInTime(c, d));
+    c.duration = 2;
+    EXPECT_TRUE(checks::overlapInTime(c, d));
+    d.setLocation(1, 1);
+    EXPECT_FALSE(checks::overlapInTime(c, d));
+}
+
+TEST_F(SessionChecksTest, AFreeDroppedSessionIsInAWishedPositionUntilFixed)
+{
+    place(first(), 2, 4, SessionStatus::free);
+    const auto found = run("UnfixedDroppedSessionCheck", first());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].title(), QStringLiteral("Session in a wished position"));
+    EXPECT_EQ(found[0].problemType(), ProblemType::sessionNotFixed);
+    EXPECT_EQ(found[0].severity(), ProblemSeverity::info);
+    EXPECT_TRUE(found[0].description().startsWith(mathsLecture->getDescription() + QStringLiteral(" at Day 3, Hour 5")))
+        << found[0].description().toStdString();
+    EXPECT_TRUE(found[0].description().contains(QStringLiteral("status: free")));
+    EXPECT_EQ(found[0].source(), mathsLecture);
+    EXPECT_EQ(found[0].entityType(), QStringLiteral("group_lecture"));
+    EXPECT_EQ(found[0].entityId(), QString::number(mathsLecture->id));
+
+    for (SessionStatus status : {SessionStatus::fixed, SessionStatus::locked, SessionStatus::autolocated}) {
+        first().setStatus(status);
+        EXPECT_TRUE(run("UnfixedDroppedSessionCheck", first()).empty()) << sessionStatusName(status).toStdString();
+    }
+    first().setStatus(SessionStatus::busy);
+    EXPECT_EQ(run("UnfixedDroppedSessionCheck", first()).size(), 1u);
+}
+
+TEST_F(SessionChecksTest, ABusyResourceMakesTheSlotForbiddenAndAPossibleWishDiscouraged)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    mathsLecture->addProfessorID(QString::number(ada->id));
+    place(first(), 0, 3, SessionStatus::fixed);
+    EXPECT_TRUE(run("ForbiddenSlotCheck", first()).empty());
+
+    // The group is taken at that slot by another of its lectures.
+    place(second(), 0, 3, SessionStatus::locked);
+    auto found = run("ForbiddenSlotCheck", first());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].problemType(), ProblemType::sessionOnForbiddenSlot);
+    EXPECT_EQ(found[0].severity(), ProblemSeverity::error);
+    EXPECT_EQ(found[0].title(), QStringLiteral("Session placed on a forbidden slot"));
+    // Day and slot as stored, counted from 0.
+    EXPECT_TRUE(found[0].description().contains(QStringLiteral("Day 0, Hour 3")))
+        << found[0].description().toStdString();
+    EXPECT_EQ(found[0].source(), mathsLecture);
+    EXPECT_EQ(found[0].entityType(), QStringLiteral("Session"));
+    EXPECT_EQ(found[0].entityId(), QString::number(first().id));
+
+    place(second(), 4, 7, SessionStatus::locked);
+    ada->getWisher()->setWish(0, 3, WishValue::possible);
+    found = run("ForbiddenSlotCheck", first());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].problemType(), ProblemType::sessionOnDiscouragedSlot);
+    EXPECT_EQ(found[0].severity(), ProblemSeverity::warning);
+
+    ada->getWisher()->setWish(0, 3, WishValue::impossible);
+    found = run("ForbiddenSlotCheck", first());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].problemType(), ProblemType::sessionOnForbiddenSlot);
+}
+
+TEST_F(SessionChecksTest, AChildOfAMultiSessionIsLeftToItsMultiSession)
+{
+    place(first(), 0, 3, SessionStatus::free);
+    place(second(), 0, 3, SessionStatus::locked);
+    ASSERT_EQ(run("UnfixedDroppedSessionCheck", first()).size(), 1u);
+    ASSERT_EQ(run("ForbiddenSlotCheck", first()).size(), 1u);
+    MultiSession* multi = addMultiSession();
+    ASSERT_TRUE(theSchool().moveToMultiSession(*multi, first()));
+    place(first(), 0, 3, SessionStatus::free);
+    EXPECT_TRUE(run("UnfixedDroppedSessionCheck", first()).empty());
+    EXPECT_TRUE(run("ForbiddenSlotCheck", first()).empty());
+}
+
+}  // namespace
+}  // namespace kt
