@@ -56,6 +56,15 @@ ProblemOptions groupOptions(ProblemType type, const StudentGroup& group)
         .entityType = QStringLiteral("StudentGroup")};
 }
 
+// A week not yet filled is a warning: the solver places what there is, and a school still being
+// set up (the demo school among them) would otherwise never reach it.
+ProblemOptions unfilledWeekOptions(const StudentGroup& group)
+{
+    ProblemOptions options = groupOptions(ProblemType::tooFewSessions, group);
+    options.severity = ProblemSeverity::warning;
+    return options;
+}
+
 class TooManySessionsCheck final : public CatalogueCheck {
 public:
     using CatalogueCheck::CatalogueCheck;
@@ -143,7 +152,7 @@ public:
         const auto strings = appStrings();
         return {TimetableProblem(strings->problemSessionTooFewTitle(),
             strings->problemSessionTooFewDesc(group->name(), load, weekSlots, weekSlots - load), group,
-            groupOptions(ProblemType::tooFewSessions, *group))};
+            unfilledWeekOptions(*group))};
     }
 };
 

@@ -49,7 +49,7 @@ TEST_F(CapacityChecksTest, AGroupWeekMustBeFilledExactly)
         }
         if (c.tooFew) {
             EXPECT_EQ(tooFew[0].problemType(), ProblemType::tooFewSessions);
-            EXPECT_EQ(tooFew[0].severity(), ProblemSeverity::error);
+            EXPECT_EQ(tooFew[0].severity(), ProblemSeverity::warning);
             EXPECT_EQ(tooFew[0].entityType(), QStringLiteral("StudentGroup"));
             EXPECT_TRUE(tooFew[0].description().contains(QString::fromLatin1(c.tooFew)))
                 << tooFew[0].description().toStdString();
