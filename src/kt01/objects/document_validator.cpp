@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "kt01/utils/json_limits.h"
+
 namespace kt {
 namespace {
 
@@ -26,6 +28,16 @@ qsizetype utf16Length(const std::string& utf8)
     return units;
 }
 
+QString depthMessage()
+{
+    return QStringLiteral("Document is nested too deeply (max 64 levels).");
+}
+
+QString lengthMessage()
+{
+    return QStringLiteral("A text field exceeds the maximum length of 1048576 characters.");
+}
+
 }  // namespace
 
 QString DocumentValidationException::toString() const
@@ -37,6 +49,18 @@ void DocumentValidator::validateSchoolJson(const Json& school)
 {
     checkLists(school);
     checkBounds(school, 0);
+}
+
+Json DocumentValidator::parseDocument(const QByteArray& utf8, int schoolDepth)
+{
+    try {
+        // Containers deeper than the limit are refused here; a scalar one level below the
+        // deepest accepted container is left to validateSchoolJson's exact walk.
+        return json::parse(utf8, json::ParseLimits{kMaxDepth + schoolDepth, kMaxStringLength});
+    } catch (const json::ParseLimitError& error) {
+        throw DocumentValidationException(
+            error.limit == json::ParseLimitError::Limit::depth ? depthMessage() : lengthMessage());
+    }
 }
 
 void DocumentValidator::checkLists(const Json& school)
@@ -63,13 +87,12 @@ void DocumentValidator::checkLists(const Json& school)
 void DocumentValidator::checkBounds(const Json& value, int depth)
 {
     if (depth > kMaxDepth)
-        throw DocumentValidationException(QStringLiteral("Document is nested too deeply (max 64 levels)."));
+        throw DocumentValidationException(depthMessage());
     if (value.is_string()) {
         const auto& text = value.get_ref<const std::string&>();
         // A UTF-8 text never has more UTF-16 units than bytes.
         if (static_cast<qsizetype>(text.size()) > kMaxStringLength && utf16Length(text) > kMaxStringLength)
-            throw DocumentValidationException(
-                QStringLiteral("A text field exceeds the maximum length of 1048576 characters."));
+            throw DocumentValidationException(lengthMessage());
     } else if (value.is_structured()) {
         for (const Json& child : value)
             checkBounds(child, depth + 1);

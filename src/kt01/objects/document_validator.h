@@ -30,6 +30,13 @@ public:
     // DocumentValidationException with the first violation. The limits are inclusive.
     static void validateSchoolJson(const Json& school);
 
+    // A document text parsed under the nesting and text-length limits, enforced before any
+    // value is built: a refusal raises DocumentValidationException with the message of
+    // validateSchoolJson. `schoolDepth` is the depth of the school object in the text (1 when it
+    // is the value of a key of the top-level object); the limits count from there. Malformed
+    // JSON raises FormatException.
+    static Json parseDocument(const QByteArray& utf8, int schoolDepth = 1);
+
 private:
     static void checkLists(const Json& school);
     static void checkBounds(const Json& value, int depth);

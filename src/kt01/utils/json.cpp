@@ -1,4 +1,5 @@
 #include "kt01/utils/json.h"
+#include "kt01/utils/json_limits.h"
 
 #include <limits>
 
@@ -196,6 +197,82 @@ Json parse(const QByteArray& utf8)
         // A number beyond what a double holds (1e400) is malformed input too.
         throw FormatException(QStringLiteral("Invalid JSON: ") + QString::fromUtf8(error.what()));
     }
+}
+
+namespace {
+
+// The end of the string that starts after the opening quote at `p`; raises when the string
+// holds more than `maxUnits` UTF-16 code units. Escapes count as the one unit they stand for
+// (a surrogate pair is written as two escapes); in raw UTF-8 every lead byte starts a code
+// point and four-byte ones need two units.
+const char* skipString(const char* p, const char* end, qsizetype maxUnits)
+{
+    qsizetype units = 0;
+    while (p < end && *p != '"') {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte == '\\') {
+            p += (p + 1 < end && p[1] == 'u') ? 6 : 2;
+            ++units;
+        } else {
+            if ((byte & 0xC0) != 0x80)
+                units += byte >= 0xF0 ? 2 : 1;
+            ++p;
+        }
+        if (units > maxUnits)
+            throw ParseLimitError(ParseLimitError::Limit::stringLength,
+                QStringLiteral("Invalid JSON: a text longer than %1 characters").arg(maxUnits));
+    }
+    return p < end ? p + 1 : end;
+}
+
+// Checks the limits on the raw text. Syntax is left to the parser: a malformed text passes
+// the scan when it is within the limits and then fails to parse.
+void scanLimits(const QByteArray& utf8, const ParseLimits& limits)
+{
+    const qsizetype noLimit = std::numeric_limits<qsizetype>::max();
+    std::vector<char> open;  // '{' or '[' of every open container
+    bool keyNext = false;
+    const char* p = utf8.constData();
+    const char* const end = p + utf8.size();
+    while (p < end) {
+        const char c = *p++;
+        switch (c) {
+        case '{':
+        case '[':
+            if (static_cast<qsizetype>(open.size()) > limits.maxDepth)
+                throw ParseLimitError(ParseLimitError::Limit::depth,
+                    QStringLiteral("Invalid JSON: nesting deeper than %1 levels").arg(limits.maxDepth));
+            open.push_back(c);
+            keyNext = c == '{';
+            break;
+        case '}':
+        case ']':
+            if (!open.empty())
+                open.pop_back();
+            keyNext = false;
+            break;
+        case ',':
+            keyNext = !open.empty() && open.back() == '{';
+            break;
+        case ':':
+            keyNext = false;
+            break;
+        case '"':
+            p = skipString(p, end, keyNext ? noLimit : limits.maxStringLength);
+            keyNext = false;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+Json parse(const QByteArray& utf8, const ParseLimits& limits)
+{
+    scanLimits(utf8, limits);
+    return parse(utf8);
 }
 
 namespace {

@@ -83,6 +83,79 @@ TEST(DocumentValidatorTest, StringLengthInUtf16Units)
     EXPECT_EQ(refusal(Json{{std::string(2000000, 'k'), 1}}), QString());
 }
 
+// The message with which parseDocument refuses the text, or an empty text when it parses.
+QString parseRefusal(const QByteArray& text)
+{
+    try {
+        DocumentValidator::parseDocument(text);
+        return {};
+    } catch (const DocumentValidationException& error) {
+        return error.message();
+    }
+}
+
+// A document whose school holds a value nested `depth` levels below it, as text: lists all the
+// way down, the innermost one holding `innermost` (or nothing when it is empty).
+QByteArray nestedDocument(int depth, const QByteArray& innermost)
+{
+    // The school is depth 0, its "extra" value depth 1, and so on.
+    const int lists = innermost.isEmpty() ? depth : depth - 1;
+    return R"({"school":{"extra":)" + QByteArray(lists, '[') + innermost + QByteArray(lists, ']') + "}}";
+}
+
+const QString kDepthMessage = QStringLiteral("Document is nested too deeply (max 64 levels).");
+const QString kLengthMessage = QStringLiteral("A text field exceeds the maximum length of 1048576 characters.");
+
+TEST(DocumentValidatorTest, ParseRefusesDeepContainersBeforeBuildingThem)
+{
+    EXPECT_EQ(parseRefusal(nestedDocument(64, "")), QString());
+    EXPECT_EQ(parseRefusal(nestedDocument(65, "")), kDepthMessage);
+    // A scalar at depth 65 sits in an accepted container: the parse lets it through and the
+    // walk of validateSchoolJson refuses it.
+    const Json document = DocumentValidator::parseDocument(nestedDocument(65, "1"));
+    EXPECT_EQ(refusal(document["school"]), kDepthMessage);
+    // 100,000 levels are refused by the scan, long before the parser's own stack or heap grows.
+    EXPECT_EQ(parseRefusal(nestedDocument(100000, "")), kDepthMessage);
+    EXPECT_EQ(parseRefusal(QByteArray(100000, '[')), kDepthMessage);
+}
+
+TEST(DocumentValidatorTest, ParseCountsTextLengthInUtf16Units)
+{
+    const auto document = [](const QByteArray& value) { return R"({"school":{"name":")" + value + R"("}})"; };
+    EXPECT_EQ(parseRefusal(document(QByteArray(1048576, 'a'))), QString());
+    EXPECT_EQ(parseRefusal(document(QByteArray(1048577, 'a'))), kLengthMessage);
+    // An escape is one unit however it is written; an escaped quote does not end the text.
+    EXPECT_EQ(parseRefusal(document(QByteArray(1048576, 'a') + "\\\"")), kLengthMessage);
+    EXPECT_EQ(parseRefusal(document(QByteArray(1048575, 'a') + "\\u00e9")), QString());
+    // Two-byte characters are one unit, four-byte ones two.
+    EXPECT_EQ(parseRefusal(document(QByteArray("\xC3\xA9").repeated(1048576))), QString());
+    EXPECT_EQ(parseRefusal(document(QByteArray("\xF0\x9F\x98\x80").repeated(524289))), kLengthMessage);
+    // Keys are not bounded, and a long key does not hide the value after it.
+    const QByteArray longKey = R"({"school":{")" + QByteArray(2000000, 'k') + R"(":1}})";
+    EXPECT_EQ(parseRefusal(longKey), QString());
+    EXPECT_EQ(parseRefusal(
+                  R"({"school":{"a":1,")" + QByteArray(2000000, 'k') + R"(":")" + QByteArray(1048577, 'v') + R"("}})"),
+        kLengthMessage);
+    // A text inside a list after a map is a value again.
+    EXPECT_EQ(parseRefusal(R"({"school":{"l":[{"a":1},")" + QByteArray(1048577, 'v') + R"("]}})"), kLengthMessage);
+}
+
+TEST(DocumentValidatorTest, ParseRefusesAHugeTextWithoutCopyingIt)
+{
+    // 200 MB in one value: the scan stops at the first unit over the limit.
+    QByteArray text = R"({"school":{"name":")";
+    text.append(QByteArray(200 * 1024 * 1024, 'x'));
+    text.append(R"("}})");
+    EXPECT_EQ(parseRefusal(text), kLengthMessage);
+}
+
+TEST(DocumentValidatorTest, ParseReportsMalformedTextAsFormatError)
+{
+    EXPECT_THROW(DocumentValidator::parseDocument(R"({"school":{"name":"x"})"), FormatException);
+    const Json document = DocumentValidator::parseDocument(R"({"school":{"name":"x","rooms":[]}})");
+    EXPECT_EQ(document["school"]["name"], "x");
+}
+
 TEST(DocumentValidatorTest, TextForm)
 {
     EXPECT_EQ(
