@@ -95,6 +95,8 @@ protected:
     // Lets derived classes that keep a name of their own store the base name as given,
     // without trimming or notification.
     void storeName(QString name) { m_name = std::move(name); }
+    // Lets a document reader put back the modification time the document recorded.
+    void restoreLastModified(const Timestamp& time) { m_lastModified = time; }
 
 private:
     qint64 m_sort = 0;

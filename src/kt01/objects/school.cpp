@@ -133,21 +133,6 @@ std::vector<LectureProfile*> School::lectureProfiles() const
     return pointersOf(m_lectureProfiles);
 }
 
-std::vector<LectureRelation*> School::lectureRelations() const
-{
-    return pointersOf(m_lectureRelations);
-}
-
-LectureRelation* School::addLectureRelation(std::unique_ptr<LectureRelation> relation)
-{
-    if (!relation)
-        return nullptr;
-    relation->setSchool(this);
-    m_lectureRelations.push_back(std::move(relation));
-    notifyListeners();
-    return m_lectureRelations.back().get();
-}
-
 namespace {
 
 // The parts of every owner, owner by owner, each owner's parts in their own order.

@@ -77,8 +77,8 @@ public:
     qint64 morning = 0;
     qint64 afternoon = 7;
     qint64 lunchPause = 45;
-    QStringList cycles;
-    QStringList seminars;
+    QStringList cycles;  // sorted by lower-cased text
+    QStringList seminars;  // sorted by lower-cased text
 
     const std::optional<QString>& logoPath() const { return m_logoPath; }
     const std::optional<QString>& comments() const { return m_comments; }
@@ -161,8 +161,6 @@ public:
     Session* addSession(std::unique_ptr<Session> session);
     // Both kinds draw from the one profile counter; the stored profile is attached to the school
     // (its time boundaries follow the school's grid). No name check, no event.
-    // The relation is linked to the school and appended. No name check, no event.
-    LectureRelation* addLectureRelation(std::unique_ptr<LectureRelation> relation);
     ProfessorProfile* addProfessorProfile(std::unique_ptr<ProfessorProfile> profile);
     LectureProfile* addLectureProfile(std::unique_ptr<LectureProfile> profile);
     // A group joins the given course, else the course it already names (Course::addGroup, which
@@ -269,6 +267,43 @@ public:
     // Frees the group's special sessions that start at the position; true when there was one.
     bool _clearSpecialSessions(StudentGroup& group, int day, int slot);
 
+    // ---- Catalogues of names ----
+    // Names are stored trimmed; a name equal to an entry after trimming and ignoring case is
+    // taken. Adding or changing to a taken name returns false (a change of letter case only is
+    // refused too). References (teachers' and course lectures' seminars, courses' cycles) follow
+    // a change exactly: a deleted seminar becomes none, a deleted cycle the empty text.
+    bool addSeminar(const QString& name);
+    bool addCycle(const QString& name);
+    bool changeSeminar(const QString& oldName, const QString& newName);
+    bool changeCycle(const QString& oldName, const QString& newName);
+    void deleteSeminar(const QString& name);
+    void deleteCycle(const QString& name);
+
+    // ---- Lecture relations ----
+    // A relation equal in both lecture ids (same order) and type to a listed one is dropped;
+    // otherwise it is appended and linked to the school. It keeps the id it comes with. The
+    // stored relation, or nullptr when none was given or it was dropped.
+    LectureRelation* addLectureRelation(std::unique_ptr<LectureRelation> relation);
+    // Removes the first relation of the same id; true when one went (it is retired).
+    bool removeLectureRelation(const LectureRelation& relation);
+
+    // ---- Document form ----
+    // The school object: its settings, every list in the document's key order, the identifier
+    // counters after "comments" and the sessions last, each with its "type". Changes nothing.
+    Json toJson() const override;
+    // A new school read from its object. The document limits are checked first
+    // (DocumentValidationException); a value of the wrong kind raises TypeError, a date that is
+    // not ISO-8601 FormatException. After reading, references are repaired: duplicate group
+    // lecture ids are renumbered, simple sessions of multi-lectures converted, session ids no
+    // session has dropped, and every identifier counter raised above the document's ids.
+    static std::unique_ptr<School> fromJson(const Json& json);
+    // A session read from its map; a fixed session without a place is read as free.
+    static std::unique_ptr<Session> _sessionFromJson(const Json& json);
+    // The session's map with its class name under "type".
+    static Json _sessionToJson(const Session& session);
+    // A relation of the kind "relationType" names, or none for a missing or unknown kind.
+    static std::unique_ptr<LectureRelation> _lectureRelationFromJson(const Json& json);
+
     // ---- Events and loading ----
     // Listeners are not owned; a listener must leave before it is destroyed.
     void addSchoolEventListener(SchoolEventListener* listener);
@@ -328,6 +363,22 @@ private:
     bool retireSession(Session& session);
     // Every object whose time data named the removed collection now uses the replacement.
     void repointCollectionUsers(const TimeCollection& removed, TimeCollection& replacement);
+
+    // Steps of the document reader, in the order fromJson runs them.
+    void readSettings(const Json& json);
+    void readTimeCollections(const Json& json);
+    void readObjectLists(const Json& json);
+    int repairGroupLectureIds();
+    void readSessionsAndDuties(const Json& json);
+    void readLectureRelations(const Json& json);
+    void linkOwners();
+    int repairMultiLectureSessions();
+    void bindRoomUsers();
+    void linkMeetings();
+    void linkSessionParents();
+    void raiseCountersAboveDocumentIds();
+    // Puts a session in place of the one at the index, which is retired.
+    void replaceSession(std::size_t index, std::unique_ptr<Session> replacement);
 
     // The add of teachers, rooms and meetings: name check, id, link, sort, create event, notify.
     template <typename T>

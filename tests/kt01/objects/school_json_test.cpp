@@ -1,0 +1,226 @@
+// The school document: writing, reading back, the defaults and the repairs of the reader.
+#include <QFile>
+
+#include "kt01/objects/document_validator.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/objects/profiles/lecture_profile.h"
+#include "kt01/objects/profiles/professor_profile.h"
+#include "kt01/objects/relations/lecture_relation.h"
+#include "kt01/objects/room_category.h"
+#include "kt01/objects/sessions/meeting_session.h"
+#include "kt01/objects/stand_by.h"
+#include "school_fixture.h"
+
+namespace kt::test {
+namespace {
+
+const char* const kCounterKeys[] = {"nextSessionId", "nextLectureId", "nextProfessorId", "nextCourseId", "nextRoomId",
+    "nextStudentGroupId", "nextMeetingId", "nextTimeCollectionId", "nextRoomCategoryId", "nextStandById",
+    "nextProfileId", "nextGroupLectureId", "nextSubLectureId"};
+
+QString fixturePath(const char* name)
+{
+    return QStringLiteral(KT_TEST_FIXTURES "/") + QString::fromLatin1(name);
+}
+
+QByteArray readFixture(const char* name)
+{
+    QFile file(fixturePath(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+QByteArray documentText(const Json& school)
+{
+    return QByteArray::fromStdString(school.dump(2)) + '\n';
+}
+
+class SchoolJsonTest : public SchoolTest {
+protected:
+    // A school with one object of every kind the document holds outside the courses.
+    void fillSchool()
+    {
+        school->setName(QStringLiteral("Golden School"));
+        school->createdDate = *Timestamp::parseIso(QStringLiteral("2026-01-02T03:04:05.000006"));
+        school->timeLabels = {QStringLiteral("1st"), QStringLiteral("2nd")};
+        school->addSeminar(QStringLiteral("Sciences"));
+        school->addCycle(QStringLiteral("Upper"));
+        school->satisfactionLevel = 0.75;
+        school->setComments(QStringLiteral("Comment"));
+        school->addProfessorProfile(std::make_unique<ProfessorProfile>(QStringLiteral("Part time")));
+        school->addLectureProfile(std::make_unique<LectureProfile>(QStringLiteral("Mornings")));
+        auto category = std::make_unique<RoomCategory>(QStringLiteral("Labs"));
+        category->equipmentSpecs = {QStringLiteral("sink")};
+        school->addRoomCategory(std::move(category));
+        Professor* professor = addProfessor(QStringLiteral("Ada"));
+        professor->setSeminar(QStringLiteral("Sciences"));
+        Room* room = addRoom(QStringLiteral("Lab 1"));
+        auto meeting = std::make_unique<Meeting>(QStringLiteral("Staff"));
+        meeting->professorIDs = {QString::number(professor->id)};
+        Meeting* storedMeeting = school->addMeeting(std::move(meeting));
+        auto session = std::make_unique<MeetingSession>();
+        session->setLocation(1, 2);
+        session->status = SessionStatus::locked;
+        session->roomID = QString::number(room->id);
+        Session* storedSession = school->addSession(std::move(session));
+        professor->meetingIDs = {QString::number(storedMeeting->id)};
+        storedMeeting->sessionIDs = {QString::number(storedSession->id)};
+        school->addStandBy(std::make_unique<StandBy>(QStringLiteral("Yard")));
+        auto relation = LectureRelation::create(RelationKind::neverSameDay);
+        relation->lecture1ID = QStringLiteral("1");
+        relation->lecture2ID = QStringLiteral("2");
+        school->addLectureRelation(std::move(relation));
+    }
+};
+
+TEST_F(SchoolJsonTest, WritingGivesEveryKeyInTheDocumentOrder)
+{
+    const Json json = school->toJson();
+    std::vector<std::string> keys;
+    for (auto it = json.begin(); it != json.end(); ++it)
+        keys.push_back(it.key());
+    std::vector<std::string> expected{"id", "name", "createdDate", "lastModified", "isUseRooms", "backupFrequency",
+        "maxSolutionCount", "satisfactionLevel", "difficultyDistribution", "ludicDistribution", "workingDays",
+        "sessionsPerDay", "morningAfternoonBoundary", "timeLabels", "logable", "extended", "morning", "afternoon",
+        "lunchPause", "cycles", "seminars", "generateBreakSessions", "generateLunchSessions", "timeCollections",
+        "professorProfiles", "lectureProfiles", "professors", "rooms", "roomCategories", "meetings", "courses",
+        "standBys", "lectureRelations", "logoPath", "comments"};
+    expected.insert(expected.end(), std::begin(kCounterKeys), std::end(kCounterKeys));
+    expected.push_back("sessions");
+    EXPECT_EQ(keys, expected);
+}
+
+TEST_F(SchoolJsonTest, AWrittenSchoolReadsBackToEqualObjectsAndTheSameText)
+{
+    fillSchool();
+    const Json written = school->toJson();
+    const std::unique_ptr<School> read = School::fromJson(written);
+    EXPECT_EQ(documentText(read->toJson()), documentText(written));
+    EXPECT_EQ(read->name(), QStringLiteral("Golden School"));
+    EXPECT_EQ(read->createdDate, school->createdDate);
+    EXPECT_EQ(read->lastModified(), school->lastModified());
+    ASSERT_EQ(read->sessions().size(), 1u);
+    EXPECT_EQ(read->sessions().front()->className(), QStringLiteral("MeetingSession"));
+    EXPECT_EQ(written["sessions"][0]["type"], "MeetingSession");
+    ASSERT_EQ(read->meetings().size(), 1u);
+    // The meeting's session knows its meeting; the teacher its meeting.
+    EXPECT_EQ(read->sessions().front()->getParentLecture(), read->meetings().front());
+    EXPECT_EQ(read->professors().front()->meetingIDs, QStringList{QString::number(read->meetings().front()->id)});
+    ASSERT_EQ(read->lectureRelations().size(), 1u);
+    EXPECT_EQ(read->lectureRelations().front()->getRelationType(), QStringLiteral("NeverSameDay"));
+    EXPECT_EQ(read->lectureRelations().front()->getSchool(), read.get());
+    EXPECT_EQ(read->getTimeCollection()->getDays(), 5);
+    EXPECT_EQ(read->getTimeMonitor().collections(), read->timeCollections());
+    ASSERT_EQ(read->professorProfiles().size(), 1u);
+    EXPECT_EQ(read->professorProfiles().front()->name(), QStringLiteral("Part time"));
+    ASSERT_EQ(read->lectureProfiles().size(), 1u);
+}
+
+TEST_F(SchoolJsonTest, TheGoldenDocumentReadsAndWritesByteIdentically)
+{
+    const QByteArray golden = readFixture("school_golden.json");
+    const std::unique_ptr<School> read = School::fromJson(DocumentValidator::parseDocument(golden, 0));
+    EXPECT_EQ(documentText(read->toJson()), golden);
+}
+
+TEST_F(SchoolJsonTest, AnEmptyObjectReadsToEveryDefault)
+{
+    const Json counters = IDGenerator::instance().toJson();
+    const std::unique_ptr<School> read = School::fromJson(Json::object());
+    const std::unique_ptr<School> defaults = std::make_unique<School>(QString(), true);
+    Json expected = defaults->toJson();
+    Json actual = read->toJson();
+    // Times default to the moment of reading.
+    for (Json* json : {&expected, &actual}) {
+        json->erase("createdDate");
+        json->erase("lastModified");
+    }
+    EXPECT_EQ(actual, expected);
+    EXPECT_TRUE(read->timeCollections().empty());
+    EXPECT_EQ(IDGenerator::instance().toJson(), counters);
+    EXPECT_EQ(actual["satisfactionLevel"], 0.8);
+    EXPECT_EQ(actual["difficultyDistribution"], "balanced");
+    EXPECT_EQ(actual["afternoon"], 7);
+    EXPECT_EQ(actual["logoPath"], nullptr);
+}
+
+TEST_F(SchoolJsonTest, ValuesOfTheWrongKindAreRefused)
+{
+    const std::vector<Json> documents{Json{{"workingDays", "5"}}, Json{{"name", 3}},
+        Json{{"timeLabels", Json::array({"a", 1})}}, Json{{"rooms", Json::array({1})}},
+        Json{{"satisfactionLevel", "high"}}};
+    for (const Json& document : documents)
+        EXPECT_THROW(School::fromJson(document), TypeError) << document.dump();
+    EXPECT_THROW(School::fromJson(Json{{"createdDate", "yesterday"}}), FormatException);
+    EXPECT_THROW(School::fromJson(Json{{"rooms", Json::object()}}), DocumentValidationException);
+    // Any number is a satisfaction level.
+    EXPECT_EQ(School::fromJson(Json{{"satisfactionLevel", 1}})->satisfactionLevel, 1.0);
+}
+
+TEST_F(SchoolJsonTest, AFixedSessionWithoutAPlaceIsReadAsFree)
+{
+    const Json placed{{"type", "StandBySession"}, {"id", 1}, {"day", 0}, {"hour", 2}, {"status", 0}};
+    EXPECT_EQ(School::_sessionFromJson(placed)->status, SessionStatus::fixed);
+    for (const auto& [day, hour] : {std::pair{-1, 2}, std::pair{0, -1}}) {
+        Json unplaced = placed;
+        unplaced["day"] = day;
+        unplaced["hour"] = hour;
+        EXPECT_EQ(School::_sessionFromJson(unplaced)->status, SessionStatus::free) << unplaced.dump();
+    }
+    Json locked = placed;
+    locked["day"] = -1;
+    locked["status"] = 3;
+    EXPECT_NE(School::_sessionFromJson(locked)->status, SessionStatus::free);
+}
+
+TEST_F(SchoolJsonTest, RelationsOfMissingOrUnknownKindAreDropped)
+{
+    const Json document{{"lectureRelations",
+        Json::array({Json{{"id", 1}, {"relationType", "AlwaysBefore"}, {"lecture1ID", "1"}, {"lecture2ID", "2"}},
+            Json{{"id", 2}, {"lecture1ID", "1"}}, Json{{"id", 3}, {"relationType", "Sometimes"}},
+            Json{{"id", 4}, {"relationType", "NeverAfter"}}})}};
+    const std::unique_ptr<School> read = School::fromJson(document);
+    ASSERT_EQ(read->lectureRelations().size(), 2u);
+    EXPECT_EQ(read->lectureRelations()[0]->id, 1);
+    EXPECT_EQ(read->lectureRelations()[1]->getRelationType(), QStringLiteral("NeverAfter"));
+}
+
+TEST_F(SchoolJsonTest, DanglingSessionIdsAreRemovedAndCounted)
+{
+    const Json document{{"sessions", Json::array({Json{{"type", "MeetingSession"}, {"id", 7}}})},
+        {"professors", Json::array({Json{{"id", 1}, {"name", "Ada"}}})},
+        {"meetings", Json::array({Json{{"id", 2}, {"name", "Staff"}, {"sessionIDs", Json::array({"7", "8", "9"})}}})},
+        {"rooms", Json::array({Json{{"id", 3}, {"name", "Lab"}, {"sessionIDs", Json::array({"10", "7"})}}})}};
+    const std::unique_ptr<School> read = School::fromJson(document);
+    EXPECT_EQ(read->meetings().front()->sessionIDs, QStringList{QStringLiteral("7")});
+    EXPECT_EQ(read->rooms().front()->sessionIDs, QStringList{QStringLiteral("7")});
+    // Reading has already reconciled: nothing is left to remove.
+    EXPECT_EQ(read->reconcileSessionReferences(), 0);
+    read->meetings().front()->sessionIDs.append(QStringLiteral("11"));
+    read->rooms().front()->sessionIDs.append(QStringLiteral("12"));
+    read->rooms().front()->sessionIDs.append(QStringLiteral("13"));
+    EXPECT_EQ(read->reconcileSessionReferences(), 3);
+}
+
+TEST_F(SchoolJsonTest, ReadingRaisesEveryCounterAboveTheDocumentsIds)
+{
+    const Json document{{"nextProfessorId", 2}, {"nextSessionId", 1},
+        {"professors", Json::array({Json{{"id", 40}, {"name", "Ada"}}})},
+        {"rooms", Json::array({Json{{"id", 50}, {"name", "Lab"}}})},
+        {"standBys", Json::array({Json{{"id", 60}, {"name", "Yard"}}})},
+        {"sessions", Json::array({Json{{"type", "StandBySession"}, {"id", 70}}})},
+        {"lectureProfiles", Json::array({Json{{"id", 80}, {"name", "Mornings"}}})}};
+    School::fromJson(document);
+    IDGenerator& ids = IDGenerator::instance();
+    EXPECT_EQ(ids.peek(IdKind::professor), 41);
+    EXPECT_EQ(ids.peek(IdKind::room), 51);
+    EXPECT_EQ(ids.peek(IdKind::standBy), 61);
+    EXPECT_EQ(ids.peek(IdKind::session), 71);
+    EXPECT_EQ(ids.peek(IdKind::profile), 81);
+    // Counters are never lowered by a document with smaller ids.
+    School::fromJson(Json{{"professors", Json::array({Json{{"id", 3}, {"name", "Bo"}}})}});
+    EXPECT_EQ(ids.peek(IdKind::professor), 41);
+}
+
+}  // namespace
+}  // namespace kt::test
