@@ -62,7 +62,12 @@ School::School(QString name, bool skipDefaults)
         createDefaultTimeCollection();
 }
 
-School::~School() = default;
+School::~School()
+{
+    // Collections go after the lists their reaction walks; none may reach a half-destroyed school.
+    for (const auto& [collection, token] : m_collectionTokens)
+        collection->removeListener(token);
+}
 
 QString School::toString() const
 {
@@ -800,6 +805,7 @@ TimeCollection* School::addTimeCollection(std::unique_ptr<TimeCollection> collec
     TimeCollection* stored = collection.get();
     m_timeCollections.push_back(std::move(collection));
     stored->setSchool(this);
+    watchTimeCollection(*stored);
     notifyListeners();
     return stored;
 }
@@ -813,6 +819,7 @@ bool School::removeTimeCollection(qint64 id)
         return false;
     redirectCollectionReferences(*collection, *getTimeCollection());
     repointCollectionUsers(*collection, *getTimeCollection());
+    unwatchTimeCollection(*collection);
     m_timeMonitor->removeCollection(collection);
     std::unique_ptr<TimeCollection> removed = takeOut(m_timeCollections, collection);
     removed->setDeleted();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -267,6 +268,23 @@ public:
     // Frees the group's special sessions that start at the position; true when there was one.
     bool _clearSpecialSessions(StudentGroup& group, int day, int slot);
 
+    // ---- Time changes ----
+    // The reaction to a change of any of the school's collections (nothing while loading): a
+    // change of a grid's shape (days, or slots of a day) frees every placed session of the
+    // groups, takes off the grid what no longer fits and reshapes the wish grids; any change
+    // re-places Lunch and Break and refreshes courses, teachers, profiles and rooms.
+    void timeChanged();
+    // The cascading reset after a change of a grid's shape.
+    void structuralTimeChange();
+    // Frees the placed sessions of the group (Lunch and Break aside); those that no longer fit
+    // the collection leave the grid.
+    void _freeSessionsForTimeChange(StudentGroup& group, const TimeCollection* collection);
+    // Takes the meeting's sessions that no longer fit its collection off the grid, freed.
+    void _freeInvalidMeetingPlacements(Meeting& meeting);
+    // The course takes the collection; every session of its groups leaves the grid, then Lunch
+    // and Break are placed on the new grid.
+    void changeCourseTimeCollection(Course& course, TimeCollection* collection);
+
     // ---- Catalogues of names ----
     // Names are stored trimmed; a name equal to an entry after trimming and ignoring case is
     // taken. Adding or changing to a taken name returns false (a change of letter case only is
@@ -393,6 +411,16 @@ private:
     std::vector<std::unique_ptr<Course>> m_courses;
     std::vector<std::unique_ptr<Room>> m_rooms;
     std::vector<std::unique_ptr<Session>> m_sessions;
+    // The shape (slots of each day) of each collection as last seen, to tell a change of the
+    // grid from one that leaves every slot in place.
+    using GridShape = std::vector<int>;
+    void watchTimeCollection(TimeCollection& collection);
+    void unwatchTimeCollection(TimeCollection& collection);
+    void onTimeCollectionChanged(const TimeCollection& collection);
+    void refreshAfterTimeChange();
+    std::map<const TimeCollection*, GridShape> m_collectionShapes;
+    std::map<TimeCollection*, Notifier::Token> m_collectionTokens;
+    bool m_inTimeChange = false;
     // Every listed session by id: lookups and removals never scan the list.
     QHash<qint64, Session*> m_sessionIndex;
     int m_cascadeDepth = 0;

@@ -208,6 +208,7 @@ void School::readTimeCollections(const Json& json)
     for (const Json* element : objectsOf(json, "timeCollections")) {
         std::unique_ptr<TimeCollection> collection = TimeCollection::fromJson(*element);
         collection->setSchool(this);
+        watchTimeCollection(*collection);
         m_timeCollections.push_back(std::move(collection));
     }
     for (TimeCollection* held : m_timeMonitor->collections())

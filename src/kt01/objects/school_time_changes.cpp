@@ -1,0 +1,235 @@
+// The school's reaction to edits of its time collections: placements that no longer fit leave
+// the grid, wish grids follow the new shape, and Lunch and Break move with their slots.
+#include <exception>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/course.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/profiles/professor_profile.h"
+#include "kt01/objects/room.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/time/wisher.h"
+#include "kt01/utils/logging_system.h"
+
+namespace kt {
+
+namespace {
+
+std::vector<int> shapeOf(const TimeCollection& collection)
+{
+    std::vector<int> shape;
+    shape.reserve(static_cast<std::size_t>(collection.getDays()));
+    for (int day = 0; day < collection.getDays(); ++day)
+        shape.push_back(collection.getNumSlots(day));
+    return shape;
+}
+
+// Whether a placed block of `length` slots at (day, hour) lies inside the grid.
+bool fitsGrid(const TimeCollection& collection, const Session& session)
+{
+    const int slots = collection.getNumSlots(session.getDay());
+    return session.getDay() < collection.getDays() && session.getHour() >= 0 && session.getHour() < slots
+        && session.getHour() + session.getLength() <= slots;
+}
+
+void tellWisher(Wisher* wisher)
+{
+    if (wisher)
+        wisher->timeChanged();
+}
+
+bool isSpecialLecture(const GroupLecture& lecture)
+{
+    const CourseLecture* courseLecture = lecture.getCourseLecture();
+    return courseLecture
+        && (courseLecture->id == CourseLecture::kLunchId || courseLecture->id == CourseLecture::kBreakId);
+}
+
+}  // namespace
+
+void School::watchTimeCollection(TimeCollection& collection)
+{
+    m_collectionShapes[&collection] = shapeOf(collection);
+    const TimeCollection* watched = &collection;
+    m_collectionTokens[&collection] = collection.addListener([this, watched] { onTimeCollectionChanged(*watched); });
+}
+
+void School::unwatchTimeCollection(TimeCollection& collection)
+{
+    const auto token = m_collectionTokens.find(&collection);
+    if (token != m_collectionTokens.end()) {
+        collection.removeListener(token->second);
+        m_collectionTokens.erase(token);
+    }
+    m_collectionShapes.erase(&collection);
+}
+
+void School::onTimeCollectionChanged(const TimeCollection& collection)
+{
+    // The reaction edits sessions and wish grids, which never edit a collection; the guard keeps
+    // a listener further down from starting a second cascade all the same.
+    if (m_inTimeChange)
+        return;
+    GridShape shape = shapeOf(collection);
+    GridShape& known = m_collectionShapes[&collection];
+    const bool structural = shape != known;
+    known = std::move(shape);
+    if (isLoading())
+        return;
+    m_inTimeChange = true;
+    try {
+        if (structural)
+            timeChanged();
+        else
+            refreshAfterTimeChange();
+    } catch (...) {
+        m_inTimeChange = false;
+        throw;
+    }
+    m_inTimeChange = false;
+}
+
+void School::timeChanged()
+{
+    if (isLoading())
+        return;
+    structuralTimeChange();
+    _applyLunchBreakConstraints();
+    for (const auto& meeting : m_meetings) {
+        for (Session* session : meeting->getSessions()) {
+            const SessionStatus status = session->getStatus();
+            if (status == SessionStatus::fixed || status == SessionStatus::locked
+                || status == SessionStatus::autolocated)
+                session->setStatus(SessionStatus::free);
+        }
+    }
+    refreshAfterTimeChange();
+}
+
+// A change that leaves every slot in place keeps placements and wishes; only what derives from
+// the grid's times and slot types is refreshed.
+void School::refreshAfterTimeChange()
+{
+    _applyLunchBreakConstraints();
+    for (const auto& course : m_courses) {
+        // A course keeps a collection of its own as long as the school still has it.
+        const TimeCollection* own = course->getTimeCollection();
+        const bool ownStillThere = own && findTimeCollectionById(own->id) == own;
+        if (course->schoolTime || ownStillThere)
+            course->timeChanged();
+        else
+            course->setSchoolTime();
+    }
+    for (const auto& professor : m_professors)
+        professor->refreshSessions();
+    for (const auto& profile : m_professorProfiles)
+        profile->setSchool(this);
+    for (const auto& room : m_rooms)
+        room->resetController();
+    _applyLunchBreakConstraints();
+}
+
+void School::structuralTimeChange()
+{
+    LoggingSystem::logInfo(
+        QStringLiteral("School: Structural time change detected (TC: ALL). Starting cascading reset..."));
+    try {
+        for (StudentGroup* group : studentGroups()) {
+            const Course* course = group->getCourse();
+            const TimeCollection* collection = course ? course->getTimeCollection() : nullptr;
+            _freeSessionsForTimeChange(*group, collection ? collection : getTimeCollection());
+            tellWisher(group->getWisher());
+            for (GroupLecture* lecture : group->getLectures()) {
+                if (CourseLecture* courseLecture = lecture->getCourseLecture())
+                    tellWisher(courseLecture->getWisher());
+            }
+        }
+        for (const auto& course : m_courses) {
+            for (CourseLecture* lecture : course->courseLectures())
+                tellWisher(lecture->getWisher());
+        }
+        for (const auto& professor : m_professors)
+            tellWisher(professor->getWisher());
+        for (const auto& room : m_rooms)
+            tellWisher(room->getWisher());
+        for (const auto& meeting : m_meetings) {
+            _freeInvalidMeetingPlacements(*meeting);
+            tellWisher(meeting->getWisher());
+        }
+        _applyLunchBreakConstraints();
+        LoggingSystem::logInfo(QStringLiteral("School: Cascading reset completed."));
+        notifyListeners();
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(
+            QStringLiteral("School: Error during structural time change reset: ") + errorText(error));
+    }
+}
+
+void School::_freeSessionsForTimeChange(StudentGroup& group, const TimeCollection* collection)
+{
+    if (!collection)
+        return;
+    for (GroupLecture* lecture : group.getLectures()) {
+        if (isSpecialLecture(*lecture))
+            continue;
+        try {
+            for (Session* session : lecture->getSessions()) {
+                if (session->getDay() < 0)
+                    continue;
+                if (!fitsGrid(*collection, *session))
+                    session->setLocation(-1, -1);
+                session->setStatus(SessionStatus::free);
+            }
+        } catch (const std::exception& error) {
+            LoggingSystem::logError(QStringLiteral("School: Error freeing sessions of a lecture: ") + errorText(error));
+        }
+    }
+    group.invalidateSessionCache();
+}
+
+void School::_freeInvalidMeetingPlacements(Meeting& meeting)
+{
+    const TimeCollection* collection = meeting.getTimeCollection();
+    if (!collection)
+        collection = getTimeCollection();
+    if (!collection)
+        return;
+    try {
+        for (Session* session : meeting.getSessions()) {
+            if (session->getDay() < 0 || fitsGrid(*collection, *session))
+                continue;
+            session->setLocation(-1, -1);
+            session->setStatus(SessionStatus::free);
+        }
+    } catch (const std::exception& error) {
+        LoggingSystem::logError(
+            QStringLiteral("School: Error freeing invalid meeting placements: ") + errorText(error));
+    }
+}
+
+void School::changeCourseTimeCollection(Course& course, TimeCollection* collection)
+{
+    LoggingSystem::logInfo(
+        QStringLiteral("School: Changing TimeCollection of course %1 to %2 — freeing all its sessions "
+                       "and re-placing Break/Lunch.")
+            .arg(course.getName(), collection ? collection->getName() : QStringLiteral("none")));
+    course.setTimeCollection(collection);
+    for (StudentGroup* group : course.studentGroups()) {
+        for (GroupLecture* lecture : group->getLectures()) {
+            for (Session* session : lecture->getSessions()) {
+                session->setLocation(-1, -1);
+                session->setStatus(SessionStatus::free);
+            }
+        }
+        group->invalidateSessionCache();
+        applyLunchBreakConstraintsForGroup(*group);
+    }
+    notifyListeners();
+}
+
+}  // namespace kt
