@@ -19,13 +19,21 @@ protected:
         a = adaptersOf(*first).front();
         b = adaptersOf(*second).front();
     }
+    // A fresh relation of that kind between the two lectures; one of the same kind made before
+    // goes first, as the school keeps no duplicates.
     LectureRelation& relate(RelationKind kind)
     {
         std::unique_ptr<LectureRelation> relation = LectureRelation::create(kind);
+        relation->id = ++lastRelationId;  // the school removes relations by id
+        for (LectureRelation* held : school->lectureRelations()) {
+            if (held->getRelationType() == relation->getRelationType())
+                school->removeLectureRelation(*held);
+        }
         relation->lecture1ID = first->getCourseLectureID();
         relation->lecture2ID = second->getCourseLectureID();
         return *school->addLectureRelation(std::move(relation));
     }
+    qint64 lastRelationId = 0;
     // Whether a may go to the slot with b placed at `placed`.
     bool firstAllowed(const TimeSlot& slot, const TimeSlot& placed)
     {
