@@ -8,9 +8,10 @@ KTException::KTException(QString message)
 {
 }
 
-FileSystemException::FileSystemException(QString message, QString path)
+FileSystemException::FileSystemException(QString message, QString path, int osErrorCode)
     : KTException(std::move(message))
     , m_path(std::move(path))
+    , m_osErrorCode(osErrorCode)
 {
 }
 

@@ -52,11 +52,14 @@ class StateError : public KTException {
 // A failed file-system operation; the message carries the operating system's reason.
 class FileSystemException : public KTException {
 public:
-    explicit FileSystemException(QString message, QString path = {});
+    // `osErrorCode` is the operating system's error number (errno), 0 when unknown.
+    explicit FileSystemException(QString message, QString path = {}, int osErrorCode = 0);
     const QString& path() const { return m_path; }
+    int osErrorCode() const { return m_osErrorCode; }
 
 private:
     QString m_path;
+    int m_osErrorCode = 0;
 };
 
 class PathNotFoundException : public FileSystemException {
