@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/school.h"
@@ -12,11 +13,6 @@
 
 namespace kt {
 namespace {
-
-QString errorText(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
-}
 
 // A status index from a change record: 0..5 select that status, any other integer free.
 std::optional<SessionStatus> statusFromJson(const Json& value)

@@ -22,6 +22,7 @@
 #include "kt01/environment/backup_service.h"
 #include "kt01/environment/change_stream.h"
 #include "kt01/environment/data_change.h"
+#include "kt01/environment/document_file.h"
 #include "kt01/environment/document_metadata.h"
 #include "kt01/services/history/undo_redo_service.h"
 #include "kt01/utils/notifier.h"
@@ -85,6 +86,24 @@ public:
     static bool sessionInSelection(
         const Session& session, const QSet<QString>& groupIds, const QSet<QString>& professorIds);
 
+    // ---- The document file ----
+    // Writes {"metadata", "school"} to the file atomically; on success the version counts up,
+    // the document is clean, the history is cleared and the backup discarded. A failure leaves
+    // the old file, the version and the dirty flag as they were, records a problem and raises.
+    // A save asked for while one runs raises StateError: it did not save.
+    QCoro::Task<> saveToFile();
+    // Replaces the header and the school by the file's; the file's own name and path are
+    // ignored. A failure records a problem and raises; the previous school stays.
+    QCoro::Task<> loadFromFile();
+    // {"school", "metadata", "problems"}
+    Json exportToJson() const;
+    // Renames every course's Break and Lunch lectures; marks nothing changed.
+    void applyLocalizedBreakLunchNames(const QString& breakName, const QString& lunchName);
+    // Deletes the backup file beside the document, if there is one; raises on failure.
+    void discardBackup() { m_backup.discardBackup(); }
+    // Tests inject failing file operations.
+    void setFileWriter(DocumentFile::Writer writer) { m_writeFile = std::move(writer); }
+
     // ---- Hooks the workspace, validation and backups fill ----
     // Called when the backup timer fires while the document is still dirty and not saving.
     void setBackupAction(std::function<void()> action) { m_backupAction = std::move(action); }
@@ -128,6 +147,11 @@ private:
     void listenToSchool();
     void onSchoolChanged();
     void addValidationNotPerformedProblem();
+    void writeDocument();
+    void readDocument();
+    void replaceSchool(std::unique_ptr<School> school);
+    void recordSaveFailure(const std::exception& error);
+    void recordLoadFailure(const std::exception& error);
     QCoro::Task<> performValidation();
     QCoro::Task<> runAutoValidation();
     // Added when the time limit passes, when the walk fails, and when the model is out of date.
@@ -157,6 +181,7 @@ private:
     QSet<QString> m_windowIds;
     ChangeStream m_changeStream;
     BackupService m_backup;
+    DocumentFile::Writer m_writeFile = DocumentFile::writeAtomically;
     std::function<void()> m_backupAction;
 };
 
