@@ -3,14 +3,13 @@
 // five-day week (45 sessions): 60 sessions per group, 18,000 for 300 groups. A removal looks
 // sessions up by id and reconciles the id lists once, so the time grows with the size.
 // Usage: course_removal_bench [group count ...]   (default: 100 300)
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include <QString>
 
+#include "bench_support.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/professor.h"
@@ -19,15 +18,10 @@
 #include "kt01/utils/console.h"
 
 using namespace kt;
+using kt::bench::Clock;
+using kt::bench::secondsSince;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // A school with one other course (which must survive) and the course to remove.
 std::unique_ptr<School> schoolWith(int groups, Course*& doomed)
@@ -56,11 +50,7 @@ std::unique_ptr<School> schoolWith(int groups, Course*& doomed)
 
 int main(int argc, char** argv)
 {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes = {100, 300};
+    const std::vector<int> sizes = bench::sizesFromArguments(argc, argv, {100, 300});
     // The model logs every session it creates; the figures are what this program prints.
     Console::setSink([](const QString&) {});
     std::printf("%8s %10s %12s %12s\n", "groups", "sessions", "build (s)", "remove (s)");

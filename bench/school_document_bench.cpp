@@ -1,16 +1,15 @@
 // Writes a school to its document text and reads it back, printing the time of each step. Each
-// group has three lectures of five sessions a week and the Lunch and Break lectures of a five-day
-// week, every session placed: 60 sessions per group, so 40 groups give 2,400 sessions.
-// Usage: school_document_bench [group count ...]   (default: 40 200)
-#include <chrono>
+// group has three lectures of five sessions a week, every session placed (the default week has no
+// lunch or break slots): 15 sessions per group, so 160 groups give 2,400 sessions.
+// Usage: school_document_bench [group count ...]   (default: 160 800)
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QString>
 
+#include "bench_support.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
@@ -23,15 +22,10 @@
 #include "kt01/utils/json.h"
 
 using namespace kt;
+using kt::bench::Clock;
+using kt::bench::secondsSince;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Groups of ten per course; each group's lectures taught by teachers of its own and placed on
 // distinct slots of the week.
@@ -72,11 +66,7 @@ std::unique_ptr<School> schoolWith(int groups)
 
 int main(int argc, char** argv)
 {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes = {40, 200};
+    const std::vector<int> sizes = bench::sizesFromArguments(argc, argv, {160, 800});
     // The model logs every session it creates; the figures are what this program prints.
     Console::setSink([](const QString&) {});
     std::printf("%8s %10s %10s %12s %12s %12s %12s\n", "groups", "sessions", "MB", "toJson (s)", "dump (s)",
