@@ -474,7 +474,7 @@ QCoro::Task<> WelcomeScreen::checkForRecoverableFiles()
             co_await m_workspace.promptForRestore(document, true);
             if (!self)
                 co_return;
-            m_workspace.createDocumentWindow(document, !m_workspace.hasDocumentWindows());
+            co_await m_workspace.createDocumentWindow(document, !m_workspace.hasDocumentWindows());
         } catch (...) {
             Console::print(QStringLiteral("Error recovering %1: %2").arg(path, describe(std::current_exception())));
         }
@@ -505,7 +505,7 @@ QCoro::Task<> WelcomeScreen::openFile()
         co_await m_workspace.promptForRestore(document, false);
         if (!self)
             co_return;
-        m_workspace.createDocumentWindow(document, true);
+        co_await m_workspace.createDocumentWindow(document, true);
         ErrorLogger::logDebug(kContext, QStringLiteral("Document window created"));
         if (self)
             m_workspace.messagesPanel().showSuccess(strings->canvasToolbarOpened(document->metadata().fileName));
@@ -538,7 +538,7 @@ QCoro::Task<> WelcomeScreen::openRecentFile(QString path)
         co_await m_workspace.promptForRestore(document, false);
         if (!self)
             co_return;
-        m_workspace.createDocumentWindow(document, true);
+        co_await m_workspace.createDocumentWindow(document, true);
         if (self)
             m_workspace.messagesPanel().showSuccess(strings->canvasToolbarOpened(document->metadata().fileName));
     } catch (...) {
@@ -556,31 +556,34 @@ QCoro::Task<> WelcomeScreen::openRecentFile(QString path)
 QCoro::Task<> WelcomeScreen::createNewDocument()
 {
     QPointer<WelcomeScreen> self(this);
+    // The workspace outlives the screen, which may go while the document is being made.
+    WelcomeWorkspace& workspace = m_workspace;
     const auto strings = appStrings();
     try {
         ErrorLogger::logDebug(kContext, QStringLiteral("Creating new document"));
         auto school = std::make_unique<School>(QString());
         const QString name = school->getName();
         ErrorLogger::logDebug(kContext, QStringLiteral("Creating data environment with school: ") + name);
-        DataEnvironment* document = m_workspace.createDataEnvironment(newDocumentPath(), std::move(school));
+        DataEnvironment* document = co_await workspace.createDataEnvironment(newDocumentPath(), std::move(school));
         ErrorLogger::logDebug(kContext, QStringLiteral("Creating document window"));
-        m_workspace.createDocumentWindow(document, true);
+        co_await workspace.createDocumentWindow(document, true);
         ErrorLogger::logDebug(kContext, QStringLiteral("Document window created successfully"));
         if (self)
-            m_workspace.messagesPanel().showSuccess(strings->canvasToolbarCreatedNewDocument(name));
+            workspace.messagesPanel().showSuccess(strings->canvasToolbarCreatedNewDocument(name));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         ErrorLogger::logError(kContext, QStringLiteral("createNewDocument"), error);
         if (self)
-            m_workspace.messagesPanel().showError(
+            workspace.messagesPanel().showError(
                 strings->welcomeScreenErrorCreatingDocument(), friendlyWithSuggestion(error));
     }
-    co_return;
 }
 
 QCoro::Task<> WelcomeScreen::quickSchoolSetup()
 {
     QPointer<WelcomeScreen> self(this);
+    // The workspace outlives the screen, which may go while the document is being made.
+    WelcomeWorkspace& workspace = m_workspace;
     const auto strings = appStrings();
     try {
         ErrorLogger::logDebug(kContext, QStringLiteral("Quick school setup"));
@@ -592,15 +595,14 @@ QCoro::Task<> WelcomeScreen::quickSchoolSetup()
         const DemoSchoolResult result = DemoSchoolBuilder::build(*school, years);
         if (self && m_dialogs.showSetupDone)
             m_dialogs.showSetupDone(this, result);
-        DataEnvironment* document = m_workspace.createDataEnvironment(newDocumentPath(), std::move(school));
-        m_workspace.createDocumentWindow(document, true);
+        DataEnvironment* document = co_await workspace.createDataEnvironment(newDocumentPath(), std::move(school));
+        co_await workspace.createDocumentWindow(document, true);
         ErrorLogger::logDebug(kContext, QStringLiteral("Quick school setup completed"));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         ErrorLogger::logError(kContext, QStringLiteral("quickSchoolSetup"), error);
         if (self)
-            m_workspace.messagesPanel().showError(
-                strings->quickSetupError(), ErrorLogger::getUserFriendlyMessage(error));
+            workspace.messagesPanel().showError(strings->quickSetupError(), ErrorLogger::getUserFriendlyMessage(error));
     }
 }
 

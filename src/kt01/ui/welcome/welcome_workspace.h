@@ -32,8 +32,10 @@ public:
     virtual QCoro::Task<DataEnvironment*> openFile(const QString& path) = 0;
     // Offers (or, silent, restores at once) a newer backup of the document.
     virtual QCoro::Task<> promptForRestore(DataEnvironment* document, bool silent) = 0;
-    virtual DataEnvironment* createDataEnvironment(const QString& path, std::unique_ptr<School> school) = 0;
-    virtual void createDocumentWindow(DataEnvironment* document, bool autoMaximize) = 0;
+    // Both raise when the document or its window cannot be made.
+    virtual QCoro::Task<DataEnvironment*> createDataEnvironment(
+        const QString& path, std::unique_ptr<School> school) = 0;
+    virtual QCoro::Task<> createDocumentWindow(DataEnvironment* document, bool autoMaximize) = 0;
     virtual bool hasDocumentWindows() = 0;
     virtual MessagesPanel& messagesPanel() = 0;
     virtual AppPreferencesService& preferences() = 0;

@@ -60,14 +60,15 @@ public:
         restorePrompts.push_back({document->filePath(), silent});
         co_return;
     }
-    DataEnvironment* createDataEnvironment(const QString& path, std::unique_ptr<School> school) override
+    QCoro::Task<DataEnvironment*> createDataEnvironment(const QString& path, std::unique_ptr<School> school) override
     {
         documents.push_back(std::make_unique<DataEnvironment>(path, std::move(school)));
-        return documents.back().get();
+        co_return documents.back().get();
     }
-    void createDocumentWindow(DataEnvironment* document, bool autoMaximize) override
+    QCoro::Task<> createDocumentWindow(DataEnvironment* document, bool autoMaximize) override
     {
         windows.push_back({document->filePath(), autoMaximize});
+        co_return;
     }
     bool hasDocumentWindows() override { return !windows.empty(); }
     MessagesPanel& messagesPanel() override { return panel; }
