@@ -104,9 +104,9 @@ TEST(XmlImportTest, ADocumentThatWouldNotOpenIsNeverWritten)
         R"({"school":{"sessions":[{"id":1,"day":"Monday"}]}})",
         R"({"school":{"professors":[{"id":"2","name":"T"}]}})",
         R"({"school":{"timeCollections":[{"id":1,"intervals":[[{"day":0,"startMinutes":2000,"durationMinutes":60}]],"slotTypes":[[0]]}]}})",
-        R"({"school":{"sessions":[{"id":1,"type":"SimpleLectureSession","lectureID":"5"}]}})",
-        R"({"school":{"courses":[{"id":1,"studentGroups":[{"id":2,"groupLectures":[{"id":3,"sessionIDs":["9"]}]}]}]}})",
-        R"({"school":{"courses":[{"id":1,"timeCollectionID":"7"}]}})",
+        R"({"school":{"name":5}})",
+        R"({"school":{"courses":[{"id":1,"name":["C"]}]}})",
+        R"({"school":{"workingDays":"5"}})",
     };
     for (const QByteArray& document : broken) {
         EXPECT_THROW(xml_import::writeCheckedDocument(document, fresh), KTException) << document.toStdString();

@@ -17,6 +17,18 @@ namespace {
 
 using test::fetFixturePath;
 
+// The converter's own lines: reading the written document back adds the school reader's
+// development-log lines (progress, and the warning a not-performed optional lecture gives).
+QStringList converterLines(const test::ConsoleCapture& console)
+{
+    QStringList lines;
+    for (const QString& line : console.lines()) {
+        if (!line.startsWith(QStringLiteral("INFO: ")) && !line.startsWith(QStringLiteral("WARNING: ")))
+            lines.append(line);
+    }
+    return lines;
+}
+
 class FetConverterServiceTest : public ::testing::Test {
 protected:
     QString output(const QString& name = QStringLiteral("out.ktt")) const { return m_dir.filePath(name); }
@@ -48,7 +60,7 @@ TEST_F(FetConverterServiceTest, WritesTheDocumentAndReportsTheImport)
     EXPECT_EQ(document["metadata"]["source"], "fet-xml");
     EXPECT_EQ(document["school"], result.importResult.school);
     EXPECT_EQ(document["school"]["name"], "Riverside School");
-    EXPECT_EQ(console.lines(),
+    EXPECT_EQ(converterLines(console),
         QStringList{
             QStringLiteral("FetConverterService: imported 2 teachers, 1 rooms, 1 years, 1 classes, 1 lectures (0 "
                            "optional, 0 placed, 1 unplaced) -> ")
@@ -127,7 +139,7 @@ TEST_F(FetConverterServiceTest, ConvertFileRunsAsATask)
     EXPECT_EQ(result.importResult.classes, 4);
     EXPECT_EQ(result.importResult.warnings.size(), 5);
     EXPECT_EQ(readOutput()["school"], result.importResult.school);
-    EXPECT_EQ(console.lines().size(), 1);
+    EXPECT_EQ(converterLines(console).size(), 1);
 
     const QString missing = m_dir.filePath(QStringLiteral("absent.fet"));
     EXPECT_EQ(test::errorMessageOf<PathNotFoundException>([&] {
