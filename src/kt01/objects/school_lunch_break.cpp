@@ -83,21 +83,30 @@ GroupLecture* specialGroupLecture(StudentGroup& group, qint64 wantedId)
 int School::removeSessions(const QStringList& ids)
 {
     int removed = 0;
-    for (const QString& id : ids) {
-        if (Session* session = findSessionById(id))
-            removed += retireSession(*session) ? 1 : 0;
+    {
+        // One cascade for the whole list: the references are reconciled once, not per session.
+        const Cascade cascade(*this);
+        for (const QString& id : ids) {
+            if (Session* session = findSessionById(id))
+                removed += retireSession(*session) ? 1 : 0;
+        }
     }
-    if (removed > 0) {
-        reconcileSessionReferences();
+    if (removed > 0)
         notifyListeners();
-    }
     return removed;
 }
 
 void School::_applyLunchBreakConstraints()
 {
+    {
+        // The spare sessions of all groups leave in one cascade, so the references are
+        // reconciled once for the school rather than once per group.
+        const Cascade cascade(*this);
+        for (StudentGroup* group : studentGroups())
+            applyLunchBreakConstraintsForGroup(*group);
+    }
     for (StudentGroup* group : studentGroups())
-        applyLunchBreakConstraintsForGroup(*group);
+        group->invalidateSessionCache();
 }
 
 void School::applyLunchBreakConstraintsForGroup(StudentGroup& group)
