@@ -229,6 +229,8 @@ void School::readObjectLists(const Json& json)
         m_professors.push_back(Professor::fromJson(*element));
     for (const Json* element : objectsOf(json, "rooms"))
         m_rooms.push_back(Room::fromJson(*element));
+    for (const Json* element : objectsOf(json, "courses"))
+        m_courses.push_back(Course::fromJson(*element));
 }
 
 int School::repairGroupLectureIds()
@@ -448,6 +450,12 @@ std::unique_ptr<School> School::fromJson(const Json& json)
     school->readSessionsAndDuties(json);
     school->readLectureRelations(json);
     school->linkOwners();
+    // Lectures and groups know their course, and sub-lectures their course sub-lecture, only
+    // after this second pass over the courses.
+    if (const Json* courses = json::member(json, "courses")) {
+        for (std::size_t i = 0; i < school->m_courses.size(); ++i)
+            school->m_courses[i]->restoreChildReferences((*courses)[i]);
+    }
     school->repairMultiLectureSessions();
     if (const Json* professors = json::member(json, "professors")) {
         for (std::size_t i = 0; i < school->m_professors.size(); ++i)

@@ -116,6 +116,48 @@ TEST_F(SchoolJsonTest, AWrittenSchoolReadsBackToEqualObjectsAndTheSameText)
     ASSERT_EQ(read->lectureProfiles().size(), 1u);
 }
 
+TEST_F(SchoolJsonTest, CoursesReadBackWithTheirGroupsLecturesAndSessions)
+{
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    Course* course = addCourse(QStringLiteral("Year 1"));
+    CourseLecture* maths = addLecture(*course, QStringLiteral("Maths"), 3);
+    addGroup(*course, QStringLiteral("1A"));
+    addGroup(*course, QStringLiteral("1B"));
+    for (StudentGroup* group : course->studentGroups()) {
+        for (GroupLecture* lecture : group->getLectures()) {
+            if (lecture->getCourseLectureID() == QString::number(maths->id))
+                lecture->addProfessorID(QString::number(teacher->id));
+        }
+    }
+    const Json written = school->toJson();
+
+    const std::unique_ptr<School> read = School::fromJson(written);
+    EXPECT_EQ(documentText(read->toJson()), documentText(written));
+    ASSERT_EQ(read->courses().size(), 1u);
+    const Course* readCourse = read->courses().front();
+    EXPECT_EQ(readCourse->getSchool(), read.get());
+    EXPECT_EQ(namesOf(readCourse->studentGroups()), (QStringList{QStringLiteral("1A"), QStringLiteral("1B")}));
+    // Beside the lunch and break lectures every course has.
+    EXPECT_EQ(namesOf(readCourse->courseLectures()), namesOf(course->courseLectures()));
+    for (const CourseLecture* lecture : readCourse->courseLectures())
+        EXPECT_EQ(lecture->getCourse(), readCourse);
+    std::vector<const GroupLecture*> mathsLectures;
+    for (const GroupLecture* lecture : read->getGroupLectures()) {
+        EXPECT_EQ(lecture->getCourse(), readCourse);
+        if (lecture->getCourseLectureID() == QString::number(maths->id))
+            mathsLectures.push_back(lecture);
+    }
+    ASSERT_EQ(mathsLectures.size(), 2u);
+    for (const GroupLecture* lecture : mathsLectures) {
+        EXPECT_EQ(lecture->professorIDs(), QStringList{QString::number(teacher->id)});
+        ASSERT_EQ(lecture->sessions().size(), 3u);
+        for (const Session* session : lecture->sessions())
+            EXPECT_EQ(session->getParentLecture(), lecture);
+    }
+    for (const StudentGroup* group : readCourse->studentGroups())
+        EXPECT_EQ(group->getCourse(), readCourse);
+}
+
 TEST_F(SchoolJsonTest, TheGoldenDocumentReadsAndWritesByteIdentically)
 {
     const QByteArray golden = readFixture("school_golden.json");
