@@ -11,6 +11,10 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/fet/fet_xml_parser.h"
+#include "kt01/objects/document_validator.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
 #include "kt01/services/converters/fet_converter_service.h"
 #include "support/console_capture.h"
 
@@ -86,6 +90,26 @@ Expected expectedFrom(const FetData& data)
     return expected;
 }
 
+// The written file opened as the application opens a document keeps the years, classes and
+// every imported session with its lecture.
+void checkReadBack(const QString& output, int sessions, int groups, int years)
+{
+    const Json envelope = DocumentValidator::parseDocument(xml_import::readInputFile(output));
+    const std::unique_ptr<School> school = School::fromJson(envelope["school"]);
+    EXPECT_EQ(school->courses().size(), static_cast<std::size_t>(years));
+    EXPECT_EQ(school->studentGroups().size(), static_cast<std::size_t>(groups));
+    int lectiveSessions = 0;
+    for (const GroupLecture* lecture : school->getGroupLectures()) {
+        if (!lecture->isLective())
+            continue;
+        for (const Session* session : lecture->sessions()) {
+            EXPECT_EQ(session->getParentLecture(), lecture);
+            ++lectiveSessions;
+        }
+    }
+    EXPECT_EQ(lectiveSessions, sessions);
+}
+
 void checkFile(const QString& path, const QString& output)
 {
     SCOPED_TRACE(path.toStdString());
@@ -138,6 +162,7 @@ void checkFile(const QString& path, const QString& output)
     EXPECT_EQ(imported.classes, groups);
     EXPECT_EQ(imported.lectures, lectures);
     EXPECT_EQ(imported.optional, optional);
+    checkReadBack(output, expected.sessions, groups, static_cast<int>(yearNames.size()));
 }
 
 TEST(FetCorpusTest, EveryExampleConvertsWithoutLosingAnActivity)
