@@ -78,8 +78,8 @@ TEST(MessageIndex, ListsEveryKeyOnce)
         withValues += info.valueKinds.empty() ? 0 : 1;
         plurals += info.plural ? 1 : 0;
     }
-    EXPECT_EQ(keys.size(), 1107u);
-    EXPECT_EQ(withValues, 239);
+    EXPECT_EQ(keys.size(), 1111u);
+    EXPECT_EQ(withValues, 241);
     EXPECT_EQ(plurals, 22);
 }
 
