@@ -1,0 +1,156 @@
+#include "kt01/ui/solver/solver_progress_dialog.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+#include "kt01/ui/solver/fake_solver_run.h"
+#include "kt01/ui/support/screenshot.h"
+
+namespace kt {
+namespace {
+
+using test::FakeAccount;
+using test::FakeSolverRun;
+
+class SolverProgressDialogTest : public ::testing::Test {
+protected:
+    FakeSolverRun run;
+    FakeAccount account;
+
+    void finish(SolverSummary summary, double progress = 1.0)
+    {
+        run.solving = false;
+        run.summary = summary;
+        run.report(progress, QStringLiteral("Done"));
+    }
+};
+
+TEST_F(SolverProgressDialogTest, ARunWithoutProgressIsIndeterminate)
+{
+    run.solving = true;
+    SolverProgressDialog dialog(run, &account);
+    dialog.show();
+    EXPECT_EQ(dialog.progressBar()->maximum(), 0);
+    EXPECT_TRUE(dialog.spinner()->isVisible());
+    EXPECT_EQ(dialog.statusLabel()->text(), QStringLiteral("Starting…"));
+    EXPECT_TRUE(dialog.getBestButton()->isVisible());
+    EXPECT_TRUE(dialog.stopButton()->isVisible());
+    EXPECT_FALSE(dialog.solveAgainButton()->isVisible());
+    EXPECT_FALSE(dialog.summaryRow()->isVisible());
+
+    run.report(0.25, QStringLiteral("Searching"));
+    EXPECT_EQ(dialog.progressBar()->maximum(), 1000);
+    EXPECT_EQ(dialog.progressBar()->value(), 250);
+    EXPECT_EQ(dialog.statusLabel()->text(), QStringLiteral("Searching"));
+}
+
+TEST_F(SolverProgressDialogTest, ARunThatNeverReportedLeavesAnEmptyBar)
+{
+    SolverProgressDialog dialog(run, &account);
+    dialog.show();
+    EXPECT_EQ(dialog.progressBar()->maximum(), 1000);
+    EXPECT_EQ(dialog.progressBar()->value(), 0);
+    EXPECT_FALSE(dialog.spinner()->isVisible());
+    EXPECT_FALSE(dialog.canCloseLabel()->isVisible());
+}
+
+TEST_F(SolverProgressDialogTest, SummaryValuesAndTheirColours)
+{
+    SolverProgressDialog dialog(run, &account);
+    dialog.show();
+    finish({2, 120, 125});
+    ASSERT_TRUE(dialog.summaryRow()->isVisible());
+    EXPECT_EQ(dialog.placedValue()->text(), QStringLiteral("120/125 (96%)"));
+    EXPECT_EQ(dialog.unplacedValue()->text(), QStringLiteral("5"));
+    EXPECT_EQ(summaryValueColour(dialog.unplacedValue()), SolverProgressDialog::orange());
+    EXPECT_NE(summaryValueColour(dialog.placedValue()), SolverProgressDialog::green());
+    EXPECT_EQ(dialog.conflictsValue()->text(), QStringLiteral("2"));
+    EXPECT_NE(summaryValueColour(dialog.conflictsValue()), SolverProgressDialog::green());
+
+    finish({0, 40, 40});
+    for (const QLabel* value : {dialog.placedValue(), dialog.unplacedValue(), dialog.conflictsValue()})
+        EXPECT_EQ(summaryValueColour(value), SolverProgressDialog::green()) << value->text().toStdString();
+    EXPECT_EQ(SolverProgressDialog::placedPercentage({0, 0, 0}), 0);
+    EXPECT_EQ(SolverProgressDialog::placedPercentage({0, 1, 3}), 33);
+    EXPECT_EQ(SolverProgressDialog::placedPercentage({0, 2, 3}), 67);
+}
+
+TEST_F(SolverProgressDialogTest, MovedPlacementsAreListedAfterTheRun)
+{
+    run.moved = {{QStringLiteral("Maths 1A"), 0, 2, 3, 0}, {QStringLiteral("Art 2B"), 1, 1, -1, -1}};
+    run.solving = true;
+    SolverProgressDialog dialog(run, &account);
+    dialog.show();
+    EXPECT_FALSE(dialog.movedList()->isVisible());
+    finish({0, 10, 11});
+    ASSERT_TRUE(dialog.movedList()->isVisible());
+    EXPECT_EQ(
+        dialog.movedHeader()->text(), QStringLiteral("The solver moved these placements to fit the timetable: (2)"));
+    EXPECT_EQ(dialog.movedLines(),
+        QStringList({QStringLiteral("Maths 1A: Day 1 slot 3 → Day 4 slot 1"),
+            QStringLiteral("Art 2B: removed — couldn't fit")}));
+    EXPECT_EQ(dialog.movedList()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+TEST_F(SolverProgressDialogTest, TheClosingHintNeedsAFinishedRunAtFullProgress)
+{
+    SolverProgressDialog dialog(run, &account);
+    dialog.show();
+    finish({0, 5, 10}, 0.5);
+    EXPECT_FALSE(dialog.canCloseLabel()->isVisible());
+    finish({0, 10, 10}, 1.0);
+    EXPECT_TRUE(dialog.canCloseLabel()->isVisible());
+    run.solving = true;
+    run.notifier.notifyListeners();
+    EXPECT_FALSE(dialog.canCloseLabel()->isVisible());
+}
+
+TEST_F(SolverProgressDialogTest, GetBestKeepsTheDialogAndStopClosesIt)
+{
+    run.solving = true;
+    SolverProgressDialog dialog(run, &account);
+    dialog.show();
+    dialog.getBestButton()->click();
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.stopButton()->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(run.calls, QStringList({"best", "cancel"}));
+}
+
+TEST_F(SolverProgressDialogTest, SolveAgainUsesTheAccountOrRunsAnonymously)
+{
+    run.onRun = [](FakeSolverRun& r) {
+        r.summary = SolverSummary{0, 3, 3};
+        r.progress = 1.0;
+    };
+    {
+        SolverProgressDialog anonymous(run, nullptr);
+        anonymous.solveAgainButton()->click();
+    }
+    account.admin = true;
+    account.token = QStringLiteral("tok");
+    SolverProgressDialog dialog(run, &account);
+    dialog.show();
+    dialog.solveAgainButton()->click();
+    account.authenticated = true;
+    dialog.solveAgainButton()->click();
+    EXPECT_EQ(run.calls, QStringList({"run:user:none", "run:admin:none", "run:admin:tok"}));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.summaryRow()->isVisible());
+}
+
+TEST_F(SolverProgressDialogTest, ScreenshotOfAFinishedRun)
+{
+    run.moved = {{QStringLiteral("Maths 1A"), 0, 2, 3, 0}, {QStringLiteral("Art 2B"), 1, 1, -1, -1}};
+    SolverProgressDialog dialog(run, &account);
+    finish({1, 120, 125});
+    run.report(1.0, QStringLiteral("120 session(s) placed; 5 could not be placed."));
+    EXPECT_TRUE(test::saveScreenshot(dialog, QStringLiteral("solver_progress_dialog"), dialog.sizeHint()));
+}
+
+}  // namespace
+}  // namespace kt
