@@ -1,0 +1,135 @@
+#include "kt01/ui/toolbar/account_menu_button.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/ui/solver/account_view.h"
+#include "kt01/ui/theme/app_theme.h"
+#include "kt01/ui/theme/icons.h"
+#include "kt01/ui/toolbar/dialog_launcher.h"
+#include "kt01/utils/detached_task.h"
+
+namespace kt {
+
+namespace {
+
+constexpr int kRadius = 16;
+
+LaunchedDialog dialogOf(const QString& value)
+{
+    return value == QLatin1String("profile") ? LaunchedDialog::profile : LaunchedDialog::checkUpdates;
+}
+
+}  // namespace
+
+AccountMenuButton::AccountMenuButton(
+    AccountView* account, const DialogLauncher* launcher, ConfirmSignOut confirm, QWidget* parent)
+    : QToolButton(parent)
+    , m_account(account)
+    , m_launcher(launcher)
+    , m_confirm(std::move(confirm))
+{
+    setToolTip(appStrings()->canvasToolbarAccount());
+    setFixedSize(2 * kRadius + 4, 2 * kRadius + 4);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QToolButton::clicked, this, &AccountMenuButton::openMenu);
+    if (m_account)
+        m_subscription = m_account->changes().subscribe([this] { refresh(); });
+    refresh();
+}
+
+QString AccountMenuButton::getInitials(const QString& email)
+{
+    const QString unknown = QStringLiteral("?");
+    if (email.isEmpty())
+        return unknown;
+    const QString local = email.section(QLatin1Char('@'), 0, 0);
+    static const QRegularExpression separators(QStringLiteral("[._-]"));
+    const QStringList parts = local.split(separators);
+    if (parts.size() >= 2) {
+        if (parts[0].isEmpty() || parts[1].isEmpty())
+            return unknown;
+        return (parts[0].left(1) + parts[1].left(1)).toUpper();
+    }
+    return local.isEmpty() ? unknown : local.left(2).toUpper();
+}
+
+void AccountMenuButton::refresh()
+{
+    m_initials = getInitials(m_account ? m_account->email() : QString());
+    update();
+}
+
+void AccountMenuButton::paintEvent(QPaintEvent*)
+{
+    const AppTheme& theme = AppTheme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(QPointF(width() / 2.0 - kRadius, height() / 2.0 - kRadius), QSizeF(2 * kRadius, 2 * kRadius));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.roles.primary);
+    painter.drawEllipse(circle);
+    painter.setPen(theme.roles.onPrimary);
+    painter.setFont(TextStyles::sized(12, 700));
+    painter.drawText(circle, Qt::AlignCenter, m_initials);
+}
+
+QMenu* AccountMenuButton::buildMenu(QWidget* parent)
+{
+    const auto strings = appStrings();
+    const AppTheme& theme = AppTheme::of(this);
+    const AppColors colors = AppColors::of(this);
+    auto* menu = new QMenu(parent);
+    QAction* header = menu->addAction(m_account ? m_account->email() : QString());
+    QFont bold = TextStyles::bodyMedium();
+    bold.setBold(true);
+    header->setFont(bold);
+    header->setEnabled(false);
+    menu->addSeparator();
+    const auto entry = [&](const QString& text, const QString& icon, const QString& value, const QColor& colour) {
+        QAction* action = menu->addAction(Icons::icon(icon, 20, colour), text);
+        action->setData(value);
+        return action;
+    };
+    const QColor normal = theme.roles.onSurface;
+    for (const auto& [text, icon, value] :
+        {std::tuple{strings->canvasToolbarMyProfile(), QStringLiteral("person"), QStringLiteral("profile")},
+            std::tuple{strings->canvasToolbarCheckForUpdates(), QStringLiteral("system_update"),
+                QStringLiteral("check_updates")}}) {
+        QAction* action = entry(text, icon, value, normal);
+        if (!m_launcher || !m_launcher->canOpen(dialogOf(value))) {
+            action->setEnabled(false);
+            action->setToolTip(strings->canvasToolbarFeatureUnavailable(text));
+        }
+    }
+    menu->addSeparator();
+    entry(strings->canvasToolbarSignOut(), QStringLiteral("logout"), QStringLiteral("sign_out"), colors.danger);
+    menu->setToolTipsVisible(true);
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) { handleSelection(action->data().toString()); });
+    return menu;
+}
+
+void AccountMenuButton::handleSelection(const QString& value)
+{
+    if (value == QLatin1String("sign_out")) {
+        if (m_account && m_confirm && m_confirm(this))
+            runDetached(m_account->signOut(), QStringLiteral("AccountMenuButton.signOut"));
+        return;
+    }
+    if (value == QLatin1String("profile") || value == QLatin1String("check_updates")) {
+        if (m_launcher)
+            runDetached(m_launcher->open(dialogOf(value), window(), nullptr), QStringLiteral("AccountMenuButton.open"));
+    }
+}
+
+void AccountMenuButton::openMenu()
+{
+    QMenu* menu = buildMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu opens 48 pixels below the button's top.
+    menu->popup(mapToGlobal(QPoint(0, 48 - (height() - 2 * kRadius) / 2)));
+}
+
+}  // namespace kt

@@ -1,0 +1,55 @@
+// The account button at the right end of the toolbar: a circle with the initials of the signed-in
+// e-mail, opening a menu with the e-mail, My Profile, Check for Updates and Sign Out. Profile and
+// updates open through the dialog launcher; signing out asks first.
+#pragma once
+
+#include <functional>
+
+#include <QToolButton>
+
+#include "kt01/utils/notifier.h"
+
+class QMenu;
+
+namespace kt {
+
+class AccountView;
+class DialogLauncher;
+
+class AccountMenuButton : public QToolButton {
+    Q_OBJECT
+public:
+    // Answers the sign-out question: true to sign out.
+    using ConfirmSignOut = std::function<bool(QWidget* parent)>;
+
+    // `account` and `launcher` may be null. Neither is owned.
+    AccountMenuButton(
+        AccountView* account, const DialogLauncher* launcher, ConfirmSignOut confirm, QWidget* parent = nullptr);
+
+    // The avatar text of an e-mail: "?" for none; the first letters of the first two parts of the
+    // name before the at sign (split at ".", "_" and "-"), or the first two letters of a name in one
+    // part; upper-cased. "?" when one of those parts is empty.
+    static QString getInitials(const QString& email);
+
+    QString initials() const { return m_initials; }
+    // The menu (owned by the caller); its actions carry the values "profile", "check_updates" and
+    // "sign_out" as data.
+    QMenu* buildMenu(QWidget* parent);
+    // Runs the entry of a value.
+    void handleSelection(const QString& value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    void openMenu();
+
+    AccountView* m_account;
+    const DialogLauncher* m_launcher;
+    ConfirmSignOut m_confirm;
+    Subscription m_subscription;
+    QString m_initials;
+};
+
+}  // namespace kt

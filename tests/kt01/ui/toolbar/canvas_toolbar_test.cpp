@@ -1,0 +1,536 @@
+#include "kt01/ui/toolbar/canvas_toolbar.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "kt01/objects/professor.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/solver_cpsat/wait_for_task.h"
+#include "kt01/ui/support/screenshot.h"
+#include "kt01/ui/toolbar/account_menu_button.h"
+#include "kt01/ui/toolbar/dialog_launcher.h"
+#include "kt01/ui/toolbar/fake_toolbar_workspace.h"
+#include "kt01/ui/toolbar/message_bell_button.h"
+#include "kt01/ui/toolbar/offline_indicator.h"
+#include "kt01/ui/welcome/file_dialogs.h"
+#include "kt01/validation/validation_registry.h"
+#include "support/console_capture.h"
+
+namespace kt {
+namespace {
+
+using Command = CanvasToolbar::Command;
+using test::FakeAccount;
+using test::FakeSolverRun;
+using test::FakeToolbarWorkspace;
+using test::waitForTask;
+
+// A check that finds a fixed number of warnings about the school.
+class CountingCheck : public ValidationCheck {
+public:
+    explicit CountingCheck(int count)
+        : m_count(count)
+    {
+    }
+    QString name() const override { return QStringLiteral("CountingCheck"); }
+    QString description() const override { return QStringLiteral("Finds a fixed number of problems."); }
+    std::vector<TimetableProblem> check(KTObject&, DataEnvironment&) override
+    {
+        std::vector<TimetableProblem> found;
+        for (int i = 0; i < m_count; ++i)
+            found.emplace_back(QStringLiteral("Finding %1").arg(i), QString(), nullptr,
+                TimetableProblem::Options{ProblemType::none, ProblemSeverity::warning});
+        return found;
+    }
+
+private:
+    int m_count;
+};
+
+class CanvasToolbarTest : public ::testing::Test {
+protected:
+    CanvasToolbarTest()
+    {
+        dialogs.askApplyScope = [this](QWidget*, const std::vector<StudentGroup*>& groups,
+                                    const std::vector<Professor*>& professors) {
+            askedGroups = int(groups.size());
+            askedProfessors = int(professors.size());
+            return scopeAnswer;
+        };
+        dialogs.showSolverProgress = [this](QWidget*, SolverRunView&, AccountView*) { ++progressDialogs; };
+        dialogs.showCourseWizard = [this](QWidget*, DataEnvironment&, MessagesPanel&) { ++wizards; };
+        dialogs.showCloudImport = [this](QWidget*, const QString& token, ToolbarWorkspace&) { cloudTokens << token; };
+        dialogs.confirmSignOut = [this](QWidget*) { return confirmSignOut; };
+    }
+    ~CanvasToolbarTest() override { ValidationSetup::configure(); }
+
+    CanvasToolbar& toolbar()
+    {
+        if (!m_toolbar) {
+            m_toolbar = std::make_unique<CanvasToolbar>(workspace, &account, &launcher, dialogs);
+            m_toolbar->resize(1400, CanvasToolbar::kHeight);
+            m_toolbar->show();
+        }
+        return *m_toolbar;
+    }
+    bool enabled(Command command) { return toolbar().button(command)->isEnabled(); }
+    // Replaces the checks by one that finds `count` warnings.
+    static void findProblems(int count)
+    {
+        ValidationRegistry::instance().clear();
+        ValidationRegistry::instance().registerCheck(ValidationKind::school, std::make_shared<CountingCheck>(count));
+    }
+
+    FakeToolbarWorkspace workspace;
+    FakeAccount account;
+    DialogLauncher launcher;
+    CanvasToolbar::Dialogs dialogs;
+    std::optional<ApplyScopeResult> scopeAnswer;
+    int askedGroups = -1;
+    int askedProfessors = -1;
+    int progressDialogs = 0;
+    int wizards = 0;
+    QStringList cloudTokens;
+    bool confirmSignOut = false;
+    std::unique_ptr<CanvasToolbar> m_toolbar;
+};
+
+struct EnableCase {
+    const char* name;
+    std::function<void(FakeToolbarWorkspace&)> setup;
+    std::vector<Command> enabled;
+};
+
+TEST_F(CanvasToolbarTest, EnableMatrix)
+{
+    const std::vector<Command> all = {Command::save, Command::saveAs, Command::newDocument, Command::open,
+        Command::check, Command::solve, Command::apply, Command::discard, Command::wizard, Command::duplicate,
+        Command::columns, Command::rows, Command::grid};
+    const auto validated = [](FakeToolbarWorkspace& w) {
+        DataEnvironment& document = w.addDocument(QStringLiteral("/data/a.ktt"));
+        document.setProblems({});
+        return &document;
+    };
+    const EnableCase cases[] = {
+        {"no document", [](FakeToolbarWorkspace&) {}, {Command::newDocument, Command::open}},
+        {"unchecked document has an error",
+            [](FakeToolbarWorkspace& w) { w.addDocument(QStringLiteral("/data/a.ktt")); },
+            {Command::save, Command::saveAs, Command::newDocument, Command::open, Command::check, Command::wizard}},
+        {"checked document", [&](FakeToolbarWorkspace& w) { validated(w); },
+            {Command::save, Command::saveAs, Command::newDocument, Command::open, Command::check, Command::solve,
+                Command::wizard}},
+        {"solving", [&](FakeToolbarWorkspace& w) { w.solverOf(*validated(w)).solving = true; },
+            {Command::save, Command::saveAs, Command::newDocument, Command::open, Command::check, Command::wizard}},
+        {"pending solution", [&](FakeToolbarWorkspace& w) { w.solverOf(*validated(w)).pending = true; },
+            {Command::save, Command::saveAs, Command::newDocument, Command::open, Command::check, Command::solve,
+                Command::apply, Command::discard, Command::wizard}},
+        {"one window",
+            [&](FakeToolbarWorkspace& w) {
+                w.manager.setCanvasSize(QSizeF(1200, 800));
+                w.addWindow(*validated(w));
+            },
+            {Command::save, Command::saveAs, Command::newDocument, Command::open, Command::check, Command::solve,
+                Command::wizard, Command::duplicate}},
+        {"two windows on a compact canvas",
+            [&](FakeToolbarWorkspace& w) {
+                w.manager.setCanvasSize(QSizeF(999, 800));
+                DataEnvironment* document = validated(w);
+                w.addWindow(*document);
+                w.addWindow(*document);
+            },
+            {Command::save, Command::saveAs, Command::newDocument, Command::open, Command::check, Command::solve,
+                Command::wizard, Command::columns, Command::rows, Command::grid}},
+    };
+    for (const EnableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeToolbarWorkspace local;
+        c.setup(local);
+        CanvasToolbar bar(local, &account, &launcher, dialogs);
+        for (Command command : all) {
+            const bool expected = std::find(c.enabled.begin(), c.enabled.end(), command) != c.enabled.end();
+            EXPECT_EQ(bar.button(command)->isEnabled(), expected) << bar.button(command)->text().toStdString();
+        }
+    }
+}
+
+TEST_F(CanvasToolbarTest, ButtonsFollowTheDocumentAsItChanges)
+{
+    DataEnvironment& document = workspace.addDocument(QStringLiteral("/data/a.ktt"));
+    EXPECT_FALSE(enabled(Command::solve));
+    document.setProblems({});
+    document.notifyListeners();
+    EXPECT_TRUE(enabled(Command::solve));
+    FakeSolverRun& solver = workspace.solverOf(document);
+    solver.solving = true;
+    solver.notifier.notifyListeners();
+    EXPECT_FALSE(enabled(Command::solve));
+    workspace.active = nullptr;
+    workspace.notifier.notifyListeners();
+    EXPECT_FALSE(enabled(Command::save));
+}
+
+TEST_F(CanvasToolbarTest, LaunchedDialogsAreDisabledWithATooltipUntilRegistered)
+{
+    workspace.addDocument(QStringLiteral("/data/a.ktt"));
+    EXPECT_FALSE(enabled(Command::import));
+    EXPECT_EQ(toolbar().button(Command::import)->toolTip(), QStringLiteral("Import Brevant Data (not available yet)"));
+    EXPECT_FALSE(enabled(Command::reports));
+
+    QStringList opened;
+    launcher.registerDialog(LaunchedDialog::exportDialog, [&](QWidget*, DataEnvironment* document) -> QCoro::Task<> {
+        opened << QStringLiteral("export:") + document->filePath();
+        co_return;
+    });
+    toolbar().rebuild();
+    EXPECT_TRUE(enabled(Command::reports));
+    EXPECT_EQ(toolbar().button(Command::reports)->toolTip(), QStringLiteral("Reports & Exports"));
+    waitForTask(toolbar().openExportDialog());
+    EXPECT_EQ(opened, QStringList({"export:/data/a.ktt"}));
+}
+
+TEST_F(CanvasToolbarTest, TooltipsNameCtrl)
+{
+    EXPECT_EQ(toolbar().button(Command::save)->toolTip(), QStringLiteral("Save (Ctrl+S)"));
+    EXPECT_EQ(toolbar().button(Command::saveAs)->toolTip(), QStringLiteral("Save As (Ctrl+Shift+S)"));
+}
+
+TEST_F(CanvasToolbarTest, LabelsAppearFrom1240Pixels)
+{
+    toolbar().resize(1239, CanvasToolbar::kHeight);
+    EXPECT_FALSE(toolbar().isWide());
+    EXPECT_EQ(toolbar().button(Command::open)->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    toolbar().resize(1240, CanvasToolbar::kHeight);
+    EXPECT_TRUE(toolbar().isWide());
+    EXPECT_EQ(toolbar().button(Command::open)->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(toolbar().button(Command::solve)->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(toolbar().height(), 48);
+}
+
+TEST_F(CanvasToolbarTest, CloudImportOnlyForAdministratorsAndAlwaysIconOnly)
+{
+    EXPECT_EQ(toolbar().button(Command::cloudImport), nullptr);
+    account.admin = true;
+    account.authenticated = true;
+    account.token = QStringLiteral("tok");
+    account.notifier.notifyListeners();
+    QToolButton* cloud = toolbar().button(Command::cloudImport);
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_FALSE(cloud->isHidden());
+    EXPECT_TRUE(toolbar().isWide());
+    EXPECT_EQ(cloud->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    cloud->click();
+    EXPECT_EQ(cloudTokens, QStringList({"tok"}));
+}
+
+TEST_F(CanvasToolbarTest, SaveOfAnUntitledDocumentGoesThroughSaveAs)
+{
+    workspace.addDocument(QDir::temp().filePath(QStringLiteral("untitled_1.ktt")));
+    waitForTask(toolbar().saveDocument());
+    EXPECT_EQ(workspace.calls, QStringList({"saveAs"}));
+}
+
+TEST_F(CanvasToolbarTest, SaveWritesTheFileAndColoursTheButtonWhileDirty)
+{
+    // Outside the temporary directory, where documents count as untitled.
+    QTemporaryDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/toolbar-save-XXXXXX"));
+    DataEnvironment& document = workspace.addDocument(folder.filePath(QStringLiteral("school.ktt")));
+    document.markAsChanged();
+    document.notifyListeners();
+    const QImage dirty = toolbar().button(Command::save)->icon().pixmap(20).toImage();
+    waitForTask(toolbar().saveDocument());
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("school.ktt"))));
+    EXPECT_EQ(workspace.messageTexts(), QStringList({"success: Saved: school.ktt"}));
+    EXPECT_FALSE(document.hasUnsavedChanges());
+    document.notifyListeners();
+    EXPECT_NE(toolbar().button(Command::save)->icon().pixmap(20).toImage(), dirty);
+}
+
+TEST_F(CanvasToolbarTest, ASaveWithoutDocumentWarns)
+{
+    waitForTask(toolbar().saveDocument());
+    EXPECT_EQ(workspace.messageTexts(),
+        QStringList({"warning: No active document | Please open or create a document first"}));
+}
+
+TEST_F(CanvasToolbarTest, NewDocumentIsUntitledInTheTemporaryFolder)
+{
+    waitForTask(toolbar().createNewDocument());
+    ASSERT_EQ(workspace.documents.size(), 1u);
+    const QString path = workspace.documents[0]->filePath();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("untitled_")));
+    EXPECT_TRUE(workspace.documents[0]->isTemporaryFilePath());
+    EXPECT_EQ(workspace.calls, QStringList({"create:New School", "window:maximised"}));
+    EXPECT_EQ(workspace.messageTexts(), QStringList({"success: Created new document: " + QFileInfo(path).fileName()}));
+}
+
+TEST_F(CanvasToolbarTest, OpeningAnOpenFileSaysSoAndCreatesNoWindow)
+{
+    workspace.addDocument(QStringLiteral("/data/a.ktt"));
+    ScriptedFileDialogs files;
+    files.answers = {QStringLiteral("/data/a.ktt"), QStringLiteral("/data/b.ktt"), std::nullopt};
+    FileDialogs* previous = FileDialogs::setCurrent(&files);
+    waitForTask(toolbar().openFile());
+    EXPECT_EQ(workspace.messageTexts(), QStringList({"info: File is already open"}));
+    EXPECT_TRUE(workspace.calls.isEmpty());
+    waitForTask(toolbar().openFile());
+    EXPECT_EQ(workspace.calls, QStringList({"open:b.ktt", "promptForRestore", "window:maximised"}));
+    EXPECT_EQ(workspace.messageTexts().last(), QStringLiteral("success: Opened: b.ktt"));
+    waitForTask(toolbar().openFile());
+    EXPECT_EQ(workspace.calls.size(), 3);
+    FileDialogs::setCurrent(previous);
+}
+
+TEST_F(CanvasToolbarTest, ChecksCountProblemsAndDriveTheRecheck)
+{
+    DataEnvironment& document = workspace.addDocument(QStringLiteral("/data/a.ktt"));
+    struct Step {
+        int problems;
+        const char* message;
+        bool autoValidating;
+    };
+    const Step steps[] = {
+        {1, "warning: Found 1 problem.", true},
+        {3, "warning: Found 3 problems.", true},
+        {0, "success: No problems found.", false},
+    };
+    for (const Step& step : steps) {
+        findProblems(step.problems);
+        waitForTask(toolbar().runValidation());
+        EXPECT_EQ(workspace.messageTexts().last(), QString::fromUtf8(step.message));
+        EXPECT_EQ(document.isAutoValidating(), step.autoValidating) << step.problems;
+    }
+}
+
+TEST_F(CanvasToolbarTest, SolveShowsTheProgressAndReportsTheOutcome)
+{
+    DataEnvironment& document = workspace.addDocument(QStringLiteral("/data/a.ktt"));
+    FakeSolverRun& solver = workspace.solverOf(document);
+    account.admin = true;
+    account.token = QStringLiteral("tok");
+    solver.onRun = [](FakeSolverRun& run) {
+        run.status = QStringLiteral("12 placed.");
+        run.pending = true;
+    };
+    waitForTask(toolbar().runSolver());
+    EXPECT_EQ(progressDialogs, 1);
+    EXPECT_EQ(solver.calls, QStringList({"run:admin:none"}));
+    EXPECT_EQ(workspace.messageTexts().last(),
+        QStringLiteral(
+            "success: Solver finished | 12 placed. Review the pending solution and click Apply or Discard."));
+
+    account.authenticated = true;
+    solver.onRun = [](FakeSolverRun& run) {
+        run.status = QStringLiteral("Nothing to place.");
+        run.pending = false;
+    };
+    waitForTask(toolbar().runSolver());
+    EXPECT_EQ(solver.calls.last(), QStringLiteral("run:admin:tok"));
+    EXPECT_EQ(workspace.messageTexts().last(), QStringLiteral("info: Nothing to place."));
+
+    solver.onRun = [](FakeSolverRun& run) { run.status = QStringLiteral("Error: no time collection"); };
+    waitForTask(toolbar().runSolver());
+    EXPECT_EQ(workspace.messageTexts().last(), QStringLiteral("error: Error: no time collection"));
+}
+
+TEST_F(CanvasToolbarTest, ApplyPassesTheScopeAndCancelChangesNothing)
+{
+    DataEnvironment& document = workspace.addDocument(QStringLiteral("/data/a.ktt"));
+    document.school().addProfessor(std::make_unique<Professor>(QStringLiteral("Ada")));
+    FakeSolverRun& solver = workspace.solverOf(document);
+    solver.pending = true;
+
+    toolbar().applySolution();
+    EXPECT_EQ(askedProfessors, 1);
+    EXPECT_EQ(askedGroups, int(document.school().studentGroups().size()));
+    EXPECT_TRUE(solver.calls.isEmpty());
+    EXPECT_TRUE(solver.pending);
+
+    scopeAnswer = ApplyScopeResult{false, {QStringLiteral("7")}, {QStringLiteral("3"), QStringLiteral("4")}};
+    toolbar().applySolution();
+    EXPECT_EQ(solver.calls, QStringList({"apply:7|3,4"}));
+
+    solver.pending = true;
+    scopeAnswer = ApplyScopeResult{true, {QStringLiteral("7")}, {}};
+    toolbar().applySolution();
+    EXPECT_EQ(solver.calls.last(), QStringLiteral("apply:all"));
+
+    solver.pending = true;
+    solver.notifier.notifyListeners();
+    toolbar().button(Command::discard)->click();
+    EXPECT_EQ(solver.calls.last(), QStringLiteral("discard"));
+}
+
+TEST_F(CanvasToolbarTest, DuplicateCopiesTheConfigurationAndReportsTheLimit)
+{
+    DataEnvironment& document = workspace.addDocument(QStringLiteral("/data/a.ktt"));
+    workspace.addWindow(document, Json::parse(R"({"tab":2})"));
+    waitForTask(toolbar().duplicateWindow());
+    EXPECT_EQ(workspace.calls, QStringList({R"(window:{"tab":2})"}));
+    EXPECT_EQ(workspace.messageTexts().last(), QStringLiteral("success: Window duplicated"));
+
+    workspace.failWindows = true;
+    test::ConsoleCapture console;
+    waitForTask(toolbar().duplicateWindow());
+    EXPECT_EQ(workspace.messageTexts().last(),
+        QStringLiteral("error: Error duplicating window | Maximum 5 windows per document"));
+    EXPECT_TRUE(console.contains(QStringLiteral("CanvasToolbar: Error duplicating window: Maximum 5 windows")));
+}
+
+TEST_F(CanvasToolbarTest, ArrangementsReportWhatTheyDid)
+{
+    DataEnvironment& document = workspace.addDocument(QStringLiteral("/data/a.ktt"));
+    workspace.manager.setCanvasSize(QSizeF(1200, 800));
+    workspace.addWindow(document);
+    workspace.addWindow(document);
+    toolbar().button(Command::columns)->click();
+    toolbar().button(Command::rows)->click();
+    toolbar().button(Command::grid)->click();
+    EXPECT_EQ(workspace.messageTexts(),
+        QStringList({"info: Windows distributed horizontally", "info: Windows distributed vertically",
+            "info: Windows distributed in grid"}));
+}
+
+TEST_F(CanvasToolbarTest, CourseWizardNeedsADocument)
+{
+    toolbar().openCourseWizard();
+    EXPECT_EQ(wizards, 0);
+    workspace.addDocument(QStringLiteral("/data/a.ktt"));
+    toolbar().button(Command::wizard)->click();
+    EXPECT_EQ(wizards, 1);
+}
+
+TEST_F(CanvasToolbarTest, TheOfflinePillFollowsTheConnection)
+{
+    EXPECT_FALSE(toolbar().offlineIndicator()->showsOffline());
+    account.online = false;
+    account.notifier.notifyListeners();
+    EXPECT_TRUE(toolbar().offlineIndicator()->showsOffline());
+    EXPECT_FALSE(toolbar().offlineIndicator()->isHidden());
+}
+
+TEST_F(CanvasToolbarTest, SignOutOnlyAfterConfirmation)
+{
+    account.authenticated = true;
+    toolbar().accountButton()->handleSelection(QStringLiteral("sign_out"));
+    EXPECT_EQ(account.signOuts, 0);
+    confirmSignOut = true;
+    toolbar().accountButton()->handleSelection(QStringLiteral("sign_out"));
+    EXPECT_EQ(account.signOuts, 1);
+}
+
+TEST(AccountInitials, FromTheEmail)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"first.last@example.org", "FL"},
+        {"solo@example.org", "SO"},
+        {"x@example.org", "X"},
+        {"", "?"},
+        {".x@example.org", "?"},
+        {"_x@example.org", "?"},
+        {"@example.org", "?"},
+        {"anna-maria_b@example.org", "AM"},
+        {"no-at-sign", "NA"},
+    };
+    for (const auto& [email, initials] : cases)
+        EXPECT_EQ(AccountMenuButton::getInitials(QString::fromUtf8(email)), QString::fromUtf8(initials)) << email;
+}
+
+TEST(MessageBell, CountsNewMessagesAndListsTheRecentOnes)
+{
+    ManualClock clock;
+    ScopedClock scoped(clock);
+    MessagesPanel panel;
+    panel.showInfo(QStringLiteral("old"));
+    MessageBellButton bell(&panel, false);
+    EXPECT_EQ(bell.unreadCount(), 0);
+    EXPECT_TRUE(bell.badge()->isHidden());
+
+    panel.showSuccess(QStringLiteral("one"));
+    EXPECT_EQ(bell.unreadCount(), 1);
+    EXPECT_FALSE(bell.badge()->isHidden());
+    EXPECT_EQ(bell.badge()->text(), QStringLiteral("1"));
+
+    bell.openHistory();
+    EXPECT_EQ(bell.unreadCount(), 0);
+
+    // Dismissed messages move to the history: listed once, newest first, at most 15.
+    for (int i = 0; i < 20; ++i)
+        panel.showWarning(QStringLiteral("w%1").arg(i));
+    EXPECT_EQ(bell.unreadCount(), 20);
+    clock.advance(std::chrono::seconds(6));
+    const std::vector<UserMessage> recent = bell.recent();
+    ASSERT_EQ(recent.size(), 15u);
+    EXPECT_EQ(recent.front().title(), QStringLiteral("w19"));
+    QSet<QString> ids;
+    for (const UserMessage& message : recent)
+        ids.insert(message.id());
+    EXPECT_EQ(ids.size(), 15);
+
+    MessagesPanel other;
+    other.showError(QStringLiteral("elsewhere"));
+    bell.setPanel(&other);
+    EXPECT_EQ(bell.unreadCount(), 20);
+    other.showError(QStringLiteral("new there"));
+    EXPECT_EQ(bell.unreadCount(), 21);
+    panel.showInfo(QStringLiteral("not heard"));
+    EXPECT_EQ(bell.unreadCount(), 21);
+}
+
+TEST(MessageBell, AnEmptyHistorySaysSo)
+{
+    MessagesPanel panel;
+    MessageBellButton bell(&panel, true);
+    std::unique_ptr<QMenu> menu(bell.buildHistoryMenu(nullptr));
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("No recent messages"));
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+}
+
+TEST_F(CanvasToolbarTest, ToolbarIconsAreGlyphsOfTheShippedFont)
+{
+    for (QToolButton* button : toolbar().findChildren<QToolButton*>()) {
+        const QImage image = button->icon().pixmap(20).toImage();
+        if (button == toolbar().bell() || button == toolbar().accountButton())
+            continue;
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                inked += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        }
+        // A ligature the font knows fills part of the square; an unknown name draws tiny letters
+        // clipped at the edges, or nothing.
+        EXPECT_GT(inked, 20) << button->text().toStdString();
+    }
+}
+
+TEST_F(CanvasToolbarTest, Screenshots)
+{
+    DataEnvironment& document = workspace.addDocument(QStringLiteral("/data/North School.ktt"));
+    document.setProblems({});
+    document.markAsChanged();
+    workspace.manager.setCanvasSize(QSizeF(1400, 900));
+    workspace.addWindow(document);
+    workspace.addWindow(document);
+    workspace.solverOf(document).pending = true;
+    account.admin = true;
+    account.online = false;
+    account.mail = QStringLiteral("first.last@example.org");
+    account.notifier.notifyListeners();
+    workspace.messages.showInfo(QStringLiteral("Opened"));
+    toolbar();
+    workspace.messages.showWarning(QStringLiteral("Found 3 problems."));
+    workspace.messages.showSuccess(QStringLiteral("Saved"));
+    EXPECT_EQ(toolbar().bell()->unreadCount(), 2);
+    ASSERT_TRUE(test::saveScreenshot(toolbar(), QStringLiteral("canvas_toolbar_wide"), QSize(1400, 48)));
+    EXPECT_TRUE(toolbar().isWide());
+    ASSERT_TRUE(test::saveScreenshot(toolbar(), QStringLiteral("canvas_toolbar_narrow"), QSize(1000, 48)));
+    EXPECT_FALSE(toolbar().isWide());
+}
+
+}  // namespace
+}  // namespace kt
