@@ -109,12 +109,12 @@ EditOutcome FixSessionsModel::freeRemove(Session& session)
     return editSession(session, change, QStringLiteral("Session %1 unplaced/removed").arg(session.id));
 }
 
-BulkOutcome FixSessionsModel::freeRemoveAll(FreeRemoveChoice choice)
+BulkOutcome FixSessionsModel::freeRemoveAll(BulkFreeMode choice)
 {
     BulkOutcome outcome;
     const std::vector<Session*> sessions = _entitySessions();
     for (Session* session : sessions) {
-        if (choice == FreeRemoveChoice::remove) {
+        if (choice == BulkFreeMode::remove) {
             session->setLocation(-1, -1);
             session->setStatus(SessionStatus::free);
             session->setAssignedRoom(nullptr);
@@ -130,7 +130,7 @@ BulkOutcome FixSessionsModel::freeRemoveAll(FreeRemoveChoice choice)
     if (m_selectedSessionId
         && std::find(outcome.changedIds.begin(), outcome.changedIds.end(), *m_selectedSessionId)
             != outcome.changedIds.end()
-        && choice == FreeRemoveChoice::remove)
+        && choice == BulkFreeMode::remove)
         m_selectedSessionId.reset();
     _refreshSessions();
     notifyChanged();

@@ -88,14 +88,11 @@ Session* FixSessionsModel::selectedSession() const
 void FixSessionsModel::setDraggingSession(Session* session)
 {
     m_draggingSession = session;
-    notifyChanged();
 }
 
 void FixSessionsModel::setWishSession(Session* session)
 {
     m_wishSession = session;
-    _refreshSessions();
-    notifyChanged();
 }
 
 void FixSessionsModel::notifyChanged()

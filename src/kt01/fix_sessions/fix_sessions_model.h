@@ -42,7 +42,7 @@ struct EditOutcome {
 };
 
 // The two answers of the free/remove dialog.
-enum class FreeRemoveChoice { remove, free };
+enum class BulkFreeMode { remove, free };
 
 // The result of a bulk free/remove or copy: the sessions changed and the numbers to show.
 struct BulkOutcome {
@@ -83,6 +83,8 @@ public:
     Session* selectedSession() const;
     Session* draggingSession() const { return m_draggingSession; }
     Session* wishSession() const { return m_wishSession; }
+    // Neither refreshes the lists nor calls the changed callback: a drag or a press must not
+    // rebuild the widget that is being dragged or pressed; the widgets repaint what depends on them.
     void setDraggingSession(Session* session);
     void setWishSession(Session* session);
     const std::map<qint64, GroupMultiLecture*>& multiLectureOfSession() const { return m_multiLectureOfSession; }
@@ -160,7 +162,7 @@ public:
     EditOutcome fix(Session& session);
     EditOutcome unfix(Session& session);
     EditOutcome freeRemove(Session& session);
-    BulkOutcome freeRemoveAll(FreeRemoveChoice choice);
+    BulkOutcome freeRemoveAll(BulkFreeMode choice);
     // Student groups other than the entity and not of kind diversification, in school order.
     std::vector<KTObject*> copyCandidates() const;
     BulkOutcome copyTimetableFrom(KTObject& sourceGroup);

@@ -518,7 +518,7 @@ TEST_F(FixSessionsEdits, BulkFreeAndRemoveLeaveLockedSessionsAlone)
     ASSERT_EQ(lunch->getStatus(), SessionStatus::locked);
     auto model = modelFor(*groupA);
 
-    const BulkOutcome freed = model->freeRemoveAll(FreeRemoveChoice::free);
+    const BulkOutcome freed = model->freeRemoveAll(BulkFreeMode::free);
     EXPECT_EQ(mathsA.day, 0);
     EXPECT_EQ(mathsA.getStatus(), SessionStatus::free);
     EXPECT_EQ(physicsA.getRoom(), r1);
@@ -526,7 +526,7 @@ TEST_F(FixSessionsEdits, BulkFreeAndRemoveLeaveLockedSessionsAlone)
     EXPECT_EQ(freed.message, QStringLiteral("%1 session(s) updated.").arg(freed.changedIds.size()));
     EXPECT_EQ(std::count(freed.changedIds.begin(), freed.changedIds.end(), lunch->id), 0);
 
-    const BulkOutcome removed = model->freeRemoveAll(FreeRemoveChoice::remove);
+    const BulkOutcome removed = model->freeRemoveAll(BulkFreeMode::remove);
     EXPECT_FALSE(mathsA.isScheduled());
     EXPECT_EQ(physicsA.getRoom(), nullptr);
     EXPECT_TRUE(lunch->isScheduled());
