@@ -1,0 +1,684 @@
+#include "kt01/ui/fix_sessions/fix_sessions_grid.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+
+#include "generated/messages.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/meeting_session.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/time/combined_wisher.h"
+#include "kt01/time/time_collection.h"
+#include "kt01/ui/fix_sessions/fix_sessions_panel.h"
+#include "kt01/ui/panels/panel_style.h"
+#include "kt01/ui/theme/app_colors.h"
+#include "kt01/ui/theme/icons.h"
+#include "kt01/ui/timetable/session_boxes.h"
+#include "kt01/ui/timetable/time_table_grid_painter.h"
+
+namespace kt {
+
+namespace {
+
+using C = FixSessionsGridConstants;
+
+constexpr int kDoubleTapMs = 400;
+constexpr QRgb kRefusedGrey = 0xFF9E9E9E;
+constexpr QRgb kPreviewBlue = 0xFF2196F3;
+
+bool isPinnedForDrag(SessionStatus status)
+{
+    return status == SessionStatus::fixed || status == SessionStatus::locked || status == SessionStatus::autolocated;
+}
+
+// The glyphs of the grid's controls, by their names in the icon font.
+const QString kComfortableIcon = QStringLiteral("view_agenda");
+const QString kCompactIcon = QStringLiteral("view_headline");
+
+int px(double value)
+{
+    return static_cast<int>(std::lround(value));
+}
+
+// The day names across the top, each cell exactly one column wide.
+class DayHeaderRow : public QWidget {
+public:
+    DayHeaderRow(QStringList labels, double columnWidth)
+        : m_labels(std::move(labels))
+        , m_columnWidth(columnWidth)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppColors colors = AppColors::of(this);
+        QPainter painter(this);
+        QFont font = painter.font();
+        font.setPixelSize(12);
+        painter.setFont(font);
+        for (int day = 0; day < m_labels.size(); ++day) {
+            const QRectF cell(day * m_columnWidth, 0, m_columnWidth, C::kHeaderHeight);
+            painter.setPen(colors.border);
+            painter.drawLine(cell.topLeft(), cell.bottomLeft());
+            painter.drawLine(QPointF(cell.left(), cell.bottom() - 0.5), QPointF(cell.right(), cell.bottom() - 0.5));
+            painter.setPen(colors.textPrimary);
+            painter.drawText(cell, Qt::AlignCenter, m_labels[day]);
+        }
+    }
+
+private:
+    QStringList m_labels;
+    double m_columnWidth;
+};
+
+// The time column beside the body.
+class TimeRuler : public QWidget {
+public:
+    TimeRuler(const TimeCollection& collection, double pixelsPerMinute, double gridStart)
+        : m_collection(collection)
+        , m_pixelsPerMinute(pixelsPerMinute)
+        , m_gridStart(gridStart)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppColors colors = AppColors::of(this);
+        QPainter painter(this);
+        TimeColumnPainter(m_collection, m_pixelsPerMinute, colors.border, colors.textSecondary, m_gridStart)
+            .paint(painter, QSizeF(size()));
+    }
+
+private:
+    const TimeCollection& m_collection;
+    double m_pixelsPerMinute;
+    double m_gridStart;
+};
+
+// The body's background: the grid lines, and the wishes of the pressed or dragged session.
+class GridBackground : public QWidget {
+public:
+    GridBackground(FixSessionsPanel& panel, const GridMetrics& metrics)
+        : m_panel(panel)
+        , m_metrics(metrics)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppColors colors = AppColors::of(this);
+        QPainter painter(this);
+        painter.fillRect(rect(), colors.surface);
+        TimeCollection* collection = m_panel.model().timeCollection();
+        if (!collection)
+            return;
+        paintBreaks(painter, *collection, colors);
+        paintWishes(painter, *collection);
+        painter.setPen(colors.border);
+        for (int day = 0; day <= m_metrics.dayCount; ++day)
+            painter.drawLine(QPointF(day * m_metrics.columnWidth, 0), QPointF(day * m_metrics.columnWidth, height()));
+        for (const KTInterval* slot : collection->getTimeSlotsForDay(0)) {
+            const double y = (slot->getEndMinutes() - m_metrics.gridStart) * m_metrics.pixelsPerMinute;
+            painter.drawLine(QPointF(0, y), QPointF(width(), y));
+        }
+    }
+
+private:
+    // The cell of the day and slot, at its wall-clock minutes.
+    QRectF slotRect(const TimeCollection& collection, int day, int slot) const
+    {
+        const KTInterval& interval = collection.getInterval(day, slot);
+        return QRectF(day * m_metrics.columnWidth,
+            (interval.getStartMinutes() - m_metrics.gridStart) * m_metrics.pixelsPerMinute, m_metrics.columnWidth,
+            interval.getDurationMinutes() * m_metrics.pixelsPerMinute);
+    }
+
+    // Break and lunch slots are shaded, so the user sees where sessions are cut or cannot go.
+    void paintBreaks(QPainter& painter, const TimeCollection& collection, const AppColors& colors)
+    {
+        QColor shade = colors.surfaceMuted;
+        for (int day = 0; day < collection.getDays(); ++day) {
+            for (int slot = 0; slot < collection.getNumSlots(day); ++slot) {
+                if (collection.getSlotType(day, slot) == TimeCollection::kClassSlot)
+                    continue;
+                painter.fillRect(slotRect(collection, day, slot), shade);
+            }
+        }
+    }
+
+    void paintWishes(QPainter& painter, TimeCollection& collection)
+    {
+        FixSessionsModel& model = m_panel.model();
+        Session* session = model.draggingSession() ? model.draggingSession() : model.wishSession();
+        if (!session)
+            return;
+        CombinedWisher wisher(*session, &collection, &model.school());
+        for (int day = 0; day < collection.getDays(); ++day) {
+            for (int slot = 0; slot < collection.getNumSlots(day); ++slot) {
+                int wish = 0;
+                try {
+                    wish = wisher.getWish(day, slot);
+                } catch (const std::exception&) {
+                }
+                QColor fill;
+                if (wish == 1)
+                    fill = QColor(0xFF, 0xC1, 0x07, 70);
+                else if (wish == 2)
+                    fill = QColor(0xE5, 0x39, 0x35, 70);
+                else if (wish >= 3)
+                    fill = QColor(0x75, 0x75, 0x75, 70);
+                else
+                    fill = QColor(0x43, 0xA0, 0x47, 30);
+                painter.fillRect(slotRect(collection, day, slot), fill);
+            }
+        }
+    }
+
+    FixSessionsPanel& m_panel;
+    GridMetrics m_metrics;
+};
+
+}  // namespace
+
+// ---- Drop cells ----
+
+DropCell::DropCell(FixSessionsPanel& panel, int day, int slot, QWidget* parent)
+    : QWidget(parent)
+    , m_panel(panel)
+    , m_day(day)
+    , m_slot(slot)
+{
+    setAcceptDrops(true);
+}
+
+void DropCell::updateLook()
+{
+    FixSessionsModel& model = m_panel.model();
+    Session* hovering = m_hoveringId ? model.findShownSession(m_hoveringId) : nullptr;
+    Session* dragged = hovering ? hovering : model.draggingSession();
+    if (dragged && !model._diverAllows(*dragged, m_day, m_slot))
+        m_look = Look::refused;
+    else if (hovering)
+        m_look = Look::preview;
+    else
+        m_look = Look::idle;
+    // A refused cell lets the pointer through.
+    setAttribute(Qt::WA_TransparentForMouseEvents, m_look == Look::refused);
+    update();
+}
+
+void DropCell::paintEvent(QPaintEvent*)
+{
+    if (m_look == Look::idle)
+        return;
+    QPainter painter(this);
+    if (m_look == Look::refused) {
+        painter.fillRect(rect(), QColor::fromRgba(kRefusedGrey));
+        const QPixmap icon =
+            Icons::pixmap(QStringLiteral("block"), 32, AppColors::of(this).danger, devicePixelRatioF());
+        painter.drawPixmap(QRectF(width() / 2.0 - 16, height() / 2.0 - 16, 32, 32), icon, icon.rect());
+        return;
+    }
+    QColor blue = QColor::fromRgba(kPreviewBlue);
+    blue.setAlphaF(0.2);
+    painter.fillRect(rect(), blue);
+}
+
+void DropCell::dragEnterEvent(QDragEnterEvent* event)
+{
+    Session* session = m_panel.sessionFromMime(event->mimeData());
+    if (!session || !m_panel.model().canAcceptDrop(*session, m_day, m_slot)) {
+        event->ignore();
+        return;
+    }
+    m_hoveringId = session->id;
+    updateLook();
+    event->acceptProposedAction();
+}
+
+void DropCell::dragLeaveEvent(QDragLeaveEvent*)
+{
+    m_hoveringId = 0;
+    updateLook();
+}
+
+void DropCell::dropEvent(QDropEvent* event)
+{
+    m_hoveringId = 0;
+    Session* session = m_panel.sessionFromMime(event->mimeData());
+    if (!session)
+        return;
+    event->acceptProposedAction();
+    m_panel.dropOnCell(session->id, m_day, m_slot);
+}
+
+void DropCell::mousePressEvent(QMouseEvent*)
+{
+    m_panel.releaseSession();
+}
+
+// ---- Session items ----
+
+GridSessionItem::GridSessionItem(
+    FixSessionsPanel& panel, Session& session, bool conflict, bool overlap, QWidget* parent)
+    : QWidget(parent)
+    , m_panel(panel)
+    , m_sessionId(session.id)
+    , m_tilted(conflict)
+    , m_overlap(overlap)
+    , m_draggable(isPinnedForDrag(session.getStatus()))
+{
+    const bool dragged = panel.model().draggingSession() && panel.model().draggingSession()->id == session.id;
+    TimeTableBox* box = panel.createSessionBox(session, dragged, conflict, false);
+    box->setParent(this);
+    box->build();
+    m_box = box;
+    if (m_tilted)
+        m_box->hide();  // painted rotated instead
+    if (conflict || overlap) {
+        FixSessionsModel& model = panel.model();
+        std::vector<Session*> drawn = model.placedSessions();
+        if (const auto tooltip = model._getCollisionTooltip(session, drawn, conflict))
+            setToolTip(*tooltip);
+    }
+}
+
+void GridSessionItem::resizeEvent(QResizeEvent*)
+{
+    m_box->setGeometry(rect());
+}
+
+void GridSessionItem::paintEvent(QPaintEvent*)
+{
+    if (!m_tilted)
+        return;
+    const QPixmap picture = m_box->grab();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.rotate(kTiltRadians * 180.0 / M_PI);
+    painter.drawPixmap(QPointF(-width() / 2.0, -height() / 2.0), picture);
+}
+
+void GridSessionItem::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressed = true;
+    m_pressPosition = event->pos();
+    if (m_overlap) {
+        if (Session* session = m_panel.model().findShownSession(m_sessionId))
+            m_panel.grid()->tapOverlapping(*session);
+    }
+    m_panel.pressSession(m_sessionId);
+}
+
+void GridSessionItem::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressed || !m_draggable
+        || (event->pos() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressed = false;
+    m_panel.releaseSession();
+    QPixmap image = m_box->grab().scaled(150, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_panel.startDrag(
+        m_sessionId, this, image, QPoint(std::min(m_pressPosition.x(), 149), std::min(m_pressPosition.y(), 59)));
+}
+
+void GridSessionItem::mouseReleaseEvent(QMouseEvent*)
+{
+    m_pressed = false;
+    m_panel.releaseSession();
+}
+
+void GridSessionItem::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (Session* session = m_panel.model().findShownSession(m_sessionId))
+        m_panel.showContextMenu(*session, event->globalPos());
+}
+
+// ---- The grid ----
+
+FixSessionsGrid::FixSessionsGrid(FixSessionsPanel& panel, QWidget* parent)
+    : QWidget(parent)
+    , m_panel(panel)
+{
+    m_corner = new QWidget(this);
+    buildControls();
+    const auto scroller = [this](Qt::ScrollBarPolicy policy) {
+        auto* area = new QScrollArea(this);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(policy);
+        area->setVerticalScrollBarPolicy(policy);
+        area->setWidgetResizable(false);
+        return area;
+    };
+    m_headerScroll = scroller(Qt::ScrollBarAlwaysOff);
+    m_rulerScroll = scroller(Qt::ScrollBarAlwaysOff);
+    m_bodyScroll = scroller(Qt::ScrollBarAsNeeded);
+    // The header and the ruler follow the body; the user cannot scroll them.
+    m_headerScroll->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_rulerScroll->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(m_bodyScroll->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+        [this](int value) { m_headerScroll->horizontalScrollBar()->setValue(value); });
+    connect(m_bodyScroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        [this](int value) { m_rulerScroll->verticalScrollBar()->setValue(value); });
+}
+
+void FixSessionsGrid::buildControls()
+{
+    const AppColors colors = AppColors::of(this);
+    const auto strings = appStrings();
+    const auto button = [this](const QString& icon, const QString& tip, const QColor& color) {
+        auto* made = new QToolButton(m_corner);
+        made->setIcon(Icons::icon(icon, 16, color));
+        made->setIconSize(QSize(16, 16));
+        made->setToolTip(tip);
+        made->setAutoRaise(true);
+        made->setFixedSize(22, 22);
+        return made;
+    };
+    m_comfortable = button(kComfortableIcon, strings->fixSessionsPanelDensityComfortable(), colors.accent);
+    m_compact = button(kCompactIcon, strings->fixSessionsPanelDensityCompact(), colors.textSecondary);
+    m_zoomOut = button(QStringLiteral("zoom_out"), strings->fixSessionsPanelZoomOut(), colors.textSecondary);
+    m_zoomIn = button(QStringLiteral("zoom_in"), strings->fixSessionsPanelZoomIn(), colors.textSecondary);
+    m_zoomText = new QLabel(m_corner);
+    m_zoomText->setFixedWidth(26);
+    m_zoomText->setAlignment(Qt::AlignCenter);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setPixelSize(9);
+    mono.setWeight(QFont::Medium);
+    m_zoomText->setFont(mono);
+    auto* column = new QVBoxLayout(m_corner);
+    column->setContentsMargins(0, 2, 0, 2);
+    column->setSpacing(2);
+    auto* densityRow = new QHBoxLayout;
+    densityRow->setSpacing(4);
+    densityRow->addStretch();
+    densityRow->addWidget(m_comfortable);
+    densityRow->addWidget(m_compact);
+    densityRow->addStretch();
+    auto* zoomRow = new QHBoxLayout;
+    zoomRow->setSpacing(0);
+    zoomRow->addStretch();
+    zoomRow->addWidget(m_zoomOut);
+    zoomRow->addWidget(m_zoomText);
+    zoomRow->addWidget(m_zoomIn);
+    zoomRow->addStretch();
+    column->addLayout(densityRow);
+    column->addLayout(zoomRow);
+    connect(m_zoomOut, &QToolButton::clicked, this, [this] { m_panel.setZoom(steppedZoom(m_panel.zoom(), -1)); });
+    connect(m_zoomIn, &QToolButton::clicked, this, [this] { m_panel.setZoom(steppedZoom(m_panel.zoom(), +1)); });
+    connect(m_comfortable, &QToolButton::clicked, this, [this] { m_panel.setDensity(GridDensity::comfortable); });
+    connect(m_compact, &QToolButton::clicked, this, [this] { m_panel.setDensity(GridDensity::compact); });
+}
+
+void FixSessionsGrid::resizeEvent(QResizeEvent*)
+{
+    rebuild();
+}
+
+DropCell* FixSessionsGrid::cellAt(int day, int slot) const
+{
+    for (DropCell* cell : m_cells) {
+        if (cell->day() == day && cell->slot() == slot)
+            return cell;
+    }
+    return nullptr;
+}
+
+std::vector<GridSessionItem*> FixSessionsGrid::itemsOf(qint64 sessionId) const
+{
+    std::vector<GridSessionItem*> found;
+    for (GridSessionItem* item : m_items) {
+        if (item->sessionId() == sessionId)
+            found.push_back(item);
+    }
+    return found;
+}
+
+void FixSessionsGrid::rebuild()
+{
+    const double zoom = m_panel.zoom();
+    m_zoomText->setText(zoomText(zoom));
+    m_zoomOut->setEnabled(zoom > 0.501);
+    m_zoomIn->setEnabled(zoom < 3.999);
+    const AppColors colors = AppColors::of(this);
+    const bool compact = m_panel.density() == GridDensity::compact;
+    m_comfortable->setIcon(Icons::icon(kComfortableIcon, 16, compact ? colors.textSecondary : colors.accent));
+    m_compact->setIcon(Icons::icon(kCompactIcon, 16, compact ? colors.accent : colors.textSecondary));
+    m_comfortable->setStyleSheet(
+        compact ? QString() : QStringLiteral("background: %1; border-radius: 5px;").arg(colors.accentSoft.name()));
+    m_compact->setStyleSheet(
+        compact ? QStringLiteral("background: %1; border-radius: 5px;").arg(colors.accentSoft.name()) : QString());
+
+    m_corner->setGeometry(0, 0, px(C::kRulerWidth), px(C::kHeaderHeight));
+    m_headerScroll->setGeometry(px(C::kRulerWidth), 0, std::max(0, width() - px(C::kRulerWidth)), px(C::kHeaderHeight));
+    m_rulerScroll->setGeometry(
+        0, px(C::kHeaderHeight), px(C::kRulerWidth), std::max(0, height() - px(C::kHeaderHeight)));
+    m_bodyScroll->setGeometry(px(C::kRulerWidth), px(C::kHeaderHeight), std::max(0, width() - px(C::kRulerWidth)),
+        std::max(0, height() - px(C::kHeaderHeight)));
+
+    TimeCollection* collection = m_panel.model()._getTimeCollection();
+    m_cells.clear();
+    m_items.clear();
+    if (!collection) {
+        m_metrics = GridMetrics();
+        m_dayLabels.clear();
+        return;
+    }
+    const auto [spanEnd, spanStart] = m_panel.model()._gridSpanMinutes(collection);
+    m_metrics =
+        GridMetrics::compute(collection->getDays(), width(), height(), spanEnd, spanStart, zoom, m_panel.density());
+    buildHeader(*collection);
+    buildRuler(*collection);
+    buildBody(*collection);
+}
+
+void FixSessionsGrid::buildHeader(TimeCollection& collection)
+{
+    m_dayLabels.clear();
+    for (int day = 0; day < collection.getDays(); ++day)
+        m_dayLabels << dayLabel(day);
+    auto* row = new DayHeaderRow(m_dayLabels, m_metrics.columnWidth);
+    row->setFixedSize(px(m_metrics.totalWidth), px(C::kHeaderHeight));
+    delete m_headerScroll->takeWidget();
+    m_headerScroll->setWidget(row);
+}
+
+void FixSessionsGrid::buildRuler(TimeCollection& collection)
+{
+    auto* ruler = new TimeRuler(collection, m_metrics.pixelsPerMinute, m_metrics.gridStart);
+    ruler->setFixedSize(px(C::kRulerWidth), px(m_metrics.totalHeight));
+    delete m_rulerScroll->takeWidget();
+    m_rulerScroll->setWidget(ruler);
+}
+
+void FixSessionsGrid::buildBody(TimeCollection& collection)
+{
+    const int horizontal = m_bodyScroll->horizontalScrollBar()->value();
+    const int vertical = m_bodyScroll->verticalScrollBar()->value();
+    auto* body = new QWidget;
+    body->setFixedSize(px(m_metrics.totalWidth), px(m_metrics.totalHeight));
+    auto* background = new GridBackground(m_panel, m_metrics);
+    background->setParent(body);
+    background->setGeometry(body->rect());
+    placeCells(collection, body);
+    placeSessions(body);
+    // Deleted later: this may run inside an event of a widget of the old body.
+    if (QWidget* old = m_bodyScroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_bodyScroll->setWidget(body);
+    m_bodyContent = body;
+    m_bodyScroll->horizontalScrollBar()->setValue(horizontal);
+    m_bodyScroll->verticalScrollBar()->setValue(vertical);
+}
+
+void FixSessionsGrid::placeCells(TimeCollection& collection, QWidget* body)
+{
+    double top = m_panel.model()._leadInMinutes(&collection, m_metrics.gridStart) * m_metrics.pixelsPerMinute;
+    const auto slots = collection.getTimeSlotsForDay(0);
+    for (int slot = 0; slot < static_cast<int>(slots.size()); ++slot) {
+        const double rowHeight =
+            slots[static_cast<std::size_t>(slot)]->getDurationMinutes() * m_metrics.pixelsPerMinute;
+        for (int day = 0; day < m_metrics.dayCount; ++day) {
+            auto* cell = new DropCell(m_panel, day, slot, body);
+            cell->setGeometry(px(day * m_metrics.columnWidth), px(top), px(m_metrics.columnWidth), px(rowHeight));
+            cell->updateLook();
+            m_cells.push_back(cell);
+        }
+        top += rowHeight;
+    }
+}
+
+void FixSessionsGrid::placeSessions(QWidget* body)
+{
+    FixSessionsModel& model = m_panel.model();
+    TimeCollection* panelCollection = model._getTimeCollection();
+    std::vector<Session*> drawn = model.placedSessions();
+    if (Session* last = model.selectedSession();
+        last && last->isScheduled() && std::find(drawn.begin(), drawn.end(), last) == drawn.end())
+        drawn.push_back(last);
+    drawn = m_panel.stacking().sorted(drawn);
+
+    struct Segment {
+        GridSessionItem* item;
+        int day;
+        int first;
+        int end;
+        bool flagged;
+    };
+    std::vector<Segment> segments;
+    for (Session* session : drawn) {
+        if (!session->isScheduled())
+            continue;
+        const bool pinned = isPinnedForDrag(session->getStatus());
+        bool multiConflict = false;
+        if (pinned) {
+            int counted = 0;
+            for (int slot = session->hour; slot < C::kMaxSlotWalk && counted < session->getLength() && !multiConflict;
+                 ++slot) {
+                if (panelCollection && panelCollection->isBreakSlotAt(session->day, slot))
+                    continue;
+                ++counted;
+                multiConflict = model._hasMultiLectureConflict(*session, session->day, slot);
+            }
+        }
+        bool overlapFound = false;
+        for (const Session* other : model.placedSessions()) {
+            if (other->id != session->id && other != model.draggingSession() && other->isScheduled()
+                && !FixSessionsModel::isBreakSession(*other) && model._sessionsOverlapWallClock(*session, *other)) {
+                overlapFound = true;
+                break;
+            }
+        }
+        const bool conflict = multiConflict || overlapFound || model._hasGlobalResourceConflict(*session);
+        const bool isDragged = model.draggingSession() && model.draggingSession()->id == session->id;
+        const bool flag = conflict && session->getStatus() != SessionStatus::fixed
+            && session->getStatus() != SessionStatus::locked && !isDragged;
+        TimeCollection* own = model._timeCollectionOf(*session) ? model._timeCollectionOf(*session) : panelCollection;
+        for (const SlotRun& run :
+            sessionSegments(*session, panelCollection, FixSessionsModel::isBreakOrLunch(*session))) {
+            double top = 0;
+            double height = 0;
+            if (own && run.firstSlot < own->getNumSlots(session->day)) {
+                top = (own->getInterval(session->day, run.firstSlot).getStartMinutes() - m_metrics.gridStart)
+                    * m_metrics.pixelsPerMinute;
+                for (int slot = run.firstSlot;
+                     slot < run.firstSlot + run.slotCount && slot < own->getNumSlots(session->day); ++slot)
+                    height += own->getInterval(session->day, slot).getDurationMinutes() * m_metrics.pixelsPerMinute;
+            }
+            if (height <= 0)
+                continue;
+            auto* item = new GridSessionItem(m_panel, *session, flag, overlapFound, body);
+            item->setGeometry(px(session->day * m_metrics.columnWidth), px(top), px(m_metrics.columnWidth), px(height));
+            if (model.draggingSession())
+                item->setAttribute(Qt::WA_TransparentForMouseEvents);
+            segments.push_back({item, session->day, run.firstSlot, run.firstSlot + run.slotCount, flag});
+        }
+    }
+    // Boxes in conflict, and those they overlap, are drawn last, on top.
+    const auto touchesFlagged = [&](const Segment& segment) {
+        return std::any_of(segments.begin(), segments.end(), [&](const Segment& flagged) {
+            return flagged.flagged && flagged.day == segment.day && flagged.first < segment.end
+                && segment.first < flagged.end;
+        });
+    };
+    std::vector<Segment*> order;
+    for (Segment& segment : segments) {
+        if (!touchesFlagged(segment))
+            order.push_back(&segment);
+    }
+    for (Segment& segment : segments) {
+        if (touchesFlagged(segment))
+            order.push_back(&segment);
+    }
+    for (Segment* segment : order) {
+        segment->item->raise();
+        segment->item->show();
+        m_items.push_back(segment->item);
+    }
+}
+
+void FixSessionsGrid::refreshInteraction()
+{
+    for (DropCell* cell : m_cells)
+        cell->updateLook();
+    const bool dragging = m_panel.model().draggingSession() != nullptr;
+    for (GridSessionItem* item : m_items) {
+        item->setAttribute(Qt::WA_TransparentForMouseEvents, dragging);
+        const bool isDragged = dragging && m_panel.model().draggingSession()->id == item->sessionId();
+        if (isDragged) {
+            auto* effect = new QGraphicsOpacityEffect(item);
+            effect->setOpacity(0.5);
+            item->setGraphicsEffect(effect);
+        } else {
+            item->setGraphicsEffect(nullptr);
+        }
+    }
+    if (m_bodyContent)
+        m_bodyContent->update();
+    if (m_bodyContent && !m_bodyContent->children().isEmpty())
+        static_cast<QWidget*>(m_bodyContent->children().front())->update();
+}
+
+void FixSessionsGrid::tapOverlapping(Session& session)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_lastTapTime < kDoubleTapMs && m_lastTappedSessionId == session.id) {
+        std::vector<Session*> drawn = m_panel.model().placedSessions();
+        const std::vector<Session*> group = GridStacking::overlapGroup(session, drawn);
+        if (group.size() > 1) {
+            m_panel.stacking().cycle(session, group);
+            QTimer::singleShot(0, this, [this] { rebuild(); });
+        }
+        m_lastTappedSessionId = -1;
+        m_lastTapTime = 0;
+        return;
+    }
+    m_lastTappedSessionId = session.id;
+    m_lastTapTime = now;
+}
+
+}  // namespace kt

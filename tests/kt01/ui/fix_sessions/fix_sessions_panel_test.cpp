@@ -1,0 +1,337 @@
+#include "kt01/ui/fix_sessions/fix_sessions_panel.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "kt01/fix_sessions/fix_sessions_fixture.h"
+#include "kt01/objects/diversification_kinds.h"
+#include "kt01/ui/fix_sessions/fix_sessions_band.h"
+#include "kt01/ui/fix_sessions/fix_sessions_grid.h"
+#include "kt01/ui/panels/panel_factory.h"
+#include "kt01/ui/ui_test_support.h"
+
+namespace kt::test {
+namespace {
+
+class FixSessionsPanelTest : public FixSessionsFixture {
+protected:
+    std::unique_ptr<FixSessionsPanel> panelFor(KTObject& entity, QSize size = {1000, 700})
+    {
+        auto panel = std::make_unique<FixSessionsPanel>(*document, entity);
+        panel->resize(size);
+        panel->show();
+        settle();
+        return panel;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(FixSessionsPanelTest, BelowFiveHundredTwentyPixelsOnlyTheListIsShown)
+{
+    auto panel = panelFor(*groupA, {519, 600});
+    EXPECT_TRUE(panel->isNarrow());
+    EXPECT_TRUE(panel->sourceList()->isVisible());
+    EXPECT_FALSE(panel->grid()->isVisible());
+
+    // Choosing a source opens its compact detail: its unplaced sessions over the grid.
+    panel->tapSource(panel->model().sources().back());
+    panel->rebuildNow();
+    EXPECT_TRUE(panel->compactDetailShown());
+    EXPECT_TRUE(panel->grid()->isVisible());
+    EXPECT_TRUE(panel->unplacedBox()->isVisible());
+    EXPECT_FALSE(panel->sourceList()->isVisible());
+
+    panel->resize(520, 600);
+    EXPECT_FALSE(panel->isNarrow());
+    EXPECT_TRUE(panel->sourceList()->isVisible());
+    EXPECT_TRUE(panel->grid()->isVisible());
+    EXPECT_EQ(panel->topBand()->height(), 240);
+    EXPECT_EQ(panel->sourceList()->width(), 156);
+}
+
+TEST_F(FixSessionsPanelTest, ALowPanelKeepsAnEightyPixelBand)
+{
+    auto panel = panelFor(*groupA, {900, 200});
+    EXPECT_EQ(panel->topBand()->height(), 80);
+    EXPECT_EQ(panel->grid()->y(), 81);
+}
+
+TEST_F(FixSessionsPanelTest, EightDaysScrollSideways)
+{
+    week->initialize(8);
+    auto panel = panelFor(*groupA, {520, 700});
+    const FixSessionsGrid& grid = *panel->grid();
+
+    EXPECT_DOUBLE_EQ(grid.metrics().columnWidth, 150);
+    ASSERT_EQ(grid.dayLabels().size(), 8);
+    EXPECT_EQ(grid.dayLabels()[7], QStringLiteral("Day 8"));
+    EXPECT_EQ(grid.body()->widget()->width(), 1200);
+    // The header follows the body.
+    grid.body()->horizontalScrollBar()->setValue(300);
+    EXPECT_EQ(grid.header()->horizontalScrollBar()->value(), 300);
+}
+
+TEST_F(FixSessionsPanelTest, ZoomStaysBetweenHalfAndFourTimes)
+{
+    auto panel = panelFor(*groupA);
+    FixSessionsGrid& grid = *panel->grid();
+    EXPECT_EQ(grid.zoomLabel()->text(), QStringLiteral("100%"));
+    const double atOne = grid.metrics().pixelsPerMinute;
+
+    QTest::mouseClick(grid.zoomOutButton(), Qt::LeftButton);
+    QTest::mouseClick(grid.zoomOutButton(), Qt::LeftButton);
+    EXPECT_EQ(grid.zoomLabel()->text(), QStringLiteral("50%"));
+    EXPECT_FALSE(grid.zoomOutButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(grid.metrics().pixelsPerMinute, atOne / 2);
+    for (int press = 0; press < 14; ++press)
+        QTest::mouseClick(grid.zoomInButton(), Qt::LeftButton);
+    EXPECT_EQ(grid.zoomLabel()->text(), QStringLiteral("400%"));
+    EXPECT_FALSE(grid.zoomInButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(panel->zoom(), 4.0);
+}
+
+TEST_F(FixSessionsPanelTest, CompactDensityShrinksRowsAfterTheFloor)
+{
+    // 700 - 240 - 1 pixels of grid leave 389 for 480 minutes: below the 1.5 floor.
+    auto panel = panelFor(*groupA, {1000, 700});
+    FixSessionsGrid& grid = *panel->grid();
+    EXPECT_DOUBLE_EQ(grid.metrics().pixelsPerMinute, 1.5);
+    const int rowHeight = grid.cellAt(0, 0)->height();
+
+    QTest::mouseClick(grid.compactButton(), Qt::LeftButton);
+
+    EXPECT_DOUBLE_EQ(grid.metrics().pixelsPerMinute, 1.5 * 0.78);
+    EXPECT_EQ(grid.cellAt(0, 0)->height(), qRound(rowHeight * 0.78));
+}
+
+TEST_F(FixSessionsPanelTest, ASessionOverABreakIsDrawnInTwoSegments)
+{
+    week->setSlotType(1, 3, TimeCollection::kBreakSlot);
+    Session& long3 = *sessionOf(*groupA, *maths, 0);
+    long3.setLength(3);
+    place(long3, 1, 2, SessionStatus::fixed);
+    auto panel = panelFor(*groupA);
+
+    const auto segments = panel->grid()->itemsOf(long3.id);
+    ASSERT_EQ(segments.size(), 2u);
+    const DropCell* breakCell = panel->grid()->cellAt(1, 3);
+    EXPECT_EQ(segments[0]->geometry().bottom() + 1, breakCell->y());
+    EXPECT_EQ(segments[1]->y(), breakCell->geometry().bottom() + 1);
+    EXPECT_EQ(segments[1]->height(), 2 * breakCell->height() + 0);
+}
+
+TEST_F(FixSessionsPanelTest, DoubleClickingTheTopBoxSendsItUnder)
+{
+    Session& fixed = *sessionOf(*groupA, *maths, 0);
+    Session& free = *sessionOf(*groupA, *physics, 0);
+    place(fixed, 0, 1, SessionStatus::fixed);
+    place(free, 0, 1, SessionStatus::free);
+    auto panel = panelFor(*groupA);
+    const auto top = [&] { return panel->grid()->items().back()->sessionId(); };
+    ASSERT_EQ(top(), free.id);
+
+    GridSessionItem* item = panel->grid()->itemsOf(free.id).front();
+    QTest::mouseClick(item, Qt::LeftButton);
+    QTest::mouseClick(item, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(top(), fixed.id);
+
+    item = panel->grid()->itemsOf(fixed.id).front();
+    QTest::mouseClick(item, Qt::LeftButton);
+    QTest::mouseClick(item, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(top(), free.id);
+}
+
+TEST_F(FixSessionsPanelTest, AFreeSessionInConflictIsTiltedAndAFixedOneIsNot)
+{
+    Session& fixed = *sessionOf(*groupA, *maths, 0);
+    Session& free = *sessionOf(*groupA, *physics, 0);
+    place(fixed, 0, 1, SessionStatus::fixed);
+    place(free, 0, 1, SessionStatus::autolocated);
+    auto panel = panelFor(*groupA);
+
+    GridSessionItem* tilted = panel->grid()->itemsOf(free.id).front();
+    GridSessionItem* upright = panel->grid()->itemsOf(fixed.id).front();
+    EXPECT_TRUE(tilted->isTilted());
+    EXPECT_FALSE(upright->isTilted());
+    EXPECT_TRUE(upright->toolTip().startsWith(QStringLiteral("Overlapping sessions:")));
+    EXPECT_TRUE(upright->isDraggable());
+    place(free, 0, 1, SessionStatus::free);
+    panel->model()._loadData();
+    panel->rebuildNow();
+    EXPECT_FALSE(panel->grid()->itemsOf(free.id).front()->isDraggable());
+}
+
+TEST_F(FixSessionsPanelTest, WhileDraggingCellsDiversificationRefusesAreGrey)
+{
+    auto bio = std::make_unique<CourseSimpleLecture>(QStringLiteral("Bio"));
+    bio->diverRole = DiverRole::main;
+    bio->diverTopicId = 1;
+    bio->initialiseWeeklyLoad(2);
+    CourseLecture* bioLecture = year1->addLecture(std::move(bio));
+    auto diver = std::make_unique<StudentGroup>(QStringLiteral("D"));
+    diver->kind = GroupKind::diversification;
+    StudentGroup* d = school->addStudentGroup(std::move(diver), year1);
+    d->feederGroupIds = {groupA->id, groupB->id};
+    place(*sessionOf(*groupA, *maths, 0), 0, 0, SessionStatus::fixed);
+    addLunchAt(4);
+    Session& bioD = *sessionOf(*d, *bioLecture, 0);
+    auto panel = panelFor(*d);
+    panel->model().selectSource(lectureOf(*d, *bioLecture));
+    panel->rebuildNow();
+    ASSERT_FALSE(panel->model()._diverAllows(bioD, 0, 0));
+    ASSERT_TRUE(panel->model()._diverAllows(bioD, 1, 0));
+
+    panel->beginDrag(bioD.id);
+    EXPECT_EQ(panel->grid()->cellAt(0, 0)->look(), DropCell::Look::refused);
+    EXPECT_EQ(panel->grid()->cellAt(1, 0)->look(), DropCell::Look::idle);
+    // A reserved cell looks idle but does not take the drop.
+    EXPECT_EQ(panel->grid()->cellAt(1, 4)->look(), DropCell::Look::idle);
+    EXPECT_FALSE(panel->model().canAcceptDrop(bioD, 1, 4));
+    panel->endDrag();
+    EXPECT_EQ(panel->grid()->cellAt(0, 0)->look(), DropCell::Look::idle);
+}
+
+TEST_F(FixSessionsPanelTest, ADropPlacesTheSessionInOrangeAndARefusedOneSaysSo)
+{
+    addLunchAt(4);
+    auto panel = panelFor(*groupA);
+    panel->tapSource(lectureOf(*groupA, *maths));
+    panel->rebuildNow();
+    Session& maths0 = *sessionOf(*groupA, *maths, 0);
+    const std::unique_ptr<QMimeData> mime(panel->mimeDataFor(maths0));
+    EXPECT_EQ(panel->sessionFromMime(mime.get()), &maths0);
+
+    panel->dropOnCell(maths0.id, 2, 4);  // lunch
+    EXPECT_FALSE(maths0.isScheduled());
+    EXPECT_EQ(panel->notice(), QStringLiteral("This session cannot be placed there. Nothing was changed."));
+
+    panel->dropOnCell(maths0.id, 2, 3);
+    settle();
+    EXPECT_EQ(maths0.day, 2);
+    EXPECT_EQ(panel->sessionColorOverride(maths0), QColor::fromRgba(FixSessionsPanel::kLastDropOrange));
+    EXPECT_EQ(panel->grid()->itemsOf(maths0.id).size(), 1u);
+    EXPECT_EQ(panel->unplacedBox()->chips().size(), 2u);
+
+    panel->dropOnUnplaced(maths0.id);
+    settle();
+    EXPECT_FALSE(maths0.isScheduled());
+    EXPECT_EQ(panel->unplacedBox()->chips().size(), 3u);
+}
+
+TEST_F(FixSessionsPanelTest, SourceRowsCountWhatIsLeftToPlaceAndChipsShowTheirLength)
+{
+    sessionOf(*groupA, *physics, 0)->setLength(2);
+    auto panel = panelFor(*groupA);
+    panel->tapSource(lectureOf(*groupA, *physics));
+    panel->rebuildNow();
+
+    const auto rowOf = [&](const CourseLecture& lecture) {
+        for (const FixSessionsSourceList::Row& row : panel->sourceList()->rows()) {
+            if (row.source == lectureOf(*groupA, lecture))
+                return row;
+        }
+        return FixSessionsSourceList::Row{};
+    };
+    ASSERT_NE(rowOf(*maths).badge, nullptr);
+    EXPECT_EQ(rowOf(*maths).badge->text(), QStringLiteral("3"));
+    EXPECT_EQ(rowOf(*maths).badge->toolTip(), QStringLiteral("3 sessions still to place"));
+    place(*sessionOf(*groupA, *maths, 0), 0, 0, SessionStatus::fixed);
+    place(*sessionOf(*groupA, *maths, 1), 1, 0, SessionStatus::fixed);
+    panel->model()._loadData();
+    panel->rebuildNow();
+    EXPECT_EQ(rowOf(*maths).badge->toolTip(), QStringLiteral("1 session still to place"));
+
+    const auto& chips = panel->unplacedBox()->chips();
+    ASSERT_EQ(chips.size(), 2u);
+    EXPECT_EQ(chips[0]->size(), QSize(130, 140));
+    ASSERT_NE(chips[0]->badge(), nullptr);
+    EXPECT_EQ(chips[0]->badge()->text(), QStringLiteral("×2"));
+    EXPECT_EQ(chips[1]->badge(), nullptr);
+    EXPECT_NE(panel->sourceList()->copyButton(), nullptr);
+    EXPECT_NE(panel->sourceList()->freeRemoveButton(), nullptr);
+    auto teacher = panelFor(*ada);
+    EXPECT_EQ(teacher->sourceList()->copyButton(), nullptr);
+    EXPECT_NE(teacher->sourceList()->freeRemoveButton(), nullptr);
+}
+
+TEST_F(FixSessionsPanelTest, TheMenuOfAFixedSessionOffersUnfixFreeAndProperties)
+{
+    Session& maths0 = *sessionOf(*groupA, *maths, 0);
+    place(maths0, 0, 0, SessionStatus::fixed);
+    auto panel = panelFor(*groupA);
+
+    std::unique_ptr<QMenu> menu(panel->buildContextMenu(maths0));
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
+    EXPECT_EQ(texts,
+        (QStringList{QStringLiteral("Unfix"), QStringLiteral("Free (Remove)"), QStringLiteral("---"),
+            QStringLiteral("Properties")}));
+
+    menu->actions().front()->trigger();
+    EXPECT_EQ(maths0.getStatus(), SessionStatus::free);
+    EXPECT_EQ(maths0.day, 0);
+}
+
+TEST_F(FixSessionsPanelTest, TheFactoryBuildsThePanel)
+{
+    FixSessionsPanel::registerWithFactory();
+    EXPECT_TRUE(PanelFactory::hasBuilder(QStringLiteral("FixSessionsPanel")));
+    PanelFactory::registerBuilder(QStringLiteral("FixSessionsPanel"), {});
+}
+
+// ---- Pictures for people to look at ----
+
+TEST_F(FixSessionsPanelTest, ScreenshotOfATeachersWeek)
+{
+    for (int day = 0; day < week->getDays(); ++day)
+        week->setSlotType(day, 2, TimeCollection::kBreakSlot);
+    school->_applyLunchBreakConstraints();
+    CourseLecture* chemistry = addLecture(QStringLiteral("Chemistry"), 3);
+    GroupLecture* chemistryA = lectureOf(*groupA, *chemistry);
+    chemistryA->addProfessor(*ada);
+    lectureOf(*groupB, *physics)->addProfessor(*ada);
+    lectureOf(*groupA, *maths)->addRoomID(QString::number(r1->id));
+    place(*sessionOf(*groupA, *maths, 0), 0, 0, SessionStatus::fixed);
+    sessionOf(*groupA, *maths, 1)->setLength(2);
+    place(*sessionOf(*groupA, *maths, 1), 2, 3, SessionStatus::fixed);
+    place(*sessionOf(*groupB, *physics, 0), 2, 3, SessionStatus::autolocated);  // clashes with Maths
+    place(*sessionOf(*groupB, *physics, 1), 4, 5, SessionStatus::fixed);
+    sessionOf(*groupA, *chemistry, 0)->setLength(2);
+    auto panel = panelFor(*ada, {1100, 760});
+    panel->tapSource(chemistryA);
+    panel->rebuildNow();
+    const qint64 dropped = sessionOf(*groupA, *chemistry, 1)->id;
+    panel->dropOnCell(dropped, 3, 0);
+    settle();
+
+    ASSERT_EQ(panel->grid()->itemsOf(dropped).size(), 1u);
+    EXPECT_EQ(panel->unplacedBox()->chips().size(), 2u);
+    EXPECT_TRUE(panel->grid()->itemsOf(sessionOf(*groupB, *physics, 0)->id).front()->isTilted());
+    EXPECT_FALSE(kt::testing::saveScreenshot(panel.get(), QStringLiteral("fix_sessions_teacher_week")).isEmpty());
+
+    auto narrow = panelFor(*ada, {420, 700});
+    EXPECT_FALSE(kt::testing::saveScreenshot(narrow.get(), QStringLiteral("fix_sessions_narrow_list")).isEmpty());
+    narrow->tapSource(chemistryA);
+    narrow->rebuildNow();
+    EXPECT_FALSE(kt::testing::saveScreenshot(narrow.get(), QStringLiteral("fix_sessions_narrow_detail")).isEmpty());
+
+    std::unique_ptr<QMenu> menu(panel->buildContextMenu(*sessionOf(*groupA, *maths, 0)));
+    menu->adjustSize();
+    EXPECT_FALSE(kt::testing::saveScreenshot(menu.get(), QStringLiteral("fix_sessions_context_menu")).isEmpty());
+}
+
+}  // namespace
+}  // namespace kt::test
