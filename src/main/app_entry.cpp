@@ -6,6 +6,7 @@
 
 #include "channel/app_interface.h"
 #include "kt01/solver_cpsat/native_cp_sat.h"
+#include "kt01/ui/fix_sessions/fix_sessions_panel.h"
 #include "kt01/ui/screens/root_widget.h"
 #include "kt01/utils/detached_task.h"
 
@@ -20,6 +21,7 @@ int kt_app_start(QMainWindow* window, kt::FileOpenChannel* channel)
     // The CP-SAT engine is optional: without the shim the heuristic solver is used.
     kt::registerNativeCpSat();
     kt::registerNativeSolverLicenses();
+    kt::FixSessionsPanel::registerWithFactory();
     window->setCentralWidget(new kt::RootWidget(channel, window));
     return 0;
 }
