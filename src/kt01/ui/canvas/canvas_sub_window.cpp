@@ -69,7 +69,7 @@ CanvasSubWindow::CanvasSubWindow(
     auto* hostLayout = new QVBoxLayout(m_contentHost);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     if (factory) {
-        m_content = factory(window);
+        m_content = factory(window, m_contentHost);
         if (m_content)
             hostLayout->addWidget(m_content);
     }

@@ -27,8 +27,9 @@ class PlatformHeaderIcons;
 class CanvasSubWindow : public QWidget {
     Q_OBJECT
 public:
-    // Builds the content of a document window (normally a DocumentWindowContent).
-    using ContentFactory = std::function<QWidget*(DocumentWindow& window)>;
+    // Builds the content of a document window (normally a DocumentWindowContent) under the given
+    // parent, so that it finds the theme while it is built.
+    using ContentFactory = std::function<QWidget*(DocumentWindow& window, QWidget* parent)>;
 
     static constexpr double kDraggedElevation = 12;
     static constexpr double kActiveElevation = 8;

@@ -116,10 +116,11 @@ DocumentWindowContent::~DocumentWindowContent()
     clear();
 }
 
-std::function<QWidget*(DocumentWindow&)> DocumentWindowContent::factory(PanelSizePersistence& persistence)
+std::function<QWidget*(DocumentWindow&, QWidget*)> DocumentWindowContent::factory(PanelSizePersistence& persistence)
 {
-    return
-        [&persistence](DocumentWindow& window) -> QWidget* { return new DocumentWindowContent(window, persistence); };
+    return [&persistence](DocumentWindow& window, QWidget* parent) -> QWidget* {
+        return new DocumentWindowContent(window, persistence, parent);
+    };
 }
 
 void DocumentWindowContent::clear()

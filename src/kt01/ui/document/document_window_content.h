@@ -40,7 +40,7 @@ public:
     ~DocumentWindowContent() override;
 
     // Makes the content of each window the canvas shows.
-    static std::function<QWidget*(DocumentWindow&)> factory(PanelSizePersistence& persistence);
+    static std::function<QWidget*(DocumentWindow&, QWidget*)> factory(PanelSizePersistence& persistence);
 
     MessageBus& messageBus() const { return *m_messageBus; }
     ResizablePanelController& panelController() const { return *m_controller; }

@@ -21,9 +21,9 @@ namespace kt::test {
 namespace {
 
 // A content that says which window it shows, so that a screenshot can be told apart.
-QWidget* labelContent(DocumentWindow& window)
+QWidget* labelContent(DocumentWindow& window, QWidget* parent)
 {
-    auto* label = new QLabel(QStringLiteral("Content of ") + window.dataEnvironment().filePath());
+    auto* label = new QLabel(QStringLiteral("Content of ") + window.dataEnvironment().filePath(), parent);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
