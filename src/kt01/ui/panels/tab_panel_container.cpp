@@ -110,6 +110,9 @@ TabPanelContainer::TabPanelContainer(DataEnvironment& dataEnvironment, MessageBu
     titleFont.setPixelSize(16);
     titleFont.setWeight(QFont::Medium);
     m_headerTitle->setFont(titleFont);
+    // The strip's style sheet hides the theme's palette from its children: colour the title here.
+    m_headerTitle->setStyleSheet(
+        QStringLiteral("color: %1;").arg(AppColors::of(this).textPrimary.name(QColor::HexArgb)));
     headerLayout->addWidget(m_headerTitle);
     content->addWidget(m_header);
     auto* tabStrip = makeStrip(m_contentPage);
