@@ -1,0 +1,88 @@
+// Pictures of real document windows on the canvas, light and dark, for people to look at: the
+// demo school in three windows, the front one with Courses open and two teachers selected.
+#include <random>
+
+#include <QApplication>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include "kt01/environment/demo_school_builder.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/school_fixture.h"
+#include "kt01/services/storage/preference_store.h"
+#include "kt01/ui/canvas/canvas_test_support.h"
+#include "kt01/ui/canvas/canvas_work_area.h"
+#include "kt01/ui/document/document_window_content.h"
+#include "kt01/ui/panels/tab_panel_container.h"
+#include "kt01/ui/theme/app_theme.h"
+#include "kt01/ui/tree/school_tree_model.h"
+#include "kt01/ui/tree/school_tree_view.h"
+#include "kt01/ui/ui_test_support.h"
+#include "kt01/workspace/panel_size_persistence.h"
+#include "support/console_capture.h"
+
+namespace kt::test {
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+TEST(DocumentWindowsScreenshot, ThreeDemoWindowsOnACanvas)
+{
+    for (const bool dark : {false, true}) {
+        FreshIds ids;
+        ConsoleCapture console;
+        InMemoryPreferenceStore store;
+        PanelSizePersistence persistence(store);
+        FakeCanvasWorkspace workspace;
+        DataEnvironment& demo = workspace.addDocument(QStringLiteral("/docs/Demo School.ktt"), "Demo School");
+        std::mt19937 random(7);
+        DemoSchoolBuilder::build(demo.school(),
+            {{QStringLiteral("Year 1"), {QStringLiteral("Maths"), QStringLiteral("English"), QStringLiteral("Art")}},
+                {QStringLiteral("Year 2"), {QStringLiteral("Maths"), QStringLiteral("Physics")}}},
+            random);
+        QWidget host;
+        AppTheme::attach(&host, dark ? AppTheme::dark() : AppTheme::light());
+        host.resize(1280, 800);
+        auto* canvas = new CanvasWorkArea(workspace, DocumentWindowContent::factory(persistence), &host);
+        canvas->setGeometry(0, 0, 1280, 800);
+        host.show();
+        settle();
+
+        DocumentWindow& rooms = workspace.openWindow(demo);
+        DocumentWindow& courses = workspace.openWindow(demo);
+        DocumentWindow& teachers = workspace.openWindow(demo);
+        rooms.setSelection(QStringLiteral("rooms"), nullptr, 1);
+        courses.setSelection(QStringLiteral("courses"), nullptr, 1);
+        const auto professors = demo.school().professors();
+        ASSERT_GE(professors.size(), 2u);
+        teachers.setSelection(QStringLiteral("professor"), professors[0], 1, {professors[0], professors[1]});
+        workspace.setActiveWindow(&teachers);
+        // Side by side, so that every window shows.
+        workspace.manager.distributeGrid();
+        workspace.manager.bringToFront(teachers.id());
+        settle();
+
+        CanvasSubWindow* front = canvas->subWindow(teachers.id());
+        ASSERT_NE(front, nullptr);
+        auto* content = qobject_cast<DocumentWindowContent*>(front->content());
+        ASSERT_NE(content, nullptr);
+        SchoolTreeView* tree = content->treeView();
+        tree->treeView()->setExpanded(tree->model()->findByExpansionKey(QStringLiteral("courses")), true);
+        settle();
+        EXPECT_EQ(front->title(), QStringLiteral("Multiple items"));
+        EXPECT_EQ(canvas->subWindow(rooms.id())->title(), QStringLiteral("Rooms"));
+        EXPECT_EQ(content->tabContainer()->currentObjects().size(), 2);
+        EXPECT_TRUE(
+            tree->isHighlighted(tree->model()->find(QStringLiteral("professor"), QString::number(professors[1]->id))));
+        const QString name = dark ? QStringLiteral("document_windows_dark") : QStringLiteral("document_windows_light");
+        EXPECT_FALSE(kt::testing::saveScreenshot(&host, name).isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace kt::test
