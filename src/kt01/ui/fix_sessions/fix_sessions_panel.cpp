@@ -131,6 +131,8 @@ FixSessionsPanel::FixSessionsPanel(DataEnvironment& dataEnvironment, KTObject& s
 FixSessionsPanel::~FixSessionsPanel()
 {
     m_model->setChangedCallback({});
+    // The boxes show sessions the model owns (the placeholders): they go before the model does.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void FixSessionsPanel::registerWithFactory()

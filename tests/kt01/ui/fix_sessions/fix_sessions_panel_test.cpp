@@ -230,6 +230,24 @@ TEST_F(FixSessionsPanelTest, ADropPlacesTheSessionInOrangeAndARefusedOneSaysSo)
     EXPECT_EQ(panel->unplacedBox()->chips().size(), 3u);
 }
 
+TEST_F(FixSessionsPanelTest, PlaceholdersOfALectureWithoutSessionsAreDroppedLikeSessions)
+{
+    GroupLecture* physicsA = lectureOf(*groupA, *physics);
+    for (Session* session : physicsA->sessions())
+        physicsA->removeSession(*session);
+    auto panel = panelFor(*physicsA);
+    ASSERT_EQ(panel->unplacedBox()->chips().size(), 2u);
+    const qint64 placeholder = panel->unplacedBox()->chips().front()->sessionId();
+    EXPECT_LT(placeholder, 0);
+
+    panel->dropOnCell(placeholder, 1, 1);
+    settle();
+
+    EXPECT_EQ(panel->grid()->itemsOf(placeholder).size(), 1u);
+    EXPECT_EQ(panel->unplacedBox()->chips().size(), 1u);
+    panel.reset();  // the boxes of placeholders go before the placeholders themselves
+}
+
 TEST_F(FixSessionsPanelTest, SourceRowsCountWhatIsLeftToPlaceAndChipsShowTheirLength)
 {
     sessionOf(*groupA, *physics, 0)->setLength(2);
