@@ -101,7 +101,6 @@ std::vector<Professor*> addTeachers(School& school, int count, std::mt19937& ran
         school.addProfessorProfile(std::make_unique<ProfessorProfile>(QStringLiteral("Compact")));
     compact->setMaxGaps(3);
     compact->setMaxDailySessions(6);
-    compact->compactSessions = true;
     std::uniform_int_distribution<int> anyDay(0, 4);
     std::vector<Professor*> teachers;
     for (int t = 0; t < count; ++t) {
@@ -166,18 +165,26 @@ void addCourse(School& school, int index, TeacherDealer& dealer, LectureProfile&
         lecture->initialiseWeeklyLoad(shape.sessions);
         lectures.push_back(course->addLecture(std::move(lecture)));
     }
+    // The course's lab and gym are shared by its groups; each group has its home room.
     Room* lab = school.addRoom(RoomInstance::withName(QStringLiteral("Lab %1").arg(index + 1)));
     lectures[kLab]->addRoomID(QString::number(lab->id));
+    Room* gym = school.addRoom(RoomInstance::withName(QStringLiteral("Gym %1").arg(index + 1)));
+    lectures[kSport]->addRoomID(QString::number(gym->id));
+    std::vector<QString> homeRooms;
     for (int g = 0; g < kGroupsPerCourse; ++g) {
-        school.addStudentGroup(
-            std::make_unique<StudentGroup>(QStringLiteral("%1%2").arg(index + 1).arg(QChar(u'A' + g))), course);
+        const QString name = QStringLiteral("%1%2").arg(index + 1).arg(QChar(u'A' + g));
+        school.addStudentGroup(std::make_unique<StudentGroup>(name), course);
+        homeRooms.push_back(
+            QString::number(school.addRoom(RoomInstance::withName(QStringLiteral("Room ") + name))->id));
     }
     for (std::size_t l = 0; l < lectures.size(); ++l) {
         std::vector<GroupLecture*> inGroups;
-        for (const StudentGroup* group : course->studentGroups()) {
-            GroupLecture* lecture = groupLectureOf(*group, *lectures[l]);
+        for (std::size_t g = 0; g < course->studentGroups().size(); ++g) {
+            GroupLecture* lecture = groupLectureOf(*course->studentGroups()[g], *lectures[l]);
             if (!lecture)
                 continue;
+            if (l != kLab && l != kSport)
+                lecture->addRoomID(homeRooms[g]);
             if (Professor* teacher = dealer.next(kShapes[l].sessions * kShapes[l].length))
                 lecture->addProfessorID(QString::number(teacher->id));
             if (l == 0)

@@ -1,8 +1,8 @@
 // A seeded generator of solvable schools for the solver benchmark: courses of four student
 // groups on a five-day week with a break and a lunch slot each day, single and double periods,
-// a lab room per course, teachers dealt out evenly, a synchronised lecture per course, day
-// relations between lectures, half days some teachers are away, and teacher and lecture profiles.
-// The same seed and size always give the same school.
+// a home room per group and a lab and a gym per course, teachers dealt out evenly, a
+// synchronised lecture per course, day relations between lectures, half days some teachers are
+// away, and teacher and lecture profiles. The same seed and size always give the same school.
 #pragma once
 
 #include <memory>
