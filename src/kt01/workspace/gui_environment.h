@@ -1,0 +1,200 @@
+// The workspace of the running application: the open documents, the document windows on them,
+// the active document and window, the canvas window manager, the user messages, the problems of
+// the active document, the preferences and Save As. Every action that opens, creates, re-homes
+// or closes a document or a window goes through it, and it saves the workspace session after
+// each. Listeners (toolbar, canvas, problems view) rebuild when it notifies.
+//
+// Ownership: the workspace owns its documents and windows (std::unique_ptr). A closed or replaced
+// document and a closed window are disposed at once (no more backups, stream or listeners) and
+// kept, inert, until the workspace ends, so an operation still holding one never dangles.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+#include "kt01/utils/clock.h"
+#include "kt01/utils/json.h"
+#include "kt01/utils/notifier.h"
+#include "kt01/validation/problems_panel.h"
+#include "kt01/workspace/app_preferences_service.h"
+#include "kt01/workspace/canvas_window_manager.h"
+#include "kt01/workspace/document_window.h"
+#include "kt01/workspace/file_dialog_service.h"
+#include "kt01/workspace/user_message.h"
+#include "kt01/workspace/workspace_prompts.h"
+
+namespace kt {
+
+class DataEnvironment;
+class MessageBus;
+class School;
+class TimetableProblem;
+
+// What the workspace needs of the solver's pending solutions; the solve pipeline fills it.
+// Until then no document holds one.
+struct PendingSolutionHandler {
+    std::function<bool(const DataEnvironment&)> hasPendingSolution;
+    // Accepts the whole pending solution.
+    std::function<void(DataEnvironment&)> applyPendingSolution;
+    std::function<void(DataEnvironment&)> discardPendingSolution;
+};
+
+class GUIEnvironment : public Notifier {
+public:
+    static constexpr int kMaxWindowsPerEnvironment = 10;
+    static constexpr std::chrono::seconds kBackupCheckInterval{300};
+    static constexpr std::chrono::milliseconds kCanvasRetryDelay{100};
+
+    // Publishes itself as the current workspace until it is destroyed.
+    GUIEnvironment();
+    ~GUIEnvironment() override;
+
+    // The process-wide workspace, created on first use.
+    static GUIEnvironment& instance();
+    // The workspace published last, or none.
+    static GUIEnvironment* current();
+
+    // Takes the preference store (kept alive by the caller) and starts the periodic backup
+    // check. Runs once.
+    QCoro::Task<> initialize(PreferenceStore& store);
+    bool isInitialized() const { return m_isInitialized; }
+
+    // ---- Registry ----
+    std::vector<DataEnvironment*> dataEnvironments() const;
+    std::vector<DocumentWindow*> documentWindows() const;
+    std::vector<DocumentWindow*> getWindowsForEnvironment(const DataEnvironment& document) const;
+    DataEnvironment* getEnvironmentByFilePath(const QString& path) const;
+    bool isFileOpen(const QString& path) const { return m_environmentsByPath.contains(path); }
+    DataEnvironment* activeDataEnvironment() const { return m_activeDataEnvironment; }
+    DocumentWindow* activeWindow() const { return m_activeWindow; }
+
+    CanvasWindowManager& canvasWindowManager() { return m_canvasWindowManager; }
+    ProblemsPanel& problemsPanel() { return m_problemsPanel; }
+    MessagesPanel& messagesPanel() { return m_messagesPanel; }
+    AppPreferencesService& preferences() { return m_preferences; }
+    FileDialogService& fileDialogService() { return m_fileDialogService; }
+    bool sessionRestorationEnabled() const { return m_sessionRestorationEnabled; }
+
+    // ---- Hooks other parts of the application fill ----
+    // The dialogs Save As asks through (the widget layer sets them once).
+    void setPrompts(WorkspacePrompts* prompts) { m_fileDialogService.setPrompts(prompts); }
+    // Called when a document is closed, before its windows go; the panel factory clears its
+    // cache of built panels here.
+    void setDocumentClosedHook(std::function<void()> hook) { m_documentClosedHook = std::move(hook); }
+    void setPendingSolutionHandler(PendingSolutionHandler handler) { m_pendingSolutions = std::move(handler); }
+    bool hasPendingSolution(const DataEnvironment& document) const;
+
+    // ---- Documents and windows ----
+    // Raises StateError when the path is open already. Without a school, a new empty one.
+    QCoro::Task<DataEnvironment*> createDataEnvironment(QString path, std::unique_ptr<School> school = {});
+    // The open document, or the document read from the file. Every failure is shown and raised;
+    // a failed open leaves nothing registered. A second call for a path being opened waits for
+    // the first.
+    QCoro::Task<DataEnvironment*> openFile(QString path);
+    // The message title and description that tell why an open failed.
+    static std::pair<QString, QString> openFailureMessage(const std::exception_ptr& error);
+    // Puts `replacement` in the place of `old` (Save As): windows, registry, list position,
+    // active document, recent files. `old` is disposed.
+    QCoro::Task<DataEnvironment*> replaceDataEnvironment(
+        DataEnvironment& old, std::unique_ptr<DataEnvironment> replacement);
+    // With a context, asks about unsaved changes first ("cancel" keeps everything).
+    QCoro::Task<> closeDataEnvironment(DataEnvironment& document, WorkspacePrompts* context = nullptr);
+    QCoro::Task<> closeDocumentWindow(DocumentWindow& window);
+    // Closing the last window of a document closes the document, with the question.
+    QCoro::Task<> requestCloseWindow(WorkspacePrompts& context, DocumentWindow& window);
+    // Raises StateError beyond ten windows per document. The window is placed on the canvas
+    // once the canvas has a size; the only window of the workspace is maximised.
+    QCoro::Task<DocumentWindow*> createDocumentWindow(DataEnvironment& document, WindowType type = WindowType::document,
+        bool autoMaximize = false, Json configuration = Json::object());
+    void setActiveDataEnvironment(DataEnvironment* document);
+    void setActiveWindow(DocumentWindow* window);
+    void handleProblemNavigation(const TimetableProblem& problem);
+    // "StudentGroup" -> "group", "MeetingSession" -> "meeting_session", ...
+    static QString normalizeEntityType(const QString& raw);
+    void refreshAllWindows();
+
+    // ---- Saving and quitting ----
+    // True when the document was written under a new path and took its place.
+    QCoro::Task<bool> saveDocumentAs(DataEnvironment& document);
+    // The name Save As suggests: the document's own, or one made from the school's name for a
+    // document the application named itself.
+    static QString suggestedFileName(const DataEnvironment& document);
+    // "cancel", "discard", "save", or none for a clean document (nothing asked).
+    QCoro::Task<std::optional<QString>> promptForUnsavedChanges(WorkspacePrompts& context, DataEnvironment& document);
+    // Settles pending solutions and unsaved documents one by one; true when the application may quit.
+    QCoro::Task<bool> canQuitApplication(WorkspacePrompts& context);
+
+    // ---- Session and recent files ----
+    QCoro::Task<> saveSession();
+    QCoro::Task<bool> restoreLastSession();
+    bool hasSessionToRestore() const { return m_preferences.hasSessionToRestore(); }
+    QStringList getRecentFiles() const { return m_preferences.getRecentFiles(); }
+    void addRecentFile(const QString& path) { m_preferences.addRecentFile(path); }
+    void clearRecentFiles() { m_preferences.clearRecentFiles(); }
+
+    // ---- Backups ----
+    // Backs up every open document with unsaved changes, then saves the session.
+    QCoro::Task<> periodicBackupCheck();
+    // Offers a document's leftover backup: restore (then Save As), ignore or discard.
+    QCoro::Task<> promptForRestore(WorkspacePrompts& context, DataEnvironment& document, bool silent = false);
+
+    // Saves the session (not awaited), stops the timers and drops the listeners.
+    void disposeWorkspace();
+
+private:
+    DataEnvironment* registerDocument(std::unique_ptr<DataEnvironment> document);
+    void unregisterDocument(DataEnvironment& document);
+    void retireDocument(DataEnvironment& document);
+    std::vector<DocumentWindow*>& windowsAt(const QString& path);
+    void onDataEnvironmentChanged();
+    void aggregateProblems();
+    void listenTo(DataEnvironment& document);
+    void stopListeningTo(DataEnvironment& document);
+    void waitForCanvasAndAddWindow(const QString& id, bool maximize);
+    void addWindowToCanvas(const QString& id, bool maximize);
+    QCoro::Task<DataEnvironment*> loadDocument(QString path);
+    QCoro::Task<DataEnvironment*> saveAsAndReplace(DataEnvironment& document);
+    QCoro::Task<bool> settlePendingSolutions(WorkspacePrompts& context, std::set<const DataEnvironment*>& saved);
+    QCoro::Task<bool> resolveUnsavedDocument(WorkspacePrompts& context, DataEnvironment& document);
+    QCoro::Task<bool> restoreSession(const SessionState& session);
+    void applyEnglishBreakLunchNames(DataEnvironment& document, const QString& logPrefix);
+    QCoro::Task<> waitWhileOpening(const QString& path);
+
+    bool m_isInitialized = false;
+    std::vector<std::unique_ptr<DataEnvironment>> m_dataEnvironments;
+    DataEnvironment* m_activeDataEnvironment = nullptr;
+    std::map<QString, DataEnvironment*> m_environmentsByPath;
+    std::vector<std::unique_ptr<DocumentWindow>> m_documentWindows;
+    DocumentWindow* m_activeWindow = nullptr;
+    std::map<QString, std::vector<DocumentWindow*>> m_windowsByPath;
+    // Listener registrations: the workspace's own on every open document (and a second one on
+    // the active document), and on every window.
+    std::multimap<const DataEnvironment*, Notifier::Token> m_documentListeners;
+    std::map<DocumentWindow*, Notifier::Token> m_windowListeners;
+    CanvasWindowManager m_canvasWindowManager;
+    ProblemsPanel m_problemsPanel;
+    MessagesPanel m_messagesPanel;
+    FileDialogService m_fileDialogService{m_messagesPanel};
+    AppPreferencesService m_preferences;
+    bool m_sessionRestorationEnabled = true;
+    std::unique_ptr<ClockTimer> m_backupTimer;
+    std::map<QString, std::unique_ptr<ClockTimer>> m_canvasWaits;
+    std::set<QString> m_openingPaths;
+    std::function<void()> m_documentClosedHook;
+    PendingSolutionHandler m_pendingSolutions;
+    // Disposed documents and windows, kept until the workspace ends.
+    std::vector<std::unique_ptr<DataEnvironment>> m_retiredDocuments;
+    std::vector<std::unique_ptr<DocumentWindow>> m_retiredWindows;
+    // Expires with the workspace, so a suspended operation knows not to come back.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+};
+
+}  // namespace kt
