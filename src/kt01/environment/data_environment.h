@@ -132,6 +132,10 @@ public:
     // Writes the backup now, unless a save is running. Never raises.
     QCoro::Task<> doBackup();
     bool checkForBackup() const { return m_backup.checkForBackup(); }
+    // Replaces the school and the header by the backup's, keeping the document's own file name
+    // and path where the backup has none; the document is then dirty with an empty undo history.
+    // Without a backup nothing changes; an unreadable backup raises and changes nothing.
+    QCoro::Task<> restoreBackup();
 
     // Gives the school to the document that takes this one's place (Save As) and keeps an empty
     // one, so this document no longer hears or changes it.

@@ -201,6 +201,34 @@ void DataEnvironment::recordLoadFailure(const std::exception& error)
     }
 }
 
+QCoro::Task<> DataEnvironment::restoreBackup()
+{
+    const std::optional<Json> backup = m_backup.restoreBackup();
+    if (!backup)
+        co_return;
+    const Json& envelope = json::asObject(*backup, QStringLiteral("backup"));
+    // Everything is read before anything is replaced, so a damaged backup leaves the document.
+    std::unique_ptr<School> school;
+    if (const Json* schoolJson = json::member(envelope, "school"))
+        school = ApplicationFactory::createSchoolFromJson(*schoolJson);
+    std::optional<DocumentMetadata> metadata;
+    if (const Json* metadataJson = json::member(envelope, "metadata"))
+        metadata = DocumentMetadata::fromJson(*metadataJson);
+    if (school)
+        replaceSchool(std::move(school));
+    if (metadata) {
+        if ((metadata->fileName.isEmpty() || metadata->fileName == QLatin1String("untitled"))
+            && !m_metadata.fileName.isEmpty())
+            metadata->fileName = m_metadata.fileName;
+        if (metadata->filePath.isEmpty())
+            metadata->filePath = m_metadata.filePath;
+        m_metadata = std::move(*metadata);
+    }
+    m_hasUnsavedChanges = true;
+    m_undoRedo.clear();
+    notifyListeners();
+}
+
 Json DataEnvironment::exportToJson() const
 {
     Json problems = Json::array();

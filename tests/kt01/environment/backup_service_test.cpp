@@ -10,6 +10,7 @@
 #include "kt01/environment/data_environment.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/school.h"
+#include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/console_capture.h"
 
 namespace kt {
@@ -121,6 +122,58 @@ TEST_F(DocumentBackupTest, HandingOverTheSchoolCutsTheOldDocumentOff)
     school->setName(QStringLiteral("Renamed"));
     EXPECT_TRUE(fresh.hasUnsavedChanges());
     EXPECT_FALSE(old.hasUnsavedChanges());
+}
+
+TEST_F(DocumentBackupTest, RestoringTakesTheBackupsSchoolAndHeaderButKeepsTheDocumentsName)
+{
+    const QString path = dir.filePath("school.ktt");
+    {
+        DataEnvironment earlier(path, std::make_unique<School>(QStringLiteral("From the backup")));
+        earlier.metadata().version = 7;
+        QCoro::waitFor(earlier.doBackup());
+    }
+    DataEnvironment document(path, std::make_unique<School>(QStringLiteral("On disk")));
+    School* before = &document.school();
+    int notified = 0;
+    int historyCleared = 0;
+    document.addListener([&] { ++notified; });
+    document.undoRedoService().addListener([&] { ++historyCleared; });
+
+    QCoro::waitFor(document.restoreBackup());
+
+    EXPECT_NE(&document.school(), before);
+    EXPECT_EQ(document.school().name(), QStringLiteral("From the backup"));
+    EXPECT_EQ(document.metadata().version, 7);
+    EXPECT_EQ(document.metadata().fileName, QStringLiteral("school.ktt"));
+    EXPECT_EQ(document.metadata().filePath, path);
+    EXPECT_TRUE(document.hasUnsavedChanges());
+    EXPECT_EQ(historyCleared, 1);
+    EXPECT_GE(notified, 1);
+    // A restore is no edit: nothing is recorded in the change history.
+    EXPECT_TRUE(document.changeHistory().empty());
+    // The restored school is the one the document listens to: an edit schedules a backup.
+    EXPECT_FALSE(document.backup().hasPendingAutoSave());
+    document.school().setName(QStringLiteral("Edited"));
+    EXPECT_TRUE(document.backup().hasPendingAutoSave());
+}
+
+TEST_F(DocumentBackupTest, RestoringWithoutOrFromADamagedBackupChangesNothing)
+{
+    const QString path = dir.filePath("school.ktt");
+    DataEnvironment document(path, std::make_unique<School>(QStringLiteral("On disk")));
+    School* before = &document.school();
+    QCoro::waitFor(document.restoreBackup());
+    EXPECT_EQ(&document.school(), before);
+    EXPECT_FALSE(document.hasUnsavedChanges());
+
+    QFile damaged(document.backup().backupFilePath());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(R"({"school": {"name": 3}, "metadata": {)");
+    damaged.close();
+    EXPECT_THROW(test::waitForTask(document.restoreBackup()), FormatException);
+    EXPECT_EQ(&document.school(), before);
+    EXPECT_EQ(document.school().name(), QStringLiteral("On disk"));
+    EXPECT_FALSE(document.hasUnsavedChanges());
 }
 
 }  // namespace
