@@ -1,0 +1,146 @@
+#include "kt01/ui/root/multi_window_root.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "kt01/environment/data_environment.h"
+#include "kt01/ui/problems/problems_rail.h"
+#include "kt01/ui/welcome/gui_welcome_workspace.h"
+#include "kt01/ui/welcome/welcome_background.h"
+#include "kt01/utils/detached_task.h"
+#include "kt01/workspace/gui_environment.h"
+
+namespace kt {
+
+namespace {
+
+MultiWindowRoot::WorkAreaFactory& workAreaFactory()
+{
+    static MultiWindowRoot::WorkAreaFactory factory;
+    return factory;
+}
+
+// Stands in for the canvas until one is set: it gives the workspace its size, so the document
+// windows are placed as they would be on the canvas.
+class PlainWorkArea : public QWidget {
+public:
+    PlainWorkArea(CanvasWindowManager& manager, QWidget* parent)
+        : QWidget(parent)
+        , m_manager(manager)
+    {
+        setObjectName(QStringLiteral("workArea"));
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (width() > 0 && height() > 0)
+            m_manager.setCanvasSize(QSizeF(size()));
+    }
+
+private:
+    CanvasWindowManager& m_manager;
+};
+
+}  // namespace
+
+MultiWindowRoot::MultiWindowRoot(GUIEnvironment& workspace, WorkspacePrompts& prompts, WelcomeScreen::Dialogs dialogs,
+    BackgroundFactory background, QWidget* parent)
+    : QWidget(parent)
+    , m_workspace(workspace)
+    , m_welcomeWorkspace(std::make_unique<GuiWelcomeWorkspace>(workspace, prompts))
+    , m_dialogs(std::move(dialogs))
+    , m_backgroundFactory(std::move(background))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_subscription = m_workspace.subscribe([this] { rebuild(); });
+    rebuild();
+}
+
+MultiWindowRoot::~MultiWindowRoot()
+{
+    // The pages go before the welcome workspace they borrow.
+    delete m_page.data();
+}
+
+void MultiWindowRoot::setWorkAreaFactory(WorkAreaFactory factory)
+{
+    workAreaFactory() = std::move(factory);
+}
+
+void MultiWindowRoot::rebuild()
+{
+    const Layout wanted = m_workspace.documentWindows().empty() ? Layout::welcome : Layout::workArea;
+    if (m_built && wanted == m_layout)
+        return;
+    m_built = true;
+    m_layout = wanted;
+    if (m_page) {
+        // The old page may be the one whose action led here: it goes once that action returns.
+        m_page->hide();
+        layout()->removeWidget(m_page);
+        m_page->deleteLater();
+    }
+    m_page = wanted == Layout::welcome ? buildWelcome() : buildWorkArea();
+    layout()->addWidget(m_page);
+}
+
+QWidget* MultiWindowRoot::buildWelcome()
+{
+    m_welcome =
+        new WelcomeScreen(*m_welcomeWorkspace, m_dialogs, m_backgroundFactory ? m_backgroundFactory() : nullptr, this);
+    m_workArea = nullptr;
+    m_rail = nullptr;
+    return m_welcome;
+}
+
+QWidget* MultiWindowRoot::buildWorkArea()
+{
+    auto* page = new QWidget(this);
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_workArea = workAreaFactory() ? workAreaFactory()(m_workspace, page)
+                                   : new PlainWorkArea(m_workspace.canvasWindowManager(), page);
+    row->addWidget(m_workArea, 1);
+    m_rail = new ProblemsRail(&m_workspace.problemsPanel(), page);
+    row->addWidget(m_rail);
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::META | Qt::Key_S)}) {
+        auto* shortcut = new QShortcut(keys, page);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this,
+            [this] { runDetached(handleSave(), QStringLiteral("MultiWindowRoot.handleSave")); });
+    }
+    m_welcome = nullptr;
+    return page;
+}
+
+QCoro::Task<> MultiWindowRoot::handleSave()
+{
+    GUIEnvironment& workspace = m_workspace;
+    DataEnvironment* document = workspace.activeDataEnvironment();
+    if (!document)
+        co_return;
+    // A document that has never been saved by the user has no place of its own yet.
+    if (document->isTemporaryFilePath()) {
+        co_await workspace.saveDocumentAs(*document);
+        co_return;
+    }
+    if (!document->hasUnsavedChanges())
+        co_return;
+    try {
+        co_await document->saveToFile();
+        workspace.messagesPanel().showSuccess(QStringLiteral("Saved: ") + document->metadata().fileName);
+    } catch (...) {
+        workspace.messagesPanel().showError(
+            QStringLiteral("Error saving document"), describeError(std::current_exception()));
+    }
+}
+
+}  // namespace kt

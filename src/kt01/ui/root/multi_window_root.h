@@ -1,0 +1,72 @@
+// The main screen. While no document window is open it shows the welcome screen; otherwise the
+// work area with the problems rail at its right edge, and Control+S (or Meta+S) saves the active
+// document. It rebuilds its layout only when that choice changes, so the rail keeps its open
+// flag while documents come and go. The work area comes from a factory the application sets once
+// (the canvas), a plain page until then.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include "kt01/ui/problems/problems_rail.h"
+#include "kt01/ui/welcome/welcome_screen.h"
+#include "kt01/utils/notifier.h"
+
+namespace kt {
+
+class GUIEnvironment;
+class GuiWelcomeWorkspace;
+class WelcomeBackgroundSync;
+class WorkspacePrompts;
+
+class MultiWindowRoot : public QWidget {
+    Q_OBJECT
+public:
+    enum class Layout { welcome, workArea };
+
+    using WorkAreaFactory = std::function<QWidget*(GUIEnvironment& workspace, QWidget* parent)>;
+    using BackgroundFactory = std::function<std::unique_ptr<WelcomeBackgroundSync>()>;
+
+    // The workspace and the prompts are not owned and must outlive the root.
+    // Without a background factory the welcome screens show no pictures.
+    MultiWindowRoot(GUIEnvironment& workspace, WorkspacePrompts& prompts,
+        WelcomeScreen::Dialogs dialogs = WelcomeScreen::Dialogs::modal(), BackgroundFactory background = {},
+        QWidget* parent = nullptr);
+    ~MultiWindowRoot() override;
+
+    // The work area of every later layout; a plain page when none is set.
+    static void setWorkAreaFactory(WorkAreaFactory factory);
+
+    Layout currentLayout() const { return m_layout; }
+    WelcomeScreen* welcomeScreen() const { return m_welcome; }
+    QWidget* workArea() const { return m_workArea; }
+    ProblemsRail* problemsRail() const { return m_rail; }
+
+    // Saves the active document (the keyboard's save). A document that still has its temporary
+    // path goes through Save As; otherwise only unsaved changes are written, and the outcome
+    // arrives as a message.
+    QCoro::Task<> handleSave();
+
+private:
+    void rebuild();
+    QWidget* buildWelcome();
+    QWidget* buildWorkArea();
+
+    GUIEnvironment& m_workspace;
+    std::unique_ptr<GuiWelcomeWorkspace> m_welcomeWorkspace;
+    WelcomeScreen::Dialogs m_dialogs;
+    BackgroundFactory m_backgroundFactory;
+    Layout m_layout = Layout::welcome;
+    bool m_built = false;
+    QPointer<QWidget> m_page;
+    QPointer<WelcomeScreen> m_welcome;
+    QPointer<QWidget> m_workArea;
+    QPointer<ProblemsRail> m_rail;
+    Subscription m_subscription;
+};
+
+}  // namespace kt
