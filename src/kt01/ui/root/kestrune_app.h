@@ -1,0 +1,111 @@
+// The application root inside the main window, mounted once the services have started. It puts
+// the theme (a setting, by default the desktop palette's lightness) and the language over every
+// screen, shows the main screen inside the message toaster, keeps the window title in step with
+// the active document, serves the file-open channel, backs up the active document when the
+// application is hidden, suspended or about to quit, and lets the window close only once the
+// workspace agrees. It owns none of the services it is given.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QLocale>
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include "kt01/ui/root/multi_window_root.h"
+#include "kt01/utils/notifier.h"
+
+namespace kt {
+
+class AccountServices;
+class FileOpenChannel;
+class FileOpenHandler;
+class GUIEnvironment;
+class LocalizationService;
+class MessageToaster;
+class PreferenceStore;
+class SnackBarHost;
+class WindowTitleTracker;
+class WorkspaceDialogs;
+class WorkspacePrompts;
+struct AppTheme;
+
+// The states the application passes through as the desktop shows, hides and ends it.
+enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
+
+class KestruneApp : public QWidget {
+    Q_OBJECT
+public:
+    // The preference key of the theme: "light", "dark" or "system".
+    static inline const QString kThemeModeKey = QStringLiteral("theme_mode");
+
+    struct Services {
+        GUIEnvironment& guiEnvironment;
+        LocalizationService& localizationService;
+        PreferenceStore& preferences;
+        // Null when no account service is configured.
+        AccountServices* accounts = nullptr;
+        // Null when the library runs without a host.
+        FileOpenChannel* fileOpenChannel = nullptr;
+        // The workspace's questions; null: modal dialogs over the window.
+        WorkspacePrompts* prompts = nullptr;
+    };
+
+    // `parent` is the widget that hosts the root in the main window.
+    KestruneApp(
+        Services services, WelcomeScreen::Dialogs dialogs = WelcomeScreen::Dialogs::modal(), QWidget* parent = nullptr);
+    ~KestruneApp() override;
+
+    // The locale to use for the device's (or language service's) locale: the supported locale of
+    // the same language, "en" when there is none or no locale at all.
+    static QLocale resolveLocale(const std::optional<QLocale>& locale);
+    // The theme chosen by the setting, or by the desktop palette when the setting says "system".
+    static const AppTheme& chooseTheme(const PreferenceStore& preferences, const QPalette& desktop);
+    // The lifecycle state of a desktop application state: hidden and suspended pause the
+    // application; losing the focus does not.
+    static AppLifecycleState lifecycleStateFor(Qt::ApplicationState state);
+    static QString lifecycleStateName(AppLifecycleState state);
+
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    // The user asked to close the window: it closes once the workspace says the application may
+    // quit.
+    QCoro::Task<> onWindowClose();
+
+    MultiWindowRoot* multiWindowRoot() const { return m_root; }
+    MessageToaster* toaster() const { return m_toaster; }
+    SnackBarHost* snackBarHost() const { return m_snackBars; }
+    WorkspacePrompts& prompts() const { return *m_prompts; }
+    FileOpenHandler* fileOpenHandler() const { return m_fileOpen; }
+    QLocale locale() const { return m_locale; }
+    // True once the window may close (the workspace agreed).
+    bool closeAllowed() const { return m_closeAllowed; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyTheme();
+    void applyLocale();
+    void buildHome();
+    void watchWindow();
+    QCoro::Task<> onAppResumed();
+
+    Services m_services;
+    WelcomeScreen::Dialogs m_dialogs;
+    std::unique_ptr<WorkspaceDialogs> m_dialogPrompts;
+    WorkspacePrompts* m_prompts = nullptr;
+    std::unique_ptr<WindowTitleTracker> m_title;
+    QPointer<QWidget> m_window;
+    SnackBarHost* m_snackBars = nullptr;
+    MessageToaster* m_toaster = nullptr;
+    QPointer<MultiWindowRoot> m_root;
+    FileOpenHandler* m_fileOpen = nullptr;
+    QLocale m_locale;
+    bool m_closing = false;
+    bool m_closeAllowed = false;
+    Subscription m_authSubscription;
+};
+
+}  // namespace kt

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMainWindow>
+#include <QTest>
+
+#include "channel/file_open_channel.h"
+#include "kt01/services/localization/localization_service.h"
+#include "kt01/ui/root/file_open_handler.h"
+#include "kt01/ui/root/kestrune_app.h"
+#include "kt01/ui/root/message_toaster.h"
+#include "kt01/ui/root/root_test_support.h"
+#include "kt01/ui/root/snack_bar_host.h"
+#include "kt01/ui/theme/app_theme.h"
+#include "kt01/ui/ui_test_support.h"
+
+using namespace kt;
+using test::waitForTask;
+
+namespace {
+
+struct AppFixture : test::StartedWorkspace {
+    explicit AppFixture(bool withChannel = true)
+    {
+        languages.initialize();
+        window.resize(1200, 800);
+        KestruneApp::Services services{
+            workspace, languages, store, nullptr, withChannel ? &channel : nullptr, &prompts};
+        app = new KestruneApp(services, WelcomeScreen::Dialogs{}, &window);
+        window.setCentralWidget(app);
+    }
+    ~AppFixture() { delete app; }
+
+    // Sends "openFiles" from the host's end and waits for its answer.
+    void hostOpens(const QVariantList& files)
+    {
+        bool answered = false;
+        channel.host().invokeMethod(QStringLiteral("openFiles"), files, [&](const MethodResult&) { answered = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+    }
+    std::size_t windowsOf(const QString& path)
+    {
+        DataEnvironment* document = workspace.getEnvironmentByFilePath(path);
+        return document ? workspace.getWindowsForEnvironment(*document).size() : 0;
+    }
+
+    LocalizationService languages{store};
+    FileOpenChannel channel;
+    QMainWindow window;
+    KestruneApp* app = nullptr;
+};
+
+}  // namespace
+
+// Only ".ktt" paths open, whatever the letter case; anything else in the list is passed over.
+TEST(KestruneAppTest, OpenFilesOpensEachDocumentPathWithAMaximisedWindow)
+{
+    AppFixture f;
+    const QString a = f.writeDocument("a.ktt");
+    const QString b = f.writeDocument("b.KTT");
+    const QString text = f.dir.filePath("notes.txt");
+    f.hostOpens({a, b, 7, text});
+    EXPECT_EQ(f.workspace.dataEnvironments().size(), 2u);
+    EXPECT_EQ(f.windowsOf(a), 1u);
+    EXPECT_EQ(f.windowsOf(b), 1u);
+    EXPECT_EQ(f.workspace.getEnvironmentByFilePath(text), nullptr);
+}
+
+TEST(KestruneAppTest, AnOpenDocumentGetsNoSecondWindowAndAWindowlessOneGetsOne)
+{
+    AppFixture f;
+    const QString shown = f.writeDocument("shown.ktt");
+    const QString hidden = f.writeDocument("hidden.ktt");
+    f.openWithWindow(shown);
+    waitForTask(f.workspace.openFile(hidden));
+    ASSERT_EQ(f.windowsOf(hidden), 0u);
+    f.hostOpens({shown, hidden});
+    EXPECT_EQ(f.windowsOf(shown), 1u);
+    EXPECT_EQ(f.windowsOf(hidden), 1u);
+    EXPECT_EQ(f.workspace.dataEnvironments().size(), 2u);
+}
+
+TEST(KestruneAppTest, AFileThatCannotBeOpenedIsLoggedAndTheNextOneStillOpens)
+{
+    AppFixture f;
+    const QString good = f.writeDocument("good.ktt");
+    f.hostOpens({f.dir.filePath("missing.ktt"), good});
+    EXPECT_EQ(f.windowsOf(good), 1u);
+    EXPECT_TRUE(f.console.contains("Error opening file via channel: "));
+}
+
+// Documents the host received before the application was ready are asked for once, after the
+// first frame.
+TEST(KestruneAppTest, PendingFilesAreAskedForOnceAfterTheFirstFrame)
+{
+    AppFixture f;
+    const QString pending = f.writeDocument("pending.ktt");
+    int asked = 0;
+    f.channel.host().setMethodCallHandler([&](const MethodCall& call, FileOpenChannel::ReplyCallback reply) {
+        if (call.method == QLatin1String("getPendingFiles")) {
+            ++asked;
+            reply(MethodResult::success(QVariantList{pending}));
+            return;
+        }
+        reply(MethodResult::notImplemented());
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.windowsOf(pending) == 1u; }, 5000));
+    QTest::qWait(20);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(KestruneAppTest, AnErrorAnsweringPendingFilesIsOnlyLogged)
+{
+    AppFixture f;
+    f.channel.host().setMethodCallHandler([&](const MethodCall&, FileOpenChannel::ReplyCallback reply) {
+        reply(MethodResult::error(QStringLiteral("UNAVAILABLE"), QStringLiteral("host busy")));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.console.contains("Error getting pending files: host busy"); }, 5000));
+    EXPECT_TRUE(f.workspace.dataEnvironments().empty());
+}
+
+TEST(KestruneAppTest, WindowTitleFollowsTheActiveDocument)
+{
+    AppFixture f;
+    EXPECT_EQ(f.window.windowTitle(), "Kestrune Timetable");
+    DataEnvironment* document = f.openWithWindow(f.writeDocument("school.ktt"));
+    EXPECT_EQ(f.window.windowTitle(), "Kestrune Timetable - school.ktt");
+    document->markAsChanged();
+    document->notifyListeners();
+    EXPECT_EQ(f.window.windowTitle(), "Kestrune Timetable - * school.ktt");
+    waitForTask(document->saveToFile());
+    document->notifyListeners();
+    EXPECT_EQ(f.window.windowTitle(), "Kestrune Timetable - school.ktt");
+}
+
+// Hidden, suspended and quitting back up the active document's unsaved changes; losing the
+// focus does not.
+TEST(KestruneAppTest, PauseAndDetachBackUpTheUnsavedActiveDocument)
+{
+    struct Case {
+        Qt::ApplicationState state;
+        AppLifecycleState expected;
+    };
+    for (const Case& c : {Case{Qt::ApplicationActive, AppLifecycleState::resumed},
+             Case{Qt::ApplicationInactive, AppLifecycleState::inactive},
+             Case{Qt::ApplicationHidden, AppLifecycleState::paused},
+             Case{Qt::ApplicationSuspended, AppLifecycleState::paused}})
+        EXPECT_EQ(KestruneApp::lifecycleStateFor(c.state), c.expected);
+
+    AppFixture f;
+    f.app->didChangeAppLifecycleState(AppLifecycleState::paused);
+    EXPECT_TRUE(f.console.contains("=== SAVING SESSION DUE TO LIFECYCLE STATE: AppLifecycleState.paused"));
+    DataEnvironment* document = f.openWithWindow(f.writeDocument("school.ktt"));
+    const QString backup = document->backup().backupFilePath();
+    // A clean document has nothing to lose: no backup, which would be offered at the next start.
+    f.app->didChangeAppLifecycleState(AppLifecycleState::paused);
+    QTest::qWait(20);
+    EXPECT_FALSE(QFile::exists(backup));
+    document->markAsChanged();
+    f.app->didChangeAppLifecycleState(AppLifecycleState::inactive);
+    QTest::qWait(20);
+    EXPECT_FALSE(QFile::exists(backup));
+    for (const AppLifecycleState state : {AppLifecycleState::paused, AppLifecycleState::detached}) {
+        QFile::remove(backup);
+        f.app->didChangeAppLifecycleState(state);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(backup); }, 2000));
+    }
+}
+
+// Closing the window asks the workspace first: a cancelled question keeps it open.
+TEST(KestruneAppTest, TheWindowClosesOnlyWhenTheWorkspaceAgrees)
+{
+    AppFixture f;
+    f.window.show();
+    DataEnvironment* document = f.openWithWindow(f.writeDocument("school.ktt"));
+    document->markAsChanged();
+    f.prompts.choices.push_back(kChoiceCancel);
+    f.window.close();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return f.console.contains("Main: User cancelled quit, keeping window open"); }, 2000));
+    EXPECT_TRUE(f.window.isVisible());
+    EXPECT_FALSE(f.app->closeAllowed());
+
+    f.prompts.choices.push_back(kChoiceDiscard);
+    f.window.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.window.isVisible(); }, 2000));
+    EXPECT_TRUE(f.app->closeAllowed());
+    EXPECT_TRUE(f.console.contains("Main: Safe to quit, destroying window"));
+}
+
+TEST(KestruneAppTest, LocaleResolvesToASupportedLanguage)
+{
+    struct Case {
+        std::optional<QLocale> device;
+        QString expected;
+    };
+    for (const Case& c : {Case{std::nullopt, "en"}, Case{QLocale("de_AT"), "de"}, Case{QLocale("pt_BR"), "pt"},
+             Case{QLocale("ja_JP"), "en"}, Case{QLocale("ca"), "ca"}})
+        EXPECT_EQ(KestruneApp::resolveLocale(c.device).name().left(2), c.expected);
+
+    AppFixture f;
+    EXPECT_EQ(f.app->locale().language(), QLocale::English);
+    f.languages.setLocale(QLocale("fr"));
+    EXPECT_EQ(f.app->locale().language(), QLocale::French);
+    EXPECT_EQ(QLocale().language(), QLocale::French);
+    EXPECT_NE(f.app->multiWindowRoot(), nullptr);
+    f.languages.setLocale(QLocale("en"));
+}
+
+// The theme setting chooses; without one the desktop palette's lightness decides.
+TEST(KestruneAppTest, ThemeComesFromTheSettingOrTheDesktop)
+{
+    QPalette darkDesktop;
+    darkDesktop.setColor(QPalette::Window, QColor(30, 30, 30));
+    QPalette lightDesktop;
+    lightDesktop.setColor(QPalette::Window, QColor(240, 240, 240));
+    InMemoryPreferenceStore store;
+    EXPECT_TRUE(KestruneApp::chooseTheme(store, darkDesktop).isDark);
+    EXPECT_FALSE(KestruneApp::chooseTheme(store, lightDesktop).isDark);
+    store.setString(KestruneApp::kThemeModeKey, "light");
+    EXPECT_FALSE(KestruneApp::chooseTheme(store, darkDesktop).isDark);
+    store.setString(KestruneApp::kThemeModeKey, "dark");
+    EXPECT_TRUE(KestruneApp::chooseTheme(store, lightDesktop).isDark);
+}
+
+TEST(KestruneAppTest, ScreenshotsOfTheWelcomeScreenLightAndDarkAndAToast)
+{
+    for (const bool dark : {false, true}) {
+        test::StartedWorkspace started;
+        started.store.setString(KestruneApp::kThemeModeKey, dark ? "dark" : "light");
+        LocalizationService languages(started.store);
+        QMainWindow window;
+        window.resize(1200, 800);
+        KestruneApp::Services services{started.workspace, languages, started.store, nullptr, nullptr, &started.prompts};
+        auto* app = new KestruneApp(services, WelcomeScreen::Dialogs{}, &window);
+        window.setCentralWidget(app);
+        window.show();
+        EXPECT_EQ(AppTheme::of(app).isDark, dark);
+        const QString suffix = dark ? "_dark" : "_light";
+        EXPECT_FALSE(kt::testing::saveScreenshot(&window, "app_welcome" + suffix).isEmpty());
+        started.workspace.messagesPanel().showSuccess("Saved: school.ktt", "Everything is on disk.");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->snackBarHost()->currentSnackBar() != nullptr; }, 2000));
+        EXPECT_FALSE(kt::testing::saveScreenshot(&window, "app_toast" + suffix).isEmpty());
+        delete app;
+    }
+}
