@@ -22,7 +22,10 @@ int kt_app_start(QMainWindow* window, kt::FileOpenChannel* channel)
     kt::registerNativeCpSat();
     kt::registerNativeSolverLicenses();
     kt::FixSessionsPanel::registerWithFactory();
-    window->setCentralWidget(new kt::RootWidget(channel, window));
+    auto* root = new kt::RootWidget(channel, window);
+    window->setCentralWidget(root);
+    // The start-up runs once the host's event loop turns, so the window is on screen first.
+    root->start();
     return 0;
 }
 
