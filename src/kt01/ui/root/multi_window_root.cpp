@@ -7,6 +7,7 @@
 
 #include "kt01/environment/data_environment.h"
 #include "kt01/ui/problems/problems_rail.h"
+#include "kt01/ui/root/gui_canvas_workspace.h"
 #include "kt01/ui/welcome/gui_welcome_workspace.h"
 #include "kt01/ui/welcome/welcome_background.h"
 #include "kt01/utils/detached_task.h"
@@ -16,35 +17,19 @@ namespace kt {
 
 namespace {
 
-MultiWindowRoot::WorkAreaFactory& workAreaFactory()
+CanvasSubWindow::ContentFactory& contentFactory()
 {
-    static MultiWindowRoot::WorkAreaFactory factory;
+    static CanvasSubWindow::ContentFactory factory;
     return factory;
 }
 
-// Stands in for the canvas until one is set: it gives the workspace its size, so the document
-// windows are placed as they would be on the canvas.
-class PlainWorkArea : public QWidget {
-public:
-    PlainWorkArea(CanvasWindowManager& manager, QWidget* parent)
-        : QWidget(parent)
-        , m_manager(manager)
-    {
-        setObjectName(QStringLiteral("workArea"));
-        setAutoFillBackground(true);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        if (width() > 0 && height() > 0)
-            m_manager.setCanvasSize(QSizeF(size()));
-    }
-
-private:
-    CanvasWindowManager& m_manager;
-};
+// What a document window shows until the application sets its content.
+QWidget* emptyContent(DocumentWindow&, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setAutoFillBackground(true);
+    return page;
+}
 
 }  // namespace
 
@@ -53,6 +38,7 @@ MultiWindowRoot::MultiWindowRoot(GUIEnvironment& workspace, WorkspacePrompts& pr
     : QWidget(parent)
     , m_workspace(workspace)
     , m_welcomeWorkspace(std::make_unique<GuiWelcomeWorkspace>(workspace, prompts))
+    , m_canvasWorkspace(std::make_unique<GuiCanvasWorkspace>(workspace, prompts))
     , m_dialogs(std::move(dialogs))
     , m_backgroundFactory(std::move(background))
 {
@@ -69,9 +55,9 @@ MultiWindowRoot::~MultiWindowRoot()
     delete m_page.data();
 }
 
-void MultiWindowRoot::setWorkAreaFactory(WorkAreaFactory factory)
+void MultiWindowRoot::setContentFactory(CanvasSubWindow::ContentFactory factory)
 {
-    workAreaFactory() = std::move(factory);
+    contentFactory() = std::move(factory);
 }
 
 void MultiWindowRoot::rebuild()
@@ -106,8 +92,7 @@ QWidget* MultiWindowRoot::buildWorkArea()
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_workArea = workAreaFactory() ? workAreaFactory()(m_workspace, page)
-                                   : new PlainWorkArea(m_workspace.canvasWindowManager(), page);
+    m_workArea = new CanvasWorkArea(*m_canvasWorkspace, contentFactory() ? contentFactory() : emptyContent, page);
     row->addWidget(m_workArea, 1);
     m_rail = new ProblemsRail(&m_workspace.problemsPanel(), page);
     row->addWidget(m_rail);

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include "kt01/ui/canvas/canvas_work_area.h"
 #include "kt01/ui/problems/problems_rail.h"
 #include "kt01/ui/welcome/welcome_screen.h"
 #include "kt01/utils/notifier.h"
@@ -19,6 +20,7 @@
 namespace kt {
 
 class GUIEnvironment;
+class GuiCanvasWorkspace;
 class GuiWelcomeWorkspace;
 class WelcomeBackgroundSync;
 class WorkspacePrompts;
@@ -28,7 +30,6 @@ class MultiWindowRoot : public QWidget {
 public:
     enum class Layout { welcome, workArea };
 
-    using WorkAreaFactory = std::function<QWidget*(GUIEnvironment& workspace, QWidget* parent)>;
     using BackgroundFactory = std::function<std::unique_ptr<WelcomeBackgroundSync>()>;
 
     // The workspace and the prompts are not owned and must outlive the root.
@@ -38,12 +39,12 @@ public:
         QWidget* parent = nullptr);
     ~MultiWindowRoot() override;
 
-    // The work area of every later layout; a plain page when none is set.
-    static void setWorkAreaFactory(WorkAreaFactory factory);
+    // What every later document window shows; an empty page when none is set.
+    static void setContentFactory(CanvasSubWindow::ContentFactory factory);
 
     Layout currentLayout() const { return m_layout; }
     WelcomeScreen* welcomeScreen() const { return m_welcome; }
-    QWidget* workArea() const { return m_workArea; }
+    CanvasWorkArea* workArea() const { return m_workArea; }
     ProblemsRail* problemsRail() const { return m_rail; }
 
     // Saves the active document (the keyboard's save). A document that still has its temporary
@@ -58,13 +59,14 @@ private:
 
     GUIEnvironment& m_workspace;
     std::unique_ptr<GuiWelcomeWorkspace> m_welcomeWorkspace;
+    std::unique_ptr<GuiCanvasWorkspace> m_canvasWorkspace;
     WelcomeScreen::Dialogs m_dialogs;
     BackgroundFactory m_backgroundFactory;
     Layout m_layout = Layout::welcome;
     bool m_built = false;
     QPointer<QWidget> m_page;
     QPointer<WelcomeScreen> m_welcome;
-    QPointer<QWidget> m_workArea;
+    QPointer<CanvasWorkArea> m_workArea;
     QPointer<ProblemsRail> m_rail;
     Subscription m_subscription;
 };

@@ -63,8 +63,9 @@ TEST(MultiWindowRootTest, LayoutFollowsWhetherAnyDocumentWindowIsOpen)
     EXPECT_EQ(f.root->welcomeScreen(), nullptr);
     ASSERT_NE(f.root->problemsRail(), nullptr);
     ASSERT_NE(f.root->workArea(), nullptr);
-    // The work area gives the workspace the size the document windows are placed in.
-    EXPECT_TRUE(f.workspace.canvasWindowManager().hasValidCanvasSize());
+    // The canvas gives the workspace its size and shows the document's window.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.workspace.canvasWindowManager().hasValidCanvasSize(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.root->workArea()->stackedSubWindows().size() == 1u; }, 2000));
     f.root->problemsRail()->setOpen(false);
     ProblemsRail* rail = f.root->problemsRail();
 
@@ -173,6 +174,7 @@ TEST(MultiWindowRootTest, ScreenshotsOfTheWorkAreaWithTheRailOpenAndCollapsed)
         AppTheme::attach(&f.window, dark ? AppTheme::dark() : AppTheme::light());
         f.openWithWindow(f.writeDocument("school.ktt"));
         f.settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.root->workArea()->stackedSubWindows().size() == 1u; }, 2000));
         const QString suffix = dark ? "_dark" : "_light";
         EXPECT_FALSE(kt::testing::saveScreenshot(&f.window, "root_work_area_rail_open" + suffix).isEmpty());
         f.root->problemsRail()->setOpen(false);
