@@ -15,6 +15,7 @@
 #include "kt01/services/online/online_settings.h"
 #include "kt01/services/storage/preference_store.h"
 #include "kt01/ui/dialogs/workspace_dialogs.h"
+#include "kt01/ui/document/document_window_content.h"
 #include "kt01/ui/root/app_services.h"
 #include "kt01/ui/root/file_open_handler.h"
 #include "kt01/ui/root/message_toaster.h"
@@ -25,6 +26,7 @@
 #include "kt01/utils/detached_task.h"
 #include "kt01/utils/error_logger.h"
 #include "kt01/workspace/gui_environment.h"
+#include "kt01/workspace/panel_size_persistence.h"
 
 namespace kt {
 
@@ -87,6 +89,7 @@ KestruneApp::KestruneApp(Services services, WelcomeScreen::Dialogs dialogs, QWid
     if (!m_services.prompts)
         m_dialogPrompts = std::make_unique<WorkspaceDialogs>(this);
     m_prompts = m_services.prompts ? m_services.prompts : m_dialogPrompts.get();
+    m_panelSizes = std::make_unique<PanelSizePersistence>(m_services.preferences);
     applyTheme();
     applyLocale();
     GUIEnvironment& workspace = m_services.guiEnvironment;
@@ -131,6 +134,8 @@ KestruneApp::KestruneApp(Services services, WelcomeScreen::Dialogs dialogs, QWid
 
 KestruneApp::~KestruneApp()
 {
+    // The screens go before the prompts and the panel sizes they borrow.
+    delete m_toaster;
     if (m_window)
         m_window->removeEventFilter(this);
     if (rootScaffoldMessengerKey().currentState() == m_snackBars)
@@ -214,8 +219,8 @@ void KestruneApp::buildHome()
     // Signed in or not, the workspace shows: the sign-in screens gate only the online features.
     if (m_root)
         return;
-    m_root = new MultiWindowRoot(
-        m_services.guiEnvironment, *m_prompts, m_dialogs, backgroundFactory(m_services.preferences), m_toaster);
+    m_root = new MultiWindowRoot(m_services.guiEnvironment, *m_prompts, m_dialogs,
+        backgroundFactory(m_services.preferences), DocumentWindowContent::factory(*m_panelSizes), m_toaster);
     m_toaster->setChild(m_root);
 }
 

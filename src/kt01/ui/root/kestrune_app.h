@@ -25,6 +25,7 @@ class FileOpenHandler;
 class GUIEnvironment;
 class LocalizationService;
 class MessageToaster;
+class PanelSizePersistence;
 class PreferenceStore;
 class SnackBarHost;
 class WindowTitleTracker;
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<WorkspaceDialogs> m_dialogPrompts;
     WorkspacePrompts* m_prompts = nullptr;
     std::unique_ptr<WindowTitleTracker> m_title;
+    std::unique_ptr<PanelSizePersistence> m_panelSizes;
     QPointer<QWidget> m_window;
     SnackBarHost* m_snackBars = nullptr;
     MessageToaster* m_toaster = nullptr;

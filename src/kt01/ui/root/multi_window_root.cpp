@@ -17,12 +17,6 @@ namespace kt {
 
 namespace {
 
-CanvasSubWindow::ContentFactory& contentFactory()
-{
-    static CanvasSubWindow::ContentFactory factory;
-    return factory;
-}
-
 // What a document window shows until the application sets its content.
 QWidget* emptyContent(DocumentWindow&, QWidget* parent)
 {
@@ -34,13 +28,14 @@ QWidget* emptyContent(DocumentWindow&, QWidget* parent)
 }  // namespace
 
 MultiWindowRoot::MultiWindowRoot(GUIEnvironment& workspace, WorkspacePrompts& prompts, WelcomeScreen::Dialogs dialogs,
-    BackgroundFactory background, QWidget* parent)
+    BackgroundFactory background, CanvasSubWindow::ContentFactory content, QWidget* parent)
     : QWidget(parent)
     , m_workspace(workspace)
     , m_welcomeWorkspace(std::make_unique<GuiWelcomeWorkspace>(workspace, prompts))
     , m_canvasWorkspace(std::make_unique<GuiCanvasWorkspace>(workspace, prompts))
     , m_dialogs(std::move(dialogs))
     , m_backgroundFactory(std::move(background))
+    , m_contentFactory(content ? std::move(content) : emptyContent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -53,11 +48,6 @@ MultiWindowRoot::~MultiWindowRoot()
 {
     // The pages go before the welcome workspace they borrow.
     delete m_page.data();
-}
-
-void MultiWindowRoot::setContentFactory(CanvasSubWindow::ContentFactory factory)
-{
-    contentFactory() = std::move(factory);
 }
 
 void MultiWindowRoot::rebuild()
@@ -92,7 +82,7 @@ QWidget* MultiWindowRoot::buildWorkArea()
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_workArea = new CanvasWorkArea(*m_canvasWorkspace, contentFactory() ? contentFactory() : emptyContent, page);
+    m_workArea = new CanvasWorkArea(*m_canvasWorkspace, m_contentFactory, page);
     row->addWidget(m_workArea, 1);
     m_rail = new ProblemsRail(&m_workspace.problemsPanel(), page);
     row->addWidget(m_rail);

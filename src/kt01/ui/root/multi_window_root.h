@@ -33,14 +33,12 @@ public:
     using BackgroundFactory = std::function<std::unique_ptr<WelcomeBackgroundSync>()>;
 
     // The workspace and the prompts are not owned and must outlive the root.
-    // Without a background factory the welcome screens show no pictures.
+    // Without a background factory the welcome screens show no pictures; without a content
+    // factory the document windows show an empty page.
     MultiWindowRoot(GUIEnvironment& workspace, WorkspacePrompts& prompts,
         WelcomeScreen::Dialogs dialogs = WelcomeScreen::Dialogs::modal(), BackgroundFactory background = {},
-        QWidget* parent = nullptr);
+        CanvasSubWindow::ContentFactory content = {}, QWidget* parent = nullptr);
     ~MultiWindowRoot() override;
-
-    // What every later document window shows; an empty page when none is set.
-    static void setContentFactory(CanvasSubWindow::ContentFactory factory);
 
     Layout currentLayout() const { return m_layout; }
     WelcomeScreen* welcomeScreen() const { return m_welcome; }
@@ -62,6 +60,7 @@ private:
     std::unique_ptr<GuiCanvasWorkspace> m_canvasWorkspace;
     WelcomeScreen::Dialogs m_dialogs;
     BackgroundFactory m_backgroundFactory;
+    CanvasSubWindow::ContentFactory m_contentFactory;
     Layout m_layout = Layout::welcome;
     bool m_built = false;
     QPointer<QWidget> m_page;

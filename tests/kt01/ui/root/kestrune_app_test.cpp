@@ -6,6 +6,7 @@
 
 #include "channel/file_open_channel.h"
 #include "kt01/services/localization/localization_service.h"
+#include "kt01/ui/document/document_window_content.h"
 #include "kt01/ui/root/file_open_handler.h"
 #include "kt01/ui/root/kestrune_app.h"
 #include "kt01/ui/root/message_toaster.h"
@@ -125,6 +126,10 @@ TEST(KestruneAppTest, WindowTitleFollowsTheActiveDocument)
     EXPECT_EQ(f.window.windowTitle(), "Kestrune Timetable");
     DataEnvironment* document = f.openWithWindow(f.writeDocument("school.ktt"));
     EXPECT_EQ(f.window.windowTitle(), "Kestrune Timetable - school.ktt");
+    // The document's window shows its content on the canvas.
+    f.window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.app->findChild<DocumentWindowContent*>() != nullptr; }, 2000));
+    EXPECT_FALSE(kt::testing::saveScreenshot(&f.window, "app_document_open").isEmpty());
     document->markAsChanged();
     document->notifyListeners();
     EXPECT_EQ(f.window.windowTitle(), "Kestrune Timetable - * school.ktt");

@@ -25,7 +25,7 @@ struct RootFixture : test::StartedWorkspace {
     {
         window.resize(1200, 800);
         AppTheme::attach(&window, AppTheme::light());
-        root = new MultiWindowRoot(workspace, prompts, noDialogs(), {}, &window);
+        root = new MultiWindowRoot(workspace, prompts, noDialogs(), {}, {}, &window);
         root->resize(window.size());
         window.show();
     }
