@@ -18,10 +18,12 @@
 #include "kt01/ui/document/document_window_content.h"
 #include "kt01/ui/root/app_services.h"
 #include "kt01/ui/root/file_open_handler.h"
+#include "kt01/ui/root/gui_toolbar_workspace.h"
 #include "kt01/ui/root/message_toaster.h"
 #include "kt01/ui/root/snack_bar_host.h"
 #include "kt01/ui/root/window_title.h"
 #include "kt01/ui/theme/app_theme.h"
+#include "kt01/ui/toolbar/canvas_toolbar.h"
 #include "kt01/ui/welcome/welcome_background.h"
 #include "kt01/utils/detached_task.h"
 #include "kt01/utils/error_logger.h"
@@ -90,6 +92,8 @@ KestruneApp::KestruneApp(Services services, WelcomeScreen::Dialogs dialogs, QWid
         m_dialogPrompts = std::make_unique<WorkspaceDialogs>(this);
     m_prompts = m_services.prompts ? m_services.prompts : m_dialogPrompts.get();
     m_panelSizes = std::make_unique<PanelSizePersistence>(m_services.preferences);
+    m_toolbarWorkspace =
+        std::make_unique<GuiToolbarWorkspace>(m_services.guiEnvironment, *m_prompts, m_services.preferences);
     applyTheme();
     applyLocale();
     GUIEnvironment& workspace = m_services.guiEnvironment;
@@ -219,8 +223,14 @@ void KestruneApp::buildHome()
     // Signed in or not, the workspace shows: the sign-in screens gate only the online features.
     if (m_root)
         return;
-    m_root = new MultiWindowRoot(m_services.guiEnvironment, *m_prompts, m_dialogs,
-        backgroundFactory(m_services.preferences), DocumentWindowContent::factory(*m_panelSizes), m_toaster);
+    MultiWindowRoot::Options options;
+    options.dialogs = m_dialogs;
+    options.background = backgroundFactory(m_services.preferences);
+    options.content = DocumentWindowContent::factory(*m_panelSizes);
+    options.toolbar = [this](QWidget* parent) {
+        return new CanvasToolbar(*m_toolbarWorkspace, nullptr, nullptr, CanvasToolbar::Dialogs::modal(), parent);
+    };
+    m_root = new MultiWindowRoot(m_services.guiEnvironment, *m_prompts, std::move(options), m_toaster);
     m_toaster->setChild(m_root);
 }
 

@@ -23,6 +23,7 @@ class AccountServices;
 class FileOpenChannel;
 class FileOpenHandler;
 class GUIEnvironment;
+class GuiToolbarWorkspace;
 class LocalizationService;
 class MessageToaster;
 class PanelSizePersistence;
@@ -99,6 +100,7 @@ private:
     WorkspacePrompts* m_prompts = nullptr;
     std::unique_ptr<WindowTitleTracker> m_title;
     std::unique_ptr<PanelSizePersistence> m_panelSizes;
+    std::unique_ptr<GuiToolbarWorkspace> m_toolbarWorkspace;
     QPointer<QWidget> m_window;
     SnackBarHost* m_snackBars = nullptr;
     MessageToaster* m_toaster = nullptr;

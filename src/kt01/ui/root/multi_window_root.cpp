@@ -27,16 +27,15 @@ QWidget* emptyContent(DocumentWindow&, QWidget* parent)
 
 }  // namespace
 
-MultiWindowRoot::MultiWindowRoot(GUIEnvironment& workspace, WorkspacePrompts& prompts, WelcomeScreen::Dialogs dialogs,
-    BackgroundFactory background, CanvasSubWindow::ContentFactory content, QWidget* parent)
+MultiWindowRoot::MultiWindowRoot(GUIEnvironment& workspace, WorkspacePrompts& prompts, Options options, QWidget* parent)
     : QWidget(parent)
     , m_workspace(workspace)
     , m_welcomeWorkspace(std::make_unique<GuiWelcomeWorkspace>(workspace, prompts))
     , m_canvasWorkspace(std::make_unique<GuiCanvasWorkspace>(workspace, prompts))
-    , m_dialogs(std::move(dialogs))
-    , m_backgroundFactory(std::move(background))
-    , m_contentFactory(content ? std::move(content) : emptyContent)
+    , m_options(std::move(options))
 {
+    if (!m_options.content)
+        m_options.content = emptyContent;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -46,7 +45,8 @@ MultiWindowRoot::MultiWindowRoot(GUIEnvironment& workspace, WorkspacePrompts& pr
 
 MultiWindowRoot::~MultiWindowRoot()
 {
-    // The pages go before the welcome workspace they borrow.
+    // The pages go before the workspace adapters they borrow.
+    delete m_toolbar.data();
     delete m_page.data();
 }
 
@@ -63,14 +63,24 @@ void MultiWindowRoot::rebuild()
         layout()->removeWidget(m_page);
         m_page->deleteLater();
     }
+    if (m_toolbar) {
+        m_toolbar->hide();
+        layout()->removeWidget(m_toolbar);
+        m_toolbar->deleteLater();
+    }
+    // Both layouts are a fresh toolbar over the page.
+    if (m_options.toolbar) {
+        m_toolbar = m_options.toolbar(this);
+        layout()->addWidget(m_toolbar);
+    }
     m_page = wanted == Layout::welcome ? buildWelcome() : buildWorkArea();
     layout()->addWidget(m_page);
 }
 
 QWidget* MultiWindowRoot::buildWelcome()
 {
-    m_welcome =
-        new WelcomeScreen(*m_welcomeWorkspace, m_dialogs, m_backgroundFactory ? m_backgroundFactory() : nullptr, this);
+    m_welcome = new WelcomeScreen(
+        *m_welcomeWorkspace, m_options.dialogs, m_options.background ? m_options.background() : nullptr, this);
     m_workArea = nullptr;
     m_rail = nullptr;
     return m_welcome;
@@ -82,7 +92,7 @@ QWidget* MultiWindowRoot::buildWorkArea()
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_workArea = new CanvasWorkArea(*m_canvasWorkspace, m_contentFactory, page);
+    m_workArea = new CanvasWorkArea(*m_canvasWorkspace, m_options.content, page);
     row->addWidget(m_workArea, 1);
     m_rail = new ProblemsRail(&m_workspace.problemsPanel(), page);
     row->addWidget(m_rail);

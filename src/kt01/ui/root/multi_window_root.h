@@ -1,5 +1,5 @@
-// The main screen. While no document window is open it shows the welcome screen; otherwise the
-// work area with the problems rail at its right edge, and Control+S (or Meta+S) saves the active
+// The main screen, under the toolbar. While no document window is open it shows the welcome
+// screen; otherwise the work area with the problems rail at its right edge, and Control+S (or Meta+S) saves the active
 // document. It rebuilds its layout only when that choice changes, so the rail keeps its open
 // flag while documents come and go. The work area comes from a factory the application sets once
 // (the canvas), a plain page until then.
@@ -31,19 +31,28 @@ public:
     enum class Layout { welcome, workArea };
 
     using BackgroundFactory = std::function<std::unique_ptr<WelcomeBackgroundSync>()>;
+    // Builds the toolbar shown above either layout.
+    using ToolbarFactory = std::function<QWidget*(QWidget* parent)>;
+
+    // What the application puts into the screens; each may be left empty: no background
+    // pictures, document windows with an empty page, no toolbar.
+    struct Options {
+        WelcomeScreen::Dialogs dialogs = WelcomeScreen::Dialogs::modal();
+        BackgroundFactory background;
+        CanvasSubWindow::ContentFactory content;
+        ToolbarFactory toolbar;
+    };
 
     // The workspace and the prompts are not owned and must outlive the root.
-    // Without a background factory the welcome screens show no pictures; without a content
-    // factory the document windows show an empty page.
-    MultiWindowRoot(GUIEnvironment& workspace, WorkspacePrompts& prompts,
-        WelcomeScreen::Dialogs dialogs = WelcomeScreen::Dialogs::modal(), BackgroundFactory background = {},
-        CanvasSubWindow::ContentFactory content = {}, QWidget* parent = nullptr);
+    MultiWindowRoot(GUIEnvironment& workspace, WorkspacePrompts& prompts, Options options, QWidget* parent = nullptr);
     ~MultiWindowRoot() override;
 
     Layout currentLayout() const { return m_layout; }
     WelcomeScreen* welcomeScreen() const { return m_welcome; }
     CanvasWorkArea* workArea() const { return m_workArea; }
     ProblemsRail* problemsRail() const { return m_rail; }
+    // Null without a toolbar factory.
+    QWidget* toolbar() const { return m_toolbar; }
 
     // Saves the active document (the keyboard's save). A document that still has its temporary
     // path goes through Save As; otherwise only unsaved changes are written, and the outcome
@@ -58,12 +67,11 @@ private:
     GUIEnvironment& m_workspace;
     std::unique_ptr<GuiWelcomeWorkspace> m_welcomeWorkspace;
     std::unique_ptr<GuiCanvasWorkspace> m_canvasWorkspace;
-    WelcomeScreen::Dialogs m_dialogs;
-    BackgroundFactory m_backgroundFactory;
-    CanvasSubWindow::ContentFactory m_contentFactory;
+    Options m_options;
     Layout m_layout = Layout::welcome;
     bool m_built = false;
     QPointer<QWidget> m_page;
+    QPointer<QWidget> m_toolbar;
     QPointer<WelcomeScreen> m_welcome;
     QPointer<CanvasWorkArea> m_workArea;
     QPointer<ProblemsRail> m_rail;

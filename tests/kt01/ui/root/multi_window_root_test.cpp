@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLayout>
 #include <QShortcut>
 #include <QTest>
 
@@ -25,7 +26,7 @@ struct RootFixture : test::StartedWorkspace {
     {
         window.resize(1200, 800);
         AppTheme::attach(&window, AppTheme::light());
-        root = new MultiWindowRoot(workspace, prompts, noDialogs(), {}, {}, &window);
+        root = new MultiWindowRoot(workspace, prompts, {noDialogs(), {}, {}, {}}, &window);
         root->resize(window.size());
         window.show();
     }
@@ -180,4 +181,29 @@ TEST(MultiWindowRootTest, ScreenshotsOfTheWorkAreaWithTheRailOpenAndCollapsed)
         f.root->problemsRail()->setOpen(false);
         EXPECT_FALSE(kt::testing::saveScreenshot(&f.window, "root_work_area_rail_collapsed" + suffix).isEmpty());
     }
+}
+
+// Both layouts show a toolbar above the page, built afresh for each.
+TEST(MultiWindowRootTest, AToolbarSitsAboveBothLayouts)
+{
+    test::StartedWorkspace started;
+    QWidget window;
+    window.resize(1200, 800);
+    int built = 0;
+    MultiWindowRoot::Options options{{}, {}, {}, [&](QWidget* parent) {
+                                         ++built;
+                                         return new QWidget(parent);
+                                     }};
+    auto* root = new MultiWindowRoot(started.workspace, started.prompts, std::move(options), &window);
+    const auto toolbarOnTop = [root] {
+        return root->toolbar() && root->layout()->count() == 2
+            && root->layout()->itemAt(0)->widget() == root->toolbar();
+    };
+    EXPECT_EQ(built, 1);
+    EXPECT_TRUE(toolbarOnTop());
+    started.openWithWindow(started.writeDocument("school.ktt"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(built, 2);
+    EXPECT_TRUE(toolbarOnTop());
+    EXPECT_EQ(root->layout()->itemAt(1)->widget()->findChild<ProblemsRail*>(), root->problemsRail());
 }
