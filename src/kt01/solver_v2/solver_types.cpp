@@ -43,9 +43,21 @@ std::size_t qHash(const TimeSlot& slot, std::size_t seed)
 
 void Schedule::assign(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId)
 {
-    const QString id = session.id();
-    m_assignments.insert(id, slot);
-    m_roomAssignments.insert(id, roomId);
+    assign(session.id(), slot, roomId);
+}
+
+void Schedule::assign(const QString& sessionId, const TimeSlot& slot, std::optional<qint64> roomId)
+{
+    m_assignments.insert(sessionId, slot);
+    m_roomAssignments.insert(sessionId, roomId);
+}
+
+void Schedule::addAll(const Schedule& other)
+{
+    for (const auto& [id, slot] : other.m_assignments)
+        m_assignments.insert(id, slot);
+    for (const auto& [id, room] : other.m_roomAssignments)
+        m_roomAssignments.insert(id, room);
 }
 
 void Schedule::unassign(const Session& session)

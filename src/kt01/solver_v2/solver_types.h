@@ -69,6 +69,9 @@ class Schedule {
 public:
     // Stores both entries under the session's id; a re-assignment keeps the entries' positions.
     void assign(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId);
+    void assign(const QString& sessionId, const TimeSlot& slot, std::optional<qint64> roomId);
+    // Every placement of the other schedule; its entries replace this one's of the same id.
+    void addAll(const Schedule& other);
     void unassign(const Session& session);
 
     bool isPlaced(const QString& sessionId) const { return m_assignments.contains(sessionId); }

@@ -76,6 +76,24 @@ TEST(SolverSchedule, ReassignKeepsThePositionAndUnassignRemovesBothEntries)
     EXPECT_EQ(schedule.assignments().begin()->first, QStringLiteral("2"));
 }
 
+TEST(SolverSchedule, AddingAnotherScheduleReplacesEntriesOfTheSameId)
+{
+    Schedule seed;
+    seed.assign(QStringLiteral("1"), TimeSlot(0, 480, 60), 5);
+    seed.assign(QStringLiteral("2"), TimeSlot(0, 540, 60), 6);
+    Schedule found;
+    found.assign(QStringLiteral("3"), TimeSlot(1, 480, 60), std::nullopt);
+    found.assign(QStringLiteral("1"), TimeSlot(2, 600, 60), std::nullopt);
+
+    seed.addAll(found);
+    EXPECT_EQ(seed.assignedCount(), 3);
+    EXPECT_EQ(*seed.assignments().find(QStringLiteral("1")), TimeSlot(2, 600, 60));
+    EXPECT_EQ(*seed.roomAssignments().find(QStringLiteral("1")), std::nullopt);
+    EXPECT_EQ(*seed.roomAssignments().find(QStringLiteral("2")), std::optional<qint64>(6));
+    EXPECT_EQ(seed.assignments().begin()->first, QStringLiteral("1"));  // kept its position
+    EXPECT_EQ(found.assignedCount(), 2);
+}
+
 TEST(SolverConfigTest, Defaults)
 {
     const SolverConfig config = SolverConfig::defaultConfig();
