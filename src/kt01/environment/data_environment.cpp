@@ -311,6 +311,8 @@ void DataEnvironment::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    m_solverState.requestCancel();
+    m_solverState.dispose();
     m_backup.dispose();
     m_autoValidationTimer.stop();
     m_school->removeListener(m_schoolListener);

@@ -24,6 +24,8 @@
 #include "kt01/environment/data_change.h"
 #include "kt01/environment/document_file.h"
 #include "kt01/environment/document_metadata.h"
+#include "kt01/environment/solver_services.h"
+#include "kt01/environment/solver_state.h"
 #include "kt01/services/history/undo_redo_service.h"
 #include "kt01/utils/notifier.h"
 #include "kt01/validation/timetable_problem.h"
@@ -137,6 +139,27 @@ public:
     // Without a backup nothing changes; an unreadable backup raises and changes nothing.
     QCoro::Task<> restoreBackup();
 
+    // ---- Solver runs (the pipeline is SolvePipeline) ----
+    // Places the movable sessions as a pending solution. isAdmin and the access token only decide
+    // the upload of a heuristic result. Does nothing while a run is in progress. Never raises: an
+    // error ends the run with the status "Error: <error>".
+    QCoro::Task<> runSolver(bool isAdmin, std::optional<QString> token);
+    // While a run is in progress: asks it to stop and write nothing.
+    void cancelSolver();
+    // While a run is in progress: asks it to stop and write the best result found so far.
+    void requestBestSolution();
+    bool isSolving() const { return m_solverState.isSolving(); }
+    SolverState& solverState() { return m_solverState; }
+    const SolverState& solverState() const { return m_solverState; }
+    const std::vector<SolverMovedSession>& solverMovedWished() const { return m_solverState.movedWished(); }
+    bool hasPendingSolverSolution() const { return m_solverState.hasPendingSolution(); }
+    SolverServices& solverServices() { return m_solverServices; }
+    const SolverServices& solverServices() const { return m_solverServices; }
+    // A status line with its fraction; notifies the document's listeners.
+    void _updateSolverProgress(const QString& text, double fraction);
+    // The fraction only, for the progress bar; the document's listeners are not told.
+    void _updateSolverProgressOnly(double fraction);
+
     // Gives the school to the document that takes this one's place (Save As) and keeps an empty
     // one, so this document no longer hears or changes it.
     std::unique_ptr<School> handOverSchool();
@@ -187,6 +210,8 @@ private:
     BackupService m_backup;
     DocumentFile::Writer m_writeFile = DocumentFile::writeAtomically;
     std::function<void()> m_backupAction;
+    SolverState m_solverState;
+    SolverServices m_solverServices = SolverServices::defaults();
 };
 
 }  // namespace kt

@@ -1,0 +1,500 @@
+#include "kt01/environment/solve_pipeline.h"
+
+#include <exception>
+
+#include <QCoro/QCoroTimer>
+
+#include "kt01/environment/data_environment.h"
+#include "kt01/environment/solver_result_upload.h"
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/objects/room.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/solver_cpsat/solver_engine.h"
+#include "kt01/solver_v2/solver_session.h"
+#include "kt01/time/time_collection.h"
+#include "kt01/utils/console.h"
+
+namespace kt {
+namespace {
+
+using solver::Schedule;
+using solver::SessionCluster;
+
+// Ends a run whose document closed while it waited; the run then touches nothing.
+class DocumentClosed : public std::exception {
+public:
+    const char* what() const noexcept override { return "The document was closed during the solver run"; }
+};
+
+QString idText(qint64 id)
+{
+    return QString::number(id);
+}
+
+// The slot at the session's place in its own time collection (else the school's), as the
+// solver's time slot: that slot's start and length, every week.
+std::optional<solver::TimeSlot> slotOf(const Session& session, const TimeCollection* fallback)
+{
+    const TimeCollection* timeCollection = session.getTimeCollection() ? session.getTimeCollection() : fallback;
+    if (!timeCollection)
+        return std::nullopt;
+    const KTInterval& interval = timeCollection->getInterval(session.day, session.hour);
+    return solver::TimeSlot(session.day, interval.getStartMinutes(), interval.getDurationMinutes());
+}
+
+// How many of the cluster's sessions the schedule places.
+int placedOf(const SessionCluster& cluster, const Schedule& schedule)
+{
+    int placed = 0;
+    for (const solver::SessionPtr& session : cluster.sessions) {
+        if (schedule.isPlaced(session->id()))
+            ++placed;
+    }
+    return placed;
+}
+
+}  // namespace
+
+SolvePipeline::SolvePipeline(DataEnvironment& document, std::weak_ptr<int> documentAlive)
+    : m_document(document)
+    , m_documentAlive(std::move(documentAlive))
+    , m_school(&document.school())
+{
+}
+
+QCoro::Task<> SolvePipeline::_performSolving(bool isAdmin, std::optional<QString> token)
+{
+    const SolverPauses pauses = m_document.solverServices().pauses;
+    co_await pause(pauses.beforeCollecting);
+    m_document.solverState().setSoftSnapshot(_captureSoftSnapshot(*m_school));
+    show(QStringLiteral("Collecting sessions to schedule…"), 0.05);
+    co_await pause(pauses.afterStatus);
+
+    Collected collected = collectSessions();
+    m_runSessions = std::move(collected.sessions);
+    const int count = m_runSessions.size();
+    if (count == 0) {
+        show(QStringLiteral("Nothing to schedule — all sessions are already placed."), 1.0);
+        co_return;
+    }
+    if (cancelRequested()) {
+        show(QStringLiteral("Interrupted by user."), m_document.solverState().progress());
+        co_return;
+    }
+    show(QStringLiteral("Analysing constraints for %1 session(s)…").arg(count), 0.1);
+    co_await pause(pauses.afterStatus);
+
+    if (co_await runCpSat())
+        co_return;
+    co_await runHeuristic(collected.adapters, isAdmin, std::move(token));
+}
+
+SolvePipeline::Collected SolvePipeline::collectSessions()
+{
+    Collected collected;
+    int all = 0;
+    int lective = 0;
+    int duplicates = 0;
+    for (const GroupLecture* groupLecture : m_school->getGroupLectures()) {
+        ++all;
+        if (!_isLectiveGroupLecture(*groupLecture))
+            continue;
+        ++lective;
+        for (const Session* session : _solvableSessions(*groupLecture)) {
+            if (!collected.sessions.add(idText(session->id))) {
+                ++duplicates;
+                continue;
+            }
+            collected.adapters.push_back(std::make_shared<const solver::V1SessionAdapter>(*m_school, *session));
+        }
+    }
+    if (duplicates > 0)
+        Console::print(QStringLiteral("[SOLVER] INFO: %1 duplicate session(s) skipped (shared across multiple "
+                                      "GroupLectures — resources come from V1 SessionResources)")
+                           .arg(duplicates));
+    Console::print(QStringLiteral("[SOLVER] GLs: %1 total, %2 lective → %3 unscheduled session(s)")
+                       .arg(all)
+                       .arg(lective)
+                       .arg(collected.sessions.size()));
+    return collected;
+}
+
+QCoro::Task<bool> SolvePipeline::runCpSat()
+{
+    const SolverServices& services = m_document.solverServices();
+    std::unique_ptr<SolverEngine> engine = services.engine ? services.engine() : nullptr;
+    if (!engine)
+        co_return false;
+    show(QStringLiteral("Solving timetable…"), 0.25);
+    std::optional<CpSatOutcome> outcome;
+    std::optional<QString> failure;
+    const std::weak_ptr<int> alive = m_documentAlive;
+    const SolverState* state = &m_document.solverState();
+    try {
+        outcome = co_await engine->solve(
+            *m_school, [](const QString& phase) { Console::print(QStringLiteral("[CPSAT] phase: ") + phase); },
+            [alive, state] { return alive.expired() || state->cancelRequested(); });
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    checkDocument();
+    if (failure) {
+        Console::print(QStringLiteral("[CPSAT] failed (%1) — falling back to classic engine").arg(*failure));
+        co_return false;
+    }
+    if (interruptedWithoutBest()) {
+        show(QStringLiteral("Interrupted by user."), m_document.solverState().progress());
+        co_return true;
+    }
+    if (!outcome) {
+        Console::print(QStringLiteral("[CPSAT] no outcome — falling back to classic engine"));
+        co_return false;
+    }
+    Console::print(QStringLiteral("[CPSAT] %1: %2/%3 placed (executor: ffi)")
+                       .arg(outcome->status)
+                       .arg(outcome->placedCount)
+                       .arg(outcome->totalCount));
+    SolverResultWriter(m_document, m_runSessions)._applyCpSatOutcome(*outcome);
+    m_appliedResult = true;
+    co_return true;
+}
+
+QCoro::Task<> SolvePipeline::runHeuristic(
+    std::vector<solver::SessionPtr> adapters, bool isAdmin, std::optional<QString> token)
+{
+    const SolverServices& services = m_document.solverServices();
+    const SolverPauses pauses = services.pauses;
+    show(QStringLiteral("Decomposing into independent clusters…"), 0.2);
+    co_await pause(pauses.afterStatus);
+    const solver::DecompositionResult decomposition = co_await services.decompose(std::move(adapters));
+    checkDocument();
+    show(QStringLiteral("Found %1 cluster(s) — %2 independent, %3 weakly coupled, %4 strongly coupled.")
+             .arg(decomposition.totalClusters())
+             .arg(decomposition.independent.size())
+             .arg(decomposition.weaklyCoupled.size())
+             .arg(decomposition.stronglyCoupled.size()),
+        0.3);
+    if (cancelRequested()) {
+        show(QStringLiteral("Interrupted — no changes made to the timetable."), m_document.solverState().progress());
+        co_return;
+    }
+
+    const std::vector<SessionCluster> clusters = orderClusters(decomposition);
+    const Schedule initial = _buildInitialSchedule(*m_school);
+    Console::print(QStringLiteral("[SOLVER] Pre-seeded initial schedule: %1 already-placed session(s)")
+                       .arg(initial.assignedCount()));
+    int total = 0;
+    for (const SessionCluster& cluster : clusters)
+        total += cluster.size();
+
+    const AttemptsOutcome outcome = co_await runAttempts(clusters, initial, total);
+    if (interruptedWithoutBest()) {
+        show(QStringLiteral("Interrupted — no changes made to the timetable."), m_document.solverState().progress());
+        co_return;
+    }
+    SolverResultWriter writer(m_document, m_runSessions);
+    if (outcome.best && !outcome.best->isEmpty()) {
+        show(QStringLiteral("Applying solver results…"), 0.95);
+        co_await pause(pauses.afterStatus);
+        writer._applyScheduleToV1Sessions(*outcome.best);
+        m_appliedResult = true;
+        if (isAdmin)
+            Console::print(QStringLiteral("[SOLVER] Skipping upload for admin user"));
+        else
+            SolverResultUpload::start(m_document, token, *outcome.best, outcome.bestPlaced, total);
+    }
+    writer.report(outcome.bestPlaced, total);
+}
+
+QCoro::Task<SolvePipeline::AttemptsOutcome> SolvePipeline::runAttempts(
+    const std::vector<SessionCluster>& clusters, const Schedule& initial, int total)
+{
+    AttemptsOutcome outcome;
+    for (int attempt = 0; attempt < kGlobalAttempts; ++attempt) {
+        if (cancelRequested())
+            break;
+        if (attempt > 0)
+            Console::print(QStringLiteral("[SOLVER] Global retry %1/%2").arg(attempt + 1).arg(kGlobalAttempts));
+        AttemptResult result = co_await runAttempt(attempt, clusters, initial, total);
+        // An attempt that places nothing never becomes the best.
+        if (result.placed > outcome.bestPlaced) {
+            outcome.bestPlaced = result.placed;
+            outcome.best = std::move(result.combined);
+        }
+        if (result.failed)
+            continue;
+        if (result.complete)
+            Console::print(QStringLiteral("[SOLVER] All clusters solved successfully")
+                + (attempt > 0 ? QStringLiteral(" on attempt %1").arg(attempt + 1) : QString()));
+        break;
+    }
+    co_return outcome;
+}
+
+QCoro::Task<SolvePipeline::AttemptResult> SolvePipeline::runAttempt(
+    int attempt, const std::vector<SessionCluster>& clusters, const Schedule& initial, int total)
+{
+    const SolverServices& services = m_document.solverServices();
+    const int count = static_cast<int>(clusters.size());
+    AttemptResult result;
+    int index = 0;
+    for (; index < count; ++index) {
+        if (cancelRequested())
+            break;
+        const SessionCluster& cluster = clusters[static_cast<std::size_t>(index)];
+        const double start = kClusterBandStart + kClusterBandSpan * index / count;
+        const double span = kClusterBandSpan / count;
+        show(attempt == 0 ? QStringLiteral("Solving cluster %1 of %2…").arg(index + 1).arg(count)
+                          : QStringLiteral("Retry %1: cluster %2 of %3…").arg(attempt + 1).arg(index + 1).arg(count),
+            start);
+        co_await pause(services.pauses.beforeCluster);
+
+        Schedule seed = initial.copy();
+        seed.addAll(result.combined);
+        solver::SolverConfig config = solver::SolverConfig::defaultConfig();
+        config.backtrackingTimeout = clusterTimeout(cluster.size(), config.backtrackingTimeout);
+        const int greedy = greedyAttempts(seed.assignedCount(), total);
+        std::unique_ptr<ClusterSearch> search = services.clusterSearch();
+        const std::weak_ptr<int> alive = m_documentAlive;
+        DataEnvironment* document = &m_document;
+        auto onProgress = [alive, document, start, span](int done, int all) {
+            if (all == 0 || alive.expired())
+                return;
+            document->_updateSolverProgressOnly(start + span * done / all);
+        };
+        auto shouldCancel = [alive, document] { return alive.expired() || document->solverState().cancelRequested(); };
+        const std::optional<Schedule> answer =
+            co_await search->solve(cluster, *m_school, config, seed, greedy, onProgress, shouldCancel);
+        checkDocument();
+
+        if (answer) {
+            const int placed = placedOf(cluster, *answer);
+            result.combined.addAll(*answer);
+            result.placed += placed;
+            Console::print(QStringLiteral("[SOLVER] Cluster %1: placed %2 session(s)").arg(index).arg(placed));
+            continue;
+        }
+        const int partialCount = search->bestPartialCount();
+        if (search->bestPartial() && partialCount > 0) {
+            result.combined.addAll(*search->bestPartial());
+            result.placed += partialCount;
+        }
+        Console::print(QStringLiteral("[SOLVER] search dead-ended on: ") + search->deadEndText());
+        Console::print(QStringLiteral("[SOLVER] Cluster %1: FAILED (%2 sessions unplaced, best partial %3)")
+                           .arg(index)
+                           .arg(cluster.size())
+                           .arg(partialCount));
+        result.failed = true;
+        break;
+    }
+    result.complete = !result.failed && index == count;
+    co_return result;
+}
+
+// ---- Choosing sessions ----
+
+bool SolvePipeline::_isLectiveGroupLecture(const GroupLecture& groupLecture)
+{
+    try {
+        return groupLecture.isLective();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool SolvePipeline::_isSolverImmovable(const Session& session)
+{
+    return isSolverImmovable(session);
+}
+
+std::vector<Session*> SolvePipeline::_solvableSessions(const GroupLecture& groupLecture)
+{
+    try {
+        std::vector<Session*> sessions = groupLecture.getSessions();
+        std::erase_if(sessions, [](const Session* session) { return !session || _isSolverImmovable(*session); });
+        return sessions;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+SolverSoftSnapshot SolvePipeline::_captureSoftSnapshot(const School& school)
+{
+    SolverSoftSnapshot snapshot;
+    for (const GroupLecture* groupLecture : school.getGroupLectures()) {
+        if (!_isLectiveGroupLecture(*groupLecture))
+            continue;
+        for (const Session* session : groupLecture->getSessions()) {
+            if (session && session->isScheduled() && !_isSolverImmovable(*session))
+                snapshot.insert(idText(session->id), {session->day, session->hour});
+        }
+    }
+    return snapshot;
+}
+
+Schedule SolvePipeline::_buildInitialSchedule(const School& school)
+{
+    Schedule initial;
+    const TimeCollection* fallback = school.getTimeCollection();
+    QSet<QString> seen;
+    for (const GroupLecture* groupLecture : school.getGroupLectures()) {
+        if (!_isLectiveGroupLecture(*groupLecture))
+            continue;
+        for (const Session* session : groupLecture->getSessions()) {
+            const QString id = idText(session->id);
+            if (!session->isScheduled() || !_isSolverImmovable(*session) || seen.contains(id))
+                continue;
+            seen.insert(id);
+            try {
+                const std::optional<solver::TimeSlot> slot = slotOf(*session, fallback);
+                if (!slot)
+                    continue;
+                const Room* room = solver::V1SessionAdapter(school, *session).assignedRoom();
+                initial.assign(id, *slot, room ? std::optional<qint64>(room->id) : std::nullopt);
+            } catch (const std::exception& error) {
+                Console::print(
+                    QStringLiteral("[SOLVER] initial placement of %1 skipped: %2").arg(id, errorText(error)));
+            }
+        }
+    }
+    for (const Meeting* meeting : school.meetings()) {
+        for (const Session* session : meeting->getSessions()) {
+            const QString id = idText(session->id);
+            if (!session->isScheduled() || seen.contains(id))
+                continue;
+            seen.insert(id);
+            try {
+                if (const std::optional<solver::TimeSlot> slot = slotOf(*session, fallback))
+                    initial.assign(id, *slot, std::nullopt);
+            } catch (const std::exception& error) {
+                Console::print(
+                    QStringLiteral("[SOLVER] initial placement of %1 skipped: %2").arg(id, errorText(error)));
+            }
+        }
+    }
+    return initial;
+}
+
+// ---- The heuristic's parameters ----
+
+std::chrono::milliseconds SolvePipeline::clusterTimeout(int clusterSize, std::chrono::milliseconds base)
+{
+    if (clusterSize <= kTimeoutFreeSessions)
+        return base;
+    return base + kTimeoutPerExtraSession * (clusterSize - kTimeoutFreeSessions);
+}
+
+int SolvePipeline::greedyAttempts(int seeded, int toSchedule)
+{
+    const double ratio = toSchedule > 0 ? static_cast<double>(seeded) / toSchedule : 0.0;
+    if (ratio > 0.8)
+        return 200;
+    if (ratio > 0.5)
+        return 100;
+    return 50;
+}
+
+std::vector<SessionCluster> SolvePipeline::orderClusters(const solver::DecompositionResult& result)
+{
+    std::vector<SessionCluster> ordered;
+    if (result.priorityCluster)
+        ordered.push_back(*result.priorityCluster);
+    if (!result.stronglyCoupled.empty())
+        ordered.push_back(SessionCluster::merge(result.stronglyCoupled));
+    ordered.insert(ordered.end(), result.weaklyCoupled.begin(), result.weaklyCoupled.end());
+    ordered.insert(ordered.end(), result.independent.begin(), result.independent.end());
+    return ordered;
+}
+
+// ---- Steps ----
+
+void SolvePipeline::show(const QString& text, double fraction)
+{
+    m_document._updateSolverProgress(text, fraction);
+}
+
+QCoro::Task<> SolvePipeline::pause(std::chrono::milliseconds duration)
+{
+    co_await QCoro::sleepFor(duration);
+    checkDocument();
+}
+
+void SolvePipeline::checkDocument() const
+{
+    if (m_documentAlive.expired())
+        throw DocumentClosed();
+    if (&m_document.school() != m_school)
+        throw StateError(QStringLiteral("The document was reloaded during the solver run"));
+}
+
+bool SolvePipeline::cancelRequested() const
+{
+    return m_document.solverState().cancelRequested();
+}
+
+bool SolvePipeline::interruptedWithoutBest() const
+{
+    const SolverState& state = m_document.solverState();
+    return state.cancelRequested() && !state.bestRequested();
+}
+
+// ---- The document's side ----
+
+QCoro::Task<> DataEnvironment::runSolver(bool isAdmin, std::optional<QString> token)
+{
+    if (m_solverState.isSolving() || m_disposed)
+        co_return;
+    const std::weak_ptr<int> alive = m_lifetime;
+    m_solverState.beginRun();
+    _updateSolverProgress(QStringLiteral("Initializing solver…"), 0.0);
+    bool applied = false;
+    std::optional<QString> failure;
+    try {
+        SolvePipeline pipeline(*this, alive);
+        co_await pipeline._performSolving(isAdmin, std::move(token));
+        applied = pipeline.appliedResult();
+    } catch (const DocumentClosed&) {
+        co_return;
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (alive.expired())
+        co_return;
+    if (failure) {
+        // No stack trace is kept for C++ errors; the line names the error.
+        Console::print(QStringLiteral("DataEnvironment.runSolver error: ") + *failure + QStringLiteral("\n"));
+        _updateSolverProgress(QStringLiteral("Error: ") + *failure, m_solverState.progress());
+    }
+    m_solverState.endRun();
+    notifyListeners();
+    if (applied && m_solverState.hasPendingSolution())
+        m_solverState.pendingSolutionNotifier().notifyListeners();
+}
+
+void DataEnvironment::cancelSolver()
+{
+    m_solverState.requestCancel();
+}
+
+void DataEnvironment::requestBestSolution()
+{
+    if (m_solverState.requestBest())
+        _updateSolverProgress(appStrings()->solverStatusApplyingBest(), m_solverState.progress());
+}
+
+void DataEnvironment::_updateSolverProgress(const QString& text, double fraction)
+{
+    m_solverState.setProgress(fraction, text);
+    notifyListeners();
+}
+
+void DataEnvironment::_updateSolverProgressOnly(double fraction)
+{
+    m_solverState.setProgress(fraction);
+}
+
+}  // namespace kt

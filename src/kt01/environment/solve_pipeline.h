@@ -1,0 +1,108 @@
+// One solver run on one document: collects the movable sessions of the lective group lectures,
+// offers them to the CP-SAT engine when one is registered, and otherwise (or when the engine
+// fails or finds nothing) decomposes them into clusters and searches the clusters one after
+// another, retrying the whole up to five times. The result is written as a pending solution and
+// a heuristic result is handed to the uploader. DataEnvironment::runSolver makes one per run.
+//
+// Edits while a run searches: the run holds session ids, never model pointers, and resolves them
+// again when it writes, skipping sessions deleted meanwhile and sessions fixed or locked since.
+// A run whose document is closed stops at its next step without touching it; a run whose
+// document was reloaded ends with an error and writes nothing.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "kt01/environment/solver_result_writer.h"
+#include "kt01/environment/solver_state.h"
+#include "kt01/solver_v2/decomposition.h"
+
+namespace kt {
+
+class DataEnvironment;
+class GroupLecture;
+class School;
+class Session;
+
+class SolvePipeline {
+public:
+    static constexpr int kGlobalAttempts = 5;
+    static constexpr double kClusterBandStart = 0.3;
+    static constexpr double kClusterBandSpan = 0.6;
+    static constexpr int kTimeoutFreeSessions = 35;
+    static constexpr std::chrono::milliseconds kTimeoutPerExtraSession{2000};
+
+    SolvePipeline(DataEnvironment& document, std::weak_ptr<int> documentAlive);
+
+    // The run after "Initializing solver…": every status line, the result and the report.
+    // Raises on an unexpected error, which the caller reports.
+    QCoro::Task<> _performSolving(bool isAdmin, std::optional<QString> token);
+    // Whether the run wrote a result into the document.
+    bool appliedResult() const { return m_appliedResult; }
+
+    // ---- Choosing sessions ----
+    static bool _isLectiveGroupLecture(const GroupLecture& groupLecture);
+    // Fixed or locked.
+    static bool _isSolverImmovable(const Session& session);
+    // The group lecture's sessions that are not solver-immovable, placed or not.
+    static std::vector<Session*> _solvableSessions(const GroupLecture& groupLecture);
+    // Where every placed movable session of the lective group lectures stands.
+    static SolverSoftSnapshot _captureSoftSnapshot(const School& school);
+    // The placements that stay: placed fixed or locked lecture sessions (with their rooms) and
+    // placed meeting sessions.
+    static solver::Schedule _buildInitialSchedule(const School& school);
+
+    // ---- The heuristic's parameters ----
+    // 60 s, plus 2 s for every session above 35.
+    static std::chrono::milliseconds clusterTimeout(int clusterSize, std::chrono::milliseconds base);
+    // 200 when more than 80 % of the sessions are already in the seed, 100 above 50 %, else 50.
+    static int greedyAttempts(int seeded, int toSchedule);
+    // The priority cluster, the strongly coupled clusters merged into one, the weakly coupled
+    // ones in their order, then the independent ones.
+    static std::vector<solver::SessionCluster> orderClusters(const solver::DecompositionResult& result);
+
+private:
+    struct Collected {
+        std::vector<solver::SessionPtr> adapters;
+        SolverRunSessions sessions;
+    };
+    struct AttemptsOutcome {
+        std::optional<solver::Schedule> best;
+        int bestPlaced = 0;
+    };
+
+    Collected collectSessions();
+    QCoro::Task<bool> runCpSat();
+    QCoro::Task<> runHeuristic(std::vector<solver::SessionPtr> adapters, bool isAdmin, std::optional<QString> token);
+    QCoro::Task<AttemptsOutcome> runAttempts(
+        const std::vector<solver::SessionCluster>& clusters, const solver::Schedule& initial, int total);
+    // One attempt: the combined schedule, how many sessions it placed, whether a cluster failed.
+    struct AttemptResult {
+        solver::Schedule combined;
+        int placed = 0;
+        bool failed = false;
+        bool complete = false;
+    };
+    QCoro::Task<AttemptResult> runAttempt(
+        int attempt, const std::vector<solver::SessionCluster>& clusters, const solver::Schedule& initial, int total);
+    void show(const QString& text, double fraction);
+    QCoro::Task<> pause(std::chrono::milliseconds duration);
+    // Raises when the document closed or its school was replaced while the run waited.
+    void checkDocument() const;
+    bool cancelRequested() const;
+    bool interruptedWithoutBest() const;
+
+    DataEnvironment& m_document;
+    std::weak_ptr<int> m_documentAlive;
+    School* m_school;
+    SolverRunSessions m_runSessions;
+    bool m_appliedResult = false;
+};
+
+}  // namespace kt

@@ -1,0 +1,369 @@
+#include "kt01/environment/solver_result_writer.h"
+
+#include <exception>
+
+#include "kt01/environment/data_environment.h"
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/room.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/solver_cpsat/solver_engine.h"
+#include "kt01/time/combined_wisher.h"
+#include "kt01/time/time_collection.h"
+#include "kt01/utils/console.h"
+
+namespace kt {
+namespace {
+
+constexpr double kApplyingFraction = 0.95;
+constexpr int kImpossibleWish = 2;
+constexpr int kBusyWish = 4;
+
+QString idText(qint64 id)
+{
+    return QString::number(id);
+}
+
+GroupLecture* groupLectureOf(const Session& session)
+{
+    KTObject* lecture = session.getLecture() ? session.getLecture() : session.getParentLecture();
+    return dynamic_cast<GroupLecture*>(lecture);
+}
+
+// The session's own collection, else the school's.
+const TimeCollection* timeCollectionOf(const Session& session, const School& school)
+{
+    try {
+        if (const TimeCollection* own = session.getTimeCollection())
+            return own;
+    } catch (const std::exception&) {
+    }
+    return school.getTimeCollection();
+}
+
+QString namesOf(const std::vector<StudentGroup*>& groups, const std::vector<Professor*>& professors)
+{
+    QStringList groupNames;
+    for (const StudentGroup* group : groups)
+        groupNames.append(group->getName());
+    QStringList professorNames;
+    for (const Professor* professor : professors)
+        professorNames.append(professor->getName());
+    return QStringLiteral("groups=[%1] professors=[%2]")
+        .arg(groupNames.join(QStringLiteral(", ")), professorNames.join(QStringLiteral(", ")));
+}
+
+// The lecture's description, else "Session <id>".
+QString descriptionOf(const Session& session, const QString& id)
+{
+    try {
+        if (const KTObject* lecture = session.getLecture()) {
+            const QString description = lecture->getDescription();
+            if (!description.isEmpty())
+                return description;
+        }
+    } catch (const std::exception&) {
+    }
+    return QStringLiteral("Session ") + id;
+}
+
+// Whether the session fits somewhere in its week on its own: a run of class slots as long as the
+// session, none of them impossible or taken by one of its resources.
+bool fitsAnywhere(Session& session, School& school)
+{
+    KTObject* lecture = session.getLecture();
+    TimeCollection* timeCollection = lecture ? lecture->getTimeCollection() : nullptr;
+    if (!timeCollection)
+        timeCollection = school.getTimeCollection();
+    if (!timeCollection)
+        return true;
+    const int length = session.getLength() > 0 ? session.getLength() : 1;
+    const CombinedWisher wisher(session, timeCollection, &school);
+    for (int day = 0; day < timeCollection->getDays(); ++day) {
+        const int slots = timeCollection->getNumSlots(day);
+        for (int start = 0; start + length <= slots; ++start) {
+            bool fits = true;
+            for (int slot = start; slot < start + length && fits; ++slot) {
+                const int wish = wisher.getWish(day, slot);
+                fits = timeCollection->getSlotType(day, slot) == TimeCollection::kClassSlot && wish != kImpossibleWish
+                    && wish != kBusyWish;
+            }
+            if (fits)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A placed session with the teachers and rooms a collision can be about.
+struct BoardSession {
+    const Session* session;
+    QSet<qint64> professors;
+    QSet<qint64> rooms;
+};
+
+std::vector<BoardSession> placedBoardSessions(const School& school)
+{
+    std::vector<BoardSession> placed;
+    QSet<QString> seen;
+    for (const GroupLecture* lecture : school.getGroupLectures()) {
+        for (const Session* session : lecture->getSessions()) {
+            const QString id = idText(session->id);
+            if (seen.contains(id) || !session->isScheduled())
+                continue;
+            seen.insert(id);
+            BoardSession entry{session, {}, {}};
+            const std::shared_ptr<SessionResources> resources = session->getResources();
+            for (const Professor* professor : resources->professors())
+                entry.professors.insert(professor->id);
+            for (const Room* room : resources->rooms()) {
+                if (room->id >= 0)
+                    entry.rooms.insert(room->id);
+            }
+            if (!entry.professors.isEmpty() || !entry.rooms.isEmpty())
+                placed.push_back(std::move(entry));
+        }
+    }
+    return placed;
+}
+
+}  // namespace
+
+bool SolverRunSessions::add(const QString& id)
+{
+    if (m_index.contains(id))
+        return false;
+    m_index.insert(id);
+    m_ids.append(id);
+    return true;
+}
+
+bool isSolverImmovable(const Session& session)
+{
+    return session.getStatus() == SessionStatus::fixed || session.getStatus() == SessionStatus::locked;
+}
+
+void unplaceSession(Session& session)
+{
+    session.setLocation(-1, -1);
+    session.setStatus(SessionStatus::free);
+    session.setAssignedRoom(nullptr);
+}
+
+SolverResultWriter::SolverResultWriter(DataEnvironment& document, SolverRunSessions runSessions)
+    : m_document(document)
+    , m_school(document.school())
+    , m_runSessions(std::move(runSessions))
+{
+}
+
+int SolverResultWriter::_applyScheduleToV1Sessions(const solver::Schedule& schedule)
+{
+    QStringList placedIds;
+    QSet<QString> placedSet;
+    for (const auto& [id, slot] : schedule.assignments()) {
+        if (!m_runSessions.contains(id))
+            continue;
+        // Resolved now: the session may have been deleted, fixed or locked while the run searched.
+        Session* session = m_school.findSessionById(id);
+        if (!session || session->isDeleted() || isSolverImmovable(*session))
+            continue;
+        const int hour = _findSlotIndex(timeCollectionOf(*session, m_school), slot.dayOfWeek(), slot.startMinute());
+        if (hour < 0)
+            continue;
+        logPlacement(*session, id, slot, hour);
+        session->setLocation(slot.dayOfWeek(), hour);
+        session->status = SessionStatus::autolocated;
+        if (const std::optional<qint64>* room = schedule.roomAssignments().find(id); room && room->has_value()) {
+            if (Room* found = m_school.findRoomById(**room))
+                session->setAssignedRoom(found);
+        }
+        placedIds.append(id);
+        placedSet.insert(id);
+    }
+    freeUnplacedSnapshotSessions(placedSet);
+    const int placed = static_cast<int>(placedIds.size());
+    if (placed > 0)
+        m_document.solverState().setPendingSessionIds(placedIds);
+    // Reported also when nothing was placed: the user's placements the result freed must reach
+    // the windows, the dirty flag and the validation state.
+    m_document.broadcastChange(DataChange(ChangeType::updated, QStringLiteral("schedule"), std::nullopt, std::nullopt,
+        QStringLiteral("Solver placed %1 session(s)").arg(placed)));
+    return placed;
+}
+
+int SolverResultWriter::freeUnplacedSnapshotSessions(const QSet<QString>& placed)
+{
+    int freed = 0;
+    for (const auto& [id, position] : m_document.solverState().softSnapshot()) {
+        if (placed.contains(id))
+            continue;
+        Session* session = _findV1SessionById(m_school, id);
+        if (session && !isSolverImmovable(*session)) {
+            unplaceSession(*session);
+            ++freed;
+        }
+    }
+    return freed;
+}
+
+void SolverResultWriter::logPlacement(
+    const Session& session, const QString& id, const solver::TimeSlot& slot, int hour) const
+{
+    const QString position = QStringLiteral("day=%1 start=%2 -> (%3, %4)")
+                                 .arg(slot.dayOfWeek())
+                                 .arg(slot.startMinute())
+                                 .arg(slot.dayOfWeek())
+                                 .arg(hour);
+    try {
+        const KTObject* lecture = session.getLecture();
+        const std::shared_ptr<SessionResources> resources = session.getResources();
+        Console::print(QStringLiteral("[SOLVER-APPLY] Session %1 (%2) %3 %4")
+                           .arg(id, lecture ? lecture->getName() : QStringLiteral("?"), position,
+                               namesOf(resources->groups(), resources->professors())));
+    } catch (const std::exception&) {
+        Console::print(QStringLiteral("[SOLVER-APPLY] Session %1 %2").arg(id, position));
+    }
+}
+
+void SolverResultWriter::_applyCpSatOutcome(const CpSatOutcome& outcome)
+{
+    showStatus(QStringLiteral("Applying solver results…"), kApplyingFraction);
+    _applyScheduleToV1Sessions(outcome.schedule);
+    report(outcome.placedCount, outcome.totalCount);
+}
+
+void SolverResultWriter::report(int placed, int total)
+{
+    const int remaining = total - placed;
+    std::optional<QString> blocked;
+    if (placed > 0 && remaining > 0)
+        blocked = _firstTrulyStuckSession(m_school, m_runSessions.ids());
+    QString text = resultText(placed, total, blocked);
+    std::vector<SolverMovedSession> moved = movedSessions();
+    if (!moved.empty())
+        text += QStringLiteral(" ") + appStrings()->solverStatusWishedMoved(static_cast<qint64>(moved.size()));
+    SolverState& state = m_document.solverState();
+    state.setMovedWished(std::move(moved));
+    state.setStats({_countBoardCollisionPairs(m_school), placed, total});
+    showStatus(text, 1.0);
+}
+
+QString SolverResultWriter::resultText(int placed, int total, const std::optional<QString>& blocked)
+{
+    const int remaining = total - placed;
+    const auto strings = appStrings();
+    if (placed > 0 && remaining > 0 && blocked)
+        return strings->solverStatusBestApplied(placed, remaining, *blocked);
+    if (placed > 0 && remaining > 0)
+        return strings->solverStatusBestAppliedNoBlocker(placed, remaining);
+    if (placed > 0)
+        return QStringLiteral("%1 session(s) scheduled.").arg(placed);
+    return QStringLiteral("Solver could not find a valid placement for any session.");
+}
+
+std::vector<SolverMovedSession> SolverResultWriter::movedSessions() const
+{
+    std::vector<SolverMovedSession> moved;
+    for (const auto& [id, from] : m_document.solverState().softSnapshot()) {
+        const Session* session = _findV1SessionById(m_school, id);
+        if (!session || (session->day == from.day && session->hour == from.hour))
+            continue;
+        moved.push_back({descriptionOf(*session, id), from.day, from.hour, session->day, session->hour});
+    }
+    return moved;
+}
+
+void SolverResultWriter::showStatus(const QString& text, double fraction)
+{
+    m_document._updateSolverProgress(text, fraction);
+}
+
+int SolverResultWriter::_findSlotIndex(const TimeCollection* timeCollection, int day, int startMinute)
+{
+    if (!timeCollection || day < 0 || day >= timeCollection->getDays())
+        return -1;
+    try {
+        const int slots = timeCollection->getNumSlots(day);
+        for (int slot = 0; slot < slots; ++slot) {
+            if (timeCollection->getInterval(day, slot).getStartMinutes() == startMinute)
+                return slot;
+        }
+    } catch (const std::exception&) {
+    }
+    return -1;
+}
+
+Session* SolverResultWriter::_findV1SessionById(const School& school, const QString& id)
+{
+    Session* session = school.findSessionById(id);
+    if (!session || session->isDeleted() || !groupLectureOf(*session))
+        return nullptr;
+    return session;
+}
+
+std::optional<QString> SolverResultWriter::_firstTrulyStuckSession(School& school, const QStringList& sessionIds)
+{
+    for (const QString& id : sessionIds) {
+        Session* session = school.findSessionById(id);
+        if (!session || session->isDeleted() || session->isScheduled())
+            continue;
+        try {
+            if (fitsAnywhere(*session, school))
+                continue;
+            const KTObject* lecture = session->getLecture();
+            if (lecture && !lecture->getDescription().isEmpty())
+                return lecture->getDescription();
+            if (!session->getName().isEmpty())
+                return session->getName();
+        } catch (const std::exception& error) {
+            Console::print(QStringLiteral("[SOLVER] blocked-session check skipped %1: %2").arg(id, errorText(error)));
+        }
+    }
+    return std::nullopt;
+}
+
+int SolverResultWriter::_countBoardCollisionPairs(const School& school)
+{
+    try {
+        const std::vector<BoardSession> placed = placedBoardSessions(school);
+        int collisions = 0;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            for (std::size_t j = i + 1; j < placed.size(); ++j) {
+                const BoardSession& a = placed[i];
+                const BoardSession& b = placed[j];
+                if ((a.professors.intersects(b.professors) || a.rooms.intersects(b.rooms))
+                    && _sessionsOverlapWallClockDyn(*a.session, *b.session))
+                    ++collisions;
+            }
+        }
+        return collisions;
+    } catch (const std::exception& error) {
+        Console::print(QStringLiteral("[SOLVER] collision count failed: ") + errorText(error));
+        return 0;
+    }
+}
+
+bool SolverResultWriter::_sessionsOverlapWallClockDyn(const Session& a, const Session& b)
+{
+    if (a.day != b.day)
+        return false;
+    try {
+        const int startA = a.getStartMinutes(a.day, a.hour);
+        const int startB = b.getStartMinutes(b.day, b.hour);
+        if (startA > 0 || startB > 0) {
+            const int endA = startA + a.getDuration(a.day, a.hour);
+            const int endB = startB + b.getDuration(b.day, b.hour);
+            return startA < endB && startB < endA;
+        }
+        return a.hour < b.hour + b.getLength() && b.hour < a.hour + a.getLength();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace kt

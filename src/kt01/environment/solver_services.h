@@ -1,0 +1,83 @@
+// What a document's solver runs use besides the document: the CP-SAT engine, the search of one
+// cluster, the decomposition, the result uploader and the pauses between steps. Each document
+// holds one set; the defaults are the registered engine, the backtracking solver and the session
+// decomposer, without an uploader. Tests put scripted pieces in their place.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "kt01/solver_v2/backtracking_solver.h"
+#include "kt01/solver_v2/decomposition.h"
+
+namespace kt {
+
+class School;
+class SolverEngine;
+class SolverResultUploader;
+
+// One search for the sessions of one cluster. A new one is made for every cluster and attempt.
+class ClusterSearch {
+public:
+    virtual ~ClusterSearch() = default;
+
+    // A schedule placing every session of the cluster around the seed's placements, or none.
+    virtual QCoro::Task<std::optional<solver::Schedule>> solve(const solver::SessionCluster& cluster,
+        const School& school, const solver::SolverConfig& config, const solver::Schedule& seed, int maxGreedyAttempts,
+        solver::BacktrackingSolver::ProgressCallback onProgress,
+        solver::BacktrackingSolver::CancelCheck shouldCancel) = 0;
+    // After an answer of none: the best partial schedule, how many cluster sessions it places,
+    // and the text form of the session the search dead-ended on ("null" without one).
+    virtual const std::optional<solver::Schedule>& bestPartial() const = 0;
+    virtual int bestPartialCount() const = 0;
+    virtual QString deadEndText() const = 0;
+};
+
+// The backtracking solver behind the cluster search surface.
+class BacktrackingClusterSearch : public ClusterSearch {
+public:
+    QCoro::Task<std::optional<solver::Schedule>> solve(const solver::SessionCluster& cluster, const School& school,
+        const solver::SolverConfig& config, const solver::Schedule& seed, int maxGreedyAttempts,
+        solver::BacktrackingSolver::ProgressCallback onProgress,
+        solver::BacktrackingSolver::CancelCheck shouldCancel) override;
+    const std::optional<solver::Schedule>& bestPartial() const override { return m_solver.bestPartial(); }
+    int bestPartialCount() const override { return m_solver.bestPartialCount(); }
+    QString deadEndText() const override;
+
+private:
+    solver::BacktrackingSolver m_solver;
+};
+
+// The pauses that let the progress dialog repaint and the user press Stop between steps.
+struct SolverPauses {
+    std::chrono::milliseconds beforeCollecting{50};
+    std::chrono::milliseconds afterStatus{10};
+    std::chrono::milliseconds beforeCluster{50};
+};
+
+struct SolverServices {
+    using EngineFactory = std::function<std::unique_ptr<SolverEngine>()>;
+    using ClusterSearchFactory = std::function<std::unique_ptr<ClusterSearch>()>;
+    using Decompose = std::function<QCoro::Task<solver::DecompositionResult>(std::vector<solver::SessionPtr>)>;
+
+    // The registered CP-SAT engine, or none: the run then uses the heuristic solver.
+    EngineFactory engine;
+    ClusterSearchFactory clusterSearch;
+    Decompose decompose;
+    // Receives heuristic results of non-administrators; none skips the upload with a log line.
+    // Not owned: it outlives the document's runs and uploads.
+    SolverResultUploader* uploader = nullptr;
+    SolverPauses pauses;
+
+    // The registered engine, the backtracking solver, the session decomposer, no uploader.
+    static SolverServices defaults();
+};
+
+}  // namespace kt

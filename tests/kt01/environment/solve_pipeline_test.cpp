@@ -1,0 +1,538 @@
+// The solve pipeline of a document with a scripted engine and a scripted cluster search: what it
+// collects, the status lines it shows, how the engine and the heuristic share the work, the
+// parameters each cluster search gets, the attempts, stop and best requests, and edits made
+// while a run searches.
+#include "kt01/environment/solve_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "solver_document.h"
+
+namespace kt {
+namespace {
+
+using namespace std::chrono_literals;
+using solver::ClusterCoupling;
+using test::ClusterPlan;
+
+class SolvePipelineTest : public test::SolverDocumentTest {
+protected:
+    // Two lectures of the default group, `first` and `second` sessions, taught by two teachers.
+    void addTwoLectures(int first = 3, int second = 2)
+    {
+        addGroupLecture(QStringLiteral("Maths"), first, addProfessor(QStringLiteral("Ada")));
+        addGroupLecture(QStringLiteral("Art"), second, addProfessor(QStringLiteral("Bea")));
+    }
+
+    int countStatus(SessionStatus status) const
+    {
+        int count = 0;
+        for (const QString& id : lectiveSessionIds())
+            count += sessionById(id)->getStatus() == status ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(SolvePipelineTest, NothingToScheduleWhenEveryLectiveSessionIsFixedOrLocked)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 2);
+    test::place(*maths->sessions()[0], 0, 0, SessionStatus::fixed);
+    maths->sessions()[1]->setStatus(SessionStatus::locked);
+    open();
+    useEngine();
+    run();
+
+    EXPECT_EQ(statuses.last(), QStringLiteral("Nothing to schedule — all sessions are already placed."));
+    EXPECT_DOUBLE_EQ(document->solverState().progress(), 1.0);
+    EXPECT_FALSE(document->solverState().stats().has_value());
+    EXPECT_EQ(engine.calls, 0);
+    EXPECT_FALSE(document->isSolving());
+    EXPECT_TRUE(console.contains(QStringLiteral("1 lective → 0 unscheduled session(s)")));
+}
+
+TEST_F(SolvePipelineTest, SessionReachedThroughTwoGroupLecturesIsScheduledOnce)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 2);
+    GroupLecture* art = addGroupLecture(QStringLiteral("Art"), 1);
+    art->addSessionID(QString::number(maths->sessions()[0]->id));
+    open();
+    planClusters({{3}});
+    run();
+
+    EXPECT_TRUE(console.contains(QStringLiteral("[SOLVER] INFO: 1 duplicate session(s) skipped")));
+    ASSERT_EQ(search.calls.size(), 1u);
+    EXPECT_EQ(search.calls[0].clusterSize, 3);
+    EXPECT_EQ(document->solverState().pendingSessionIds().size(), 3);
+}
+
+TEST_F(SolvePipelineTest, EngineOutcomeIsAppliedWithTheStatusSequence)
+{
+    addTwoLectures();
+    open();
+    useEngine();
+    const QStringList ids = lectiveSessionIds();
+    engine.outcome = outcomeFor(ids, 5);
+    run();
+
+    const QStringList expected{QStringLiteral("Initializing solver…"),
+        QStringLiteral("Collecting sessions to schedule…"), QStringLiteral("Analysing constraints for 5 session(s)…"),
+        QStringLiteral("Solving timetable…"), QStringLiteral("Applying solver results…"),
+        QStringLiteral("5 session(s) scheduled.")};
+    EXPECT_EQ(statuses, expected);
+    EXPECT_EQ(fractions, (std::vector<double>{0.0, 0.05, 0.1, 0.25, 0.95, 1.0}));
+    EXPECT_EQ(document->solverState().pendingSessionIds(), ids);
+    EXPECT_EQ(countStatus(SessionStatus::autolocated), 5);
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 5, 5}));
+    EXPECT_FALSE(engine.sawCancel);
+    EXPECT_TRUE(console.contains(QStringLiteral("[CPSAT] phase: compile")));
+    EXPECT_TRUE(console.contains(QStringLiteral("[CPSAT] OPTIMAL: 5/5 placed")));
+    EXPECT_TRUE(search.calls.empty());
+}
+
+TEST_F(SolvePipelineTest, FailingEngineFallsBackToTheHeuristicWithoutAStatusLine)
+{
+    addTwoLectures();
+    open();
+    useEngine();
+    engine.error = QStringLiteral("model too large");
+    planClusters({{5}});
+    run();
+
+    EXPECT_TRUE(console.contains(QStringLiteral("[CPSAT] failed (model too large) — falling back to classic engine")));
+    EXPECT_FALSE(statuses.join('|').contains(QStringLiteral("model too large")));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Decomposing into independent clusters…")));
+    EXPECT_EQ(search.calls.size(), 1u);
+    EXPECT_EQ(statuses.last(), QStringLiteral("5 session(s) scheduled."));
+}
+
+TEST_F(SolvePipelineTest, EngineWithoutOutcomeFallsBackWithAConsoleLine)
+{
+    addTwoLectures();
+    open();
+    useEngine();
+    planClusters({{5}});
+    run();
+
+    EXPECT_TRUE(console.contains(QStringLiteral("[CPSAT] no outcome — falling back to classic engine")));
+    EXPECT_EQ(search.calls.size(), 1u);
+    EXPECT_EQ(countStatus(SessionStatus::autolocated), 5);
+}
+
+TEST_F(SolvePipelineTest, StopDuringTheEngineRunWritesNothing)
+{
+    addTwoLectures();
+    open();
+    useEngine();
+    engine.outcome = outcomeFor(lectiveSessionIds(), 5);
+    engine.whileSolving = [this] { document->cancelSolver(); };
+    run();
+
+    EXPECT_EQ(statuses.last(), QStringLiteral("Interrupted by user."));
+    EXPECT_TRUE(engine.sawCancel);
+    EXPECT_EQ(countStatus(SessionStatus::autolocated), 0);
+    EXPECT_FALSE(document->hasPendingSolverSolution());
+    EXPECT_FALSE(document->solverState().stats().has_value());
+}
+
+TEST_F(SolvePipelineTest, BestRequestDuringTheEngineRunAppliesItsOutcome)
+{
+    addTwoLectures();
+    open();
+    useEngine();
+    engine.outcome = outcomeFor(lectiveSessionIds().mid(0, 4), 5);
+    engine.whileSolving = [this] { document->requestBestSolution(); };
+    run();
+
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Stopping — applying the best solution found…")));
+    EXPECT_EQ(countStatus(SessionStatus::autolocated), 4);
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 4, 5}));
+}
+
+TEST_F(SolvePipelineTest, ClusterSearchesGetTimeOutsByTheirSize)
+{
+    addGroupLecture(QStringLiteral("L1"), 35);
+    addGroupLecture(QStringLiteral("L2"), 36);
+    open();
+    planClusters({{35}, {36}});
+    run();
+
+    ASSERT_EQ(search.calls.size(), 2u);
+    EXPECT_EQ(search.calls[0].timeout, 60s);
+    EXPECT_EQ(search.calls[1].timeout, 62s);
+}
+
+TEST_F(SolvePipelineTest, StronglyCoupledClustersAreSearchedAsOneMergedCluster)
+{
+    for (int lecture = 0; lecture < 3; ++lecture)
+        addGroupLecture(QStringLiteral("L%1").arg(lecture), 40);
+    open();
+    planClusters({{40, ClusterCoupling::strong}, {40, ClusterCoupling::strong}, {40, ClusterCoupling::strong}});
+    run();
+
+    ASSERT_EQ(search.calls.size(), 1u);
+    EXPECT_EQ(search.calls[0].clusterSize, 120);
+    EXPECT_EQ(search.calls[0].timeout, 230s);
+    EXPECT_TRUE(
+        statuses.contains(QStringLiteral("Found 3 cluster(s) — 0 independent, 0 weakly coupled, 3 strongly coupled.")));
+}
+
+TEST_F(SolvePipelineTest, GreedyAttemptsFollowTheShareAlreadySeeded)
+{
+    addGroupLecture(QStringLiteral("L1"), 12);
+    addGroupLecture(QStringLiteral("L2"), 5);
+    addGroupLecture(QStringLiteral("L3"), 3);
+    open();
+    planClusters({{12}, {5}, {3}});
+    run();
+
+    ASSERT_EQ(search.calls.size(), 3u);
+    // Seeded 0, 12 and 17 of 20: ratios 0, 0.6 and 0.85.
+    EXPECT_EQ(search.calls[0].seeded, 0);
+    EXPECT_EQ(search.calls[0].greedy, 50);
+    EXPECT_EQ(search.calls[1].seeded, 12);
+    EXPECT_EQ(search.calls[1].greedy, 100);
+    EXPECT_EQ(search.calls[2].seeded, 17);
+    EXPECT_EQ(search.calls[2].greedy, 200);
+}
+
+TEST_F(SolvePipelineTest, FixedPlacementsSeedEverySearch)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 4);
+    test::place(*maths->sessions()[0], 0, 0, SessionStatus::fixed);
+    test::place(*maths->sessions()[1], 0, 1, SessionStatus::locked);
+    open();
+    planClusters({{2}});
+    run();
+
+    ASSERT_EQ(search.calls.size(), 1u);
+    EXPECT_EQ(search.calls[0].seeded, 2);
+    EXPECT_TRUE(console.contains(QStringLiteral("[SOLVER] Pre-seeded initial schedule: 2 already-placed session(s)")));
+    EXPECT_EQ(maths->sessions()[0]->getStatus(), SessionStatus::fixed);
+    EXPECT_EQ(maths->sessions()[1]->getStatus(), SessionStatus::locked);
+}
+
+TEST_F(SolvePipelineTest, FirstFailedClusterEndsTheAttemptAndFiveAttemptsRun)
+{
+    addGroupLecture(QStringLiteral("L1"), 4);
+    addGroupLecture(QStringLiteral("L2"), 4);
+    open();
+    planClusters({{4}, {4}});
+    search.placed = [](int, const solver::SessionCluster&) { return 3; };
+    run();
+
+    // Every attempt stops at its first cluster: the second is never searched.
+    ASSERT_EQ(search.calls.size(), 5u);
+    for (const test::SearchCall& call : search.calls)
+        EXPECT_EQ(call.seeded, 0);
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Retry 5: cluster 1 of 2…")));
+    EXPECT_FALSE(statuses.contains(QStringLiteral("Solving cluster 2 of 2…")));
+    EXPECT_TRUE(console.contains(QStringLiteral("[SOLVER] Cluster 0: FAILED (4 sessions unplaced, best partial 3)")));
+    EXPECT_EQ(document->solverState().pendingSessionIds().size(), 3);
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 3, 8}));
+    EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("3 session(s) placed (best attempt); 5 ")));
+}
+
+TEST_F(SolvePipelineTest, RetryThatSolvesEveryClusterEndsTheAttempts)
+{
+    addGroupLecture(QStringLiteral("L1"), 3);
+    open();
+    planClusters({{3}});
+    search.placed = [](int call, const solver::SessionCluster& cluster) { return call == 0 ? 1 : cluster.size(); };
+    run();
+
+    EXPECT_EQ(search.calls.size(), 2u);
+    EXPECT_TRUE(console.contains(QStringLiteral("[SOLVER] All clusters solved successfully on attempt 2")));
+    EXPECT_EQ(statuses.last(), QStringLiteral("3 session(s) scheduled."));
+}
+
+TEST_F(SolvePipelineTest, BestRequestAppliesTheBestAttemptIncludingTheInterruptedOne)
+{
+    addGroupLecture(QStringLiteral("L1"), 4);
+    addGroupLecture(QStringLiteral("L2"), 4);
+    open();
+    planClusters({{4}, {4}});
+    // Attempt 1: cluster 1 solved, cluster 2 nothing (4 placed). Attempt 2: cluster 1 solved,
+    // then "best" while cluster 2 runs, which ends with 2 of 4 (6 placed).
+    search.placed = [](int call, const solver::SessionCluster& cluster) {
+        if (call == 1)
+            return 0;
+        if (call == 3)
+            return 2;
+        return cluster.size();
+    };
+    search.whileSearching = [this](int call) {
+        if (call == 3)
+            document->requestBestSolution();
+    };
+    run();
+
+    EXPECT_EQ(search.calls.size(), 4u);
+    EXPECT_EQ(document->solverState().pendingSessionIds().size(), 6);
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 6, 8}));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Stopping — applying the best solution found…")));
+    EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("6 session(s) placed (best attempt); 2 ")));
+}
+
+TEST_F(SolvePipelineTest, StopDuringTheHeuristicWritesNothing)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 3);
+    test::place(*maths->sessions()[0], 2, 2, SessionStatus::free);
+    open();
+    planClusters({{3}});
+    search.whileSearching = [this](int) { document->cancelSolver(); };
+    run();
+
+    EXPECT_EQ(statuses.last(), QStringLiteral("Interrupted — no changes made to the timetable."));
+    EXPECT_EQ(search.calls.size(), 1u);
+    EXPECT_EQ(maths->sessions()[0]->getDay(), 2);
+    EXPECT_EQ(maths->sessions()[0]->getHour(), 2);
+    EXPECT_EQ(countStatus(SessionStatus::autolocated), 0);
+    EXPECT_FALSE(document->solverState().stats().has_value());
+    EXPECT_FALSE(document->hasPendingSolverSolution());
+}
+
+TEST_F(SolvePipelineTest, ClusterProgressStaysInItsBandWithoutNotifyingListeners)
+{
+    addGroupLecture(QStringLiteral("L1"), 2);
+    addGroupLecture(QStringLiteral("L2"), 2);
+    open();
+    planClusters({{2}, {2}});
+    std::vector<double> bar;
+    const Subscription progress = document->solverState().progressNotifier().subscribe(
+        [this, &bar] { bar.push_back(document->solverState().progressNotifier().value()); });
+    std::vector<double> notified;
+    const Subscription listener =
+        document->subscribe([this, &notified] { notified.push_back(document->solverState().progress()); });
+    run();
+
+    // The scripted search reports half of its cluster done: 0.3 + 0.15 and 0.6 + 0.15.
+    const auto near = [](const std::vector<double>& values, double wanted) {
+        return std::any_of(values.begin(), values.end(), [wanted](double v) { return std::abs(v - wanted) < 1e-9; });
+    };
+    EXPECT_TRUE(near(bar, 0.45));
+    EXPECT_TRUE(near(bar, 0.75));
+    EXPECT_FALSE(near(notified, 0.45));
+    EXPECT_FALSE(near(notified, 0.75));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Solving cluster 2 of 2…")));
+}
+
+TEST_F(SolvePipelineTest, SecondRunWhileOneIsInProgressIsIgnored)
+{
+    addTwoLectures();
+    open();
+    useEngine();
+    engine.outcome = outcomeFor(lectiveSessionIds(), 5);
+    engine.whileSolving = [this] {
+        // Runs to its end at once: nothing is started.
+        test::waitForTask(document->runSolver(false, std::nullopt));
+    };
+    run();
+
+    EXPECT_EQ(engine.calls, 1);
+    EXPECT_EQ(statuses.count(QStringLiteral("Initializing solver…")), 1);
+    EXPECT_FALSE(document->isSolving());
+}
+
+TEST_F(SolvePipelineTest, UnexpectedErrorEndsTheRunWithItsStatus)
+{
+    addTwoLectures();
+    open();
+    document->solverServices().decompose =
+        [](std::vector<solver::SessionPtr>) -> QCoro::Task<solver::DecompositionResult> {
+        throw std::runtime_error("graph exploded");
+    };
+    run();
+
+    EXPECT_EQ(statuses.last(), QStringLiteral("Error: graph exploded"));
+    EXPECT_DOUBLE_EQ(document->solverState().progress(), 0.2);
+    EXPECT_TRUE(console.contains(QStringLiteral("DataEnvironment.runSolver error: graph exploded")));
+    EXPECT_FALSE(document->isSolving());
+}
+
+TEST_F(SolvePipelineTest, SessionDeletedDuringTheEngineRunIsSkipped)
+{
+    addTwoLectures();
+    open();
+    useEngine();
+    const QStringList ids = lectiveSessionIds();
+    engine.outcome = outcomeFor(ids, 5);
+    engine.whileSolving = [this, &ids] { ASSERT_TRUE(model->removeSession(ids[1])); };
+    run();
+
+    QStringList expected = ids;
+    expected.removeAt(1);
+    EXPECT_EQ(document->solverState().pendingSessionIds(), expected);
+    EXPECT_EQ(sessionById(ids[1]), nullptr);
+    EXPECT_EQ(statuses.last(), QStringLiteral("5 session(s) scheduled."));
+}
+
+TEST_F(SolvePipelineTest, SessionDeletedDuringTheBacktrackingSearchIsSkipped)
+{
+    addTwoLectures(4, 3);
+    open();
+    document->solverServices().clusterSearch = [] { return std::make_unique<BacktrackingClusterSearch>(); };
+    const QStringList ids = lectiveSessionIds();
+    bool deleted = false;
+    const Subscription editor = document->subscribe([&] {
+        if (!deleted && document->solverState().statusText().startsWith(QStringLiteral("Solving cluster 1"))) {
+            deleted = true;
+            model->removeSession(ids[0]);
+        }
+    });
+    run();
+
+    ASSERT_TRUE(deleted);
+    EXPECT_FALSE(document->solverState().pendingSessionIds().contains(ids[0]));
+    EXPECT_EQ(document->solverState().pendingSessionIds().size(), 6);
+    for (const QString& id : ids.mid(1))
+        EXPECT_TRUE(sessionById(id)->isScheduled()) << id.toStdString();
+}
+
+TEST_F(SolvePipelineTest, SessionFixedDuringTheRunKeepsTheUsersPlace)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 2);
+    open();
+    useEngine();
+    Session* first = maths->sessions()[0];
+    engine.outcome = outcomeFor(lectiveSessionIds(), 2);
+    engine.whileSolving = [first] { test::place(*first, 4, 7, SessionStatus::fixed); };
+    run();
+
+    EXPECT_EQ(first->getDay(), 4);
+    EXPECT_EQ(first->getHour(), 7);
+    EXPECT_EQ(first->getStatus(), SessionStatus::fixed);
+    EXPECT_EQ(document->solverState().pendingSessionIds(), QStringList{QString::number(maths->sessions()[1]->id)});
+}
+
+TEST_F(SolvePipelineTest, PendingSolutionListenersHearAFinishedRunThatWroteOne)
+{
+    addTwoLectures();
+    open();
+    planClusters({{5}});
+    int heard = 0;
+    bool solvingWhenHeard = true;
+    const Subscription pending = document->solverState().pendingSolutionNotifier().subscribe([&] {
+        ++heard;
+        solvingWhenHeard = document->isSolving();
+    });
+    run();
+    EXPECT_EQ(heard, 1);
+    EXPECT_FALSE(solvingWhenHeard);
+
+    for (const QString& id : lectiveSessionIds())
+        sessionById(id)->setStatus(SessionStatus::fixed);
+    run();  // nothing to write
+    EXPECT_EQ(heard, 1);
+}
+
+TEST_F(SolvePipelineTest, HeuristicResultIsUploadedForNonAdministratorsOnly)
+{
+    addTwoLectures();
+    open();
+    planClusters({{5}});
+    test::RecordingUploader uploader;
+    document->solverServices().uploader = &uploader;
+
+    run(true, QStringLiteral("a.b.c"));
+    EXPECT_TRUE(uploader.calls.empty());
+    EXPECT_TRUE(console.contains(QStringLiteral("[SOLVER] Skipping upload for admin user")));
+
+    run(false, std::nullopt);
+    EXPECT_TRUE(uploader.calls.empty());
+    EXPECT_TRUE(console.contains(QStringLiteral("[SOLVER-UPLOAD] Skipped — no JWT token provided")));
+
+    run(false, QStringLiteral("a.b.c"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(uploader.calls.size(), 1u);
+    EXPECT_EQ(uploader.calls[0].token, QStringLiteral("a.b.c"));
+    EXPECT_EQ(uploader.calls[0].schoolName, QStringLiteral("Test School"));
+    const Json& stats = uploader.calls[0].payload["stats"];
+    EXPECT_EQ(stats["sessionsPlaced"], 5);
+    EXPECT_EQ(stats["totalSessions"], 5);
+    EXPECT_TRUE(console.contains(QStringLiteral("[SOLVER-UPLOAD] SolverUploadResult(ok, id=stored-1)")));
+}
+
+TEST_F(SolvePipelineTest, EngineResultsAreNotUploaded)
+{
+    addTwoLectures();
+    open();
+    useEngine();
+    engine.outcome = outcomeFor(lectiveSessionIds(), 5);
+    test::RecordingUploader uploader;
+    document->solverServices().uploader = &uploader;
+    run(false, QStringLiteral("a.b.c"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(uploader.calls.empty());
+}
+
+TEST_F(SolvePipelineTest, ReloadedDocumentEndsTheRunWithoutWriting)
+{
+    addTwoLectures();
+    open();
+    useEngine();
+    engine.outcome = outcomeFor(lectiveSessionIds(), 5);
+    std::unique_ptr<School> handedOver;
+    engine.whileSolving = [this, &handedOver] { handedOver = document->handOverSchool(); };
+    run();
+
+    EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("Error: ")));
+    EXPECT_FALSE(document->hasPendingSolverSolution());
+    for (const Session* session : handedOver->sessions())
+        EXPECT_NE(session->getStatus(), SessionStatus::autolocated);
+}
+
+TEST_F(SolvePipelineTest, ClosedDocumentStopsTheRunQuietly)
+{
+    addTwoLectures();
+    open();
+    useEngine();
+    engine.outcome = outcomeFor(lectiveSessionIds(), 5);
+    document->solverServices().pauses.beforeCollecting = 5ms;
+    QCoro::Task<> running = document->runSolver(false, std::nullopt);
+    document.reset();
+    test::waitForTask(std::move(running));
+
+    EXPECT_EQ(engine.calls, 0);
+    EXPECT_FALSE(console.contains(QStringLiteral("runSolver error")));
+}
+
+struct TimeoutCase {
+    int size;
+    std::chrono::milliseconds expected;
+};
+
+TEST(SolvePipelineParameters, ClusterTimeOutGrowsTwoSecondsPerSessionAboveThirtyFive)
+{
+    const std::vector<TimeoutCase> cases{{1, 60s}, {35, 60s}, {36, 62s}, {50, 90s}, {120, 230s}};
+    for (const TimeoutCase& c : cases)
+        EXPECT_EQ(SolvePipeline::clusterTimeout(c.size, 60s), c.expected) << c.size;
+}
+
+TEST(SolvePipelineParameters, GreedyAttemptsByTheSeededShare)
+{
+    struct Case {
+        int seeded;
+        int toSchedule;
+        int expected;
+    };
+    const std::vector<Case> cases{{90, 100, 200}, {81, 100, 200}, {80, 100, 100}, {60, 100, 100}, {51, 100, 100},
+        {50, 100, 50}, {0, 100, 50}, {5, 0, 50}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SolvePipeline::greedyAttempts(c.seeded, c.toSchedule), c.expected) << c.seeded << "/" << c.toSchedule;
+}
+
+TEST(SolvePipelineParameters, RunPausesDefaultToTheirDocumentedLengths)
+{
+    const SolverPauses pauses = SolverServices::defaults().pauses;
+    EXPECT_EQ(pauses.beforeCollecting, 50ms);
+    EXPECT_EQ(pauses.afterStatus, 10ms);
+    EXPECT_EQ(pauses.beforeCluster, 50ms);
+}
+
+}  // namespace
+}  // namespace kt

@@ -1,0 +1,242 @@
+// A document for the solver-run tests: the solver school fixture moved into a DataEnvironment,
+// a scripted CP-SAT engine, a scripted cluster search and a planned decomposition in place of
+// the real ones, and a record of the status lines the run showed.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include <QCoro/QCoroTimer>
+
+#include "kt01/environment/data_environment.h"
+#include "kt01/environment/solver_result_uploader.h"
+#include "kt01/solver_cpsat/solver_engine.h"
+#include "kt01/solver_cpsat/wait_for_task.h"
+#include "kt01/solver_v2/solver_school.h"
+
+namespace kt::test {
+
+// What the scripted engine answers, and what happens while it runs.
+struct EngineScript {
+    std::optional<CpSatOutcome> outcome;
+    std::optional<QString> error;
+    std::function<void()> whileSolving;
+    int calls = 0;
+    bool sawCancel = false;
+};
+
+class ScriptedEngine : public SolverEngine {
+public:
+    explicit ScriptedEngine(EngineScript& script)
+        : m_script(script)
+    {
+    }
+
+    QCoro::Task<std::optional<CpSatOutcome>> solve(
+        const School&, PhaseCallback onPhase, CancelCheck shouldCancel) override
+    {
+        ++m_script.calls;
+        onPhase(QStringLiteral("compile"));
+        if (m_script.whileSolving)
+            m_script.whileSolving();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        m_script.sawCancel = shouldCancel();
+        if (m_script.error)
+            throw std::runtime_error(m_script.error->toStdString());
+        std::optional<CpSatOutcome> outcome = m_script.outcome;
+        co_return outcome;
+    }
+
+private:
+    EngineScript& m_script;
+};
+
+// One call of the scripted search.
+struct SearchCall {
+    int clusterSize = 0;
+    std::chrono::milliseconds timeout{0};
+    int greedy = 0;
+    int seeded = 0;
+};
+
+// Decides each search: how many of the cluster's sessions it places (all of them: an answer;
+// fewer: no answer, with that best partial). Hands out distinct cells of the default week.
+struct SearchScript {
+    std::function<int(int call, const solver::SessionCluster& cluster)> placed =
+        [](int, const solver::SessionCluster& cluster) { return cluster.size(); };
+    std::function<void(int call)> whileSearching;
+    std::vector<SearchCall> calls;
+    int nextCell = 0;
+
+    solver::TimeSlot nextSlot()
+    {
+        const int cell = nextCell++ % 40;
+        return solver::TimeSlot(cell / 8, 480 + 60 * (cell % 8), 60);
+    }
+};
+
+class ScriptedSearch : public ClusterSearch {
+public:
+    explicit ScriptedSearch(SearchScript& script)
+        : m_script(script)
+    {
+    }
+
+    QCoro::Task<std::optional<solver::Schedule>> solve(const solver::SessionCluster& cluster, const School&,
+        const solver::SolverConfig& config, const solver::Schedule& seed, int maxGreedyAttempts,
+        solver::BacktrackingSolver::ProgressCallback onProgress, solver::BacktrackingSolver::CancelCheck) override
+    {
+        const int call = static_cast<int>(m_script.calls.size());
+        m_script.calls.push_back(
+            {cluster.size(), std::chrono::duration_cast<std::chrono::milliseconds>(config.backtrackingTimeout),
+                maxGreedyAttempts, seed.assignedCount()});
+        if (m_script.whileSearching)
+            m_script.whileSearching(call);
+        onProgress(1, 2);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        const int placed = m_script.placed(call, cluster);
+        solver::Schedule schedule = seed.copy();
+        for (int i = 0; i < placed; ++i)
+            schedule.assign(cluster.sessions[static_cast<std::size_t>(i)]->id(), m_script.nextSlot(), std::nullopt);
+        if (placed == cluster.size()) {
+            std::optional<solver::Schedule> answer = std::move(schedule);
+            co_return answer;
+        }
+        m_partialCount = placed;
+        if (placed > 0)
+            m_partial = std::move(schedule);
+        co_return std::nullopt;
+    }
+    const std::optional<solver::Schedule>& bestPartial() const override { return m_partial; }
+    int bestPartialCount() const override { return m_partialCount; }
+    QString deadEndText() const override { return QStringLiteral("null"); }
+
+private:
+    SearchScript& m_script;
+    std::optional<solver::Schedule> m_partial;
+    int m_partialCount = 0;
+};
+
+// A cluster of the planned decomposition: the next `size` sessions, filed under the coupling.
+struct ClusterPlan {
+    int size;
+    solver::ClusterCoupling coupling = solver::ClusterCoupling::independent;
+};
+
+inline QCoro::Task<solver::DecompositionResult> plannedDecomposition(
+    std::vector<ClusterPlan> plan, std::vector<solver::SessionPtr> sessions)
+{
+    solver::DecompositionResult result;
+    std::size_t next = 0;
+    qint64 id = 1;
+    for (const ClusterPlan& planned : plan) {
+        solver::SessionCluster cluster;
+        cluster.id = id++;
+        for (int i = 0; i < planned.size && next < sessions.size(); ++i)
+            cluster.sessions.push_back(sessions[next++]);
+        auto& list = planned.coupling == solver::ClusterCoupling::strong ? result.stronglyCoupled
+            : planned.coupling == solver::ClusterCoupling::weak          ? result.weaklyCoupled
+                                                                         : result.independent;
+        list.push_back(std::move(cluster));
+    }
+    co_return result;
+}
+
+// Remembers what it was given and answers with a stored id.
+class RecordingUploader : public SolverResultUploader {
+public:
+    QCoro::Task<SolverUploadResult> uploadSolverResult(
+        QString exerciseId, Json payload, QString token, QString schoolName) override
+    {
+        calls.push_back({exerciseId, payload, token, schoolName});
+        co_return SolverUploadResult::ok(QStringLiteral("stored-1"));
+    }
+
+    struct Call {
+        QString exerciseId;
+        Json payload;
+        QString token;
+        QString schoolName;
+    };
+    std::vector<Call> calls;
+};
+
+class SolverDocumentTest : public SolverSchoolTest {
+protected:
+    // Moves the school into the document; no engine, the scripted search, no pauses.
+    DataEnvironment& open()
+    {
+        model = school.get();
+        document = std::make_unique<DataEnvironment>(QStringLiteral("/docs/solver.ktt"), std::move(school));
+        SolverServices& services = document->solverServices();
+        services.engine = [] { return std::unique_ptr<SolverEngine>(); };
+        services.clusterSearch = [this] { return std::make_unique<ScriptedSearch>(search); };
+        services.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+        statusListener = document->subscribe([this] {
+            const QString& text = document->solverState().statusText();
+            if (!text.isEmpty() && (statuses.isEmpty() || statuses.last() != text)) {
+                statuses.append(text);
+                fractions.push_back(document->solverState().progress());
+            }
+        });
+        return *document;
+    }
+
+    void useEngine()
+    {
+        document->solverServices().engine = [this] { return std::make_unique<ScriptedEngine>(engine); };
+    }
+
+    void planClusters(std::vector<ClusterPlan> plan)
+    {
+        document->solverServices().decompose = [plan](std::vector<solver::SessionPtr> sessions) {
+            return plannedDecomposition(plan, std::move(sessions));
+        };
+    }
+
+    void run(bool isAdmin = false, std::optional<QString> token = std::nullopt)
+    {
+        waitForTask(document->runSolver(isAdmin, std::move(token)));
+    }
+
+    // Ids of the school's lective sessions, as the run meets them.
+    QStringList lectiveSessionIds() const
+    {
+        QStringList ids;
+        for (const GroupLecture* lecture : model->getGroupLectures()) {
+            if (!lecture->isLective())
+                continue;
+            for (const Session* session : lecture->getSessions())
+                ids.append(QString::number(session->id));
+        }
+        return ids;
+    }
+
+    // An outcome placing the sessions at consecutive cells of the default week.
+    CpSatOutcome outcomeFor(const QStringList& ids, int total)
+    {
+        CpSatOutcome outcome;
+        for (const QString& id : ids)
+            outcome.schedule.assign(id, search.nextSlot(), std::nullopt);
+        outcome.placedCount = static_cast<int>(ids.size());
+        outcome.totalCount = total;
+        outcome.status = QStringLiteral("OPTIMAL");
+        return outcome;
+    }
+
+    Session* sessionById(const QString& id) const { return model->findSessionById(id); }
+
+    School* model = nullptr;
+    std::unique_ptr<DataEnvironment> document;
+    EngineScript engine;
+    SearchScript search;
+    QStringList statuses;
+    std::vector<double> fractions;
+    Subscription statusListener;
+};
+
+}  // namespace kt::test

@@ -1,0 +1,288 @@
+// Writing a solver result into a document's sessions and summing the run up: which entries are
+// written, what happens to the user's placements the result left out, the final status line, the
+// collision pairs and the slot look-ups.
+#include "kt01/environment/solver_result_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "kt01/objects/room.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/lecture_session.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/time/time_collection.h"
+#include "solver_document.h"
+
+namespace kt {
+namespace {
+
+using solver::Schedule;
+using solver::TimeSlot;
+
+class SolverResultWriterTest : public test::SolverDocumentTest {
+protected:
+    static QString idOf(const Session& session) { return QString::number(session.id); }
+
+    // The run's sessions: every lective session that is neither fixed nor locked.
+    SolverRunSessions runSessions() const
+    {
+        SolverRunSessions sessions;
+        for (const QString& id : lectiveSessionIds()) {
+            if (!isSolverImmovable(*sessionById(id)))
+                sessions.add(id);
+        }
+        return sessions;
+    }
+
+    void snapshot(std::initializer_list<const Session*> sessions)
+    {
+        SolverSoftSnapshot taken;
+        for (const Session* session : sessions)
+            taken.insert(idOf(*session), {session->day, session->hour});
+        document->solverState().setSoftSnapshot(std::move(taken));
+    }
+};
+
+TEST_F(SolverResultWriterTest, WritesTheRunsSessionsAsAutolocatedAndLeavesOthersAlone)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 3);
+    Room* lab = addRoom(QStringLiteral("Lab"), 90);
+    Session& fixed = *maths->sessions()[0];
+    test::place(fixed, 0, 0, SessionStatus::fixed);
+    Session& withRoom = *maths->sessions()[1];
+    Session& plain = *maths->sessions()[2];
+    open();
+    const SolverRunSessions sessions = runSessions();
+
+    Schedule schedule;
+    schedule.assign(idOf(fixed), TimeSlot(3, 600, 60), std::nullopt);  // a seeded placement
+    schedule.assign(idOf(withRoom), TimeSlot(1, 540, 60), 90);
+    schedule.assign(idOf(plain), TimeSlot(2, 545, 60), std::nullopt);  // no slot starts at 09:05
+    const int placed = SolverResultWriter(*document, sessions)._applyScheduleToV1Sessions(schedule);
+
+    EXPECT_EQ(placed, 1);
+    EXPECT_EQ(fixed.getDay(), 0);
+    EXPECT_EQ(fixed.getStatus(), SessionStatus::fixed);
+    EXPECT_EQ(withRoom.getDay(), 1);
+    EXPECT_EQ(withRoom.getHour(), 1);
+    EXPECT_EQ(withRoom.getStatus(), SessionStatus::autolocated);
+    EXPECT_EQ(withRoom.assignedRoom(), lab);
+    EXPECT_FALSE(plain.isScheduled());
+    EXPECT_EQ(document->solverState().pendingSessionIds(), QStringList{idOf(withRoom)});
+    ASSERT_FALSE(document->changeHistory().empty());
+    EXPECT_EQ(document->changeHistory().back().entityType(), QStringLiteral("schedule"));
+    EXPECT_EQ(document->changeHistory().back().description(), QStringLiteral("Solver placed 1 session(s)"));
+}
+
+TEST_F(SolverResultWriterTest, PlacementWithoutRoomKeepsTheSessionsRoom)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 1);
+    Room* lab = addRoom(QStringLiteral("Lab"), 90);
+    Session& session = *maths->sessions()[0];
+    session.setAssignedRoom(lab);
+    open();
+
+    Schedule schedule;
+    schedule.assign(idOf(session), TimeSlot(0, 480, 60), std::nullopt);
+    SolverResultWriter(*document, runSessions())._applyScheduleToV1Sessions(schedule);
+    EXPECT_EQ(session.assignedRoom(), lab);
+}
+
+TEST_F(SolverResultWriterTest, UsersPlacementTheResultLeftOutIsFreedAndListedAsRemoved)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 2);
+    Room* lab = addRoom(QStringLiteral("Lab"), 90);
+    Session& kept = *maths->sessions()[0];
+    Session& dropped = *maths->sessions()[1];
+    test::place(kept, 0, 1, SessionStatus::free);
+    test::place(dropped, 2, 3, SessionStatus::free);
+    dropped.setAssignedRoom(lab);
+    open();
+    snapshot({&kept, &dropped});
+    const SolverRunSessions sessions = runSessions();
+
+    Schedule schedule;
+    schedule.assign(idOf(kept), TimeSlot(0, 540, 60), std::nullopt);
+    SolverResultWriter writer(*document, sessions);
+    writer._applyScheduleToV1Sessions(schedule);
+    writer.report(1, 2);
+
+    EXPECT_FALSE(dropped.isScheduled());
+    EXPECT_EQ(dropped.getStatus(), SessionStatus::free);
+    EXPECT_EQ(dropped.assignedRoom(), nullptr);
+    const std::vector<SolverMovedSession> expected{{maths->getDescription(), 2, 3, -1, -1}};
+    EXPECT_EQ(document->solverMovedWished(), expected);
+    EXPECT_TRUE(document->solverState().statusText().endsWith(
+        QStringLiteral(" 1 of your placed session(s) were moved to fit the timetable.")));
+}
+
+TEST_F(SolverResultWriterTest, MovedSessionsAreThoseNotBackWhereTheyStood)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 2);
+    Session& same = *maths->sessions()[0];
+    Session& moved = *maths->sessions()[1];
+    test::place(same, 0, 1, SessionStatus::free);
+    test::place(moved, 1, 1, SessionStatus::free);
+    open();
+    snapshot({&same, &moved});
+
+    Schedule schedule;
+    schedule.assign(idOf(same), TimeSlot(0, 540, 60), std::nullopt);
+    schedule.assign(idOf(moved), TimeSlot(4, 780, 60), std::nullopt);
+    SolverResultWriter writer(*document, runSessions());
+    writer._applyScheduleToV1Sessions(schedule);
+    writer.report(2, 2);
+
+    const std::vector<SolverMovedSession> expected{{maths->getDescription(), 1, 1, 4, 5}};
+    EXPECT_EQ(document->solverMovedWished(), expected);
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 2, 2}));
+    EXPECT_DOUBLE_EQ(document->solverState().progress(), 1.0);
+}
+
+TEST_F(SolverResultWriterTest, EmptyEngineOutcomeFreesTheUsersPlacementsAndSaysSo)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 2);
+    Session& placed = *maths->sessions()[0];
+    test::place(placed, 3, 3, SessionStatus::free);
+    open();
+    test::waitForTask(document->validateTimetable());
+    document->solverState().setPendingSessionIds({QStringLiteral("earlier")});
+    snapshot({&placed});
+
+    CpSatOutcome outcome;
+    outcome.totalCount = 2;
+    outcome.status = QStringLiteral("FEASIBLE");
+    SolverResultWriter(*document, runSessions())._applyCpSatOutcome(outcome);
+
+    EXPECT_FALSE(placed.isScheduled());
+    // Nothing placed: the pending list is left as it was, but the change is reported.
+    EXPECT_EQ(document->solverState().pendingSessionIds(), QStringList{QStringLiteral("earlier")});
+    EXPECT_EQ(document->changeHistory().back().description(), QStringLiteral("Solver placed 0 session(s)"));
+    EXPECT_TRUE(document->hasUnsavedChanges());
+    const auto problems = document->problems();
+    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
+        [](const TimetableProblem& p) { return p.problemType() == ProblemType::validationNotPerformed; }));
+    EXPECT_EQ(document->solverMovedWished().size(), 1u);
+    EXPECT_EQ(document->solverState().statusText(),
+        QStringLiteral("Solver could not find a valid placement for any session. 1 of your placed session(s) were "
+                       "moved to fit the timetable."));
+}
+
+TEST_F(SolverResultWriterTest, FinalTextTable)
+{
+    struct Case {
+        int placed;
+        int total;
+        std::optional<QString> blocked;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {12, 12, std::nullopt, QStringLiteral("12 session(s) scheduled.")},
+        {10, 12, QStringLiteral("Maths-A: Algebra"),
+            QStringLiteral("10 session(s) placed (best attempt); 2 could not be placed. First blocked session: "
+                           "Maths-A: Algebra")},
+        {10, 12, std::nullopt,
+            QStringLiteral("10 session(s) placed (best attempt); 2 left unplaced. Each remaining session still has "
+                           "free slots — their combination could not be solved. Try Solve again or place some "
+                           "manually.")},
+        {0, 12, std::nullopt, QStringLiteral("Solver could not find a valid placement for any session.")},
+        {0, 0, std::nullopt, QStringLiteral("Solver could not find a valid placement for any session.")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SolverResultWriter::resultText(c.placed, c.total, c.blocked), c.expected)
+            << c.placed << "/" << c.total;
+}
+
+TEST_F(SolverResultWriterTest, BlockedSessionIsTheFirstUnplacedOneWithNoRoomAnywhere)
+{
+    // Every day alternates class and break slots: no two class slots in a row.
+    for (int day = 0; day < masterGrid().getDays(); ++day)
+        layDay(day, {{480, 60}, {540, 60, 1}, {600, 60}, {660, 60, 1}, {720, 60}});
+    GroupLecture* single = addGroupLecture(QStringLiteral("Single"), 1);
+    GroupLecture* twice = addGroupLecture(QStringLiteral("Double"), 1);
+    twice->sessions()[0]->setLength(2);
+    open();
+
+    const std::optional<QString> blocked = SolverResultWriter::_firstTrulyStuckSession(*model, lectiveSessionIds());
+    EXPECT_EQ(blocked, twice->getDescription());
+    EXPECT_NE(blocked, single->getDescription());
+
+    SolverResultWriter writer(*document, runSessions());
+    writer.report(1, 2);
+    EXPECT_EQ(document->solverState().statusText(),
+        QStringLiteral("1 session(s) placed (best attempt); 1 could not be placed. First blocked session: ")
+            + twice->getDescription());
+}
+
+TEST_F(SolverResultWriterTest, CollisionPairsShareATeacherNotJustAGroup)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"), 7);
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 1, ada);
+    GroupLecture* physics = addGroupLecture(QStringLiteral("Physics"), 1, ada, addOtherGroup(QStringLiteral("B")));
+    GroupLecture* art = addGroupLecture(QStringLiteral("Art"), 1, addProfessor(QStringLiteral("Bea"), 8));
+    // Maths and Physics share teacher 7; Maths and Art share only group A.
+    test::place(*maths->sessions()[0], 1, 2, SessionStatus::free);
+    test::place(*physics->sessions()[0], 1, 2, SessionStatus::free);
+    test::place(*art->sessions()[0], 1, 2, SessionStatus::free);
+    open();
+    EXPECT_EQ(SolverResultWriter::_countBoardCollisionPairs(*model), 1);
+
+    physics->sessions()[0]->setLocation(1, 3);
+    EXPECT_EQ(SolverResultWriter::_countBoardCollisionPairs(*model), 0);
+}
+
+TEST_F(SolverResultWriterTest, WallClockOverlapOfSessionsOnDifferentGrids)
+{
+    open();
+    TimeCollection early(QStringLiteral("Early"));
+    early.initialize(5);
+    TimeCollection late(QStringLiteral("Late"));
+    late.initialize(5);
+    late.moveStart(0, 510);  // 08:30
+    SimpleLectureSession a;
+    a.setTimeCollection(&early);
+    a.setLocation(0, 0);
+    SimpleLectureSession b;
+    b.setTimeCollection(&late);
+    b.setLocation(0, 0);
+    ASSERT_EQ(a.getStartMinutes(0, 0) + 30, b.getStartMinutes(0, 0));
+    EXPECT_TRUE(SolverResultWriter::_sessionsOverlapWallClockDyn(a, b));
+
+    b.setLocation(1, 0);
+    EXPECT_FALSE(SolverResultWriter::_sessionsOverlapWallClockDyn(a, b));
+}
+
+TEST_F(SolverResultWriterTest, SlotRangesDecideWithoutStartMinutes)
+{
+    open();
+    struct Case {
+        int hourA, lengthA, hourB, lengthB;
+        bool overlap;
+    };
+    const std::vector<Case> cases{{2, 2, 3, 1, true}, {2, 1, 3, 1, false}, {3, 1, 2, 2, true}, {0, 3, 3, 2, false}};
+    for (const Case& c : cases) {
+        SimpleLectureSession a;
+        a.duration = c.lengthA;
+        a.setLocation(1, c.hourA);
+        SimpleLectureSession b;
+        b.duration = c.lengthB;
+        b.setLocation(1, c.hourB);
+        EXPECT_EQ(SolverResultWriter::_sessionsOverlapWallClockDyn(a, b), c.overlap) << c.hourA << "/" << c.hourB;
+    }
+}
+
+TEST_F(SolverResultWriterTest, SlotIndexByExactStart)
+{
+    open();
+    const TimeCollection* week = model->getTimeCollection();
+    struct Case {
+        const TimeCollection* tc;
+        int day, start, expected;
+    };
+    const std::vector<Case> cases{{week, 0, 480, 0}, {week, 2, 720, 4}, {week, 2, 730, -1}, {week, 9, 480, -1},
+        {week, -1, 480, -1}, {nullptr, 0, 480, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SolverResultWriter::_findSlotIndex(c.tc, c.day, c.start), c.expected) << c.day << " " << c.start;
+}
+
+}  // namespace
+}  // namespace kt
