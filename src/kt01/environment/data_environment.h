@@ -159,6 +159,13 @@ public:
     void _updateSolverProgress(const QString& text, double fraction);
     // The fraction only, for the progress bar; the document's listeners are not told.
     void _updateSolverProgressOnly(double fraction);
+    // Accepts the pending solution: its sessions become fixed. With groupIds, only the sessions
+    // of those groups and of professorIds; the others are freed.
+    void applyPendingSolution(
+        const std::optional<QSet<QString>>& groupIds = {}, const std::optional<QSet<QString>>& professorIds = {});
+    // Puts the user's placements back where they stood before the run, as free sessions without
+    // room, and frees the solver's other placements.
+    void discardPendingSolution();
 
     // Gives the school to the document that takes this one's place (Save As) and keeps an empty
     // one, so this document no longer hears or changes it.
