@@ -90,7 +90,8 @@ QCoro::Task<> SolvePipeline::_performSolving(bool isAdmin, std::optional<QString
 
     if (co_await runCpSat())
         co_return;
-    co_await runHeuristic(collected.adapters, isAdmin, std::move(token));
+    QCoro::Task<> heuristic = runHeuristic(std::move(collected.adapters), isAdmin, std::move(token));
+    co_await std::move(heuristic);
 }
 
 SolvePipeline::Collected SolvePipeline::collectSessions()
@@ -134,10 +135,16 @@ QCoro::Task<bool> SolvePipeline::runCpSat()
     std::optional<QString> failure;
     const std::weak_ptr<int> alive = m_documentAlive;
     const SolverState* state = &m_document.solverState();
+    const SolverEngine::PhaseCallback onPhase = [](const QString& phase) {
+        Console::print(QStringLiteral("[CPSAT] phase: ") + phase);
+    };
+    const SolverEngine::CancelCheck shouldCancel = [alive, state] {
+        return alive.expired() || state->cancelRequested();
+    };
     try {
-        outcome = co_await engine->solve(
-            *m_school, [](const QString& phase) { Console::print(QStringLiteral("[CPSAT] phase: ") + phase); },
-            [alive, state] { return alive.expired() || state->cancelRequested(); });
+        // Started in a statement of its own: no temporary of the call lives across the wait.
+        QCoro::Task<std::optional<CpSatOutcome>> solving = engine->solve(*m_school, onPhase, shouldCancel);
+        outcome = co_await std::move(solving);
     } catch (const std::exception& error) {
         failure = errorText(error);
     }
@@ -170,7 +177,8 @@ QCoro::Task<> SolvePipeline::runHeuristic(
     const SolverPauses pauses = services.pauses;
     show(QStringLiteral("Decomposing into independent clusters…"), 0.2);
     co_await pause(pauses.afterStatus);
-    const solver::DecompositionResult decomposition = co_await services.decompose(std::move(adapters));
+    QCoro::Task<solver::DecompositionResult> decomposing = services.decompose(std::move(adapters));
+    const solver::DecompositionResult decomposition = co_await std::move(decomposing);
     checkDocument();
     show(QStringLiteral("Found %1 cluster(s) — %2 independent, %3 weakly coupled, %4 strongly coupled.")
              .arg(decomposition.totalClusters())
@@ -261,14 +269,18 @@ QCoro::Task<SolvePipeline::AttemptResult> SolvePipeline::runAttempt(
         std::unique_ptr<ClusterSearch> search = services.clusterSearch();
         const std::weak_ptr<int> alive = m_documentAlive;
         DataEnvironment* document = &m_document;
-        auto onProgress = [alive, document, start, span](int done, int all) {
+        const solver::BacktrackingSolver::ProgressCallback onProgress = [alive, document, start, span](
+                                                                            int done, int all) {
             if (all == 0 || alive.expired())
                 return;
             document->_updateSolverProgressOnly(start + span * done / all);
         };
-        auto shouldCancel = [alive, document] { return alive.expired() || document->solverState().cancelRequested(); };
-        const std::optional<Schedule> answer =
-            co_await search->solve(cluster, *m_school, config, seed, greedy, onProgress, shouldCancel);
+        const solver::BacktrackingSolver::CancelCheck shouldCancel = [alive, document] {
+            return alive.expired() || document->solverState().cancelRequested();
+        };
+        QCoro::Task<std::optional<Schedule>> searching =
+            search->solve(cluster, *m_school, config, seed, greedy, onProgress, shouldCancel);
+        const std::optional<Schedule> answer = co_await std::move(searching);
         checkDocument();
 
         if (answer) {
@@ -455,7 +467,8 @@ QCoro::Task<> DataEnvironment::runSolver(bool isAdmin, std::optional<QString> to
     std::optional<QString> failure;
     try {
         SolvePipeline pipeline(*this, alive);
-        co_await pipeline._performSolving(isAdmin, std::move(token));
+        QCoro::Task<> solving = pipeline._performSolving(isAdmin, std::move(token));
+        co_await std::move(solving);
         applied = pipeline.appliedResult();
     } catch (const DocumentClosed&) {
         co_return;

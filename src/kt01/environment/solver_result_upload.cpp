@@ -87,8 +87,9 @@ QCoro::Task<> SolverResultUpload::send(
     SolverResultUploader& uploader, QString token, QString exerciseId, Json payload, QString schoolName)
 {
     try {
-        const SolverUploadResult result = co_await uploader.uploadSolverResult(
+        QCoro::Task<SolverUploadResult> uploading = uploader.uploadSolverResult(
             std::move(exerciseId), std::move(payload), std::move(token), std::move(schoolName));
+        const SolverUploadResult result = co_await std::move(uploading);
         Console::print(QStringLiteral("[SOLVER-UPLOAD] ") + result.toString());
     } catch (const std::exception& error) {
         Console::print(QStringLiteral("[SOLVER-UPLOAD] Unexpected error: ") + errorText(error));

@@ -8,8 +8,9 @@ QCoro::Task<std::optional<solver::Schedule>> BacktrackingClusterSearch::solve(co
     const School& school, const solver::SolverConfig& config, const solver::Schedule& seed, int maxGreedyAttempts,
     solver::BacktrackingSolver::ProgressCallback onProgress, solver::BacktrackingSolver::CancelCheck shouldCancel)
 {
-    std::optional<solver::Schedule> answer = co_await m_solver.solve(
+    QCoro::Task<std::optional<solver::Schedule>> solving = m_solver.solve(
         cluster, school, config, seed, maxGreedyAttempts, std::move(onProgress), std::move(shouldCancel));
+    std::optional<solver::Schedule> answer = co_await std::move(solving);
     co_return answer;
 }
 
@@ -26,7 +27,8 @@ SolverServices SolverServices::defaults()
     services.clusterSearch = [] { return std::make_unique<BacktrackingClusterSearch>(); };
     services.decompose = [](std::vector<solver::SessionPtr> sessions) -> QCoro::Task<solver::DecompositionResult> {
         const solver::SessionDecomposer decomposer;
-        solver::DecompositionResult result = co_await decomposer.decompose(std::move(sessions));
+        QCoro::Task<solver::DecompositionResult> decomposing = decomposer.decompose(std::move(sessions));
+        solver::DecompositionResult result = co_await std::move(decomposing);
         co_return result;
     };
     return services;
