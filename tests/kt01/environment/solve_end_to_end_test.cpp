@@ -1,0 +1,120 @@
+// Whole solver runs on real documents: the quick-setup demo school and a generated school of more
+// than 500 sessions are checked, solved, accepted and checked again, through the heuristic solver
+// and through the CP-SAT engine over the real solver shim.
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "kt01/environment/data_environment.h"
+#include "kt01/environment/demo_school_builder.h"
+#include "kt01/objects/school_fixture.h"
+#include "kt01/solver_cpsat/cp_sat_engine.h"
+#include "kt01/solver_cpsat/ffi_cp_sat_executor.h"
+#include "kt01/solver_cpsat/generated_school.h"
+#include "kt01/solver_cpsat/wait_for_task.h"
+
+namespace kt {
+namespace {
+
+enum class Engine { heuristic, cpSat };
+
+class SolveEndToEndTest : public test::SchoolTest {
+protected:
+    void buildDemoSchool()
+    {
+        std::mt19937 random(11);
+        DemoSchoolBuilder::build(*school,
+            {{QStringLiteral("Year 1"),
+                 {QStringLiteral("Maths"), QStringLiteral("English"), QStringLiteral("Science"),
+                     QStringLiteral("History"), QStringLiteral("Art")}},
+                {QStringLiteral("Year 2"),
+                    {QStringLiteral("Maths"), QStringLiteral("Physics"), QStringLiteral("Music")}}},
+            random);
+    }
+
+    DataEnvironment& open(Engine engine)
+    {
+        model = school.get();
+        document = std::make_unique<DataEnvironment>(QStringLiteral("/docs/e2e.ktt"), std::move(school));
+        if (engine == Engine::cpSat) {
+            document->solverServices().engine = [] {
+                return std::make_unique<CpSatEngine>(std::make_shared<FfiCpSatExecutor>(QStringLiteral(KT_KTSOLVER)));
+            };
+        } else {
+            document->solverServices().engine = [] { return std::unique_ptr<SolverEngine>(); };
+        }
+        return *document;
+    }
+
+    QStringList errors() const
+    {
+        QStringList found;
+        for (const TimetableProblem& problem : document->problems()) {
+            if (problem.severity() == ProblemSeverity::error)
+                found.append(problem.title() + QStringLiteral(": ") + problem.description());
+        }
+        return found;
+    }
+
+    int sessionsWithStatus(SessionStatus status) const
+    {
+        int count = 0;
+        for (const GroupLecture* lecture : model->getGroupLectures()) {
+            for (const Session* session : lecture->getSessions())
+                count += session->getStatus() == status ? 1 : 0;
+        }
+        return count;
+    }
+
+    // Check, solve, accept, check again.
+    void solveAndAccept()
+    {
+        test::waitForTask(document->validateTimetable());
+        ASSERT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
+
+        test::waitForTask(document->runSolver(false, std::nullopt));
+        const SolverState& state = document->solverState();
+        ASSERT_TRUE(state.stats().has_value()) << state.statusText().toStdString();
+        EXPECT_GT(state.stats()->total, 0);
+        EXPECT_EQ(state.stats()->placed, state.stats()->total) << state.statusText().toStdString();
+        EXPECT_EQ(state.stats()->collisions, 0);
+        EXPECT_EQ(state.pendingSessionIds().size(), state.stats()->placed);
+        EXPECT_EQ(sessionsWithStatus(SessionStatus::autolocated), state.stats()->placed);
+        EXPECT_DOUBLE_EQ(state.progress(), 1.0);
+
+        document->applyPendingSolution();
+        EXPECT_EQ(sessionsWithStatus(SessionStatus::autolocated), 0);
+        EXPECT_FALSE(document->hasPendingSolverSolution());
+
+        test::waitForTask(document->validateTimetable());
+        EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
+        EXPECT_EQ(test::timetableErrors(*model), "");
+    }
+
+    School* model = nullptr;
+    std::unique_ptr<DataEnvironment> document;
+};
+
+class SolveEndToEndEngineTest : public SolveEndToEndTest, public ::testing::WithParamInterface<Engine> { };
+
+TEST_P(SolveEndToEndEngineTest, DemoSchoolIsCheckedSolvedAndAccepted)
+{
+    buildDemoSchool();
+    open(GetParam());
+    solveAndAccept();
+}
+
+TEST_P(SolveEndToEndEngineTest, GeneratedSchoolOfFiveHundredSessionsIsCheckedSolvedAndAccepted)
+{
+    ASSERT_GE(test::buildGeneratedSchool(*school), 500);
+    open(GetParam());
+    solveAndAccept();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SolveEndToEndEngineTest, ::testing::Values(Engine::heuristic, Engine::cpSat),
+    [](const ::testing::TestParamInfo<Engine>& info) {
+        return info.param == Engine::heuristic ? std::string("Heuristic") : std::string("CpSat");
+    });
+
+}  // namespace
+}  // namespace kt
