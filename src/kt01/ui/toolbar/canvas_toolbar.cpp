@@ -146,6 +146,8 @@ CanvasToolbar::~CanvasToolbar() = default;
 void CanvasToolbar::buildLayout()
 {
     auto* row = new QHBoxLayout(this);
+    // The window decides the width; below 1240 pixels the labels go and the buttons shrink.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
     row->setContentsMargins(12, 0, 12, 1);
     row->setSpacing(0);
     row->addWidget(buildSegment(kFile));

@@ -23,7 +23,7 @@ void applyShape(QToolButton* button, const QString& label, bool wide, int labelW
     button->setFont(font);
     if (wide) {
         // Style sheets hide the padding from the size hint: the label's width is set here.
-        const int labelWidth = QFontMetrics(font).horizontalAdvance(label) + 2 * horizontalPadding + 4;
+        const int labelWidth = QFontMetrics(font).horizontalAdvance(label) + 2 * horizontalPadding + 8;
         button->setMinimumSize(std::max(40, labelWidth), 40);
         button->setMaximumSize(QWIDGETSIZE_MAX, 44);
     } else {
@@ -37,8 +37,11 @@ void styleToolbarButton(QToolButton* button, const QString& icon, const QString&
 {
     button->setAutoRaise(true);
     button->setIcon(Icons::icon(icon, kIconPixels, colour));
-    button->setStyleSheet(wide ? QStringLiteral("QToolButton { padding: 3px 8px; color: %1; }").arg(colour.name())
-                               : QStringLiteral("QToolButton { padding: 6px; color: %1; }").arg(colour.name()));
+    button->setStyleSheet(wide
+            ? QStringLiteral("QToolButton { padding: 3px 8px; color: %1; font-size: 10px; font-weight: 500; }")
+                  .arg(colour.name())
+            : QStringLiteral("QToolButton { padding: 6px; color: %1; font-size: 10px; font-weight: 500; }")
+                  .arg(colour.name()));
     applyShape(button, label, wide, 500, 8);
 }
 
@@ -49,7 +52,7 @@ void stylePrimaryToolbarButton(
     button->setIcon(Icons::icon(icon, kIconPixels, theme.roles.onPrimary));
     const QString padding = wide ? QStringLiteral("3px 12px") : QStringLiteral("6px");
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 6px; "
-                                         "padding: %3; }"
+                                         "padding: %3; font-size: 10px; font-weight: 600; }"
                                          "QToolButton:disabled { background: %4; color: %5; }")
                               .arg(theme.roles.primary.name(), theme.roles.onPrimary.name(), padding,
                                   withOpacity(theme.roles.onSurface, 0.12).name(QColor::HexArgb),

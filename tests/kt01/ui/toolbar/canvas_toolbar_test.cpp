@@ -11,12 +11,12 @@
 #include "kt01/objects/professor.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
-#include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/toolbar/account_menu_button.h"
 #include "kt01/ui/toolbar/dialog_launcher.h"
 #include "kt01/ui/toolbar/fake_toolbar_workspace.h"
 #include "kt01/ui/toolbar/message_bell_button.h"
 #include "kt01/ui/toolbar/offline_indicator.h"
+#include "kt01/ui/ui_test_support.h"
 #include "kt01/ui/welcome/file_dialogs.h"
 #include "kt01/validation/validation_registry.h"
 #include "support/console_capture.h"
@@ -526,10 +526,13 @@ TEST_F(CanvasToolbarTest, Screenshots)
     workspace.messages.showWarning(QStringLiteral("Found 3 problems."));
     workspace.messages.showSuccess(QStringLiteral("Saved"));
     EXPECT_EQ(toolbar().bell()->unreadCount(), 2);
-    ASSERT_TRUE(test::saveScreenshot(toolbar(), QStringLiteral("canvas_toolbar_wide"), QSize(1400, 48)));
+    // The helper lets the layout settle before the picture is taken.
+    toolbar().resize(1400, CanvasToolbar::kHeight);
     EXPECT_TRUE(toolbar().isWide());
-    ASSERT_TRUE(test::saveScreenshot(toolbar(), QStringLiteral("canvas_toolbar_narrow"), QSize(1000, 48)));
+    EXPECT_FALSE(testing::saveScreenshot(&toolbar(), QStringLiteral("canvas_toolbar_wide")).isEmpty());
+    toolbar().resize(1000, CanvasToolbar::kHeight);
     EXPECT_FALSE(toolbar().isWide());
+    EXPECT_FALSE(testing::saveScreenshot(&toolbar(), QStringLiteral("canvas_toolbar_narrow")).isEmpty());
 }
 
 }  // namespace
