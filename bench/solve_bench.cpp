@@ -1,0 +1,371 @@
+// The solver benchmark: opens each school (a .fet is imported first), checks it, runs the
+// document's solve pipeline with the chosen engine, accepts the result, checks again and prints
+// one line per file. Never fails on time; a file that fails prints its error and the run goes on.
+//
+//   solve_bench [--engine heuristic|cpsat|auto] [--limit SECONDS] [--csv] [--import-only] FILE...
+//
+// heuristic runs without the CP-SAT engine; cpsat and auto register it, and the pipeline falls
+// back to the heuristic when it finds nothing (auto is the normal engine-first order). --limit
+// asks the run for its best result after that many seconds. Also printed: the longest stretch
+// between two returns to the event loop while the solver ran.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+
+#include "bench_support.h"
+#include "kt01/environment/data_environment.h"
+#include "kt01/environment/solver_services.h"
+#include "kt01/import_export/fet/fet_data.h"
+#include "kt01/import_export/xml_import.h"
+#include "kt01/objects/document_validator.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/services/converters/fet_converter_service.h"
+#include "kt01/time/time_collection.h"
+#include "kt01/time/wisher.h"
+#include "kt01/utils/console.h"
+#include "kt01/validation/validation_registry.h"
+#include "run_to_end.h"
+
+namespace kt::bench {
+namespace {
+
+enum class Engine { heuristic, cpsat, automatic };
+
+struct Options {
+    Engine engine = Engine::automatic;
+    double limitSeconds = 0;  // 0: no limit
+    bool csv = false;
+    bool importOnly = false;
+    QStringList files;
+};
+
+struct Row {
+    QString file;
+    QString engine;
+    int sessions = 0;
+    int placed = 0;
+    int collisions = 0;
+    int validationErrors = 0;
+    qint64 wishCost = 0;
+    qint64 unmapped = 0;
+    double importS = 0;
+    double validateS = 0;
+    double solveS = 0;
+    double totalS = 0;
+    double longestStretchMs = 0;
+    QString error;
+};
+
+QString engineName(Engine engine)
+{
+    switch (engine) {
+    case Engine::heuristic:
+        return QStringLiteral("heuristic");
+    case Engine::cpsat:
+        return QStringLiteral("cpsat");
+    case Engine::automatic:
+        break;
+    }
+    return QStringLiteral("auto");
+}
+
+std::optional<Options> parseOptions(const QStringList& arguments)
+{
+    Options options;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--csv")) {
+            options.csv = true;
+        } else if (argument == QLatin1String("--import-only")) {
+            options.importOnly = true;
+        } else if (argument == QLatin1String("--limit") && i + 1 < arguments.size()) {
+            options.limitSeconds = arguments[++i].toDouble();
+        } else if (argument == QLatin1String("--engine") && i + 1 < arguments.size()) {
+            const QString name = arguments[++i];
+            if (name == QLatin1String("heuristic"))
+                options.engine = Engine::heuristic;
+            else if (name == QLatin1String("cpsat"))
+                options.engine = Engine::cpsat;
+            else if (name == QLatin1String("auto"))
+                options.engine = Engine::automatic;
+            else
+                return std::nullopt;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            return std::nullopt;
+        } else {
+            options.files.append(argument);
+        }
+    }
+    if (options.files.isEmpty())
+        return std::nullopt;
+    return options;
+}
+
+// ---- Opening ----
+
+struct Opened {
+    std::unique_ptr<School> school;
+    qint64 unmapped = 0;
+};
+
+std::unique_ptr<School> readSchoolDocument(const QString& path)
+{
+    const Json envelope = DocumentValidator::parseDocument(xml_import::readInputFile(path));
+    const Json* school = json::member(json::asObject(envelope, QStringLiteral("document")), "school");
+    if (!school)
+        throw FormatException(QStringLiteral("The document has no school."));
+    return School::fromJson(*school);
+}
+
+Opened openFile(const QString& path, const QTemporaryDir& scratch)
+{
+    if (!path.endsWith(QLatin1String(".fet"), Qt::CaseInsensitive))
+        return {readSchoolDocument(path), 0};
+    FetData data;
+    const QString converted = scratch.filePath(QStringLiteral("imported.ktt"));
+    FetConverterService::convertFileNow(path, converted, &data);
+    Opened opened{readSchoolDocument(converted), 0};
+    for (const auto& [kind, count] : data.unmappedConstraints)
+        opened.unmapped += count;
+    return opened;
+}
+
+// ---- Measuring the timetable ----
+
+const TimeCollection* collectionOf(const Session& session, const School& school)
+{
+    return session.getTimeCollection() ? session.getTimeCollection() : school.getTimeCollection();
+}
+
+int wishAt(const Wisher* wisher, int day, int slot)
+{
+    return wisher ? wisher->getWish(day, slot) : 0;
+}
+
+struct Measured {
+    int sessions = 0;
+    int placed = 0;
+    int collisions = 0;
+    qint64 wishCost = 0;
+};
+
+// Sessions of the lective group lectures; placed ones; resource double bookings (each extra
+// session on a teacher's, group's or room's period counts once); and the wish cost, the summed
+// wish values of the periods the placed sessions cover, over their teachers, group and lecture.
+Measured measure(const School& school)
+{
+    Measured measured;
+    std::map<std::string, int> occupancy;
+    const auto occupy = [&](const QString& resource, int day, int minute) {
+        const int count = ++occupancy[QStringLiteral("%1|%2|%3").arg(resource).arg(day).arg(minute).toStdString()];
+        if (count > 1) {
+            ++measured.collisions;
+            if (qEnvironmentVariableIsSet("SOLVE_BENCH_PROBLEMS"))
+                std::fprintf(stderr, "  collision: %s day %d minute %d\n", qPrintable(resource), day, minute);
+        }
+    };
+    for (const GroupLecture* lecture : school.getGroupLectures()) {
+        if (!lecture->isLective())
+            continue;
+        for (const Session* session : lecture->sessions()) {
+            ++measured.sessions;
+            if (!session->isScheduled())
+                continue;
+            ++measured.placed;
+            const TimeCollection* week = collectionOf(*session, school);
+            const int day = session->getDay();
+            for (int k = 0; k < std::max(1, session->getLength()); ++k) {
+                const int slot = session->getHour() + k;
+                if (slot >= week->getNumSlots(day))
+                    break;
+                const int minute = week->getInterval(day, slot).getStartMinutes();
+                if (const StudentGroup* group = lecture->getGroup()) {
+                    occupy(QStringLiteral("G") + QString::number(group->id), day, minute);
+                    measured.wishCost += wishAt(group->getWisher(), day, slot);
+                }
+                for (const QString& teacherId : lecture->professorIDs()) {
+                    occupy(QStringLiteral("T") + teacherId, day, minute);
+                    if (const Professor* teacher = school.findProfessorById(teacherId.toLongLong()))
+                        measured.wishCost += wishAt(teacher->getWisher(), day, slot);
+                }
+                if (session->roomID && *session->roomID != QLatin1String("-10"))
+                    occupy(QStringLiteral("R") + *session->roomID, day, minute);
+                measured.wishCost += wishAt(lecture->getWisher(), day, slot);
+            }
+        }
+    }
+    return measured;
+}
+
+int errorCount(const DataEnvironment& document)
+{
+    const std::vector<TimetableProblem> problems = document.problems();
+    if (qEnvironmentVariableIsSet("SOLVE_BENCH_PROBLEMS")) {
+        for (const TimetableProblem& problem : problems) {
+            if (problem.severity() == ProblemSeverity::error)
+                std::fprintf(stderr, "  %s: %s\n", qPrintable(problem.title()), qPrintable(problem.description()));
+        }
+    }
+    return static_cast<int>(std::count_if(problems.begin(), problems.end(),
+        [](const TimetableProblem& problem) { return problem.severity() == ProblemSeverity::error; }));
+}
+
+// ---- The event loop's responsiveness ----
+
+// Records the longest time between two runs of a zero-interval timer: how long the event loop
+// was kept from other work.
+class LoopWatch {
+public:
+    LoopWatch()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestMs = std::max(m_longestMs, static_cast<double>(m_clock.nsecsElapsed()) / 1e6);
+            m_clock.restart();
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    double longestMs() const { return m_longestMs; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_longestMs = 0;
+};
+
+// ---- One file ----
+
+QCoro::Task<> solve(DataEnvironment& document, const Options& options, Row& row)
+{
+    SolverServices& services = document.solverServices();
+    if (options.engine == Engine::heuristic)
+        services.engine = nullptr;
+    services.pauses =
+        SolverPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+    QTimer limit;
+    if (options.limitSeconds > 0) {
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [&document] { document.requestBestSolution(); });
+        limit.start(static_cast<int>(options.limitSeconds * 1000));
+    }
+    const LoopWatch watch;
+    co_await document.runSolver(true, std::nullopt);
+    row.longestStretchMs = watch.longestMs();
+    if (document.hasPendingSolverSolution())
+        document.applyPendingSolution();
+    if (document.solverState().statusText().startsWith(QLatin1String("Error")))
+        row.error = document.solverState().statusText();
+}
+
+QCoro::Task<Row> runFile(QString path, Options options)
+{
+    Row row;
+    row.file = path;
+    row.engine = options.importOnly ? QStringLiteral("none") : engineName(options.engine);
+    const Clock::time_point start = Clock::now();
+    try {
+        QTemporaryDir scratch;
+        Opened opened = openFile(path, scratch);
+        row.unmapped = opened.unmapped;
+        row.importS = secondsSince(start);
+        DataEnvironment document(path, std::move(opened.school));
+        Clock::time_point phase = Clock::now();
+        co_await document.validateTimetable();
+        row.validateS = secondsSince(phase);
+        if (!options.importOnly) {
+            phase = Clock::now();
+            co_await solve(document, options, row);
+            row.solveS = secondsSince(phase);
+        }
+        const Measured measured = measure(document.school());
+        row.sessions = measured.sessions;
+        row.placed = measured.placed;
+        row.collisions = measured.collisions;
+        row.wishCost = measured.wishCost;
+        if (!options.importOnly)
+            co_await document.validateTimetable();
+        row.validationErrors = errorCount(document);
+        document.dispose();
+    } catch (const std::exception& error) {
+        row.error = QString::fromUtf8(error.what());
+    }
+    row.totalS = secondsSince(start);
+    co_return row;
+}
+
+// ---- Output ----
+
+QString csvField(QString text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
+        return text;
+    return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+void printRow(const Row& row, bool csv)
+{
+    const QString number = QStringLiteral("%1");
+    if (csv) {
+        const QStringList fields{csvField(row.file), row.engine, number.arg(row.sessions), number.arg(row.placed),
+            number.arg(row.collisions), number.arg(row.validationErrors), number.arg(row.wishCost),
+            number.arg(row.unmapped), QString::number(row.importS, 'f', 3), QString::number(row.validateS, 'f', 3),
+            QString::number(row.solveS, 'f', 3), QString::number(row.totalS, 'f', 3)};
+        std::printf("%s\n", qPrintable(fields.join(u',')));
+        if (!row.error.isEmpty())
+            std::fprintf(stderr, "%s: %s\n", qPrintable(row.file), qPrintable(row.error));
+        if (row.longestStretchMs > 0)
+            std::fprintf(
+                stderr, "%s: longest event-loop stretch %.1f ms\n", qPrintable(row.file), row.longestStretchMs);
+        return;
+    }
+    std::printf("%s [%s]: %d sessions, %d placed, %d collisions, %d validation errors, wish cost %lld, "
+                "%lld unmapped; import %.3f s, validate %.3f s, solve %.3f s, total %.3f s; "
+                "longest event-loop stretch %.1f ms%s%s\n",
+        qPrintable(row.file), qPrintable(row.engine), row.sessions, row.placed, row.collisions, row.validationErrors,
+        static_cast<long long>(row.wishCost), static_cast<long long>(row.unmapped), row.importS, row.validateS,
+        row.solveS, row.totalS, row.longestStretchMs, row.error.isEmpty() ? "" : "; error: ", qPrintable(row.error));
+}
+
+}  // namespace
+}  // namespace kt::bench
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const std::optional<kt::bench::Options> options = kt::bench::parseOptions(app.arguments().mid(1));
+    if (!options) {
+        std::fprintf(stderr,
+            "usage: solve_bench [--engine heuristic|cpsat|auto] [--limit SECONDS] [--csv] [--import-only] "
+            "FILE...\n");
+        return 2;
+    }
+    kt::ValidationSetup::configure();
+    // The development log would drown the figures.
+    kt::Console::setSink([](const QString&) {});
+    if (options->csv)
+        std::printf("file,engine,sessions,placed,collisions,validation_errors,wish_cost,unmapped_constraints,"
+                    "import_s,validate_s,solve_s,total_s\n");
+    for (const QString& file : options->files) {
+        const kt::bench::Row row = kt::bench::runToEnd(kt::bench::runFile(file, *options));
+        kt::bench::printRow(row, options->csv);
+        std::fflush(stdout);
+    }
+    return 0;
+}
