@@ -16,6 +16,7 @@
 #include "kt01/services/storage/preference_store.h"
 #include "kt01/ui/dialogs/workspace_dialogs.h"
 #include "kt01/ui/document/document_window_content.h"
+#include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/root/app_services.h"
 #include "kt01/ui/root/file_open_handler.h"
 #include "kt01/ui/root/gui_toolbar_workspace.h"
@@ -81,6 +82,18 @@ MultiWindowRoot::BackgroundFactory backgroundFactory(PreferenceStore& preference
     };
 }
 
+// Panels cached for a closed document must not outlive its school, and the quit and close
+// questions about pending solver proposals go to the document that holds them.
+void connectWorkspaceToDocuments(GUIEnvironment& workspace)
+{
+    workspace.setDocumentClosedHook([] { PanelFactory::clearCache(); });
+    workspace.setPendingSolutionHandler({
+        [](const DataEnvironment& document) { return document.hasPendingSolverSolution(); },
+        [](DataEnvironment& document) { document.applyPendingSolution(); },
+        [](DataEnvironment& document) { document.discardPendingSolution(); },
+    });
+}
+
 }  // namespace
 
 KestruneApp::KestruneApp(Services services, WelcomeScreen::Dialogs dialogs, QWidget* parent)
@@ -98,6 +111,7 @@ KestruneApp::KestruneApp(Services services, WelcomeScreen::Dialogs dialogs, QWid
     applyLocale();
     GUIEnvironment& workspace = m_services.guiEnvironment;
     workspace.setPrompts(m_prompts);
+    connectWorkspaceToDocuments(workspace);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
