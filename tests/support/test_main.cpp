@@ -13,6 +13,9 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include "support/console_guard.h"
@@ -21,6 +24,12 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Documents under the temporary folder count as unsaved drafts. The tests get a private one,
+    // so a checkout that itself lies under /tmp does not turn every test document into a draft,
+    // and nothing a test leaves there outlives the run.
+    QTemporaryDir privateTemp;
+    if (privateTemp.isValid())
+        qputenv("TMPDIR", QFile::encodeName(privateTemp.path()));
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new kt::test::ConsoleGuard);
