@@ -525,6 +525,40 @@ TEST_F(GUIEnvironmentTest, ThePeriodicCheckBacksUpOnlyChangedDocuments)
     EXPECT_FALSE(QFile::exists(clean->filePath() + ".bak"));
 }
 
+TEST_F(GUIEnvironmentTest, ChangesInQuickSuccessionGiveOneBackupAfterTheLast)
+{
+    DataEnvironment* document = open(writeDocument("school.ktt"));
+    const QString saved = QStringLiteral("BackupService: backup saved → ") + document->filePath() + ".bak";
+    const auto backups = [&] { return console.lines().filter(saved).size(); };
+    // Three edits of the school 100 s apart, the first 10 s after the workspace started.
+    clock.advance(seconds(10));
+    for (int edit = 0; edit < 3; ++edit) {
+        if (edit > 0)
+            clock.advance(seconds(100));
+        document->school().setName(QStringLiteral("Name %1").arg(edit));
+    }
+    ASSERT_TRUE(document->hasUnsavedChanges());
+    // At 300 s the periodic check writes one backup of the changed document; the earlier
+    // edits' own waits were cancelled by the later ones, so nothing else is written before 300 s
+    // have passed since the third edit (at 210 s).
+    clock.advance(seconds(89));
+    EXPECT_EQ(backups(), 0);
+    clock.advance(seconds(1));
+    EXPECT_EQ(backups(), 1);
+    clock.advance(seconds(209));
+    EXPECT_EQ(backups(), 1);
+    clock.advance(seconds(1));
+    EXPECT_EQ(backups(), 2);
+    const Json backup = *document->backup().restoreBackup();
+    EXPECT_EQ(backup["school"]["name"], "Name 2");
+    // Saving ends it: neither the periodic check nor a wait writes one again.
+    waitForTask(document->saveToFile());
+    EXPECT_FALSE(QFile::exists(document->filePath() + ".bak"));
+    clock.advance(seconds(900));
+    EXPECT_EQ(backups(), 2);
+    EXPECT_FALSE(QFile::exists(document->filePath() + ".bak"));
+}
+
 TEST_F(GUIEnvironmentTest, RestoringABackupMarksTheDocumentChangedAndAsksWhereToSave)
 {
     const QString path = writeDocument("school.ktt", "Before");
