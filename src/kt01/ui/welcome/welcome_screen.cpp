@@ -57,6 +57,27 @@ QString friendlyWithSuggestion(const std::exception_ptr& error)
     return text;
 }
 
+// Makes a school the screen built into a new document under a temporary path, shown in one
+// maximised window. The workspace outlives the screen, which may go while this runs.
+QCoro::Task<> openAsNewDocument(WelcomeWorkspace& workspace, std::unique_ptr<School> school)
+{
+    DataEnvironment* document =
+        co_await workspace.createDataEnvironment(WelcomeScreen::newDocumentPath(), std::move(school));
+    co_await workspace.createDocumentWindow(document, true);
+}
+
+// Ends one of the screen's actions that failed with the error being handled: logs it under the
+// action's name and, while the screen is still there, shows it as an error message with the
+// action's title and the description `describeFailure` makes of the error.
+void reportFailure(const QPointer<WelcomeScreen>& screen, WelcomeWorkspace& workspace, const QString& action,
+    const QString& errorTitle, QString (*describeFailure)(const std::exception_ptr&))
+{
+    const std::exception_ptr error = std::current_exception();
+    ErrorLogger::logError(kContext, action, error);
+    if (screen)
+        workspace.messagesPanel().showError(errorTitle, describeFailure(error));
+}
+
 // A list row that reacts to a click anywhere on it.
 class ClickableRow : public QFrame {
 public:
@@ -558,51 +579,40 @@ QCoro::Task<> WelcomeScreen::createNewDocument()
     QPointer<WelcomeScreen> self(this);
     // The workspace outlives the screen, which may go while the document is being made.
     WelcomeWorkspace& workspace = m_workspace;
-    const auto strings = appStrings();
     try {
         ErrorLogger::logDebug(kContext, QStringLiteral("Creating new document"));
         auto school = std::make_unique<School>(QString());
         const QString name = school->getName();
         ErrorLogger::logDebug(kContext, QStringLiteral("Creating data environment with school: ") + name);
-        DataEnvironment* document = co_await workspace.createDataEnvironment(newDocumentPath(), std::move(school));
-        ErrorLogger::logDebug(kContext, QStringLiteral("Creating document window"));
-        co_await workspace.createDocumentWindow(document, true);
+        co_await openAsNewDocument(workspace, std::move(school));
         ErrorLogger::logDebug(kContext, QStringLiteral("Document window created successfully"));
         if (self)
-            workspace.messagesPanel().showSuccess(strings->canvasToolbarCreatedNewDocument(name));
+            workspace.messagesPanel().showSuccess(appStrings()->canvasToolbarCreatedNewDocument(name));
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        ErrorLogger::logError(kContext, QStringLiteral("createNewDocument"), error);
-        if (self)
-            workspace.messagesPanel().showError(
-                strings->welcomeScreenErrorCreatingDocument(), friendlyWithSuggestion(error));
+        reportFailure(self, workspace, QStringLiteral("createNewDocument"),
+            appStrings()->welcomeScreenErrorCreatingDocument(), friendlyWithSuggestion);
     }
 }
 
 QCoro::Task<> WelcomeScreen::quickSchoolSetup()
 {
     QPointer<WelcomeScreen> self(this);
-    // The workspace outlives the screen, which may go while the document is being made.
     WelcomeWorkspace& workspace = m_workspace;
-    const auto strings = appStrings();
     try {
         ErrorLogger::logDebug(kContext, QStringLiteral("Quick school setup"));
         const std::vector<SchoolYear> years =
             m_dialogs.askQuickSetup ? m_dialogs.askQuickSetup(this) : std::vector<SchoolYear>();
         if (years.empty() || !self)
             co_return;
-        auto school = std::make_unique<School>(strings->quickSetupSchoolName());
+        auto school = std::make_unique<School>(appStrings()->quickSetupSchoolName());
         const DemoSchoolResult result = DemoSchoolBuilder::build(*school, years);
         if (self && m_dialogs.showSetupDone)
             m_dialogs.showSetupDone(this, result);
-        DataEnvironment* document = co_await workspace.createDataEnvironment(newDocumentPath(), std::move(school));
-        co_await workspace.createDocumentWindow(document, true);
+        co_await openAsNewDocument(workspace, std::move(school));
         ErrorLogger::logDebug(kContext, QStringLiteral("Quick school setup completed"));
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        ErrorLogger::logError(kContext, QStringLiteral("quickSchoolSetup"), error);
-        if (self)
-            workspace.messagesPanel().showError(strings->quickSetupError(), ErrorLogger::getUserFriendlyMessage(error));
+        reportFailure(self, workspace, QStringLiteral("quickSchoolSetup"), appStrings()->quickSetupError(),
+            ErrorLogger::getUserFriendlyMessage);
     }
 }
 

@@ -67,6 +67,8 @@ public:
     }
     QCoro::Task<> createDocumentWindow(DataEnvironment* document, bool autoMaximize) override
     {
+        if (windowsRefused)
+            throw StateError(QStringLiteral("Maximum number of windows reached"));
         windows.push_back({document->filePath(), autoMaximize});
         co_return;
     }
@@ -93,6 +95,7 @@ public:
     QStringList recent;
     bool sessionStored = false;
     bool sessionRestores = true;
+    bool windowsRefused = false;
     std::set<QString> unreadable;
     std::vector<std::unique_ptr<DataEnvironment>> documents;
     QStringList opened;
@@ -307,6 +310,35 @@ TEST(WelcomeScreenTest, QuickSetupBuildsTheDemoSchoolOrNothing)
     EXPECT_EQ(workspace.documents[0]->school().getName(), "My School");
     ASSERT_EQ(workspace.windows.size(), 1u);
     EXPECT_TRUE(workspace.windows[0].second);
+}
+
+// A document that cannot get its window is logged under the action's name and shown with the
+// action's own title; the new empty document adds the suggestion, the demo school does not.
+TEST(WelcomeScreenTest, AFailedNewDocumentOrDemoSchoolIsLoggedAndShown)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    FakeWorkspace workspace;
+    workspace.windowsRefused = true;
+    ScriptedDialogs script;
+    SchoolYear year;
+    year.name = "1A";
+    year.lectures = {"Maths"};
+    script.setupYears = {year};
+    test::ConsoleCapture console;
+    WelcomeScreen screen(workspace, script.dialogs());
+    QCoro::waitFor(screen.createNewDocument());
+    QCoro::waitFor(screen.quickSchoolSetup());
+    EXPECT_TRUE(console.contains("[WelcomeScreen] Error in createNewDocument: "));
+    EXPECT_TRUE(console.contains("[WelcomeScreen] Error in quickSchoolSetup: "));
+    const std::vector<UserMessage> shown = workspace.panel.messages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title(), "Error creating document");
+    EXPECT_EQ(shown[0].description(),
+        "Operation failed due to invalid state. Please try again.\n\nRestart the application and try again.");
+    EXPECT_EQ(shown[1].title(), "Could not create the demo school.");
+    EXPECT_EQ(shown[1].description(), "Operation failed due to invalid state. Please try again.");
+    EXPECT_TRUE(workspace.windows.empty());
 }
 
 TEST(WelcomeScreenTest, RestoreSessionReportsSuccessOrFailure)
