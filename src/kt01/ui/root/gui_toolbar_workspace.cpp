@@ -1,7 +1,11 @@
 #include "kt01/ui/root/gui_toolbar_workspace.h"
 
+#include <algorithm>
+
+#include "kt01/environment/data_environment.h"
 #include "kt01/objects/school.h"
 #include "kt01/services/online/online_settings.h"
+#include "kt01/ui/solver/document_solver_run.h"
 #include "kt01/workspace/gui_environment.h"
 
 namespace kt {
@@ -12,6 +16,36 @@ GuiToolbarWorkspace::GuiToolbarWorkspace(
     , m_prompts(prompts)
     , m_preferences(preferences)
 {
+    followDocuments();
+    m_workspaceChanges = m_workspace.subscribe([this] { followDocuments(); });
+}
+
+GuiToolbarWorkspace::~GuiToolbarWorkspace()
+{
+    m_workspaceChanges.reset();
+    // The adapters let go of their documents before anyone still holding one is told.
+    for (auto& [key, run] : m_solverRuns)
+        run->detach();
+}
+
+bool GuiToolbarWorkspace::isOpen(const DataEnvironment* document) const
+{
+    const std::vector<DataEnvironment*> open = m_workspace.dataEnvironments();
+    return std::find(open.begin(), open.end(), document) != open.end();
+}
+
+void GuiToolbarWorkspace::followDocuments()
+{
+    for (auto entry = m_solverRuns.begin(); entry != m_solverRuns.end();) {
+        // A disposed document no longer notifies its adapter, whatever the registry says.
+        if (isOpen(entry->first) && entry->second->isFollowing()) {
+            ++entry;
+            continue;
+        }
+        entry->second->detach();
+        m_detachedRuns.push_back(std::move(entry->second));
+        entry = m_solverRuns.erase(entry);
+    }
 }
 
 QCoro::Task<DataEnvironment*> GuiToolbarWorkspace::openFile(QString path)
@@ -79,9 +113,17 @@ QCoro::Task<> GuiToolbarWorkspace::createConfiguredWindow(DataEnvironment& docum
     co_await m_workspace.createDocumentWindow(document, WindowType::document, false, std::move(configuration));
 }
 
-SolverRunView* GuiToolbarWorkspace::solverRun(DataEnvironment&)
+SolverRunView* GuiToolbarWorkspace::solverRun(DataEnvironment& document)
 {
-    return nullptr;
+    // The workspace tells its listeners of a closed document only after a save of the session,
+    // so the toolbar may ask about it before this object has heard.
+    followDocuments();
+    if (!isOpen(&document))
+        return nullptr;
+    std::unique_ptr<DocumentSolverRun>& run = m_solverRuns[&document];
+    if (!run)
+        run = std::make_unique<DocumentSolverRun>(document);
+    return run.get();
 }
 
 ServiceEndpoint GuiToolbarWorkspace::onlineEndpoint()

@@ -1,12 +1,21 @@
 // The toolbar's view of the running workspace: each call goes to the GUIEnvironment; the backup
 // question goes through the given prompts and the online address comes from the preferences.
+// It also gives every open document what its solver runs need in the application: one solver
+// adapter per open document, made on first use and detached once the document is closed or
+// replaced.
 // Owned by the main screen, which outlives the toolbar it shows.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "kt01/ui/toolbar/toolbar_workspace.h"
+#include "kt01/utils/notifier.h"
 
 namespace kt {
 
+class DocumentSolverRun;
 class GUIEnvironment;
 class PreferenceStore;
 class WorkspacePrompts;
@@ -15,6 +24,7 @@ class GuiToolbarWorkspace : public ToolbarWorkspace {
 public:
     // None is owned; all must outlive this object.
     GuiToolbarWorkspace(GUIEnvironment& workspace, WorkspacePrompts& prompts, PreferenceStore& preferences);
+    ~GuiToolbarWorkspace() override;
 
     QCoro::Task<DataEnvironment*> openFile(QString path) override;
     bool hasDocumentWindows() override;
@@ -29,7 +39,7 @@ public:
     QCoro::Task<> promptForRestore(DataEnvironment& document) override;
     QCoro::Task<DataEnvironment*> createDataEnvironment(QString path, std::unique_ptr<School> school) override;
     QCoro::Task<> createConfiguredWindow(DataEnvironment& document, Json configuration) override;
-    // No document offers a solver state yet.
+    // Null for a document the workspace does not hold open.
     SolverRunView* solverRun(DataEnvironment& document) override;
     ServiceEndpoint onlineEndpoint() override;
     Notifier& changes() override;
@@ -38,6 +48,17 @@ private:
     GUIEnvironment& m_workspace;
     WorkspacePrompts& m_prompts;
     PreferenceStore& m_preferences;
+
+    bool isOpen(const DataEnvironment* document) const;
+    // Detaches the adapters of documents that are no longer open.
+    void followDocuments();
+
+    // Keyed by address only: a key is never followed, its document may be gone.
+    std::map<const DataEnvironment*, std::unique_ptr<DocumentSolverRun>> m_solverRuns;
+    // Adapters of closed documents, kept until this object ends: a progress dialog or a finishing
+    // run may still hold one. They hold no document.
+    std::vector<std::unique_ptr<DocumentSolverRun>> m_detachedRuns;
+    Subscription m_workspaceChanges;
 };
 
 }  // namespace kt

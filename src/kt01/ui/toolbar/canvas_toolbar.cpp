@@ -516,7 +516,9 @@ QCoro::Task<> CanvasToolbar::runSolver()
     const bool isAdmin = m_accountView && m_accountView->isAdmin();
     const std::optional<QString> token = m_accountView ? m_accountView->runToken() : std::nullopt;
     QPointer<CanvasToolbar> self(this);
-    m_dialogs.showSolverProgress(window(), *solver, m_accountView);
+    // The dialog is the toolbar's own: it reads the run and the account, which the toolbar's
+    // owner keeps only as long as the toolbar.
+    m_dialogs.showSolverProgress(this, *solver, m_accountView);
     co_await solver->runSolver(isAdmin, token);
     if (!self)
         co_return;

@@ -1,0 +1,218 @@
+// The solver in the assembled application: the root with its toolbar over the real workspace,
+// from the quick setup's demo school through Check, Solve, the progress dialog and Apply; the
+// per-document solver adapters as documents close or are replaced.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "kt01/environment/data_environment.h"
+#include "kt01/environment/demo_school_builder.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/services/localization/localization_service.h"
+#include "kt01/solver_cpsat/solver_engine.h"
+#include "kt01/ui/root/gui_toolbar_workspace.h"
+#include "kt01/ui/root/kestrune_app.h"
+#include "kt01/ui/root/root_test_support.h"
+#include "kt01/ui/solver/apply_scope_dialog.h"
+#include "kt01/ui/solver/solver_progress_dialog.h"
+#include "kt01/ui/solver/solver_run_view.h"
+#include "kt01/ui/toolbar/canvas_toolbar.h"
+#include "kt01/utils/detached_task.h"
+
+using namespace kt;
+using test::waitForTask;
+using Command = CanvasToolbar::Command;
+
+namespace {
+
+std::vector<SchoolYear> demoYears()
+{
+    return {{QStringLiteral("Year 1"),
+                {QStringLiteral("Maths"), QStringLiteral("English"), QStringLiteral("Science"),
+                    QStringLiteral("History"), QStringLiteral("Art")}},
+        {QStringLiteral("Year 2"), {QStringLiteral("Maths"), QStringLiteral("Physics"), QStringLiteral("Music")}}};
+}
+
+int sessionsWithStatus(const School& school, SessionStatus status)
+{
+    int count = 0;
+    for (const GroupLecture* lecture : school.getGroupLectures()) {
+        for (const Session* session : lecture->getSessions())
+            count += session->getStatus() == status ? 1 : 0;
+    }
+    return count;
+}
+
+// The heuristic only: the result does not depend on a solver program being installed.
+void useHeuristic(DataEnvironment& document)
+{
+    document.solverServices().engine = [] { return std::unique_ptr<SolverEngine>(); };
+}
+
+struct AppFixture : test::StartedWorkspace {
+    AppFixture()
+    {
+        languages.initialize();
+        window.resize(1600, 1000);
+        WelcomeScreen::Dialogs dialogs;
+        dialogs.askQuickSetup = [](QWidget*) { return demoYears(); };
+        dialogs.showSetupDone = [](QWidget*, const DemoSchoolResult&) {};
+        KestruneApp::Services services{workspace, languages, store, nullptr, nullptr, &prompts};
+        app = new KestruneApp(services, dialogs, &window);
+        window.setCentralWidget(app);
+        window.show();
+    }
+    ~AppFixture() { delete app; }
+
+    CanvasToolbar* toolbar() const { return qobject_cast<CanvasToolbar*>(app->multiWindowRoot()->toolbar()); }
+    QToolButton* button(Command command) const { return toolbar()->button(command); }
+
+    LocalizationService languages{store};
+    QMainWindow window;
+    KestruneApp* app = nullptr;
+};
+
+}  // namespace
+
+TEST(AppSolverTest, DemoSchoolIsCheckedSolvedFollowedAndAppliedFromTheToolbar)
+{
+    AppFixture f;
+    f.app->multiWindowRoot()->welcomeScreen()->quickSetupButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.workspace.documentWindows().size() == 1; }, 5000));
+    DataEnvironment* document = f.workspace.activeDataEnvironment();
+    ASSERT_NE(document, nullptr);
+    useHeuristic(*document);
+    ASSERT_NE(f.toolbar(), nullptr);
+
+    // Nothing has been checked yet: the solver waits for a check.
+    EXPECT_FALSE(f.button(Command::solve)->isEnabled());
+    f.button(Command::check)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.button(Command::solve)->isEnabled(); }, 10000))
+        << f.console.lines().join(QLatin1Char(10)).toStdString();
+    EXPECT_FALSE(f.button(Command::apply)->isEnabled());
+
+    f.button(Command::solve)->click();
+    auto* dialog = f.toolbar()->findChild<SolverProgressDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(document->isSolving());
+    EXPECT_FALSE(f.button(Command::solve)->isEnabled());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !document->isSolving(); }, 60000));
+    const std::optional<SolverStats> stats = document->solverState().lastSolverSummary();
+    ASSERT_TRUE(stats.has_value()) << document->solverState().statusText().toStdString();
+    EXPECT_GT(stats->total, 0);
+    // The dialog followed the run to its end.
+    EXPECT_EQ(dialog->progressBar()->value(), dialog->progressBar()->maximum());
+    EXPECT_TRUE(dialog->placedValue()->text().startsWith(QStringLiteral("%1/%2").arg(stats->placed).arg(stats->total)))
+        << dialog->placedValue()->text().toStdString();
+    EXPECT_EQ(dialog->statusLabel()->text(), document->solverState().statusText());
+    EXPECT_FALSE(dialog->canCloseLabel()->isHidden());
+    EXPECT_TRUE(dialog->closeButton()->isEnabled());
+    EXPECT_TRUE(f.button(Command::apply)->isEnabled());
+    EXPECT_TRUE(f.button(Command::discard)->isEnabled());
+    EXPECT_EQ(sessionsWithStatus(document->school(), SessionStatus::autolocated), stats->placed);
+    const int fixedBefore = sessionsWithStatus(document->school(), SessionStatus::fixed);
+
+    QPointer<SolverProgressDialog> watched(dialog);
+    dialog->closeButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 2000));
+
+    // The scope question, answered for the whole school as it opens.
+    bool asked = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* scope = qobject_cast<ApplyScopeDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            EXPECT_FALSE(scope->selectedOnlyBox()->isChecked());
+            scope->confirmButton()->click();
+        }
+    });
+    answer.start(10);
+    f.button(Command::apply)->click();
+    answer.stop();
+    EXPECT_TRUE(asked);
+
+    EXPECT_FALSE(document->hasPendingSolverSolution());
+    EXPECT_EQ(sessionsWithStatus(document->school(), SessionStatus::autolocated), 0);
+    EXPECT_EQ(sessionsWithStatus(document->school(), SessionStatus::fixed), fixedBefore + stats->placed);
+    EXPECT_TRUE(document->hasUnsavedChanges());
+    EXPECT_FALSE(f.button(Command::apply)->isEnabled());
+    EXPECT_FALSE(f.button(Command::discard)->isEnabled());
+}
+
+// A closed document takes its solver state with it: the adapter lets go at once, tells whoever
+// still holds it, and a progress dialog left open on it keeps working.
+TEST(AppSolverTest, AClosedDocumentDropsItsSolverAdapterEvenDuringARun)
+{
+    test::StartedWorkspace w;
+    GuiToolbarWorkspace toolbarWorkspace(w.workspace, w.prompts, w.store);
+    auto school = std::make_unique<School>(QStringLiteral("Demo"));
+    DemoSchoolBuilder::build(*school, demoYears());
+    DataEnvironment* document =
+        waitForTask(w.workspace.createDataEnvironment(w.dir.filePath(QStringLiteral("demo.ktt")), std::move(school)));
+    useHeuristic(*document);
+    waitForTask(document->validateTimetable());
+
+    SolverRunView* run = toolbarWorkspace.solverRun(*document);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(toolbarWorkspace.solverRun(*document), run);
+    int told = 0;
+    Subscription changes = run->changes().subscribe([&] { ++told; });
+    auto* dialog = new SolverProgressDialog(*run, nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<SolverProgressDialog> watched(dialog);
+    dialog->show();
+
+    runDetached(run->runSolver(false, std::nullopt), QStringLiteral("test run"));
+    ASSERT_TRUE(run->isSolving());
+    const int toldBefore = told;
+    waitForTask(w.workspace.closeDataEnvironment(*document));
+
+    EXPECT_GT(told, toldBefore);
+    EXPECT_EQ(toolbarWorkspace.solverRun(*document), nullptr);
+    EXPECT_FALSE(run->isSolving());
+    EXPECT_FALSE(run->hasPendingSolution());
+    // Every operation of a detached run is a no-op; the dialog still reads it safely.
+    run->requestBestSolution();
+    run->cancelSolver();
+    run->discardPendingSolution();
+    run->applyPendingSolution();
+    waitForTask(run->runSolver(false, std::nullopt));
+    EXPECT_FALSE(run->isSolving());
+    QTest::qWait(100);
+    ASSERT_FALSE(watched.isNull());
+    dialog->solveAgainButton()->click();
+    dialog->closeButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 2000));
+}
+
+// Save As puts a new document in the old one's place; the new one gets its own adapter.
+TEST(AppSolverTest, AReplacedDocumentGetsAFreshSolverAdapter)
+{
+    test::StartedWorkspace w;
+    GuiToolbarWorkspace toolbarWorkspace(w.workspace, w.prompts, w.store);
+    DataEnvironment* old = w.openWithWindow(w.writeDocument(QStringLiteral("old.ktt")));
+    SolverRunView* oldRun = toolbarWorkspace.solverRun(*old);
+    ASSERT_NE(oldRun, nullptr);
+    int told = 0;
+    Subscription changes = oldRun->changes().subscribe([&] { ++told; });
+
+    DataEnvironment* fresh = waitForTask(w.workspace.replaceDataEnvironment(
+        *old, std::make_unique<DataEnvironment>(w.dir.filePath(QStringLiteral("new.ktt")), old->handOverSchool())));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_GT(told, 0);
+    EXPECT_EQ(toolbarWorkspace.solverRun(*old), nullptr);
+    SolverRunView* freshRun = toolbarWorkspace.solverRun(*fresh);
+    ASSERT_NE(freshRun, nullptr);
+    EXPECT_NE(freshRun, oldRun);
+}
