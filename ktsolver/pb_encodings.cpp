@@ -472,7 +472,10 @@ void encodeSumInDomain(ClauseSink& sink, const PbSum& sum, const Domain& domain)
     }
     const std::int64_t lo = reachable.front().lo;
     const std::int64_t hi = reachable.back().hi;
-    if (preferAdder(sum.terms)) {
+    // A domain with gaps needs two encodings per gap: diagrams that may each come near their cap
+    // (a large sum under a large bound) would be built over and over, one network serves them all.
+    const __int128 diagramEstimate = static_cast<__int128>(sum.terms.size()) * (static_cast<__int128>(hi) + 1);
+    if (preferAdder(sum.terms) || (reachable.size() > 1 && diagramEstimate > kMaxDiagramNodes)) {
         // One network for every bound: the bounds then constrain the same digits, so what they
         // imply together (an odd value of a sum of even weights, say) is seen at once.
         const std::vector<Lit> bits = AdderNetwork(sink).sumBits(sum.terms);

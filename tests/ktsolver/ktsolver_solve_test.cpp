@@ -520,6 +520,34 @@ TEST(KtsolverSolve, ACompleteFeasibleHintIsTheFirstSolution)
     EXPECT_NE(hinted->solve_log().find("Hint completed"), std::string::npos);
 }
 
+// An objective domain with a gap just below the first solutions: every improvement the
+// neighbourhoods find must still leave the whole objective inside the domain.
+TEST(KtsolverSolve, ImprovementsKeepTheObjectiveInItsDomain)
+{
+    ModelBuilder builder;
+    builder.model() = generateTimetableModel(schoolShape(200));
+    const auto early = callShim(builder.bytes(), 1.0);
+    ASSERT_TRUE(early);
+    ASSERT_TRUE(early->status() == cpsat::FEASIBLE || early->status() == cpsat::OPTIMAL);
+    const auto reached = static_cast<std::int64_t>(early->objective_value());
+    // A narrow interval below every solution (the bound from the sessions' cheapest candidates
+    // is far above it), and everything from a little below the early answer upwards: the search
+    // soon reaches the gap between them.
+    const std::vector<std::int64_t> domain{0, 2, reached - 30, std::int64_t{1} << 40};
+    for (const std::int64_t bound : domain)
+        builder.model().mutable_objective()->add_domain(bound);
+
+    const auto response = callShim(builder.bytes(), 8.0);
+
+    ASSERT_TRUE(response);
+    ASSERT_TRUE(response->status() == cpsat::FEASIBLE || response->status() == cpsat::OPTIMAL) << response->solve_log();
+    EXPECT_TRUE(isFeasible(builder.model(), solutionOf(*response)));
+    const double objective = objectiveOf(builder.model(), solutionOf(*response));
+    EXPECT_DOUBLE_EQ(response->objective_value(), objective);
+    const auto value = static_cast<std::int64_t>(objective);
+    EXPECT_TRUE((domain[0] <= value && value <= domain[1]) || domain[2] <= value) << value;
+}
+
 // Large enough that the search is still running when the cancel arrives (its optimum takes
 // seconds; the benchmark has the figures).
 std::string largeTimetableModel()
