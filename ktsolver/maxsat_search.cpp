@@ -33,16 +33,13 @@ constexpr std::size_t kFirstNeighbourhoodSize = 12;
 // A neighbourhood grows through constraints of at most this many variables: a daily limit over a
 // whole group would otherwise pull half the timetable in at once.
 constexpr std::size_t kLargestFollowedConstraint = 200;
-// A neighbourhood's "strictly cheaper" bound is small; a diagram beyond this many nodes is not
-// worth building for one SAT call.
-constexpr std::int64_t kNeighbourhoodDiagramNodes = 3'000;
 // A neighbourhood call that ends without any conflict still counts as this many, so the turns of
 // the two searches always move on.
 constexpr std::int64_t kLeastNeighbourhoodCost = 20;
-// Neighbourhoods get this many conflicts for each one of the core-guided search: on timetables
-// the core-guided calls run under hundreds of assumptions and rarely pay off within a minute,
-// while most neighbourhoods improve the solution (the benchmark has the figures).
-constexpr std::int64_t kNeighbourhoodShare = 2;
+// Neighbourhoods get this many conflicts for each one of the core-guided search at first, doubling
+// each time a core-guided call runs out of its budget, up to the largest share.
+constexpr std::int64_t kFirstNeighbourhoodShare = 2;
+constexpr std::int64_t kLargestNeighbourhoodShare = 64;
 
 long long asLong(__int128 value)
 {
@@ -52,12 +49,6 @@ long long asLong(__int128 value)
 int variableOf(int modelLiteral)
 {
     return modelLiteral >= 0 ? modelLiteral : -modelLiteral - 1;
-}
-
-bool holds(int modelLiteral, const std::vector<std::int64_t>& values)
-{
-    const std::int64_t value = values[static_cast<std::size_t>(variableOf(modelLiteral))];
-    return modelLiteral >= 0 ? value == 1 : value == 0;
 }
 
 }  // namespace
@@ -170,17 +161,22 @@ bool MaxSatSearch::findFirstSolution()
 
 void MaxSatSearch::recordSolution()
 {
+    recordSolution(m_encoder.decode([this](Lit lit) { return m_solver.val(lit) > 0; }));
+}
+
+void MaxSatSearch::recordSolution(std::vector<std::int64_t> values)
+{
     __int128 cost = 0;
     for (const WeightedLit& term : m_objective.terms)
-        if (m_solver.val(term.lit) > 0)
+        if (m_encoder.holds(term.lit, values))
             cost += term.weight;
     if (m_result.solution && cost >= m_result.cost)
         return;
-    m_result.solution = m_encoder.decode([this](Lit lit) { return m_solver.val(lit) > 0; });
-    m_result.cost = cost;
     m_bestTermTrue.resize(m_objective.terms.size());
     for (std::size_t i = 0; i < m_objective.terms.size(); ++i)
-        m_bestTermTrue[i] = m_solver.val(m_objective.terms[i].lit) > 0 ? 1 : 0;
+        m_bestTermTrue[i] = m_encoder.holds(m_objective.terms[i].lit, values) ? 1 : 0;
+    m_result.solution = std::move(values);
+    m_result.cost = cost;
     ++m_result.solutionsFound;
     // Later calls start from the best solution, so each search refines it.
     m_encoder.applyPhases(m_solver, *m_result.solution);
@@ -188,14 +184,17 @@ void MaxSatSearch::recordSolution()
 }
 
 // The two searches take turns: a core-guided step, then neighbourhoods until they have used
-// kNeighbourhoodShare times the conflicts of the core-guided search. A core-guided call that runs out of its budget is
-// asked again later with twice the budget, keeping what it learned.
+// their share of conflicts (a multiple of the core-guided search's). A core-guided call that runs
+// out of its budget is asked again later with twice the budget, keeping what it learned, and the
+// neighbourhoods' share doubles: on timetables such calls under hundreds of assumptions rarely
+// end within a minute, while most neighbourhoods pay off.
 void MaxSatSearch::improve()
 {
     startCoreGuided();
     prepareNeighbourhoods();
     const bool withNeighbourhoods = !m_encoder.exactlyOneGroups().empty();
     std::int64_t coreBudget = kFirstCoreBudget;
+    std::int64_t share = kFirstNeighbourhoodShare;
     std::int64_t coreConflicts = 0;
     std::int64_t neighbourhoodConflicts = 0;
     while (m_result.lowerBound < m_result.cost) {
@@ -206,13 +205,15 @@ void MaxSatSearch::improve()
             return;
         if (step == Step::Optimal)
             break;
-        if (step == Step::OutOfBudget)
+        if (step == Step::OutOfBudget) {
             coreBudget *= 2;
-        while (withNeighbourhoods && neighbourhoodConflicts < kNeighbourhoodShare * coreConflicts
+            share = std::min(kLargestNeighbourhoodShare, share * 2);
+        }
+        while (withNeighbourhoods && neighbourhoodConflicts < share * coreConflicts
             && m_result.lowerBound < m_result.cost) {
-            const std::int64_t start = m_conflicts();
-            const Step neighbourhood = neighbourhoodStep();
-            neighbourhoodConflicts += std::max(kLeastNeighbourhoodCost, m_conflicts() - start);
+            std::int64_t used = 0;
+            const Step neighbourhood = neighbourhoodStep(used);
+            neighbourhoodConflicts += std::max(kLeastNeighbourhoodCost, used);
             if (neighbourhood == Step::Stopped)
                 return;
         }
@@ -448,6 +449,8 @@ void MaxSatSearch::prepareNeighbourhoods()
     }
     m_neighbourhoodSize = std::min(kFirstNeighbourhoodSize, groups.size());
     m_neighbourhoodBudget = kFirstNeighbourhoodBudget;
+    m_neighbourhoods = std::make_unique<NeighbourhoodSolver>(
+        m_encoder.model(), m_constraintsOf, m_encoder.constraintVariables(), m_shouldStop);
 }
 
 // A connected set of exactly-one groups around a variable that costs something in the best
@@ -513,76 +516,37 @@ std::vector<int> MaxSatSearch::chooseNeighbourhood()
     return result;
 }
 
-// One neighbourhood: everything outside it stays as in the best solution (an exactly-one group
-// through its true literal, any other variable through its value), and the objective terms inside
-// it must cost strictly less than they do now.
-MaxSatSearch::Step MaxSatSearch::neighbourhoodStep()
+// One neighbourhood: everything outside it stays as in the best solution, and the objective terms
+// inside it must cost strictly less than they do now.
+MaxSatSearch::Step MaxSatSearch::neighbourhoodStep(std::int64_t& conflicts)
 {
     const std::vector<int> freedVariables = chooseNeighbourhood();
     if (freedVariables.empty())
         return Step::Progress;
-    ++m_result.neighbourhoodsTried;
-    const std::vector<std::int64_t>& best = *m_result.solution;
-    std::vector<char> freed(best.size(), 0);
+    bool costly = false;
     for (const int var : freedVariables)
-        freed[static_cast<std::size_t>(var)] = 1;
-    std::vector<Lit> assumptions;
-    const auto& groups = m_encoder.exactlyOneModelGroups();
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const std::vector<int>& group = groups[g];
-        if (std::any_of(group.begin(), group.end(),
-                [&](int lit) { return freed[static_cast<std::size_t>(variableOf(lit))] != 0; }))
-            continue;
-        for (std::size_t k = 0; k < group.size(); ++k)
-            if (holds(group[k], best)) {
-                assumptions.push_back(m_encoder.exactlyOneGroups()[g][k]);
-                break;
-            }
-    }
-    for (std::size_t var = 0; var < best.size(); ++var)
-        if (!freed[var] && m_groupOf[var] < 0)
-            m_encoder.appendFixingLiterals(static_cast<int>(var), best[var], assumptions);
-    std::vector<WeightedLit> terms;
-    std::int64_t localCost = 0;
-    for (const int var : freedVariables)
-        for (const std::size_t i : m_termsOf[static_cast<std::size_t>(var)]) {
-            terms.push_back(m_objective.terms[i]);
-            localCost += m_bestTermTrue[i] ? m_objective.terms[i].weight : 0;
-        }
-    if (localCost == 0)
+        for (const std::size_t i : m_termsOf[static_cast<std::size_t>(var)])
+            costly = costly || m_bestTermTrue[i] != 0;
+    if (!costly)
         return Step::Progress;
-    const Lit active = m_sink.newVar();
-    {
-        const ClauseSink::Guard guard(m_sink, {-active});
-        encodeAtMost(m_sink, terms, localCost - 1, kNeighbourhoodDiagramNodes);
-    }
-    assumptions.push_back(active);
-    const SatAnswer answer = solveUnder(assumptions, m_neighbourhoodBudget);
-    if (answer == SatAnswer::Satisfiable) {
+    ++m_result.neighbourhoodsTried;
+    const NeighbourhoodSolver::Outcome outcome =
+        m_neighbourhoods->solve(freedVariables, *m_result.solution, m_neighbourhoodBudget);
+    conflicts = outcome.conflicts;
+    if (outcome.improved) {
         ++m_result.neighbourhoodsImproved;
-        recordSolution();
+        recordSolution(*outcome.improved);
     }
-    // The bound served this call only. Every clause of its encoding holds "not active", so its
-    // auxiliary variables are now in no clause that matters: fixing them keeps the search from
-    // deciding thousands of dead variables before each answer.
-    m_sink.addClause({-active});
-    for (Lit aux = active + 1; aux <= m_sink.numVariables(); ++aux)
-        m_sink.addClause({-aux});
-    switch (answer) {
-    case SatAnswer::Stopped:
+    if (outcome.stopped)
         return Step::Stopped;
-    case SatAnswer::Satisfiable:
-        break;
-    case SatAnswer::Unsatisfiable:
-        // Nothing better in here: look further next time.
-        m_neighbourhoodSize =
-            std::min(groups.size(), m_neighbourhoodSize + std::max<std::size_t>(1, m_neighbourhoodSize / 4));
-        break;
-    case SatAnswer::OutOfBudget:
+    const std::size_t groups = m_encoder.exactlyOneModelGroups().size();
+    if (outcome.proven) {
+        // Nothing (more) in here: look further next time.
+        m_neighbourhoodSize = std::min(groups, m_neighbourhoodSize + std::max<std::size_t>(1, m_neighbourhoodSize / 4));
+    } else if (!outcome.improved) {
         // Too hard for its budget: look closer, and allow a little more.
         m_neighbourhoodSize = std::max<std::size_t>(2, m_neighbourhoodSize * 3 / 4);
         m_neighbourhoodBudget = std::min(kLargestNeighbourhoodBudget, m_neighbourhoodBudget * 5 / 4);
-        break;
     }
     return Step::Progress;
 }

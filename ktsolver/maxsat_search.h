@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "clause_sink.h"
+#include "neighbourhood_solver.h"
 #include "pb_encodings.h"
 
 namespace CaDiCaL {
@@ -63,6 +65,7 @@ private:
     void setInitialPhases();
     bool findFirstSolution();
     void recordSolution();
+    void recordSolution(std::vector<std::int64_t> values);
     void improve();
 
     // Core-guided MaxSAT as resumable steps: each step makes one bounded SAT call of a round.
@@ -82,7 +85,8 @@ private:
 
     // Large-neighbourhood search.
     void prepareNeighbourhoods();
-    Step neighbourhoodStep();
+    // One neighbourhood, solved on its own; conflicts receives the conflicts it took.
+    Step neighbourhoodStep(std::int64_t& conflicts);
     std::vector<int> chooseNeighbourhood();
 
     void logProgress(const char* event);
@@ -117,6 +121,7 @@ private:
     std::vector<char> m_bestTermTrue;
     std::size_t m_neighbourhoodSize = 0;
     std::int64_t m_neighbourhoodBudget = 0;
+    std::unique_ptr<NeighbourhoodSolver> m_neighbourhoods;
 };
 
 }  // namespace ktsolver

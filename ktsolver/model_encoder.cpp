@@ -44,10 +44,15 @@ bool ModelEncoder::encode(const std::function<bool()>& shouldStop)
         if (i % kStopCheckInterval == 0 && shouldStop())
             return false;
         encodeVariable(m_model.variables(i));
-        for (const Lit lit : m_variables.back().orderLits) {
-            if (static_cast<std::size_t>(lit) >= m_modelVariableOfSat.size())
-                m_modelVariableOfSat.resize(static_cast<std::size_t>(lit) + 1, -1);
-            m_modelVariableOfSat[static_cast<std::size_t>(lit)] = i;
+        const std::vector<Lit>& orderLits = m_variables.back().orderLits;
+        for (std::size_t k = 0; k < orderLits.size(); ++k) {
+            const auto sat = static_cast<std::size_t>(orderLits[k]);
+            if (sat >= m_modelVariableOfSat.size()) {
+                m_modelVariableOfSat.resize(sat + 1, -1);
+                m_orderIndexOfSat.resize(sat + 1, 0);
+            }
+            m_modelVariableOfSat[sat] = i;
+            m_orderIndexOfSat[sat] = k;
         }
     }
     m_constraintVariables.reserve(static_cast<std::size_t>(m_model.constraints_size()));
@@ -207,6 +212,18 @@ int ModelEncoder::modelVariableOf(Lit lit) const
 {
     const auto variable = static_cast<std::size_t>(lit > 0 ? lit : -lit);
     return variable < m_modelVariableOfSat.size() ? m_modelVariableOfSat[variable] : -1;
+}
+
+bool ModelEncoder::holds(Lit lit, const std::vector<std::int64_t>& values) const
+{
+    const int variable = modelVariableOf(lit);
+    if (variable < 0)
+        return false;
+    const std::size_t k = m_orderIndexOfSat[static_cast<std::size_t>(lit > 0 ? lit : -lit)];
+    // The order literal k is "x >= values[k + 1]".
+    const bool atLeast =
+        values[static_cast<std::size_t>(variable)] >= m_variables[static_cast<std::size_t>(variable)].values[k + 1];
+    return lit > 0 ? atLeast : !atLeast;
 }
 
 void ModelEncoder::setPhases(CaDiCaL::Solver& solver, int variable, std::int64_t value) const

@@ -21,6 +21,8 @@ class ModelEncoder {
 public:
     ModelEncoder(const kt::cpsat::CpModelProto& model, ClauseSink& sink);
 
+    const kt::cpsat::CpModelProto& model() const { return m_model; }
+
     // Encodes the variables and every constraint. shouldStop is asked now and then; when it
     // answers true the encoding ends early and encode returns false.
     bool encode(const std::function<bool()>& shouldStop);
@@ -42,6 +44,8 @@ public:
     void appendFixingLiterals(int variable, std::int64_t value, std::vector<Lit>& out) const;
     // The model variable a SAT variable encodes, or -1 for an auxiliary one.
     int modelVariableOf(Lit lit) const;
+    // Whether a literal of a model variable's encoding holds when the variables take the values.
+    bool holds(Lit lit, const std::vector<std::int64_t>& values) const;
     // The model variables of each constraint (its enforcement literals included), for the
     // neighbourhoods of the search.
     const std::vector<std::vector<int>>& constraintVariables() const { return m_constraintVariables; }
@@ -84,8 +88,10 @@ private:
     std::vector<std::vector<Lit>> m_exactlyOneGroups;
     std::vector<std::vector<int>> m_exactlyOneModelGroups;
     std::vector<std::vector<int>> m_constraintVariables;
-    // Indexed by SAT variable: the model variable it encodes, or -1.
+    // Indexed by SAT variable: the model variable it encodes, or -1, and which of that
+    // variable's order literals it is.
     std::vector<int> m_modelVariableOfSat;
+    std::vector<std::size_t> m_orderIndexOfSat;
 };
 
 }  // namespace ktsolver

@@ -462,6 +462,16 @@ void encodeAtMost(ClauseSink& sink, std::vector<WeightedLit> terms, std::int64_t
     }
 }
 
+std::vector<Lit> encodeSumDigits(ClauseSink& sink, const std::vector<WeightedLit>& terms)
+{
+    return AdderNetwork(sink).sumBits(terms);
+}
+
+void requireDigitsAtMost(ClauseSink& sink, const std::vector<Lit>& digits, std::int64_t bound)
+{
+    AdderNetwork::requireAtMost(sink, digits, bound);
+}
+
 void encodeSumInDomain(ClauseSink& sink, const PbSum& sum, const Domain& domain)
 {
     const __int128 maxValue = sum.maxValue();

@@ -55,6 +55,12 @@ constexpr std::int64_t kMaxDiagramNodes = 100'000;
 void encodeAtMost(ClauseSink& sink, std::vector<WeightedLit> terms, std::int64_t bound,
     std::int64_t maxDiagramNodes = kMaxDiagramNodes);
 
+// The binary digits of a sum (least significant first) through an adder network: exact, and one
+// network serves any number of bounds on the same sum.
+std::vector<Lit> encodeSumDigits(ClauseSink& sink, const std::vector<WeightedLit>& terms);
+// Requires the value of the digits to be at most bound.
+void requireDigitsAtMost(ClauseSink& sink, const std::vector<Lit>& digits, std::int64_t bound);
+
 // Requires sum >= bound (terms have positive weights).
 void encodeAtLeast(ClauseSink& sink, const std::vector<WeightedLit>& terms, std::int64_t bound);
 

@@ -1,0 +1,259 @@
+#include "neighbourhood_solver.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <cadical.hpp>
+
+#include "clause_sink.h"
+#include "model_encoder.h"
+#include "pb_encodings.h"
+
+namespace ktsolver {
+
+namespace {
+
+namespace cpsat = kt::cpsat;
+
+constexpr int kSatisfiable = 10;
+constexpr int kUnsatisfiable = 20;
+// Domain ends beyond what any validated sum can reach.
+constexpr __int128 kReach = static_cast<__int128>(1) << 62;
+// A neighbourhood is small; one that needs more than this is not worth its memory.
+constexpr ClauseSink::Budget kNeighbourhoodBudget{2'000'000, 10'000'000};
+// The bound tightens after every solution, each time a new encoding. A decision diagram
+// propagates best, but its size grows with the bound times the terms: beyond this estimate the
+// sum's binary digits are built once and every bound is put on them.
+constexpr __int128 kLargestBoundDiagram = 20'000;
+
+class Stop : public CaDiCaL::Terminator {
+public:
+    explicit Stop(const std::function<bool()>& shouldStop)
+        : m_shouldStop(shouldStop)
+    {
+    }
+    bool terminate() override { return m_shouldStop(); }
+
+private:
+    const std::function<bool()>& m_shouldStop;
+};
+
+class Conflicts : public CaDiCaL::Learner {
+public:
+    bool learning(int) override
+    {
+        ++count;
+        return false;
+    }
+    void learn(int) override { }
+
+    std::int64_t count = 0;
+};
+
+int variableOf(int ref)
+{
+    return ref >= 0 ? ref : -ref - 1;
+}
+
+// The part of the domain that a sum can reach, shifted by -shift (the fixed terms' value).
+void appendShiftedDomain(const google::protobuf::RepeatedField<std::int64_t>& domain, __int128 shift,
+    google::protobuf::RepeatedField<std::int64_t>& out)
+{
+    for (int i = 0; i + 1 < domain.size(); i += 2) {
+        const __int128 lo = std::max<__int128>(domain[i] - shift, -kReach);
+        const __int128 hi = std::min<__int128>(domain[i + 1] - shift, kReach);
+        if (lo > hi)
+            continue;
+        out.Add(static_cast<std::int64_t>(lo));
+        out.Add(static_cast<std::int64_t>(hi));
+    }
+}
+
+}  // namespace
+
+NeighbourhoodSolver::NeighbourhoodSolver(const cpsat::CpModelProto& model,
+    const std::vector<std::vector<int>>& constraintsOf, const std::vector<std::vector<int>>& constraintVariables,
+    std::function<bool()> shouldStop)
+    : m_model(model)
+    , m_constraintsOf(constraintsOf)
+    , m_constraintVariables(constraintVariables)
+    , m_shouldStop(std::move(shouldStop))
+    , m_subIndex(static_cast<std::size_t>(model.variables_size()), -1)
+    , m_constraintTaken(constraintVariables.size(), 0)
+{
+}
+
+NeighbourhoodSolver::SubModel NeighbourhoodSolver::build(
+    const std::vector<int>& freed, const std::vector<std::int64_t>& best)
+{
+    SubModel sub;
+    const auto addVariable = [&](int var, bool fixed) {
+        int& index = m_subIndex[static_cast<std::size_t>(var)];
+        if (index >= 0)
+            return;
+        index = static_cast<int>(sub.original.size());
+        sub.original.push_back(var);
+        cpsat::IntegerVariableProto* variable = sub.model.add_variables();
+        if (fixed) {
+            variable->add_domain(best[static_cast<std::size_t>(var)]);
+            variable->add_domain(best[static_cast<std::size_t>(var)]);
+        } else {
+            variable->mutable_domain()->CopyFrom(m_model.variables(var).domain());
+        }
+    };
+    for (const int var : freed)
+        addVariable(var, false);
+    sub.freedCount = sub.original.size();
+    std::vector<int> constraints;
+    for (const int var : freed)
+        for (const int c : m_constraintsOf[static_cast<std::size_t>(var)])
+            if (!m_constraintTaken[static_cast<std::size_t>(c)]) {
+                m_constraintTaken[static_cast<std::size_t>(c)] = 1;
+                constraints.push_back(c);
+            }
+    const auto remap = [&](auto* refs) {
+        for (auto& ref : *refs) {
+            const int var = variableOf(static_cast<int>(ref));
+            addVariable(var, true);
+            const int index = m_subIndex[static_cast<std::size_t>(var)];
+            ref = ref >= 0 ? index : -index - 1;
+        }
+    };
+    for (const int c : constraints) {
+        m_constraintTaken[static_cast<std::size_t>(c)] = 0;
+        cpsat::ConstraintProto* constraint = sub.model.add_constraints();
+        *constraint = m_model.constraints(c);
+        remap(constraint->mutable_enforcement_literal());
+        switch (constraint->constraint_case()) {
+        case cpsat::ConstraintProto::kBoolOr:
+            remap(constraint->mutable_bool_or()->mutable_literals());
+            break;
+        case cpsat::ConstraintProto::kBoolAnd:
+            remap(constraint->mutable_bool_and()->mutable_literals());
+            break;
+        case cpsat::ConstraintProto::kAtMostOne:
+            remap(constraint->mutable_at_most_one()->mutable_literals());
+            break;
+        case cpsat::ConstraintProto::kExactlyOne:
+            remap(constraint->mutable_exactly_one()->mutable_literals());
+            break;
+        case cpsat::ConstraintProto::kLinear:
+            remap(constraint->mutable_linear()->mutable_vars());
+            break;
+        case cpsat::ConstraintProto::CONSTRAINT_NOT_SET:
+            break;
+        }
+    }
+    // The freed objective terms become the sub-model's objective; the others are fixed, and with
+    // an objective domain the freed terms must keep the total inside it.
+    const cpsat::CpObjectiveProto& objective = m_model.objective();
+    cpsat::LinearConstraintProto inDomain;
+    __int128 fixedValue = 0;
+    for (int i = 0; i < objective.vars_size(); ++i) {
+        const int var = objective.vars(i);
+        const __int128 value = static_cast<__int128>(objective.coeffs(i)) * best[static_cast<std::size_t>(var)];
+        const int index = m_subIndex[static_cast<std::size_t>(var)];
+        if (index >= 0 && static_cast<std::size_t>(index) < sub.freedCount) {
+            sub.model.mutable_objective()->add_vars(index);
+            sub.model.mutable_objective()->add_coeffs(objective.coeffs(i));
+            inDomain.add_vars(index);
+            inDomain.add_coeffs(objective.coeffs(i));
+            sub.localValue += value;
+        } else {
+            fixedValue += value;
+        }
+    }
+    if (objective.domain_size() > 0 && inDomain.vars_size() > 0) {
+        appendShiftedDomain(objective.domain(), fixedValue, *inDomain.mutable_domain());
+        if (inDomain.domain_size() == 0) {
+            // No value of the freed terms keeps the objective in its domain (the best solution
+            // does, so this cannot happen; an empty domain would read as "no constraint").
+            inDomain.add_domain(1);
+            inDomain.add_domain(0);
+        }
+        *sub.model.add_constraints()->mutable_linear() = inDomain;
+    }
+    for (const int var : sub.original)
+        m_subIndex[static_cast<std::size_t>(var)] = -1;
+    return sub;
+}
+
+NeighbourhoodSolver::Outcome NeighbourhoodSolver::solve(
+    const std::vector<int>& freed, const std::vector<std::int64_t>& best, std::int64_t conflictBudget)
+{
+    Outcome outcome;
+    const SubModel sub = build(freed, best);
+    CaDiCaL::Solver solver;
+    solver.set("quiet", 1);
+    // Bounds are added between calls: keep every variable.
+    solver.set("elim", 0);
+    Stop stop(m_shouldStop);
+    Conflicts conflicts;
+    solver.connect_terminator(&stop);
+    solver.connect_learner(&conflicts);
+    std::vector<std::int64_t> current(best);
+    try {
+        ClauseSink sink(solver, kNeighbourhoodBudget);
+        sink.setStopCheck(m_shouldStop);
+        ModelEncoder encoder(sub.model, sink);
+        if (!encoder.encode(m_shouldStop)) {
+            outcome.stopped = true;
+        } else {
+            const PbSum objective = encoder.encodeObjective();
+            std::vector<std::int64_t> subValues;
+            for (const int var : sub.original)
+                subValues.push_back(best[static_cast<std::size_t>(var)]);
+            encoder.applyPhases(solver, subValues);
+            __int128 localValue = sub.localValue;
+            std::vector<Lit> digits;
+            while (!outcome.stopped) {
+                // Strictly cheaper than the freed terms' value so far.
+                const __int128 bound = localValue - 1 - objective.constant;
+                if (bound < 0) {
+                    outcome.proven = true;
+                    break;
+                }
+                const auto clamped = static_cast<std::int64_t>(std::min<__int128>(bound, kReach));
+                if (digits.empty()
+                    && (bound + 1) * static_cast<__int128>(objective.terms.size()) <= kLargestBoundDiagram) {
+                    encodeAtMost(sink, objective.terms, clamped);
+                } else {
+                    if (digits.empty())
+                        digits = encodeSumDigits(sink, objective.terms);
+                    requireDigitsAtMost(sink, digits, clamped);
+                }
+                const std::int64_t left = conflictBudget - conflicts.count;
+                if (left <= 0)
+                    break;
+                solver.limit("conflicts", static_cast<int>(std::min<std::int64_t>(left, INT32_MAX)));
+                const int answer = solver.solve();
+                if (answer == kUnsatisfiable) {
+                    outcome.proven = true;
+                    break;
+                }
+                if (answer != kSatisfiable) {
+                    outcome.stopped = m_shouldStop();
+                    break;
+                }
+                subValues = encoder.decode([&solver](Lit lit) { return solver.val(lit) > 0; });
+                localValue = 0;
+                for (int i = 0; i < sub.model.objective().vars_size(); ++i)
+                    localValue += static_cast<__int128>(sub.model.objective().coeffs(i))
+                        * subValues[static_cast<std::size_t>(sub.model.objective().vars(i))];
+                for (std::size_t i = 0; i < sub.freedCount; ++i)
+                    current[static_cast<std::size_t>(sub.original[i])] = subValues[i];
+                outcome.improved = current;
+            }
+        }
+    } catch (const EncodingStopped&) {
+        outcome.stopped = true;
+    } catch (const EncodingTooLarge&) {
+        // Too large for a neighbourhood: counts as one that ran out of its budget.
+    }
+    solver.disconnect_terminator();
+    solver.disconnect_learner();
+    outcome.conflicts = conflicts.count;
+    return outcome;
+}
+
+}  // namespace ktsolver
