@@ -1,5 +1,8 @@
 // Runs the native solver shim on generated timetable-like models of growing size and prints, for
 // each, the time to the first solution and to the final objective (read from the solve log).
+// Then the hint: each model's answer given back as a complete feasible hint, and the objective of
+// the first solution found under it (it should be no worse than the hint).
+// The comparison with CBC and clasp is bench/ktsolver_references.py.
 // Usage: ktsolver_bench [time limit in seconds per model, default 20]
 #include <chrono>
 #include <cstdio>
@@ -68,6 +71,23 @@ int main(int argc, char** argv)
         std::printf("%9d %9d %11d %10.3f %12.0f %10.3f %12.0f %11s %9.3f\n", sessions, model.variables_size(),
             model.constraints_size(), first.seconds, first.objective, last.seconds, last.objective,
             kt::cpsat::CpSolverStatus_Name(response.status()).c_str(), wall);
+        std::fflush(stdout);
+    }
+    std::printf("\n%9s %12s %16s %12s %11s\n", "sessions", "hint obj", "first under it", "first(s)", "final obj");
+    for (const int sessions : {400, 1600}) {
+        kt::cpsat::CpModelProto model = kt::test::generateTimetableModel(kt::test::schoolShape(sessions));
+        const kt::cpsat::CpSolverResponse unhinted = solve(shim, model.SerializeAsString(), timeLimit / 2);
+        if (unhinted.solution_size() != model.variables_size())
+            continue;
+        model.clear_solution_hint();
+        for (int var = 0; var < model.variables_size(); ++var) {
+            model.mutable_solution_hint()->add_vars(var);
+            model.mutable_solution_hint()->add_values(unhinted.solution(var));
+        }
+        const kt::cpsat::CpSolverResponse hinted = solve(shim, model.SerializeAsString(), timeLimit / 2);
+        const auto [first, last] = solutionTimes(hinted.solve_log());
+        std::printf("%9d %12.0f %16.0f %12.3f %11.0f\n", sessions, unhinted.objective_value(), first.objective,
+            first.seconds, hinted.objective_value());
         std::fflush(stdout);
     }
     return 0;
