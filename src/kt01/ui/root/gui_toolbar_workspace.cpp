@@ -5,6 +5,7 @@
 #include "kt01/environment/data_environment.h"
 #include "kt01/objects/school.h"
 #include "kt01/services/online/online_settings.h"
+#include "kt01/ui/root/online_solver_uploader.h"
 #include "kt01/ui/solver/document_solver_run.h"
 #include "kt01/workspace/gui_environment.h"
 
@@ -15,6 +16,7 @@ GuiToolbarWorkspace::GuiToolbarWorkspace(
     : m_workspace(workspace)
     , m_prompts(prompts)
     , m_preferences(preferences)
+    , m_uploader(std::make_unique<OnlineSolverUploader>(preferences))
 {
     followDocuments();
     m_workspaceChanges = m_workspace.subscribe([this] { followDocuments(); });
@@ -23,6 +25,10 @@ GuiToolbarWorkspace::GuiToolbarWorkspace(
 GuiToolbarWorkspace::~GuiToolbarWorkspace()
 {
     m_workspaceChanges.reset();
+    for (DataEnvironment* document : m_workspace.dataEnvironments()) {
+        if (document->solverServices().uploader == m_uploader.get())
+            document->solverServices().uploader = nullptr;
+    }
     // The adapters let go of their documents before anyone still holding one is told.
     for (auto& [key, run] : m_solverRuns)
         run->detach();
@@ -45,6 +51,10 @@ void GuiToolbarWorkspace::followDocuments()
         entry->second->detach();
         m_detachedRuns.push_back(std::move(entry->second));
         entry = m_solverRuns.erase(entry);
+    }
+    for (DataEnvironment* document : m_workspace.dataEnvironments()) {
+        if (!document->solverServices().uploader)
+            document->solverServices().uploader = m_uploader.get();
     }
 }
 

@@ -2,7 +2,7 @@
 // question goes through the given prompts and the online address comes from the preferences.
 // It also gives every open document what its solver runs need in the application: one solver
 // adapter per open document, made on first use and detached once the document is closed or
-// replaced.
+// replaced, and the online result uploader (a document that already has one keeps it).
 // Owned by the main screen, which outlives the toolbar it shows.
 #pragma once
 
@@ -18,12 +18,14 @@ namespace kt {
 class DocumentSolverRun;
 class GUIEnvironment;
 class PreferenceStore;
+class SolverResultUploader;
 class WorkspacePrompts;
 
 class GuiToolbarWorkspace : public ToolbarWorkspace {
 public:
     // None is owned; all must outlive this object.
     GuiToolbarWorkspace(GUIEnvironment& workspace, WorkspacePrompts& prompts, PreferenceStore& preferences);
+    // Takes its uploader back from the documents still open.
     ~GuiToolbarWorkspace() override;
 
     QCoro::Task<DataEnvironment*> openFile(QString path) override;
@@ -50,9 +52,10 @@ private:
     PreferenceStore& m_preferences;
 
     bool isOpen(const DataEnvironment* document) const;
-    // Detaches the adapters of documents that are no longer open.
+    // Detaches the adapters of documents that are no longer open and equips the open ones.
     void followDocuments();
 
+    std::unique_ptr<SolverResultUploader> m_uploader;
     // Keyed by address only: a key is never followed, its document may be gone.
     std::map<const DataEnvironment*, std::unique_ptr<DocumentSolverRun>> m_solverRuns;
     // Adapters of closed documents, kept until this object ends: a progress dialog or a finishing

@@ -24,6 +24,7 @@
 #include "kt01/ui/root/snack_bar_host.h"
 #include "kt01/ui/root/window_title.h"
 #include "kt01/ui/theme/app_theme.h"
+#include "kt01/ui/toolbar/auth_account_view.h"
 #include "kt01/ui/toolbar/canvas_toolbar.h"
 #include "kt01/ui/welcome/welcome_background.h"
 #include "kt01/utils/detached_task.h"
@@ -107,6 +108,10 @@ KestruneApp::KestruneApp(Services services, WelcomeScreen::Dialogs dialogs, QWid
     m_panelSizes = std::make_unique<PanelSizePersistence>(m_services.preferences);
     m_toolbarWorkspace =
         std::make_unique<GuiToolbarWorkspace>(m_services.guiEnvironment, *m_prompts, m_services.preferences);
+    // The toolbar's runs carry the account's token, so a signed-in user's results are uploaded.
+    if (m_services.accounts && m_services.accounts->authState)
+        m_accountView = std::make_unique<AuthAccountView>(
+            *m_services.accounts->authState, m_services.accounts->sessionManager.get());
     applyTheme();
     applyLocale();
     GUIEnvironment& workspace = m_services.guiEnvironment;
@@ -242,7 +247,8 @@ void KestruneApp::buildHome()
     options.background = backgroundFactory(m_services.preferences);
     options.content = DocumentWindowContent::factory(*m_panelSizes);
     options.toolbar = [this](QWidget* parent) {
-        return new CanvasToolbar(*m_toolbarWorkspace, nullptr, nullptr, CanvasToolbar::Dialogs::modal(), parent);
+        return new CanvasToolbar(
+            *m_toolbarWorkspace, m_accountView.get(), nullptr, CanvasToolbar::Dialogs::modal(), parent);
     };
     m_root = new MultiWindowRoot(m_services.guiEnvironment, *m_prompts, std::move(options), m_toaster);
     m_toaster->setChild(m_root);

@@ -20,6 +20,7 @@
 namespace kt {
 
 class AccountServices;
+class AuthAccountView;
 class FileOpenChannel;
 class FileOpenHandler;
 class GUIEnvironment;
@@ -101,6 +102,8 @@ private:
     std::unique_ptr<WindowTitleTracker> m_title;
     std::unique_ptr<PanelSizePersistence> m_panelSizes;
     std::unique_ptr<GuiToolbarWorkspace> m_toolbarWorkspace;
+    // The signed-in account as the toolbar sees it; null without an account service.
+    std::unique_ptr<AuthAccountView> m_accountView;
     QPointer<QWidget> m_window;
     SnackBarHost* m_snackBars = nullptr;
     MessageToaster* m_toaster = nullptr;

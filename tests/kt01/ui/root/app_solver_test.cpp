@@ -1,10 +1,12 @@
 // The solver in the assembled application: the root with its toolbar over the real workspace,
 // from the quick setup's demo school through Check, Solve, the progress dialog and Apply; the
-// per-document solver adapters as documents close or are replaced.
+// per-document solver adapters as documents close or are replaced; and the result upload the
+// application wires into every document.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -15,9 +17,13 @@
 
 #include "kt01/environment/data_environment.h"
 #include "kt01/environment/demo_school_builder.h"
+#include "kt01/environment/solver_result_uploader.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/services/localization/localization_service.h"
+#include "kt01/services/online/online_settings.h"
+#include "kt01/services/online/support/test_endpoint.h"
+#include "kt01/services/online/support/test_pki.h"
 #include "kt01/solver_cpsat/solver_engine.h"
 #include "kt01/ui/root/gui_toolbar_workspace.h"
 #include "kt01/ui/root/kestrune_app.h"
@@ -52,7 +58,8 @@ int sessionsWithStatus(const School& school, SessionStatus status)
     return count;
 }
 
-// The heuristic only: the result does not depend on a solver program being installed.
+// The heuristic only: the result does not depend on a solver program being installed, and only
+// heuristic results are uploaded.
 void useHeuristic(DataEnvironment& document)
 {
     document.solverServices().engine = [] { return std::unique_ptr<SolverEngine>(); };
@@ -215,4 +222,81 @@ TEST(AppSolverTest, AReplacedDocumentGetsAFreshSolverAdapter)
     SolverRunView* freshRun = toolbarWorkspace.solverRun(*fresh);
     ASSERT_NE(freshRun, nullptr);
     EXPECT_NE(freshRun, oldRun);
+    // The fresh document is equipped for uploads as well.
+    EXPECT_NE(fresh->solverServices().uploader, nullptr);
+}
+
+namespace {
+
+class RecordingUploader : public SolverResultUploader {
+public:
+    QCoro::Task<SolverUploadResult> uploadSolverResult(QString, Json, QString, QString) override
+    {
+        ++uploads;
+        co_return SolverUploadResult::ok(QStringLiteral("kept"));
+    }
+    int uploads = 0;
+};
+
+QString tokenExpiringIn2100()
+{
+    const auto part = [](const QByteArray& bytes) {
+        return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    return QString::fromLatin1(
+        part(R"({"alg":"HS256","typ":"JWT"})") + '.' + part(R"({"sub":"u-1","exp":4102444800})") + '.' + part("sig"));
+}
+
+}  // namespace
+
+// A non-administrator's heuristic result goes to the solver service the settings name; a
+// document that came with an uploader of its own keeps it; leaving the application takes the
+// uploader back from the documents.
+TEST(AppSolverTest, HeuristicResultsAreUploadedToTheConfiguredService)
+{
+    test::TestHttpsServer server;
+    server.route("POST", "/v1/solver/results", test::TestReply::json(201, R"({"id":"res-7"})"));
+    test::StartedWorkspace w;
+    const QString pemPath = w.dir.filePath(QStringLiteral("roots.pem"));
+    QFile pem(pemPath);
+    ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
+    pem.write(test::TestPki::instance().trusted().caPem);
+    pem.close();
+    w.store.setString(QString::fromLatin1(OnlineSettings::kAccountServiceKey), server.origin());
+    w.store.setString(QString::fromLatin1(OnlineSettings::kPinnedRootsKey), pemPath);
+
+    auto toolbarWorkspace = std::make_unique<GuiToolbarWorkspace>(w.workspace, w.prompts, w.store);
+    auto school = std::make_unique<School>(QStringLiteral("Demo"));
+    DemoSchoolBuilder::build(*school, demoYears());
+    DataEnvironment* document =
+        waitForTask(w.workspace.createDataEnvironment(w.dir.filePath(QStringLiteral("demo.ktt")), std::move(school)));
+    useHeuristic(*document);
+    ASSERT_NE(document->solverServices().uploader, nullptr);
+    waitForTask(document->validateTimetable());
+
+    SolverRunView* run = toolbarWorkspace->solverRun(*document);
+    ASSERT_NE(run, nullptr);
+    waitForTask(run->runSolver(false, tokenExpiringIn2100()));
+    ASSERT_TRUE(run->hasPendingSolution()) << run->solverStatusText().toStdString();
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.requests().front().target, "/v1/solver/results");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.console.contains("res-7"); }, 5000))
+        << w.console.lines().join(QLatin1Char(10)).toStdString();
+
+    RecordingUploader own;
+    auto otherSchool = std::make_unique<School>(QStringLiteral("Other"));
+    DemoSchoolBuilder::build(*otherSchool, demoYears());
+    auto preset =
+        std::make_unique<DataEnvironment>(w.dir.filePath(QStringLiteral("other.ktt")), std::move(otherSchool));
+    preset->solverServices().uploader = &own;
+    DataEnvironment* other = waitForTask(w.workspace.replaceDataEnvironment(*document, std::move(preset)));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->solverServices().uploader, &own);
+
+    DataEnvironment* third =
+        waitForTask(w.workspace.createDataEnvironment(w.dir.filePath(QStringLiteral("third.ktt"))));
+    ASSERT_NE(third->solverServices().uploader, nullptr);
+    toolbarWorkspace.reset();
+    EXPECT_EQ(third->solverServices().uploader, nullptr);
+    EXPECT_EQ(other->solverServices().uploader, &own);
 }
