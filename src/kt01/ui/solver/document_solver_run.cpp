@@ -72,6 +72,11 @@ bool DocumentSolverRun::hasPendingSolution() const
     return m_document && m_document->hasPendingSolverSolution();
 }
 
+bool DocumentSolverRun::canStartRun() const
+{
+    return m_document && !m_document->isSolving() && !m_document->hasFatalErrors();
+}
+
 void DocumentSolverRun::requestBestSolution()
 {
     if (m_document)

@@ -33,6 +33,8 @@ public:
     std::optional<SolverSummary> lastSolverSummary() const override;
     std::vector<MovedPlacement> solverMovedWished() const override;
     bool hasPendingSolution() const override;
+    // Never once detached: there is no document left to solve.
+    bool canStartRun() const override;
 
     void requestBestSolution() override;
     void cancelSolver() override;

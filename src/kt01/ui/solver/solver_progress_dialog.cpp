@@ -259,6 +259,8 @@ QWidget* SolverProgressDialog::buildButtons()
 
 void SolverProgressDialog::solveAgain()
 {
+    if (!m_run.canStartRun())
+        return;
     const bool isAdmin = m_account && m_account->isAdmin();
     const std::optional<QString> token = m_account ? m_account->runToken() : std::nullopt;
     runDetached(m_run.runSolver(isAdmin, token), QStringLiteral("SolverProgressDialog.solveAgain"));
@@ -293,6 +295,7 @@ void SolverProgressDialog::refresh()
     m_getBest->setVisible(solving);
     m_stop->setVisible(solving);
     m_solveAgain->setVisible(!solving);
+    m_solveAgain->setEnabled(m_run.canStartRun());
     m_close->setVisible(!solving);
 }
 

@@ -46,6 +46,9 @@ public:
     virtual std::optional<SolverSummary> lastSolverSummary() const = 0;
     virtual std::vector<MovedPlacement> solverMovedWished() const = 0;
     virtual bool hasPendingSolution() const = 0;
+    // Whether a run may start now: none is going and the document has no error (a fresh request
+    // to check again included): the toolbar's gate for Solve, which "Solve again" obeys too.
+    virtual bool canStartRun() const = 0;
     // Whether the last run ended in an error (its status line then reads "Error: ...").
     virtual bool lastRunFailed() const { return solverStatusText().startsWith(QStringLiteral("Error: ")); }
 

@@ -125,6 +125,9 @@ TEST(AppSolverTest, DemoSchoolIsCheckedSolvedFollowedAndAppliedFromTheToolbar)
     EXPECT_EQ(dialog->statusLabel()->text(), document->solverState().statusText());
     EXPECT_FALSE(dialog->canCloseLabel()->isHidden());
     EXPECT_TRUE(dialog->closeButton()->isEnabled());
+    // The run left the document to be checked again, so it cannot be solved again yet.
+    EXPECT_TRUE(document->hasFatalErrors());
+    EXPECT_FALSE(dialog->solveAgainButton()->isEnabled());
     EXPECT_TRUE(f.button(Command::apply)->isEnabled());
     EXPECT_TRUE(f.button(Command::discard)->isEnabled());
     EXPECT_EQ(sessionsWithStatus(document->school(), SessionStatus::autolocated), stats->placed);
@@ -155,6 +158,7 @@ TEST(AppSolverTest, DemoSchoolIsCheckedSolvedFollowedAndAppliedFromTheToolbar)
     EXPECT_TRUE(document->hasUnsavedChanges());
     EXPECT_FALSE(f.button(Command::apply)->isEnabled());
     EXPECT_FALSE(f.button(Command::discard)->isEnabled());
+
 }
 
 // A closed document takes its solver state with it: the adapter lets go at once, tells whoever

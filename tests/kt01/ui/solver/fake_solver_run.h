@@ -17,6 +17,8 @@ public:
     std::optional<SolverSummary> summary;
     std::vector<MovedPlacement> moved;
     bool pending = false;
+    // The document has an error that keeps the solver from starting.
+    bool blocked = false;
     // What was asked of the run, in order ("best", "cancel", "run:admin:token").
     QStringList calls;
     // What a started run does before it ends (set the outcome); none keeps it going.
@@ -30,6 +32,7 @@ public:
     std::optional<SolverSummary> lastSolverSummary() const override { return summary; }
     std::vector<MovedPlacement> solverMovedWished() const override { return moved; }
     bool hasPendingSolution() const override { return pending; }
+    bool canStartRun() const override { return !solving && !blocked; }
     void requestBestSolution() override { calls << QStringLiteral("best"); }
     void cancelSolver() override { calls << QStringLiteral("cancel"); }
     QCoro::Task<> runSolver(bool isAdmin, std::optional<QString> token) override

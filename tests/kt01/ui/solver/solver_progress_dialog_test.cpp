@@ -143,6 +143,26 @@ TEST_F(SolverProgressDialogTest, SolveAgainUsesTheAccountOrRunsAnonymously)
     EXPECT_TRUE(dialog.summaryRow()->isVisible());
 }
 
+// "Solve again" obeys the toolbar's gate: a document with an error (a fresh request to check
+// again included) cannot be solved again from the dialog.
+TEST_F(SolverProgressDialogTest, SolveAgainIsDisabledWhileTheDocumentHasAnError)
+{
+    finish({0, 3, 3});
+    run.blocked = true;
+    SolverProgressDialog dialog(run, &account);
+    dialog.show();
+    EXPECT_TRUE(dialog.solveAgainButton()->isVisible());
+    EXPECT_FALSE(dialog.solveAgainButton()->isEnabled());
+    dialog.solveAgainButton()->click();
+    EXPECT_TRUE(run.calls.isEmpty());
+
+    run.blocked = false;
+    run.notifier.notifyListeners();
+    EXPECT_TRUE(dialog.solveAgainButton()->isEnabled());
+    dialog.solveAgainButton()->click();
+    EXPECT_EQ(run.calls, QStringList({"run:user:none"}));
+}
+
 TEST_F(SolverProgressDialogTest, ScreenshotOfAFinishedRun)
 {
     run.moved = {{QStringLiteral("Maths 1A"), 0, 2, 3, 0}, {QStringLiteral("Art 2B"), 1, 1, -1, -1}};
