@@ -29,8 +29,11 @@ GuiToolbarWorkspace::~GuiToolbarWorkspace()
         if (document->solverServices().uploader == m_uploader.get())
             document->solverServices().uploader = nullptr;
     }
-    // The adapters let go of their documents before anyone still holding one is told.
-    for (auto& [key, run] : m_solverRuns)
+    // Detaching tells the adapters' listeners, who may ask for runs again: the registry is
+    // emptied first.
+    const auto runs = std::move(m_solverRuns);
+    m_solverRuns.clear();
+    for (const auto& [key, run] : runs)
         run->detach();
 }
 
@@ -42,13 +45,14 @@ bool GuiToolbarWorkspace::isOpen(const DataEnvironment* document) const
 
 void GuiToolbarWorkspace::followDocuments()
 {
+    std::vector<DocumentSolverRun*> dropped;
     for (auto entry = m_solverRuns.begin(); entry != m_solverRuns.end();) {
         // A disposed document no longer notifies its adapter, whatever the registry says.
         if (isOpen(entry->first) && entry->second->isFollowing()) {
             ++entry;
             continue;
         }
-        entry->second->detach();
+        dropped.push_back(entry->second.get());
         m_detachedRuns.push_back(std::move(entry->second));
         entry = m_solverRuns.erase(entry);
     }
@@ -56,6 +60,9 @@ void GuiToolbarWorkspace::followDocuments()
         if (!document->solverServices().uploader)
             document->solverServices().uploader = m_uploader.get();
     }
+    // Told only once the registry is settled: a listener (the toolbar) asks for runs again.
+    for (DocumentSolverRun* run : dropped)
+        run->detach();
 }
 
 QCoro::Task<DataEnvironment*> GuiToolbarWorkspace::openFile(QString path)

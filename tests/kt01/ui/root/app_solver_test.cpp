@@ -159,6 +159,19 @@ TEST(AppSolverTest, DemoSchoolIsCheckedSolvedFollowedAndAppliedFromTheToolbar)
     EXPECT_FALSE(f.button(Command::apply)->isEnabled());
     EXPECT_FALSE(f.button(Command::discard)->isEnabled());
 
+    // Save of the untitled school asks where to keep it; the saved document takes the old one's
+    // place and the toolbar follows it.
+    const QString saved = f.dir.filePath(QStringLiteral("demo.ktt"));
+    f.prompts.savePaths.push_back(saved);
+    f.button(Command::save)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.workspace.isFileOpen(saved); }, 5000));
+    DataEnvironment* replacement = f.workspace.getEnvironmentByFilePath(saved);
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_FALSE(replacement->hasUnsavedChanges());
+    EXPECT_EQ(sessionsWithStatus(replacement->school(), SessionStatus::fixed), fixedBefore + stats->placed);
+    QTest::qWait(50);
+    EXPECT_FALSE(f.button(Command::apply)->isEnabled());
+    EXPECT_EQ(f.workspace.activeDataEnvironment(), replacement);
 }
 
 // A closed document takes its solver state with it: the adapter lets go at once, tells whoever
