@@ -80,27 +80,38 @@ QCoro::Task<> ValidationEngine::walkSchool(Walk& walk)
 {
     School& school = m_document.school();
     co_await runChecks(walk, ValidationKind::school, school, QStringLiteral("School"));
+    // The document may have gone while the checks yielded: touch the school only if it is there.
+    if (walk.abandoned)
+        co_return;
     for (Session* session : school.sessions()) {
         if (walk.abandoned)
             co_return;
         co_await runChecks(walk, ValidationKind::session, *session, QStringLiteral("Session %1").arg(session->id));
     }
+    if (walk.abandoned)
+        co_return;
     for (Professor* professor : school.professors()) {
         if (walk.abandoned)
             co_return;
         co_await runChecks(
             walk, ValidationKind::professor, *professor, QStringLiteral("Professor \"%1\"").arg(professor->name()));
     }
+    if (walk.abandoned)
+        co_return;
     for (Course* course : school.courses()) {
         if (walk.abandoned)
             co_return;
         co_await runChecks(walk, ValidationKind::course, *course, {});
+        if (walk.abandoned)
+            co_return;
         for (CourseLecture* lecture : course->courseLectures()) {
             if (walk.abandoned)
                 co_return;
             co_await runChecks(walk, ValidationKind::courseLecture, *lecture, {});
         }
     }
+    if (walk.abandoned)
+        co_return;
     const std::vector<StudentGroup*> groups = school.studentGroups();
     // Every check of this run sees the groups' sessions as they are now.
     for (StudentGroup* group : groups)
@@ -109,6 +120,8 @@ QCoro::Task<> ValidationEngine::walkSchool(Walk& walk)
         if (walk.abandoned)
             co_return;
         co_await runChecks(walk, ValidationKind::studentGroup, *group, {});
+        if (walk.abandoned)
+            co_return;
         for (GroupLecture* lecture : group->getLectures()) {
             if (walk.abandoned)
                 co_return;
