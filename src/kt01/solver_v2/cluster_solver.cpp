@@ -204,8 +204,8 @@ const SessionFacts& ClusterSolver::factsOf(const Session& session)
     const QString id = kind + session.id();
     auto it = m_facts.find(id);
     if (it == m_facts.end())
-        it = m_facts.insert(id, gatherFacts(session));
-    return *it;
+        it = m_facts.emplace(id, gatherFacts(session)).first;
+    return it->second;
 }
 
 // ---- Accessors ----

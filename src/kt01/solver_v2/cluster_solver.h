@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -136,7 +137,8 @@ private:
     bool wishReaches(const Session& session, const TimeSlot& slot, const School& school, int threshold);
     void reportFailure(const char* label, const Session& session, const TimeSlot& slot) const;
 
-    QHash<QString, SessionFacts> m_facts;
+    // Node-based, so the facts one lookup returned stay put while the next one inserts.
+    std::unordered_map<QString, SessionFacts> m_facts;
     int m_checkCount = 0;
 };
 
