@@ -74,7 +74,8 @@ TEST_F(SchoolTreeTest, DiversificationGroupsComeLastAndCourseHasGroupsThenLectur
     StudentGroup* diversified = addGroup(*course, QStringLiteral("0 Diversified"));
     diversified->kind = GroupKind::diversification;
     addGroup(*course, QStringLiteral("B"));
-    const SchoolTreeNode& courseRow = section(rows(), QStringLiteral("courses")).children.front();
+    const std::vector<SchoolTreeNode> tree = rows();
+    const SchoolTreeNode& courseRow = section(tree, QStringLiteral("courses")).children.front();
     EXPECT_EQ(courseRow.expansionKey, QStringLiteral("course_") + QString::number(course->id));
     ASSERT_EQ(courseRow.children.size(), 2u);
     EXPECT_EQ(labelsOf(courseRow.children), QStringList({"Student Groups", "Lectures"}));
@@ -91,7 +92,8 @@ TEST_F(SchoolTreeTest, LunchAndBreakShowInTheCurrentLanguage)
     EXPECT_EQ(SchoolTreeBuilder::displayName(*added, *strings, {}), QStringLiteral("Lunch"));
     auto german = S::delegate().load(QLocale(QStringLiteral("de")));
     EXPECT_EQ(SchoolTreeBuilder::displayName(*added, *german, {}), german->sessionLunch());
-    const SchoolTreeNode& lectures = section(rows(), QStringLiteral("courses")).children.front().children[1];
+    const std::vector<SchoolTreeNode> tree = rows();
+    const SchoolTreeNode& lectures = section(tree, QStringLiteral("courses")).children.front().children[1];
     EXPECT_TRUE(labelsOf(lectures.children).contains(QStringLiteral("Lunch")));
     // The group's own lecture of Lunch is named after it too.
     GroupLecture* groupLunch = groupLectureOf(*groupA, CourseLecture::kLunchId);
