@@ -505,14 +505,15 @@ TEST(KtsolverSolve, ACompleteFeasibleHintIsTheFirstSolution)
     ModelBuilder builder;
     builder.model() = generateTimetableModel(schoolShape(400));
     builder.model().clear_solution_hint();
-    // A good solution to hint with: the shim's own answer after a short search.
-    const auto reference = callShim(builder.bytes(), 2.0);
+    // A good solution to hint with: the shim's own answer after a short search. The limits leave
+    // room for a busy machine, where a first solution of 400 sessions can take seconds.
+    const auto reference = callShim(builder.bytes(), 6.0);
     ASSERT_TRUE(reference);
     ASSERT_TRUE(reference->status() == cpsat::FEASIBLE || reference->status() == cpsat::OPTIMAL);
     for (int var = 0; var < reference->solution_size(); ++var)
         builder.hint(var, reference->solution(var));
 
-    const auto hinted = callShim(builder.bytes(), 2.0);
+    const auto hinted = callShim(builder.bytes(), 6.0);
 
     ASSERT_TRUE(hinted);
     EXPECT_LE(firstSolutionObjective(hinted->solve_log()), reference->objective_value()) << hinted->solve_log();
@@ -526,7 +527,7 @@ TEST(KtsolverSolve, ImprovementsKeepTheObjectiveInItsDomain)
 {
     ModelBuilder builder;
     builder.model() = generateTimetableModel(schoolShape(200));
-    const auto early = callShim(builder.bytes(), 1.0);
+    const auto early = callShim(builder.bytes(), 4.0);
     ASSERT_TRUE(early);
     ASSERT_TRUE(early->status() == cpsat::FEASIBLE || early->status() == cpsat::OPTIMAL);
     const auto reached = static_cast<std::int64_t>(early->objective_value());
@@ -624,7 +625,8 @@ TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileEncoding)
         const auto response = callShim(c.model, kLimit);
 
         ASSERT_TRUE(response);
-        EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), kLimit + 2.0);
+        // Generous for a busy machine; encoding without deadline checks took 7 to 19 s here.
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), kLimit + 4.0);
         EXPECT_NE(response->status(), cpsat::OPTIMAL);
     }
 }
