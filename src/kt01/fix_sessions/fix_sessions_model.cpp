@@ -537,20 +537,67 @@ Session* FixSessionsModel::findPlaced(qint64 sessionId) const
 
 std::vector<Session*> FixSessionsModel::_entitySessions() const
 {
-    const auto keep = [](Session* session) { return session && session->getStatus() != SessionStatus::locked; };
+    const auto keep = [](Session* session) {
+        try {
+            return session && session->getStatus() != SessionStatus::locked;
+        } catch (const std::exception&) {
+            return session != nullptr;
+        }
+    };
     std::vector<Session*> result;
+    if (const auto* schedulable = dynamic_cast<const PanelSchedulable*>(m_schedulable)) {
+        try {
+            for (Session* session : schedulable->getSessions()) {
+                if (keep(session))
+                    result.push_back(session);
+            }
+            return result;
+        } catch (const std::exception&) {
+            result.clear();
+        }
+    }
+    // An entity that cannot list its sessions still reaches them through its lectures.
     try {
-        const auto* schedulable = dynamic_cast<const PanelSchedulable*>(m_schedulable);
-        if (!schedulable)
-            return {};
-        for (Session* session : schedulable->getSessions()) {
-            if (keep(session))
-                result.push_back(session);
+        std::set<QString> seen;
+        for (KTObject* lecture : lecturesOfEntity()) {
+            const auto* schedulable = dynamic_cast<const PanelSchedulable*>(lecture);
+            if (!schedulable)
+                continue;
+            for (Session* session : schedulable->getSessions()) {
+                if (keep(session) && seen.insert(QString::number(session->id)).second)
+                    result.push_back(session);
+            }
         }
     } catch (const std::exception&) {
         result.clear();
     }
     return result;
+}
+
+std::vector<KTObject*> FixSessionsModel::lecturesOfEntity() const
+{
+    std::vector<KTObject*> lectures;
+    switch (m_kind) {
+    case EntityKind::studentGroup:
+        appendAll(lectures, static_cast<StudentGroup*>(m_schedulable)->getLectures());
+        break;
+    case EntityKind::room:
+        lectures = static_cast<Room*>(m_schedulable)->getLectures();
+        break;
+    case EntityKind::professor:
+        for (KTObject* assignment : static_cast<Professor*>(m_schedulable)->getAssignments()) {
+            if (dynamic_cast<GroupLecture*>(assignment))
+                lectures.push_back(assignment);
+        }
+        break;
+    case EntityKind::groupLecture:
+        lectures.push_back(m_schedulable);
+        break;
+    case EntityKind::meeting:
+    case EntityKind::other:
+        break;
+    }
+    return lectures;
 }
 
 int FixSessionsModel::unplacedCountFor(KTObject& source)

@@ -105,7 +105,8 @@ public:
     QString _getSourceKey(const KTObject& source) const;
     std::vector<Session*> _getAllSessionsForEntity();
     std::vector<Session*> _getSessionsForSource(KTObject& source, bool pureVirtualOnly = false);
-    // The entity's sessions that are not locked.
+    // The entity's sessions that are not locked; when the entity cannot list its sessions, those
+    // of its lectures, each once.
     std::vector<Session*> _entitySessions() const;
     TimeCollection* _getTimeCollection() const;
     TimeCollection* _firstUsedTimeCollection() const;
@@ -114,6 +115,14 @@ public:
     // the entity through, else the selected source for a virtual session, else the entity when it
     // is a group lecture and no source is selected.
     KTObject* lectureOfSession(const Session& session) const;
+    // The text of the session's box: what the timetable's owner does not already say.
+    QString _getSessionLabel(const Session& session) const;
+    // A student group by its description on a teacher's or room's week, else by its name.
+    QString groupLabel(const KTObject* group) const;
+    // A multi-session (not a multi-lecture one) with child sessions.
+    static bool isPlainMultiSession(const Session& session);
+    // The session has a lecture, and that lecture or the given group lecture is a multi-lecture.
+    static bool isMultiLectureSession(const Session& session, const KTObject* groupLecture);
     // The number of the source's sessions still to place (the badge); 0 on failure.
     int unplacedCountFor(KTObject& source);
     // The session of the current lists (placed, unplaced, dragged, last dropped) with the id.
@@ -170,12 +179,16 @@ public:
 
 private:
     void notifyChanged();
+    QString ordinaryLabel(const Session& session, const KTObject& lecture) const;
+    QString multiLectureLabel(const KTObject& lecture) const;
     Session* findPlaced(qint64 sessionId) const;
     void watchTimeCollection(TimeCollection* collection);
     void watchEntity();
     void onTimeStructureChanged();
     std::vector<KTObject*> sourcesOfGroup() const;
     std::vector<KTObject*> sourcesOfRoom() const;
+    // The group lectures the entity takes part in (a teacher's, a group's, a room's).
+    std::vector<KTObject*> lecturesOfEntity() const;
     std::vector<Session*> sessionsOfSourceItself(KTObject& source) const;
     void addMultiLectureSessions(std::map<qint64, Session*>& byId, std::vector<qint64>& order);
     Session* newVirtualSession(GroupLecture& lecture, qint64 sessionId, int length);

@@ -12,6 +12,7 @@
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
+#include "kt01/objects/group_multi_lecture.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room_instance.h"
 #include "kt01/objects/school.h"
@@ -47,6 +48,18 @@ protected:
         auto lecture = std::make_unique<CourseSimpleLecture>(name);
         lecture->initialiseWeeklyLoad(perWeek);
         return year1->addLecture(std::move(lecture));
+    }
+
+    // A multi-lecture "Languages" (two sessions a week) with the options French and German; the
+    // group multi-lecture of group A.
+    GroupMultiLecture* addLanguages()
+    {
+        auto created = std::make_unique<CourseMultiLecture>(QStringLiteral("Languages"));
+        created->initialiseWeeklyLoad(2);
+        auto* languages = static_cast<CourseMultiLecture*>(year1->addLecture(std::move(created)));
+        languages->addSubLecture(std::make_unique<CourseSubLecture>(QStringLiteral("French")));
+        languages->addSubLecture(std::make_unique<CourseSubLecture>(QStringLiteral("German")));
+        return dynamic_cast<GroupMultiLecture*>(lectureOf(*groupA, *languages));
     }
 
     static GroupLecture* lectureOf(const StudentGroup& group, const CourseLecture& lecture)

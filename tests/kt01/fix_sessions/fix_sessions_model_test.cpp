@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fix_sessions_fixture.h"
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/group_multi_lecture.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/sessions/meeting_session.h"
@@ -72,12 +73,7 @@ TEST_F(FixSessionsSources, ATeacherSeesTheLecturesItTeachesAndTheKeyNamesThePane
 
 TEST_F(FixSessionsSources, ATeacherOfOneSubLectureSeesEverySessionOfTheMultiLecture)
 {
-    auto created = std::make_unique<CourseMultiLecture>(QStringLiteral("Languages"));
-    created->initialiseWeeklyLoad(2);
-    auto* languages = static_cast<CourseMultiLecture*>(year1->addLecture(std::move(created)));
-    languages->addSubLecture(std::make_unique<CourseSubLecture>(QStringLiteral("French")));
-    languages->addSubLecture(std::make_unique<CourseSubLecture>(QStringLiteral("German")));
-    auto* multi = dynamic_cast<GroupMultiLecture*>(lectureOf(*groupA, *languages));
+    GroupMultiLecture* multi = addLanguages();
     ASSERT_NE(multi, nullptr);
     ASSERT_TRUE(multi->subLectures().back()->setProfessor(*ada));
     ASSERT_FALSE(multi->getSessions().empty());
@@ -436,6 +432,70 @@ TEST_F(FixSessionsRules, TheMenuOffersWhatTheStatusAndConflictsAllow)
     EXPECT_EQ(entries(mathsA), QStringList({QStringLiteral("free")}) + tail);
 }
 
+// ---- Labels ----
+
+using FixSessionsLabels = FixSessionsFixture;
+
+TEST_F(FixSessionsLabels, AnOrdinaryLabelLeavesOutWhatTheWeeksOwnerSays)
+{
+    GroupLecture* mathsA = lectureOf(*groupA, *maths);
+    mathsA->addRoomID(QString::number(r1->id));
+    Session& session = *sessionOf(*groupA, *maths, 0);
+    ASSERT_EQ(session.getAssignedRooms(), std::vector<Room*>{r1});
+    const QString group = groupA->getDescription();
+    struct Case {
+        KTObject* entity;
+        QString label;
+    };
+    const Case cases[] = {
+        {ada, QStringLiteral("Maths\n") + group + QStringLiteral("\nR1")},
+        {r1, QStringLiteral("Maths\n") + group + QStringLiteral("\nAda")},
+        {groupA, QStringLiteral("Maths\nAda\nR1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entity->getName().toStdString());
+        EXPECT_EQ(modelFor(*c.entity)->_getSessionLabel(session), c.label);
+    }
+}
+
+TEST_F(FixSessionsLabels, NamesComeFromTheAliasBreakAndLunch)
+{
+    addLunchAt(4);
+    auto model = modelFor(*groupA);
+    GroupLecture* mathsA = lectureOf(*groupA, *maths);
+    Session& session = *sessionOf(*groupA, *maths, 0);
+    const auto firstLine = [&](const Session& shown) { return model->_getSessionLabel(shown).section('\n', 0, 0); };
+
+    mathsA->setAlias(QStringLiteral("  "));
+    EXPECT_EQ(firstLine(session), QStringLiteral("Maths"));
+    mathsA->setAlias(QStringLiteral("A1 "));
+    EXPECT_EQ(firstLine(session), QStringLiteral("A1 "));
+    Session* lunch = lectureWithId(*groupA, CourseLecture::kLunchId)->sessions().front();
+    EXPECT_EQ(firstLine(*lunch), QStringLiteral("Lunch"));
+    StandBySession orphan;
+    orphan.id = 77;
+    EXPECT_EQ(model->_getSessionLabel(orphan), QStringLiteral("Session 77"));
+}
+
+TEST_F(FixSessionsLabels, AMultiLectureSpeaksOfTheOptionTheTeacherOrRoomTakesPartIn)
+{
+    GroupMultiLecture* multi = addLanguages();
+    ASSERT_NE(multi, nullptr);
+    GroupSubLecture* german = multi->subLectures().back();
+    ASSERT_EQ(german->getName(), QStringLiteral("German"));
+    ASSERT_TRUE(german->setProfessor(*ada));
+    ASSERT_TRUE(german->setRoom(*r1));
+    Session& session = *multi->getSessions().front();
+    const QString group = groupA->getDescription();
+
+    EXPECT_EQ(modelFor(*ada)->_getSessionLabel(session), QStringLiteral("German\n") + group + QStringLiteral("\nR1"));
+    EXPECT_EQ(modelFor(*r1)->_getSessionLabel(session), QStringLiteral("German\n") + group + QStringLiteral("\nAda"));
+    EXPECT_EQ(modelFor(*groupA)->_getSessionLabel(session), QStringLiteral("Languages\nMULTI"));
+    // A teacher of no option sees the multi-lecture itself.
+    Professor* bea = school->addProfessor(std::make_unique<Professor>(QStringLiteral("Bea")));
+    EXPECT_EQ(modelFor(*bea)->_getSessionLabel(session), QStringLiteral("Languages\n") + group);
+}
+
 // ---- Edits ----
 
 using FixSessionsEdits = FixSessionsFixture;
@@ -532,6 +592,48 @@ TEST_F(FixSessionsEdits, BulkFreeAndRemoveLeaveLockedSessionsAlone)
     EXPECT_TRUE(lunch->isScheduled());
     EXPECT_EQ(sessionRecords().size(), freed.changedIds.size() + removed.changedIds.size());
     EXPECT_EQ(sessionRecords().back().first, QStringLiteral("Session %1 freed/removed").arg(removed.changedIds.back()));
+}
+
+// A group whose own session list cannot be read once it is set to fail.
+class UnlistedGroup : public StudentGroup {
+public:
+    using StudentGroup::StudentGroup;
+    bool failing = false;
+    std::vector<Session*> getSessions() const override
+    {
+        if (failing)
+            throw StateError(QStringLiteral("no session list"));
+        return StudentGroup::getSessions();
+    }
+};
+
+TEST_F(FixSessionsEdits, BulkFreeReachesTheSessionsThroughTheLecturesWhenTheListFails)
+{
+    auto created = std::make_unique<UnlistedGroup>(QStringLiteral("U"));
+    UnlistedGroup* unlisted = created.get();
+    school->addStudentGroup(std::move(created), year1);
+    addLunchAt(4);
+    Session& maths0 = *sessionOf(*unlisted, *maths, 0);
+    place(maths0, 0, 1, SessionStatus::fixed);
+    unlisted->failing = true;
+    auto model = modelFor(*unlisted);
+
+    std::vector<qint64> expected;
+    for (GroupLecture* lecture : unlisted->getLectures()) {
+        for (Session* session : lecture->getSessions()) {
+            if (session->getStatus() != SessionStatus::locked)
+                expected.push_back(session->id);
+        }
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(idsOf(model->_entitySessions()), expected);
+
+    const BulkOutcome removed = model->freeRemoveAll(BulkFreeMode::remove);
+    EXPECT_EQ(removed.changedIds, expected);
+    EXPECT_FALSE(maths0.isScheduled());
+    EXPECT_EQ(maths0.getStatus(), SessionStatus::free);
+    Session* lunch = lectureWithId(*unlisted, CourseLecture::kLunchId)->sessions().front();
+    EXPECT_EQ(lunch->getStatus(), SessionStatus::locked);
 }
 
 TEST_F(FixSessionsEdits, CopyOffersOtherNormalGroupsAndReportsWhatItPlaced)
