@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDrag>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -81,20 +83,6 @@ private:
     QString m_label;
 };
 
-QString joinedNames(const std::vector<QString>& names)
-{
-    QStringList list;
-    for (const QString& name : names)
-        list << name;
-    return list.join(QStringLiteral(", "));
-}
-
-bool isPlainMultiSession(const Session& session)
-{
-    const auto* multi = dynamic_cast<const MultiSession*>(&session);
-    return multi && !dynamic_cast<const MultiLectureSession*>(&session) && multi->getNumChildSessions() > 0;
-}
-
 }  // namespace
 
 FixSessionsPanel::FixSessionsPanel(DataEnvironment& dataEnvironment, KTObject& schedulable, QWidget* parent)
@@ -111,7 +99,7 @@ FixSessionsPanel::FixSessionsPanel(DataEnvironment& dataEnvironment, KTObject& s
     headerRow->setContentsMargins(4, 4, 8, 4);
     auto* back = new QToolButton(m_compactHeader);
     back->setIcon(Icons::icon(QStringLiteral("arrow_back"), 20, AppColors::of(this).textPrimary));
-    back->setToolTip(QStringLiteral("Back"));
+    back->setToolTip(appStrings()->fixSessionsPanelBack());
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { setCompactDetailShown(false); });
     m_compactTitle = new QLabel(m_compactHeader);
@@ -277,58 +265,9 @@ void FixSessionsPanel::layoutParts()
 
 // ---- Sessions ----
 
-QString FixSessionsPanel::groupLabel(const KTObject* group) const
-{
-    if (!group)
-        return {};
-    const auto kind = m_model->entityKind();
-    if (kind == FixSessionsModel::EntityKind::professor || kind == FixSessionsModel::EntityKind::room) {
-        const QString description = group->getDescription();
-        if (!description.isEmpty())
-            return description;
-    }
-    return group->getName();
-}
-
 QString FixSessionsPanel::sessionLabel(const Session& session) const
 {
-    if (isPlainMultiSession(session))
-        return QStringLiteral("MULTI");
-    const KTObject* lecture = m_model->lectureOfSession(session);
-    if (!lecture)
-        return appStrings()->fixSessionsPanelSessionLabel(session.id);
-    const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture);
-    if (MultiLectureSessionRenderer::isMultiLectureSession(session, groupLecture))
-        return {};  // the renderer writes the name and "MULTI"
-    QStringList lines;
-    const QString alias = lecture->getAlias().value_or(QString());
-    QString name = alias.trimmed().isEmpty() ? lecture->getName() : alias;
-    if (groupLecture && groupLecture->getCourseLectureID() == QStringLiteral("-11"))
-        name = appStrings()->sessionBreak();
-    else if (groupLecture && groupLecture->getCourseLectureID() == QStringLiteral("-10"))
-        name = appStrings()->sessionLunch();
-    lines << name;
-    const auto kind = m_model->entityKind();
-    if (kind != FixSessionsModel::EntityKind::studentGroup && groupLecture) {
-        const QString group = groupLabel(groupLecture->getGroup());
-        if (!group.isEmpty())
-            lines << group;
-    }
-    if (kind != FixSessionsModel::EntityKind::professor && groupLecture) {
-        std::vector<QString> names;
-        for (const Professor* professor : groupLecture->getProfessors())
-            names.push_back(professor->getName().isEmpty() ? QStringLiteral("Prof") : professor->getName());
-        if (!names.empty())
-            lines << joinedNames(names);
-    }
-    if (kind != FixSessionsModel::EntityKind::room) {
-        std::vector<QString> names;
-        for (const Room* room : session.getAssignedRooms())
-            names.push_back(room->getName());
-        if (!names.empty())
-            lines << joinedNames(names);
-    }
-    return lines.join(QLatin1Char('\n'));
+    return m_model->_getSessionLabel(session);
 }
 
 std::optional<QColor> FixSessionsPanel::sessionColorOverride(const Session& session) const
@@ -345,7 +284,7 @@ TimeTableBox* FixSessionsPanel::createSessionBox(Session& session, bool dragged,
     // The last drop is also drawn selected, so it stands out from lectures of similar colours.
     dragged = dragged || (color && !unplaced);
     const KTObject* entity = &m_model->schedulable();
-    if (isPlainMultiSession(session))
+    if (FixSessionsModel::isPlainMultiSession(session))
         return new MultiSessionBox(conflict, dragged, unplaced, static_cast<MultiSession&>(session));
     const KTObject* lecture = m_model->lectureOfSession(session);
     const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture);
@@ -509,11 +448,41 @@ void FixSessionsPanel::showSessionDetails(qint64 sessionId)
     Session* session = m_model->findShownSession(sessionId);
     if (!session)
         return;
+    std::unique_ptr<QDialog> dialog(buildSessionDetails(*session));
+    dialog->exec();
+}
+
+QDialog* FixSessionsPanel::buildSessionDetails(Session& shown)
+{
+    Session* session = &shown;
     const auto strings = appStrings();
-    QDialog dialog(this);
-    auto* column = new QVBoxLayout(&dialog);
+    auto* dialog = new QDialog(this);
+    auto* column = new QVBoxLayout(dialog);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    auto* multi = dynamic_cast<MultiSession*>(session);
+    const bool isMulti = multi && FixSessionsModel::isPlainMultiSession(*session);
+    // The title inside the dialog: window titles cannot hold the label's line breaks.
+    auto* title = new QWidget(dialog);
+    title->setObjectName(QStringLiteral("detailsTitle"));
+    auto* titleRow = new QHBoxLayout(title);
+    titleRow->setContentsMargins(0, 0, 0, 8);
+    titleRow->setSpacing(8);
+    QString titleText = sessionLabel(*session);
+    if (isMulti) {
+        auto* icon = new QLabel(title);
+        icon->setPixmap(Icons::pixmap(QStringLiteral("layers"), 20, AppColors::of(this).accent, devicePixelRatioF()));
+        titleRow->addWidget(icon);
+        titleText = strings->fixSessionsPanelMultiSessionTitle(multi->getNumChildSessions());
+    }
+    auto* titleLabel = new QLabel(titleText, title);
+    QFont titleFont = titleLabel->font();
+    titleFont.setPixelSize(18);
+    titleLabel->setFont(titleFont);
+    titleRow->addWidget(titleLabel, 1);
+    column->addWidget(title);
+    dialog->setWindowTitle(titleText.section(QLatin1Char('\n'), 0, 0));
     const auto line = [&](const QString& text, bool bold = false) {
-        auto* label = new QLabel(text, &dialog);
+        auto* label = new QLabel(text, dialog);
         if (bold) {
             QFont font = label->font();
             font.setBold(true);
@@ -523,23 +492,21 @@ void FixSessionsPanel::showSessionDetails(qint64 sessionId)
     };
     line(strings->fixSessionsPanelSessionId(session->id));
     line(strings->fixSessionsPanelSessionStatus(toString(session->getStatus())));
-    if (auto* multi = dynamic_cast<MultiSession*>(session); multi && isPlainMultiSession(*session)) {
-        dialog.setWindowTitle(strings->fixSessionsPanelMultiSessionTitle(multi->getNumChildSessions()));
+    if (isMulti) {
+        dialog->setMinimumWidth(400);
         if (session->day >= 0)
             line(strings->fixSessionsPanelDayHour(session->day, session->hour));
         line(strings->fixSessionsPanelDuration(session->getLength()));
         column->addSpacing(12);
+        auto* divider = new QFrame(dialog);
+        divider->setFrameShape(QFrame::HLine);
+        column->addWidget(divider);
+        column->addSpacing(4);
         line(strings->fixSessionsPanelSynchronizedLectures(), true);
-        for (Session* child : multi->getChildSessions(MultiSession::kEveryWeek)) {
-            const auto* lecture = dynamic_cast<const GroupLecture*>(child->getParentLecture());
-            if (!lecture)
-                continue;
-            line(lecture->getName(), true);
-            if (lecture->getGroup())
-                line(strings->fixSessionsPanelGroupLabel(lecture->getGroup()->getName()));
-        }
+        column->addSpacing(8);
+        for (Session* child : multi->getChildSessions(MultiSession::kEveryWeek))
+            column->addWidget(buildMultiSessionChildRow(*child, dialog));
     } else {
-        dialog.setWindowTitle(sessionLabel(*session).section(QLatin1Char('\n'), 0, 0));
         line(strings->fixSessionsPanelDayHour(session->day, session->hour));
         if (dynamic_cast<MeetingSession*>(session)) {
             column->addSpacing(16);
@@ -548,11 +515,75 @@ void FixSessionsPanel::showSessionDetails(qint64 sessionId)
                 line(QStringLiteral("- ") + professor->getName());
         }
     }
-    auto* buttons = new QDialogButtonBox(&dialog);
-    connect(buttons->addButton(strings->close(), QDialogButtonBox::AcceptRole), &QPushButton::clicked, &dialog,
+    auto* buttons = new QDialogButtonBox(dialog);
+    connect(buttons->addButton(strings->close(), QDialogButtonBox::AcceptRole), &QPushButton::clicked, dialog,
         &QDialog::accept);
     column->addWidget(buttons);
-    dialog.exec();
+    return dialog;
+}
+
+QWidget* FixSessionsPanel::buildMultiSessionChildRow(const Session& child, QWidget* parent) const
+{
+    const auto strings = appStrings();
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("childRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->setSpacing(0);
+    const KTObject* lecture = child.getParentLecture() ? child.getParentLecture() : child.getLecture();
+    const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture);
+    auto* square = new QLabel(row);
+    square->setObjectName(QStringLiteral("childColor"));
+    square->setFixedSize(10, 10);
+    const QColor color = groupLecture ? QColor(groupLecture->getColor()) : QColor(0xFF1E88E5);
+    square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(color.name()));
+    auto* squareBox = new QVBoxLayout;
+    squareBox->setContentsMargins(0, 4, 8, 0);
+    squareBox->addWidget(square);
+    squareBox->addStretch();
+    layout->addLayout(squareBox);
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(0);
+    const auto text = [&](const QString& value, bool bold) {
+        auto* label = new QLabel(value, row);
+        QFont font = label->font();
+        if (bold)
+            font.setBold(true);
+        else
+            font.setPixelSize(12);
+        label->setFont(font);
+        texts->addWidget(label);
+    };
+    if (lecture) {
+        const QString alias = lecture->getAlias().value_or(QString());
+        const QString name = alias.trimmed().isEmpty() ? lecture->getName() : alias;
+        if (!name.isEmpty())
+            text(name, true);
+    }
+    if (groupLecture) {
+        const QString group = groupLecture->getGroup() ? groupLecture->getGroup()->getName() : QString();
+        if (!group.isEmpty())
+            text(strings->fixSessionsPanelGroupLabel(group), false);
+        QStringList professors;
+        for (const Professor* professor : groupLecture->getProfessors())
+            professors << professor->getName();
+        if (!professors.isEmpty())
+            text(strings->fixSessionsPanelProfLabel(professors.join(QStringLiteral(", "))), false);
+        std::vector<Room*> rooms;
+        try {
+            rooms = child.getAssignedRooms();
+        } catch (const std::exception&) {
+            rooms = groupLecture->getRooms();
+        }
+        QStringList roomNames;
+        for (const Room* room : rooms)
+            roomNames << room->getName();
+        if (!roomNames.isEmpty())
+            text(strings->fixSessionsPanelRoomLabel(roomNames.join(QStringLiteral(", "))), false);
+    }
+    layout->addLayout(texts, 1);
+    return row;
 }
 
 QCoro::Task<> FixSessionsPanel::freeOrRemoveSessions()

@@ -21,6 +21,7 @@
 #include "kt01/fix_sessions/grid_layout.h"
 #include "kt01/ui/panels/base_panel.h"
 
+class QDialog;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -94,6 +95,10 @@ public:
     QMenu* buildContextMenu(Session& session);
     void showContextMenu(Session& session, QPoint globalPosition);
     void showSessionDetails(qint64 sessionId);
+    // The details dialog of the session, not yet shown: its id, status and place, and for a
+    // multi-session one row per synchronised lecture.
+    QDialog* buildSessionDetails(Session& session);
+    QWidget* buildMultiSessionChildRow(const Session& child, QWidget* parent) const;
     // The bulk actions of the source list; each waits for its dialogs.
     QCoro::Task<> freeOrRemoveSessions();
     QCoro::Task<> copyTimetableFrom();
@@ -107,7 +112,6 @@ private:
     void layoutParts();
     void showNotice(const QString& text);
     void handle(const EditOutcome& outcome);
-    QString groupLabel(const KTObject* group) const;
 
     std::unique_ptr<FixSessionsModel> m_model;
     double m_zoom = 1.0;

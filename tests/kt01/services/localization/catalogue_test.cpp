@@ -78,7 +78,7 @@ TEST(MessageIndex, ListsEveryKeyOnce)
         withValues += info.valueKinds.empty() ? 0 : 1;
         plurals += info.plural ? 1 : 0;
     }
-    EXPECT_EQ(keys.size(), 1111u);
+    EXPECT_EQ(keys.size(), 1112u);
     EXPECT_EQ(withValues, 241);
     EXPECT_EQ(plurals, 22);
 }
