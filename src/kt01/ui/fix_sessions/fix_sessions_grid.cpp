@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -12,9 +13,11 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTransform>
 
 #include "generated/messages.h"
 #include "kt01/objects/school.h"
@@ -27,8 +30,12 @@
 #include "kt01/ui/panels/panel_style.h"
 #include "kt01/ui/theme/app_colors.h"
 #include "kt01/ui/theme/icons.h"
+#include "kt01/ui/theme/material_icons.h"
+#include "kt01/ui/timetable/preferences_box.h"
 #include "kt01/ui/timetable/session_boxes.h"
+#include "kt01/ui/timetable/session_presentation_manager.h"
 #include "kt01/ui/timetable/time_table_grid_painter.h"
+#include "kt01/ui/timetable/wisher_time_table.h"
 
 namespace kt {
 
@@ -77,7 +84,10 @@ protected:
             painter.drawLine(cell.topLeft(), cell.bottomLeft());
             painter.drawLine(QPointF(cell.left(), cell.bottom() - 0.5), QPointF(cell.right(), cell.bottom() - 0.5));
             painter.setPen(colors.textPrimary);
-            painter.drawText(cell, Qt::AlignCenter, m_labels[day]);
+            // A narrow column shortens the name rather than letting it run into its neighbours.
+            const QString label =
+                painter.fontMetrics().elidedText(m_labels[day], Qt::ElideRight, static_cast<int>(m_columnWidth) - 4);
+            painter.drawText(cell, Qt::AlignCenter, label);
         }
     }
 
@@ -101,8 +111,11 @@ protected:
     {
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
+        // The fill keeps the margins plain; the rows start below the top margin.
+        painter.fillRect(rect(), colors.surface);
+        painter.translate(0, FixSessionsGrid::kLabelMargin);
         TimeColumnPainter(m_collection, m_pixelsPerMinute, colors.border, colors.textSecondary, m_gridStart)
-            .paint(painter, QSizeF(size()));
+            .paint(painter, QSizeF(width(), height() - 2 * FixSessionsGrid::kLabelMargin));
     }
 
 private:
@@ -164,30 +177,23 @@ private:
         }
     }
 
+    // The wishes of the dragged (else the pressed) session, in the colours of the wish grids.
     void paintWishes(QPainter& painter, TimeCollection& collection)
     {
         FixSessionsModel& model = m_panel.model();
         Session* session = model.draggingSession() ? model.draggingSession() : model.wishSession();
         if (!session)
             return;
-        CombinedWisher wisher(*session, &collection, &model.school());
-        for (int day = 0; day < collection.getDays(); ++day) {
-            for (int slot = 0; slot < collection.getNumSlots(day); ++slot) {
-                int wish = 0;
-                try {
-                    wish = wisher.getWish(day, slot);
-                } catch (const std::exception&) {
-                }
-                QColor fill;
-                if (wish == 1)
-                    fill = QColor(0xFF, 0xC1, 0x07, 70);
-                else if (wish == 2)
-                    fill = QColor(0xE5, 0x39, 0x35, 70);
-                else if (wish >= 3)
-                    fill = QColor(0x75, 0x75, 0x75, 70);
-                else
-                    fill = QColor(0x43, 0xA0, 0x47, 30);
-                painter.fillRect(slotRect(collection, day, slot), fill);
+        const CombinedWisher wisher(*session, &collection, &model.school());
+        const auto values = WisherTimeTable::wishValues(wisher, collection);
+        for (std::size_t day = 0; day < values.size(); ++day) {
+            for (std::size_t slot = 0; slot < values[day].size(); ++slot) {
+                const int value = values[day][slot];
+                const QRectF cell = slotRect(collection, static_cast<int>(day), static_cast<int>(slot));
+                painter.fillRect(cell, PreferencesBox::colorFor(value));
+                if (PreferencesBox::showsCross(value))
+                    drawMaterialIcon(
+                        painter, cell, session_visuals::kImpossibleCross, PreferencesBox::kCrossSize, Qt::white);
             }
         }
     }
@@ -297,13 +303,36 @@ GridSessionItem::GridSessionItem(
         FixSessionsModel& model = panel.model();
         std::vector<Session*> drawn = model.placedSessions();
         if (const auto tooltip = model._getCollisionTooltip(session, drawn, conflict))
-            setToolTip(*tooltip);
+            m_collisionText = *tooltip;
     }
 }
 
-void GridSessionItem::resizeEvent(QResizeEvent*)
+void GridSessionItem::enterEvent(QEnterEvent*)
 {
-    m_box->setGeometry(rect());
+    if (!m_collisionText.isEmpty())
+        m_panel.grid()->collisionTip()->showLater(m_collisionText, this);
+}
+
+void GridSessionItem::leaveEvent(QEvent*)
+{
+    m_panel.grid()->collisionTip()->dismiss(this);
+}
+
+void GridSessionItem::setSlotRect(const QRect& slotRect)
+{
+    m_slotRect = slotRect;
+    QMargins room;
+    if (m_tilted) {
+        // The turned box reaches beyond its slot; the item grows to hold all of it.
+        QTransform turn;
+        turn.rotateRadians(kTiltRadians);
+        const QRectF turned = turn.mapRect(QRectF(QPointF(), QSizeF(slotRect.size())));
+        const int across = static_cast<int>(std::ceil((turned.width() - slotRect.width()) / 2)) + 1;
+        const int down = static_cast<int>(std::ceil((turned.height() - slotRect.height()) / 2)) + 1;
+        room = QMargins(across, down, across, down);
+    }
+    setGeometry(slotRect.marginsAdded(room));
+    m_box->setGeometry(QRect(QPoint(room.left(), room.top()), slotRect.size()));
 }
 
 void GridSessionItem::paintEvent(QPaintEvent*)
@@ -316,7 +345,7 @@ void GridSessionItem::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(kTiltRadians * 180.0 / M_PI);
-    painter.drawPixmap(QPointF(-width() / 2.0, -height() / 2.0), picture);
+    painter.drawPixmap(QPointF(-m_slotRect.width() / 2.0, -m_slotRect.height() / 2.0), picture);
 }
 
 void GridSessionItem::mousePressEvent(QMouseEvent* event)
@@ -356,6 +385,63 @@ void GridSessionItem::contextMenuEvent(QContextMenuEvent* event)
         m_panel.showContextMenu(*session, event->globalPos());
 }
 
+// ---- The collision tooltip ----
+
+CollisionTip::CollisionTip(QWidget* owner)
+    : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setTextFormat(Qt::PlainText);
+    setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, Qt::white);
+    setPalette(colours);
+    m_delay.setSingleShot(true);
+    m_delay.setInterval(kDelayMs);
+    connect(&m_delay, &QTimer::timeout, this, [this] {
+        if (!m_anchor || !m_anchor->isVisible())
+            return;
+        adjustSize();
+        QPoint at = QCursor::pos() + QPoint(0, 20);
+        if (!m_anchor->rect().contains(m_anchor->mapFromGlobal(QCursor::pos())))
+            at = m_anchor->mapToGlobal(QPoint(0, m_anchor->height() + 4));
+        move(at);
+        show();
+    });
+}
+
+void CollisionTip::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, kBackgroundAlpha));
+    painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.end();
+    QLabel::paintEvent(event);
+}
+
+void CollisionTip::showLater(const QString& text, QWidget* anchor)
+{
+    hide();
+    setText(text);
+    m_anchor = anchor;
+    m_delay.start();
+}
+
+void CollisionTip::dismiss(QWidget* anchor)
+{
+    if (anchor && m_anchor != anchor)
+        return;
+    m_delay.stop();
+    m_anchor = nullptr;
+    hide();
+}
+
 // ---- The grid ----
 
 FixSessionsGrid::FixSessionsGrid(FixSessionsPanel& panel, QWidget* parent)
@@ -363,6 +449,7 @@ FixSessionsGrid::FixSessionsGrid(FixSessionsPanel& panel, QWidget* parent)
     , m_panel(panel)
 {
     m_corner = new QWidget(this);
+    m_tip = new CollisionTip(this);
     buildControls();
     const auto scroller = [this](Qt::ScrollBarPolicy policy) {
         auto* area = new QScrollArea(this);
@@ -471,27 +558,61 @@ void FixSessionsGrid::rebuild()
     m_compact->setStyleSheet(
         compact ? QStringLiteral("background: %1; border-radius: 5px;").arg(colors.accentSoft.name()) : QString());
 
-    m_corner->setGeometry(0, 0, px(C::kRulerWidth), px(C::kHeaderHeight));
-    m_headerScroll->setGeometry(px(C::kRulerWidth), 0, std::max(0, width() - px(C::kRulerWidth)), px(C::kHeaderHeight));
-    m_rulerScroll->setGeometry(
-        0, px(C::kHeaderHeight), px(C::kRulerWidth), std::max(0, height() - px(C::kHeaderHeight)));
-    m_bodyScroll->setGeometry(px(C::kRulerWidth), px(C::kHeaderHeight), std::max(0, width() - px(C::kRulerWidth)),
-        std::max(0, height() - px(C::kHeaderHeight)));
-
+    m_tip->dismiss();
     TimeCollection* collection = m_panel.model()._getTimeCollection();
     m_cells.clear();
     m_items.clear();
     if (!collection) {
         m_metrics = GridMetrics();
         m_dayLabels.clear();
+        layoutScrollers(false, false);
         return;
     }
-    const auto [spanEnd, spanStart] = m_panel.model()._gridSpanMinutes(collection);
-    m_metrics =
-        GridMetrics::compute(collection->getDays(), width(), height(), spanEnd, spanStart, zoom, m_panel.density());
+    layoutMetrics(*collection);
     buildHeader(*collection);
     buildRuler(*collection);
     buildBody(*collection);
+}
+
+void FixSessionsGrid::layoutMetrics(TimeCollection& collection)
+{
+    const auto [spanEnd, spanStart] = m_panel.model()._gridSpanMinutes(&collection);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_bodyScroll);
+    const double bodyWidth = std::max(0, width() - px(C::kRulerWidth));
+    const double bodyHeight = std::max(0, height() - px(C::kHeaderHeight));
+    // The rows leave room for the time labels centred on the first and last lines.
+    const double labelRoom = 2 * kLabelMargin;
+    const auto compute = [&](double gridWidth) {
+        return GridMetrics::compute(collection.getDays(), gridWidth, height() - labelRoom, spanEnd, spanStart,
+            m_panel.zoom(), m_panel.density());
+    };
+    m_metrics = compute(width());
+    // The scroll bars take room from the body: the columns are fitted to what is left beside a
+    // vertical bar, so a week that fits never scrolls sideways.
+    bool vertical = px(m_metrics.totalHeight + labelRoom) > bodyHeight;
+    if (vertical)
+        m_metrics = compute(width() - bar);
+    const bool horizontal = px(m_metrics.totalWidth) > bodyWidth - (vertical ? bar : 0);
+    if (horizontal && !vertical)
+        vertical = px(m_metrics.totalHeight + labelRoom) > bodyHeight - bar;
+    layoutScrollers(horizontal, vertical);
+}
+
+void FixSessionsGrid::layoutScrollers(bool horizontal, bool vertical)
+{
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_bodyScroll);
+    const int bodyWidth = std::max(0, width() - px(C::kRulerWidth));
+    const int bodyHeight = std::max(0, height() - px(C::kHeaderHeight));
+    m_bodyScroll->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_bodyScroll->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_corner->setGeometry(0, 0, px(C::kRulerWidth), px(C::kHeaderHeight));
+    // The header and the ruler end where the body's view ends, beside its scroll bars, so that
+    // following the body's offsets keeps them aligned up to the last column and row.
+    m_headerScroll->setGeometry(
+        px(C::kRulerWidth), 0, std::max(0, bodyWidth - (vertical ? bar : 0)), px(C::kHeaderHeight));
+    m_rulerScroll->setGeometry(
+        0, px(C::kHeaderHeight), px(C::kRulerWidth), std::max(0, bodyHeight - (horizontal ? bar : 0)));
+    m_bodyScroll->setGeometry(px(C::kRulerWidth), px(C::kHeaderHeight), bodyWidth, bodyHeight);
 }
 
 void FixSessionsGrid::buildHeader(TimeCollection& collection)
@@ -508,7 +629,7 @@ void FixSessionsGrid::buildHeader(TimeCollection& collection)
 void FixSessionsGrid::buildRuler(TimeCollection& collection)
 {
     auto* ruler = new TimeRuler(collection, m_metrics.pixelsPerMinute, m_metrics.gridStart);
-    ruler->setFixedSize(px(C::kRulerWidth), px(m_metrics.totalHeight));
+    ruler->setFixedSize(px(C::kRulerWidth), px(m_metrics.totalHeight) + 2 * kLabelMargin);
     delete m_rulerScroll->takeWidget();
     m_rulerScroll->setWidget(ruler);
 }
@@ -517,8 +638,11 @@ void FixSessionsGrid::buildBody(TimeCollection& collection)
 {
     const int horizontal = m_bodyScroll->horizontalScrollBar()->value();
     const int vertical = m_bodyScroll->verticalScrollBar()->value();
-    auto* body = new QWidget;
-    body->setFixedSize(px(m_metrics.totalWidth), px(m_metrics.totalHeight));
+    // The rows stand between two margins, level with the ruler's.
+    auto* frame = new QWidget;
+    frame->setFixedSize(px(m_metrics.totalWidth), px(m_metrics.totalHeight) + 2 * kLabelMargin);
+    auto* body = new QWidget(frame);
+    body->setGeometry(0, kLabelMargin, px(m_metrics.totalWidth), px(m_metrics.totalHeight));
     auto* background = new GridBackground(m_panel, m_metrics);
     background->setParent(body);
     background->setGeometry(body->rect());
@@ -529,7 +653,7 @@ void FixSessionsGrid::buildBody(TimeCollection& collection)
         old->hide();
         old->deleteLater();
     }
-    m_bodyScroll->setWidget(body);
+    m_bodyScroll->setWidget(frame);
     m_bodyContent = body;
     m_bodyScroll->horizontalScrollBar()->setValue(horizontal);
     m_bodyScroll->verticalScrollBar()->setValue(vertical);
@@ -612,7 +736,8 @@ void FixSessionsGrid::placeSessions(QWidget* body)
             if (height <= 0)
                 continue;
             auto* item = new GridSessionItem(m_panel, *session, flag, overlapFound, body);
-            item->setGeometry(px(session->day * m_metrics.columnWidth), px(top), px(m_metrics.columnWidth), px(height));
+            item->setSlotRect(
+                QRect(px(session->day * m_metrics.columnWidth), px(top), px(m_metrics.columnWidth), px(height)));
             if (model.draggingSession())
                 item->setAttribute(Qt::WA_TransparentForMouseEvents);
             segments.push_back({item, session->day, run.firstSlot, run.firstSlot + run.slotCount, flag});

@@ -6,13 +6,15 @@
 
 #include <vector>
 
+#include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include "kt01/fix_sessions/grid_layout.h"
 
-class QLabel;
 class QToolButton;
 
 namespace kt {
@@ -49,6 +51,31 @@ private:
     qint64 m_hoveringId = 0;
 };
 
+// The tooltip of a box in conflict: white text on a dark rounded card, shown after the pointer
+// has rested on the box for a moment and hidden when it leaves.
+class CollisionTip : public QLabel {
+    Q_OBJECT
+public:
+    static constexpr int kDelayMs = 400;
+    static constexpr int kPadding = 8;
+    static constexpr int kCornerRadius = 6;
+    static constexpr int kBackgroundAlpha = 0xDD;
+
+    explicit CollisionTip(QWidget* owner);
+    // Shows the text beside the anchor once the delay has passed, unless dismissed before.
+    void showLater(const QString& text, QWidget* anchor);
+    // Hides the tip; with an anchor, only when it was shown for that anchor.
+    void dismiss(QWidget* anchor = nullptr);
+    bool isPending() const { return m_delay.isActive(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QTimer m_delay;
+    QPointer<QWidget> m_anchor;
+};
+
 // One drawn segment of a session: the box, tilted when it is in conflict, pressable, with a
 // menu, and draggable when the session is pinned.
 class GridSessionItem : public QWidget {
@@ -60,11 +87,18 @@ public:
     qint64 sessionId() const { return m_sessionId; }
     bool isTilted() const { return m_tilted; }
     bool isDraggable() const { return m_draggable; }
+    // Places the item over its slot rectangle (in the body's coordinates); a tilted item is
+    // larger, so that the turned box is drawn whole.
+    void setSlotRect(const QRect& slotRect);
+    QRect slotRect() const { return m_slotRect; }
+    // The collision tooltip's text; empty when the box is in no conflict.
+    QString collisionText() const { return m_collisionText; }
     QWidget* box() const { return m_box; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -76,6 +110,8 @@ private:
     bool m_tilted;
     bool m_overlap;
     bool m_draggable;
+    QString m_collisionText;
+    QRect m_slotRect;
     QWidget* m_box = nullptr;
     QPoint m_pressPosition;
     bool m_pressed = false;
@@ -84,6 +120,10 @@ private:
 class FixSessionsGrid : public QWidget {
     Q_OBJECT
 public:
+    // Room above the first and below the last row of the ruler and the body, so a time label
+    // centred on the top or bottom line is drawn whole.
+    static constexpr int kLabelMargin = 8;
+
     explicit FixSessionsGrid(FixSessionsPanel& panel, QWidget* parent = nullptr);
 
     // Rebuilds everything against the current size and the panel's lists.
@@ -102,8 +142,11 @@ public:
     QToolButton* compactButton() const { return m_compact; }
     QLabel* zoomLabel() const { return m_zoomText; }
     QScrollArea* body() const { return m_bodyScroll; }
+    // The rows of the body (the scrolled widget adds the label margins around them).
+    QWidget* bodyContent() const { return m_bodyContent; }
     QScrollArea* header() const { return m_headerScroll; }
     QScrollArea* ruler() const { return m_rulerScroll; }
+    CollisionTip* collisionTip() const { return m_tip; }
     // The pointer-down of a double-click test on an overlapping box.
     void tapOverlapping(Session& session);
 
@@ -112,6 +155,10 @@ protected:
 
 private:
     void buildControls();
+    // The metrics for the current size, with the columns fitted beside a vertical scroll bar
+    // when the rows need one; places the scroll areas accordingly.
+    void layoutMetrics(TimeCollection& collection);
+    void layoutScrollers(bool horizontal, bool vertical);
     void buildHeader(TimeCollection& collection);
     void buildRuler(TimeCollection& collection);
     void buildBody(TimeCollection& collection);
@@ -124,6 +171,7 @@ private:
     std::vector<DropCell*> m_cells;
     std::vector<GridSessionItem*> m_items;
     QWidget* m_corner = nullptr;
+    CollisionTip* m_tip = nullptr;
     QToolButton* m_comfortable = nullptr;
     QToolButton* m_compact = nullptr;
     QToolButton* m_zoomOut = nullptr;

@@ -1,19 +1,30 @@
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEnterEvent>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QTransform>
 #include <gtest/gtest.h>
 
 #include "kt01/fix_sessions/fix_sessions_fixture.h"
 #include "kt01/objects/diversification_kinds.h"
+#include "kt01/objects/sessions/multi_session.h"
+#include "kt01/time/wisher.h"
 #include "kt01/ui/fix_sessions/fix_sessions_band.h"
 #include "kt01/ui/fix_sessions/fix_sessions_grid.h"
 #include "kt01/ui/panels/panel_factory.h"
+#include "kt01/ui/theme/app_colors.h"
+#include "kt01/ui/timetable/preferences_box.h"
+#include "kt01/ui/timetable/timetable_geometry.h"
 #include "kt01/ui/ui_test_support.h"
 
 namespace kt::test {
@@ -165,8 +176,17 @@ TEST_F(FixSessionsPanelTest, AFreeSessionInConflictIsTiltedAndAFixedOneIsNot)
     GridSessionItem* upright = panel->grid()->itemsOf(fixed.id).front();
     EXPECT_TRUE(tilted->isTilted());
     EXPECT_FALSE(upright->isTilted());
-    EXPECT_TRUE(upright->toolTip().startsWith(QStringLiteral("Overlapping sessions:")));
+    EXPECT_TRUE(upright->collisionText().startsWith(QStringLiteral("Overlapping sessions:")));
     EXPECT_TRUE(upright->isDraggable());
+    // Both stand on the same slot; the tilted one is large enough to draw its turned box whole.
+    EXPECT_EQ(upright->geometry(), upright->slotRect());
+    EXPECT_EQ(tilted->slotRect(), upright->slotRect());
+    const QRectF slot(tilted->slotRect());
+    QTransform turn;
+    turn.translate(slot.center().x(), slot.center().y());
+    turn.rotateRadians(GridSessionItem::kTiltRadians);
+    turn.translate(-slot.center().x(), -slot.center().y());
+    EXPECT_TRUE(QRectF(tilted->geometry()).contains(turn.mapRect(slot)));
     place(free, 0, 1, SessionStatus::free);
     panel->model()._loadData();
     panel->rebuildNow();
@@ -308,6 +328,154 @@ TEST_F(FixSessionsPanelTest, TheFactoryBuildsThePanel)
     FixSessionsPanel::registerWithFactory();
     EXPECT_TRUE(PanelFactory::hasBuilder(QStringLiteral("FixSessionsPanel")));
     PanelFactory::registerBuilder(QStringLiteral("FixSessionsPanel"), {});
+}
+
+TEST_F(FixSessionsPanelTest, AWeekThatFitsNeverScrollsSidewaysAndItsTimeLabelsAreWhole)
+{
+    // 700 - 240 - 1 pixels of grid are too few for 480 minutes at 1.5 px/min: the rows scroll.
+    auto panel = panelFor(*groupA, {1000, 700});
+    FixSessionsGrid& grid = *panel->grid();
+    QScrollBar* sideways = grid.body()->horizontalScrollBar();
+    ASSERT_TRUE(grid.body()->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(sideways->isVisible());
+    EXPECT_EQ(sideways->maximum(), 0);
+    EXPECT_LE(grid.body()->widget()->width(), grid.body()->viewport()->width());
+    // The ruler's view is as high as the body's: at the last row both have scrolled equally.
+    EXPECT_EQ(grid.ruler()->viewport()->height(), grid.body()->viewport()->height());
+    grid.body()->verticalScrollBar()->setValue(grid.body()->verticalScrollBar()->maximum());
+    EXPECT_EQ(grid.ruler()->verticalScrollBar()->value(), grid.body()->verticalScrollBar()->value());
+
+    // Every time label, centred on its line, lies inside the ruler, the first and last included.
+    const QWidget& ruler = *grid.ruler()->widget();
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(10);
+    const double half = QFontMetricsF(mono).height() / 2;
+    const auto rows = TimeTableGeometry::timeColumnRows(
+        *panel->model().timeCollection(), grid.metrics().pixelsPerMinute, grid.metrics().gridStart);
+    ASSERT_FALSE(rows.empty());
+    for (const auto& row : {rows.front(), rows.back(), TimeTableGeometry::Row{0, QStringLiteral("8:00")}}) {
+        SCOPED_TRACE(row.label.toStdString());
+        EXPECT_GE(row.y + FixSessionsGrid::kLabelMargin - half, 0);
+        EXPECT_LE(row.y + FixSessionsGrid::kLabelMargin + half, ruler.height());
+    }
+    // The body's rows start level with the ruler's.
+    EXPECT_EQ(grid.bodyContent()->y(), FixSessionsGrid::kLabelMargin);
+
+    // A panel high enough for the whole day scrolls in neither direction.
+    auto tall = panelFor(*groupA, {1000, 1300});
+    EXPECT_FALSE(tall->grid()->body()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(tall->grid()->body()->verticalScrollBar()->isVisible());
+}
+
+TEST_F(FixSessionsPanelTest, PressingASessionShadesTheGridWithItsWishes)
+{
+    ada->getWisher()->setWish(1, 2, WishValue::impossible);
+    Session& maths0 = *sessionOf(*groupA, *maths, 0);
+    place(maths0, 0, 0, SessionStatus::fixed);
+    auto panel = panelFor(*groupA, {1000, 1300});
+    FixSessionsGrid& grid = *panel->grid();
+    // A point inside the cell, clear of its lines and of the cross in its middle.
+    const auto shadeAt = [&](int day, int slot) {
+        const DropCell* cell = grid.cellAt(day, slot);
+        return grid.bodyContent()->grab().toImage().pixelColor(cell->geometry().topLeft() + QPoint(4, 4));
+    };
+    const QColor surface = AppColors::of(grid.bodyContent()).surface;
+    const auto over = [&](const QColor& shade) {
+        const double a = shade.alphaF();
+        return QColor::fromRgbF(surface.redF() * (1 - a) + shade.redF() * a,
+            surface.greenF() * (1 - a) + shade.greenF() * a, surface.blueF() * (1 - a) + shade.blueF() * a);
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+            && std::abs(a.blue() - b.blue()) <= 2;
+    };
+    EXPECT_TRUE(near(shadeAt(1, 2), surface));
+
+    panel->pressSession(maths0.id);
+    EXPECT_TRUE(near(shadeAt(1, 2), over(PreferencesBox::colorFor(WishValue::impossible))));
+    EXPECT_TRUE(near(shadeAt(1, 3), over(PreferencesBox::colorFor(0))));
+
+    panel->releaseSession();
+    EXPECT_TRUE(near(shadeAt(1, 2), surface));
+}
+
+TEST_F(FixSessionsPanelTest, ABoxInConflictShowsItsCollisionTipAfterAMoment)
+{
+    Session& maths0 = *sessionOf(*groupA, *maths, 0);
+    Session& physics0 = *sessionOf(*groupA, *physics, 0);
+    place(maths0, 0, 1, SessionStatus::free);
+    place(physics0, 0, 1, SessionStatus::free);
+    auto panel = panelFor(*groupA);
+    FixSessionsGrid& grid = *panel->grid();
+    ASSERT_FALSE(grid.itemsOf(maths0.id).empty());
+    GridSessionItem* item = grid.itemsOf(maths0.id).front();
+    const auto expected = panel->model()._getCollisionTooltip(maths0, panel->model().placedSessions(), true);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(item->collisionText(), *expected);
+    EXPECT_TRUE(item->toolTip().isEmpty());  // not the toolkit's own tooltip and delay
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), item->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(item, &enter);
+    CollisionTip& tip = *grid.collisionTip();
+    EXPECT_TRUE(tip.isPending());
+    EXPECT_FALSE(tip.isVisible());
+    QTRY_VERIFY(tip.isVisible());
+    EXPECT_EQ(tip.text(), *expected);
+    // White text on a dark card.
+    const QImage card = tip.grab().toImage();
+    const QColor edge = card.pixelColor(3, card.height() / 2);
+    EXPECT_EQ(edge.alpha(), CollisionTip::kBackgroundAlpha);
+    EXPECT_LT(edge.value(), 10);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(item, &leave);
+    EXPECT_FALSE(tip.isVisible());
+}
+
+TEST_F(FixSessionsPanelTest, TheDetailsOfAMultiSessionListEverySynchronisedLecture)
+{
+    GroupLecture* mathsA = lectureOf(*groupA, *maths);
+    mathsA->addRoomID(QString::number(r1->id));
+    auto created = std::make_unique<MultiSession>();
+    created->setTimeCollection(week);
+    auto* multi = static_cast<MultiSession*>(school->addSession(std::move(created)));
+    ASSERT_TRUE(school->moveToMultiSession(*multi, *sessionOf(*groupA, *maths, 0)));
+    ASSERT_TRUE(school->moveToMultiSession(*multi, *sessionOf(*groupB, *physics, 0)));
+    place(*multi, 1, 2, SessionStatus::fixed);
+    auto panel = panelFor(*groupA);
+
+    std::unique_ptr<QDialog> dialog(panel->buildSessionDetails(*multi));
+    QStringList lines;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            lines << label->text();
+    }
+    EXPECT_TRUE(lines.contains(QStringLiteral("Day: 1, Hour: 2")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Synchronized Lectures:")));
+    const auto rows = dialog->findChildren<QWidget*>(QStringLiteral("childRow"));
+    ASSERT_EQ(rows.size(), 2);
+    const auto rowLines = [](const QWidget* row) {
+        QStringList texts;
+        for (const QLabel* label : row->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty())
+                texts << label->text();
+        }
+        return texts;
+    };
+    EXPECT_EQ(rowLines(rows[0]),
+        (QStringList{QStringLiteral("Maths"), QStringLiteral("Group: A"), QStringLiteral("Prof: Ada"),
+            QStringLiteral("Room: R1")}));
+    EXPECT_EQ(rowLines(rows[1]), (QStringList{QStringLiteral("Physics"), QStringLiteral("Group: B")}));
+    const QLabel* square = rows[0]->findChild<QLabel*>(QStringLiteral("childColor"));
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->size(), QSize(10, 10));
+    EXPECT_TRUE(square->styleSheet().contains(QColor(mathsA->getColor()).name()));
+
+    // A single session's dialog has no rows and a title of its own label.
+    Session& maths1 = *sessionOf(*groupA, *maths, 1);
+    std::unique_ptr<QDialog> single(panel->buildSessionDetails(maths1));
+    EXPECT_TRUE(single->findChildren<QWidget*>(QStringLiteral("childRow")).isEmpty());
+    EXPECT_EQ(single->windowTitle(), QStringLiteral("Maths"));
 }
 
 // ---- Pictures for people to look at ----
