@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -227,7 +229,15 @@ void SessionChip::mouseMoveEvent(QMouseEvent* event)
     if (!(event->buttons() & Qt::LeftButton)
         || (event->pos() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
         return;
-    m_panel.startDrag(m_sessionId, this, grab(), m_pressPosition);
+    // The chip stays in its place, faded, while it is carried.
+    QPointer<SessionChip> self(this);
+    auto* faded = new QGraphicsOpacityEffect(this);
+    faded->setOpacity(0.5);
+    const QPixmap image = grab();
+    setGraphicsEffect(faded);
+    m_panel.startDrag(m_sessionId, this, image, m_pressPosition);
+    if (self)
+        setGraphicsEffect(nullptr);
 }
 
 // ---- Unplaced box ----
