@@ -9,12 +9,20 @@
 
 namespace kt {
 
-void drawGridText(QPainter& painter, const QString& text, QPointF point, const QColor& color, GridText flags)
+namespace {
+
+QFont gridFont(QFont font, bool mono)
 {
-    QFont font = flags.mono ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : painter.font();
+    if (mono)
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(10);
-    if (flags.mono)
+    if (mono)
         font.setWeight(QFont::Medium);
+    return font;
+}
+
+QRectF gridTextRect(const QFont& font, const QString& text, QPointF point, GridText flags)
+{
     const QFontMetricsF metrics(font);
     const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
     if (flags.alignVerticalCenter)
@@ -23,18 +31,38 @@ void drawGridText(QPainter& painter, const QString& text, QPointF point, const Q
         point.rx() -= size.width();
     else if (flags.alignCenter)
         point.rx() -= size.width() / 2;
+    return {point, size};
+}
+
+void drawText(QPainter& painter, const QFont& font, const QString& text, const QRectF& rect, const QColor& color)
+{
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(QRectF(point, size), Qt::AlignLeft | Qt::AlignTop, text);
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, text);
     painter.restore();
 }
 
-namespace {
+// The time of each row, right-aligned at labelRight and centred on its line within the height.
+std::vector<GridLabel> rowLabels(const std::vector<TimeTableGeometry::Row>& rows, double labelRight, double height)
+{
+    const QFont font = gridFont(QFont(), true);
+    std::vector<GridLabel> labels;
+    for (const auto& row : rows) {
+        QRectF rect = gridTextRect(
+            font, row.label, {labelRight, row.y}, {.alignRight = true, .alignVerticalCenter = true, .mono = true});
+        if (rect.bottom() > height)
+            rect.moveBottom(height);
+        if (rect.top() < 0)
+            rect.moveTop(0);
+        labels.push_back({row.label, rect});
+    }
+    return labels;
+}
 
-// A line across the top, one across at each row and the row's time right-aligned at labelRight.
-void paintRows(QPainter& painter, const std::vector<TimeTableGeometry::Row>& rows, double width, double labelRight,
-    const QColor& lineColor, const QColor& labelColor)
+// A line across the top, one across at each row, and the rows' labels.
+void paintRows(QPainter& painter, const std::vector<TimeTableGeometry::Row>& rows, const std::vector<GridLabel>& labels,
+    double width, const QColor& lineColor, const QColor& labelColor)
 {
     painter.save();
     painter.setPen(QPen(lineColor, 1));
@@ -42,12 +70,18 @@ void paintRows(QPainter& painter, const std::vector<TimeTableGeometry::Row>& row
     for (const auto& row : rows)
         painter.drawLine(QLineF(0, row.y, width, row.y));
     painter.restore();
-    for (const auto& row : rows)
-        drawGridText(painter, row.label, {labelRight, row.y}, labelColor,
-            {.alignRight = true, .alignVerticalCenter = true, .mono = true});
+    const QFont font = gridFont(QFont(), true);
+    for (const GridLabel& label : labels)
+        drawText(painter, font, label.text, label.rect, labelColor);
 }
 
 }  // namespace
+
+void drawGridText(QPainter& painter, const QString& text, QPointF point, const QColor& color, GridText flags)
+{
+    const QFont font = gridFont(painter.font(), flags.mono);
+    drawText(painter, font, text, gridTextRect(font, text, point, flags), color);
+}
 
 TimeTableGridPainter::TimeTableGridPainter(
     const TimeCollection& collection, double dayWidth, double hourHeight, QColor lineColor, QColor labelColor)
@@ -66,8 +100,13 @@ void TimeTableGridPainter::paint(QPainter& painter, const QSizeF& size) const
     for (int day = 0; day <= m_collection->getDays(); ++day)
         painter.drawLine(QLineF(day * m_dayWidth, 0, day * m_dayWidth, size.height()));
     painter.restore();
-    paintRows(painter, TimeTableGeometry::gridRows(*m_collection, m_hourHeight), size.width(), -kLabelGap, m_lineColor,
-        m_labelColor);
+    paintRows(painter, TimeTableGeometry::gridRows(*m_collection, m_hourHeight), labels(size), size.width(),
+        m_lineColor, m_labelColor);
+}
+
+std::vector<GridLabel> TimeTableGridPainter::labels(const QSizeF& size) const
+{
+    return rowLabels(TimeTableGeometry::gridRows(*m_collection, m_hourHeight), -kLabelGap, size.height());
 }
 
 TimeColumnPainter::TimeColumnPainter(
@@ -86,8 +125,14 @@ void TimeColumnPainter::paint(QPainter& painter, const QSizeF& size) const
     painter.setPen(QPen(m_lineColor, 1));
     painter.drawLine(QLineF(size.width(), 0, size.width(), size.height()));
     painter.restore();
-    paintRows(painter, TimeTableGeometry::timeColumnRows(*m_collection, m_pixelsPerMinute, m_startMinute), size.width(),
-        kLabelRight, m_lineColor, m_labelColor);
+    paintRows(painter, TimeTableGeometry::timeColumnRows(*m_collection, m_pixelsPerMinute, m_startMinute), labels(size),
+        size.width(), m_lineColor, m_labelColor);
+}
+
+std::vector<GridLabel> TimeColumnPainter::labels(const QSizeF& size) const
+{
+    return rowLabels(
+        TimeTableGeometry::timeColumnRows(*m_collection, m_pixelsPerMinute, m_startMinute), kLabelRight, size.height());
 }
 
 bool TimeColumnPainter::shouldRepaint(const TimeColumnPainter& previous) const

@@ -3,8 +3,11 @@
 // column says when its inputs changed so its owner repaints only then.
 #pragma once
 
+#include <vector>
+
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -24,6 +27,14 @@ struct GridText {
 };
 void drawGridText(QPainter& painter, const QString& text, QPointF point, const QColor& color, GridText flags);
 
+// A time written at a row line and the rectangle it is drawn in. The rectangle is centred on
+// the line, but never leaves the canvas at the top or the bottom: the time at the first or the
+// last line of a column would otherwise be cut in half.
+struct GridLabel {
+    QString text;
+    QRectF rect;
+};
+
 class TimeTableGridPainter {
 public:
     static constexpr double kLabelGap = 8;
@@ -34,6 +45,7 @@ public:
     // Vertical lines at every day boundary, a line at the top and one at the end of each of day 0's
     // slots, with the end time right-aligned 8 px left of the grid.
     void paint(QPainter& painter, const QSizeF& size) const;
+    std::vector<GridLabel> labels(const QSizeF& size) const;
     // The grid is rebuilt with its widget and always repaints.
     bool shouldRepaint(const TimeTableGridPainter&) const { return true; }
 
@@ -56,6 +68,7 @@ public:
     // A line down the right edge, one across the top and one at each end of day 0's slots with
     // that end time beside it.
     void paint(QPainter& painter, const QSizeF& size) const;
+    std::vector<GridLabel> labels(const QSizeF& size) const;
     // True when a scale, colour, start minute or the collection (by identity) differs.
     bool shouldRepaint(const TimeColumnPainter& previous) const;
 

@@ -165,5 +165,59 @@ TEST(TimeColumnPainter, LabelsEndAt64AndLinesCrossTheColumn)
     EXPECT_FALSE(inkPastEnd);
 }
 
+// A column whose top line is 9:00 and whose bottom line is 11:00: both times are written whole,
+// inside the column, and the time between them stays centred on its line.
+TEST(TimeColumnPainter, TimesAtTheTopAndBottomLinesStayInsideTheColumn)
+{
+    const auto collection = week(1, 3, 60);
+    const TimeColumnPainter column(*collection, 1, Qt::red, Qt::blue, 9 * 60);
+    const auto labels = column.labels(QSizeF(72, 120));
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(labels[0].text, QStringLiteral("9:00"));
+    EXPECT_EQ(labels[0].rect.top(), 0);
+    EXPECT_EQ(labels[1].rect.center().y(), 60);
+    EXPECT_EQ(labels[2].text, QStringLiteral("11:00"));
+    EXPECT_EQ(labels[2].rect.bottom(), 120);
+    for (const GridLabel& label : labels)
+        EXPECT_EQ(label.rect.right(), TimeColumnPainter::kLabelRight) << label.text.toStdString();
+
+    // Painted 20 px down an image taller than the column: no ink above or below it, and ink
+    // next to both ends.
+    QImage image(73, 160, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(0, 20);
+    column.paint(painter, QSizeF(72, 120));
+    painter.end();
+    const auto inkRows = [&](int from, int to) {
+        int rows = 0;
+        for (int y = from; y < to; ++y) {
+            for (int x = 0; x < 66; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (pixel != qRgb(255, 255, 255) && pixel != qRgb(255, 0, 0)) {
+                    ++rows;
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    EXPECT_EQ(inkRows(0, 20), 0);
+    EXPECT_EQ(inkRows(140, 160), 0);
+    EXPECT_GT(inkRows(20, 34), 3);
+    EXPECT_GT(inkRows(126, 140), 3);
+}
+
+TEST(TimeTableGridPainter, TheLastTimeOfTheWeekStaysAboveTheBottom)
+{
+    const auto collection = week(5, 8, 60);
+    const auto labels = TimeTableGridPainter(*collection, 150, 60, Qt::red, Qt::blue).labels(QSizeF(750, 480));
+    ASSERT_EQ(labels.size(), 8u);
+    EXPECT_EQ(labels.back().text, QStringLiteral("16:00"));
+    EXPECT_EQ(labels.back().rect.bottom(), 480);
+    EXPECT_EQ(labels.front().rect.center().y(), 60);
+    EXPECT_EQ(labels.front().rect.right(), -TimeTableGridPainter::kLabelGap);
+}
+
 }  // namespace
 }  // namespace kt::test
