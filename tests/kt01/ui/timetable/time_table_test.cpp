@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollBar>
@@ -77,6 +78,32 @@ TEST_F(TimeTableTest, ScrollsSidewaysWhenNarrowerThanTheWeek)
     table.resize(400, 520);
     table.show();
     EXPECT_GT(table.horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(TimeTableTest, AWeekThatFitsHasNothingToScroll)
+{
+    // At its own size hint, alone and beside a time column in a layout.
+    TimeTable table(*school->getTimeCollection(), {}, 60, 150);
+    table.resize(table.sizeHint());
+    table.show();
+    QApplication::processEvents();
+    EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0) << table.viewport()->width();
+    EXPECT_FALSE(table.horizontalScrollBar()->isVisible());
+
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(0);
+    auto* column = new QWidget;
+    column->setFixedWidth(72);
+    layout->addWidget(column);
+    auto* placed = new TimeTable(*school->getTimeCollection(), {}, 60, 150);
+    layout->addWidget(placed);
+    row.resize(row.sizeHint());
+    row.show();
+    QApplication::processEvents();
+    EXPECT_EQ(placed->horizontalScrollBar()->maximum(), 0) << placed->viewport()->width();
+    EXPECT_FALSE(placed->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(TimeTableTest, WishGridShowsOneBoxPerSlotAndAFailedWishAsGood)
@@ -188,6 +215,9 @@ TEST_F(TimeTableTest, ScreenshotOfAWeekWithEveryKindOfBox)
         layout->addWidget(table);
         root.resize(root.sizeHint());
         root.show();
+        // The scroll bar hides once the area's final width is known, after the queued events.
+        QApplication::processEvents();
+        EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
         const QImage shot = root.grab().toImage();
         const QString name =
             dark ? QStringLiteral("timetable_week_dark.png") : QStringLiteral("timetable_week_light.png");
