@@ -63,6 +63,7 @@ QCoro::Task<> openAsNewDocument(WelcomeWorkspace& workspace, std::unique_ptr<Sch
 {
     DataEnvironment* document =
         co_await workspace.createDataEnvironment(WelcomeScreen::newDocumentPath(), std::move(school));
+    ErrorLogger::logDebug(kContext, QStringLiteral("Creating document window"));
     co_await workspace.createDocumentWindow(document, true);
 }
 

@@ -280,8 +280,19 @@ TEST(WelcomeScreenTest, NewDocumentGetsAnUntitledTemporaryPath)
     ScopedClock installed(clock);
     FakeWorkspace workspace;
     ScriptedDialogs script;
+    test::ConsoleCapture console;
     WelcomeScreen screen(workspace, script.dialogs());
     QCoro::waitFor(screen.createNewDocument());
+    const QStringList steps{"[WelcomeScreen] Debug: Creating new document",
+        "[WelcomeScreen] Debug: Creating data environment with school: ",
+        "[WelcomeScreen] Debug: Creating document window",
+        "[WelcomeScreen] Debug: Document window created successfully"};
+    qsizetype previous = -1;
+    for (const QString& step : steps) {
+        const qsizetype at = console.lines().indexOf(step);
+        EXPECT_GT(at, previous) << step.toStdString();
+        previous = at;
+    }
     ASSERT_EQ(workspace.documents.size(), 1u);
     DataEnvironment& document = *workspace.documents[0];
     EXPECT_TRUE(document.isTemporaryFilePath());
