@@ -14,9 +14,11 @@ namespace Icons {
 
 namespace {
 
-constexpr std::array kOtherNames{"add_circle_outline", "assignment_ind", "auto_awesome", "check",
-    "check_circle_outline", "chevron_left", "close", "description", "error_outline", "event", "folder_open", "groups",
-    "info_outline", "meeting_room", "note_add", "person", "restore", "school", "warning_amber"};
+constexpr std::array kOtherNames{"account_balance", "add_circle_outline", "assignment_ind", "auto_awesome", "book",
+    "call_split", "category", "check", "check_circle_outline", "chevron_left", "class", "close", "description",
+    "domain", "error_outline", "event", "event_note", "folder_open", "group", "groups", "info_outline", "label",
+    "library_books", "meeting_room", "menu_book", "note_add", "pending_actions", "people", "person", "restore",
+    "school", "style", "unfold_less", "unfold_more", "visibility", "visibility_off", "warning_amber"};
 
 }  // namespace
 

@@ -114,9 +114,47 @@ QVariant SchoolTreeModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(reinterpret_cast<quintptr>(node->entity));
     case IndentRole:
         return node->indent;
+    case IconNameRole:
+        return iconNameFor(*node);
     default:
         return {};
     }
+}
+
+QString SchoolTreeModel::iconNameFor(const SchoolTreeNode& node)
+{
+    if (node.diversification)
+        return QStringLiteral("call_split");
+    if (node.multi)
+        return QStringLiteral("library_books");
+    static const std::pair<const char*, const char*> kIcons[] = {
+        {"school", "account_balance"},
+        {"courses", "school"},
+        {"course", "class"},
+        {"groups", "groups"},
+        {"group", "group"},
+        {"lectures", "menu_book"},
+        {"group_lecture", "book"},
+        {"group_sub_lecture", "book"},
+        {"course_lecture", "book"},
+        {"course_multi_lecture", "library_books"},
+        {"professors", "people"},
+        {"professor", "person"},
+        {"rooms", "domain"},
+        {"room", "meeting_room"},
+        {"roomCategories", "category"},
+        {"roomCategory", "style"},
+        {"meetings", "event"},
+        {"meeting", "event_note"},
+    };
+    // A diversification topic row reports nothing and shows a tag.
+    if (node.nodeString.isEmpty())
+        return QStringLiteral("label");
+    for (const auto& [nodeString, icon] : kIcons) {
+        if (node.nodeString == QLatin1String(nodeString))
+            return QString::fromLatin1(icon);
+    }
+    return {};
 }
 
 Qt::ItemFlags SchoolTreeModel::flags(const QModelIndex& index) const

@@ -23,6 +23,7 @@ public:
         ExpansionKeyRole,
         EntityRole,  // the KTObject* as a quintptr
         IndentRole,
+        IconNameRole,  // the name of the row kind's icon in the icon font
     };
 
     SchoolTreeModel(School& school, const S& strings, QObject* parent = nullptr);
@@ -34,6 +35,8 @@ public:
     void rebuild();
 
     const SchoolTreeNode* nodeAt(const QModelIndex& index) const;
+    // The icon of the row's kind; diversification groups and multi-lectures have their own.
+    static QString iconNameFor(const SchoolTreeNode& node);
     // The first row, depth first, with the node string and id; invalid when there is none.
     QModelIndex find(const QString& nodeString, const QString& id) const;
     // The row that expands with the key; invalid when none.

@@ -1,31 +1,120 @@
 #include "kt01/ui/tree/school_tree_view.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QLabel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "generated/messages.h"
+#include "kt01/objects/course.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/ui/theme/app_colors.h"
+#include "kt01/ui/theme/icons.h"
 #include "kt01/ui/tree/school_tree_model.h"
 #include "kt01/utils/console.h"
 
 namespace kt {
 namespace {
 
-QToolButton* headerButton(const QString& text, const QString& tooltip, QWidget* parent)
+constexpr int kHeaderIconSize = 18;
+constexpr int kRowIconSize = 16;
+constexpr int kSelectionBarWidth = 3;
+
+QToolButton* headerButton(const QString& tooltip, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
-    button->setText(text);
     button->setToolTip(tooltip);
     button->setAutoRaise(true);
+    button->setIconSize(QSize(kHeaderIconSize, kHeaderIconSize));
+    button->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
     return button;
+}
+
+// The tree's rows: a selected row gets the accent tint across the whole row and the accent bar
+// on its left edge; the rows are drawn by the delegate below.
+class SchoolTreeWidget : public QTreeView {
+public:
+    SchoolTreeWidget(const SchoolTreeView& owner, QWidget* parent)
+        : QTreeView(parent)
+        , m_owner(owner)
+    {
+    }
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (m_owner.isHighlighted(index)) {
+            const AppColors colors = AppColors::of(this);
+            painter->fillRect(option.rect, colors.accentSoft);
+            painter->fillRect(
+                QRect(option.rect.left(), option.rect.top(), kSelectionBarWidth, option.rect.height()), colors.accent);
+        }
+        QTreeView::drawRow(painter, option, index);
+    }
+
+private:
+    const SchoolTreeView& m_owner;
+};
+
+// One row's icon and title: bold while selected, the school header semi-bold, a struck-through
+// optional lecture in the secondary text colour. The selection is the window's, never Qt's.
+class SchoolTreeRowDelegate : public QStyledItemDelegate {
+public:
+    SchoolTreeRowDelegate(const SchoolTreeView& owner, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_owner(owner)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem row(option);
+        initStyleOption(&row, index);
+        row.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        const AppColors colors = AppColors::of(m_owner.treeView());
+        const bool selected = m_owner.isHighlighted(index);
+        const bool header = index.data(SchoolTreeModel::NodeStringRole).toString() == QLatin1String("school");
+        row.font.setWeight(selected ? QFont::Bold : header ? QFont::DemiBold : QFont::Normal);
+        row.palette.setColor(QPalette::Text, row.font.strikeOut() ? colors.textSecondary : colors.textPrimary);
+        if (const QString icon = index.data(SchoolTreeModel::IconNameRole).toString(); !icon.isEmpty()) {
+            row.icon = Icons::icon(icon, kRowIconSize, selected ? colors.accent : colors.textSecondary);
+            row.decorationSize = QSize(kRowIconSize, kRowIconSize);
+            row.features |= QStyleOptionViewItem::HasDecoration;
+        }
+        QStyledItemDelegate::paint(painter, row, index);
+    }
+
+private:
+    const SchoolTreeView& m_owner;
+};
+
+// Sessions of the group still to place; those of the Lunch and Break lectures do not count.
+int pendingSessionsForGroup(const StudentGroup& group)
+{
+    int pending = 0;
+    for (const Session* session : group.getSessions()) {
+        if (session->day >= 0 && session->hour >= 0)
+            continue;
+        const auto* lecture = dynamic_cast<const GroupLecture*>(session->getLecture());
+        const CourseLecture* courseLecture = lecture ? lecture->courseLecture() : nullptr;
+        if (courseLecture
+            && (courseLecture->id == CourseLecture::kLunchId || courseLecture->id == CourseLecture::kBreakId))
+            continue;
+        ++pending;
+    }
+    return pending;
 }
 
 bool isCollectionNode(const QString& nodeString)
@@ -47,24 +136,28 @@ SchoolTreeView::SchoolTreeView(School& school, const S& strings, MessageBus* mes
     SchoolTreeSelection::SelectionCallback onSelectionChanged, QWidget* parent)
     : QWidget(parent)
     , m_model(new SchoolTreeModel(school, strings, this))
-    , m_tree(new QTreeView(this))
+    , m_tree(new SchoolTreeWidget(*this, this))
     , m_strings(&strings)
     , m_selection(school, messageBus, onSelectionChanged)
     , m_onSelectionChanged(std::move(onSelectionChanged))
 {
     auto* header = new QHBoxLayout;
+    header->setContentsMargins(8, 2, 4, 2);
     header->setSpacing(4);
     auto* title = new QLabel(school.name().isEmpty() ? strings.schoolTreeViewNewTimetable() : school.name(), this);
     header->addWidget(title, 1);
-    m_optionalButton = headerButton(QStringLiteral("◉"), strings.schoolTreeViewHideOptionalLectures(), this);
-    auto* expandButton = headerButton(QStringLiteral("⊞"), strings.schoolTreeViewExpandAll(), this);
-    auto* collapseButton = headerButton(QStringLiteral("⊟"), strings.schoolTreeViewCollapseAll(), this);
-    for (QToolButton* button : {m_optionalButton, expandButton, collapseButton})
+    m_optionalButton = headerButton(strings.schoolTreeViewHideOptionalLectures(), this);
+    m_pendingButton = headerButton(strings.schoolTreeViewShowPendingGroups(), this);
+    m_expandButton = headerButton(strings.schoolTreeViewExpandAll(), this);
+    m_collapseButton = headerButton(strings.schoolTreeViewCollapseAll(), this);
+    for (QToolButton* button : {m_optionalButton, m_pendingButton, m_expandButton, m_collapseButton})
         header->addWidget(button);
     connect(m_optionalButton, &QToolButton::clicked, this,
         [this] { setShowOptionalLectures(!m_model->showOptionalLectures()); });
-    connect(expandButton, &QToolButton::clicked, this, &SchoolTreeView::expandAll);
-    connect(collapseButton, &QToolButton::clicked, this, &SchoolTreeView::collapseAll);
+    connect(m_pendingButton, &QToolButton::clicked, this, &SchoolTreeView::revealPendingGroups);
+    connect(m_expandButton, &QToolButton::clicked, this, &SchoolTreeView::expandAll);
+    connect(m_collapseButton, &QToolButton::clicked, this, &SchoolTreeView::collapseAll);
+    updateHeaderIcons();
 
     m_tree->setModel(m_model);
     m_tree->setHeaderHidden(true);
@@ -72,6 +165,8 @@ SchoolTreeView::SchoolTreeView(School& school, const S& strings, MessageBus* mes
     m_tree->setUniformRowHeights(true);
     m_tree->setIndentation(12);
     m_tree->setTextElideMode(Qt::ElideRight);
+    m_tree->setIconSize(QSize(kRowIconSize, kRowIconSize));
+    m_tree->setItemDelegate(new SchoolTreeRowDelegate(*this, m_tree));
     connect(m_tree, &QTreeView::clicked, this, &SchoolTreeView::onClicked);
     const auto track = [this](const QModelIndex& index, bool expanded) {
         if (m_applying)
@@ -171,7 +266,7 @@ void SchoolTreeView::collapseAll()
 void SchoolTreeView::setShowOptionalLectures(bool show)
 {
     m_model->setShowOptionalLectures(show);
-    m_optionalButton->setText(show ? QStringLiteral("◉") : QStringLiteral("○"));
+    updateHeaderIcons();
     m_optionalButton->setToolTip(
         show ? m_strings->schoolTreeViewHideOptionalLectures() : m_strings->schoolTreeViewShowOptionalLectures());
 }
@@ -206,17 +301,43 @@ bool SchoolTreeView::isHighlighted(const QModelIndex& index) const
 
 void SchoolTreeView::applyHighlight()
 {
-    QItemSelection selected;
-    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-        for (int row = 0; row < m_model->rowCount(parent); ++row) {
-            const QModelIndex index = m_model->index(row, 0, parent);
-            if (isHighlighted(index))
-                selected.select(index, index);
-            walk(index);
+    m_tree->viewport()->update();
+}
+
+void SchoolTreeView::revealPendingGroups()
+{
+    m_expandedNodes.insert(QStringLiteral("courses"));
+    for (const Course* course : m_model->school().courses()) {
+        const QString id = QString::number(course->id);
+        const auto groups = course->studentGroups();
+        const bool pending = std::any_of(groups.begin(), groups.end(),
+            [](const StudentGroup* group) { return pendingSessionsForGroup(*group) > 0; });
+        for (const QString& key : {QStringLiteral("course_") + id, QStringLiteral("groups_") + id}) {
+            if (pending)
+                m_expandedNodes.insert(key);
+            else
+                m_expandedNodes.remove(key);
         }
-    };
-    walk({});
-    m_tree->selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect);
+    }
+    applyExpansion();
+}
+
+void SchoolTreeView::updateHeaderIcons()
+{
+    const QColor colour = AppColors::of(this).textSecondary;
+    m_optionalButton->setIcon(
+        Icons::icon(m_model->showOptionalLectures() ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+            kHeaderIconSize, colour));
+    m_pendingButton->setIcon(Icons::icon(QStringLiteral("pending_actions"), kHeaderIconSize, colour));
+    m_expandButton->setIcon(Icons::icon(QStringLiteral("unfold_more"), kHeaderIconSize, colour));
+    m_collapseButton->setIcon(Icons::icon(QStringLiteral("unfold_less"), kHeaderIconSize, colour));
+}
+
+void SchoolTreeView::showEvent(QShowEvent* event)
+{
+    // The theme is known once the view sits in its window.
+    updateHeaderIcons();
+    QWidget::showEvent(event);
 }
 
 }  // namespace kt

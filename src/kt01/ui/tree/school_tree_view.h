@@ -1,5 +1,5 @@
 // The navigator on the left of a document window: the school tree with its header buttons
-// (optional lectures, Expand All, Collapse All). A touched row is reported to the window and
+// (optional lectures, groups with sessions to place, Expand All, Collapse All). A touched row is reported to the window and
 // published on the window's bus; the rows drawn selected follow the window's selection inputs,
 // which the window gives back through setSelectionInputs. Owns its model and selection logic;
 // the School, the strings and the bus belong to the document and its window.
@@ -38,6 +38,9 @@ public:
     const QSet<QString>& expandedNodes() const { return m_expandedNodes; }
     void expandAll();
     void collapseAll();
+    // Opens Courses, and every course whose groups have sessions to place, with its groups;
+    // closes the other courses.
+    void revealPendingGroups();
     void setShowOptionalLectures(bool show);
 
     SchoolTreeModel* model() const { return m_model; }
@@ -46,7 +49,11 @@ public:
     // Whether the row is drawn selected under the window's selection inputs.
     bool isHighlighted(const QModelIndex& index) const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void updateHeaderIcons();
     void onClicked(const QModelIndex& index);
     void applyExpansion();
     void applyHighlight();
@@ -55,6 +62,9 @@ private:
     SchoolTreeModel* m_model;
     QTreeView* m_tree;
     QToolButton* m_optionalButton;
+    QToolButton* m_pendingButton;
+    QToolButton* m_expandButton;
+    QToolButton* m_collapseButton;
     const S* m_strings;
     SchoolTreeSelection m_selection;
     SchoolTreeSelection::SelectionCallback m_onSelectionChanged;

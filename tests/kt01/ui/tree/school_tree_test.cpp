@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractItemModelTester>
 #include <QLocale>
 
@@ -9,6 +11,7 @@
 #include "kt01/objects/school_fixture.h"
 #include "kt01/services/localization/message_lookup.h"
 #include "kt01/ui/panels/tree_selection_message.h"
+#include "kt01/ui/theme/icons.h"
 #include "kt01/ui/tree/school_tree_builder.h"
 #include "kt01/ui/tree/school_tree_model.h"
 #include "kt01/ui/tree/school_tree_selection.h"
@@ -122,6 +125,47 @@ TEST_F(SchoolTreeTest, ModelPassesTheItemModelTesterAndFollowsTheSchool)
     EXPECT_EQ(maths.parent().data(SchoolTreeModel::NodeStringRole).toString(), QStringLiteral("group"));
     addProfessor(QStringLiteral("Ada"));
     EXPECT_EQ(model.rowCount(model.findByExpansionKey(QStringLiteral("professors"))), 1);
+}
+
+TEST_F(SchoolTreeTest, EveryRowHasTheIconOfItsKindFromTheShippedFont)
+{
+    struct Case {
+        QString nodeString;
+        bool diversification;
+        bool multi;
+        QString icon;
+    };
+    const Case cases[] = {
+        {"school", false, false, "account_balance"}, {"course", false, false, "class"},
+        {"group", false, false, "group"}, {"group", true, false, "call_split"}, {"group_lecture", false, false, "book"},
+        {"group_multi_lecture", false, true, "library_books"}, {"professor", false, false, "person"},
+        {"roomCategory", false, false, "style"}, {"", false, false, "label"},  // a diversification topic
+    };
+    for (const Case& c : cases) {
+        SchoolTreeNode node;
+        node.nodeString = c.nodeString;
+        node.diversification = c.diversification;
+        node.multi = c.multi;
+        EXPECT_EQ(SchoolTreeModel::iconNameFor(node), c.icon) << c.nodeString.toStdString();
+    }
+
+    // Each row of a school with every kind of row names a glyph of the icon font.
+    addProfessor(QStringLiteral("Ada"));
+    addRoom(QStringLiteral("R1"));
+    school->addRoomCategory(std::make_unique<RoomCategory>(QStringLiteral("Labs")));
+    QStringList fontNames;
+    for (const char* name : Icons::otherNames())
+        fontNames << QString::fromLatin1(name);
+    SchoolTreeModel model(*school, *strings);
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            const QString icon = index.data(SchoolTreeModel::IconNameRole).toString();
+            EXPECT_TRUE(fontNames.contains(icon)) << index.data().toString().toStdString() << " " << icon.toStdString();
+            walk(index);
+        }
+    };
+    walk({});
 }
 
 class SchoolTreeSelectionTest : public SchoolTreeTest {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "generated/messages.h"
@@ -122,6 +123,73 @@ TEST_F(SchoolTreeViewTest, ExpandAllAndCollapseAll)
     calls.clear();
     view->collapseAll();
     EXPECT_TRUE(calls.empty());  // a section stays selected
+}
+
+TEST_F(SchoolTreeViewTest, PendingGroupsOpenTheirCoursesAndCloseTheOthers)
+{
+    // Course 7's group A has the unplaced Maths session; Course 8's group has nothing to place.
+    Course* settled = addCourse(QStringLiteral("Course 8"));
+    addGroup(*settled, QStringLiteral("B"));
+    auto view = makeView();
+    view->expandAll();
+    view->revealPendingGroups();
+    const auto keys = [](const Course* c) {
+        return QStringList({QStringLiteral("course_%1").arg(c->id), QStringLiteral("groups_%1").arg(c->id)});
+    };
+    EXPECT_TRUE(view->expandedNodes().contains(QStringLiteral("courses")));
+    for (const QString& key : keys(course))
+        EXPECT_TRUE(view->expandedNodes().contains(key)) << key.toStdString();
+    for (const QString& key : keys(settled))
+        EXPECT_FALSE(view->expandedNodes().contains(key)) << key.toStdString();
+    EXPECT_TRUE(view->treeView()->isExpanded(view->model()->findByExpansionKey(keys(course)[1])));
+    EXPECT_FALSE(view->treeView()->isExpanded(view->model()->findByExpansionKey(keys(settled)[0])));
+
+    // Once the session is placed, nothing is left to reveal.
+    course->studentGroups().front()->getSessions().front()->setLocation(0, 0);
+    view->revealPendingGroups();
+    EXPECT_FALSE(view->expandedNodes().contains(keys(course)[0]));
+}
+
+TEST_F(SchoolTreeViewTest, HeaderButtonsInTheirOrderWithTheirTooltips)
+{
+    auto view = makeView();
+    QStringList tooltips;
+    for (const QToolButton* button : view->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        tooltips << button->toolTip();
+        EXPECT_EQ(button->iconSize(), QSize(18, 18));
+        EXPECT_FALSE(button->icon().isNull());
+    }
+    EXPECT_EQ(tooltips,
+        QStringList({"Hide optional lectures", "Show groups with sessions to place", "Expand All", "Collapse All"}));
+    view->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly).front()->click();
+    EXPECT_FALSE(view->model()->showOptionalLectures());
+    EXPECT_EQ(view->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly).front()->toolTip(),
+        QStringLiteral("Show optional lectures"));
+}
+
+// A selected row is drawn with the accent tint and the accent bar on its left edge; the others
+// keep the plain surface.
+TEST_F(SchoolTreeViewTest, ASelectedRowHasTheAccentBarAndTint)
+{
+    QWidget root;
+    AppColors::attach(&root, AppColors::light());
+    auto* view = new SchoolTreeView(*school, *strings, &bus, {}, &root);
+    view->resize(260, 400);
+    root.resize(260, 400);
+    root.show();
+    view->expandAll();
+    view->setSelectionInputs(QStringLiteral("professor"), {QString::number(ada->id)}, {ada});
+    QCoreApplication::processEvents();
+    QTreeView* tree = view->treeView();
+    const QImage shot = tree->viewport()->grab().toImage();
+    const AppColors colors = AppColors::light();
+    const QRect selected = tree->visualRect(view->model()->find(QStringLiteral("professor"), QString::number(ada->id)));
+    const QRect other = tree->visualRect(view->model()->find(QStringLiteral("professor"), QString::number(bob->id)));
+    ASSERT_FALSE(selected.isEmpty());
+    EXPECT_EQ(shot.pixelColor(1, selected.center().y()), colors.accent);
+    EXPECT_EQ(shot.pixelColor(tree->viewport()->width() - 4, selected.center().y()), colors.accentSoft);
+    EXPECT_NE(shot.pixelColor(1, other.center().y()), colors.accent);
+    EXPECT_NE(shot.pixelColor(tree->viewport()->width() - 4, other.center().y()), colors.accentSoft);
 }
 
 TEST_F(SchoolTreeViewTest, ASelectionMadeElsewhereOpensItsPathAndIsPublished)
