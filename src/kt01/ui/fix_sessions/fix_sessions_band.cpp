@@ -192,6 +192,13 @@ void FixSessionsSourceList::rebuild()
 
 // ---- Chips ----
 
+void describeSessionBox(QWidget& box, const Session& session)
+{
+    const auto strings = appStrings();
+    box.setAccessibleName(strings->fixSessionsPanelSessionLabel(session.id));
+    box.setAccessibleDescription(strings->fixSessionsPanelSessionStatus(sessionStatusName(session.getStatus())));
+}
+
 SessionChip::SessionChip(FixSessionsPanel& panel, Session& session, QWidget* parent)
     : QWidget(parent)
     , m_panel(panel)
@@ -200,6 +207,7 @@ SessionChip::SessionChip(FixSessionsPanel& panel, Session& session, QWidget* par
     const KTObject* lecture = panel.model().lectureOfSession(session);
     const bool multi = MultiLectureSessionRenderer::isMultiLectureSession(session, lecture);
     setFixedSize(multi ? kMultiChipWidth : kChipWidth, std::max(1, session.getLength()) * kChipSlotHeight);
+    describeSessionBox(*this, session);
     TimeTableBox* box = panel.createSessionBox(session, false, false, true);
     box->setParent(this);
     box->setGeometry(rect());
@@ -248,6 +256,7 @@ UnplacedSessionsBox::UnplacedSessionsBox(FixSessionsPanel& panel, QWidget* paren
 {
     setAcceptDrops(true);
     m_title = new QLabel(appStrings()->statisticsPanelUnplacedSessions(), this);
+    setAccessibleName(m_title->text());
     QFont font = m_title->font();
     font.setPixelSize(14);
     font.setWeight(QFont::Medium);

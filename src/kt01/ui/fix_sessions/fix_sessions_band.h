@@ -45,6 +45,10 @@ private:
     std::vector<Row> m_rows;
 };
 
+// Names a session's box for assistive technology: "Session <id>", described by its status, so
+// the box can be told apart from its neighbours without seeing its colours and pin.
+void describeSessionBox(QWidget& box, const Session& session);
+
 // One unplaced session: its box at 130 (160 for a multi-lecture session) by 70 per slot, with a
 // "×n" badge when it is longer than one slot. Dragging it carries the session.
 class SessionChip : public QWidget {

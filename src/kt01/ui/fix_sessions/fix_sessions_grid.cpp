@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTime>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -26,6 +27,7 @@
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/combined_wisher.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/ui/fix_sessions/fix_sessions_band.h"
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"
 #include "kt01/ui/panels/panel_style.h"
 #include "kt01/ui/theme/app_colors.h"
@@ -292,6 +294,7 @@ GridSessionItem::GridSessionItem(
     , m_overlap(overlap)
     , m_draggable(isPinnedForDrag(session.getStatus()))
 {
+    describeSessionBox(*this, session);
     const bool dragged = panel.model().draggingSession() && panel.model().draggingSession()->id == session.id;
     TimeTableBox* box = panel.createSessionBox(session, dragged, conflict, false);
     box->setParent(this);
@@ -668,6 +671,11 @@ void FixSessionsGrid::placeCells(TimeCollection& collection, QWidget* body)
             slots[static_cast<std::size_t>(slot)]->getDurationMinutes() * m_metrics.pixelsPerMinute;
         for (int day = 0; day < m_metrics.dayCount; ++day) {
             auto* cell = new DropCell(m_panel, day, slot, body);
+            // "Friday 8:00": the day's column heading and the time on the ruler.
+            cell->setAccessibleName(m_dayLabels.value(day) + QLatin1Char(' ')
+                + QTime(0, 0)
+                      .addSecs(slots[static_cast<std::size_t>(slot)]->getStartMinutes() * 60)
+                      .toString(QStringLiteral("H:mm")));
             cell->setGeometry(px(day * m_metrics.columnWidth), px(top), px(m_metrics.columnWidth), px(rowHeight));
             cell->updateLook();
             m_cells.push_back(cell);

@@ -323,6 +323,30 @@ TEST_F(FixSessionsPanelTest, TheMenuOfAFixedSessionOffersUnfixFreeAndProperties)
     EXPECT_EQ(maths0.day, 0);
 }
 
+TEST_F(FixSessionsPanelTest, CellsAndSessionBoxesTellAssistiveTechnologyWhatTheyAre)
+{
+    Session& maths0 = *sessionOf(*groupA, *maths, 0);
+    place(maths0, 1, 2, SessionStatus::free);
+    auto panel = panelFor(*groupA);
+    panel->tapSource(lectureOf(*groupA, *maths));
+    panel->rebuildNow();
+
+    EXPECT_EQ(panel->grid()->cellAt(0, 0)->accessibleName(), QStringLiteral("Monday 8:00"));
+    EXPECT_EQ(panel->grid()->cellAt(4, 3)->accessibleName(), QStringLiteral("Friday 11:00"));
+    const QString name = QStringLiteral("Session %1").arg(maths0.id);
+    GridSessionItem* item = panel->grid()->itemsOf(maths0.id).front();
+    EXPECT_EQ(item->accessibleName(), name);
+    EXPECT_EQ(item->accessibleDescription(), QStringLiteral("Status: free"));
+    const SessionChip* chip = panel->unplacedBox()->chips().front();
+    EXPECT_EQ(chip->accessibleName(), QStringLiteral("Session %1").arg(chip->sessionId()));
+    EXPECT_EQ(chip->accessibleDescription(), QStringLiteral("Status: free"));
+
+    std::unique_ptr<QMenu> menu(panel->buildContextMenu(maths0));
+    menu->actions().front()->trigger();  // Fix
+    panel->rebuildNow();
+    EXPECT_EQ(panel->grid()->itemsOf(maths0.id).front()->accessibleDescription(), QStringLiteral("Status: fixed"));
+}
+
 TEST_F(FixSessionsPanelTest, TheFactoryBuildsThePanel)
 {
     FixSessionsPanel::registerWithFactory();
