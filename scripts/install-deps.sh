@@ -11,7 +11,8 @@ PACKAGES=(
   libqrencode-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev
   fonts-roboto-unhinted fonts-material-design-icons-iconfont
-  poppler-utils xvfb xauth xdotool fet-data python3 clang-format openssl
+  poppler-utils xvfb xauth fet-data python3 clang-format openssl
+  xdotool imagemagick at-spi2-core dbus-daemon python3-pyatspi python3-xlib
 )
 
 missing=()

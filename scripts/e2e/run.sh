@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Drives the real application through the main user path on a virtual 1600x1000 X display, with
+# a screenshot of the whole screen after every step, and checks the saved document afterwards.
+#
+# Usage: scripts/e2e/run.sh [build folder]   (default: build/test, the folder ./test.sh builds)
+#
+# Widgets are found by their accessible names over the accessibility bus and driven with real X
+# input events. The program runs with a private HOME, XDG and temporary folder, English and the
+# light theme, so the user's own settings are never read or touched. Screenshots, the program's
+# console output and summary.txt end up in <build folder>/e2e/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+ROOT="$(pwd)"
+
+./scripts/install-deps.sh
+
+BUILD_DIR="${1:-build/test}"
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_WERROR=ON
+fi
+cmake --build "$BUILD_DIR" --target Kestrune_Timetable App ktsolver
+BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
+
+OUT="$BUILD_DIR/e2e"
+rm -rf "$OUT"
+mkdir -p "$OUT"
+
+SCRATCH="$(mktemp -d)"
+trap 'rm -rf "$SCRATCH"' EXIT
+# The documents folder lies outside the temporary folder: a document under it counts as never saved.
+mkdir -p "$SCRATCH"/home "$SCRATCH"/config/Kestrune "$SCRATCH"/data "$SCRATCH"/cache "$SCRATCH"/state \
+  "$SCRATCH"/runtime "$SCRATCH"/tmp "$SCRATCH"/documents
+chmod 700 "$SCRATCH/runtime"
+printf '{"theme_mode": "light"}\n' >"$SCRATCH/config/Kestrune/Kestrune Timetable.json"
+
+export HOME="$SCRATCH/home"
+export XDG_CONFIG_HOME="$SCRATCH/config" XDG_DATA_HOME="$SCRATCH/data" XDG_CACHE_HOME="$SCRATCH/cache"
+export XDG_STATE_HOME="$SCRATCH/state" XDG_RUNTIME_DIR="$SCRATCH/runtime" TMPDIR="$SCRATCH/tmp"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=en
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+unset QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS DBUS_SESSION_BUS_ADDRESS
+
+status=0
+xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24 -nolisten tcp" \
+  dbus-run-session -- /usr/bin/python3 "$ROOT/scripts/e2e/driver.py" \
+  --program "$BUILD_DIR/bin/Kestrune_Timetable" --out "$OUT" --documents "$SCRATCH/documents" || status=$?
+exit "$status"
