@@ -3,6 +3,7 @@
 # a screenshot of the whole screen after every step, and checks the saved document afterwards.
 #
 # Usage: scripts/e2e/run.sh [build folder]   (default: build/test, the folder ./test.sh builds)
+# KT_E2E_OUT chooses another output folder, so that runs can go side by side.
 #
 # Widgets are found by their accessible names over the accessibility bus and driven with real X
 # input events. The program runs with a private HOME, XDG and temporary folder, English and the
@@ -21,7 +22,7 @@ fi
 cmake --build "$BUILD_DIR" --target Kestrune_Timetable App ktsolver
 BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
 
-OUT="$BUILD_DIR/e2e"
+OUT="${KT_E2E_OUT:-$BUILD_DIR/e2e}"
 rm -rf "$OUT"
 mkdir -p "$OUT"
 
