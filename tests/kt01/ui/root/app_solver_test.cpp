@@ -317,3 +317,29 @@ TEST(AppSolverTest, HeuristicResultsAreUploadedToTheConfiguredService)
     EXPECT_EQ(third->solverServices().uploader, nullptr);
     EXPECT_EQ(other->solverServices().uploader, &own);
 }
+
+// The toolbar refreshes its buttons when an adapter lets go, and asks for the adapters of the
+// documents still open while the registry is still settling the replaced one (Save As).
+TEST(AppSolverTest, ListenersOfALeavingAdapterMayAskForAdaptersAtOnce)
+{
+    test::StartedWorkspace w;
+    GuiToolbarWorkspace toolbarWorkspace(w.workspace, w.prompts, w.store);
+    DataEnvironment* old = w.openWithWindow(w.writeDocument(QStringLiteral("old.ktt")));
+    SolverRunView* oldRun = toolbarWorkspace.solverRun(*old);
+    ASSERT_NE(oldRun, nullptr);
+    std::vector<SolverRunView*> askedFor;
+    Subscription changes = oldRun->changes().subscribe([&] {
+        for (DataEnvironment* document : w.workspace.dataEnvironments())
+            askedFor.push_back(toolbarWorkspace.solverRun(*document));
+    });
+
+    DataEnvironment* fresh = waitForTask(w.workspace.replaceDataEnvironment(
+        *old, std::make_unique<DataEnvironment>(w.dir.filePath(QStringLiteral("new.ktt")), old->handOverSchool())));
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_FALSE(askedFor.empty());
+    SolverRunView* freshRun = toolbarWorkspace.solverRun(*fresh);
+    ASSERT_NE(freshRun, nullptr);
+    EXPECT_NE(freshRun, oldRun);
+    EXPECT_EQ(askedFor.back(), freshRun);
+    EXPECT_EQ(toolbarWorkspace.solverRun(*old), nullptr);
+}
