@@ -18,6 +18,10 @@
 using namespace kt;
 using test::waitForTask;
 
+// Opening documents reads and checks whole files; under the sanitizers on a busy machine that
+// takes seconds, and the wait ends as soon as the answer is there.
+constexpr int kOpenWaitMs = 30000;
+
 namespace {
 
 struct AppFixture : test::StartedWorkspace {
@@ -37,7 +41,7 @@ struct AppFixture : test::StartedWorkspace {
     {
         bool answered = false;
         channel.host().invokeMethod(QStringLiteral("openFiles"), files, [&](const MethodResult&) { answered = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kOpenWaitMs));
     }
     std::size_t windowsOf(const QString& path)
     {
@@ -105,7 +109,7 @@ TEST(KestruneAppTest, PendingFilesAreAskedForOnceAfterTheFirstFrame)
         }
         reply(MethodResult::notImplemented());
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.windowsOf(pending) == 1u; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.windowsOf(pending) == 1u; }, kOpenWaitMs));
     QTest::qWait(20);
     EXPECT_EQ(asked, 1);
 }
