@@ -17,6 +17,10 @@ constexpr __int128 kMaxSafeTotal = static_cast<__int128>(1) << 61;
 constexpr std::size_t kPairwiseAtMostOneLimit = 5;
 // A sum with more distinct weights than this goes straight to the adder network.
 constexpr std::size_t kMostDistinctWeightsForDiagram = 48;
+// A totalizer over n inputs counting up to k takes about n * k clauses: a million Booleans with
+// half of them true would need half a trillion. Beyond this estimate a cardinality is put on an
+// adder network instead, linear in n (weaker propagation, but it fits).
+constexpr __int128 kLargestTotalizerEstimate = 20'000'000;
 // Raised inside the diagram's construction when it outgrows its node cap.
 struct BddTooLarge { };
 
@@ -292,20 +296,25 @@ std::vector<Lit> mergeTotalizers(ClauseSink& sink, const std::vector<Lit>& left,
     return outputs;
 }
 
-// Many unrelated weights make a diagram exponential: building it up to its cap only to give up
-// would waste seconds.
-bool preferAdder(const std::vector<WeightedLit>& terms)
-{
-    std::set<std::int64_t> distinctWeights;
-    for (const WeightedLit& term : terms)
-        distinctWeights.insert(term.weight);
-    return distinctWeights.size() > kMostDistinctWeightsForDiagram;
-}
-
 bool allWeightsEqual(const std::vector<WeightedLit>& terms)
 {
     return std::all_of(
         terms.begin(), terms.end(), [&](const WeightedLit& term) { return term.weight == terms.front().weight; });
+}
+
+// Many unrelated weights make a diagram exponential: building it up to its cap only to give up
+// would waste seconds. A cardinality that counts far over many inputs makes a totalizer too large.
+bool preferAdder(const std::vector<WeightedLit>& terms, std::int64_t bound)
+{
+    if (!terms.empty() && allWeightsEqual(terms)) {
+        const __int128 count = static_cast<__int128>(bound / terms.front().weight) + 1;
+        const __int128 inputs = static_cast<__int128>(terms.size());
+        return std::min(count, inputs - count + 1) * inputs > kLargestTotalizerEstimate;
+    }
+    std::set<std::int64_t> distinctWeights;
+    for (const WeightedLit& term : terms)
+        distinctWeights.insert(term.weight);
+    return distinctWeights.size() > kMostDistinctWeightsForDiagram;
 }
 
 std::vector<Lit> literalsOf(const std::vector<WeightedLit>& terms)
@@ -443,16 +452,16 @@ void encodeAtMost(ClauseSink& sink, std::vector<WeightedLit> terms, std::int64_t
     }
     if (kept.empty() || totalWeight(kept) <= bound)
         return;
+    if (preferAdder(kept, bound)) {
+        AdderNetwork::requireAtMost(sink, AdderNetwork(sink).sumBits(kept), bound);
+        return;
+    }
     if (allWeightsEqual(kept)) {
         encodeCardinalityAtMost(sink, literalsOf(kept), bound / kept.front().weight);
         return;
     }
     std::stable_sort(
         kept.begin(), kept.end(), [](const WeightedLit& a, const WeightedLit& b) { return a.weight > b.weight; });
-    if (preferAdder(kept)) {
-        AdderNetwork::requireAtMost(sink, AdderNetwork(sink).sumBits(kept), bound);
-        return;
-    }
     try {
         BddAtMost bdd(sink, kept, maxDiagramNodes);
         sink.addClause({bdd.root(bound)});
@@ -485,7 +494,8 @@ void encodeSumInDomain(ClauseSink& sink, const PbSum& sum, const Domain& domain)
     // A domain with gaps needs two encodings per gap: diagrams that may each come near their cap
     // (a large sum under a large bound) would be built over and over, one network serves them all.
     const __int128 diagramEstimate = static_cast<__int128>(sum.terms.size()) * (static_cast<__int128>(hi) + 1);
-    if (preferAdder(sum.terms) || (reachable.size() > 1 && diagramEstimate > kMaxDiagramNodes)) {
+    if (preferAdder(sum.terms, hi) || (lo > 0 && preferAdder(sum.terms, lo))
+        || (reachable.size() > 1 && diagramEstimate > kMaxDiagramNodes)) {
         // One network for every bound: the bounds then constrain the same digits, so what they
         // imply together (an odd value of a sum of even weights, say) is seen at once.
         const std::vector<Lit> bits = AdderNetwork(sink).sumBits(sum.terms);

@@ -299,6 +299,37 @@ TEST(KtsolverSolve, ALinearWithManyUnrelatedWeightsIsSolvedExactly)
     }
 }
 
+// A cardinality that counts far over many inputs would need a totalizer of about inputs times
+// count clauses (here 50 million, beyond the encoding budget): it is encoded another way and
+// solved, not refused.
+TEST(KtsolverSolve, ACardinalityTooWideForATotalizerIsSolvedNotRefused)
+{
+    struct Case {
+        int booleans;
+        std::int64_t lo;
+        std::int64_t hi;
+    };
+    const Case cases[] = {{10'000, 5'000, 5'000}, {10'000, 4'000, 6'500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lo);
+        ModelBuilder builder;
+        std::vector<int> vars;
+        for (int i = 0; i < c.booleans; ++i)
+            vars.push_back(builder.boolean());
+        builder.linear(vars, std::vector<std::int64_t>(vars.size(), 1), {c.lo, c.hi});
+
+        const auto response = callShim(builder.bytes(), 120.0);
+
+        ASSERT_TRUE(response);
+        ASSERT_EQ(response->status(), cpsat::OPTIMAL) << response->solution_info();
+        std::int64_t ones = 0;
+        for (const std::int64_t value : response->solution())
+            ones += value;
+        EXPECT_GE(ones, c.lo);
+        EXPECT_LE(ones, c.hi);
+    }
+}
+
 TEST(KtsolverSolve, UnknownFieldsWrongWireTypesAndUnparsableBytesAreModelInvalid)
 {
     ModelBuilder builder;
