@@ -130,9 +130,12 @@ public:
         }
         solver->disconnect_terminator();
         solver->disconnect_learner();
+        // The answer first: while the solver is being freed, the allocator's locks are busy and
+        // building a large answer beside it took a quarter of a second.
+        std::string response = answer ? *answer : finish();
         // Freeing millions of clauses takes a good part of a second: not on the caller's time.
         DeferredRelease::instance().post([released = std::shared_ptr<CaDiCaL::Solver>(std::move(solver))] {});
-        return answer ? *answer : finish();
+        return response;
     }
 
 private:

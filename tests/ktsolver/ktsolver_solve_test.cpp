@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -659,6 +660,59 @@ TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileEncoding)
         // Generous for a busy machine; encoding without deadline checks took 7 to 19 s here.
         EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), kLimit + 4.0);
         EXPECT_NE(response->status(), cpsat::OPTIMAL);
+    }
+}
+
+// The objective of the last "#Solution" line of a solve log, if there is one.
+std::optional<double> lastLoggedObjective(const std::string& log)
+{
+    std::optional<double> result;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        double seconds = 0.0;
+        double objective = 0.0;
+        if (std::sscanf(line.c_str(), "#Solution %lfs best:%lf", &seconds, &objective) == 2)
+            result = objective;
+    }
+    return result;
+}
+
+// Stopped while it improves (by the time limit or a cancel), a solve answers the best solution it
+// found, soon after the stop. The bound on the delay is generous for a busy machine; the
+// benchmark prints the actual delays.
+TEST(KtsolverSolve, AStoppedSearchAnswersItsBestSolutionSoon)
+{
+    const std::string model = largeTimetableModel();
+    cpsat::CpModelProto parsed;
+    ASSERT_TRUE(parsed.ParseFromString(model));
+    static constexpr double kStopAfter = 3.0;
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "time limit");
+        static constexpr std::int64_t kJob = 5151;
+        const auto start = Clock::now();
+        std::thread canceller([cancelled] {
+            if (!cancelled)
+                return;
+            std::this_thread::sleep_for(std::chrono::duration<double>(kStopAfter));
+            ktsolver_cancel(kJob);
+        });
+
+        const auto response = callShim(model, cancelled ? 600.0 : kStopAfter, kJob);
+        const double late = std::chrono::duration<double>(Clock::now() - start).count() - kStopAfter;
+        canceller.join();
+
+        ASSERT_TRUE(response);
+        EXPECT_LT(late, 1.5);
+        const std::optional<double> best = lastLoggedObjective(response->solve_log());
+        if (!best) {
+            EXPECT_EQ(response->status(), cpsat::UNKNOWN);
+            continue;
+        }
+        ASSERT_TRUE(response->status() == cpsat::FEASIBLE || response->status() == cpsat::OPTIMAL)
+            << cpsat::CpSolverStatus_Name(response->status());
+        EXPECT_TRUE(isFeasible(parsed, solutionOf(*response)));
+        EXPECT_DOUBLE_EQ(response->objective_value(), *best);
+        EXPECT_DOUBLE_EQ(objectiveOf(parsed, solutionOf(*response)), *best);
     }
 }
 
