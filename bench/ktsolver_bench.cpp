@@ -2,13 +2,17 @@
 // each, the time to the first solution and to the final objective (read from the solve log).
 // Then the hint: each model's answer given back as a complete feasible hint, and the objective of
 // the first solution found under it (it should be no worse than the hint).
+// Last, how late a stopped solve returns: the call's own duration past its time limit, and past
+// a cancel sent from another thread, measured in this process (start-up not included).
 // The comparison with CBC and clasp is bench/ktsolver_references.py.
 // Usage: ktsolver_bench [time limit in seconds per model, default 20]
+//        ktsolver_bench stops      (only the delays of stopped solves)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <QString>
 
@@ -39,13 +43,14 @@ std::pair<SolutionLine, SolutionLine> solutionTimes(const std::string& log)
     return result;
 }
 
-kt::cpsat::CpSolverResponse solve(kt::NativeShimLibrary& shim, const std::string& model, double timeLimit)
+kt::cpsat::CpSolverResponse solve(
+    kt::NativeShimLibrary& shim, const std::string& model, double timeLimit, std::int64_t jobId = 1)
 {
     const auto solveFunction = shim.function<kt::NativeShimLibrary::SolveFunction>("ktsolver_solve");
     const auto freeFunction = shim.function<kt::NativeShimLibrary::FreeFunction>("ktsolver_free");
     std::int64_t length = 0;
     std::uint8_t* answer = solveFunction(reinterpret_cast<const std::uint8_t*>(model.data()),
-        static_cast<std::int64_t>(model.size()), timeLimit, 0, 1, &length);
+        static_cast<std::int64_t>(model.size()), timeLimit, 0, jobId, &length);
     kt::cpsat::CpSolverResponse response;
     if (answer) {
         response.ParseFromArray(answer, static_cast<int>(length));
@@ -54,12 +59,51 @@ kt::cpsat::CpSolverResponse solve(kt::NativeShimLibrary& shim, const std::string
     return response;
 }
 
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Stops at moments that fall into the encoding, the first search and the improving search.
+void printStopDelays(kt::NativeShimLibrary& shim)
+{
+    const auto cancelFunction = shim.function<kt::NativeShimLibrary::CancelFunction>("ktsolver_cancel");
+    std::printf("\n%9s %9s %14s %14s %11s %14s %11s\n", "sessions", "stop at", "limit: wall", "past limit", "status",
+        "cancel: late", "status");
+    std::int64_t jobId = 100;
+    for (const int sessions : {400, 1600, 3200}) {
+        const std::string model = kt::test::generateTimetableModel(kt::test::schoolShape(sessions)).SerializeAsString();
+        for (const double stopAt : {0.2, 0.5, 1.0, 2.0, 5.0}) {
+            auto start = std::chrono::steady_clock::now();
+            const kt::cpsat::CpSolverResponse limited = solve(shim, model, stopAt);
+            const double wall = secondsSince(start);
+            const std::int64_t job = ++jobId;
+            start = std::chrono::steady_clock::now();
+            std::thread canceller([&] {
+                std::this_thread::sleep_for(std::chrono::duration<double>(stopAt));
+                cancelFunction(job);
+            });
+            const kt::cpsat::CpSolverResponse cancelled = solve(shim, model, 600.0, job);
+            const double cancelWall = secondsSince(start);
+            canceller.join();
+            std::printf("%9d %9.1f %14.3f %14.3f %11s %14.3f %11s\n", sessions, stopAt, wall, wall - stopAt,
+                kt::cpsat::CpSolverStatus_Name(limited.status()).c_str(), cancelWall - stopAt,
+                kt::cpsat::CpSolverStatus_Name(cancelled.status()).c_str());
+            std::fflush(stdout);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const double timeLimit = argc > 1 ? std::atof(argv[1]) : 20.0;
     kt::NativeShimLibrary shim(QStringLiteral(KTSOLVER_PATH));
+    if (argc > 1 && std::string(argv[1]) == "stops") {
+        printStopDelays(shim);
+        return 0;
+    }
+    const double timeLimit = argc > 1 ? std::atof(argv[1]) : 20.0;
     std::printf("%9s %9s %11s %10s %12s %10s %12s %11s %9s\n", "sessions", "booleans", "constraints", "first(s)",
         "first obj", "final(s)", "final obj", "status", "wall(s)");
     for (const int sessions : {100, 200, 400, 800, 1600}) {
@@ -90,5 +134,6 @@ int main(int argc, char** argv)
             first.seconds, hinted.objective_value());
         std::fflush(stdout);
     }
+    printStopDelays(shim);
     return 0;
 }
