@@ -40,6 +40,12 @@ constexpr std::int64_t kLeastNeighbourhoodCost = 20;
 // each time a core-guided call runs out of its budget, up to the largest share.
 constexpr std::int64_t kFirstNeighbourhoodShare = 2;
 constexpr std::int64_t kLargestNeighbourhoodShare = 64;
+// On models with at most this many exactly-one groups the whole model is also searched for a
+// cheaper solution, in calls whose budget starts here and doubles when it runs out: on small
+// models a neighbourhood soon covers much of the model anyway, and the whole model's search can
+// also prove that nothing cheaper exists.
+constexpr std::size_t kLargestWholeModelSearch = 300;
+constexpr std::int64_t kFirstWholeModelBudget = 1'000;
 
 long long asLong(__int128 value)
 {
@@ -193,7 +199,9 @@ void MaxSatSearch::improve()
     startCoreGuided();
     prepareNeighbourhoods();
     const bool withNeighbourhoods = !m_encoder.exactlyOneGroups().empty();
+    const bool wholeModel = m_encoder.exactlyOneGroups().size() <= kLargestWholeModelSearch;
     std::int64_t coreBudget = kFirstCoreBudget;
+    std::int64_t wholeModelBudget = kFirstWholeModelBudget;
     std::int64_t share = kFirstNeighbourhoodShare;
     std::int64_t coreConflicts = 0;
     std::int64_t neighbourhoodConflicts = 0;
@@ -208,6 +216,17 @@ void MaxSatSearch::improve()
         if (step == Step::OutOfBudget) {
             coreBudget *= 2;
             share = std::min(kLargestNeighbourhoodShare, share * 2);
+        }
+        if (wholeModel && m_result.lowerBound < m_result.cost) {
+            const std::int64_t start = m_conflicts();
+            const Step cheaper = cheaperSolutionStep(wholeModelBudget);
+            coreConflicts += m_conflicts() - start;
+            if (cheaper == Step::Stopped)
+                return;
+            if (cheaper == Step::Optimal)
+                break;
+            if (cheaper == Step::OutOfBudget)
+                wholeModelBudget *= 2;
         }
         while (withNeighbourhoods && neighbourhoodConflicts < share * coreConflicts
             && m_result.lowerBound < m_result.cost) {
@@ -422,6 +441,28 @@ std::int64_t MaxSatSearch::maxSoftWeight() const
     for (const auto& [lit, weight] : m_softs)
         result = std::max(result, weight);
     return result;
+}
+
+// The objective below the best cost is a hard constraint from then on: every solution the search
+// still wants satisfies it, and so do the cores the core-guided search finds under it (a lower
+// bound proven under it that reaches the best cost proves the best solution optimal).
+MaxSatSearch::Step MaxSatSearch::cheaperSolutionStep(std::int64_t budget)
+{
+    if (!m_cheaper)
+        m_cheaper.emplace(m_objective.terms);
+    m_cheaper->require(m_sink, static_cast<std::int64_t>(m_result.cost - 1));
+    switch (solveUnder({}, budget)) {
+    case SatAnswer::Satisfiable:
+        recordSolution();
+        return Step::Progress;
+    case SatAnswer::Unsatisfiable:
+        return Step::Optimal;
+    case SatAnswer::OutOfBudget:
+        return Step::OutOfBudget;
+    case SatAnswer::Stopped:
+        break;
+    }
+    return Step::Stopped;
 }
 
 void MaxSatSearch::prepareNeighbourhoods()

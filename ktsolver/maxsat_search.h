@@ -83,6 +83,9 @@ private:
     std::optional<std::int64_t> nextStratum(std::int64_t below) const;
     std::int64_t maxSoftWeight() const;
 
+    // A bounded call on the whole model for a solution cheaper than the best (small models).
+    Step cheaperSolutionStep(std::int64_t budget);
+
     // Large-neighbourhood search.
     void prepareNeighbourhoods();
     // One neighbourhood, solved on its own; conflicts receives the conflicts it took.
@@ -122,6 +125,8 @@ private:
     std::size_t m_neighbourhoodSize = 0;
     std::int64_t m_neighbourhoodBudget = 0;
     std::unique_ptr<NeighbourhoodSolver> m_neighbourhoods;
+    // The whole model's objective held below the best solution's cost, once that search began.
+    std::optional<TighteningUpperBound> m_cheaper;
 };
 
 }  // namespace ktsolver

@@ -21,10 +21,9 @@ constexpr int kUnsatisfiable = 20;
 constexpr __int128 kReach = static_cast<__int128>(1) << 62;
 // A neighbourhood is small; one that needs more than this is not worth its memory.
 constexpr ClauseSink::Budget kNeighbourhoodBudget{2'000'000, 10'000'000};
-// The bound tightens after every solution, each time a new encoding. A decision diagram
-// propagates best, but its size grows with the bound times the terms: beyond this estimate the
-// sum's binary digits are built once and every bound is put on them.
-constexpr __int128 kLargestBoundDiagram = 20'000;
+// The bound tightens after every solution; beyond this estimate of a decision diagram's size the
+// bounds go on the sum's binary digits.
+constexpr std::int64_t kLargestBoundDiagram = 20'000;
 
 class Stop : public CaDiCaL::Terminator {
 public:
@@ -205,7 +204,7 @@ NeighbourhoodSolver::Outcome NeighbourhoodSolver::solve(
                 subValues.push_back(best[static_cast<std::size_t>(var)]);
             encoder.applyPhases(solver, subValues);
             __int128 localValue = sub.localValue;
-            std::vector<Lit> digits;
+            TighteningUpperBound cheaper(objective.terms, kLargestBoundDiagram);
             while (!outcome.stopped) {
                 // Strictly cheaper than the freed terms' value so far.
                 const __int128 bound = localValue - 1 - objective.constant;
@@ -214,14 +213,7 @@ NeighbourhoodSolver::Outcome NeighbourhoodSolver::solve(
                     break;
                 }
                 const auto clamped = static_cast<std::int64_t>(std::min<__int128>(bound, kReach));
-                if (digits.empty()
-                    && (bound + 1) * static_cast<__int128>(objective.terms.size()) <= kLargestBoundDiagram) {
-                    encodeAtMost(sink, objective.terms, clamped);
-                } else {
-                    if (digits.empty())
-                        digits = encodeSumDigits(sink, objective.terms);
-                    requireDigitsAtMost(sink, digits, clamped);
-                }
+                cheaper.require(sink, clamped);
                 const std::int64_t left = conflictBudget - conflicts.count;
                 if (left <= 0)
                     break;

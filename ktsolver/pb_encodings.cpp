@@ -481,6 +481,26 @@ void requireDigitsAtMost(ClauseSink& sink, const std::vector<Lit>& digits, std::
     AdderNetwork::requireAtMost(sink, digits, bound);
 }
 
+void TighteningUpperBound::require(ClauseSink& sink, std::int64_t bound)
+{
+    if (m_bounded && bound >= m_bound)
+        return;
+    m_bounded = true;
+    m_bound = bound;
+    if (m_digits.empty()
+        && (static_cast<__int128>(bound) + 1) * static_cast<__int128>(m_terms.size()) <= m_diagramLimit) {
+        encodeAtMost(sink, m_terms, bound);
+        return;
+    }
+    if (bound < 0) {
+        sink.addClause({});
+        return;
+    }
+    if (m_digits.empty())
+        m_digits = encodeSumDigits(sink, m_terms);
+    requireDigitsAtMost(sink, m_digits, bound);
+}
+
 void encodeSumInDomain(ClauseSink& sink, const PbSum& sum, const Domain& domain)
 {
     const __int128 maxValue = sum.maxValue();

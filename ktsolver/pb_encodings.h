@@ -61,6 +61,28 @@ std::vector<Lit> encodeSumDigits(ClauseSink& sink, const std::vector<WeightedLit
 // Requires the value of the digits to be at most bound.
 void requireDigitsAtMost(ClauseSink& sink, const std::vector<Lit>& digits, std::int64_t bound);
 
+// An upper bound on one sum that only ever tightens (a search asking for ever cheaper solutions).
+// A decision diagram propagates best, but its size grows with the bound times the terms: beyond
+// diagramLimit the sum's binary digits are built once and every later bound is put on them.
+class TighteningUpperBound {
+public:
+    explicit TighteningUpperBound(std::vector<WeightedLit> terms, std::int64_t diagramLimit = 20'000)
+        : m_terms(std::move(terms))
+        , m_diagramLimit(diagramLimit)
+    {
+    }
+
+    // Requires sum <= bound from now on; a bound at or above one already required adds nothing.
+    void require(ClauseSink& sink, std::int64_t bound);
+
+private:
+    std::vector<WeightedLit> m_terms;
+    std::int64_t m_diagramLimit;
+    std::vector<Lit> m_digits;
+    bool m_bounded = false;
+    std::int64_t m_bound = 0;
+};
+
 // Requires sum >= bound (terms have positive weights).
 void encodeAtLeast(ClauseSink& sink, const std::vector<WeightedLit>& terms, std::int64_t bound);
 
