@@ -64,6 +64,14 @@ DemoSchoolResult DemoSchoolBuilder::build(School& school, const std::vector<Scho
             newCourses.push_back(course);
     }
 
+    // A year of many subjects would otherwise ask for more sessions than its week has slots, and
+    // the check would keep the solver away from the demo school.
+    if (const TimeCollection* week = school.getTimeCollection()) {
+        const int classSlots = classSlotsWithBreakAndLunch(*week);
+        for (Course* course : newCourses)
+            fitWeeklyLoad(*course, classSlots);
+    }
+
     std::vector<GroupOfCourse> groups;
     for (Course* course : newCourses) {
         StudentGroup* group = school.addStudentGroup(std::make_unique<StudentGroup>(QStringLiteral("A")), course);
@@ -131,6 +139,55 @@ void DemoSchoolBuilder::applyBreakAndLunch(TimeCollection* collection)
                                .arg(day)
                                .arg(errorText(error)));
         }
+    }
+}
+
+int DemoSchoolBuilder::classSlotsWithBreakAndLunch(const TimeCollection& collection)
+{
+    int classSlots = 0;
+    for (int day = 0; day < collection.getDays(); ++day) {
+        const int slotCount = collection.getNumSlots(day);
+        const bool getsBreak = slotCount > kMaxSlotsWithoutBreak;
+        for (int slot = 0; slot < slotCount; ++slot) {
+            const bool special = getsBreak && (slot == kBreakSlot || slot == kLunchSlot);
+            classSlots += !special && collection.getSlotType(day, slot) == TimeCollection::kClassSlot ? 1 : 0;
+        }
+    }
+    return classSlots;
+}
+
+std::vector<int> DemoSchoolBuilder::fitWeeklyLoads(const std::vector<int>& wanted, int classSlots)
+{
+    const int subjects = static_cast<int>(wanted.size());
+    int total = 0;
+    for (const int load : wanted)
+        total += load;
+    if (subjects == 0 || total <= classSlots)
+        return wanted;
+    const int share = classSlots / subjects;
+    const int withOneMore = classSlots % subjects;
+    std::vector<int> fitted;
+    for (int subject = 0; subject < subjects; ++subject) {
+        const int fair = share + (subject < withOneMore ? 1 : 0);
+        fitted.push_back(std::max(1, std::min(wanted[static_cast<std::size_t>(subject)], fair)));
+    }
+    return fitted;
+}
+
+void DemoSchoolBuilder::fitWeeklyLoad(Course& course, int classSlots)
+{
+    std::vector<CourseLecture*> subjects;
+    std::vector<int> wanted;
+    for (CourseLecture* lecture : course.courseLectures()) {
+        if (lecture->isLective()) {
+            subjects.push_back(lecture);
+            wanted.push_back(lecture->sessionsPerWeek());
+        }
+    }
+    const std::vector<int> fitted = fitWeeklyLoads(wanted, classSlots);
+    for (std::size_t subject = 0; subject < subjects.size(); ++subject) {
+        if (fitted[subject] != wanted[subject])
+            subjects[subject]->setSessionsPerWeek(fitted[subject]);
     }
 }
 

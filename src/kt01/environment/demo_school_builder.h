@@ -1,7 +1,8 @@
 // The quick school setup: a small working school built in one go from the years of a school
-// system, so that a new user sees a timetable at once. Courses come from the course wizard; each
-// gets one student group "A" and a room, three professors share the lectures at random, they
-// meet once, long days get a break and a lunch, and a first set of sessions is placed and fixed.
+// system, so that a new user sees a timetable at once. Courses come from the course wizard, their
+// weekly hours cut where a year has more than the week's class slots; each gets one student group
+// "A" and a room, three professors share the lectures at random, they meet once, long days get a
+// break and a lunch, and a first set of sessions is placed and fixed.
 #pragma once
 
 #include <map>
@@ -58,6 +59,13 @@ public:
     // Break at slot 2 (30 minutes, later slots following it) and lunch at slot 6 on every day of
     // more than six slots. Nothing without a collection.
     static void applyBreakAndLunch(TimeCollection* collection);
+    // The class slots the week will have once applyBreakAndLunch has run on it.
+    static int classSlotsWithBreakAndLunch(const TimeCollection& collection);
+
+    // The weekly sessions of a year's subjects: the wanted ones, unless together they need more
+    // than the class slots; then the slots are shared out evenly, the first subjects getting one
+    // more, no subject more than it wanted nor less than one.
+    static std::vector<int> fitWeeklyLoads(const std::vector<int>& wanted, int classSlots);
 
     // Busy sets hold day * 1000 + slot.
     using BusySet = std::set<int>;
@@ -78,6 +86,7 @@ private:
     using GroupOfCourse = std::pair<Course*, StudentGroup*>;
     using Assignments = std::map<const GroupLecture*, Professor*>;
 
+    static void fitWeeklyLoad(Course& course, int classSlots);
     static int placeSessions(School& school, const std::vector<GroupOfCourse>& groups, const Assignments& assignments);
 };
 

@@ -221,6 +221,56 @@ TEST_F(DemoSchoolBuilderTest, ADayThatRefusesItsLunchIsReportedAndTheOthersStill
     DemoSchoolBuilder::applyBreakAndLunch(nullptr);
 }
 
+TEST(DemoSchoolLoadTest, WeeklyLoadsAreCutOnlyWhenTheyDoNotFitTheClassSlots)
+{
+    struct Case {
+        std::vector<int> wanted;
+        int classSlots;
+        std::vector<int> fitted;
+    };
+    const std::vector<Case> cases{
+        {{4, 4, 4, 4, 4, 4, 4}, 30, {4, 4, 4, 4, 4, 4, 4}},  // 28 fit
+        {{4, 4, 4, 4, 4, 4, 4, 4}, 32, {4, 4, 4, 4, 4, 4, 4, 4}},  // exactly full
+        {std::vector<int>(11, 4), 30, {3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2}},  // 44 for 30
+        {std::vector<int>(15, 4), 30, std::vector<int>(15, 2)},
+        {{4, 1, 4}, 6, {2, 1, 2}},  // never more than wanted
+        {{4, 4, 4}, 2, {1, 1, 1}},  // every subject keeps one session
+        {{}, 30, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DemoSchoolBuilder::fitWeeklyLoads(c.wanted, c.classSlots), c.fitted) << c.wanted.size();
+}
+
+TEST_F(DemoSchoolBuilderTest, TheClassSlotsOfTheWeekLeaveOutTheBreakAndLunchToCome)
+{
+    EXPECT_EQ(DemoSchoolBuilder::classSlotsWithBreakAndLunch(week()), 5 * 6);
+    week().setNumSlots(4, 5);  // a short day keeps all its slots
+    EXPECT_EQ(DemoSchoolBuilder::classSlotsWithBreakAndLunch(week()), 4 * 6 + 5);
+    DemoSchoolBuilder::applyBreakAndLunch(&week());
+    int classSlots = 0;
+    for (int day = 0; day < week().getDays(); ++day) {
+        for (int slot = 0; slot < week().getNumSlots(day); ++slot)
+            classSlots += week().getSlotType(day, slot) == TimeCollection::kClassSlot ? 1 : 0;
+    }
+    EXPECT_EQ(classSlots, 4 * 6 + 5);
+}
+
+TEST_F(DemoSchoolBuilderTest, AYearOfManySubjectsFillsTheClassSlotsWithoutGoingOver)
+{
+    std::mt19937 random(5);
+    DemoSchoolBuilder::build(*school, yearsOf(2, 11), random);
+    for (StudentGroup* group : school->studentGroups()) {
+        int sessions = 0;
+        std::vector<int> loads;
+        for (GroupLecture* lecture : DemoSchoolBuilder::regularLectures(*group)) {
+            sessions += static_cast<int>(lecture->getSessions().size());
+            loads.push_back(lecture->getCourseLecture()->sessionsPerWeek());
+        }
+        EXPECT_EQ(sessions, 30) << group->name().toStdString();
+        EXPECT_EQ(loads, (std::vector<int>{3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2}));
+    }
+}
+
 TEST_F(DemoSchoolBuilderTest, FindFreeSpotSkipsBusySlotsAndSlotsThatAreNotClassSlots)
 {
     week().setSlotType(0, 1, TimeCollection::kBreakSlot);

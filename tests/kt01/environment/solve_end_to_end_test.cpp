@@ -7,6 +7,7 @@
 
 #include "kt01/environment/data_environment.h"
 #include "kt01/environment/demo_school_builder.h"
+#include "kt01/environment/school_system_data.h"
 #include "kt01/objects/school_fixture.h"
 #include "kt01/solver_cpsat/cp_sat_engine.h"
 #include "kt01/solver_cpsat/ffi_cp_sat_executor.h"
@@ -109,6 +110,43 @@ TEST_P(SolveEndToEndEngineTest, GeneratedSchoolOfFiveHundredSessionsIsCheckedSol
     ASSERT_GE(test::buildGeneratedSchool(*school), 500);
     open(GetParam());
     solveAndAccept();
+}
+
+// The first two years of the cycle whose years have the most subjects: the fullest demo week.
+std::vector<SchoolYear> fullestTwoYears(const std::vector<SchoolCycle>& cycles)
+{
+    std::vector<SchoolYear> fullest;
+    qsizetype most = -1;
+    for (const SchoolCycle& cycle : cycles) {
+        if (cycle.years.size() < 2)
+            continue;
+        const qsizetype subjects = cycle.years[0].lectures.size() + cycle.years[1].lectures.size();
+        if (subjects > most) {
+            most = subjects;
+            fullest = {cycle.years[0], cycle.years[1]};
+        }
+    }
+    return fullest;
+}
+
+TEST_F(SolveEndToEndTest, ShippedYearsOfManySubjectsAreSolvedByTheHeuristic)
+{
+    const SchoolSystemData data = test::waitForTask(SchoolSystemData::load());
+    ASSERT_FALSE(data.systems.empty());
+    std::vector<SchoolCycle> everyCycle;
+    for (const SchoolSystem& system : data.systems)
+        everyCycle.insert(everyCycle.end(), system.cycles.begin(), system.cycles.end());
+    // The default country's fullest years, and the fullest of all countries.
+    for (const std::vector<SchoolYear>& years :
+        {fullestTwoYears(data.systems.front().cycles), fullestTwoYears(everyCycle)}) {
+        ASSERT_EQ(years.size(), 2u);
+        SCOPED_TRACE((years[0].name + QStringLiteral(" + ") + years[1].name).toStdString());
+        school = std::make_unique<School>(QStringLiteral("Demo"));
+        std::mt19937 random(23);
+        DemoSchoolBuilder::build(*school, years, random);
+        open(Engine::heuristic);
+        solveAndAccept();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SolveEndToEndEngineTest, ::testing::Values(Engine::heuristic, Engine::cpSat),
