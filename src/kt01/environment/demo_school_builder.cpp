@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include "kt01/environment/course_wizard_logic.h"
@@ -73,10 +74,14 @@ DemoSchoolResult DemoSchoolBuilder::build(School& school, const std::vector<Scho
     }
 
     std::vector<GroupOfCourse> groups;
+    QStringList groupNames;
     for (Course* course : newCourses) {
-        StudentGroup* group = school.addStudentGroup(std::make_unique<StudentGroup>(QStringLiteral("A")), course);
-        if (group)
+        const QString name = groupNameFor(course->name(), groupNames);
+        StudentGroup* group = school.addStudentGroup(std::make_unique<StudentGroup>(name), course);
+        if (group) {
             groups.emplace_back(course, group);
+            groupNames.append(name);
+        }
     }
 
     const auto strings = appStrings();
@@ -172,6 +177,18 @@ std::vector<int> DemoSchoolBuilder::fitWeeklyLoads(const std::vector<int>& wante
         fitted.push_back(std::max(1, std::min(wanted[static_cast<std::size_t>(subject)], fair)));
     }
     return fitted;
+}
+
+QString DemoSchoolBuilder::groupNameFor(const QString& courseName, const QStringList& takenNames)
+{
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    const QRegularExpressionMatch found = number.match(courseName);
+    if (found.hasMatch()) {
+        const QString shortName = found.captured() + QStringLiteral("A");
+        if (!takenNames.contains(shortName))
+            return shortName;
+    }
+    return courseName + QStringLiteral(" A");
 }
 
 void DemoSchoolBuilder::fitWeeklyLoad(Course& course, int classSlots)

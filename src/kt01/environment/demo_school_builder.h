@@ -1,8 +1,9 @@
 // The quick school setup: a small working school built in one go from the years of a school
 // system, so that a new user sees a timetable at once. Courses come from the course wizard, their
 // weekly hours cut where a year has more than the week's class slots; each gets one student group
-// "A" and a room, three professors share the lectures at random, they meet once, long days get a
-// break and a lunch, and a first set of sessions is placed and fixed.
+// (named after its year, "1A" for "1º ESO") and a room, three professors share the lectures at
+// random, they meet once, long days get a break and a lunch, and a first set of sessions is placed
+// and fixed.
 #pragma once
 
 #include <map>
@@ -12,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include "kt01/environment/school_system_data.h"
@@ -66,6 +69,10 @@ public:
     // than the class slots; then the slots are shared out evenly, the first subjects getting one
     // more, no subject more than it wanted nor less than one.
     static std::vector<int> fitWeeklyLoads(const std::vector<int>& wanted, int classSlots);
+
+    // The group name of a demo course: its year's number followed by "A" ("1º ESO" gives "1A");
+    // the course name followed by " A" when the year has no number or the short name is taken.
+    static QString groupNameFor(const QString& courseName, const QStringList& takenNames);
 
     // Busy sets hold day * 1000 + slot.
     using BusySet = std::set<int>;

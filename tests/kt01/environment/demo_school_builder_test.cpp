@@ -99,13 +99,17 @@ TEST_F(DemoSchoolBuilderTest, TwoShippedYearsGiveAConsistentDemoSchool)
     EXPECT_EQ(test::namesOf(school->professors()),
         (QStringList{QStringLiteral("Prof One"), QStringLiteral("Prof Three"), QStringLiteral("Prof Two")}));
 
-    // Each course has group "A" in its own room.
-    for (Course* course : school->courses()) {
+    // Each course has one group named after its year, in its own room.
+    const QStringList groupNames{QStringLiteral("1A"), QStringLiteral("2A")};
+    ASSERT_EQ(school->courses().size(), 2u);
+    for (int index = 0; index < 2; ++index) {
+        const Course* course = school->courses()[static_cast<std::size_t>(index)];
         const std::vector<StudentGroup*> groups = course->studentGroups();
         ASSERT_EQ(groups.size(), 1u);
-        EXPECT_EQ(groups[0]->name(), QStringLiteral("A"));
+        EXPECT_EQ(groups[0]->name(), groupNames[index]);
         ASSERT_EQ(groups[0]->getRooms().size(), 1u);
-        EXPECT_EQ(groups[0]->getRooms()[0]->name(), QStringLiteral("Room %1-A").arg(course->name()));
+        EXPECT_EQ(
+            groups[0]->getRooms()[0]->name(), QStringLiteral("Room %1-%2").arg(course->name(), groupNames[index]));
     }
     ASSERT_EQ(school->meetings().size(), 1u);
     EXPECT_EQ(school->meetings()[0]->name(), QStringLiteral("Professors Meeting"));
@@ -239,6 +243,27 @@ TEST(DemoSchoolLoadTest, WeeklyLoadsAreCutOnlyWhenTheyDoNotFitTheClassSlots)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DemoSchoolBuilder::fitWeeklyLoads(c.wanted, c.classSlots), c.fitted) << c.wanted.size();
+}
+
+TEST(DemoSchoolGroupNameTest, AGroupIsNamedAfterTheNumberOfItsYear)
+{
+    struct Case {
+        const char* course;
+        QStringList taken;
+        const char* group;
+    };
+    const std::vector<Case> cases{
+        {"1º ESO", {}, "1A"},
+        {"Klasse 10", {QStringLiteral("1A")}, "10A"},
+        {"Year 11 (NCEA Level 1)", {}, "11A"},
+        {"1º ESO", {QStringLiteral("1A")}, "1º ESO A"},  // 1º Primaria came first
+        {"Kindergarten", {}, "Kindergarten A"},
+        {"CE1", {}, "1A"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DemoSchoolBuilder::groupNameFor(QString::fromUtf8(c.course), c.taken), QString::fromUtf8(c.group))
+            << c.course;
+    }
 }
 
 TEST_F(DemoSchoolBuilderTest, TheClassSlotsOfTheWeekLeaveOutTheBreakAndLunchToCome)
