@@ -36,10 +36,11 @@ def inside(node, box):
 class Path:
     """The steps of the main path, in order; each one leaves its screenshot behind."""
 
-    def __init__(self, run, program_path, documents):
+    def __init__(self, run, program_path, documents, document_name=DOCUMENT_NAME):
         self.run = run
         self.program_path = program_path
-        self.document = os.path.join(documents, DOCUMENT_NAME)
+        self.documents = documents
+        self.document = os.path.join(documents, document_name)
         self.starts = 0
         self.teacher = None
         self.session_id = None
@@ -213,7 +214,8 @@ class Path:
                 raise StepFailed(f"after Apply the saved document still has autolocated sessions: {left[:10]}")
 
 
-def walk_the_path(path):
+def open_demo_school(path):
+    """Start, quick setup with the first two years, and the demo school's window."""
     run = path.run
 
     with run.step("welcome"):
@@ -238,6 +240,33 @@ def walk_the_path(path):
     with run.step("demo school tree"):
         path.click(path.find(name="Open my school", role="push button"))
         path.wait_for("the school tree", name="Professors", role="table cell")
+
+
+def save_as(path, ask_for_dialog, step="save as"):
+    """Save As into path.document: ask_for_dialog() brings the dialog up, the path is typed."""
+    run = path.run
+    name = os.path.basename(path.document)
+
+    with run.step(step):
+        ask_for_dialog()
+        dialog = path.wait_dialog("Save Timetable As")
+        field = path.wait_for("the file name field", name="File name:", role="text", root=dialog)
+        path.click(field)
+        path.desk.key("ctrl+a")
+        path.desk.type_text(path.document)
+        run.wait("the typed path", lambda: path.find(name="File name:", role="text", root=dialog).text()
+                 == path.document)
+
+    with run.step(step.replace("save as", "saved")):
+        path.desk.key("Return")
+        path.wait_for("the Saved toast", name=f"Saved as: {name}")
+        run.wait("the document on disk", lambda: os.path.exists(path.document))
+
+
+def walk_the_path(path):
+    run = path.run
+
+    open_demo_school(path)
 
     with run.step("teacher timetable before drop"):
         teacher = path.open_teacher_timetable()
@@ -264,20 +293,7 @@ def walk_the_path(path):
         run.wait(f"session {path.session_id} shown as fixed",
                  lambda: (lambda n: n and n.description() == FIXED)(path.placed_item(path.session_id, cell_box)))
 
-    with run.step("save as"):
-        path.keys_to_main_window("ctrl+s")
-        dialog = path.wait_dialog("Save Timetable As")
-        field = path.wait_for("the file name field", name="File name:", role="text", root=dialog)
-        path.click(field)
-        path.desk.key("ctrl+a")
-        path.desk.type_text(path.document)
-        run.wait("the typed path", lambda: path.find(name="File name:", role="text", root=dialog).text()
-                 == path.document)
-
-    with run.step("saved"):
-        path.desk.key("Return")
-        path.wait_for("the Saved toast", name=f"Saved as: {DOCUMENT_NAME}")
-        run.wait("the document on disk", lambda: os.path.exists(path.document))
+    save_as(path, lambda: path.keys_to_main_window("ctrl+s"))
 
     with run.step("window closed"):
         path.close_main_window()
@@ -381,11 +397,18 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--documents", required=True)
+    parser.add_argument("--path", choices=("main", "toolbar"), default="main",
+                        help="main: the daily path of a timetable maker; toolbar: New and Open of the toolbar")
     args = parser.parse_args()
     run = Run(args.out)
     path = Path(run, args.program, args.documents)
     try:
-        walk_the_path(path)
+        if args.path == "toolbar":
+            from toolbar_path import walk_the_toolbar_path
+
+            walk_the_toolbar_path(path)
+        else:
+            walk_the_path(path)
     finally:
         if run.program:
             run.program.stop()

@@ -4,6 +4,7 @@
 #
 # Usage: scripts/e2e/run.sh [build folder]   (default: build/test, the folder ./test.sh builds)
 # KT_E2E_OUT chooses another output folder, so that runs can go side by side.
+# KT_E2E_PATH=toolbar walks the toolbar's New and Open instead of the main path.
 #
 # Widgets are found by their accessible names over the accessibility bus and driven with real X
 # input events. The program runs with a private HOME, XDG and temporary folder, English and the
@@ -44,5 +45,6 @@ unset QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME QT_SCALE_FACTOR QT_SCREEN_SCALE_FAC
 status=0
 xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24 -nolisten tcp" \
   dbus-run-session -- /usr/bin/python3 "$ROOT/scripts/e2e/driver.py" \
-  --program "$BUILD_DIR/bin/Kestrune_Timetable" --out "$OUT" --documents "$SCRATCH/documents" || status=$?
+  --program "$BUILD_DIR/bin/Kestrune_Timetable" --out "$OUT" --documents "$SCRATCH/documents" \
+  --path "${KT_E2E_PATH:-main}" || status=$?
 exit "$status"
