@@ -214,8 +214,12 @@ class Path:
                 raise StepFailed(f"after Apply the saved document still has autolocated sessions: {left[:10]}")
 
 
-def open_demo_school(path):
-    """Start, quick setup with the first two years, and the demo school's window."""
+def first_two(years):
+    return years[:2]
+
+
+def open_demo_school(path, choose=first_two):
+    """Start, quick setup with the years choose() takes from the offered ones, and the demo school."""
     run = path.run
 
     with run.step("welcome"):
@@ -225,11 +229,14 @@ def open_demo_school(path):
     with run.step("quick setup"):
         path.click(path.find(name="Quick school setup", role="push button"))
         dialog = path.wait_dialog("Quick school creation")
-        years = run.wait("the school years to choose from", lambda: path.desk.find_all(role="check box", root=dialog))
-        for year in years[:2]:
+        offered = run.wait("the school years to choose from", lambda: path.desk.find_all(role="check box", root=dialog))
+        years = choose(offered)
+        if not years:
+            raise StepFailed(f"none of the offered years fits: {[y.name for y in offered]}")
+        for year in years:
             path.click(year)
-        run.wait("two years checked", lambda: [y.name for y in path.desk.find_all(role="check box", root=dialog)
-                                               if y.checked()][:3] == [y.name for y in years[:2]])
+        run.wait("the chosen years checked", lambda: [y.name for y in path.desk.find_all(role="check box", root=dialog)
+                                                      if y.checked()][:len(years) + 1] == [y.name for y in years])
         path.wait_for("Create my school enabled", name="Create my school", match=lambda n: n.enabled())
 
     with run.step("school ready"):

@@ -1,5 +1,8 @@
 """The toolbar's document commands, driven as a person would: New, then Open of a file saved earlier.
 
+The demo school is made of two secondary years, whose many subjects must still fit its week: Check
+finds no error, so Solve becomes available.
+
 Chosen with KT_E2E_PATH=toolbar scripts/e2e/run.sh; it shares the start, the quick setup and the
 Save As steps with the main path in driver.py.
 """
@@ -13,6 +16,11 @@ from driver import APP_TITLE, open_demo_school, save_as
 FIRST_NAME = "toolbar-first.ktt"
 SECOND_NAME = "toolbar-second.ktt"
 UNTITLED = re.compile(r"^untitled_\d+\.ktt$")
+
+
+def two_secondary_years(years):
+    """The first two secondary years offered: years of many subjects, the fullest demo week."""
+    return [y for y in years if y.name.endswith(" ESO")][:2]
 
 
 def window_title(path):
@@ -46,7 +54,12 @@ def walk_the_toolbar_path(path):
     first = os.path.join(path.documents, FIRST_NAME)
     second = os.path.join(path.documents, SECOND_NAME)
 
-    open_demo_school(path)
+    open_demo_school(path, choose=two_secondary_years)
+
+    with run.step("checked"):
+        path.click(toolbar_button(path, "Check"))
+        path.wait_for("Solve enabled after the check (the demo school must check without errors)",
+                      name="Solve", role="push button", match=lambda n: n.enabled())
 
     # The demo school is saved twice: the first file is then on disk but no longer open, so that
     # Open has a document of this run to bring back.
