@@ -30,15 +30,6 @@ std::unique_ptr<CourseLecture> readCourseLecture(const Json& json)
     return CourseSimpleLecture::fromJson(json);
 }
 
-template <typename T>
-Json arrayOf(const std::vector<T*>& objects)
-{
-    Json array = Json::array();
-    for (const T* object : objects)
-        array.push_back(object->toJson());
-    return array;
-}
-
 std::vector<GroupMultiLecture*> multiLecturesOf(const StudentGroup& group)
 {
     std::vector<GroupMultiLecture*> found;
@@ -71,18 +62,11 @@ Json Course::toJson() const
     json["cycle"] = json::optionalText(m_cycle);
     json["tutorTime"] = tutorTime;
     json["color"] = m_color;
-    json["courseLectures"] = arrayOf(courseLectures());
-    json["studentGroups"] = arrayOf(studentGroups());
-    if (!m_diversificationTopics.empty()) {
-        Json topics = Json::array();
-        for (const DiversificationTopic& topic : m_diversificationTopics)
-            topics.push_back(topic.toJson());
-        json["diversificationTopics"] = topics;
-    }
-    Json notes = Json::array();
-    for (const Comment& comment : comments)
-        notes.push_back(comment.toJson());
-    json["comments"] = notes;
+    json["courseLectures"] = model_json::writeRecords(courseLectures());
+    json["studentGroups"] = model_json::writeRecords(studentGroups());
+    if (!m_diversificationTopics.empty())
+        json["diversificationTopics"] = model_json::writeRecords(m_diversificationTopics);
+    json["comments"] = model_json::writeRecords(comments);
     json["schoolID"] = json::optionalText(schoolID);
     json["loading"] = isLoading();
     json["schoolTime"] = schoolTime;

@@ -60,5 +60,20 @@ std::vector<T> readRecords(const Json& obj, std::string_view key, Reader read)
     return records;
 }
 
+// The records as a JSON array, each in its own document form (toJson), in the given order.
+// Takes records held by value or through a pointer, plain or owning.
+template <typename Records>
+Json writeRecords(const Records& records)
+{
+    Json array = Json::array();
+    for (const auto& record : records) {
+        if constexpr (requires { record->toJson(); })
+            array.push_back(record->toJson());
+        else
+            array.push_back(record.toJson());
+    }
+    return array;
+}
+
 }  // namespace model_json
 }  // namespace kt

@@ -129,15 +129,6 @@ std::vector<T> readRecordList(const Json& json, std::string_view key)
     });
 }
 
-template <typename T>
-Json recordArray(const std::vector<T>& records)
-{
-    Json array = Json::array();
-    for (const T& record : records)
-        array.push_back(record.toJson());
-    return array;
-}
-
 }  // namespace
 
 Professor::Professor(QString name)
@@ -792,8 +783,8 @@ Json Professor::toJson() const
     json["standByIDs"] = json::textArray(standByIDs);
     json["tutorGroupIDs"] = json::textArray(tutorGroupIDs);
     json["assignedLectureIDs"] = json::textArray(m_assignedLectureIDs);
-    json["timePreferences"] = recordArray(timePreferences);
-    json["comments"] = recordArray(comments);
+    json["timePreferences"] = model_json::writeRecords(timePreferences);
+    json["comments"] = model_json::writeRecords(comments);
     json["wisherID"] = json::optionalText(wisherID);
     json["wisher"] = m_wisher ? m_wisher->toJson() : Json(nullptr);
     model_json::writeRecordTail(json, *this);

@@ -101,9 +101,6 @@ void Room::readRecord(const Json& json)
 
 Json Room::toJson() const
 {
-    Json commentList = Json::array();
-    for (const Comment& comment : comments)
-        commentList.push_back(comment.toJson());
     Json json = Json::object();
     json["id"] = id;
     json["name"] = name();
@@ -116,7 +113,7 @@ Json Room::toJson() const
     json["sessionIDs"] = json::textArray(sessionIDs);
     json["meetingIDs"] = json::textArray(meetingIDs);
     json["userIDs"] = json::textArray(userIDs);
-    json["comments"] = std::move(commentList);
+    json["comments"] = model_json::writeRecords(comments);
     json["wisher"] = m_wisher ? m_wisher->toJson() : Json(nullptr);
     model_json::writeRecordTail(json, *this);
     return json;

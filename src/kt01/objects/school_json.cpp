@@ -29,15 +29,6 @@ using model_json::idText;
 
 namespace {
 
-template <typename T>
-Json listJson(const std::vector<T*>& objects)
-{
-    Json list = Json::array();
-    for (const T* object : objects)
-        list.push_back(object->toJson());
-    return list;
-}
-
 Json timestampJson(const Timestamp& time)
 {
     return toUtf8(time.toIso());
@@ -140,16 +131,16 @@ Json School::toJson() const
     json["seminars"] = json::textArray(seminars);
     json["generateBreakSessions"] = generateBreakSessions;
     json["generateLunchSessions"] = generateLunchSessions;
-    json["timeCollections"] = listJson(timeCollections());
-    json["professorProfiles"] = listJson(professorProfiles());
-    json["lectureProfiles"] = listJson(lectureProfiles());
-    json["professors"] = listJson(professors());
-    json["rooms"] = listJson(rooms());
-    json["roomCategories"] = listJson(roomCategories());
-    json["meetings"] = listJson(meetings());
-    json["courses"] = listJson(courses());
-    json["standBys"] = listJson(standBys());
-    json["lectureRelations"] = listJson(lectureRelations());
+    json["timeCollections"] = model_json::writeRecords(timeCollections());
+    json["professorProfiles"] = model_json::writeRecords(professorProfiles());
+    json["lectureProfiles"] = model_json::writeRecords(lectureProfiles());
+    json["professors"] = model_json::writeRecords(professors());
+    json["rooms"] = model_json::writeRecords(rooms());
+    json["roomCategories"] = model_json::writeRecords(roomCategories());
+    json["meetings"] = model_json::writeRecords(meetings());
+    json["courses"] = model_json::writeRecords(courses());
+    json["standBys"] = model_json::writeRecords(standBys());
+    json["lectureRelations"] = model_json::writeRecords(lectureRelations());
     json["logoPath"] = json::optionalText(m_logoPath);
     json["comments"] = json::optionalText(m_comments);
     json.update(IDGenerator::instance().toJson());

@@ -468,10 +468,7 @@ Json StudentGroup::toJson() const
     Json json = Json::object();
     json["id"] = id;
     json["name"] = name();
-    Json lectures = Json::array();
-    for (const auto& lecture : m_lectures)
-        lectures.push_back(lecture->toJson());
-    json["groupLectures"] = lectures;
+    json["groupLectures"] = model_json::writeRecords(m_lectures);
     if (kind != GroupKind::normal) {
         json["kind"] = "diversification";
         json["feederGroupIds"] = idArray(feederGroupIds);
