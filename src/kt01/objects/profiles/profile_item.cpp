@@ -93,6 +93,11 @@ QString ProfileItem::toString() const
 
 namespace profile_marks {
 
+int rowLength(const ProfileMatrix& matrix, int day)
+{
+    return day >= 0 && day < static_cast<int>(matrix.size()) ? static_cast<int>(matrix[day].size()) : 0;
+}
+
 void raise(ProfileMatrix& matrix, int day, int slot, int value)
 {
     if (day < 0 || day >= static_cast<int>(matrix.size()))

@@ -113,6 +113,10 @@ private:
 
 // Helpers shared by the kinds' marking.
 namespace profile_marks {
+// What checkValue() gives for a value that leaves the item out of force without being an error.
+inline const QString kDeactivated = QStringLiteral("deactivated");
+// The number of slots in the day's row; 0 for a day outside the matrix.
+int rowLength(const ProfileMatrix& matrix, int day);
 // Sets the cell to value when it is lower; positions outside the matrix are ignored.
 void raise(ProfileMatrix& matrix, int day, int slot, int value);
 // Raises every cell of the row to 2 when the row exists.

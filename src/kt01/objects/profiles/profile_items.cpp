@@ -14,18 +14,13 @@ namespace kt {
 
 using profile_marks::blockDay;
 using profile_marks::isClassSlot;
+using profile_marks::kDeactivated;
 using profile_marks::limitText;
 using profile_marks::raise;
+using profile_marks::rowLength;
 using profile_marks::slotSpan;
 
 namespace {
-
-const QString kDeactivated = QStringLiteral("deactivated");
-
-int rowLength(const ProfileMatrix& matrix, int day)
-{
-    return day >= 0 && day < static_cast<int>(matrix.size()) ? static_cast<int>(matrix[day].size()) : 0;
-}
 
 // Raises to 2 the day's slots from the first on while they start before `limit`.
 void blockMorning(const TimeCollection* tc, ProfileMatrix& matrix, int day, int limit)

@@ -10,18 +10,13 @@ namespace kt {
 
 using profile_marks::blockDay;
 using profile_marks::isClassSlot;
+using profile_marks::kDeactivated;
 using profile_marks::limitText;
 using profile_marks::raise;
+using profile_marks::rowLength;
 using profile_marks::slotSpan;
 
 namespace {
-
-const QString kDeactivated = QStringLiteral("deactivated");
-
-int rowLength(const ProfileMatrix& matrix, int day)
-{
-    return day >= 0 && day < static_cast<int>(matrix.size()) ? static_cast<int>(matrix[day].size()) : 0;
-}
 
 template <typename Kind>
 bool sameValueAndFlags(const Kind& self, const ProfileItem& other)
