@@ -162,6 +162,8 @@ protected:
     void appendInitialGroupLectureID(const QString& groupLectureId);
     // The keys every kind writes, without "type".
     Json baseJson() const;
+    // The keys every kind writes, then the kind's "type".
+    Json kindJson(const char* type) const;
 
 private:
     // One-slot sessions when the split is empty or does not sum to the weekly load.

@@ -43,6 +43,15 @@ std::vector<int> readLengths(const Json& list)
     return lengths;
 }
 
+// A lecture of the kind with the common keys read.
+template <typename Kind>
+std::unique_ptr<Kind> readKind(const Json& json)
+{
+    auto lecture = std::make_unique<Kind>(json::readString(json, "name"));
+    lecture->restoreBaseFieldsFromJson(json);
+    return lecture;
+}
+
 }  // namespace
 
 Json CourseLecture::baseJson() const
@@ -76,6 +85,13 @@ Json CourseLecture::baseJson() const
 Json CourseLecture::toJson() const
 {
     return baseJson();
+}
+
+Json CourseLecture::kindJson(const char* type) const
+{
+    Json json = baseJson();
+    json["type"] = type;
+    return json;
 }
 
 void CourseLecture::restoreBaseFieldsFromJson(const Json& json)
@@ -144,36 +160,27 @@ void CourseLecture::readColor(const Json& json)
 
 Json CourseSimpleLecture::toJson() const
 {
-    Json json = baseJson();
-    json["type"] = "simple";
-    return json;
+    return kindJson("simple");
 }
 
 std::unique_ptr<CourseSimpleLecture> CourseSimpleLecture::fromJson(const Json& json)
 {
-    auto lecture = std::make_unique<CourseSimpleLecture>(json::readString(json, "name"));
-    lecture->restoreBaseFieldsFromJson(json);
-    return lecture;
+    return readKind<CourseSimpleLecture>(json);
 }
 
 Json CourseSubLecture::toJson() const
 {
-    Json json = baseJson();
-    json["type"] = "sub";
-    return json;
+    return kindJson("sub");
 }
 
 std::unique_ptr<CourseSubLecture> CourseSubLecture::fromJson(const Json& json)
 {
-    auto lecture = std::make_unique<CourseSubLecture>(json::readString(json, "name"));
-    lecture->restoreBaseFieldsFromJson(json);
-    return lecture;
+    return readKind<CourseSubLecture>(json);
 }
 
 Json CourseMultiLecture::toJson() const
 {
-    Json json = baseJson();
-    json["type"] = "multi";
+    Json json = kindJson("multi");
     QStringList ids;
     Json subs = Json::array();
     for (const auto& sub : m_subLectures) {
@@ -187,8 +194,7 @@ Json CourseMultiLecture::toJson() const
 
 std::unique_ptr<CourseMultiLecture> CourseMultiLecture::fromJson(const Json& json)
 {
-    auto lecture = std::make_unique<CourseMultiLecture>(json::readString(json, "name"));
-    lecture->restoreBaseFieldsFromJson(json);
+    auto lecture = readKind<CourseMultiLecture>(json);
     // Read into the list directly: no ids are drawn and no group is told while reading.
     lecture->m_subLectures = model_json::readRecords<std::unique_ptr<CourseSubLecture>>(
         json, "subLectures", [](const Json& element) { return CourseSubLecture::fromJson(element); });
