@@ -16,15 +16,6 @@ public:
             return std::nullopt;
         return path;
     }
-
-    std::optional<QString> pickSaveLocation(QWidget* parent, const QString& suggested) override
-    {
-        const QString path =
-            QFileDialog::getSaveFileName(parent, QString(), suggested, QStringLiteral("Kestrune Timetable (*.ktt)"));
-        if (path.isEmpty())
-            return std::nullopt;
-        return path;
-    }
 };
 
 FileDialogs* g_current = nullptr;
@@ -58,11 +49,6 @@ std::optional<QString> ScriptedFileDialogs::next()
 }
 
 std::optional<QString> ScriptedFileDialogs::pickDocument(QWidget*)
-{
-    return next();
-}
-
-std::optional<QString> ScriptedFileDialogs::pickSaveLocation(QWidget*, const QString&)
 {
     return next();
 }

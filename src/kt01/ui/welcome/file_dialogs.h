@@ -1,4 +1,4 @@
-// The file dialogs of the workflows behind one interface, so tests answer them from a script.
+// The open-document dialog of the workflows behind one interface, so tests answer it from a script.
 #pragma once
 
 #include <deque>
@@ -15,8 +15,6 @@ public:
     virtual ~FileDialogs() = default;
     // A document to open (".ktt"); none when cancelled.
     virtual std::optional<QString> pickDocument(QWidget* parent) = 0;
-    // Where to save a document, starting from `suggested`; none when cancelled.
-    virtual std::optional<QString> pickSaveLocation(QWidget* parent, const QString& suggested) = 0;
 
     // The dialogs in use: the desktop's unless a test installed others.
     static FileDialogs& current();
@@ -31,7 +29,6 @@ public:
     int asked = 0;
 
     std::optional<QString> pickDocument(QWidget* parent) override;
-    std::optional<QString> pickSaveLocation(QWidget* parent, const QString& suggested) override;
 
 private:
     std::optional<QString> next();
