@@ -4,6 +4,7 @@
 #include <QFileDialog>
 
 #include "kt01/ui/dialogs/choice_dialog.h"
+#include "kt01/ui/dialogs/start_folder.h"
 
 namespace kt {
 
@@ -101,6 +102,7 @@ QCoro::Task<std::optional<QString>> WorkspaceDialogs::chooseSavePath(
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("Timetable (*.%1)").arg(extension));
     dialog->setDefaultSuffix(extension);
+    dialog->setDirectory(documentStartFolder());
     dialog->selectFile(suggestedName);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include "kt01/ui/dialogs/start_folder.h"
+
 namespace kt {
 
 namespace {
@@ -11,7 +13,7 @@ public:
     std::optional<QString> pickDocument(QWidget* parent) override
     {
         const QString path = QFileDialog::getOpenFileName(
-            parent, QString(), QString(), QStringLiteral("Kestrune Timetable (*.ktt *.KTT)"));
+            parent, QString(), documentStartFolder(), QStringLiteral("Kestrune Timetable (*.ktt *.KTT)"));
         if (path.isEmpty())
             return std::nullopt;
         return path;

@@ -10,38 +10,16 @@
 #include "kt01/services/online/support/test_endpoint.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/console_capture.h"
+#include "support/scoped_env.h"
 
 namespace kt {
 namespace {
 
 using test::jsonOf;
+using test::ScopedEnv;
 using test::TestHttpsServer;
 using test::TestReply;
 using test::waitForTask;
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_old(qgetenv(name))
-        , m_had(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had;
-};
 
 class ApiClientTest : public ::testing::Test {
 protected:

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,7 +14,9 @@
 
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "kt01/ui/dialogs/choice_dialog.h"
+#include "kt01/ui/dialogs/start_folder.h"
 #include "kt01/ui/screenshot.h"
+#include "support/scoped_env.h"
 
 namespace kt {
 namespace {
@@ -109,6 +113,32 @@ TEST_F(WorkspaceDialogsTest, TheSaveDialogSuggestsTheNameAndGivesThePath)
 
     dialogs.setOpenedHook([](QDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(waitForTask(dialogs.chooseSavePath("Save Timetable As", "plan", "ktt")), std::nullopt);
+}
+
+// The save dialog opens in the user's documents folder (home when there is none), not in the
+// folder the program was started from.
+TEST_F(WorkspaceDialogsTest, TheSaveDialogStartsInTheDocumentsFolder)
+{
+    QTemporaryDir home;
+    const test::ScopedEnv homeEnv("HOME", QFile::encodeName(home.path()));
+    const test::ScopedEnv configEnv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+    const QString documents = home.filePath("Documents");
+
+    for (const bool withDocuments : {false, true}) {
+        SCOPED_TRACE(withDocuments ? "with Documents" : "without Documents");
+        if (withDocuments) {
+            ASSERT_TRUE(QDir().mkpath(documents));
+        }
+        const QString expected = withDocuments ? documents : home.path();
+        EXPECT_EQ(QDir(documentStartFolder()).canonicalPath(), QDir(expected).canonicalPath());
+        QString shown;
+        dialogs.setOpenedHook([&](QDialog* dialog) {
+            shown = qobject_cast<QFileDialog*>(dialog)->directory().canonicalPath();
+            dialog->reject();
+        });
+        EXPECT_EQ(waitForTask(dialogs.chooseSavePath("Save Timetable As", "plan", "ktt")), std::nullopt);
+        EXPECT_EQ(shown, QDir(expected).canonicalPath());
+    }
 }
 
 TEST_F(WorkspaceDialogsTest, Screenshots)
