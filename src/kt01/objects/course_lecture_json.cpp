@@ -11,14 +11,6 @@ namespace kt {
 
 namespace {
 
-Json intArray(const std::vector<int>& values)
-{
-    Json array = Json::array();
-    for (int value : values)
-        array.push_back(value);
-    return array;
-}
-
 // A count from a document: an integer of at least 0 that fits the model.
 int readCount(const Json& json, std::string_view key, int fallback)
 {
@@ -63,7 +55,7 @@ Json CourseLecture::baseJson() const
     json["relationIDs"] = json::textArray(relationIDs);
     json["lectureType"] = lectureType;
     json["sessionsPerWeek"] = m_sessionsPerWeek;
-    json["distribution"] = intArray(getDistribution());
+    json["distribution"] = Json(getDistribution());
     json["optional"] = optional;
     json["seminar"] = json::optionalText(seminar);
     if (diverRole != DiverRole::common) {

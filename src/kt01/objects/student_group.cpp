@@ -431,14 +431,6 @@ namespace kt {
 
 namespace {
 
-Json idArray(const std::vector<qint64>& ids)
-{
-    Json array = Json::array();
-    for (qint64 id : ids)
-        array.push_back(id);
-    return array;
-}
-
 std::vector<qint64> readIdArray(const Json& json, std::string_view key)
 {
     std::vector<qint64> ids;
@@ -471,7 +463,7 @@ Json StudentGroup::toJson() const
     json["groupLectures"] = model_json::writeRecords(m_lectures);
     if (kind != GroupKind::normal) {
         json["kind"] = "diversification";
-        json["feederGroupIds"] = idArray(feederGroupIds);
+        json["feederGroupIds"] = Json(feederGroupIds);
     }
     json["professorIDs"] = json::textArray(m_professorIDs);
     json["tutorProfessorID"] = json::optionalText(m_tutorProfessorID);

@@ -82,6 +82,14 @@ TEST(CourseLectureJson, ReadingRepairsTheSplitAndTheColour)
     }
 }
 
+TEST(CourseLectureJson, WritesTheSplitAsAListOfNumbersEvenWhenEmpty)
+{
+    const auto split = CourseSimpleLecture::fromJson(parsed(R"({"sessionsPerWeek": 3, "distribution": [2, 1]})"));
+    EXPECT_EQ(split->toJson()["distribution"].dump(), "[2,1]");
+    const auto none = CourseSimpleLecture::fromJson(parsed(R"({"sessionsPerWeek": 0, "distribution": []})"));
+    EXPECT_EQ(none->toJson()["distribution"].dump(), "[]");
+}
+
 TEST(CourseLectureJson, ReadsTheRoleAndDropsTheTopicOfACommonLecture)
 {
     const auto common = CourseSimpleLecture::fromJson(parsed(R"({"diverRole": "common", "diverTopicId": 4})"));
@@ -127,6 +135,9 @@ TEST_F(SchoolTest, StudentGroupsWriteTheirKindOnlyForDiversification)
     EXPECT_EQ(
         keysOf(diverse).section(QLatin1Char(','), 0, 4), QStringLiteral("id,name,groupLectures,kind,feederGroupIds"));
     EXPECT_EQ(StudentGroup::fromJson(diverse)->feederGroupIds, (std::vector<qint64>{3, 4}));
+    EXPECT_EQ(diverse["feederGroupIds"].dump(), "[3,4]");
+    normal->feederGroupIds.clear();
+    EXPECT_EQ(normal->toJson()["feederGroupIds"].dump(), "[]");
 }
 
 TEST(StudentGroupJson, ASubLectureAtTheTopLevelIsReadAsASimpleOne)
