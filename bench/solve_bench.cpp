@@ -165,9 +165,35 @@ struct Measured {
     qint64 wishCost = 0;
 };
 
-// Sessions of the lective group lectures; placed ones; resource double bookings (each extra
-// session on a teacher's, group's or room's period counts once); and the wish cost, the summed
-// wish values of the periods the placed sessions cover, over their teachers, group and lecture.
+// One session to place with what it occupies: a synchronised block is listed by the lecture of
+// every group in it, and is still one session, in one room, whose groups and teachers are those
+// of all its lectures.
+struct Placement {
+    const Session* session = nullptr;
+    std::vector<const GroupLecture*> lectures;
+};
+
+std::vector<Placement> placementsOf(const School& school)
+{
+    std::vector<Placement> placements;
+    std::map<qint64, std::size_t> indexById;
+    for (const GroupLecture* lecture : school.getGroupLectures()) {
+        if (!lecture->isLective())
+            continue;
+        for (const Session* session : lecture->sessions()) {
+            const auto [found, added] = indexById.emplace(session->id, placements.size());
+            if (added)
+                placements.push_back({session, {}});
+            placements[found->second].lectures.push_back(lecture);
+        }
+    }
+    return placements;
+}
+
+// Sessions of the lective group lectures (a synchronised block once); placed ones; resource
+// double bookings (each extra session on a teacher's, group's or room's period counts once); and
+// the wish cost, the summed wish values of the periods the placed sessions cover, over their
+// teachers, groups and lectures.
 Measured measure(const School& school)
 {
     Measured measured;
@@ -180,34 +206,35 @@ Measured measure(const School& school)
                 std::fprintf(stderr, "  collision: %s day %d minute %d\n", qPrintable(resource), day, minute);
         }
     };
-    for (const GroupLecture* lecture : school.getGroupLectures()) {
-        if (!lecture->isLective())
+    for (const auto& [session, lectures] : placementsOf(school)) {
+        ++measured.sessions;
+        if (!session->isScheduled())
             continue;
-        for (const Session* session : lecture->sessions()) {
-            ++measured.sessions;
-            if (!session->isScheduled())
-                continue;
-            ++measured.placed;
-            const TimeCollection* week = collectionOf(*session, school);
-            const int day = session->getDay();
-            for (int k = 0; k < std::max(1, session->getLength()); ++k) {
-                const int slot = session->getHour() + k;
-                if (slot >= week->getNumSlots(day))
-                    break;
-                const int minute = week->getInterval(day, slot).getStartMinutes();
-                if (const StudentGroup* group = lecture->getGroup()) {
-                    occupy(QStringLiteral("G") + QString::number(group->id), day, minute);
-                    measured.wishCost += wishAt(group->getWisher(), day, slot);
-                }
-                for (const QString& teacherId : lecture->professorIDs()) {
-                    occupy(QStringLiteral("T") + teacherId, day, minute);
-                    if (const Professor* teacher = school.findProfessorById(teacherId.toLongLong()))
-                        measured.wishCost += wishAt(teacher->getWisher(), day, slot);
-                }
-                if (session->roomID && *session->roomID != QLatin1String("-10"))
-                    occupy(QStringLiteral("R") + *session->roomID, day, minute);
-                measured.wishCost += wishAt(lecture->getWisher(), day, slot);
+        ++measured.placed;
+        std::map<QString, const Wisher*> resources;
+        for (const GroupLecture* lecture : lectures) {
+            if (const StudentGroup* group = lecture->getGroup())
+                resources[QStringLiteral("G") + QString::number(group->id)] = group->getWisher();
+            for (const QString& teacherId : lecture->professorIDs()) {
+                const Professor* teacher = school.findProfessorById(teacherId.toLongLong());
+                resources[QStringLiteral("T") + teacherId] = teacher ? teacher->getWisher() : nullptr;
             }
+        }
+        if (session->roomID && *session->roomID != QLatin1String("-10"))
+            resources[QStringLiteral("R") + *session->roomID] = nullptr;
+        const TimeCollection* week = collectionOf(*session, school);
+        const int day = session->getDay();
+        for (int k = 0; k < std::max(1, session->getLength()); ++k) {
+            const int slot = session->getHour() + k;
+            if (slot >= week->getNumSlots(day))
+                break;
+            const int minute = week->getInterval(day, slot).getStartMinutes();
+            for (const auto& [resource, wisher] : resources) {
+                occupy(resource, day, minute);
+                measured.wishCost += wishAt(wisher, day, slot);
+            }
+            for (const GroupLecture* lecture : lectures)
+                measured.wishCost += wishAt(lecture->getWisher(), day, slot);
         }
     }
     return measured;
@@ -228,6 +255,25 @@ int errorCount(const DataEnvironment& document)
 
 // ---- The event loop's responsiveness ----
 
+// The run's clock for the trace: milliseconds since the program started.
+QElapsedTimer& traceClock()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock;
+}
+
+// With SOLVE_BENCH_TRACE set, the development log and every stretch over the goal go to the
+// error stream with their times, so that a long stretch can be placed between two log lines.
+bool tracing()
+{
+    static const bool on = qEnvironmentVariableIsSet("SOLVE_BENCH_TRACE");
+    return on;
+}
+
+constexpr double kStretchGoalMs = 50;
+
 // Records the longest time between two runs of a zero-interval timer: how long the event loop
 // was kept from other work.
 class LoopWatch {
@@ -236,7 +282,11 @@ public:
     {
         m_timer.setInterval(0);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longestMs = std::max(m_longestMs, static_cast<double>(m_clock.nsecsElapsed()) / 1e6);
+            const double stretch = static_cast<double>(m_clock.nsecsElapsed()) / 1e6;
+            if (tracing() && stretch > kStretchGoalMs)
+                std::fprintf(
+                    stderr, "%8lld stretch %.1f ms\n", static_cast<long long>(traceClock().elapsed()), stretch);
+            m_longestMs = std::max(m_longestMs, stretch);
             m_clock.restart();
         });
         m_clock.start();
@@ -357,8 +407,15 @@ int main(int argc, char** argv)
         return 2;
     }
     kt::ValidationSetup::configure();
-    // The development log would drown the figures.
-    kt::Console::setSink([](const QString&) {});
+    // The development log would drown the figures; the trace shows it with times.
+    if (kt::bench::tracing()) {
+        kt::Console::setSink([](const QString& line) {
+            std::fprintf(
+                stderr, "%8lld %s\n", static_cast<long long>(kt::bench::traceClock().elapsed()), qPrintable(line));
+        });
+    } else {
+        kt::Console::setSink([](const QString&) {});
+    }
     if (options->csv)
         std::printf("file,engine,sessions,placed,collisions,validation_errors,wish_cost,unmapped_constraints,"
                     "import_s,validate_s,solve_s,total_s\n");
