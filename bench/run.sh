@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# Runs the solver benchmark: writes the seeded generated schools, solves them and a list of real
+# timetables from Debian's fet-data with each engine, and writes a Markdown table into the build
+# tree. Where Debian's fet is installed, its command-line solver fet-cl runs on the same .fet files
+# with the same time limit and its time is printed beside ours; only files our importer maps
+# without loss (no unmapped constraint) are compared, so that both solve the same problem.
+# Prints figures and never fails on time.
+#
+#   bench/run.sh [BUILD_DIR]          (default: build, beside this folder)
+#
+# Settings from the environment:
+#   KT_BENCH_LIMIT    seconds per file and engine, for us and for fet-cl (default 120)
+#   KT_BENCH_SEED     seed of the generated schools (default 1)
+#   KT_BENCH_SIZES    sessions of the generated schools (default "200 1000 3000")
+#   KT_BENCH_ENGINES  engines to run (default "auto heuristic cpsat")
+#   KT_BENCH_FET      a file naming .fet files, one a line, in place of the list below
+#
+# Writes BUILD_DIR/bench/solve.md, and beside it the CSV and the logs the table is made from.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "${1:-$here/../build}" && pwd)"
+limit="${KT_BENCH_LIMIT:-120}"
+seed="${KT_BENCH_SEED:-1}"
+read -r -a sizes <<<"${KT_BENCH_SIZES:-200 1000 3000}"
+read -r -a engines <<<"${KT_BENCH_ENGINES:-auto heuristic cpsat}"
+examples=/usr/share/doc/fet-data/examples
+out="$build/bench"
+
+# Real timetables of fet-data, under $examples, of different sizes and countries. Hopwood is
+# mapped without loss and so compared with fet-cl; the others keep constraints the importer
+# cannot map (counted in the table) and show how far our engines get on real schools.
+fet_list=(
+  FET-5-official/United-Kingdom/Hopwood/Hopwood.fet
+  FET-5-official/Denmark/small-school.fet
+  FET-5-official/Brazil/2/EEBLJ-Noturno.fet
+  FET-5-official/Argentina/Horario_ISJ.fet
+  FET-5-official/Algeria/Mechanical-Batna_Univ/ET2012-2013-S1.fet
+)
+
+for tool in solve_bench generate_school; do
+  if [ ! -x "$build/bin/$tool" ]; then
+    echo "$build/bin/$tool is missing: build it first (cmake --build $build --target $tool)" >&2
+    exit 2
+  fi
+done
+if ! command -v python3 >/dev/null; then
+  echo "python3 is missing (apt-get install python3): it writes the table" >&2
+  exit 2
+fi
+
+mkdir -p "$out/schools" "$out/fet-cl"
+files=()
+"$build/bin/generate_school" "$out/schools" --seed "$seed" "${sizes[@]}"
+for size in "${sizes[@]}"; do
+  files+=("$out/schools/generated-$size.ktt")
+done
+
+if [ -n "${KT_BENCH_FET:-}" ]; then
+  mapfile -t fet_list <"$KT_BENCH_FET"
+fi
+fet_files=()
+if [ -d "$examples" ]; then
+  for name in "${fet_list[@]}"; do
+    [ -z "$name" ] && continue
+    case "$name" in
+      /*) path="$name" ;;
+      *) path="$examples/$name" ;;
+    esac
+    if [ -f "$path" ]; then
+      fet_files+=("$path")
+    else
+      echo "not found, skipped: $path" >&2
+    fi
+  done
+else
+  echo "fet-data is not installed (apt-get install fet-data): only the generated schools are run" >&2
+fi
+files+=("${fet_files[@]}")
+
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+for engine in "${engines[@]}"; do
+  echo "solve_bench --engine $engine --limit $limit: ${#files[@]} file(s)"
+  "$build/bin/solve_bench" --csv --engine "$engine" --limit "$limit" "${files[@]}" \
+    >"$out/solve-$engine.csv" 2>"$out/solve-$engine.log" || true
+done
+
+# fet-cl on the .fet files the importer maps without loss (as the first engine's run counted);
+# its verdict is the last line of its result log.
+fet_csv="$out/fet-cl.csv"
+echo "file,status,seconds" >"$fet_csv"
+mapfile -t comparable < <(python3 -c '
+import csv, sys
+for row in csv.DictReader(open(sys.argv[1], encoding="utf-8")):
+    if row["file"].lower().endswith(".fet") and row["unmapped_constraints"] == "0" and row["sessions"] != "0":
+        print(row["file"])' "$out/solve-${engines[0]}.csv")
+if command -v fet-cl >/dev/null; then
+  for path in "${comparable[@]}"; do
+    echo "fet-cl --timelimitseconds=$limit: $path"
+    result="$out/fet-cl/$(basename "$path" .fet)"
+    rm -rf "$result"
+    start="$(date +%s%N)"
+    timeout "$((limit + 60))" fet-cl --inputfile="$path" --outputdir="$result" --timelimitseconds="$limit" \
+      --htmllevel=0 --writetimetablesstatistics=false --writetimetablesxml=false \
+      >"$result.log" 2>&1 || true
+    milliseconds=$((($(date +%s%N) - start) / 1000000))
+    status="$(grep -v '^$' "$result/logs/result.txt" 2>/dev/null | tail -n 1 || true)"
+    printf '"%s","%s",%d.%03d\n' "$path" "${status:-no result}" $((milliseconds / 1000)) $((milliseconds % 1000)) \
+      >>"$fet_csv"
+  done
+elif [ ${#comparable[@]} -gt 0 ]; then
+  echo "fet is not installed (apt-get install fet): no comparison with fet-cl" >&2
+fi
+load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
+
+python3 - "$out" "$limit" "$seed" "$load_before" "$load_after" "$(nproc)" "$examples/" "${engines[@]}" <<'EOF'
+import csv, os, re, sys, datetime
+
+out, limit, seed, load_before, load_after, cores, examples = sys.argv[1:8]
+engines = sys.argv[8:]
+
+def short(path):
+    return path[len(examples):] if path.startswith(examples) else os.path.basename(path)
+
+def stretches(engine):
+    found = {}
+    log = os.path.join(out, f"solve-{engine}.log")
+    if os.path.exists(log):
+        for line in open(log, encoding="utf-8", errors="replace"):
+            match = re.match(r"(.*): longest event-loop stretch ([0-9.]+) ms$", line.rstrip("\n"))
+            if match:
+                found[match.group(1)] = float(match.group(2))
+    return found
+
+def errors(engine):
+    found = {}
+    log = os.path.join(out, f"solve-{engine}.log")
+    if os.path.exists(log):
+        for line in open(log, encoding="utf-8", errors="replace"):
+            line = line.rstrip("\n")
+            if ": longest event-loop stretch" in line or line.startswith("  "):
+                continue
+            name, _, text = line.partition(": ")
+            if text:
+                found[name] = text
+    return found
+
+rows = {}
+for engine in engines:
+    path = os.path.join(out, f"solve-{engine}.csv")
+    if not os.path.exists(path):
+        continue
+    stretch, failures = stretches(engine), errors(engine)
+    for row in csv.DictReader(open(path, encoding="utf-8")):
+        row["stretch_ms"] = stretch.get(row["file"])
+        row["error"] = failures.get(row["file"], "")
+        rows.setdefault(row["file"], {})[engine] = row
+
+fet = {row["file"]: row for row in csv.DictReader(open(os.path.join(out, "fet-cl.csv"), encoding="utf-8"))}
+
+def complete(row):
+    return (not row["error"] and int(row["sessions"]) > 0 and row["placed"] == row["sessions"]
+            and row["collisions"] == "0" and row["validation_errors"] == "0")
+
+lines = [
+    "# Solver benchmark",
+    "",
+    f"{datetime.datetime.utcnow():%Y-%m-%d %H:%M} UTC; limit {limit} s per file and engine; generated schools "
+    f"with seed {seed}; {cores} cores, load average {load_before} before and {load_after} after the run.",
+    "",
+    "| file | engine | sessions | placed | collisions | validation errors | wish cost | unmapped | "
+    "import s | validate s | solve s | total s | longest stretch ms | note |",
+    "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|",
+]
+for file, by_engine in rows.items():
+    for engine, row in by_engine.items():
+        stretch = "" if row["stretch_ms"] is None else f"{row['stretch_ms']:.1f}"
+        note = row["error"] or ("complete" if complete(row) else "incomplete")
+        lines.append(
+            f"| {short(file)} | {engine} | {row['sessions']} | {row['placed']} | {row['collisions']} | "
+            f"{row['validation_errors']} | {row['wish_cost']} | {row['unmapped_constraints']} | {row['import_s']} | "
+            f"{row['validate_s']} | {row['solve_s']} | {row['total_s']} | {stretch} | {note} |")
+
+compared = [file for file in rows if file in fet]
+if compared:
+    lines += [
+        "",
+        "## Beside fet-cl",
+        "",
+        "Files our importer maps without loss, so both solve the same problem, with the same time limit. "
+        "Our time is the whole run (import, validation, solve, validation); fet-cl's is its wall time.",
+        "",
+        "| file | sessions | ours (auto) | our total s | fet-cl | fet-cl s |",
+        "|---|---:|---|---:|---|---:|",
+    ]
+    for file in compared:
+        ours = rows[file].get("auto") or next(iter(rows[file].values()))
+        verdict = "complete" if complete(ours) else (ours["error"] or "incomplete")
+        lines.append(
+            f"| {short(file)} | {ours['sessions']} | {verdict} | {ours['total_s']} | {fet[file]['status']} | "
+            f"{float(fet[file]['seconds']):.1f} |")
+
+with open(os.path.join(out, "solve.md"), "w", encoding="utf-8") as table:
+    table.write("\n".join(lines) + "\n")
+print("\n".join(lines))
+print(f"\nwritten: {os.path.join(out, 'solve.md')}")
+EOF
