@@ -575,15 +575,16 @@ int ClusterSolver::_gapsAfterPlacement(
                 classSlots.emplace_back(slots[i]->getStartMinutes(), slots[i]->getEndMinutes());
         }
     }
-    const auto holdsClassSlot = [&](int from, int to) {
-        return std::any_of(classSlots.begin(), classSlots.end(),
-            [&](const auto& classSlot) { return classSlot.first >= from && classSlot.second <= to; });
+    const auto classSlotsWithin = [&](int from, int to) {
+        return static_cast<int>(std::count_if(classSlots.begin(), classSlots.end(),
+            [&](const auto& classSlot) { return classSlot.first >= from && classSlot.second <= to; }));
     };
     int gaps = 0;
+    int coveredUntil = intervals.front().second;
     for (std::size_t k = 1; k < intervals.size(); ++k) {
-        const int previousEnd = intervals[k - 1].second;
-        if (intervals[k].first > previousEnd && holdsClassSlot(previousEnd, intervals[k].first))
-            ++gaps;
+        if (intervals[k].first > coveredUntil)
+            gaps += classSlotsWithin(coveredUntil, intervals[k].first);
+        coveredUntil = std::max(coveredUntil, intervals[k].second);
     }
     return gaps;
 }

@@ -118,8 +118,10 @@ public:
     std::set<int> _daysWithSessions(const Schedule& schedule, const SessionTest& test) const;
     std::optional<std::pair<int, int>> _daySpan(const Schedule& schedule, int day, const SessionTest& test) const;
     int _weeklyStayAfterPlacement(const Schedule& schedule, const TimeSlot& slot, const SessionTest& test) const;
-    // Idle stretches on the slot's day once the slot is added. A stretch counts only when a class
-    // slot of the master grid lies inside it: a break, lunch or a pause between periods is no gap.
+    // Idle class slots on the slot's day once the slot is added: the class slots of the master
+    // grid that lie wholly inside the idle time between the first and the last session. A break,
+    // lunch or a pause between periods is no gap; two idle periods in a row are two, as the
+    // profile's limit and the validation of profiles count them.
     int _gapsAfterPlacement(
         const Schedule& schedule, const TimeSlot& slot, const SessionTest& test, const School& school) const;
     static int _maxConsecutiveRun(const std::set<int>& days);

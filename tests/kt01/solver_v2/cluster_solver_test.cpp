@@ -215,7 +215,13 @@ TEST_F(ClusterSolverTest, GapsCountIdleClassSlotsOnly)
     EXPECT_EQ(solver._gapsAfterPlacement(schedule, at(0, 9), mine, *school), 0);
     EXPECT_EQ(solver._gapsAfterPlacement(schedule, TimeSlot(3, 545, 60), mine, *school), 0);
     EXPECT_EQ(solver._gapsAfterPlacement(schedule, TimeSlot(3, 605, 60), mine, *school), 1);
-    EXPECT_EQ(solver._gapsAfterPlacement(schedule, at(0, 11), mine, *school), 1);
+    // Two idle hours on the default day are two gaps.
+    EXPECT_EQ(solver._gapsAfterPlacement(schedule, at(0, 11), mine, *school), 2);
+    // Two idle class slots in a row are two gaps, the break between them none.
+    EXPECT_EQ(solver._gapsAfterPlacement(schedule, TimeSlot(3, 665, 60), mine, *school), 2);
+    // Filling one of them leaves the other.
+    put(lessonOf(teacher), TimeSlot(3, 665, 60));
+    EXPECT_EQ(solver._gapsAfterPlacement(schedule, TimeSlot(3, 545, 60), mine, *school), 1);
 }
 
 TEST_F(ClusterSolverTest, LongestRunOfDays)
