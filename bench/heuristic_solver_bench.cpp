@@ -54,7 +54,7 @@ void searchSpeed()
             sessions.push_back(std::make_shared<solver::V1SessionAdapter>(school, *lecture->sessions().front()));
     }
     solver::BacktrackingSolver solver;
-    if (!solver.prepare(sessions, school, solver::Schedule()))
+    if (!runToEnd(solver.prepare(sessions, school, solver::Schedule())))
         return;
     solver::Schedule schedule;
     const Clock::time_point start = Clock::now();

@@ -129,7 +129,7 @@ std::optional<qint64> BacktrackingSolver::_getGroupLectureId(const Session& sess
 
 // ---- Preparation ----
 
-bool BacktrackingSolver::prepare(const std::vector<SessionPtr>& sessions, const School& school,
+QCoro::Task<bool> BacktrackingSolver::prepare(const std::vector<SessionPtr>& sessions, const School& school,
     const Schedule& schedule, ProgressCallback onProgress, CancelCheck shouldCancel)
 {
     reset(school, std::move(onProgress), std::move(shouldCancel));
@@ -153,26 +153,30 @@ bool BacktrackingSolver::prepare(const std::vector<SessionPtr>& sessions, const 
                        .arg(schedule.assignedCount()));
     if (m_slots.empty()) {
         Console::print(QStringLiteral("[BT] No slots available — returning null"));
-        return false;
+        co_return false;
     }
     m_slotDays.clear();
     for (const TimeSlot& slot : m_slots)
         m_slotDays.push_back(slot.dayOfWeek());
     m_slotAllowed.clear();
     for (const SessionPtr& session : sessions) {
+        if (!co_await pace())
+            co_return false;
         const QSet<QString> keys = _sessionSlotKeys(*session, school);
         std::vector<char> allowed;
         for (const TimeSlot& slot : m_slots)
             allowed.push_back(keys.contains(slotKey(slot)) ? 1 : 0);
         m_slotAllowed.push_back(std::move(allowed));
     }
-    _buildSpanRanges();
-    std::optional<Domains> domains = _buildDomains(schedule);
+    co_await _buildSpanRanges();
+    std::optional<Domains> domains = co_await _buildDomains(schedule);
     if (!domains)
-        return false;
+        co_return false;
     m_domains = std::move(*domains);
-    buildGroupLecturePeers();
-    _buildSameResourcePeers();
+    co_await buildGroupLecturePeers();
+    co_await _buildSameResourcePeers();
+    if (m_cancelled)
+        co_return false;
     std::size_t peerTotal = 0;
     for (const std::vector<int>& peers : m_sameResourcePeers)
         peerTotal += peers.size();
@@ -184,10 +188,22 @@ bool BacktrackingSolver::prepare(const std::vector<SessionPtr>& sessions, const 
     _precomputeRelationPeers();
     if (const std::size_t relations = activeRelations(school).size(); relations > 0)
         Console::print(QStringLiteral("[BT] %1 active lecture relation(s) precomputed").arg(relations));
-    return true;
+    co_return true;
 }
 
-void BacktrackingSolver::_buildSpanRanges()
+QCoro::Task<bool> BacktrackingSolver::pace()
+{
+    if (m_cancelled)
+        co_return false;
+    if (!m_yield.due())
+        co_return true;
+    co_await m_yield();
+    if (m_shouldCancel())
+        m_cancelled = true;
+    co_return !m_cancelled;
+}
+
+QCoro::Task<> BacktrackingSolver::_buildSpanRanges()
 {
     auto starts = std::make_shared<std::vector<int>>();
     auto ends = std::make_shared<std::vector<int>>();
@@ -198,6 +214,9 @@ void BacktrackingSolver::_buildSpanRanges()
     m_spanStarts.clear();
     m_spanEnds.clear();
     for (const SessionPtr& session : m_sessions) {
+        // Cancelled, the model is left half-built and never searched.
+        if (!co_await pace())
+            co_return;
         if (factsOf(*session).slotLength <= 1) {
             m_spanStarts.push_back(starts);
             m_spanEnds.push_back(ends);
@@ -229,10 +248,12 @@ bool BacktrackingSolver::fitsSlot(int v, int c) const
     return (*m_spanEnds[vi])[ci] >= 0;
 }
 
-std::optional<BacktrackingSolver::Domains> BacktrackingSolver::_buildDomains(const Schedule& schedule)
+QCoro::Task<std::optional<BacktrackingSolver::Domains>> BacktrackingSolver::_buildDomains(const Schedule& schedule)
 {
     Domains domains;
     for (int i = 0; i < static_cast<int>(m_sessions.size()); ++i) {
+        if (!co_await pace())
+            co_return std::nullopt;
         const Session& session = *m_sessions[static_cast<std::size_t>(i)];
         const Room* room = _getSessionRoom(session);
         std::vector<int> domain;
@@ -246,14 +267,14 @@ std::optional<BacktrackingSolver::Domains> BacktrackingSolver::_buildDomains(con
                                .arg(i)
                                .arg(session.toString()));
             _noteBest(schedule, 0, m_sessions[static_cast<std::size_t>(i)]);
-            return std::nullopt;
+            co_return std::nullopt;
         }
         domains.push_back(std::move(domain));
     }
-    return domains;
+    co_return domains;
 }
 
-void BacktrackingSolver::buildGroupLecturePeers()
+QCoro::Task<> BacktrackingSolver::buildGroupLecturePeers()
 {
     const int n = static_cast<int>(m_sessions.size());
     std::vector<std::optional<qint64>> lectureOf;
@@ -263,6 +284,8 @@ void BacktrackingSolver::buildGroupLecturePeers()
     }
     m_groupLecturePeers.assign(static_cast<std::size_t>(n), {});
     for (int i = 0; i < n; ++i) {
+        if (!co_await pace())
+            co_return;
         if (!lectureOf[static_cast<std::size_t>(i)])
             continue;
         for (int j = 0; j < n; ++j) {
@@ -272,7 +295,7 @@ void BacktrackingSolver::buildGroupLecturePeers()
     }
 }
 
-void BacktrackingSolver::_buildSameResourcePeers()
+QCoro::Task<> BacktrackingSolver::_buildSameResourcePeers()
 {
     struct Resources {
         QSet<qint64> groups;
@@ -294,6 +317,8 @@ void BacktrackingSolver::_buildSameResourcePeers()
     const int n = static_cast<int>(m_sessions.size());
     m_sameResourcePeers.assign(static_cast<std::size_t>(n), {});
     for (int i = 0; i < n; ++i) {
+        if (!co_await pace())
+            co_return;
         const Resources& a = resources[static_cast<std::size_t>(i)];
         for (int j = 0; j < n; ++j) {
             if (j == i)

@@ -1,7 +1,7 @@
 // The two searches of the backtracking solver: the greedy construction, which places every
 // session once and never undoes a choice, and the forward-checking backtracking search, one
-// coroutine per level so that it can yield to the event loop every 200 nodes without a nested
-// event loop.
+// coroutine per level so that it can yield to the event loop every 200 nodes, and sooner when
+// the nodes are slow, without a nested event loop.
 #include <algorithm>
 
 #include "kt01/objects/room.h"
@@ -35,13 +35,15 @@ void restore(std::vector<std::vector<int>>& domains, const std::vector<std::pair
 
 // ---- Greedy construction ----
 
-bool BacktrackingSolver::greedyAttempt(Schedule& schedule, SolverRandom* random, _GreedyTrace& trace)
+QCoro::Task<bool> BacktrackingSolver::greedyAttempt(Schedule& schedule, SolverRandom* random, _GreedyTrace& trace)
 {
     Domains domains = m_domains;
     std::vector<int> unassigned;
     for (int i = 0; i < static_cast<int>(m_sessions.size()); ++i)
         unassigned.push_back(i);
     while (!unassigned.empty()) {
+        if (!co_await pace())
+            co_return false;
         int chosen = -1;
         bool chosenPreferred = false;
         std::size_t bestSize = static_cast<std::size_t>(kUnsetScore);
@@ -61,7 +63,7 @@ bool BacktrackingSolver::greedyAttempt(Schedule& schedule, SolverRandom* random,
             trace.failureText =
                 QStringLiteral("MRV picked session #%1 (%2) with empty domain").arg(chosen).arg(session->toString());
             _noteBest(schedule, trace.placedCount, session);
-            return false;
+            co_return false;
         }
         const Room* room = _getSessionRoom(*session);
         std::optional<int> slot;
@@ -85,7 +87,7 @@ bool BacktrackingSolver::greedyAttempt(Schedule& schedule, SolverRandom* random,
                                     .arg(session->toString())
                                     .arg(domain.size());
             _noteBest(schedule, trace.placedCount, session);
-            return false;
+            co_return false;
         }
         const TimeSlot& placed = m_slots[static_cast<std::size_t>(*slot)];
         schedule.assign(*session, placed, roomIdOf(room));
@@ -102,10 +104,10 @@ bool BacktrackingSolver::greedyAttempt(Schedule& schedule, SolverRandom* random,
             const SessionPtr stuck =
                 m_lastWipedPeer >= 0 ? m_sessions[static_cast<std::size_t>(m_lastWipedPeer)] : session;
             _noteBest(schedule, trace.placedCount, stuck);
-            return false;
+            co_return false;
         }
     }
-    return true;
+    co_return true;
 }
 
 // ---- Forward-checking backtracking ----
@@ -150,6 +152,8 @@ QCoro::Task<bool> BacktrackingSolver::_backtrackFC(Schedule& schedule, std::vect
         if (m_onProgress)
             m_onProgress(placed, total);
         m_maxDepth = std::max(m_maxDepth, placed);
+    } else if (!co_await pace()) {
+        co_return false;
     }
     using Ms = std::chrono::milliseconds;
     const auto elapsed = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - start);

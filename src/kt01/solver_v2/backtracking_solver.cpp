@@ -80,7 +80,7 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::solve(const SessionClus
     CancelCheck shouldCancel)
 {
     const Schedule work = initialSchedule.copy();
-    if (!prepare(cluster.sessions, school, work, std::move(onProgress), std::move(shouldCancel)))
+    if (!co_await prepare(cluster.sessions, school, work, std::move(onProgress), std::move(shouldCancel)))
         co_return std::nullopt;
 
     std::optional<Schedule> result = co_await runGreedyPhase(work, maxGreedyAttempts);
@@ -88,7 +88,7 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::solve(const SessionClus
         result = co_await runSearchPhase(work, config);
 
     if (!result) {
-        refreshTopped();
+        co_await refreshTopped();
         if (m_toppedUp && m_toppedUpCount > m_bestPartialCount) {
             m_bestPartial = m_toppedUp->copy();
             m_bestPartialCount = m_toppedUpCount;
@@ -98,7 +98,7 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::solve(const SessionClus
         }
         co_return std::nullopt;
     }
-    assignFinalRooms(*result);
+    co_await assignFinalRooms(*result);
     co_return result;
 }
 
@@ -121,12 +121,14 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::runGreedyPhase(const Sc
         ++m_greedyAttemptsRun;
         Schedule schedule = work.copy();
         _GreedyTrace trace;
-        if (greedyAttempt(schedule, attempt == 0 ? nullptr : random.get(), trace)) {
+        if (co_await greedyAttempt(schedule, attempt == 0 ? nullptr : random.get(), trace)) {
             Console::print(QStringLiteral("[BT] Greedy phase succeeded on attempt %1").arg(attempt + 1));
             co_return schedule;
         }
         if (attempt == 0)
             firstTrace = trace;
+        if (m_cancelled)
+            break;
     }
     if (firstTrace) {
         Console::print(QStringLiteral("[BT] Greedy attempt 1 failed after placing %1/%2 sessions: %3")
@@ -166,7 +168,7 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::runSearchPhase(
             Console::print(QStringLiteral("[BT] Search space exhausted — instance unsolvable"));
             break;
         } else {
-            refreshTopped();
+            co_await refreshTopped();
             Console::print(QStringLiteral("[BT] Retry %1 topped up: %2/%3").arg(run + 1).arg(m_toppedUpCount).arg(n));
             std::optional<Schedule> swapped = co_await maybeSwap();
             if (m_swapTried) {
@@ -185,9 +187,12 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::runSearchPhase(
     co_return result;
 }
 
-void BacktrackingSolver::assignFinalRooms(Schedule& result)
+QCoro::Task<> BacktrackingSolver::assignFinalRooms(Schedule& result)
 {
+    // Not cut short by a cancellation: the schedule is complete and only its rooms are chosen.
     for (const SessionPtr& session : m_sessions) {
+        if (m_yield.due())
+            co_await m_yield();
         const TimeSlot* slot = result.assignments().find(session->id());
         if (!slot)
             continue;
@@ -204,12 +209,12 @@ void BacktrackingSolver::assignFinalRooms(Schedule& result)
 
 // ---- Repairs ----
 
-void BacktrackingSolver::refreshTopped()
+QCoro::Task<> BacktrackingSolver::refreshTopped()
 {
     if (!m_bestPartial)
-        return;
+        co_return;
     Schedule copy = m_bestPartial->copy();
-    _topUpPartial(copy);
+    co_await _topUpPartial(copy);
     const int placed = placedOf(copy);
     if (placed > m_toppedUpCount) {
         m_toppedUp = std::move(copy);
@@ -236,8 +241,10 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::maybeSwap()
     co_return std::nullopt;
 }
 
-int BacktrackingSolver::_topUpPartial(Schedule& schedule)
+QCoro::Task<int> BacktrackingSolver::_topUpPartial(Schedule& schedule)
 {
+    // Not cut short by a cancellation either: it turns the best partial schedule into the one
+    // delivered, and a cancelled run may still deliver it.
     struct Entry {
         int session;
         std::vector<int> options;
@@ -250,6 +257,8 @@ int BacktrackingSolver::_topUpPartial(Schedule& schedule)
         const Room* room = _getSessionRoom(session);
         Entry entry{v, {}};
         for (int c = 0; c < static_cast<int>(m_slots.size()); ++c) {
+            if (m_yield.due())
+                co_await m_yield();
             if (fitsSlot(v, c)
                 && isConsistent(schedule, session, m_slots[static_cast<std::size_t>(c)], room, *m_school))
                 entry.options.push_back(c);
@@ -264,6 +273,8 @@ int BacktrackingSolver::_topUpPartial(Schedule& schedule)
         const SessionPtr& session = m_sessions[static_cast<std::size_t>(entry.session)];
         const Room* room = _getSessionRoom(*session);
         for (const int c : entry.options) {
+            if (m_yield.due())
+                co_await m_yield();
             if (isConsistent(schedule, *session, m_slots[static_cast<std::size_t>(c)], room, *m_school)) {
                 schedule.assign(*session, m_slots[static_cast<std::size_t>(c)], roomIdOf(room));
                 ++placed;
@@ -271,7 +282,7 @@ int BacktrackingSolver::_topUpPartial(Schedule& schedule)
             }
         }
     }
-    return placed;
+    co_return placed;
 }
 
 QCoro::Task<> BacktrackingSolver::_swapperPhase(Schedule& schedule)
@@ -294,7 +305,9 @@ QCoro::Task<> BacktrackingSolver::_swapperPhase(Schedule& schedule)
                     m_cancelled = true;
                     co_return;
                 }
-                if (_trySwapPlace(v, depth, schedule, {session->id()})) {
+                // Named first: a braced list inside the awaited call trips the compiler.
+                const QSet<QString> visited{session->id()};
+                if (co_await _trySwapPlace(v, depth, schedule, visited)) {
                     improved = true;
                     if (m_onProgress)
                         m_onProgress(placedOf(schedule), size);
@@ -311,18 +324,20 @@ QCoro::Task<> BacktrackingSolver::_swapperPhase(Schedule& schedule)
     }
 }
 
-bool BacktrackingSolver::_trySwapPlace(int v, int depth, Schedule& schedule, QSet<QString> visited)
+QCoro::Task<bool> BacktrackingSolver::_trySwapPlace(int v, int depth, Schedule& schedule, QSet<QString> visited)
 {
     if (m_cancelled)
-        return false;
+        co_return false;
     if (++m_swapNodes > kSwapNodeCap)
-        return false;
+        co_return false;
     const SessionPtr session = m_sessions[static_cast<std::size_t>(v)];
     const Room* room = _getSessionRoom(*session);
     const std::optional<qint64> roomId = roomIdOf(room);
     std::vector<std::pair<int, SessionPtr>> singles;
     std::vector<std::pair<int, std::pair<SessionPtr, SessionPtr>>> doubles;
     for (int t = 0; t < static_cast<int>(m_slots.size()); ++t) {
+        if (!co_await pace())
+            co_return false;
         if (!fitsSlot(v, t))
             continue;
         const TimeSlot& slot = m_slots[static_cast<std::size_t>(t)];
@@ -333,7 +348,7 @@ bool BacktrackingSolver::_trySwapPlace(int v, int depth, Schedule& schedule, QSe
         if (colliders->empty()) {
             if (isConsistent(schedule, *session, slot, room, *m_school)) {
                 schedule.assign(*session, slot, roomId);
-                return true;
+                co_return true;
             }
             continue;
         }
@@ -346,7 +361,7 @@ bool BacktrackingSolver::_trySwapPlace(int v, int depth, Schedule& schedule, QSe
             doubles.emplace_back(t, std::pair{(*colliders)[0], (*colliders)[1]});
     }
     if (depth <= 0)
-        return false;
+        co_return false;
     shuffle(singles, *m_swapRandom);
     shuffle(doubles, *m_swapRandom);
 
@@ -354,7 +369,7 @@ bool BacktrackingSolver::_trySwapPlace(int v, int depth, Schedule& schedule, QSe
     const auto indexOf = [&](const SessionPtr& other) { return m_indexOf.value(other->id(), -1); };
     for (std::size_t i = 0; i < singles.size() && i < static_cast<std::size_t>(kSingleMoveCap); ++i) {
         if (exhausted())
-            return false;
+            co_return false;
         const auto& [t, collider] = singles[i];
         const TimeSlot& slot = m_slots[static_cast<std::size_t>(t)];
         const TimeSlot* placedAt = schedule.assignments().find(collider->id());
@@ -369,15 +384,15 @@ bool BacktrackingSolver::_trySwapPlace(int v, int depth, Schedule& schedule, QSe
             schedule.assign(*session, slot, roomId);
             QSet<QString> chain = visited;
             chain.insert(collider->id());
-            if (_trySwapPlace(indexOf(collider), depth - 1, schedule, chain))
-                return true;
+            if (co_await _trySwapPlace(indexOf(collider), depth - 1, schedule, chain))
+                co_return true;
             schedule.unassign(*session);
         }
         schedule.assign(*collider, colliderSlot, colliderRoom);
     }
     for (std::size_t i = 0; i < doubles.size() && i < static_cast<std::size_t>(kDoubleMoveCap); ++i) {
         if (exhausted())
-            return false;
+            co_return false;
         const auto& [t, pair] = doubles[i];
         const auto& [x, y] = pair;
         if (indexOf(x) < 0 || indexOf(y) < 0)
@@ -394,12 +409,12 @@ bool BacktrackingSolver::_trySwapPlace(int v, int depth, Schedule& schedule, QSe
         QSet<QString> chain = visited;
         chain.insert(x->id());
         chain.insert(y->id());
-        if (_trySwapPlace(indexOf(x), depth - 2, schedule, chain)
-            && _trySwapPlace(indexOf(y), depth - 2, schedule, chain))
-            return true;
+        if (co_await _trySwapPlace(indexOf(x), depth - 2, schedule, chain)
+            && co_await _trySwapPlace(indexOf(y), depth - 2, schedule, chain))
+            co_return true;
         schedule = snapshot.copy();
     }
-    return false;
+    co_return false;
 }
 
 }  // namespace kt::solver

@@ -3,8 +3,10 @@
 // when the cluster cannot be completed a top-up and a one-time swapper that improve the best
 // partial schedule. The solve pipeline creates one solver per cluster and attempt, awaits
 // solve() and, when no schedule comes back, reads the best partial result and the dead end.
-// Everything runs on the event-loop thread and yields to it; the random generators are
-// injectable (runs r >= 1 of the search are seeded with r, the other generators unseeded).
+// Everything runs on the event-loop thread and yields to it whenever it has held the loop for
+// kYieldInterval, in every phase, so a large cluster never freezes the window; the yields change
+// nothing in what is computed. The random generators are injectable (runs r >= 1 of the search
+// are seeded with r, the other generators unseeded).
 #pragma once
 
 #include <chrono>
@@ -21,6 +23,7 @@
 
 #include "kt01/solver_v2/cluster_solver.h"
 #include "kt01/solver_v2/session_graph.h"
+#include "kt01/utils/event_loop_yield.h"
 
 namespace kt::solver {
 
@@ -68,6 +71,8 @@ public:
     static constexpr int kDoubleMoveCap = 8;
     static constexpr long long kUnsetScore = 1LL << 30;
     static constexpr long long kInconsistentScore = 1LL << 31;
+    // The longest the solver keeps the event loop waiting between two yields.
+    static constexpr std::chrono::milliseconds kYieldInterval{15};
 
     explicit BacktrackingSolver(RandomFactory randomFactory = {});
 
@@ -83,6 +88,9 @@ public:
         const SessionCluster& cluster, const School& school, const SolverConfig& config,
         const Schedule& initialSchedule, int maxGreedyAttempts = kDefaultGreedyAttempts,
         ProgressCallback onProgress = {}, CancelCheck shouldCancel = [] { return false; });
+
+    // How long the solver may keep the event loop waiting (kYieldInterval unless changed).
+    void setYieldInterval(std::chrono::milliseconds interval) { m_yield = PeriodicYield(interval); }
 
     // ---- Outcome ----
     const std::optional<Schedule>& bestPartial() const { return m_bestPartial; }
@@ -109,8 +117,9 @@ public:
 
     // Sets the solver up for one cluster (the first steps of solve): the sessions are cached,
     // the ids of the schedule resolved, and slots, domains, peers, spans and relation tables
-    // built. False when there is no candidate slot or a session has an empty domain.
-    bool prepare(
+    // built. False when there is no candidate slot, a session has an empty domain or the run
+    // was cancelled while it yielded.
+    QCoro::Task<bool> prepare(
         const std::vector<SessionPtr>& sessions, const School& school, const Schedule& schedule,
         ProgressCallback onProgress = {}, CancelCheck shouldCancel = [] { return false; });
     // One forward-checking run over the prepared model with a node budget (0: none) and the
@@ -119,7 +128,7 @@ public:
     QCoro::Task<bool> searchRun(Schedule& schedule, long long budget, int run, const SolverConfig& config,
         std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now());
     // One greedy construction over the prepared model.
-    bool greedyAttempt(Schedule& schedule, SolverRandom* random, _GreedyTrace& trace);
+    QCoro::Task<bool> greedyAttempt(Schedule& schedule, SolverRandom* random, _GreedyTrace& trace);
 
     const std::vector<TimeSlot>& candidateSlots() const { return m_slots; }
     const std::vector<std::vector<int>>& domains() const { return m_domains; }
@@ -141,9 +150,9 @@ public:
 
     // ---- Repairs ----
     // Places further unplaced cluster sessions where they still fit; answers how many.
-    int _topUpPartial(Schedule& schedule);
+    QCoro::Task<int> _topUpPartial(Schedule& schedule);
     QCoro::Task<> _swapperPhase(Schedule& schedule);
-    bool _trySwapPlace(int v, int depth, Schedule& schedule, QSet<QString> visited);
+    QCoro::Task<bool> _trySwapPlace(int v, int depth, Schedule& schedule, QSet<QString> visited);
 
     using Domains = std::vector<std::vector<int>>;
     // Removed values of one pruning step, per peer, for the undo.
@@ -156,11 +165,13 @@ public:
 
 private:
     void reset(const School& school, ProgressCallback onProgress, CancelCheck shouldCancel);
-    std::optional<Domains> _buildDomains(const Schedule& schedule);
+    // Gives the event loop a turn when one is due; false once the run is cancelled.
+    QCoro::Task<bool> pace();
+    QCoro::Task<std::optional<Domains>> _buildDomains(const Schedule& schedule);
     bool fitsSlot(int v, int c) const;
-    void _buildSpanRanges();
-    void buildGroupLecturePeers();
-    void _buildSameResourcePeers();
+    QCoro::Task<> _buildSpanRanges();
+    QCoro::Task<> buildGroupLecturePeers();
+    QCoro::Task<> _buildSameResourcePeers();
     void _precomputeRelationPeers();
     void _noteBest(const Schedule& schedule, int placed, const SessionPtr& stuck);
     int placedOf(const Schedule& schedule) const;
@@ -170,11 +181,11 @@ private:
     QCoro::Task<bool> _backtrackFC(Schedule& schedule, std::vector<int>& unassigned, Domains& domains,
         const SolverConfig& config, std::chrono::steady_clock::time_point start);
 
-    void refreshTopped();
+    QCoro::Task<> refreshTopped();
     QCoro::Task<std::optional<Schedule>> maybeSwap();
     QCoro::Task<std::optional<Schedule>> runGreedyPhase(const Schedule& work, int maxGreedyAttempts);
     QCoro::Task<std::optional<Schedule>> runSearchPhase(const Schedule& work, const SolverConfig& config);
-    void assignFinalRooms(Schedule& result);
+    QCoro::Task<> assignFinalRooms(Schedule& result);
 
     RandomFactory m_randomFactory;
     const School* m_school = nullptr;
@@ -208,6 +219,7 @@ private:
     long long m_nodeCount = 0;
     CancelCheck m_shouldCancel = [] { return false; };
     ProgressCallback m_onProgress;
+    PeriodicYield m_yield{kYieldInterval};
 
     std::optional<Schedule> m_toppedUp;
     int m_toppedUpCount = 0;

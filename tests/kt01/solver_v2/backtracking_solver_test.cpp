@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "kt01/objects/sessions/session.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "kt01/time/wisher.h"
@@ -122,7 +124,7 @@ TEST_F(BacktrackingSolverTest, DomainsKeepSlotsLongEnoughAndBlocksThatFit)
     auto& block = *static_cast<const V1SessionAdapter&>(*sessions[1]).modelSession();
     block.setLength(2);
     BacktrackingSolver solver;
-    ASSERT_TRUE(solver.prepare(sessions, *school, Schedule()));
+    ASSERT_TRUE(waitForTask(solver.prepare(sessions, *school, Schedule())));
     const auto startsOf = [&](int v) {
         std::vector<int> starts;
         for (const int c : solver.domains()[static_cast<std::size_t>(v)])
@@ -203,12 +205,12 @@ TEST_F(PigeonholeTest, TheNodeAfterTheBudgetStopsTheRunWithoutADeadEnd)
     BacktrackingSolver solver;
     std::optional<int> depthAtLastCheckpoint;
     QString sessionAtLastCheckpoint;
-    ASSERT_TRUE(solver.prepare(sessions, *school, Schedule(), [&](int, int) {
+    ASSERT_TRUE(waitForTask(solver.prepare(sessions, *school, Schedule(), [&](int, int) {
         if (solver.nodeCount() == 50000) {
             depthAtLastCheckpoint = solver.deadEndDepth();
             sessionAtLastCheckpoint = solver.deadEndSession() ? solver.deadEndSession()->id() : QString();
         }
-    }));
+    })));
     Schedule schedule;
     EXPECT_FALSE(waitForTask(solver.searchRun(schedule, 50000, 0, SolverConfig())));
     EXPECT_TRUE(solver.nodeLimitHit());
@@ -226,8 +228,8 @@ TEST_F(PigeonholeTest, ACancelIsNoticedAtTheNextCheckpoint)
 {
     BacktrackingSolver solver;
     bool cancelRequested = false;
-    ASSERT_TRUE(solver.prepare(
-        sessions, *school, Schedule(), [&](int, int) { cancelRequested = true; }, [&] { return cancelRequested; }));
+    ASSERT_TRUE(waitForTask(solver.prepare(
+        sessions, *school, Schedule(), [&](int, int) { cancelRequested = true; }, [&] { return cancelRequested; })));
     Schedule schedule;
     EXPECT_FALSE(waitForTask(solver.searchRun(schedule, 0, 0, SolverConfig())));
     EXPECT_TRUE(solver.cancelled());
@@ -294,6 +296,34 @@ TEST_F(BacktrackingSolverTest, ACancelDuringTheGreedyPhaseSkipsTheSearch)
     EXPECT_EQ(solver.bestPartialCount(), 9);
 }
 
+TEST_F(BacktrackingSolverTest, EveryPlacementGivesTheEventLoopATurnWithoutChangingTheResult)
+{
+    // Eight sessions for nine slots: the model and the first greedy attempt place them all.
+    oneDayOf(9);
+    const std::vector<SessionPtr> sessions = lessons(8);
+    BacktrackingSolver unhurried;
+    unhurried.setYieldInterval(std::chrono::hours(1));
+    const std::optional<Schedule> expected = solve(unhurried, sessions, 1);
+    ASSERT_TRUE(expected.has_value());
+
+    BacktrackingSolver yielding;
+    yielding.setYieldInterval(std::chrono::milliseconds(0));
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start();
+    const std::optional<Schedule> result = solve(yielding, sessions, 1);
+    ticker.stop();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_GE(turns, static_cast<int>(sessions.size()));
+    EXPECT_EQ(yielding.greedyAttemptsRun(), 1);
+    for (const SessionPtr& session : sessions) {
+        ASSERT_NE(result->assignments().find(session->id()), nullptr);
+        EXPECT_EQ(*result->assignments().find(session->id()), *expected->assignments().find(session->id()));
+    }
+}
+
 TEST_F(BacktrackingSolverTest, PreSeededPlacementsConstrainButNeverMove)
 {
     oneDayOf(4);
@@ -334,9 +364,9 @@ TEST_F(BacktrackingSolverTest, TheTopUpGivesTheScarceSlotToTheMoreConstrainedSes
     Wisher* first = static_cast<const LectureSession&>(*sessions[0]).groupLecture()->getWisher();
     first->setWish(0, 2, WishValue::impossible);
     BacktrackingSolver solver;
-    ASSERT_TRUE(solver.prepare(sessions, *school, Schedule()));
+    ASSERT_TRUE(waitForTask(solver.prepare(sessions, *school, Schedule())));
     Schedule schedule;
-    EXPECT_EQ(solver._topUpPartial(schedule), 2);
+    EXPECT_EQ(waitForTask(solver._topUpPartial(schedule)), 2);
     EXPECT_EQ(*schedule.assignments().find(sessions[1]->id()), at(0, 9));
     EXPECT_EQ(*schedule.assignments().find(sessions[0]->id()), at(0, 8));
 }
@@ -349,21 +379,21 @@ TEST_F(BacktrackingSolverTest, TheSwapperDisplacesABlockerThatFitsElsewhere)
     Wisher* second = static_cast<const LectureSession&>(*sessions[1]).groupLecture()->getWisher();
     second->setWish(0, 1, WishValue::impossible);
     BacktrackingSolver solver;
-    ASSERT_TRUE(solver.prepare(sessions, *school, Schedule()));
+    ASSERT_TRUE(waitForTask(solver.prepare(sessions, *school, Schedule())));
     Schedule schedule;
     schedule.assign(*sessions[0], at(0, 8), std::nullopt);
 
     // Depth 0 allows no move; depth 1 moves the blocker, which then fits directly.
-    EXPECT_FALSE(solver._trySwapPlace(1, 0, schedule, {sessions[1]->id()}));
+    EXPECT_FALSE(waitForTask(solver._trySwapPlace(1, 0, schedule, {sessions[1]->id()})));
     EXPECT_EQ(schedule.assignedCount(), 1);
-    EXPECT_TRUE(solver._trySwapPlace(1, 1, schedule, {sessions[1]->id()}));
+    EXPECT_TRUE(waitForTask(solver._trySwapPlace(1, 1, schedule, {sessions[1]->id()})));
     EXPECT_EQ(*schedule.assignments().find(sessions[1]->id()), at(0, 8));
     EXPECT_EQ(*schedule.assignments().find(sessions[0]->id()), at(0, 9));
 
     // A blocker already displaced in the chain is never displaced again.
     schedule = Schedule();
     schedule.assign(*sessions[0], at(0, 8), std::nullopt);
-    EXPECT_FALSE(solver._trySwapPlace(1, 3, schedule, {sessions[1]->id(), sessions[0]->id()}));
+    EXPECT_FALSE(waitForTask(solver._trySwapPlace(1, 3, schedule, {sessions[1]->id(), sessions[0]->id()})));
     EXPECT_EQ(*schedule.assignments().find(sessions[0]->id()), at(0, 8));
 }
 
@@ -378,13 +408,13 @@ TEST_F(BacktrackingSolverTest, ABlockerOutsideTheClusterCannotBeSwappedAway)
     initial.assign(*outside.front(), at(0, 8), std::nullopt);
     BacktrackingSolver solver;
     // The only candidate is taken, so the domain is empty already.
-    EXPECT_FALSE(solver.prepare(sessions, *school, initial));
+    EXPECT_FALSE(waitForTask(solver.prepare(sessions, *school, initial)));
 
     wisher->setWish(0, 1, WishValue::good);
-    ASSERT_TRUE(solver.prepare(sessions, *school, initial));
+    ASSERT_TRUE(waitForTask(solver.prepare(sessions, *school, initial)));
     wisher->setWish(0, 1, WishValue::impossible);
     Schedule schedule = initial.copy();
-    EXPECT_FALSE(solver._trySwapPlace(0, 3, schedule, {sessions[0]->id()}));
+    EXPECT_FALSE(waitForTask(solver._trySwapPlace(0, 3, schedule, {sessions[0]->id()})));
     EXPECT_EQ(*schedule.assignments().find(outside.front()->id()), at(0, 8));
 }
 

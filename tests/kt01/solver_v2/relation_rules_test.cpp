@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "kt01/objects/relations/lecture_relation.h"
+#include "kt01/solver_cpsat/wait_for_task.h"
 #include "kt01/solver_v2/backtracking_solver.h"
 #include "solver_school.h"
 
 namespace kt::solver {
 namespace {
+
+using test::waitForTask;
 
 class RelationRulesTest : public test::SolverSchoolTest {
 protected:
@@ -92,7 +95,7 @@ TEST_F(RelationRulesTest, OrderRelationsPruneLaterSlotsAndAlwaysAlsoTheEqualOneW
 {
     relate(RelationKind::neverBefore);
     BacktrackingSolver solver;
-    ASSERT_TRUE(solver.prepare({a, b}, *school, Schedule()));
+    ASSERT_TRUE(waitForTask(solver.prepare({a, b}, *school, Schedule())));
     ASSERT_EQ(solver.orderConstraints()[0].size(), 1u);
     EXPECT_EQ(solver.orderConstraints()[0][0].direction, +1);
     EXPECT_FALSE(solver.orderConstraints()[0][0].always);
@@ -121,7 +124,7 @@ TEST_F(RelationRulesTest, AlwaysBeforeDropsTheEqualSlotInTheGreedyFormOnly)
     relate(RelationKind::alwaysBefore);
     relate(RelationKind::alwaysSameDay);
     BacktrackingSolver solver;
-    ASSERT_TRUE(solver.prepare({a, b}, *school, Schedule()));
+    ASSERT_TRUE(waitForTask(solver.prepare({a, b}, *school, Schedule())));
     ASSERT_EQ(solver.orderConstraints()[0].size(), 1u);
     EXPECT_TRUE(solver.orderConstraints()[0][0].always);
     const auto& candidates = solver.candidateSlots();
@@ -139,7 +142,7 @@ TEST_F(RelationRulesTest, NeverSameDayPeersPruneTheWholeDay)
 {
     relate(RelationKind::neverSameDay);
     BacktrackingSolver solver;
-    ASSERT_TRUE(solver.prepare({a, b}, *school, Schedule()));
+    ASSERT_TRUE(waitForTask(solver.prepare({a, b}, *school, Schedule())));
     EXPECT_EQ(solver.neverSameDayPeers()[0], std::vector<int>{1});
     EXPECT_EQ(solver.neverSameDayPeers()[1], std::vector<int>{0});
     BacktrackingSolver::Domains domains = solver.domains();
