@@ -80,7 +80,11 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::solve(const SessionClus
     CancelCheck shouldCancel)
 {
     const Schedule work = initialSchedule.copy();
-    if (!co_await prepare(cluster.sessions, school, work, std::move(onProgress), std::move(shouldCancel)))
+    // Named first: g++ 12 mishandles temporaries built inside a co_await expression.
+    QCoro::Task<bool> preparing =
+        prepare(cluster.sessions, school, work, std::move(onProgress), std::move(shouldCancel));
+    const bool prepared = co_await std::move(preparing);
+    if (!prepared)
         co_return std::nullopt;
 
     std::optional<Schedule> result = co_await runGreedyPhase(work, maxGreedyAttempts);
@@ -409,9 +413,13 @@ QCoro::Task<bool> BacktrackingSolver::_trySwapPlace(int v, int depth, Schedule& 
         QSet<QString> chain = visited;
         chain.insert(x->id());
         chain.insert(y->id());
-        if (co_await _trySwapPlace(indexOf(x), depth - 2, schedule, chain)
-            && co_await _trySwapPlace(indexOf(y), depth - 2, schedule, chain))
-            co_return true;
+        // One await a statement: g++ 12 mishandles two of them in one expression.
+        const bool firstPlaced = co_await _trySwapPlace(indexOf(x), depth - 2, schedule, chain);
+        if (firstPlaced) {
+            const bool secondPlaced = co_await _trySwapPlace(indexOf(y), depth - 2, schedule, chain);
+            if (secondPlaced)
+                co_return true;
+        }
         schedule = snapshot.copy();
     }
     co_return false;

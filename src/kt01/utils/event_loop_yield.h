@@ -22,8 +22,6 @@ public:
     QCoro::Task<> operator()();
     // Whether the next call yields; lets a hot loop skip the call (and its coroutine frame).
     bool due() const { return std::chrono::steady_clock::now() - m_last >= m_interval; }
-    // Counts the interval from now, as after a yield.
-    void restart() { m_last = std::chrono::steady_clock::now(); }
 
 private:
     std::chrono::milliseconds m_interval;
