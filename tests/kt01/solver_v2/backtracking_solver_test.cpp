@@ -227,6 +227,9 @@ TEST_F(PigeonholeTest, TheNodeAfterTheBudgetStopsTheRunWithoutADeadEnd)
 TEST_F(PigeonholeTest, ACancelIsNoticedAtTheNextCheckpoint)
 {
     BacktrackingSolver solver;
+    // A yield that falls due between checkpoints polls as well and would notice the cancel
+    // sooner on a slow machine; out of reach, only the checkpoints poll.
+    solver.setYieldInterval(std::chrono::hours(1));
     bool cancelRequested = false;
     ASSERT_TRUE(waitForTask(solver.prepare(
         sessions, *school, Schedule(), [&](int, int) { cancelRequested = true; }, [&] { return cancelRequested; })));
@@ -235,6 +238,20 @@ TEST_F(PigeonholeTest, ACancelIsNoticedAtTheNextCheckpoint)
     EXPECT_TRUE(solver.cancelled());
     EXPECT_FALSE(solver.nodeLimitHit());
     EXPECT_EQ(solver.nodeCount(), 2 * BacktrackingSolver::kCheckpointNodes);
+}
+
+TEST_F(PigeonholeTest, ACancelIsNoticedAtTheFirstYieldAfterIt)
+{
+    BacktrackingSolver solver;
+    // Every node may yield: the cancel asked at the first checkpoint stops the very next node.
+    solver.setYieldInterval(std::chrono::milliseconds(0));
+    bool cancelRequested = false;
+    ASSERT_TRUE(waitForTask(solver.prepare(
+        sessions, *school, Schedule(), [&](int, int) { cancelRequested = true; }, [&] { return cancelRequested; })));
+    Schedule schedule;
+    EXPECT_FALSE(waitForTask(solver.searchRun(schedule, 0, 0, SolverConfig())));
+    EXPECT_TRUE(solver.cancelled());
+    EXPECT_EQ(solver.nodeCount(), BacktrackingSolver::kCheckpointNodes + 1);
 }
 
 TEST_F(PigeonholeTest, TheSwapperRunsOnceAfterARunOutOfBudgetAndEndsTheRestarts)
@@ -288,6 +305,9 @@ TEST_F(BacktrackingSolverTest, ACancelDuringTheGreedyPhaseSkipsTheSearch)
     oneDayOf(9);
     const std::vector<SessionPtr> sessions = lessons(10);
     BacktrackingSolver solver;
+    // Only the check before each attempt polls: a yield that fell due on a slow machine would
+    // poll as well and move the cancellation into another attempt.
+    solver.setYieldInterval(std::chrono::hours(1));
     int polls = 0;
     EXPECT_FALSE(solve(solver, sessions, 50, Schedule(), [&] { return ++polls > 3; }).has_value());
     EXPECT_TRUE(solver.cancelled());
