@@ -72,6 +72,13 @@ void ClauseSink::addRange(const Range& literals)
     m_solver.add(0);
 }
 
+void ClauseSink::requireRoomFor(std::int64_t literals) const
+{
+    if (literals > m_budget.maxLiterals - m_numLiterals)
+        throw EncodingTooLarge(
+            "the encoding needs more than " + std::to_string(m_budget.maxLiterals) + " clause literals");
+}
+
 void ClauseSink::charge(std::int64_t literals)
 {
     tick();

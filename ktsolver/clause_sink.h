@@ -54,6 +54,10 @@ public:
     void addClause(std::initializer_list<Lit> literals);
     void addClause(const std::vector<Lit>& literals);
 
+    // Raises EncodingTooLarge at once when this many more clause literals would exceed the
+    // budget: an encoding known to be too large is refused before seconds go into building it.
+    void requireRoomFor(std::int64_t literals) const;
+
     // While it lives, every clause added gets the guard's literals appended: a guard of {-e}
     // makes each clause "e implies clause". Guards nest.
     class Guard {

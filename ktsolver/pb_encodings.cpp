@@ -161,6 +161,7 @@ public:
             for (int bit = 0; bit < 63; ++bit)
                 if ((term.weight >> bit) & 1)
                     columns[static_cast<std::size_t>(bit)].push_back(term.lit);
+        m_sink.requireRoomFor(literalsNeeded(columns));
         std::vector<Lit> bits;
         for (std::size_t bit = 0; bit < columns.size(); ++bit) {
             // A column is worked on as a queue: adder outputs rejoin it at the back.
@@ -217,6 +218,26 @@ public:
     }
 
 private:
+    // Clause literals of the network over these columns, without guards: the adders that
+    // sumBits makes, counted the same way (a full adder's sum and carry take 32 + 18 literals, a
+    // half adder's 12 + 7).
+    static std::int64_t literalsNeeded(const std::vector<std::vector<Lit>>& columns)
+    {
+        std::int64_t literals = 0;
+        std::int64_t carries = 0;
+        for (const std::vector<Lit>& column : columns) {
+            std::int64_t waiting = static_cast<std::int64_t>(column.size()) + carries;
+            carries = 0;
+            while (waiting >= 2) {
+                const bool full = waiting >= 3;
+                literals += full ? 50 : 19;
+                waiting -= full ? 2 : 1;
+                ++carries;
+            }
+        }
+        return literals;
+    }
+
     Lit fullAdderSum(Lit x, Lit y, Lit z)
     {
         const Lit s = m_sink.newVar();

@@ -331,6 +331,27 @@ TEST(KtsolverSolve, ACardinalityTooWideForATotalizerIsSolvedNotRefused)
     }
 }
 
+// A million Booleans with half of them true: even the adder network needs about 50 million
+// clause literals, beyond the encoding budget. Known before the network is built, the refusal
+// comes at once instead of after building 30 million literals (half a minute on a busy machine).
+TEST(KtsolverSolve, ACardinalityBeyondTheEncodingBudgetIsRefusedAtOnce)
+{
+    ModelBuilder builder;
+    std::vector<int> vars;
+    for (int i = 0; i < 1'000'000; ++i)
+        vars.push_back(builder.boolean());
+    builder.linear(vars, std::vector<std::int64_t>(vars.size(), 1), {500'000, 500'000});
+    const std::string model = builder.bytes();
+    const auto start = Clock::now();
+
+    const auto response = callShim(model, 120.0);
+
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status(), cpsat::MODEL_INVALID);
+    EXPECT_NE(response->solution_info().find("clause literals"), std::string::npos) << response->solution_info();
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 20.0);
+}
+
 TEST(KtsolverSolve, UnknownFieldsWrongWireTypesAndUnparsableBytesAreModelInvalid)
 {
     ModelBuilder builder;
