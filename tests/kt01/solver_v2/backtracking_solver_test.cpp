@@ -224,34 +224,32 @@ TEST_F(PigeonholeTest, TheNodeAfterTheBudgetStopsTheRunWithoutADeadEnd)
     EXPECT_EQ(solver.bestPartialCount(), 8);
 }
 
-TEST_F(PigeonholeTest, ACancelIsNoticedAtTheNextCheckpoint)
+// A cancel asked at the first checkpoint is noticed at the next poll: the next checkpoint when
+// yields are out of reach (a yield that falls due polls as well, sooner on a slow machine), the
+// very next node when every node may yield.
+TEST_F(PigeonholeTest, ACancelIsNoticedAtTheNextPoll)
 {
-    BacktrackingSolver solver;
-    // A yield that falls due between checkpoints polls as well and would notice the cancel
-    // sooner on a slow machine; out of reach, only the checkpoints poll.
-    solver.setYieldInterval(std::chrono::hours(1));
-    bool cancelRequested = false;
-    ASSERT_TRUE(waitForTask(solver.prepare(
-        sessions, *school, Schedule(), [&](int, int) { cancelRequested = true; }, [&] { return cancelRequested; })));
-    Schedule schedule;
-    EXPECT_FALSE(waitForTask(solver.searchRun(schedule, 0, 0, SolverConfig())));
-    EXPECT_TRUE(solver.cancelled());
-    EXPECT_FALSE(solver.nodeLimitHit());
-    EXPECT_EQ(solver.nodeCount(), 2 * BacktrackingSolver::kCheckpointNodes);
-}
-
-TEST_F(PigeonholeTest, ACancelIsNoticedAtTheFirstYieldAfterIt)
-{
-    BacktrackingSolver solver;
-    // Every node may yield: the cancel asked at the first checkpoint stops the very next node.
-    solver.setYieldInterval(std::chrono::milliseconds(0));
-    bool cancelRequested = false;
-    ASSERT_TRUE(waitForTask(solver.prepare(
-        sessions, *school, Schedule(), [&](int, int) { cancelRequested = true; }, [&] { return cancelRequested; })));
-    Schedule schedule;
-    EXPECT_FALSE(waitForTask(solver.searchRun(schedule, 0, 0, SolverConfig())));
-    EXPECT_TRUE(solver.cancelled());
-    EXPECT_EQ(solver.nodeCount(), BacktrackingSolver::kCheckpointNodes + 1);
+    const struct {
+        std::chrono::milliseconds yieldInterval;
+        int nodesRun;
+    } cases[] = {
+        {std::chrono::hours(1), 2 * BacktrackingSolver::kCheckpointNodes},
+        {std::chrono::milliseconds(0), BacktrackingSolver::kCheckpointNodes + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.yieldInterval.count());
+        BacktrackingSolver solver;
+        solver.setYieldInterval(c.yieldInterval);
+        bool cancelRequested = false;
+        ASSERT_TRUE(waitForTask(solver.prepare(
+            sessions, *school, Schedule(), [&](int, int) { cancelRequested = true; },
+            [&] { return cancelRequested; })));
+        Schedule schedule;
+        EXPECT_FALSE(waitForTask(solver.searchRun(schedule, 0, 0, SolverConfig())));
+        EXPECT_TRUE(solver.cancelled());
+        EXPECT_FALSE(solver.nodeLimitHit());
+        EXPECT_EQ(solver.nodeCount(), c.nodesRun);
+    }
 }
 
 TEST_F(PigeonholeTest, TheSwapperRunsOnceAfterARunOutOfBudgetAndEndsTheRestarts)
