@@ -38,9 +38,11 @@ bool shareId(const std::vector<T*>& a, const std::vector<T*>& b)
     return false;
 }
 
+// The "Any Room" placeholder stands for whichever room is free, so it is no room two sessions
+// can share.
 bool sameRoomId(const std::optional<qint64>* placedRoom, const Room* room)
 {
-    return room && placedRoom && placedRoom->has_value() && **placedRoom == room->id;
+    return room && !room->isSentinel() && placedRoom && placedRoom->has_value() && **placedRoom == room->id;
 }
 
 // The professors of a solver session, as the rules see them.

@@ -291,6 +291,21 @@ TEST_F(ClusterSolverTest, OverlapsClashOnTeacherGroupOrTiedRoom)
     EXPECT_TRUE(allowed(sameTeacher, at(0, 9)));
 }
 
+TEST_F(ClusterSolverTest, TheAnyRoomPlaceholderIsNoRoomThatLessonsShare)
+{
+    Room* any = school->findRoomById(Room::kAnyRoomId);
+    ASSERT_NE(any, nullptr);
+    const SessionPtr placed = lessonOf(nullptr);
+    put(placed, at(0, 8), any->id);
+    const SessionPtr unrelated = lessonOf(nullptr, addOtherGroup(QStringLiteral("C")));
+
+    // Lessons that may be held in any room do not wait for one another.
+    EXPECT_TRUE(allowed(unrelated, at(0, 8), any));
+    const auto colliders = solver.collidersAt(*unrelated, at(0, 8), schedule, any, {}, *school);
+    ASSERT_TRUE(colliders.has_value());
+    EXPECT_TRUE(colliders->empty());
+}
+
 // ---- Profile rules ----
 
 TEST_F(ClusterSolverTest, DailySessionLimitOfATeacher)
