@@ -93,12 +93,36 @@ struct FetActivity {
     QStringList students;  // empty names kept
     qint64 duration = 1;
     bool active = true;
+    QStringList activityTags;
 };
 
 struct FetPreferredTime {
     QString day;
     QString hour;
+    // The activity must start there: the time is permanently locked, or required at full weight.
     bool locked = false;
+};
+
+// A room rule of full weight: an activity it reaches takes one of these rooms. A rule with one
+// room is what a lecture can hold; a choice among several rooms is kept only so that it still
+// outranks the less specific rules of the same activity.
+struct FetRoomRule {
+    QStringList rooms;
+    bool locked = false;
+};
+
+// The room rules by what they reach, from the most specific to the least.
+struct FetRoomRules {
+    FetMap<qint64, QList<FetRoomRule>> activities;
+    FetMap<QString, QList<FetRoomRule>> subjectTags;  // key: subjectTagKey(subject, tag)
+    FetMap<QString, QList<FetRoomRule>> subjects;
+    FetMap<QString, QList<FetRoomRule>> tags;
+    FetMap<QString, QList<FetRoomRule>> teachers;
+    FetMap<QString, QList<FetRoomRule>> studentSets;
+
+    static QString subjectTagKey(const QString& subject, const QString& tag) { return subject + QChar(0x1F) + tag; }
+    // The number of rules that name one room.
+    std::size_t singleRoomRules() const;
 };
 
 struct FetData {
@@ -111,8 +135,11 @@ struct FetData {
     QList<FetActivity> activities;
     FetMap<QString, FetSlotKeys> teacherUnavailability;
     FetMap<QString, FetSlotKeys> studentSetUnavailability;
+    FetMap<QString, FetSlotKeys> roomUnavailability;
+    // Slots where no activity may take place.
+    FetSlotKeys breakTimes;
     FetMap<qint64, FetPreferredTime> preferredStartingTimes;
-    FetMap<QString, QString> subjectRooms;
+    FetRoomRules roomRules;
     FetMap<QString, qint64> unmappedConstraints;
 
     // The position of the day name in the day list, or -1.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kt01/objects/room.h"
 #include "kt01/utils/kt_color.h"
 
 namespace kt {
@@ -73,6 +74,9 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
 {
     m_days = std::max(1, static_cast<int>(data.days.size()));
     m_slots = std::max(1, static_cast<int>(data.hours.size()));
+    // A school of the source that has no rooms at all is imported as one that does not use
+    // rooms, rather than with every lecture in the placeholder room.
+    m_useRooms = !data.rooms.isEmpty();
 
     const qint64 timeCollectionId = nextId();
     Json collection = timeCollection(data, timeCollectionId);
@@ -81,7 +85,7 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     collectYears(data);
     applyStudentSetUnavailability(data);
     collectActivities(data);
-    Json courseList = courses(data, timeCollectionId);
+    Json courseList = courses(timeCollectionId);
     warnConstraints(data);
 
     FetImportResult result;
@@ -92,6 +96,8 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     school["workingDays"] = m_days;
     school["generateLunchSessions"] = true;
     school["generateBreakSessions"] = true;
+    if (!m_useRooms)
+        school["isUseRooms"] = false;
     school["timeCollections"] = Json::array({std::move(collection)});
     school["courses"] = std::move(courseList);
     school["rooms"] = std::move(roomList);
@@ -135,6 +141,51 @@ void FetImporter::applyUnavailability(Grid& grid, const FetSlotKeys& keys)
         if (hour >= 0 && hour < static_cast<int>(row.size()))
             row[static_cast<std::size_t>(hour)] = kImpossible;
     }
+}
+
+QString FetImporter::activityRoomId(const FetData& data, const FetActivity& activity) const
+{
+    // The rules of the most specific kind that reaches the activity decide; where the source
+    // gives an activity its own room, a subject's or a teacher's room does not apply to it.
+    // Several rules of that kind must all hold, so their rooms are intersected.
+    const FetRoomRules& rules = data.roomRules;
+    const auto collect = [](QList<FetRoomRule>& into, const auto& map, const auto& key) {
+        if (const QList<FetRoomRule>* found = map.find(key))
+            into.append(*found);
+    };
+    QList<QList<FetRoomRule>> levels(6);
+    collect(levels[0], rules.activities, activity.id);
+    for (const QString& tag : activity.activityTags)
+        collect(levels[1], rules.subjectTags, FetRoomRules::subjectTagKey(activity.subject, tag));
+    collect(levels[2], rules.subjects, activity.subject);
+    for (const QString& tag : activity.activityTags)
+        collect(levels[3], rules.tags, tag);
+    for (const QString& teacher : activity.teachers)
+        collect(levels[4], rules.teachers, teacher);
+    for (const QString& students : activity.students)
+        collect(levels[5], rules.studentSets, students);
+    for (const QList<FetRoomRule>& level : levels) {
+        if (level.isEmpty())
+            continue;
+        QStringList rooms = level.first().rooms;
+        for (const FetRoomRule& rule : level) {
+            rooms.removeIf([&](const QString& room) { return !rule.rooms.contains(room); });
+        }
+        if (rooms.size() != 1)
+            return {};
+        return m_roomIds.value(rooms.first());
+    }
+    return {};
+}
+
+QStringList FetImporter::lectureRoomIds(const std::vector<Session>& sessions) const
+{
+    const bool common = !sessions.empty() && std::all_of(sessions.begin(), sessions.end(), [&](const Session& s) {
+        return !s.roomId.isEmpty() && s.roomId == sessions.front().roomId;
+    });
+    if (common)
+        return {sessions.front().roomId};
+    return m_useRooms ? QStringList{idText(Room::kAnyRoomId)} : QStringList();
 }
 
 Json FetImporter::timeCollection(const FetData& data, qint64 id) const
@@ -188,6 +239,7 @@ Json FetImporter::professors(const FetData& data)
         const qint64 id = nextId();
         m_teacherIds.insert(teacher, idText(id));
         Grid wishes = freshGrid();
+        applyUnavailability(wishes, data.breakTimes);
         if (const FetSlotKeys* keys = data.teacherUnavailability.find(teacher))
             applyUnavailability(wishes, *keys);
         Json professor = Json::object();
@@ -202,16 +254,19 @@ Json FetImporter::professors(const FetData& data)
 Json FetImporter::rooms(const FetData& data)
 {
     Json list = Json::array();
-    const Json emptyGrid = gridJson(freshGrid());
     for (const FetRoom& fetRoom : data.rooms) {
         const qint64 id = nextId();
         m_roomIds.insert(fetRoom.name, idText(id));
+        Grid wishes = freshGrid();
+        applyUnavailability(wishes, data.breakTimes);
+        if (const FetSlotKeys* keys = data.roomUnavailability.find(fetRoom.name))
+            applyUnavailability(wishes, *keys);
         Json room = Json::object();
         room["id"] = id;
         room["name"] = fetRoom.name;
         // The key the room reader takes the capacity from.
         room["numStudents"] = fetRoom.capacity.value_or(0);
-        room["wisher"] = wisherJson(emptyGrid);
+        room["wisher"] = wisherJson(gridJson(wishes));
         list.push_back(std::move(room));
     }
     return list;
@@ -248,6 +303,11 @@ void FetImporter::collectYears(const FetData& data)
 
 void FetImporter::applyStudentSetUnavailability(const FetData& data)
 {
+    // The breaks hold for every group: no lesson is held in them.
+    for (YearAgg& year : m_years) {
+        for (GroupAgg& group : year.groups)
+            applyUnavailability(group.wishes, data.breakTimes);
+    }
     for (const auto& [setName, keys] : data.studentSetUnavailability) {
         for (const GroupRef& ref : m_setIndex.value(setName))
             applyUnavailability(
@@ -288,6 +348,7 @@ void FetImporter::addActivitySessions(const FetData& data, const FetActivity& ac
     }
     Session session;
     session.length = static_cast<int>(std::max<qint64>(1, activity.duration));
+    session.roomId = activityRoomId(data, activity);
     const FetPreferredTime* preferred = data.preferredStartingTimes.find(activity.id);
     if (preferred && preferred->locked) {
         const int day = data.dayIndex(preferred->day);
@@ -328,15 +389,15 @@ void FetImporter::warnSkippedActivities()
     }
 }
 
-Json FetImporter::courses(const FetData& data, qint64 timeCollectionId)
+Json FetImporter::courses(qint64 timeCollectionId)
 {
     Json list = Json::array();
     for (YearAgg& year : m_years)
-        list.push_back(course(data, year, idText(timeCollectionId)));
+        list.push_back(course(year, idText(timeCollectionId)));
     return list;
 }
 
-Json FetImporter::course(const FetData& data, YearAgg& year, const QString& timeCollectionId)
+Json FetImporter::course(YearAgg& year, const QString& timeCollectionId)
 {
     const qint64 courseId = nextId();
     Json courseLectures = Json::array();
@@ -379,12 +440,6 @@ Json FetImporter::course(const FetData& data, YearAgg& year, const QString& time
             }
         }
         const bool optional = groupsWithSubject < static_cast<int>(year.groups.size());
-        QStringList roomIds;
-        if (const QString* roomName = data.subjectRooms.find(subject)) {
-            const auto room = m_roomIds.constFind(*roomName);
-            if (room != m_roomIds.constEnd())
-                roomIds.append(*room);
-        }
 
         const qint64 courseLectureId = nextId();
         Json groupLectureIds = Json::array();
@@ -392,6 +447,7 @@ Json FetImporter::course(const FetData& data, YearAgg& year, const QString& time
             const GroupAgg& group = year.groups[g];
             const qint64 groupLectureId = nextId();
             const SubjectRequest* request = group.subjects.find(subject);
+            const QStringList roomIds = request ? lectureRoomIds(request->sessions) : QStringList();
             Json sessionIds = Json::array();
             if (request) {
                 for (const Session& session : request->sessions) {
@@ -404,8 +460,8 @@ Json FetImporter::course(const FetData& data, YearAgg& year, const QString& time
                     sessionJson["hour"] = session.hour;
                     sessionJson["length"] = session.length;
                     sessionJson["status"] = placed ? kStatusFixed : kStatusFree;
-                    if (!roomIds.isEmpty())
-                        sessionJson["roomID"] = roomIds.first();
+                    if (!session.roomId.isEmpty())
+                        sessionJson["roomID"] = session.roomId;
                     sessionJson["lectureID"] = idText(groupLectureId);
                     m_sessions.push_back(std::move(sessionJson));
                     sessionIds.push_back(idText(sessionId));
@@ -420,7 +476,7 @@ Json FetImporter::course(const FetData& data, YearAgg& year, const QString& time
             groupLecture["studentGroupID"] = idText(groups[g]["id"].get<qint64>());
             groupLecture["doOptional"] = request != nullptr;
             groupLecture["professorIDs"] = textList(request ? request->teacherIds : QStringList());
-            groupLecture["roomIDs"] = textList(request ? roomIds : QStringList());
+            groupLecture["roomIDs"] = textList(roomIds);
             groupLecture["sessionIDs"] = std::move(sessionIds);
             groups[g]["groupLectures"].push_back(std::move(groupLecture));
             groupLectureIds.push_back(idText(groupLectureId));
@@ -458,7 +514,7 @@ void FetImporter::warnConstraints(const FetData& data)
 {
     const std::size_t teacherBlocks = data.teacherUnavailability.size();
     const std::size_t studentBlocks = data.studentSetUnavailability.size();
-    const std::size_t preferredRooms = data.subjectRooms.size();
+    const std::size_t preferredRooms = data.roomRules.singleRoomRules();
     const auto locked = std::count_if(data.preferredStartingTimes.begin(), data.preferredStartingTimes.end(),
         [](const auto& entry) { return entry.second.locked; });
     if (teacherBlocks + studentBlocks + preferredRooms + static_cast<std::size_t>(locked) > 0) {

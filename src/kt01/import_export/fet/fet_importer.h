@@ -47,6 +47,7 @@ private:
         int length = 1;
         int day = -1;  // -1: not placed
         int hour = -1;
+        QString roomId;  // the room the source requires, as id text; empty for none
     };
     struct SubjectRequest {
         QStringList teacherIds;  // in insertion order, each once
@@ -69,6 +70,12 @@ private:
 
     Grid freshGrid() const;
     static void applyUnavailability(Grid& grid, const FetSlotKeys& keys);
+    // The one room the activity's most specific room rules leave, as id text; empty when they
+    // leave none, a choice of several, or no rule reaches the activity.
+    QString activityRoomId(const FetData& data, const FetActivity& activity) const;
+    // The rooms a group lecture of these sessions holds: their common room, else the school's
+    // "Any Room" placeholder when the school uses rooms.
+    QStringList lectureRoomIds(const std::vector<Session>& sessions) const;
     Json timeCollection(const FetData& data, qint64 id) const;
     Json professors(const FetData& data);
     Json rooms(const FetData& data);
@@ -77,12 +84,13 @@ private:
     void collectActivities(const FetData& data);
     void addActivitySessions(const FetData& data, const FetActivity& activity, const QList<GroupRef>& refs);
     void warnSkippedActivities();
-    Json courses(const FetData& data, qint64 timeCollectionId);
-    Json course(const FetData& data, YearAgg& year, const QString& timeCollectionId);
+    Json courses(qint64 timeCollectionId);
+    Json course(YearAgg& year, const QString& timeCollectionId);
     void warnConstraints(const FetData& data);
 
     int m_days = 1;
     int m_slots = 1;
+    bool m_useRooms = true;
     Json m_sessions = Json::array();
     int m_placed = 0;
     int m_unplaced = 0;

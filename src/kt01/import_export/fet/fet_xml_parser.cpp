@@ -10,6 +10,24 @@
 
 namespace kt {
 
+std::size_t FetRoomRules::singleRoomRules() const
+{
+    std::size_t count = 0;
+    const auto countIn = [&](const auto& map) {
+        for (const auto& entry : map) {
+            for (const FetRoomRule& rule : entry.second)
+                count += rule.rooms.size() == 1 ? 1 : 0;
+        }
+    };
+    countIn(activities);
+    countIn(subjectTags);
+    countIn(subjects);
+    countIn(tags);
+    countIn(teachers);
+    countIn(studentSets);
+    return count;
+}
+
 int FetData::hourIndex(const QString& name) const
 {
     for (int i = 0; i < hours.size(); ++i) {
@@ -23,11 +41,10 @@ namespace {
 
 constexpr qsizetype kDetectionHead = 4000;
 
-// Constraints that are neither mapped nor counted: what the import covers otherwise (the basic
-// rules, a room or several starting times per activity).
-const QSet<QString> kIgnoredConstraints{QStringLiteral("ConstraintActivitiesPreferredStartingTimes"),
-    QStringLiteral("ConstraintActivityPreferredRoom"), QStringLiteral("ConstraintBasicCompulsoryTime"),
-    QStringLiteral("ConstraintBasicCompulsorySpace")};
+// Constraints that are neither mapped nor counted: the basic rules that every timetable of the
+// school keeps anyway (no teacher, group or room in two places at once).
+const QSet<QString> kIgnoredConstraints{
+    QStringLiteral("ConstraintBasicCompulsoryTime"), QStringLiteral("ConstraintBasicCompulsorySpace")};
 
 // One record of a list (a day, an activity, a constraint) read into memory: its name, all text
 // below it and its child elements. Records are small, so a tree per record is cheap, and the
@@ -336,6 +353,8 @@ private:
         activity.id = *id;
         activity.teachers = node.childTexts(u"Teacher");
         activity.subject = node.childText(u"Subject");
+        activity.activityTags = node.childTexts(u"Activity_Tag");
+        activity.activityTags.removeAll(QString());
         activity.students = node.childTexts(u"Students");
         bool ok = false;
         const int duration = node.childText(u"Duration").toInt(&ok);
@@ -345,42 +364,70 @@ private:
         m_data.activities.append(std::move(activity));
     }
 
-    // Constraints of kinds that are not mapped are only counted, so they are skipped without
-    // being read into memory.
+    // Every constraint is read as a record; a kind that is not mapped is only counted. A
+    // constraint switched off, or of no weight, changes nothing in the source's timetable, so
+    // dropping it loses nothing and it is not counted.
     void readConstraintList(FetMap<QString, qint64>& unmapped)
     {
         forEachChildElement([&](const QString& kind) {
-            if (kind == u"ConstraintTeacherNotAvailableTimes") {
-                const Node node = readNode(0);
-                readUnavailability(node, node.childText(u"Teacher"), m_data.teacherUnavailability);
-            } else if (kind == u"ConstraintStudentsSetNotAvailableTimes") {
-                const Node node = readNode(0);
-                readUnavailability(node, node.childText(u"Students"), m_data.studentSetUnavailability);
-            } else if (kind == u"ConstraintActivityPreferredStartingTime") {
-                readPreferredStartingTime(readNode(0));
-            } else if (kind == u"ConstraintSubjectActivityTagPreferredRoom"
-                || kind == u"ConstraintSubjectPreferredRoom") {
-                readSubjectRoom(readNode(0));
-            } else {
-                skipElement();
-                if (!kIgnoredConstraints.contains(kind))
-                    ++unmapped[kind];
-            }
+            const Node node = readNode(0);
+            if (node.childText(u"Active").toLower() == u"false")
+                return;
+            const double weight = weightOf(node);
+            if (weight <= 0)
+                return;
+            if (!readConstraint(kind, node, weight >= 100) && !kIgnoredConstraints.contains(kind))
+                ++unmapped[kind];
         });
     }
 
-    void readUnavailability(const Node& node, const QString& who, FetMap<QString, FetSlotKeys>& map)
+    // The weight in percent; a constraint without a readable weight is taken at full weight.
+    static double weightOf(const Node& node)
+    {
+        bool ok = false;
+        const double weight = node.childText(u"Weight_Percentage").toDouble(&ok);
+        return ok ? weight : 100.0;
+    }
+
+    // Reads a constraint of a mapped kind; false when the constraint is not (fully) held by
+    // the import. A preference below full weight is a wish the import has no place for.
+    bool readConstraint(const QString& kind, const Node& node, bool hard)
+    {
+        if (kind == u"ConstraintTeacherNotAvailableTimes")
+            return hard && readUnavailability(node, node.childText(u"Teacher"), m_data.teacherUnavailability);
+        if (kind == u"ConstraintStudentsSetNotAvailableTimes")
+            return hard && readUnavailability(node, node.childText(u"Students"), m_data.studentSetUnavailability);
+        if (kind == u"ConstraintRoomNotAvailableTimes")
+            return hard && readUnavailability(node, node.childText(u"Room"), m_data.roomUnavailability);
+        if (kind == u"ConstraintBreakTimes")
+            return hard && readBreakTimes(node);
+        if (kind == u"ConstraintActivityPreferredStartingTime")
+            return readPreferredStartingTime(node, hard);
+        if (const RoomRuleKind* ruleKind = roomRuleKind(kind))
+            return hard && readRoomRule(*ruleKind, node);
+        return false;
+    }
+
+    bool readUnavailability(const Node& node, const QString& who, FetMap<QString, FetSlotKeys>& map)
+    {
+        return readTimes(node, u"Not_Available_Time", who, map);
+    }
+
+    bool readBreakTimes(const Node& node) { return readTimes(node, u"Break_Time", QStringLiteral("break"), m_breaks); }
+
+    bool readTimes(const Node& node, QStringView timeName, const QString& who, FetMap<QString, FetSlotKeys>& map)
     {
         if (who.isEmpty())
-            return;
+            return false;
         // The entry exists from here on, in the order of the constraints; its times are resolved
         // once the whole file is read, when the day and hour lists are known wherever they stand.
         map[who];
         PendingTimes pending{&map, who, {}};
-        node.forEachChild(u"Not_Available_Time", [&](const Node& time) {
+        node.forEachChild(timeName, [&](const Node& time) {
             pending.times.append({time.childText(u"Day"), time.childText(u"Hour")});
         });
         m_pendingTimes.push_back(std::move(pending));
+        return true;
     }
 
     void resolvePendingTimes()
@@ -395,6 +442,8 @@ private:
             }
         }
         m_pendingTimes.clear();
+        if (const FetSlotKeys* breaks = m_breaks.find(QStringLiteral("break")))
+            m_data.breakTimes = *breaks;
     }
 
     // The space list's unmapped counts follow the time list's, wherever the two lists stand.
@@ -404,23 +453,104 @@ private:
             m_data.unmappedConstraints[kind] += count;
     }
 
-    void readPreferredStartingTime(const Node& node)
+    // A time of full weight holds the activity there as firmly as a permanent lock; the later
+    // of two such times for one activity wins. A time below full weight is a wish, not kept.
+    bool readPreferredStartingTime(const Node& node, bool hard)
     {
         const qint64 id = parseInteger(node.childText(u"Activity_Id")).value_or(0);
-        FetPreferredTime time{node.childText(u"Preferred_Day"), node.childText(u"Preferred_Hour"),
-            node.childText(u"Permanently_Locked").toLower() == u"true"};
+        const bool locked = node.childText(u"Permanently_Locked").toLower() == u"true";
+        FetPreferredTime time{node.childText(u"Preferred_Day"), node.childText(u"Preferred_Hour"), locked || hard};
         if (id == 0 || time.day.isEmpty() || time.hour.isEmpty())
-            return;
+            return true;
+        if (!time.locked)
+            return false;
         m_data.preferredStartingTimes[id] = std::move(time);
+        return true;
     }
 
-    void readSubjectRoom(const Node& node)
+    // What a room rule reaches: its key element (none for an activity) and whether it names
+    // one room ("Room") or a list ("Preferred_Room").
+    enum class RoomTarget { activity, subjectTag, subject, tag, teacher, studentSet };
+    struct RoomRuleKind {
+        const char16_t* name;
+        RoomTarget target;
+        bool list;
+    };
+
+    static const RoomRuleKind* roomRuleKind(QStringView kind)
     {
-        const QString subject = node.childText(u"Subject");
-        const QString room = node.childText(u"Room");
-        if (subject.isEmpty() || room.isEmpty() || m_data.subjectRooms.contains(subject))
-            return;
-        m_data.subjectRooms[subject] = room;
+        static const RoomRuleKind kKinds[] = {
+            {u"ConstraintActivityPreferredRoom", RoomTarget::activity, false},
+            {u"ConstraintActivityPreferredRooms", RoomTarget::activity, true},
+            {u"ConstraintSubjectActivityTagPreferredRoom", RoomTarget::subjectTag, false},
+            {u"ConstraintSubjectActivityTagPreferredRooms", RoomTarget::subjectTag, true},
+            {u"ConstraintSubjectPreferredRoom", RoomTarget::subject, false},
+            {u"ConstraintSubjectPreferredRooms", RoomTarget::subject, true},
+            {u"ConstraintActivityTagPreferredRoom", RoomTarget::tag, false},
+            {u"ConstraintActivityTagPreferredRooms", RoomTarget::tag, true},
+            {u"ConstraintTeacherHomeRoom", RoomTarget::teacher, false},
+            {u"ConstraintTeacherHomeRooms", RoomTarget::teacher, true},
+            {u"ConstraintStudentsSetHomeRoom", RoomTarget::studentSet, false},
+            {u"ConstraintStudentsSetHomeRooms", RoomTarget::studentSet, true},
+        };
+        for (const RoomRuleKind& entry : kKinds) {
+            if (kind == QStringView(entry.name))
+                return &entry;
+        }
+        return nullptr;
+    }
+
+    // Stores the rule under what it reaches. True when it names one room: a choice among several
+    // rooms is stored too, so that it outranks less specific rules, but a lecture cannot hold it.
+    bool readRoomRule(const RoomRuleKind& kind, const Node& node)
+    {
+        FetRoomRule rule;
+        rule.rooms = kind.list ? node.childTexts(u"Preferred_Room") : QStringList{node.childText(u"Room")};
+        rule.rooms.removeAll(QString());
+        rule.rooms.removeDuplicates();
+        // A rule that names no room, or nothing it reaches, holds nothing the import can keep.
+        if (rule.rooms.isEmpty())
+            return false;
+        FetRoomRules& rules = m_data.roomRules;
+        QList<FetRoomRule>* list = nullptr;
+        switch (kind.target) {
+        case RoomTarget::activity: {
+            const qint64 id = parseInteger(node.childText(u"Activity_Id")).value_or(0);
+            if (id == 0)
+                return false;
+            rule.locked = node.childText(u"Permanently_Locked").toLower() == u"true";
+            list = &rules.activities[id];
+            break;
+        }
+        case RoomTarget::subjectTag:
+            list = keyedRules(rules.subjectTags,
+                node.childText(u"Subject").isEmpty() || node.childText(u"Activity_Tag").isEmpty()
+                    ? QString()
+                    : FetRoomRules::subjectTagKey(node.childText(u"Subject"), node.childText(u"Activity_Tag")));
+            break;
+        case RoomTarget::subject:
+            list = keyedRules(rules.subjects, node.childText(u"Subject"));
+            break;
+        case RoomTarget::tag:
+            list = keyedRules(rules.tags, node.childText(u"Activity_Tag"));
+            break;
+        case RoomTarget::teacher:
+            list = keyedRules(rules.teachers, node.childText(u"Teacher"));
+            break;
+        case RoomTarget::studentSet:
+            list = keyedRules(rules.studentSets, node.childText(u"Students"));
+            break;
+        }
+        if (!list)
+            return false;
+        const bool single = rule.rooms.size() == 1;
+        list->append(std::move(rule));
+        return single;
+    }
+
+    static QList<FetRoomRule>* keyedRules(FetMap<QString, QList<FetRoomRule>>& map, const QString& key)
+    {
+        return key.isEmpty() ? nullptr : &map[key];
     }
 
     QXmlStreamReader m_xml;
@@ -433,6 +563,7 @@ private:
     };
     std::vector<PendingTimes> m_pendingTimes;
     FetMap<QString, qint64> m_spaceUnmapped;
+    FetMap<QString, FetSlotKeys> m_breaks;  // the break times under one key, until resolved
 };
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(FetImporterTest, SchoolKeysAndRecordsInTheirOrder)
               R"("wisher":{"wishes":[]}})");
     EXPECT_EQ(course["studentGroups"][0].dump(),
         R"({"id":6,"name":"7A","groupLectures":[{"id":8,"name":"Maths","type":"simple","courseLectureID":"7",)"
-        R"("studentGroupID":"6","doOptional":true,"professorIDs":["2"],"roomIDs":[],"sessionIDs":["9"]}],)"
+        R"("studentGroupID":"6","doOptional":true,"professorIDs":["2"],"roomIDs":["-10"],"sessionIDs":["9"]}],)"
         R"("professorIDs":[],"tutorProfessorID":null,"roomIDs":[],"color":"#00FF00","timeCollectionID":"1",)"
         R"("wisher":{"wishes":[[0,0,0],[0,0,0]]}})");
     EXPECT_EQ(school["sessions"][0].dump(),
@@ -172,7 +172,7 @@ TEST(FetImporterTest, NoDaysAndNoHoursGiveOneSlotFromEight)
     EXPECT_EQ(school["sessions"][0]["length"], 2);
 }
 
-TEST(FetImporterTest, OnlyPermanentlyLockedTimesOnKnownSlotsArePlaced)
+TEST(FetImporterTest, RequiredTimesOnKnownSlotsArePlaced)
 {
     const FetImportResult result = importFixture(QStringLiteral("placements.fet"));
     const Json& school = result.school;
@@ -183,9 +183,9 @@ TEST(FetImporterTest, OnlyPermanentlyLockedTimesOnKnownSlotsArePlaced)
         int length;
         int status;
     };
-    // Activities 10 (locked Tue/3), 11 (not locked), 12 (locked on an unknown day) and 13 (its
-    // later, locked constraint Wed/4 replaces the earlier one).
-    const Expected expected[] = {{1, 2, 2, 0}, {-1, -1, 1, 4}, {-1, -1, 1, 4}, {2, 3, 1, 0}};
+    // Activities 10 (locked Tue/3), 11 (not locked, but required at full weight Mon/1), 12
+    // (locked on an unknown day) and 13 (its later, locked constraint Wed/4 replaces the earlier one).
+    const Expected expected[] = {{1, 2, 2, 0}, {0, 0, 1, 0}, {-1, -1, 1, 4}, {2, 3, 1, 0}};
     ASSERT_EQ(lecture["sessionIDs"].size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
         const Json& session = sessionById(school, lecture["sessionIDs"][i].get<std::string>());
@@ -197,11 +197,105 @@ TEST(FetImporterTest, OnlyPermanentlyLockedTimesOnKnownSlotsArePlaced)
         EXPECT_EQ(session["roomID"], school["rooms"][0]["id"].dump()) << i;
     }
     EXPECT_EQ(lecture["roomIDs"].dump(), "[\"" + school["rooms"][0]["id"].dump() + "\"]");
-    EXPECT_EQ(result.placed, 2);
-    EXPECT_EQ(result.unplaced, 2);
+    EXPECT_EQ(result.placed, 3);
+    EXPECT_EQ(result.unplaced, 1);
     EXPECT_EQ(result.warnings,
-        QStringList{QStringLiteral("Mapped constraints: 0 teacher + 0 student availability blocks, 1 preferred rooms, "
-                                   "3 locked placements.")});
+        QStringList{QStringLiteral("Mapped constraints: 0 teacher + 0 student availability blocks, 2 preferred rooms, "
+                                   "4 locked placements.")});
+}
+
+std::string roomIdNamed(const Json& school, const std::string& name)
+{
+    for (const Json& room : school["rooms"]) {
+        if (room["name"] == name)
+            return room["id"].dump();
+    }
+    throw std::runtime_error("no room " + name);
+}
+
+// The rooms of the sessions of a group's lecture, in the order of its activities ("" for none).
+std::vector<std::string> sessionRooms(const Json& school, const std::string& group, const std::string& subject)
+{
+    std::vector<std::string> rooms;
+    for (const Json& id : lectureOf(groupNamed(school, group), subject)["sessionIDs"]) {
+        const Json& session = sessionById(school, id.get<std::string>());
+        rooms.push_back(session.contains("roomID") ? session["roomID"].get<std::string>() : std::string());
+    }
+    return rooms;
+}
+
+TEST(FetImporterTest, TheMostSpecificRoomRuleOfAnActivityDecidesItsRoom)
+{
+    const FetImportResult result = importFixture(QStringLiteral("rooms.fet"));
+    const Json& school = result.school;
+    const auto room = [&](const char* name) { return roomIdNamed(school, name); };
+    struct Case {
+        const char* group;
+        const char* subject;
+        std::vector<std::string> sessions;
+        std::string lectureRooms;
+    };
+    const Case cases[] = {
+        // The teacher's home room, and the activity's own (locked) room over it.
+        {"G1", "Maths", {room("R3"), room("R1")}, R"(["-10"])"},
+        // The room of the subject with the activity's tag, over the subject's room.
+        {"G2", "Chem", {room("Lab"), room("R2")}, R"(["-10"])"},
+        // The students' home room; a choice of two rooms outranks it and cannot be held.
+        {"Y2", "Art", {room("R4"), ""}, R"(["-10"])"},
+        // No rule, and a rule below full weight: any room.
+        {"G1", "Music", {""}, R"(["-10"])"},
+        {"G2", "PE", {""}, R"(["-10"])"},
+        // Two rules of the activity's tag leave one room they share; a lecture whose sessions
+        // share one room holds it.
+        {"G2", "Drama", {room("Lab")}, "[\"" + room("Lab") + "\"]"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sessionRooms(school, c.group, c.subject), c.sessions) << c.subject;
+        EXPECT_EQ(lectureOf(groupNamed(school, c.group), c.subject)["roomIDs"].dump(), c.lectureRooms) << c.subject;
+    }
+    // The school has rooms, so it uses them.
+    EXPECT_FALSE(school.contains("isUseRooms"));
+}
+
+TEST(FetImporterTest, RoomRulesALectureCannotHoldAreCountedAsUnmapped)
+{
+    const FetData data = parseFetFixture(QStringLiteral("rooms.fet"));
+    std::vector<std::pair<QString, qint64>> counts(data.unmappedConstraints.begin(), data.unmappedConstraints.end());
+    // A choice of rooms, and a preference below full weight. The switched-off unavailability
+    // and the constraint of no weight change nothing and are not counted.
+    const std::vector<std::pair<QString, qint64>> expected{
+        {QStringLiteral("ConstraintActivityPreferredRooms"), 1},
+        {QStringLiteral("ConstraintActivityPreferredRoom"), 1},
+        {QStringLiteral("ConstraintActivityTagPreferredRooms"), 1},
+    };
+    EXPECT_EQ(counts, expected);
+    EXPECT_TRUE(data.teacherUnavailability.isEmpty());
+}
+
+TEST(FetImporterTest, BreaksAndRoomUnavailabilityBecomeImpossibleWishes)
+{
+    const Json school = importFixture(QStringLiteral("rooms.fet")).school;
+    // The break (Tue, hour 2) holds for every teacher, group and room; R1 is also closed on Mon, hour 1.
+    const std::string breakOnly = "[[0,0],[0,2]]";
+    for (const Json& professor : school["professors"])
+        EXPECT_EQ(professor["wisher"]["wishes"].dump(), breakOnly) << professor["name"];
+    for (const char* group : {"G1", "G2", "Y2"})
+        EXPECT_EQ(groupNamed(school, group)["wisher"]["wishes"].dump(), breakOnly) << group;
+    for (const Json& room : school["rooms"]) {
+        EXPECT_EQ(room["wisher"]["wishes"].dump(), room["name"] == "R1" ? "[[2,0],[0,2]]" : breakOnly) << room["name"];
+    }
+}
+
+TEST(FetImporterTest, ASchoolWithoutRoomsDoesNotUseRooms)
+{
+    FetData data;
+    data.days = {QStringLiteral("Mon")};
+    data.years.append(FetYear{QStringLiteral("Y"), {}});
+    data.activities.append(FetActivity{1, {}, QStringLiteral("Art"), {QStringLiteral("Y")}, 1, true});
+    const Json school = FetImporter().build(data, QStringLiteral("S")).school;
+    EXPECT_EQ(school["isUseRooms"], false);
+    EXPECT_EQ(lectureOf(groupNamed(school, "Y"), "Art")["roomIDs"].dump(), "[]");
+    EXPECT_FALSE(school["sessions"][0].contains("roomID"));
 }
 
 TEST(FetImporterTest, StudentSetsReachTheirGroups)
@@ -299,7 +393,7 @@ TEST(FetImporterTest, UnmappedConstraintsAreSummedAndTheThreeLargestListed)
     const FetImportResult result = importFixture(QStringLiteral("unmapped.fet"));
     EXPECT_EQ(result.warnings,
         QStringList{
-            QStringLiteral("10 FET constraint(s) of 4 type(s) were not imported and need review in Kestrune: "
+            QStringLiteral("12 FET constraint(s) of 6 type(s) were not imported and need review in Kestrune: "
                            "TeacherMaxGapsPerWeek (5), MinDaysBetweenActivities (2), StudentsSetHomeRoom (2).")});
 }
 

@@ -147,7 +147,7 @@ TEST(FetXmlParserTest, UnavailabilityDropsUnknownDaysAndHoursButKeepsTheEntry)
     EXPECT_EQ(year->keys(), QStringList{QStringLiteral("1:1")});
 }
 
-TEST(FetXmlParserTest, LaterPreferredTimeWinsAndFirstPreferredRoomWins)
+TEST(FetXmlParserTest, LaterPreferredTimeWinsAndRoomRulesKeepWhatTheyReach)
 {
     const FetData data = parseFetFixture(QStringLiteral("placements.fet"));
     ASSERT_EQ(data.preferredStartingTimes.size(), 4u);
@@ -156,9 +156,17 @@ TEST(FetXmlParserTest, LaterPreferredTimeWinsAndFirstPreferredRoomWins)
     EXPECT_EQ(replaced->day, QStringLiteral("Wed"));
     EXPECT_EQ(replaced->hour, QStringLiteral("4"));
     EXPECT_TRUE(replaced->locked);
-    EXPECT_FALSE(data.preferredStartingTimes.find(11)->locked);
-    EXPECT_EQ(data.subjectRooms.size(), 1u);
-    EXPECT_EQ(*data.subjectRooms.find(QStringLiteral("Chemistry")), QStringLiteral("Lab"));
+    // Not permanently locked, but required at full weight: held there all the same.
+    EXPECT_TRUE(data.preferredStartingTimes.find(11)->locked);
+    // The subject's room, and apart from it the room of the subject with one activity tag.
+    const FetRoomRules& rules = data.roomRules;
+    ASSERT_EQ(rules.subjects.size(), 1u);
+    EXPECT_EQ(rules.subjects.find(QStringLiteral("Chemistry"))->first().rooms, QStringList{QStringLiteral("Lab")});
+    ASSERT_EQ(rules.subjectTags.size(), 1u);
+    EXPECT_EQ(rules.subjectTags.find(FetRoomRules::subjectTagKey(QStringLiteral("Chemistry"), QStringLiteral("x")))
+                  ->first()
+                  .rooms,
+        QStringList{QStringLiteral("Elsewhere")});
 }
 
 TEST(FetXmlParserTest, CountsUnmappedConstraintKinds)
@@ -168,6 +176,9 @@ TEST(FetXmlParserTest, CountsUnmappedConstraintKinds)
     const std::vector<std::pair<QString, qint64>> expected{
         {QStringLiteral("ConstraintTeacherMaxGapsPerWeek"), 5},
         {QStringLiteral("ConstraintMinDaysBetweenActivities"), 2},
+        {QStringLiteral("ConstraintActivitiesPreferredStartingTimes"), 1},
+        // Room rules that name no room hold nothing.
+        {QStringLiteral("ConstraintActivityPreferredRoom"), 1},
         {QStringLiteral("ConstraintStudentsSetHomeRoom"), 2},
         {QStringLiteral("ConstraintTeacherHomeRoom"), 1},
     };
