@@ -68,6 +68,34 @@ std::optional<int> startWithinDay(const FetHour& hour)
     return std::nullopt;
 }
 
+constexpr int kNoStart = -1;
+
+// The hours' starts in the order of the day. The hours of a day follow one another, so a start
+// that is not after the one before is either a time on a 12-hour clock ("01:00" after "12:10"),
+// taken as the afternoon when that lies within six hours of the start before, or no start.
+std::vector<int> orderedStarts(const QList<FetHour>& hours, int slots)
+{
+    constexpr int kHalfDay = 12 * 60;
+    constexpr int kAfternoonReach = 6 * 60;
+    std::vector<int> starts(static_cast<std::size_t>(slots), kNoStart);
+    int last = kNoStart;
+    for (int i = 0; i < slots && i < hours.size(); ++i) {
+        const std::optional<int> start = startWithinDay(hours[i]);
+        if (!start)
+            continue;
+        int value = *start;
+        if (last != kNoStart && value <= last) {
+            const int afternoon = value + kHalfDay;
+            if (value >= kHalfDay || afternoon <= last || afternoon - last > kAfternoonReach)
+                continue;
+            value = afternoon;
+        }
+        starts[static_cast<std::size_t>(i)] = value;
+        last = value;
+    }
+    return starts;
+}
+
 }  // namespace
 
 FetImportResult FetImporter::build(const FetData& data, const QString& name)
@@ -191,15 +219,13 @@ QStringList FetImporter::lectureRoomIds(const std::vector<Session>& sessions) co
 Json FetImporter::timeCollection(const FetData& data, qint64 id) const
 {
     // The same slots on every day: a running time from 08:00, set to an hour's own start where
-    // it has one; a slot lasts until the next hour's start, or 60 minutes.
-    constexpr int kNoStart = -1;
-    std::vector<int> starts(static_cast<std::size_t>(m_slots), kNoStart);
-    for (int i = 0; i < m_slots && i < data.hours.size(); ++i)
-        starts[static_cast<std::size_t>(i)] = startWithinDay(data.hours[i]).value_or(kNoStart);
+    // it has one; a slot lasts until the next hour's start, or 60 minutes. Slots never overlap:
+    // a start within the slot before is no start, and its hour follows that slot.
+    const std::vector<int> starts = orderedStarts(data.hours, m_slots);
     int running = kDefaultStart;
     std::vector<std::pair<int, int>> slotTimes;
     for (std::size_t i = 0; i < starts.size(); ++i) {
-        const int start = starts[i];
+        const int start = i == 0 || starts[i] >= running ? starts[i] : kNoStart;
         const int nextStart = i + 1 < starts.size() ? starts[i + 1] : kNoStart;
         if (start != kNoStart)
             running = start;

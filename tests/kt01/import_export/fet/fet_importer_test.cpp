@@ -142,20 +142,36 @@ TEST(FetImporterTest, SlotsFollowTheHourStarts)
     EXPECT_EQ(collection["slotTypes"].dump(), "[[0,0,0],[0,0,0]]");
 }
 
-TEST(FetImporterTest, HoursWithoutStartsFollowTheirPredecessor)
+// The slots of one day, as (start, duration) pairs, for hours of these names.
+std::vector<std::pair<int, int>> slotTimesOf(std::initializer_list<const char*> names)
 {
     FetData data;
     data.days = {QStringLiteral("D")};
-    // A name without a time, a time, a time of the day before (no positive gap), a time past
-    // midnight (no start a day can hold) and a last hour.
-    for (const char* name : {"first", "10:00", "09:00", "26:00", "11:00"})
+    for (const char* name : names)
         data.hours.append(FetHour{QString::fromLatin1(name), FetXmlParser::_minutes(QString::fromLatin1(name))});
     const Json collection = FetImporter().build(data, QStringLiteral("S")).school["timeCollections"][0];
     std::vector<std::pair<int, int>> slotTimes;
     for (const Json& slot : collection["intervals"][0])
         slotTimes.emplace_back(slot["startMinutes"].get<int>(), slot["durationMinutes"].get<int>());
-    const std::vector<std::pair<int, int>> expected{{480, 60}, {600, 60}, {540, 60}, {600, 60}, {660, 60}};
-    EXPECT_EQ(slotTimes, expected);
+    return slotTimes;
+}
+
+TEST(FetImporterTest, HoursWithoutStartsFollowTheirPredecessor)
+{
+    // A name without a time, a time, a time of the day before (no positive gap, and too far for
+    // an afternoon), a time past midnight (no start a day can hold) and a time within the slot
+    // before: the hours follow one another without overlapping.
+    const std::vector<std::pair<int, int>> expected{{480, 60}, {600, 60}, {660, 60}, {720, 60}, {780, 60}};
+    EXPECT_EQ(slotTimesOf({"first", "10:00", "09:00", "26:00", "11:00"}), expected);
+}
+
+TEST(FetImporterTest, AfternoonHoursOnATwelveHourClockFollowTheMorning)
+{
+    const std::vector<std::pair<int, int>> expected{{660, 70}, {730, 50}, {780, 60}, {840, 60}};
+    EXPECT_EQ(slotTimesOf({"11:00", "12:10", "01:00", "2:00 - 3:00"}), expected);
+    // A start within the slot before is no start, whether the slot had its own or not.
+    const std::vector<std::pair<int, int>> overlapping{{450, 60}, {510, 60}, {570, 60}, {630, 60}};
+    EXPECT_EQ(slotTimesOf({"07:30", "2nd", "3rd", "09:15"}), overlapping);
 }
 
 TEST(FetImporterTest, NoDaysAndNoHoursGiveOneSlotFromEight)
