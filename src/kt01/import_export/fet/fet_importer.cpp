@@ -188,10 +188,12 @@ QString FetImporter::activityRoomId(const FetData& data, const FetActivity& acti
     collect(levels[2], rules.subjects, activity.subject);
     for (const QString& tag : activity.activityTags)
         collect(levels[3], rules.tags, tag);
-    for (const QString& teacher : activity.teachers)
-        collect(levels[4], rules.teachers, teacher);
-    for (const QString& students : activity.students)
-        collect(levels[5], rules.studentSets, students);
+    // A home room is the room of the lessons a teacher gives alone, or a students set has on
+    // its own; a lesson shared with others is not held there by it.
+    if (activity.teachers.size() == 1)
+        collect(levels[4], rules.teachers, activity.teachers.first());
+    if (activity.students.size() == 1)
+        collect(levels[5], rules.studentSets, activity.students.first());
     for (const QList<FetRoomRule>& level : levels) {
         if (level.isEmpty())
             continue;

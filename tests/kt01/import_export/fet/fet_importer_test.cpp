@@ -258,6 +258,10 @@ TEST(FetImporterTest, TheMostSpecificRoomRuleOfAnActivityDecidesItsRoom)
         {"G2", "Chem", {room("Lab"), room("R2")}, R"(["-10"])"},
         // The students' home room; a choice of two rooms outranks it and cannot be held.
         {"Y2", "Art", {room("R4"), ""}, R"(["-10"])"},
+        // Home rooms hold only the lessons their teacher gives alone, or their students have
+        // on their own: neither the lesson Ada shares with Bo nor the one of Y2 with G1.
+        {"G1", "Choir", {"", ""}, R"(["-10"])"},
+        {"Y2", "Choir", {""}, R"(["-10"])"},
         // No rule, and a rule below full weight: any room.
         {"G1", "Music", {""}, R"(["-10"])"},
         {"G2", "PE", {""}, R"(["-10"])"},
