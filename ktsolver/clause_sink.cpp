@@ -12,14 +12,16 @@ constexpr int kStopCheckInterval = 4096;
 
 }  // namespace
 
-ClauseSink::ClauseSink(CaDiCaL::Solver& solver, Budget budget)
+ClauseSink::ClauseSink(CaDiCaL::Solver& solver, Budget budget, Delivery delivery)
     : m_solver(solver)
     , m_budget(budget)
+    , m_collecting(delivery == Delivery::Collected)
 {
     m_true = newVar();
-    m_solver.add(m_true);
-    m_solver.add(0);
-    m_solver.freeze(m_true);
+    m_scratch.assign(1, m_true);
+    emit();
+    if (!m_collecting)
+        m_solver.freeze(m_true);
 }
 
 void ClauseSink::tick()
@@ -27,8 +29,30 @@ void ClauseSink::tick()
     if (++m_sinceStopCheck < kStopCheckInterval)
         return;
     m_sinceStopCheck = 0;
+    checkStop();
+}
+
+void ClauseSink::checkStop()
+{
     if (m_shouldStop && m_shouldStop())
         throw EncodingStopped("stopped while encoding");
+}
+
+void ClauseSink::handOver()
+{
+    if (!m_collecting)
+        return;
+    m_collecting = false;
+    int sinceStopCheck = 0;
+    for (const Lit lit : m_collected) {
+        m_solver.add(lit);
+        if (lit == 0 && ++sinceStopCheck == kStopCheckInterval) {
+            sinceStopCheck = 0;
+            checkStop();
+        }
+    }
+    std::vector<Lit>().swap(m_collected);
+    m_solver.freeze(m_true);
 }
 
 Lit ClauseSink::newVar()
@@ -67,6 +91,16 @@ void ClauseSink::addRange(const Range& literals)
             m_scratch.push_back(lit);
     }
     charge(static_cast<std::int64_t>(m_scratch.size()));
+    emit();
+}
+
+void ClauseSink::emit()
+{
+    if (m_collecting) {
+        m_collected.insert(m_collected.end(), m_scratch.begin(), m_scratch.end());
+        m_collected.push_back(0);
+        return;
+    }
     for (const Lit lit : m_scratch)
         m_solver.add(lit);
     m_solver.add(0);

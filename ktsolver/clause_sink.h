@@ -38,7 +38,12 @@ public:
         std::int64_t maxLiterals = 30'000'000;
     };
 
-    ClauseSink(CaDiCaL::Solver& solver, Budget budget);
+    // Direct: every clause goes to CaDiCaL as it is added. Collected: clauses are kept until
+    // handOver(), and CaDiCaL stays untouched until then, so its options can still be chosen by
+    // the size of the encoding (CaDiCaL takes options only before its first clause).
+    enum class Delivery { Direct, Collected };
+
+    ClauseSink(CaDiCaL::Solver& solver, Budget budget, Delivery delivery = Delivery::Direct);
 
     // Asked every few thousand variables and clauses; when it answers true, EncodingStopped is
     // raised, so a large encoding never runs far past a deadline.
@@ -53,6 +58,9 @@ public:
     // false literals removed; an empty result is the empty clause (or the bare guard).
     void addClause(std::initializer_list<Lit> literals);
     void addClause(const std::vector<Lit>& literals);
+
+    // Hands the collected clauses to CaDiCaL; from then on clauses go to it directly.
+    void handOver();
 
     // Raises EncodingTooLarge at once when this many more clause literals would exceed the
     // budget: an encoding known to be too large is refused before seconds go into building it.
@@ -81,6 +89,9 @@ private:
     void addRange(const Range& literals);
     void charge(std::int64_t literals);
     void tick();
+    void checkStop();
+    // Adds the clause in m_scratch, or keeps it while collecting.
+    void emit();
 
     CaDiCaL::Solver& m_solver;
     Budget m_budget;
@@ -90,6 +101,8 @@ private:
     std::int64_t m_numLiterals = 0;
     std::vector<Lit> m_guard;
     std::vector<Lit> m_scratch;
+    bool m_collecting;
+    std::vector<Lit> m_collected;  // clauses, each ended by 0
     std::function<bool()> m_shouldStop;
     int m_sinceStopCheck = 0;
 };

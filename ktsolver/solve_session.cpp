@@ -28,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kLongestTimeLimitSeconds = 1e7;
 constexpr auto kCountingTime = std::chrono::milliseconds(250);
+// Beyond this many clauses the main solver neither reduces its learned clauses nor inprocesses.
+constexpr std::int64_t kLargestReducedFormula = 200'000;
 
 // Stops CaDiCaL when the caller cancels or the time limit passes.
 class Stopper : public CaDiCaL::Terminator {
@@ -164,7 +166,7 @@ private:
 
     void search(CaDiCaL::Solver& solver)
     {
-        ClauseSink sink(solver, ClauseSink::Budget{});
+        ClauseSink sink(solver, ClauseSink::Budget{}, ClauseSink::Delivery::Collected);
         sink.setStopCheck([this] { return m_stopper.terminate(); });
         // Over-full resources show up among the first, most contended seeds; the rest of the
         // seeds rarely pay for their time on a large model.
@@ -187,6 +189,15 @@ private:
             m_log.line(format("Counting: %zu implied rows for over-full resources (%.3fs)", counting.rows.size(),
                 m_log.elapsedSeconds()));
         const PbSum objective = encoder.encodeObjective();
+        if (sink.numClauses() > kLargestReducedFormula) {
+            // Reducing learned clauses ends in a garbage collection over the whole formula that
+            // asks no terminator: 0.2 to 0.5 s at a time on timetables of 300,000 to 600,000
+            // clauses, whose main solver makes too few conflicts in a minute to need reducing.
+            // The other inprocessing passes are as long and as deaf there.
+            solver.set("reduce", 0);
+            solver.set("inprocessing", 0);
+        }
+        sink.handOver();
         m_numBooleans = sink.numVariables();
         m_objectiveConstant = objective.constant;
         m_log.line(
