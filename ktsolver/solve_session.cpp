@@ -136,7 +136,10 @@ public:
         // building a large answer beside it took a quarter of a second.
         std::string response = answer ? *answer : finish();
         // Freeing millions of clauses takes a good part of a second: not on the caller's time.
-        DeferredRelease::instance().post([released = std::shared_ptr<CaDiCaL::Solver>(std::move(solver))] {});
+        // So does the model, hundreds of thousands of small messages: freed here, beside the
+        // release thread freeing the solver, it held the caller up for 0.2 s.
+        DeferredRelease::instance().post([released = std::shared_ptr<CaDiCaL::Solver>(std::move(solver)),
+                                             model = std::make_shared<cpsat::CpModelProto>(std::move(m_model))] {});
         return response;
     }
 
