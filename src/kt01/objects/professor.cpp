@@ -1,6 +1,7 @@
 #include "kt01/objects/professor.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "kt01/exceptions/kt_exceptions.h"
@@ -372,25 +373,36 @@ bool Professor::recordsOtherLecture(const KTObject* recorded, qint64 lectureId) 
     return true;
 }
 
+bool Professor::sessionsAdmitTeacher(const std::vector<Session*>& sessions, qint64 lectureId,
+    const std::function<bool(const Session&, const KTObject* recorded)>& multiSessionFits) const
+{
+    const QSet<QString> own = idSet(sessions);
+    for (const Session* session : sessions) {
+        if (busyAtFixedSession(*session, own))
+            return false;
+        if (!dynamic_cast<const MultiSession*>(session))
+            continue;
+        const KTObject* recorded = session->getLecture();
+        if (recordsOtherLecture(recorded, lectureId) || !multiSessionFits(*session, recorded))
+            return false;
+    }
+    return true;
+}
+
+bool Professor::roomsMatchInMultiSession(const std::vector<Room*>& own, const std::vector<Room*>& session) const
+{
+    if (_sameRooms(own, session))
+        return true;
+    LoggingSystem::logWarning(logPrefix() + QStringLiteral("Room mismatch in multi-session"));
+    return false;
+}
+
 bool Professor::_checkGroupSimpleLecture(const GroupLecture& lecture) const
 {
     try {
-        const std::vector<Session*> sessions = lecture.getSessions();
-        const QSet<QString> own = idSet(sessions);
-        for (const Session* session : sessions) {
-            if (busyAtFixedSession(*session, own))
-                return false;
-            if (!dynamic_cast<const MultiSession*>(session))
-                continue;
-            const KTObject* recorded = session->getLecture();
-            if (recordsOtherLecture(recorded, lecture.id))
-                return false;
-            if (!_sameRooms(lecture.getRooms(), roomsOfLecture(recorded))) {
-                LoggingSystem::logWarning(logPrefix() + QStringLiteral("Room mismatch in multi-session"));
-                return false;
-            }
-        }
-        return true;
+        return sessionsAdmitTeacher(lecture.getSessions(), lecture.id, [&](const Session&, const KTObject* recorded) {
+            return roomsMatchInMultiSession(lecture.getRooms(), roomsOfLecture(recorded));
+        });
     } catch (const std::exception& error) {
         LoggingSystem::logError(
             logPrefix() + QStringLiteral("Validation error for lecture %1: %2").arg(lecture.id).arg(errorText(error)));
@@ -414,35 +426,23 @@ bool Professor::_checkGroupSubLecture(const GroupLecture& subLecture) const
                       .arg(multiLecture->id));
             return false;
         }
-        const std::vector<Session*> sessions = multiLecture->getSessions();
-        const QSet<QString> own = idSet(sessions);
-        for (const Session* session : sessions) {
-            if (busyAtFixedSession(*session, own))
-                return false;
-            if (!dynamic_cast<const MultiSession*>(session))
-                continue;
-            const KTObject* recorded = session->getLecture();
-            if (recordsOtherLecture(recorded, multiLecture->id))
-                return false;
-            const auto* multiLectureSession = session->className() == QLatin1String("MultiLectureSession")
-                ? dynamic_cast<const MultiLectureSession*>(session)
-                : nullptr;
-            const SubLectureLink* mapped =
-                multiLectureSession ? multiLectureSession->getSubLectureForProfessor(*this) : nullptr;
-            if (const KTObject* mappedObject = modelObject(mapped); mappedObject && mappedObject->id != subLecture.id) {
-                LoggingSystem::logWarning(logPrefix() + QStringLiteral("Different sub-lecture in multi-session"));
-                return false;
-            }
-            // A multi-lecture session knows the sub-lecture's rooms in it (its mapping, else the
-            // sub-lecture's own); a plain multi-session only the rooms of its lecture.
-            const std::vector<Room*> sessionRooms =
-                multiLectureSession ? multiLectureSession->getRooms(*sub) : roomsOfLecture(recorded);
-            if (!_sameRooms(sub->getRooms(), sessionRooms)) {
-                LoggingSystem::logWarning(logPrefix() + QStringLiteral("Room mismatch in multi-session"));
-                return false;
-            }
-        }
-        return true;
+        return sessionsAdmitTeacher(
+            multiLecture->getSessions(), multiLecture->id, [&](const Session& session, const KTObject* recorded) {
+                const auto* multiLectureSession = session.className() == QLatin1String("MultiLectureSession")
+                    ? dynamic_cast<const MultiLectureSession*>(&session)
+                    : nullptr;
+                const SubLectureLink* mapped =
+                    multiLectureSession ? multiLectureSession->getSubLectureForProfessor(*this) : nullptr;
+                if (const KTObject* mappedObject = modelObject(mapped);
+                    mappedObject && mappedObject->id != subLecture.id) {
+                    LoggingSystem::logWarning(logPrefix() + QStringLiteral("Different sub-lecture in multi-session"));
+                    return false;
+                }
+                // A multi-lecture session knows the sub-lecture's rooms in it (its mapping, else the
+                // sub-lecture's own); a plain multi-session only the rooms of its lecture.
+                return roomsMatchInMultiSession(sub->getRooms(),
+                    multiLectureSession ? multiLectureSession->getRooms(*sub) : roomsOfLecture(recorded));
+            });
     } catch (const std::exception& error) {
         LoggingSystem::logError(logPrefix() + QStringLiteral("Validation error for sub-lecture: ") + errorText(error));
         return false;

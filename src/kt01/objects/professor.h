@@ -4,6 +4,7 @@
 // resolves are non-owning.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -195,6 +196,12 @@ private:
     bool busyAtFixedSession(const Session& session, const QSet<QString>& ownSessions) const;
     // Whether a multi-session's lecture is another one than the lecture checked; logs it.
     bool recordsOtherLecture(const KTObject* recorded, qint64 lectureId) const;
+    // Whether the sessions of a lecture admit this teacher: none fixed where the teacher is busy,
+    // and every multi-session among them recording that lecture and passing multiSessionFits.
+    bool sessionsAdmitTeacher(const std::vector<Session*>& sessions, qint64 lectureId,
+        const std::function<bool(const Session&, const KTObject* recorded)>& multiSessionFits) const;
+    // Whether a lecture's rooms are those it has in a multi-session; logs a mismatch.
+    bool roomsMatchInMultiSession(const std::vector<Room*>& own, const std::vector<Room*>& session) const;
     void appendTutorRows(QList<QVariantList>& rows) const;
     void appendLectureRows(QList<QVariantList>& rows) const;
     void appendMultiSessionRows(QList<QVariantList>& rows) const;
