@@ -263,9 +263,10 @@ std::vector<GroupLecture*> Professor::groupLectures() const
     if (!m_school)
         return {};
     std::vector<GroupLecture*> held;
+    const QString ownId = idText(id);
     const bool complete = LoggingSystem::guarded(QStringLiteral("Error getting group lectures: "), [&] {
         for (GroupLecture* lecture : m_school->getGroupLectures()) {
-            if (lecture->hasProfessor(id))
+            if (lecture->hasProfessor(ownId))
                 held.push_back(lecture);
         }
     });
@@ -602,14 +603,20 @@ qint64 Professor::getInSchoolMinutes() const
 
 std::vector<Session*> Professor::getUsageForInterval(const KTInterval& interval, int /*week*/) const
 {
-    std::vector<Session*> used;
     try {
-        for (Session* session : getSessions()) {
-            if (isPlacedStatus(session->status) && session->collidesWith(interval))
-                used.push_back(session);
-        }
+        return placedColliding(getSessions(), interval);
     } catch (const std::exception& error) {
         LoggingSystem::logError(QStringLiteral("Error getting usage for interval: ") + errorText(error));
+    }
+    return {};
+}
+
+std::vector<Session*> Professor::placedColliding(const std::vector<Session*>& sessions, const KTInterval& interval)
+{
+    std::vector<Session*> used;
+    for (Session* session : sessions) {
+        if (isPlacedStatus(session->status) && session->collidesWith(interval))
+            used.push_back(session);
     }
     return used;
 }

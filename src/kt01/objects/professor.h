@@ -147,6 +147,9 @@ public:
     // The placed sessions whose time collides with the interval. The week selector does not
     // change the result: a teacher is busy in both weeks of an alternating session.
     std::vector<Session*> getUsageForInterval(const KTInterval& interval, int week = 0) const;
+    // The placed sessions among `sessions` whose time collides with the interval: the usage of a
+    // teacher whose getSessions gave them, for callers that ask about many intervals at once.
+    static std::vector<Session*> placedColliding(const std::vector<Session*>& sessions, const KTInterval& interval);
     // Empties sessionIDs and the minutes cache; the sessions themselves are untouched.
     void free();
     // Keeps the session ids of the set; returns how many went.

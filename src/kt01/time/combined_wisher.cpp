@@ -116,7 +116,7 @@ int CombinedWisher::resourcesWish(const SessionResources& resources, const KTInt
         }
     };
     for (Professor* teacher : resources.professors()) {
-        if (visit(teacher, [&] { return teacher->getUsageForInterval(interval, 0); }))
+        if (visit(teacher, [&] { return Professor::placedColliding(sessionsOf(*teacher), interval); }))
             return WishValue::busy;
     }
     for (Room* room : resources.rooms()) {
@@ -128,6 +128,15 @@ int CombinedWisher::resourcesWish(const SessionResources& resources, const KTInt
             return WishValue::busy;
     }
     return result;
+}
+
+const std::vector<Session*>& CombinedWisher::sessionsOf(const Professor& teacher) const
+{
+    for (const auto& [known, sessions] : m_teacherSessions) {
+        if (known == &teacher)
+            return sessions;
+    }
+    return m_teacherSessions.emplace_back(&teacher, teacher.getSessions()).second;
 }
 
 bool CombinedWisher::isBusy(const std::vector<Session*>& users) const

@@ -104,6 +104,27 @@ TEST_F(CombinedWisherTest, ABusyTeacherWinsOverItsGoodWish)
     EXPECT_EQ(wisher.getWish(0, 0), WishValue::busy);
 }
 
+// The wisher keeps the teacher's sessions after the first question: a sweep over the grid must
+// still see every place the teacher holds, and none where the teacher is free.
+TEST_F(CombinedWisherTest, OneWisherSeesEveryPlaceOfABusyTeacher)
+{
+    CourseLecture* chemistry = addLecture(*course, QStringLiteral("Chemistry"), 1);
+    Course* other = addCourse(QStringLiteral("2A"));
+    CourseLecture* biology = addLecture(*other, QStringLiteral("Biology"), 1);
+    StudentGroup* otherGroup = addGroup(*other, QStringLiteral("b"));
+    GroupLecture* chemistryLecture = groupLectureOf(*group, chemistry->id);
+    GroupLecture* biologyLecture = groupLectureOf(*otherGroup, biology->id);
+    for (GroupLecture* lecture : {mathsLecture, biologyLecture})
+        lecture->addProfessorID(QString::number(ada->id));
+    place(sessionOf(*biologyLecture), 3, 4);
+    place(sessionOf(*chemistryLecture), 1, 1);  // the group's, not the teacher's
+    const CombinedWisher wisher(sessionOf(*mathsLecture), tc, school.get());
+    EXPECT_EQ(wisher.getWish(0, 0), 0);
+    EXPECT_EQ(wisher.getWish(3, 4), WishValue::busy);
+    EXPECT_EQ(wisher.getWish(1, 1), WishValue::busy);
+    EXPECT_EQ(wisher.getWish(3, 5), 0);
+}
+
 TEST_F(CombinedWisherTest, StoredFoursDoNotCountButProfileFoursDo)
 {
     mathsLecture->addProfessorID(QString::number(ada->id));
