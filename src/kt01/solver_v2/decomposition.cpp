@@ -100,17 +100,20 @@ QCoro::Task<SessionGraph> ConstraintGraphBuilder::build(std::vector<SessionPtr> 
         graph.addNode(session, session->isFixed());
         profiles.push_back(EdgeProfile::of(*session));
     }
+    // A session listed twice has one node; both entries give its edges to it.
+    std::vector<int> nodeOf;
+    nodeOf.reserve(sessions.size());
+    for (const SessionPtr& session : sessions)
+        nodeOf.push_back(graph.indexOf(session->id()).value_or(-1));
     const int n = static_cast<int>(sessions.size());
     for (int i = 0; i < n; ++i) {
+        const int a = nodeOf[static_cast<std::size_t>(i)];
         for (int j = i + 1; j < n; ++j) {
             const double w =
                 m_calculator.calculate(profiles[static_cast<std::size_t>(i)], profiles[static_cast<std::size_t>(j)]);
-            if (w > 0.0) {
-                const std::optional<int> a = graph.indexOf(sessions[static_cast<std::size_t>(i)]->id());
-                const std::optional<int> b = graph.indexOf(sessions[static_cast<std::size_t>(j)]->id());
-                if (a && b && *a != *b)
-                    graph.addEdge(*a, *b, w);
-            }
+            const int b = nodeOf[static_cast<std::size_t>(j)];
+            if (w > 0.0 && a >= 0 && b >= 0 && a != b)
+                graph.addEdge(a, b, w);
         }
         if ((i + 1) % kRowsPerYield == 0)
             co_await yieldToEventLoop();
@@ -142,55 +145,72 @@ QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::decompose(const Sess
     if (n == 0)
         co_return std::vector<SessionCluster>{};
 
-    std::vector<qint64> labels(static_cast<std::size_t>(n));
-    QHash<qint64, double> tot;
+    // Communities are numbered by the node that started them (every node starts alone), so the
+    // sums live in arrays; a community's label is its first node's label, given at the end.
+    std::vector<int> community(static_cast<std::size_t>(n));
+    std::vector<double> tot(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        labels[static_cast<std::size_t>(i)] = labelOf(graph.idAt(i));
-        tot.insert(labels[static_cast<std::size_t>(i)], graph.degreeAt(i));
+        community[static_cast<std::size_t>(i)] = i;
+        tot[static_cast<std::size_t>(i)] = graph.degreeAt(i);
     }
     const double m = graph.totalEdgeWeight();
     const double twoMSquared = 2.0 * m * m;
 
     bool improved = true;
-    std::vector<std::pair<qint64, double>> kIn;
-    QHash<qint64, std::size_t> kInPosition;
+    // The weight from the node into each neighbouring community, and those communities in the
+    // order the node's row first meets them (that order breaks ties).
+    std::vector<double> kIn(static_cast<std::size_t>(n), 0.0);
+    std::vector<char> isMet(static_cast<std::size_t>(n), 0);
+    std::vector<int> met;
+    std::size_t entriesSinceYield = 0;
     for (int pass = 0; improved && pass < kMaxPasses; ++pass) {
         co_await yieldToEventLoop();
         improved = false;
         for (int i = 0; i < n; ++i) {
-            const qint64 current = labels[static_cast<std::size_t>(i)];
-            kIn.clear();
-            kInPosition.clear();
-            for (const auto& [neighbour, w] : graph.row(i)) {
-                const qint64 label = labels[static_cast<std::size_t>(neighbour)];
-                const auto it = kInPosition.constFind(label);
-                if (it == kInPosition.constEnd()) {
-                    kInPosition.insert(label, kIn.size());
-                    kIn.emplace_back(label, w);
-                } else {
-                    kIn[*it].second += w;
+            const int current = community[static_cast<std::size_t>(i)];
+            const SessionGraph::Row& row = graph.row(i);
+            for (const auto& [neighbour, w] : row) {
+                const int label = community[static_cast<std::size_t>(neighbour)];
+                if (!isMet[static_cast<std::size_t>(label)]) {
+                    isMet[static_cast<std::size_t>(label)] = 1;
+                    met.push_back(label);
                 }
+                kIn[static_cast<std::size_t>(label)] += w;
             }
             const double k = graph.degreeAt(i);
-            std::optional<qint64> best;
+            std::optional<int> best;
             double bestGain = 0.0;
-            for (const auto& [community, weightIn] : kIn) {
-                if (community == current)
+            for (const int candidate : met) {
+                const double weightIn = kIn[static_cast<std::size_t>(candidate)];
+                kIn[static_cast<std::size_t>(candidate)] = 0.0;
+                isMet[static_cast<std::size_t>(candidate)] = 0;
+                if (candidate == current)
                     continue;
-                const double gain = m == 0.0 ? 0.0 : weightIn / m - tot.value(community, 0.0) * k / twoMSquared;
+                const double gain =
+                    m == 0.0 ? 0.0 : weightIn / m - tot[static_cast<std::size_t>(candidate)] * k / twoMSquared;
                 if (gain > bestGain) {
-                    best = community;
+                    best = candidate;
                     bestGain = gain;
                 }
             }
+            met.clear();
             if (best) {
-                tot[current] -= k;
-                tot[*best] += k;
-                labels[static_cast<std::size_t>(i)] = *best;
+                tot[static_cast<std::size_t>(current)] -= k;
+                tot[static_cast<std::size_t>(*best)] += k;
+                community[static_cast<std::size_t>(i)] = *best;
                 improved = true;
+            }
+            // A pass over a dense graph is long: give the event loop its turn by work done.
+            entriesSinceYield += row.size() + 1;
+            if (entriesSinceYield >= kEntriesPerYield) {
+                entriesSinceYield = 0;
+                co_await yieldToEventLoop();
             }
         }
     }
+    std::vector<qint64> labels(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        labels[static_cast<std::size_t>(i)] = labelOf(graph.idAt(community[static_cast<std::size_t>(i)]));
 
     std::vector<qint64> order;
     QHash<qint64, std::vector<SessionPtr>> members;

@@ -63,6 +63,8 @@ private:
 class LouvainDecomposer {
 public:
     static constexpr int kMaxPasses = 100;
+    // Row entries visited between two returns to the event loop within a pass.
+    static constexpr std::size_t kEntriesPerYield = 100000;
     static constexpr int kMinClusterSize = 5;
     static constexpr int kMaxClusterSize = 50;
     static constexpr int kMaxDepth = 3;
