@@ -224,6 +224,11 @@ Json FetImporter::timeCollection(const FetData& data, qint64 id) const
     // it has one; a slot lasts until the next hour's start, or 60 minutes. Slots never overlap:
     // a start within the slot before is no start, and its hour follows that slot.
     const std::vector<int> starts = orderedStarts(data.hours, m_slots);
+    // Hours without any time are periods of the day: more of them than the hours from 08:00 to
+    // midnight hold are made shorter, so that the day still ends by midnight.
+    const bool timedDay = std::any_of(starts.begin(), starts.end(), [](int start) { return start != kNoStart; });
+    const int untimedDuration =
+        timedDay ? kDefaultDuration : std::clamp((kMinutesPerDay - kDefaultStart) / m_slots, 1, kDefaultDuration);
     int running = kDefaultStart;
     std::vector<std::pair<int, int>> slotTimes;
     for (std::size_t i = 0; i < starts.size(); ++i) {
@@ -232,7 +237,7 @@ Json FetImporter::timeCollection(const FetData& data, qint64 id) const
         if (start != kNoStart)
             running = start;
         const bool timed = start != kNoStart && nextStart != kNoStart && nextStart > start;
-        const int duration = timed ? nextStart - start : kDefaultDuration;
+        const int duration = timed ? nextStart - start : untimedDuration;
         slotTimes.emplace_back(running, duration);
         running += duration;
     }

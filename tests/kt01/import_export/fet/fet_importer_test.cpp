@@ -174,6 +174,23 @@ TEST(FetImporterTest, AfternoonHoursOnATwelveHourClockFollowTheMorning)
     EXPECT_EQ(slotTimesOf({"07:30", "2nd", "3rd", "09:15"}), overlapping);
 }
 
+TEST(FetImporterTest, MorePeriodsThanTheDayHoldsAreMadeShorter)
+{
+    // 16 hours without times fill 08:00 to midnight; 20 share those hours.
+    std::vector<const char*> names(20, "P");
+    FetData data;
+    data.days = {QStringLiteral("D")};
+    for (const char* name : names)
+        data.hours.append(FetHour{QString::fromLatin1(name), std::nullopt});
+    const Json day = FetImporter().build(data, QStringLiteral("S")).school["timeCollections"][0]["intervals"][0];
+    ASSERT_EQ(day.size(), 20u);
+    for (std::size_t i = 0; i < day.size(); ++i) {
+        EXPECT_EQ(day[i]["startMinutes"], 480 + 48 * static_cast<int>(i)) << i;
+        EXPECT_EQ(day[i]["durationMinutes"], 48) << i;
+    }
+    EXPECT_EQ(slotTimesOf({"1", "2", "3"}).back(), (std::pair<int, int>{600, 60}));
+}
+
 TEST(FetImporterTest, NoDaysAndNoHoursGiveOneSlotFromEight)
 {
     const FetImportResult result = importFixture(QStringLiteral("no_days_no_hours.fet"));
