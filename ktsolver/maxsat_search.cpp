@@ -28,11 +28,19 @@ constexpr int kHintRounds = 3;
 constexpr std::int64_t kFirstCoreBudget = 1'000;
 constexpr std::int64_t kTrimConflictBudget = 1'000;
 constexpr std::int64_t kFirstNeighbourhoodBudget = 500;
-constexpr std::int64_t kLargestNeighbourhoodBudget = 20'000;
+// Past this budget a neighbourhood is made smaller rather than given more conflicts: on a
+// 100-session timetable the search ended with a few neighbourhoods of 10,000 to 20,000 conflicts,
+// seconds each, and stalled; capped here it keeps trying many and finds cheaper solutions (16 to
+// 17 became 12 in the same time, and 1,000 sessions went from 11,390 to 7,373).
+constexpr std::int64_t kLargestNeighbourhoodBudget = 1'000;
 constexpr std::size_t kFirstNeighbourhoodSize = 12;
 // A neighbourhood grows through constraints of at most this many variables: a daily limit over a
 // whole group would otherwise pull half the timetable in at once.
 constexpr std::size_t kLargestFollowedConstraint = 200;
+// Neighbourhoods take turns between two kinds (see chooseNeighbourhood); a joint move starts from
+// this many costly variables.
+constexpr std::size_t kNeighbourhoodKinds = 2;
+constexpr std::size_t kSeedsOfAJointMove = 3;
 // A neighbourhood call that ends without any conflict still counts as this many, so the turns of
 // the two searches always move on.
 constexpr std::int64_t kLeastNeighbourhoodCost = 20;
@@ -183,6 +191,7 @@ void MaxSatSearch::recordSolution(std::vector<std::int64_t> values)
         m_bestTermTrue[i] = m_encoder.holds(m_objective.terms[i].lit, values) ? 1 : 0;
     m_result.solution = std::move(values);
     m_result.cost = cost;
+    m_provenNeighbourhoods.clear();
     ++m_result.solutionsFound;
     // Later calls start from the best solution, so each search refines it.
     m_encoder.applyPhases(m_solver, *m_result.solution);
@@ -488,16 +497,22 @@ void MaxSatSearch::prepareNeighbourhoods()
         if (var >= 0)
             m_termsOf[static_cast<std::size_t>(var)].push_back(i);
     }
-    m_neighbourhoodSize = std::min(kFirstNeighbourhoodSize, groups.size());
-    m_neighbourhoodBudget = kFirstNeighbourhoodBudget;
+    m_neighbourhoodSize.fill(std::min(kFirstNeighbourhoodSize, groups.size()));
+    m_neighbourhoodBudget.fill(kFirstNeighbourhoodBudget);
     m_neighbourhoods = std::make_unique<NeighbourhoodSolver>(
         m_encoder.model(), m_constraintsOf, m_encoder.constraintVariables(), m_shouldStop);
 }
 
-// A connected set of exactly-one groups around a variable that costs something in the best
-// solution: groups are taken breadth first through the constraints they share, and every
-// variable outside a group that shares a constraint with a taken group is freed with them.
-std::vector<int> MaxSatSearch::chooseNeighbourhood()
+// A connected set of exactly-one groups, grown breadth first through the constraints they share.
+// The two kinds take turns, each with its own size and budget:
+// - from one variable that costs something in the best solution, through the constraints of
+//   every variable of each taken group (wherever its session could go);
+// - from several costly variables at once, through the constraints of the variables that hold in
+//   the best solution only (the sessions that meet where they are now: same day, same slot):
+//   costs far apart that only a joint move removes.
+// Every variable outside a group that shares a constraint with a taken group is freed with them.
+// groupsTaken receives the taken groups, sorted.
+std::vector<int> MaxSatSearch::chooseNeighbourhood(std::size_t kind, std::vector<int>& groupsTaken)
 {
     std::vector<int> costly;
     for (std::size_t i = 0; i < m_bestTermTrue.size(); ++i)
@@ -507,11 +522,14 @@ std::vector<int> MaxSatSearch::chooseNeighbourhood()
         return {};
     const auto& groups = m_encoder.exactlyOneModelGroups();
     const auto& constraints = m_encoder.constraintVariables();
+    const std::vector<std::int64_t>& best = *m_result.solution;
+    const std::size_t size = m_neighbourhoodSize[kind];
+    const bool jointMove = kind == 1;
     std::vector<char> freed(m_groupOf.size(), 0);
     std::vector<char> taken(groups.size(), 0);
     std::vector<int> result;
     std::vector<int> queue;
-    std::size_t takenCount = 0;
+    groupsTaken.clear();
     const auto freeVariable = [&](int var) {
         if (!freed[static_cast<std::size_t>(var)]) {
             freed[static_cast<std::size_t>(var)] = 1;
@@ -519,23 +537,28 @@ std::vector<int> MaxSatSearch::chooseNeighbourhood()
         }
     };
     const auto takeGroup = [&](int group) {
-        if (taken[static_cast<std::size_t>(group)] || takenCount >= m_neighbourhoodSize)
+        if (taken[static_cast<std::size_t>(group)] || groupsTaken.size() >= size)
             return;
         taken[static_cast<std::size_t>(group)] = 1;
-        ++takenCount;
+        groupsTaken.push_back(group);
         for (const int lit : groups[static_cast<std::size_t>(group)]) {
-            freeVariable(variableOf(lit));
-            queue.push_back(variableOf(lit));
+            const int var = variableOf(lit);
+            freeVariable(var);
+            if (!jointMove || best[static_cast<std::size_t>(var)] != 0)
+                queue.push_back(var);
         }
     };
-    const int seed = costly[static_cast<std::size_t>(m_random() % costly.size())];
-    if (m_groupOf[static_cast<std::size_t>(seed)] >= 0) {
-        takeGroup(m_groupOf[static_cast<std::size_t>(seed)]);
-    } else {
-        freeVariable(seed);
-        queue.push_back(seed);
+    const std::size_t seeds = jointMove ? std::min(kSeedsOfAJointMove, costly.size()) : 1;
+    for (std::size_t i = 0; i < seeds; ++i) {
+        const int seed = costly[static_cast<std::size_t>(m_random() % costly.size())];
+        if (m_groupOf[static_cast<std::size_t>(seed)] >= 0) {
+            takeGroup(m_groupOf[static_cast<std::size_t>(seed)]);
+        } else if (!freed[static_cast<std::size_t>(seed)]) {
+            freeVariable(seed);
+            queue.push_back(seed);
+        }
     }
-    for (std::size_t next = 0; next < queue.size() && takenCount < m_neighbourhoodSize; ++next) {
+    for (std::size_t next = 0; next < queue.size() && groupsTaken.size() < size; ++next) {
         std::vector<int> around = m_constraintsOf[static_cast<std::size_t>(queue[next])];
         std::shuffle(around.begin(), around.end(), m_random);
         for (const int c : around) {
@@ -554,6 +577,7 @@ std::vector<int> MaxSatSearch::chooseNeighbourhood()
             for (const int var : constraints[static_cast<std::size_t>(c)])
                 if (m_groupOf[static_cast<std::size_t>(var)] < 0)
                     freeVariable(var);
+    std::sort(groupsTaken.begin(), groupsTaken.end());
     return result;
 }
 
@@ -561,9 +585,20 @@ std::vector<int> MaxSatSearch::chooseNeighbourhood()
 // inside it must cost strictly less than they do now.
 MaxSatSearch::Step MaxSatSearch::neighbourhoodStep(std::int64_t& conflicts)
 {
-    const std::vector<int> freedVariables = chooseNeighbourhood();
+    const std::size_t kind = m_neighbourhoodsChosen++ % kNeighbourhoodKinds;
+    std::size_t& size = m_neighbourhoodSize[kind];
+    std::int64_t& budget = m_neighbourhoodBudget[kind];
+    const std::size_t groups = m_encoder.exactlyOneModelGroups().size();
+    const auto growSize = [&] { size = std::min(groups, size + std::max<std::size_t>(1, size / 4)); };
+    std::vector<int> groupsTaken;
+    const std::vector<int> freedVariables = chooseNeighbourhood(kind, groupsTaken);
     if (freedVariables.empty())
         return Step::Progress;
+    if (m_provenNeighbourhoods.count(groupsTaken)) {
+        // Already proven to hold nothing cheaper than the best solution: look further.
+        growSize();
+        return Step::Progress;
+    }
     bool costly = false;
     for (const int var : freedVariables)
         for (const std::size_t i : m_termsOf[static_cast<std::size_t>(var)])
@@ -571,8 +606,7 @@ MaxSatSearch::Step MaxSatSearch::neighbourhoodStep(std::int64_t& conflicts)
     if (!costly)
         return Step::Progress;
     ++m_result.neighbourhoodsTried;
-    const NeighbourhoodSolver::Outcome outcome =
-        m_neighbourhoods->solve(freedVariables, *m_result.solution, m_neighbourhoodBudget);
+    const NeighbourhoodSolver::Outcome outcome = m_neighbourhoods->solve(freedVariables, *m_result.solution, budget);
     conflicts = outcome.conflicts;
     if (outcome.improved) {
         ++m_result.neighbourhoodsImproved;
@@ -580,14 +614,14 @@ MaxSatSearch::Step MaxSatSearch::neighbourhoodStep(std::int64_t& conflicts)
     }
     if (outcome.stopped)
         return Step::Stopped;
-    const std::size_t groups = m_encoder.exactlyOneModelGroups().size();
     if (outcome.proven) {
         // Nothing (more) in here: look further next time.
-        m_neighbourhoodSize = std::min(groups, m_neighbourhoodSize + std::max<std::size_t>(1, m_neighbourhoodSize / 4));
+        m_provenNeighbourhoods.insert(std::move(groupsTaken));
+        growSize();
     } else if (!outcome.improved) {
         // Too hard for its budget: look closer, and allow a little more.
-        m_neighbourhoodSize = std::max<std::size_t>(2, m_neighbourhoodSize * 3 / 4);
-        m_neighbourhoodBudget = std::min(kLargestNeighbourhoodBudget, m_neighbourhoodBudget * 5 / 4);
+        size = std::max<std::size_t>(2, size * 3 / 4);
+        budget = std::min(kLargestNeighbourhoodBudget, budget * 5 / 4);
     }
     return Step::Progress;
 }

@@ -10,6 +10,7 @@
 // is shared by conflicts, not by time, so a search that is not stopped is deterministic.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -90,7 +91,7 @@ private:
     void prepareNeighbourhoods();
     // One neighbourhood, solved on its own; conflicts receives the conflicts it took.
     Step neighbourhoodStep(std::int64_t& conflicts);
-    std::vector<int> chooseNeighbourhood();
+    std::vector<int> chooseNeighbourhood(std::size_t kind, std::vector<int>& groupsTaken);
 
     void logProgress(const char* event);
 
@@ -122,8 +123,13 @@ private:
     std::vector<int> m_groupOf;
     std::vector<std::vector<std::size_t>> m_termsOf;
     std::vector<char> m_bestTermTrue;
-    std::size_t m_neighbourhoodSize = 0;
-    std::int64_t m_neighbourhoodBudget = 0;
+    // Size (in exactly-one groups) and conflict budget of each kind of neighbourhood.
+    std::array<std::size_t, 2> m_neighbourhoodSize{};
+    std::array<std::int64_t, 2> m_neighbourhoodBudget{};
+    std::size_t m_neighbourhoodsChosen = 0;
+    // The exactly-one groups of each neighbourhood proven to hold nothing cheaper than the best
+    // solution; emptied when the best solution changes.
+    std::set<std::vector<int>> m_provenNeighbourhoods;
     std::unique_ptr<NeighbourhoodSolver> m_neighbourhoods;
     // The whole model's objective held below the best solution's cost, once that search began.
     std::optional<TighteningUpperBound> m_cheaper;
