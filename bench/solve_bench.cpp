@@ -7,7 +7,8 @@
 // heuristic runs without the CP-SAT engine; cpsat and auto register it, and the pipeline falls
 // back to the heuristic when it finds nothing (auto is the normal engine-first order). --limit
 // asks the run for its best result after that many seconds. Also printed: the longest stretch
-// between two returns to the event loop while the solver ran.
+// between two returns to the event loop while the solver ran, and which engine's timetable was
+// applied ("solved by cpsat", "heuristic" or "none"; with --csv on the error stream).
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -36,6 +37,7 @@
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/services/converters/fet_converter_service.h"
+#include "kt01/solver_cpsat/native_cp_sat.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/time/wisher.h"
 #include "kt01/utils/console.h"
@@ -69,6 +71,8 @@ struct Row {
     double solveS = 0;
     double totalS = 0;
     double longestStretchMs = 0;
+    // Which engine's timetable the run applied: "cpsat", "heuristic" or empty (none).
+    QString solvedBy;
     QString error;
 };
 
@@ -253,6 +257,23 @@ int errorCount(const DataEnvironment& document)
         [](const TimetableProblem& problem) { return problem.severity() == ProblemSeverity::error; }));
 }
 
+// ---- Which engine delivered ----
+
+// Set by the log sink when the pipeline applies a CP-SAT outcome ("[CPSAT] <status>: n/m placed"):
+// the pipeline falls back to the heuristic silently otherwise, and the figures alone would not
+// say which engine they measure.
+bool& cpSatApplied()
+{
+    static bool applied = false;
+    return applied;
+}
+
+void noteLogLine(const QString& line)
+{
+    if (line.startsWith(QLatin1String("[CPSAT] ")) && line.contains(QLatin1String(" placed (executor")))
+        cpSatApplied() = true;
+}
+
 // ---- The event loop's responsiveness ----
 
 // The run's clock for the trace: milliseconds since the program started.
@@ -316,10 +337,13 @@ QCoro::Task<> solve(DataEnvironment& document, const Options& options, Row& row)
         limit.start(static_cast<int>(options.limitSeconds * 1000));
     }
     const LoopWatch watch;
+    cpSatApplied() = false;
     co_await document.runSolver(true, std::nullopt);
     row.longestStretchMs = watch.longestMs();
-    if (document.hasPendingSolverSolution())
+    if (document.hasPendingSolverSolution()) {
         document.applyPendingSolution();
+        row.solvedBy = cpSatApplied() ? QStringLiteral("cpsat") : QStringLiteral("heuristic");
+    }
     if (document.solverState().statusText().startsWith(QLatin1String("Error")))
         row.error = document.solverState().statusText();
 }
@@ -383,14 +407,17 @@ void printRow(const Row& row, bool csv)
         if (row.longestStretchMs > 0)
             std::fprintf(
                 stderr, "%s: longest event-loop stretch %.1f ms\n", qPrintable(row.file), row.longestStretchMs);
+        if (!row.solvedBy.isEmpty())
+            std::fprintf(stderr, "%s: solved by %s\n", qPrintable(row.file), qPrintable(row.solvedBy));
         return;
     }
     std::printf("%s [%s]: %d sessions, %d placed, %d collisions, %d validation errors, wish cost %lld, "
                 "%lld unmapped; import %.3f s, validate %.3f s, solve %.3f s, total %.3f s; "
-                "longest event-loop stretch %.1f ms%s%s\n",
+                "longest event-loop stretch %.1f ms; solved by %s%s%s\n",
         qPrintable(row.file), qPrintable(row.engine), row.sessions, row.placed, row.collisions, row.validationErrors,
         static_cast<long long>(row.wishCost), static_cast<long long>(row.unmapped), row.importS, row.validateS,
-        row.solveS, row.totalS, row.longestStretchMs, row.error.isEmpty() ? "" : "; error: ", qPrintable(row.error));
+        row.solveS, row.totalS, row.longestStretchMs, row.solvedBy.isEmpty() ? "none" : qPrintable(row.solvedBy),
+        row.error.isEmpty() ? "" : "; error: ", qPrintable(row.error));
 }
 
 }  // namespace
@@ -410,12 +437,16 @@ int main(int argc, char** argv)
     // The development log would drown the figures; the trace shows it with times.
     if (kt::bench::tracing()) {
         kt::Console::setSink([](const QString& line) {
+            kt::bench::noteLogLine(line);
             std::fprintf(
                 stderr, "%8lld %s\n", static_cast<long long>(kt::bench::traceClock().elapsed()), qPrintable(line));
         });
     } else {
-        kt::Console::setSink([](const QString&) {});
+        kt::Console::setSink([](const QString& line) { kt::bench::noteLogLine(line); });
     }
+    // The shim beside the program (its lib/ folder in the build tree) is the CP-SAT engine of
+    // the cpsat and auto runs; without it they run the heuristic alone, and say so in the log.
+    kt::registerNativeCpSat();
     if (options->csv)
         std::printf("file,engine,sessions,placed,collisions,validation_errors,wish_cost,unmapped_constraints,"
                     "import_s,validate_s,solve_s,total_s\n");
