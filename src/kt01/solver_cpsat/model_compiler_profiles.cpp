@@ -62,6 +62,39 @@ std::vector<std::pair<int, std::vector<int>>> literalsByDay(
     return days;
 }
 
+// The candidates of one day with the periods each would fill: a teacher's daily and weekly limits
+// count periods, a double period two, as the validation of the profile counts them.
+struct DayLoad {
+    int day = 0;
+    std::vector<int> literals;
+    std::vector<std::int64_t> periods;
+    std::int64_t most = 0;  // the sum of periods
+};
+
+std::int64_t periodsOf(const CompiledSession& session)
+{
+    return std::max(1, session.adapter ? session.adapter->slotLength() : 1);
+}
+
+// The load of every day with a candidate, days in order of first appearance.
+std::vector<DayLoad> loadByDay(const std::vector<const CompiledSession*>& sessions)
+{
+    std::vector<DayLoad> days;
+    for (const CompiledSession* session : sessions) {
+        const std::int64_t periods = periodsOf(*session);
+        for (std::size_t j = 0; j < session->candidates.size(); ++j) {
+            const int day = session->candidates[j].day;
+            auto found = std::find_if(days.begin(), days.end(), [day](const DayLoad& load) { return load.day == day; });
+            if (found == days.end())
+                found = days.insert(days.end(), DayLoad{day, {}, {}, 0});
+            found->literals.push_back(session->vars[j]);
+            found->periods.push_back(periods);
+            found->most += periods;
+        }
+    }
+    return days;
+}
+
 bool anyCandidate(const CandidateSlot&)
 {
     return true;
@@ -274,10 +307,15 @@ void ModelCompiler::_addProfessorProfiles(const Sessions& sessions, const School
         const QString prefix = QStringLiteral("p%1").arg(professor->id);
         const QString who = QStringLiteral("professor %1").arg(professor->id);
 
+        const std::vector<DayLoad> load = loadByDay(own);
         if (profile->maxSessions > 0) {
             std::vector<int> all;
-            forEachCandidate(own, [&all](const CandidateSlot&, int literal) { all.push_back(literal); });
-            _addLinear(all, 0, profile->maxSessions);
+            std::vector<std::int64_t> periods;
+            for (const DayLoad& day : load) {
+                all.insert(all.end(), day.literals.begin(), day.literals.end());
+                periods.insert(periods.end(), day.periods.begin(), day.periods.end());
+            }
+            _addLinear(all, 0, profile->maxSessions, std::nullopt, periods);
         }
 
         const int dmax = itemVal(*profile, profile->maxSessionsDayItem());
@@ -286,25 +324,24 @@ void ModelCompiler::_addProfessorProfiles(const Sessions& sessions, const School
             DayVars md;
             if (dmin > 0)
                 md = _dayUsedVars(own, prefix + QStringLiteral("md"));
-            for (const auto& [day, literals] : literalsByDay(own, anyCandidate)) {
+            for (const DayLoad& day : load) {
                 if (dmax > 0)
-                    _addLinear(literals, 0, dmax);
+                    _addLinear(day.literals, 0, dmax, std::nullopt, day.periods);
                 if (dmin <= 0)
                     continue;
                 const auto used =
-                    std::find_if(md.begin(), md.end(), [day = day](const auto& e) { return e.first == day; });
+                    std::find_if(md.begin(), md.end(), [&day](const auto& e) { return e.first == day.day; });
                 if (used == md.end())
                     continue;
-                const int count = static_cast<int>(literals.size());
-                if (dmin <= count) {
-                    _addLinear(literals, dmin, count, used->second);
+                if (dmin <= day.most) {
+                    _addLinear(day.literals, dmin, day.most, used->second, day.periods);
                 } else {
                     warn(QStringLiteral("%1 needs at least %2 sessions on day %3, which has %4 candidates; the day "
                                         "stays free")
                              .arg(who)
                              .arg(dmin)
-                             .arg(day)
-                             .arg(count));
+                             .arg(day.day)
+                             .arg(day.most));
                     addBoolOr({_not(used->second)});
                 }
             }

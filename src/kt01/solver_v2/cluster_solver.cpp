@@ -489,13 +489,13 @@ int ClusterSolver::_countSessionsOnDay(const Schedule& schedule, int day, const 
     return count;
 }
 
-int ClusterSolver::_countTotalSessions(const Schedule& schedule, const SessionTest& test) const
+int ClusterSolver::_countPeriods(const Schedule& schedule, std::optional<int> day, const SessionTest& test) const
 {
     int count = 0;
     for (const auto& [id, placed] : schedule.assignments()) {
         const Session* session = cachedSession(id);
-        if (session && test(*session))
-            ++count;
+        if (session && (!day || placed.dayOfWeek() == *day) && test(*session))
+            count += std::max(1, session->slotLength());
     }
     return count;
 }

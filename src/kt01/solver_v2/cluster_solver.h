@@ -114,7 +114,9 @@ public:
 
     // ---- Schedule queries (placed ids resolve through the cache only) ----
     int _countSessionsOnDay(const Schedule& schedule, int day, const SessionTest& test) const;
-    int _countTotalSessions(const Schedule& schedule, const SessionTest& test) const;
+    // The periods (slots) the passing sessions cover, on one day or (day none) in the week: a
+    // double period counts two, as the validation of teacher profiles counts a day's load.
+    int _countPeriods(const Schedule& schedule, std::optional<int> day, const SessionTest& test) const;
     std::set<int> _daysWithSessions(const Schedule& schedule, const SessionTest& test) const;
     std::optional<std::pair<int, int>> _daySpan(const Schedule& schedule, int day, const SessionTest& test) const;
     int _weeklyStayAfterPlacement(const Schedule& schedule, const TimeSlot& slot, const SessionTest& test) const;

@@ -49,15 +49,23 @@ std::optional<int> minutesOf(const std::optional<KTTime>& time)
 
 using ProfessorTest = ClusterSolver::SessionTest;
 
+// The daily and weekly session limits count periods, a double period two, as the validation of
+// the profile does: counting sessions let a teacher with doubles pass the limit unseen.
+int periodsOf(const Session& session)
+{
+    return std::max(1, session.slotLength());
+}
+
 bool maxSessionsPerDay(const Placement& p, const ProfessorProfile& profile, const ProfessorTest& mine)
 {
     const auto limit = inForce(profile, profile.maxSessionsDayItem(), profile.maxDailySessions());
-    return limit && p.solver._countSessionsOnDay(p.schedule, p.slot.dayOfWeek(), mine) >= *limit;
+    return limit && p.solver._countPeriods(p.schedule, p.slot.dayOfWeek(), mine) + periodsOf(p.session) > *limit;
 }
 
 bool maxSessions(const Placement& p, const ProfessorProfile& profile, const ProfessorTest& mine)
 {
-    return profile.maxSessions > 0 && p.solver._countTotalSessions(p.schedule, mine) >= profile.maxSessions;
+    return profile.maxSessions > 0
+        && p.solver._countPeriods(p.schedule, std::nullopt, mine) + periodsOf(p.session) > profile.maxSessions;
 }
 
 bool maxConsecutiveDays(const Placement& p, const ProfessorProfile& profile, const ProfessorTest& mine)

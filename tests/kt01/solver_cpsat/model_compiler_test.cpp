@@ -720,6 +720,42 @@ TEST_F(ModelCompilerTest, FreeDaysLeaveTheRestOfTheWeek)
     EXPECT_FALSE(variableNames(off.proto).contains(QStringLiteral("p%1u_d0").arg(teacher->id)));
 }
 
+// The validation of the profile counts a teacher's day and week in periods, so the model does too.
+TEST_F(ModelCompilerTest, TeacherSessionLimitsCountADoublePeriodTwice)
+{
+    shrinkWeek(4);
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    Session* lab = lectureIn(*group, QStringLiteral("Lab"), 1, teacher)->sessions().front();
+    lab->setLength(2);
+    Session* maths =
+        lectureIn(*newGroup(QStringLiteral("1B")), QStringLiteral("Maths"), 1, teacher)->sessions().front();
+    ProfessorProfile* profile = school->addProfessorProfile(std::make_unique<ProfessorProfile>(QStringLiteral("P")));
+    teacher->setProfileID(QString::number(profile->id));
+    const auto onDayZero = [this, lab, maths](const CompiledModel& model) {
+        // The double in slots 0-1 and the single in slot 2: three periods on day 0.
+        const CompiledSession& double_ = compiledOf(model, lab);
+        const CompiledSession& single = compiledOf(model, maths);
+        EXPECT_EQ(double_.candidates.front(), (CandidateSlot{0, 0, 480, 600}));
+        EXPECT_EQ(single.candidates[2], (CandidateSlot{0, 2, 600, 660}));
+        return std::vector<int>{double_.vars.front(), single.vars[2]};
+    };
+
+    profile->setMaxDailySessions(2);
+    CompiledModel model = ModelCompiler().compile(*school);
+    EXPECT_EQ(statusWith(model, onDayZero(model)), QStringLiteral("INFEASIBLE"));
+    EXPECT_EQ(statusWith(model, {}), QStringLiteral("OPTIMAL"));
+    profile->setMaxDailySessions(3);
+    model = ModelCompiler().compile(*school);
+    EXPECT_EQ(statusWith(model, onDayZero(model)), QStringLiteral("OPTIMAL"));
+
+    // Three periods in the week fit a weekly limit of 3, not of 2.
+    profile->maxSessionsDayItem().setEnabled(false);
+    profile->maxSessions = 2;
+    EXPECT_EQ(statusWith(ModelCompiler().compile(*school), {}), QStringLiteral("INFEASIBLE"));
+    profile->maxSessions = 3;
+    EXPECT_EQ(statusWith(ModelCompiler().compile(*school), {}), QStringLiteral("OPTIMAL"));
+}
+
 TEST_F(ModelCompilerTest, FreeDaysBeyondTheSchoolsWeekCloseEveryDay)
 {
     // The profile follows a seven-day grid of its own, so six free days are in force; the

@@ -327,6 +327,31 @@ TEST_F(ClusterSolverTest, DailySessionLimitOfATeacher)
     EXPECT_TRUE(allowed(fourth, at(1, 12)));
 }
 
+// The validation of the profile counts a day's and a week's load in periods; a limit checked by
+// sessions let a teacher with double periods pass it.
+TEST_F(ClusterSolverTest, SessionLimitsOfATeacherCountADoublePeriodTwice)
+{
+    Professor* teacher = addProfessor(QStringLiteral("T"));
+    ProfessorProfile& profile = profileOf(*teacher);
+    profile.setMaxDailySessions(3);
+    const SessionPtr placed = lessonOf(teacher);
+    modelOf(placed).setLength(2);
+    put(placed, at(1, 8));
+    const SessionPtr twoMore = lessonOf(teacher);
+    modelOf(twoMore).setLength(2);
+    const SessionPtr oneMore = lessonOf(teacher);
+
+    EXPECT_FALSE(allowed(twoMore, at(1, 12)));
+    EXPECT_EQ(lastRejection(), QStringLiteral("MaxSessionsDay"));
+    EXPECT_TRUE(allowed(oneMore, at(1, 12)));
+
+    profile.maxSessionsDayItem().setEnabled(false);
+    profile.maxSessions = 3;
+    EXPECT_FALSE(allowed(twoMore, at(2, 12)));
+    EXPECT_EQ(lastRejection(), QStringLiteral("MaxSessions"));
+    EXPECT_TRUE(allowed(oneMore, at(2, 12)));
+}
+
 TEST_F(ClusterSolverTest, NoGapsAllowsAPauseOverABreak)
 {
     layDay(0, {{480, 60}, {540, 5, 1}, {545, 60}, {605, 60}, {665, 60}});
