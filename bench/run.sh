@@ -10,7 +10,7 @@
 #
 # Settings from the environment:
 #   KT_BENCH_LIMIT    seconds per file and engine, for us and for fet-cl (default 120)
-#   KT_BENCH_SEED     seed of the generated schools (default 1)
+#   KT_BENCH_SEED     seed of the generated schools and of the heuristic's choices (default 1)
 #   KT_BENCH_SIZES    sessions of the generated schools (default "200 1000 3000")
 #   KT_BENCH_ENGINES  engines to run (default "auto heuristic cpsat")
 #   KT_BENCH_FET      a file naming .fet files, one a line, in place of the list below
@@ -81,7 +81,7 @@ files+=("${fet_files[@]}")
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 for engine in "${engines[@]}"; do
   echo "solve_bench --engine $engine --limit $limit: ${#files[@]} file(s)"
-  "$build/bin/solve_bench" --csv --engine "$engine" --limit "$limit" "${files[@]}" \
+  "$build/bin/solve_bench" --csv --engine "$engine" --limit "$limit" --seed "$seed" "${files[@]}" \
     >"$out/solve-$engine.csv" 2>"$out/solve-$engine.log" || true
 done
 

@@ -2,11 +2,13 @@
 // document's solve pipeline with the chosen engine, accepts the result, checks again and prints
 // one line per file. Never fails on time; a file that fails prints its error and the run goes on.
 //
-//   solve_bench [--engine heuristic|cpsat|auto] [--limit SECONDS] [--csv] [--import-only] FILE...
+//   solve_bench [--engine heuristic|cpsat|auto] [--limit SECONDS] [--seed N] [--csv] [--import-only]
+//               FILE...
 //
 // heuristic runs without the CP-SAT engine; cpsat and auto register it, and the pipeline falls
 // back to the heuristic when it finds nothing (auto is the normal engine-first order). --limit
-// asks the run for its best result after that many seconds. Also printed: the longest stretch
+// asks the run for its best result after that many seconds; --seed (default 1) seeds the
+// heuristic's random choices, so that a run can be repeated. Also printed: the longest stretch
 // between two returns to the event loop while the solver ran, and which engine's timetable was
 // applied ("solved by cpsat", "heuristic" or "none"; with --csv on the error stream).
 #include <algorithm>
@@ -52,6 +54,7 @@ enum class Engine { heuristic, cpsat, automatic };
 struct Options {
     Engine engine = Engine::automatic;
     double limitSeconds = 0;  // 0: no limit
+    quint32 seed = 1;
     bool csv = false;
     bool importOnly = false;
     QStringList files;
@@ -100,6 +103,11 @@ std::optional<Options> parseOptions(const QStringList& arguments)
             options.importOnly = true;
         } else if (argument == QLatin1String("--limit") && i + 1 < arguments.size()) {
             options.limitSeconds = arguments[++i].toDouble();
+        } else if (argument == QLatin1String("--seed") && i + 1 < arguments.size()) {
+            bool valid = false;
+            options.seed = arguments[++i].toUInt(&valid);
+            if (!valid)
+                return std::nullopt;
         } else if (argument == QLatin1String("--engine") && i + 1 < arguments.size()) {
             const QString name = arguments[++i];
             if (name == QLatin1String("heuristic"))
@@ -328,6 +336,7 @@ QCoro::Task<> solve(DataEnvironment& document, const Options& options, Row& row)
     SolverServices& services = document.solverServices();
     if (options.engine == Engine::heuristic)
         services.engine = nullptr;
+    services.seed = options.seed;
     services.pauses =
         SolverPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
     QTimer limit;
@@ -429,8 +438,8 @@ int main(int argc, char** argv)
     const std::optional<kt::bench::Options> options = kt::bench::parseOptions(app.arguments().mid(1));
     if (!options) {
         std::fprintf(stderr,
-            "usage: solve_bench [--engine heuristic|cpsat|auto] [--limit SECONDS] [--csv] [--import-only] "
-            "FILE...\n");
+            "usage: solve_bench [--engine heuristic|cpsat|auto] [--limit SECONDS] [--seed N] [--csv] "
+            "[--import-only] FILE...\n");
         return 2;
     }
     kt::ValidationSetup::configure();

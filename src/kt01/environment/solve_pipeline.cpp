@@ -265,6 +265,8 @@ QCoro::Task<SolvePipeline::AttemptResult> SolvePipeline::runAttempt(
         seed.addAll(result.combined);
         solver::SolverConfig config = solver::SolverConfig::defaultConfig();
         config.backtrackingTimeout = clusterTimeout(cluster.size(), config.backtrackingTimeout);
+        if (services.seed)
+            config.seed = *services.seed + static_cast<quint32>(attempt);
         const int greedy = greedyAttempts(seed.assignedCount(), total);
         std::unique_ptr<ClusterSearch> search = services.clusterSearch();
         const std::weak_ptr<int> alive = m_documentAlive;

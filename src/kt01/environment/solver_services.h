@@ -75,6 +75,9 @@ struct SolverServices {
     // Not owned: it outlives the document's runs and uploads.
     SolverResultUploader* uploader = nullptr;
     SolverPauses pauses;
+    // The seed of the heuristic's random choices, so that a run can be repeated (a benchmark, a
+    // test); global retry a draws from seed + a. None (the default): unseeded, runs differ.
+    std::optional<quint32> seed;
 
     // The registered engine, the backtracking solver, the session decomposer, no uploader.
     static SolverServices defaults();

@@ -43,6 +43,17 @@ BacktrackingSolver::BacktrackingSolver(RandomFactory randomFactory)
 {
 }
 
+quint32 BacktrackingSolver::greedySeed(quint32 seed)
+{
+    // Two fixed odd constants set the streams apart; the arithmetic wraps by design.
+    return seed * 2654435761U + 0x9E3779B9U;
+}
+
+quint32 BacktrackingSolver::swapSeed(quint32 seed)
+{
+    return seed * 2246822519U + 0x85EBCA6BU;
+}
+
 long long BacktrackingSolver::budgetOfRun(int run)
 {
     long long budget = kFirstNodeBudget;
@@ -87,7 +98,9 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::solve(const SessionClus
     if (!prepared)
         co_return std::nullopt;
 
-    std::optional<Schedule> result = co_await runGreedyPhase(work, maxGreedyAttempts);
+    if (config.seed)
+        m_swapRandom = m_randomFactory(swapSeed(*config.seed));
+    std::optional<Schedule> result = co_await runGreedyPhase(work, maxGreedyAttempts, config.seed);
     if (!result && !m_cancelled)
         result = co_await runSearchPhase(work, config);
 
@@ -106,9 +119,11 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::solve(const SessionClus
     co_return result;
 }
 
-QCoro::Task<std::optional<Schedule>> BacktrackingSolver::runGreedyPhase(const Schedule& work, int maxGreedyAttempts)
+QCoro::Task<std::optional<Schedule>> BacktrackingSolver::runGreedyPhase(
+    const Schedule& work, int maxGreedyAttempts, std::optional<quint32> seed)
 {
-    const std::unique_ptr<SolverRandom> random = m_randomFactory(std::nullopt);
+    const std::unique_ptr<SolverRandom> random =
+        m_randomFactory(seed ? std::optional<quint32>(greedySeed(*seed)) : std::nullopt);
     std::optional<_GreedyTrace> firstTrace;
     for (int attempt = 0; attempt < maxGreedyAttempts; ++attempt) {
         if (m_shouldCancel()) {

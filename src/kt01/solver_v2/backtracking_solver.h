@@ -6,7 +6,8 @@
 // Everything runs on the event-loop thread and yields to it whenever it has held the loop for
 // kYieldInterval, in every phase, so a large cluster never freezes the window; the yields change
 // nothing in what is computed. The random generators are injectable (runs r >= 1 of the search
-// are seeded with r, the other generators unseeded).
+// are seeded with r; the greedy phase and the swapper are seeded from the config's seed when it
+// has one, else unseeded).
 #pragma once
 
 #include <chrono>
@@ -45,8 +46,8 @@ private:
     std::mt19937 m_engine;
 };
 
-// Makes the generator of a phase: with a seed for the search runs after the first, without one
-// for the greedy phase and the swapper.
+// Makes the generator of a phase: with a seed for the search runs after the first, and for the
+// greedy phase and the swapper when the run has a seed; without one otherwise.
 using RandomFactory = std::function<std::unique_ptr<SolverRandom>(std::optional<quint32> seed)>;
 
 // What one greedy attempt did: the sessions it placed and why it stopped.
@@ -79,11 +80,15 @@ public:
     // The node budget of search run `run` (counted from 0): 50000, doubled after each run while
     // below 2000000, so 3200000 from the seventh run on.
     static long long budgetOfRun(int run);
+    // The seeds the greedy phase and the swapper draw from for a run seeded with `seed`: two
+    // different streams, neither a small number that a search run also uses.
+    static quint32 greedySeed(quint32 seed);
+    static quint32 swapSeed(quint32 seed);
 
     // Places the cluster's sessions around the placements of initialSchedule (copied, never
     // changed; none of them is moved). Answers a schedule placing every cluster session with
     // rooms, or none; then bestPartial(), bestPartialCount() and deadEndSession() tell how far
-    // it got. Only config.backtrackingTimeout is read.
+    // it got. Only config.backtrackingTimeout and config.seed are read.
     QCoro::Task<std::optional<Schedule>> solve(
         const SessionCluster& cluster, const School& school, const SolverConfig& config,
         const Schedule& initialSchedule, int maxGreedyAttempts = kDefaultGreedyAttempts,
@@ -183,7 +188,8 @@ private:
 
     QCoro::Task<> refreshTopped();
     QCoro::Task<std::optional<Schedule>> maybeSwap();
-    QCoro::Task<std::optional<Schedule>> runGreedyPhase(const Schedule& work, int maxGreedyAttempts);
+    QCoro::Task<std::optional<Schedule>> runGreedyPhase(
+        const Schedule& work, int maxGreedyAttempts, std::optional<quint32> seed);
     QCoro::Task<std::optional<Schedule>> runSearchPhase(const Schedule& work, const SolverConfig& config);
     QCoro::Task<> assignFinalRooms(Schedule& result);
 

@@ -100,6 +100,10 @@ struct SolverConfig {
     int maxClusterSize = 50;
     std::chrono::milliseconds backtrackingTimeout = std::chrono::seconds(60);
     std::map<QString, int> constraintWeights;
+    // The seed of the run's random choices: with one, the greedy attempts and the swapper draw
+    // from generators seeded from it, so the same school and seed give the same timetable;
+    // without one (the default) they are unseeded and runs differ.
+    std::optional<quint32> seed;
 
     static SolverConfig defaultConfig();
 };

@@ -237,6 +237,36 @@ TEST_F(SolvePipelineTest, FirstFailedClusterEndsTheAttemptAndFiveAttemptsRun)
     EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("3 session(s) placed (best attempt); 5 ")));
 }
 
+TEST_F(SolvePipelineTest, ASeededRunGivesEachGlobalRetryItsOwnSeed)
+{
+    addGroupLecture(QStringLiteral("L1"), 4);
+    addGroupLecture(QStringLiteral("L2"), 4);
+    open();
+    planClusters({{4}, {4}});
+    document->solverServices().seed = 40u;
+    search.placed = [](int call, const solver::SessionCluster& cluster) { return call < 2 ? 3 : cluster.size(); };
+    run();
+
+    // Both clusters of one attempt share its seed; a retry that drew the same numbers would
+    // repeat the failed attempt.
+    ASSERT_EQ(search.calls.size(), 4u);
+    EXPECT_EQ(search.calls[0].randomSeed, 40u);
+    EXPECT_EQ(search.calls[1].randomSeed, 41u);
+    EXPECT_EQ(search.calls[2].randomSeed, 42u);
+    EXPECT_EQ(search.calls[3].randomSeed, 42u);
+}
+
+TEST_F(SolvePipelineTest, AnUnseededRunLeavesTheSearchesUnseeded)
+{
+    addGroupLecture(QStringLiteral("L1"), 3);
+    open();
+    planClusters({{3}});
+    run();
+
+    ASSERT_EQ(search.calls.size(), 1u);
+    EXPECT_EQ(search.calls[0].randomSeed, std::nullopt);
+}
+
 TEST_F(SolvePipelineTest, RetryThatSolvesEveryClusterEndsTheAttempts)
 {
     addGroupLecture(QStringLiteral("L1"), 3);

@@ -61,6 +61,7 @@ struct SearchCall {
     std::chrono::milliseconds timeout{0};
     int greedy = 0;
     int seeded = 0;
+    std::optional<quint32> randomSeed;
 };
 
 // Decides each search: how many of the cluster's sessions it places (all of them: an answer;
@@ -93,7 +94,7 @@ public:
         const int call = static_cast<int>(m_script.calls.size());
         m_script.calls.push_back(
             {cluster.size(), std::chrono::duration_cast<std::chrono::milliseconds>(config.backtrackingTimeout),
-                maxGreedyAttempts, seed.assignedCount()});
+                maxGreedyAttempts, seed.assignedCount(), config.seed});
         if (m_script.whileSearching)
             m_script.whileSearching(call);
         onProgress(1, 2);

@@ -269,6 +269,29 @@ TEST_F(PigeonholeTest, TheSwapperRunsOnceAfterARunOutOfBudgetAndEndsTheRestarts)
     EXPECT_EQ(std::count(log.seeds.begin(), log.seeds.end(), std::nullopt), 2);
 }
 
+TEST_F(PigeonholeTest, ASeededRunDrawsOnlyFromSeededGeneratorsAndRepeatsItself)
+{
+    SolverConfig config;
+    config.seed = 5;
+    const auto bestPartialOf = [&](DrawLog& log) {
+        BacktrackingSolver solver(countingFactory(log));
+        EXPECT_FALSE(waitForTask(solver.solve(clusterOf(sessions), *school, config, Schedule(), 20)).has_value());
+        EXPECT_EQ(solver.swapperRuns(), 1);
+        return solver.bestPartial() ? solver.bestPartial()->toJson() : Json();
+    };
+    DrawLog first;
+    DrawLog second;
+    const Json firstPartial = bestPartialOf(first);
+    EXPECT_EQ(bestPartialOf(second), firstPartial);
+    EXPECT_EQ(second.draws, first.draws);
+    EXPECT_GT(first.draws, 0);
+    EXPECT_EQ(std::count(first.seeds.begin(), first.seeds.end(), std::nullopt), 1)
+        << "only the generator the solver is built with is unseeded; the run replaces it";
+    EXPECT_NE(std::find(first.seeds.begin(), first.seeds.end(), BacktrackingSolver::greedySeed(5)), first.seeds.end());
+    EXPECT_NE(std::find(first.seeds.begin(), first.seeds.end(), BacktrackingSolver::swapSeed(5)), first.seeds.end());
+    EXPECT_NE(BacktrackingSolver::greedySeed(5), BacktrackingSolver::swapSeed(5));
+}
+
 TEST_F(BacktrackingSolverTest, BelowEightyPercentTheRestartsGoOnWithoutTheSwapper)
 {
     // Twelve sessions for eight slots: the first two runs run out of budget before the third
