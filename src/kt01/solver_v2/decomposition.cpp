@@ -106,6 +106,7 @@ QCoro::Task<SessionGraph> ConstraintGraphBuilder::build(std::vector<SessionPtr> 
     for (const SessionPtr& session : sessions)
         nodeOf.push_back(graph.indexOf(session->id()).value_or(-1));
     const int n = static_cast<int>(sessions.size());
+    WorkPacer pacer(kPairsPerYield);
     for (int i = 0; i < n; ++i) {
         const int a = nodeOf[static_cast<std::size_t>(i)];
         for (int j = i + 1; j < n; ++j) {
@@ -115,7 +116,7 @@ QCoro::Task<SessionGraph> ConstraintGraphBuilder::build(std::vector<SessionPtr> 
             if (w > 0.0 && a >= 0 && b >= 0 && a != b)
                 graph.addEdge(a, b, w);
         }
-        if ((i + 1) % kRowsPerYield == 0)
+        if (pacer.done(n - i - 1))
             co_await yieldToEventLoop();
     }
     co_return graph;

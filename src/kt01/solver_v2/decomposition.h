@@ -45,15 +45,43 @@ public:
     static bool similarRoomType(const EdgeProfile& a, const EdgeProfile& b);
 };
 
+// Counts the work done since the event loop last had a turn and says when the next one is due:
+// after a fixed amount of work, at the end of a step, never on a clock, so that where a run
+// yields depends on its input alone and the yields change nothing in what it computes.
+class WorkPacer {
+public:
+    explicit WorkPacer(long long unitsPerTurn)
+        : m_unitsPerTurn(unitsPerTurn)
+    {
+    }
+    // Counts a finished step's units; true when the event loop is due a turn, which then starts
+    // a new count.
+    bool done(long long units)
+    {
+        m_units += units;
+        if (m_units < m_unitsPerTurn)
+            return false;
+        m_units = 0;
+        return true;
+    }
+
+private:
+    long long m_unitsPerTurn;
+    long long m_units = 0;
+};
+
 class ConstraintGraphBuilder {
 public:
-    static constexpr int kRowsPerYield = 20;
+    // Pairs weighed between two turns of the event loop (a few milliseconds of work): in a
+    // school of thousands of sessions every row holds thousands of pairs.
+    static constexpr long long kPairsPerYield = 50000;
 
     explicit ConstraintGraphBuilder(EdgeWeightCalculator calculator = {})
         : m_calculator(calculator)
     {
     }
-    // Every pair once; pairs weighing above 0 become edges. Yields after every 20th row.
+    // Every pair once; pairs weighing above 0 become edges. Yields at the end of a row once
+    // kPairsPerYield pairs were weighed since the last turn.
     QCoro::Task<SessionGraph> build(std::vector<SessionPtr> sessions) const;
 
 private:

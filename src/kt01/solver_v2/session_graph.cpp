@@ -108,14 +108,24 @@ SessionGraph SessionGraph::subgraph(const std::vector<SessionPtr>& members) cons
     SessionGraph result;
     for (const SessionPtr& member : members)
         result.addNode(member, member->isFixed());
+    // This graph's node index to the subgraph's (-1: not a member), so that the rows are copied
+    // without a text look-up per entry.
+    std::vector<int> localOf(m_nodes.size(), -1);
+    std::vector<std::optional<int>> parents;
+    parents.reserve(static_cast<std::size_t>(result.nodeCount()));
     for (int i = 0; i < result.nodeCount(); ++i) {
-        const std::optional<int> parent = indexOf(result.idAt(i));
+        parents.push_back(indexOf(result.idAt(i)));
+        if (parents.back())
+            localOf[static_cast<std::size_t>(*parents.back())] = i;
+    }
+    for (int i = 0; i < result.nodeCount(); ++i) {
+        const std::optional<int> parent = parents[static_cast<std::size_t>(i)];
         if (!parent)
             continue;
         for (const auto& [neighbour, w] : row(*parent)) {
-            const std::optional<int> local = result.indexOf(idAt(neighbour));
-            if (local && w > 0.0)
-                result.m_rows[static_cast<std::size_t>(i)].emplace_back(*local, w);
+            const int local = localOf[static_cast<std::size_t>(neighbour)];
+            if (local >= 0 && w > 0.0)
+                result.m_rows[static_cast<std::size_t>(i)].emplace_back(local, w);
         }
     }
     return result;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "kt01/objects/school_fixture.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "solver_fakes.h"
@@ -93,6 +95,49 @@ TEST(ConstraintGraphBuilderTest, OnlyPositiveWeightsBecomeEdges)
     EXPECT_EQ(graph.edgeCount(), 1);
     EXPECT_EQ(graph.weight(QStringLiteral("a"), QStringLiteral("b")), 100.0);
     EXPECT_EQ(idsOf(graph.sessions()).first(), QStringLiteral("1"));
+}
+
+TEST(WorkPacerTest, ATurnIsDueOnceTheUnitsReachTheAmountAndTheCountStartsAgain)
+{
+    struct Case {
+        std::vector<long long> steps;
+        std::vector<bool> due;
+    };
+    const Case cases[] = {
+        {{3, 3, 4}, {false, false, true}},
+        {{10, 1, 9}, {true, false, true}},
+        {{25, 0, 9}, {true, false, false}},
+        {{9, 9}, {false, true}},
+    };
+    for (const Case& c : cases) {
+        WorkPacer pacer(10);
+        std::vector<bool> due;
+        for (const long long units : c.steps)
+            due.push_back(pacer.done(units));
+        EXPECT_EQ(due, c.due);
+    }
+}
+
+// A school of thousands of sessions makes a dense graph; the event loop gets a turn for every
+// kPairsPerYield pairs weighed, not only between rows that may each hold thousands of pairs.
+TEST(ConstraintGraphBuilderTest, TheEventLoopGetsATurnForEveryBatchOfPairs)
+{
+    StudentGroup g(QStringLiteral("g"));
+    g.id = 1;
+    std::vector<SessionPtr> sessions;
+    for (int i = 0; i < 600; ++i)
+        sessions.push_back(
+            std::make_shared<test::FakeSolverSession>(QString::number(i + 1), std::vector<StudentGroup*>{&g}));
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start();
+    const SessionGraph graph = waitForTask(ConstraintGraphBuilder().build(sessions));
+    ticker.stop();
+    const long long pairs = 600LL * 599 / 2;
+    EXPECT_EQ(graph.edgeCount(), pairs);
+    EXPECT_GE(turns, pairs / ConstraintGraphBuilder::kPairsPerYield);
 }
 
 TEST(LouvainTest, EdgelessSessionsAreCutIntoChunksAtDepthThree)
