@@ -93,7 +93,7 @@ CompiledModel ModelCompiler::compile(const School& school)
     _addResourceConflicts(m_sessions);
     _addSameGlDaySpread(m_sessions);
     _addDiverMatrix(m_sessions, school);
-    _addRelations(m_sessions, school);
+    _addRelations(m_sessions, school, occupancy);
     _addWishTermsAndHints(m_sessions, school);
     _addProfileConstraints(m_sessions, school);
 
@@ -197,6 +197,8 @@ ModelCompiler::Occupancy ModelCompiler::_collectOccupancy(const School& school) 
             // The locked Lunch and Break sessions keep their groups free; they book nobody else.
             if (!lecture->isLective())
                 continue;
+            if (const QString courseLecture = _courseLectureId(lecture); !courseLecture.isEmpty())
+                occupancy.courseLectures[courseLecture].push_back(*span);
             for (const qint64 id : _professorIds(session, lectures))
                 occupancy.professors[id].push_back(*span);
             for (const qint64 id : _bookedRoomIds(session, lectures))

@@ -57,6 +57,8 @@ private:
         SpanMap groups;
         SpanMap professors;
         SpanMap rooms;
+        // The fixed and locked spans of each course lecture's sessions, for its relations.
+        std::map<QString, std::vector<CandidateSlot>> courseLectures;
     };
     struct CollectedSession {
         std::shared_ptr<const solver::V1SessionAdapter> adapter;
@@ -102,8 +104,11 @@ private:
     void _addSameGlDaySpread(const Sessions& sessions);
     void _forbidSameDay(const CompiledSession& a, const CompiledSession& b);
     void _addDiverMatrix(const Sessions& sessions, const School& school);
-    void _addRelations(const Sessions& sessions, const School& school);
-    void _addAlwaysSameDay(const SessionRefs& a, const SessionRefs& b, const LectureRelation& relation);
+    // Relations between open sessions, and between an open session and a fixed or locked one
+    // of the other lecture (its span as given by the occupancy).
+    void _addRelations(const Sessions& sessions, const School& school, const Occupancy& occupancy);
+    void _addAlwaysSameDay(const SessionRefs& a, const SessionRefs& b, const std::vector<CandidateSlot>& fixedA,
+        const std::vector<CandidateSlot>& fixedB, const LectureRelation& relation);
     std::optional<int> _dayUsedVar(const SessionRefs& sessions, int day, const QString& tag);
 
     // ---- Wishes and hints ----

@@ -177,7 +177,7 @@ void ModelCompiler::_addDiverMatrix(const Sessions& sessions, const School& scho
     }
 }
 
-void ModelCompiler::_addRelations(const Sessions& sessions, const School& school)
+void ModelCompiler::_addRelations(const Sessions& sessions, const School& school, const Occupancy& occupancy)
 {
     const std::vector<LectureRelation*> relations = school.lectureRelations();
     if (relations.empty())
@@ -188,24 +188,33 @@ void ModelCompiler::_addRelations(const Sessions& sessions, const School& school
     QHash<QString, SessionRefs> byCourseLecture;
     for (SessionRefs& group : groupInOrder(all, [](const CompiledSession* s) { return s->courseLectureId; }))
         byCourseLecture.insert(group.front()->courseLectureId, std::move(group));
+    const std::vector<CandidateSlot> noSpans;
+    const auto fixedSpansOf = [&](const QString& courseLecture) -> const std::vector<CandidateSlot>& {
+        const auto found = occupancy.courseLectures.find(courseLecture);
+        return found == occupancy.courseLectures.end() ? noSpans : found->second;
+    };
 
     for (const LectureRelation* relation : relations) {
         if (!relation || !relation->enabled || !relation->lecture1ID || !relation->lecture2ID)
             continue;
-        const auto a = byCourseLecture.constFind(*relation->lecture1ID);
-        const auto b = byCourseLecture.constFind(*relation->lecture2ID);
-        if (a == byCourseLecture.constEnd() || b == byCourseLecture.constEnd())
+        const SessionRefs a = byCourseLecture.value(*relation->lecture1ID);
+        const SessionRefs b = byCourseLecture.value(*relation->lecture2ID);
+        const std::vector<CandidateSlot>& fixedA = fixedSpansOf(*relation->lecture1ID);
+        const std::vector<CandidateSlot>& fixedB = fixedSpansOf(*relation->lecture2ID);
+        // Between fixed sessions alone there is nothing to decide, and a lecture with no session
+        // in the timetable constrains nothing.
+        if ((a.empty() && b.empty()) || (a.empty() && fixedA.empty()) || (b.empty() && fixedB.empty()))
             continue;
         const QString type = relation->getRelationType();
         if (type == QLatin1String("AlwaysSameDay")) {
-            _addAlwaysSameDay(*a, *b, *relation);
+            _addAlwaysSameDay(a, b, fixedA, fixedB, *relation);
             continue;
         }
         const std::optional<PairRule> forbidden = pairRuleOf(type);
         if (!forbidden)
             continue;
-        for (const CompiledSession* sa : *a) {
-            for (const CompiledSession* sb : *b) {
+        for (const CompiledSession* sa : a) {
+            for (const CompiledSession* sb : b) {
                 for (std::size_t i = 0; i < sa->candidates.size(); ++i) {
                     for (std::size_t j = 0; j < sb->candidates.size(); ++j) {
                         if ((*forbidden)(sa->candidates[i], sb->candidates[j]))
@@ -214,26 +223,62 @@ void ModelCompiler::_addRelations(const Sessions& sessions, const School& school
                 }
             }
         }
+        // A placement that breaks the relation with a session already fixed is never taken.
+        const auto forbidAgainstFixed = [&](const SessionRefs& open, const std::vector<CandidateSlot>& fixed,
+                                            bool openIsFirst) {
+            for (const CompiledSession* session : open) {
+                for (std::size_t i = 0; i < session->candidates.size(); ++i) {
+                    const CandidateSlot& candidate = session->candidates[i];
+                    const bool breaks = std::any_of(fixed.begin(), fixed.end(), [&](const CandidateSlot& span) {
+                        return openIsFirst ? (*forbidden)(candidate, span) : (*forbidden)(span, candidate);
+                    });
+                    if (breaks)
+                        addBoolOr({_not(session->vars[i])});
+                }
+            }
+        };
+        forbidAgainstFixed(a, fixedB, true);
+        forbidAgainstFixed(b, fixedA, false);
     }
 }
 
-void ModelCompiler::_addAlwaysSameDay(const SessionRefs& a, const SessionRefs& b, const LectureRelation& relation)
+void ModelCompiler::_addAlwaysSameDay(const SessionRefs& a, const SessionRefs& b,
+    const std::vector<CandidateSlot>& fixedA, const std::vector<CandidateSlot>& fixedB, const LectureRelation& relation)
 {
+    const auto fixedOn = [](const std::vector<CandidateSlot>& spans, int day) {
+        return std::any_of(spans.begin(), spans.end(), [day](const CandidateSlot& span) { return span.day == day; });
+    };
     std::vector<int> days;
+    const auto addDay = [&days](int day) {
+        if (std::find(days.begin(), days.end(), day) == days.end())
+            days.push_back(day);
+    };
     for (const SessionRefs* side : {&a, &b}) {
         for (const CompiledSession* session : *side) {
-            for (const CandidateSlot& candidate : session->candidates) {
-                if (std::find(days.begin(), days.end(), candidate.day) == days.end())
-                    days.push_back(candidate.day);
-            }
+            for (const CandidateSlot& candidate : session->candidates)
+                addDay(candidate.day);
         }
+    }
+    for (const std::vector<CandidateSlot>* side : {&fixedA, &fixedB}) {
+        for (const CandidateSlot& span : *side)
+            addDay(span.day);
     }
     std::vector<int> both;
     for (const int day : days) {
-        const std::optional<int> ua = _dayUsedVar(a, day, QStringLiteral("a"));
-        const std::optional<int> ub = _dayUsedVar(b, day, QStringLiteral("b"));
-        if (!ua || !ub)
+        const bool aFixed = fixedOn(fixedA, day);
+        const bool bFixed = fixedOn(fixedB, day);
+        // Fixed sessions of both lectures already share a day: the relation holds.
+        if (aFixed && bFixed)
+            return;
+        const std::optional<int> ua = aFixed ? std::nullopt : _dayUsedVar(a, day, QStringLiteral("a"));
+        const std::optional<int> ub = bFixed ? std::nullopt : _dayUsedVar(b, day, QStringLiteral("b"));
+        if ((!aFixed && !ua) || (!bFixed && !ub))
             continue;
+        if (aFixed || bFixed) {
+            // One side is there anyway: the day is shared when the other side uses it.
+            both.push_back(aFixed ? *ub : *ua);
+            continue;
+        }
         const int together = _newBoolVar(QStringLiteral("asd_both_d%1").arg(day));
         addBoolOr({_not(together), *ua});
         addBoolOr({_not(together), *ub});

@@ -534,6 +534,69 @@ TEST_F(CompilerRelationTest, EachKindForbidsItsPairs)
     }
 }
 
+// A relation with a session that is already fixed must still hold: the open session's
+// placements that would break it are never taken.
+TEST_F(CompilerRelationTest, EachKindHoldsAgainstAFixedSessionOfEitherLecture)
+{
+    struct Case {
+        RelationKind kind;
+        bool (*forbids)(int a, int b);
+    };
+    const Case cases[] = {
+        {RelationKind::neverSameDay, [](int a, int b) { return a == b; }},
+        {RelationKind::neverBefore, [](int a, int b) { return a < b; }},
+        {RelationKind::alwaysAfter, [](int a, int b) { return a <= b; }},
+    };
+    constexpr int kFixedDay = 2;
+    for (const Case& c : cases) {
+        for (const bool fixFirst : {false, true}) {
+            school = std::make_unique<School>(QStringLiteral("Relations"));
+            SetUp();
+            relate(c.kind);
+            Session* fixed = (fixFirst ? first : later)->sessions().front();
+            fixed->setLocation(kFixedDay, 0);
+            fixed->setStatus(SessionStatus::fixed);
+            SCOPED_TRACE(school->lectureRelations().front()->getRelationType().toStdString()
+                + (fixFirst ? " (first fixed)" : " (second fixed)"));
+            const CompiledModel model = ModelCompiler().compile(*school);
+            const CompiledSession& open = compiledOf(model, (fixFirst ? later : first)->sessions().front());
+            const std::vector<Clause> clauses = boolOrs(model.proto);
+            std::set<int> forbiddenDays;
+            std::set<int> expected;
+            for (std::size_t i = 0; i < open.candidates.size(); ++i) {
+                const int day = open.candidates[i].day;
+                if (std::find(clauses.begin(), clauses.end(), Clause{ModelCompiler::_not(open.vars[i])})
+                    != clauses.end())
+                    forbiddenDays.insert(day);
+                if (fixFirst ? c.forbids(kFixedDay, day) : c.forbids(day, kFixedDay))
+                    expected.insert(day);
+            }
+            EXPECT_EQ(forbiddenDays, expected);
+        }
+    }
+}
+
+TEST_F(CompilerRelationTest, AlwaysSameDayWithAFixedSessionNeedsItsDay)
+{
+    relate(RelationKind::alwaysSameDay);
+    Session* fixed = later->sessions().front();
+    fixed->setLocation(3, 0);
+    fixed->setStatus(SessionStatus::fixed);
+    const CompiledModel model = ModelCompiler().compile(*school);
+    const CompiledSession& open = compiledOf(model, first->sessions().front());
+    EXPECT_EQ(statusWith(model, {open.vars[3]}), QStringLiteral("OPTIMAL"));
+    EXPECT_EQ(statusWith(model, {open.vars[1]}), QStringLiteral("INFEASIBLE"));
+
+    // Both lectures fixed on one day: the relation holds and asks nothing of the open ones.
+    Session* second = lectureIn(*group, QStringLiteral("Music"), 1)->sessions().front();
+    Session* firstFixed = first->sessions().front();
+    firstFixed->setLocation(3, 0);
+    firstFixed->setStatus(SessionStatus::fixed);
+    const CompiledModel settled = ModelCompiler().compile(*school);
+    EXPECT_TRUE(boolOrs(settled.proto).empty());
+    EXPECT_EQ(compiledOf(settled, second).candidates.size(), 4u);  // day 3 is the group's
+}
+
 TEST_F(CompilerRelationTest, DisabledRelationAddsNothing)
 {
     relate(RelationKind::neverSameDay, false);
