@@ -15,6 +15,16 @@ constexpr int kMinutesPerDay = 24 * 60;
 // Session statuses of the document: placed by the import and kept there, or left to the solver.
 constexpr int kStatusFixed = 0;
 constexpr int kStatusFree = 4;
+constexpr const char* kSimpleSession = "SimpleLectureSession";
+constexpr const char* kBlockSession = "MultiSession";
+// The week pattern of a block held every week.
+constexpr int kEveryWeek = 2;
+
+void appendOnce(std::vector<int>& list, int value)
+{
+    if (std::find(list.begin(), list.end(), value) == list.end())
+        list.push_back(value);
+}
 
 QString idText(qint64 id)
 {
@@ -208,13 +218,16 @@ QString FetImporter::activityRoomId(const FetData& data, const FetActivity& acti
     return {};
 }
 
-QStringList FetImporter::lectureRoomIds(const std::vector<Session>& sessions) const
+QStringList FetImporter::lectureRoomIds(const LectureRequest& request) const
 {
-    const bool common = !sessions.empty() && std::all_of(sessions.begin(), sessions.end(), [&](const Session& s) {
-        return !s.roomId.isEmpty() && s.roomId == sessions.front().roomId;
-    });
+    // A lecture that follows a block's first group leaves the block's room to that group's
+    // lecture: synchronised lectures that name one room twice are a clash.
+    const auto roomOf = [&](int event) { return m_events[static_cast<std::size_t>(event)].roomId; };
+    const bool common = request.lead < 0 && !request.events.empty()
+        && std::all_of(request.events.begin(), request.events.end(),
+            [&](int event) { return !roomOf(event).isEmpty() && roomOf(event) == roomOf(request.events.front()); });
     if (common)
-        return {sessions.front().roomId};
+        return {roomOf(request.events.front())};
     return m_useRooms ? QStringList{idText(Room::kAnyRoomId)} : QStringList();
 }
 
@@ -310,41 +323,57 @@ void FetImporter::collectYears(const FetData& data)
     for (const FetYear& fetYear : data.years) {
         if (!m_yearIndex.contains(fetYear.name)) {
             m_yearIndex.insert(fetYear.name, static_cast<int>(m_years.size()));
-            m_years.push_back(YearAgg{fetYear.name, {}, {}});
+            m_years.push_back(YearAgg{fetYear.name, {}});
         }
         const int yearIndex = m_yearIndex.value(fetYear.name);
-        // A year without groups is taught as one class: it becomes one group of its own name,
-        // so the activities given to the year are not lost.
-        const QList<FetGroup> groups =
-            fetYear.groups.isEmpty() ? QList<FetGroup>{FetGroup{fetYear.name, {}}} : fetYear.groups;
-        QList<GroupRef> yearRefs;
-        for (const FetGroup& fetGroup : groups) {
-            YearAgg& year = m_years[static_cast<std::size_t>(yearIndex)];
-            if (!year.groupIndex.contains(fetGroup.name)) {
-                year.groupIndex.insert(fetGroup.name, static_cast<int>(year.groups.size()));
-                year.groups.push_back(GroupAgg{fetGroup.name, freshGrid(), {}});
+        std::vector<int> yearUnits;
+        // A year without groups is taught as one class, so the activities given to it are kept.
+        if (fetYear.groups.isEmpty())
+            appendOnce(yearUnits, unitFor(yearIndex, fetYear.name));
+        for (const FetGroup& fetGroup : fetYear.groups) {
+            // Subgroups of one group may be taught apart at the same time, so each is a group of
+            // its own; a group that is not divided is one.
+            std::vector<int> groupUnits;
+            if (fetGroup.subgroups.isEmpty())
+                appendOnce(groupUnits, unitFor(yearIndex, fetGroup.name));
+            for (const QString& subgroup : fetGroup.subgroups) {
+                const int unit = unitFor(yearIndex, subgroup);
+                appendOnce(groupUnits, unit);
+                appendOnce(m_setUnits[subgroup], unit);
             }
-            const GroupRef ref{yearIndex, year.groupIndex.value(fetGroup.name)};
-            m_setIndex[fetGroup.name].append(ref);
-            for (const QString& subgroup : fetGroup.subgroups)
-                m_setIndex[subgroup].append(ref);
-            yearRefs.append(ref);
+            // A group of one name in several years is one set of students.
+            for (const int unit : groupUnits) {
+                appendOnce(m_setUnits[fetGroup.name], unit);
+                appendOnce(yearUnits, unit);
+            }
         }
-        m_setIndex[fetYear.name] = yearRefs;
+        m_setUnits[fetYear.name] = yearUnits;
     }
+}
+
+int FetImporter::unitFor(int yearIndex, const QString& name)
+{
+    // A set of one name is the same students wherever the file lists it: it belongs to the year
+    // that names it first.
+    const auto found = m_unitIndex.constFind(name);
+    if (found != m_unitIndex.constEnd())
+        return *found;
+    const int unit = static_cast<int>(m_units.size());
+    m_unitIndex.insert(name, unit);
+    m_units.push_back(Unit{name, freshGrid(), {}});
+    m_years[static_cast<std::size_t>(yearIndex)].units.push_back(unit);
+    appendOnce(m_setUnits[name], unit);
+    return unit;
 }
 
 void FetImporter::applyStudentSetUnavailability(const FetData& data)
 {
     // The breaks hold for every group: no lesson is held in them.
-    for (YearAgg& year : m_years) {
-        for (GroupAgg& group : year.groups)
-            applyUnavailability(group.wishes, data.breakTimes);
-    }
+    for (Unit& unit : m_units)
+        applyUnavailability(unit.wishes, data.breakTimes);
     for (const auto& [setName, keys] : data.studentSetUnavailability) {
-        for (const GroupRef& ref : m_setIndex.value(setName))
-            applyUnavailability(
-                m_years[static_cast<std::size_t>(ref.year)].groups[static_cast<std::size_t>(ref.group)].wishes, keys);
+        for (const int unit : m_setUnits.value(setName))
+            applyUnavailability(m_units[static_cast<std::size_t>(unit)].wishes, keys);
     }
 }
 
@@ -359,47 +388,68 @@ void FetImporter::collectActivities(const FetData& data)
             m_withoutSubject.append(activity.id);
             continue;
         }
-        QList<GroupRef> refs;
-        for (const QString& students : activity.students)
-            refs.append(m_setIndex.value(students));
-        if (refs.isEmpty()) {
+        std::vector<int> units = unitsOf(activity);
+        if (units.empty()) {
             m_withoutGroup.append(activity.id);
             continue;
         }
-        addActivitySessions(data, activity, refs);
+        addActivity(data, activity, std::move(units));
     }
     warnSkippedActivities();
 }
 
-void FetImporter::addActivitySessions(const FetData& data, const FetActivity& activity, const QList<GroupRef>& refs)
+std::vector<int> FetImporter::unitsOf(const FetActivity& activity) const
+{
+    // Sets that overlap (a group and one of its subgroups) still meet once.
+    std::vector<int> units;
+    for (const QString& students : activity.students) {
+        for (const int unit : m_setUnits.value(students))
+            appendOnce(units, unit);
+    }
+    return units;
+}
+
+void FetImporter::addActivity(const FetData& data, const FetActivity& activity, std::vector<int> units)
 {
     QStringList teacherIds;
     for (const QString& teacher : activity.teachers) {
         const auto it = m_teacherIds.constFind(teacher);
-        if (it != m_teacherIds.constEnd())
+        if (it != m_teacherIds.constEnd() && !teacherIds.contains(*it))
             teacherIds.append(*it);
     }
-    Session session;
-    session.length = static_cast<int>(std::max<qint64>(1, activity.duration));
-    session.roomId = activityRoomId(data, activity);
+    Event event;
+    event.length = static_cast<int>(std::max<qint64>(1, activity.duration));
+    event.units = std::move(units);
+    event.roomId = activityRoomId(data, activity);
     const FetPreferredTime* preferred = data.preferredStartingTimes.find(activity.id);
     if (preferred && preferred->locked) {
         const int day = data.dayIndex(preferred->day);
         const int hour = data.hourIndex(preferred->hour);
         if (day >= 0 && hour >= 0) {
-            session.day = day;
-            session.hour = hour;
+            event.day = day;
+            event.hour = hour;
         }
     }
-    for (const GroupRef& ref : refs) {
-        GroupAgg& group = m_years[static_cast<std::size_t>(ref.year)].groups[static_cast<std::size_t>(ref.group)];
-        SubjectRequest& request = group.subjects[activity.subject];
-        for (const QString& id : teacherIds) {
-            if (!request.teacherIds.contains(id))
-                request.teacherIds.append(id);
-        }
-        request.sessions.push_back(session);
-    }
+    const int index = static_cast<int>(m_events.size());
+    m_events.push_back(std::move(event));
+    const std::vector<int>& reached = m_events.back().units;
+    for (std::size_t i = 0; i < reached.size(); ++i)
+        addToLecture(reached[i], activity.subject, teacherIds, i == 0 ? -1 : reached[0], index);
+}
+
+void FetImporter::addToLecture(int unit, const QString& subject, const QStringList& teacherIds, int lead, int event)
+{
+    std::vector<LectureRequest>& requests = m_units[static_cast<std::size_t>(unit)].subjects[subject];
+    const auto sameLecture = [&](const LectureRequest& request) {
+        return request.lead == lead && request.teacherIds.size() == teacherIds.size()
+            && std::all_of(teacherIds.begin(), teacherIds.end(),
+                [&](const QString& id) { return request.teacherIds.contains(id); });
+    };
+    // A lecture's sessions all need its teachers; another set of teachers is another lecture.
+    auto found = std::find_if(requests.begin(), requests.end(), sameLecture);
+    if (found == requests.end())
+        found = requests.insert(requests.end(), LectureRequest{teacherIds, lead, {}});
+    found->events.push_back(event);
 }
 
 void FetImporter::warnSkippedActivities()
@@ -425,102 +475,76 @@ void FetImporter::warnSkippedActivities()
 Json FetImporter::courses(qint64 timeCollectionId)
 {
     Json list = Json::array();
-    for (YearAgg& year : m_years)
+    for (const YearAgg& year : m_years)
         list.push_back(course(year, idText(timeCollectionId)));
+    addBlocks();
     return list;
 }
 
-Json FetImporter::course(YearAgg& year, const QString& timeCollectionId)
+Json FetImporter::course(const YearAgg& year, const QString& timeCollectionId)
 {
     const qint64 courseId = nextId();
     Json courseLectures = Json::array();
     std::vector<Json> groups;
-    for (const GroupAgg& group : year.groups) {
+    for (const int unit : year.units) {
         const qint64 id = nextId();
         Json studentGroup = Json::object();
         studentGroup["id"] = id;
-        studentGroup["name"] = group.name;
+        studentGroup["name"] = m_units[static_cast<std::size_t>(unit)].name;
         studentGroup["groupLectures"] = Json::array();
         studentGroup["professorIDs"] = Json::array();
         studentGroup["tutorProfessorID"] = nullptr;
         studentGroup["roomIDs"] = Json::array();
         studentGroup["color"] = "#00FF00";
         studentGroup["timeCollectionID"] = timeCollectionId;
-        studentGroup["wisher"] = wisherJson(gridJson(group.wishes));
+        studentGroup["wisher"] = wisherJson(gridJson(m_units[static_cast<std::size_t>(unit)].wishes));
         groups.push_back(std::move(studentGroup));
         ++m_groups;
     }
 
-    // The subjects of the year in order of first appearance over its groups.
-    QStringList subjects;
-    QSet<QString> seen;
-    for (const GroupAgg& group : year.groups) {
-        for (const auto& entry : group.subjects) {
-            if (!seen.contains(entry.first)) {
-                seen.insert(entry.first);
-                subjects.append(entry.first);
-            }
-        }
-    }
-
-    for (const QString& subject : subjects) {
-        int groupsWithSubject = 0;
+    for (const LectureKey& key : lectureKeysOf(year)) {
+        int groupsWithLecture = 0;
         std::size_t mostSessions = 1;
-        for (const GroupAgg& group : year.groups) {
-            if (const SubjectRequest* request = group.subjects.find(subject)) {
-                ++groupsWithSubject;
-                mostSessions = std::max(mostSessions, request->sessions.size());
+        for (const int unit : year.units) {
+            if (const LectureRequest* request = requestOf(unit, key)) {
+                ++groupsWithLecture;
+                mostSessions = std::max(mostSessions, request->events.size());
             }
         }
-        const bool optional = groupsWithSubject < static_cast<int>(year.groups.size());
+        const bool optional = groupsWithLecture < static_cast<int>(year.units.size());
+        const QString name =
+            key.variant == 0 ? key.subject : QStringLiteral("%1 (%2)").arg(key.subject).arg(key.variant + 1);
 
         const qint64 courseLectureId = nextId();
         Json groupLectureIds = Json::array();
-        for (std::size_t g = 0; g < year.groups.size(); ++g) {
-            const GroupAgg& group = year.groups[g];
+        for (std::size_t g = 0; g < year.units.size(); ++g) {
             const qint64 groupLectureId = nextId();
-            const SubjectRequest* request = group.subjects.find(subject);
-            const QStringList roomIds = request ? lectureRoomIds(request->sessions) : QStringList();
-            Json sessionIds = Json::array();
-            if (request) {
-                for (const Session& session : request->sessions) {
-                    const qint64 sessionId = nextId();
-                    const bool placed = session.day >= 0 && session.hour >= 0;
-                    Json sessionJson = Json::object();
-                    sessionJson["id"] = sessionId;
-                    sessionJson["type"] = "SimpleLectureSession";
-                    sessionJson["day"] = session.day;
-                    sessionJson["hour"] = session.hour;
-                    sessionJson["length"] = session.length;
-                    sessionJson["status"] = placed ? kStatusFixed : kStatusFree;
-                    if (!session.roomId.isEmpty())
-                        sessionJson["roomID"] = session.roomId;
-                    sessionJson["lectureID"] = idText(groupLectureId);
-                    m_sessions.push_back(std::move(sessionJson));
-                    sessionIds.push_back(idText(sessionId));
-                    ++(placed ? m_placed : m_unplaced);
-                }
-            }
+            const LectureRequest* request = requestOf(year.units[g], key);
+            const QStringList roomIds = request ? lectureRoomIds(*request) : QStringList();
+            int synchronisations = 0;
+            Json sessionIds = request ? sessionsOf(*request, groupLectureId, synchronisations) : Json::array();
             Json groupLecture = Json::object();
             groupLecture["id"] = groupLectureId;
-            groupLecture["name"] = subject;
+            groupLecture["name"] = name;
             groupLecture["type"] = "simple";
             groupLecture["courseLectureID"] = idText(courseLectureId);
             groupLecture["studentGroupID"] = idText(groups[g]["id"].get<qint64>());
             groupLecture["doOptional"] = request != nullptr;
-            groupLecture["professorIDs"] = textList(request ? request->teacherIds : QStringList());
+            groupLecture["professorIDs"] = textList(request ? request->namedTeachers() : QStringList());
             groupLecture["roomIDs"] = textList(roomIds);
             groupLecture["sessionIDs"] = std::move(sessionIds);
+            if (synchronisations > 0)
+                groupLecture["numSynchronisations"] = synchronisations;
             groups[g]["groupLectures"].push_back(std::move(groupLecture));
             groupLectureIds.push_back(idText(groupLectureId));
         }
 
         Json courseLecture = Json::object();
         courseLecture["id"] = courseLectureId;
-        courseLecture["name"] = subject;
+        courseLecture["name"] = name;
         courseLecture["type"] = "simple";
         courseLecture["optional"] = optional;
-        courseLecture["color"] = KTColor::forName(subject).hex();
+        courseLecture["color"] = KTColor::forName(key.subject).hex();
         courseLecture["distribution"] = Json(std::vector<int>(mostSessions, 1));
         courseLecture["sessionsPerWeek"] = mostSessions;
         courseLecture["groupLectureIDs"] = std::move(groupLectureIds);
@@ -541,6 +565,90 @@ Json FetImporter::course(YearAgg& year, const QString& timeCollectionId)
     courseJson["courseLectures"] = std::move(courseLectures);
     courseJson["studentGroups"] = Json(std::move(groups));
     return courseJson;
+}
+
+std::vector<FetImporter::LectureKey> FetImporter::lectureKeysOf(const YearAgg& year) const
+{
+    // The lectures of the year in order of first appearance over its groups: each subject as
+    // often as one group has it with different teachers.
+    std::vector<LectureKey> keys;
+    for (const int unit : year.units) {
+        for (const auto& [subject, requests] : m_units[static_cast<std::size_t>(unit)].subjects) {
+            for (std::size_t variant = 0; variant < requests.size(); ++variant) {
+                const bool known = std::any_of(keys.begin(), keys.end(),
+                    [&](const LectureKey& key) { return key.subject == subject && key.variant == variant; });
+                if (!known)
+                    keys.push_back(LectureKey{subject, variant});
+            }
+        }
+    }
+    return keys;
+}
+
+const FetImporter::LectureRequest* FetImporter::requestOf(int unit, const LectureKey& key) const
+{
+    const std::vector<LectureRequest>* requests = m_units[static_cast<std::size_t>(unit)].subjects.find(key.subject);
+    if (!requests || key.variant >= requests->size())
+        return nullptr;
+    return &(*requests)[key.variant];
+}
+
+Json FetImporter::sessionsOf(const LectureRequest& request, qint64 groupLectureId, int& synchronisations)
+{
+    Json sessionIds = Json::array();
+    for (const int index : request.events) {
+        Event& event = m_events[static_cast<std::size_t>(index)];
+        const qint64 sessionId = nextId();
+        if (event.units.size() == 1) {
+            m_sessions.push_back(sessionJson(sessionId, event, idText(groupLectureId), kSimpleSession));
+            sessionIds.push_back(idText(sessionId));
+            ++(event.day >= 0 ? m_placed : m_unplaced);
+            continue;
+        }
+        // A child of a block is placed through its block; its lecture lists the block in its place.
+        Event child;
+        child.length = event.length;
+        m_sessions.push_back(sessionJson(sessionId, child, idText(groupLectureId), kSimpleSession));
+        if (event.childIds.isEmpty())
+            event.blockId = nextId();
+        event.childIds.append(idText(sessionId));
+        sessionIds.push_back(idText(event.blockId));
+        ++synchronisations;
+    }
+    return sessionIds;
+}
+
+Json FetImporter::sessionJson(qint64 id, const Event& event, const QString& lectureId, const char* type) const
+{
+    const bool placed = event.day >= 0 && event.hour >= 0;
+    Json session = Json::object();
+    session["id"] = id;
+    session["type"] = type;
+    session["day"] = event.day;
+    session["hour"] = event.hour;
+    session["length"] = event.length;
+    session["status"] = placed ? kStatusFixed : kStatusFree;
+    if (!event.roomId.isEmpty())
+        session["roomID"] = event.roomId;
+    if (!lectureId.isEmpty())
+        session["lectureID"] = lectureId;
+    return session;
+}
+
+void FetImporter::addBlocks()
+{
+    // Each block after the sessions of all courses, when its children are known.
+    for (const Event& event : m_events) {
+        if (event.childIds.size() < 2)
+            continue;
+        Json block = sessionJson(event.blockId, event, QString(), kBlockSession);
+        block["weekPattern"] = kEveryWeek;
+        block["evenOdd"] = false;
+        block["childSessionIDs"] = textList(event.childIds);
+        block["childSession2IDs"] = textList(event.childIds);
+        m_sessions.push_back(std::move(block));
+        ++(event.day >= 0 ? m_placed : m_unplaced);
+    }
 }
 
 void FetImporter::warnConstraints(const FetData& data)

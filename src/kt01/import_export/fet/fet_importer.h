@@ -1,9 +1,13 @@
-// Maps the records of a FET file onto the school object of a new document: each year becomes a
-// course, each group a student group of it (subgroups give their lessons to their group), each
-// subject of a year a course lecture with one group lecture per group, and each active activity
-// sessions of those group lectures. Unavailability becomes impossible wishes, a subject's
-// preferred room the room of its lectures, and permanently locked preferred starting times fixed
-// placements. One importer per conversion; it builds JSON and creates no model objects.
+// Maps the records of a FET file onto the school object of a new document. The smallest student
+// sets of the file become the student groups: a subgroup where its group is divided, else the
+// group, else the year as one group; each year becomes a course of the groups first named in it.
+// Each subject of a year becomes course lectures with one group lecture per group (a second
+// course lecture where one group has the subject with another set of teachers). An active
+// activity for one group becomes a session of its lecture; one for several groups is one event
+// and becomes one synchronised block with a child session in each group's lecture. Unavailability
+// becomes impossible wishes, a subject's preferred room the room of its lectures, and permanently
+// locked preferred starting times fixed placements. One importer per conversion; it builds JSON
+// and creates no model objects.
 #pragma once
 
 #include <vector>
@@ -43,29 +47,43 @@ public:
 
 private:
     using Grid = std::vector<std::vector<int>>;
-    struct Session {
+    // One active activity that gives sessions: a single session, or a block over its groups.
+    struct Event {
         int length = 1;
         int day = -1;  // -1: not placed
         int hour = -1;
+        std::vector<int> units;  // the groups it reaches, each once, in order
         QString roomId;  // the room the source requires, as id text; empty for none
+        QStringList childIds;  // of a block, filled while its children are written
+        qint64 blockId = 0;  // of a block, drawn with its first child
     };
-    struct SubjectRequest {
+    // The sessions of one subject with one set of teachers in one group. A block's teachers are
+    // named in the lecture of its first group only: synchronised lectures that name one teacher
+    // twice are a clash. Its other groups take it in a lecture that follows that first group, one
+    // per first group and teachers, so that the lectures bound together by blocks name their
+    // teachers once.
+    struct LectureRequest {
         QStringList teacherIds;  // in insertion order, each once
-        std::vector<Session> sessions;
+        int lead = -1;  // the unit whose lecture names the teachers, -1 for this one
+        std::vector<int> events;
+
+        QStringList namedTeachers() const { return lead < 0 ? teacherIds : QStringList(); }
     };
-    struct GroupAgg {
+    // A student group of the document: the smallest student set of the file.
+    struct Unit {
         QString name;
         Grid wishes;
-        FetMap<QString, SubjectRequest> subjects;
+        // Per subject, one request per distinct set of teachers, in order of first appearance.
+        FetMap<QString, std::vector<LectureRequest>> subjects;
     };
     struct YearAgg {
         QString name;
-        std::vector<GroupAgg> groups;
-        QHash<QString, int> groupIndex;
+        std::vector<int> units;  // the units first named in this year
     };
-    struct GroupRef {
-        int year;
-        int group;
+    // A course lecture of a year: the subject and which of its teacher sets in a group.
+    struct LectureKey {
+        QString subject;
+        std::size_t variant;
     };
 
     Grid freshGrid() const;
@@ -75,17 +93,25 @@ private:
     QString activityRoomId(const FetData& data, const FetActivity& activity) const;
     // The rooms a group lecture of these sessions holds: their common room, else the school's
     // "Any Room" placeholder when the school uses rooms.
-    QStringList lectureRoomIds(const std::vector<Session>& sessions) const;
+    QStringList lectureRoomIds(const LectureRequest& request) const;
     Json timeCollection(const FetData& data, qint64 id) const;
     Json professors(const FetData& data);
     Json rooms(const FetData& data);
     void collectYears(const FetData& data);
+    int unitFor(int yearIndex, const QString& name);
     void applyStudentSetUnavailability(const FetData& data);
     void collectActivities(const FetData& data);
-    void addActivitySessions(const FetData& data, const FetActivity& activity, const QList<GroupRef>& refs);
+    std::vector<int> unitsOf(const FetActivity& activity) const;
+    void addActivity(const FetData& data, const FetActivity& activity, std::vector<int> units);
+    void addToLecture(int unit, const QString& subject, const QStringList& teacherIds, int lead, int event);
     void warnSkippedActivities();
     Json courses(qint64 timeCollectionId);
-    Json course(YearAgg& year, const QString& timeCollectionId);
+    Json course(const YearAgg& year, const QString& timeCollectionId);
+    std::vector<LectureKey> lectureKeysOf(const YearAgg& year) const;
+    const LectureRequest* requestOf(int unit, const LectureKey& key) const;
+    Json sessionsOf(const LectureRequest& request, qint64 groupLectureId, int& synchronisations);
+    Json sessionJson(qint64 id, const Event& event, const QString& lectureId, const char* type) const;
+    void addBlocks();
     void warnConstraints(const FetData& data);
 
     int m_days = 1;
@@ -101,7 +127,11 @@ private:
     QHash<QString, QString> m_roomIds;
     std::vector<YearAgg> m_years;
     QHash<QString, int> m_yearIndex;
-    QHash<QString, QList<GroupRef>> m_setIndex;
+    std::vector<Unit> m_units;
+    QHash<QString, int> m_unitIndex;
+    // The units a student-set name reaches, each once, in order.
+    QHash<QString, std::vector<int>> m_setUnits;
+    std::vector<Event> m_events;
     QList<qint64> m_inactive;
     QList<qint64> m_withoutSubject;
     QList<qint64> m_withoutGroup;

@@ -52,6 +52,14 @@ const Json& groupNamed(const Json& school, const std::string& name)
     throw std::runtime_error("no group " + name);
 }
 
+std::vector<std::string> namesOf(const Json& list)
+{
+    std::vector<std::string> names;
+    for (const Json& entry : list)
+        names.push_back(entry["name"].get<std::string>());
+    return names;
+}
+
 const Json& lectureOf(const Json& group, const std::string& subject)
 {
     for (const Json& lecture : group["groupLectures"]) {
@@ -276,8 +284,10 @@ TEST(FetImporterTest, TheMostSpecificRoomRuleOfAnActivityDecidesItsRoom)
         // The students' home room; a choice of two rooms outranks it and cannot be held.
         {"Y2", "Art", {room("R4"), ""}, R"(["-10"])"},
         // Home rooms hold only the lessons their teacher gives alone, or their students have
-        // on their own: neither the lesson Ada shares with Bo nor the one of Y2 with G1.
-        {"G1", "Choir", {"", ""}, R"(["-10"])"},
+        // on their own: neither the lesson Ada shares with Bo nor the one of Y2 with G1 (a block
+        // led by Y2, which G1 takes in a second lecture).
+        {"G1", "Choir", {""}, R"(["-10"])"},
+        {"G1", "Choir (2)", {""}, R"(["-10"])"},
         {"Y2", "Choir", {""}, R"(["-10"])"},
         // No rule, and a rule below full weight: any room.
         {"G1", "Music", {""}, R"(["-10"])"},
@@ -335,35 +345,74 @@ TEST(FetImporterTest, ASchoolWithoutRoomsDoesNotUseRooms)
     EXPECT_FALSE(school["sessions"][0].contains("roomID"));
 }
 
-TEST(FetImporterTest, StudentSetsReachTheirGroups)
+TEST(FetImporterTest, TheSmallestStudentSetsBecomeTheGroups)
 {
     const FetImportResult result = importFixture(QStringLiteral("students.fet"));
     const Json& school = result.school;
     ASSERT_EQ(school["courses"].size(), 2u);
     const Json& y1 = school["courses"][0];
     EXPECT_EQ(y1["name"], "Y1");
-    // Music: the subgroup's activity goes to Y1 A, the group's to Y1 B; Y1 C does not take it.
+    // Y1 A is divided, so its subgroups are groups of their own; Y1 B and Y1 C are not.
+    EXPECT_EQ(namesOf(y1["studentGroups"]), (std::vector<std::string>{"Y1 A boys", "Y1 A girls", "Y1 B", "Y1 C"}));
+    // Music: the subgroup's activity goes to that subgroup alone, the group's to Y1 B.
     const Json& music = y1["courseLectures"][0];
     EXPECT_EQ(music["name"], "Music");
     EXPECT_EQ(music["optional"], true);
     EXPECT_EQ(music["sessionsPerWeek"], 1);
-    const Json& cMusic = lectureOf(groupNamed(school, "Y1 C"), "Music");
-    EXPECT_EQ(cMusic["doOptional"], false);
-    EXPECT_EQ(cMusic["professorIDs"].dump(), "[]");
-    EXPECT_EQ(cMusic["sessionIDs"].dump(), "[]");
+    EXPECT_EQ(lectureOf(groupNamed(school, "Y1 A boys"), "Music")["sessionIDs"].size(), 1u);
+    const Json& girlsMusic = lectureOf(groupNamed(school, "Y1 A girls"), "Music");
+    EXPECT_EQ(girlsMusic["doOptional"], false);
+    EXPECT_EQ(girlsMusic["professorIDs"].dump(), "[]");
+    EXPECT_EQ(girlsMusic["sessionIDs"].dump(), "[]");
     // Unknown teacher names are dropped.
     EXPECT_EQ(lectureOf(groupNamed(school, "Y1 B"), "Music")["professorIDs"].dump(), "[\"3\"]");
-    // Sport: the year's activity reaches all three groups, A has two more of its own.
+    // Sport: the year's activity reaches all four groups, Y1 A's two more reach both subgroups.
     const Json& sport = y1["courseLectures"][1];
     EXPECT_EQ(sport["optional"], false);
     EXPECT_EQ(sport["sessionsPerWeek"], 3);
     EXPECT_EQ(sport["distribution"].dump(), "[1,1,1]");
-    EXPECT_EQ(lectureOf(groupNamed(school, "Y1 A"), "Sport")["sessionIDs"].size(), 3u);
+    EXPECT_EQ(lectureOf(groupNamed(school, "Y1 A boys"), "Sport")["sessionIDs"].size(), 3u);
+    EXPECT_EQ(lectureOf(groupNamed(school, "Y1 A girls"), "Sport")["sessionIDs"].size(), 3u);
     EXPECT_EQ(lectureOf(groupNamed(school, "Y1 B"), "Sport")["sessionIDs"].size(), 1u);
     EXPECT_EQ(lectureOf(groupNamed(school, "Y1 C"), "Sport")["sessionIDs"].size(), 1u);
     EXPECT_EQ(result.optional, 1);
     EXPECT_EQ(result.lectures, 3);
-    EXPECT_EQ(result.unplaced, 8);
+    EXPECT_EQ(result.classes, 5);
+    // One session for each imported activity, however many groups it reaches.
+    EXPECT_EQ(result.unplaced, 6);
+}
+
+TEST(FetImporterTest, AnActivityOfSeveralGroupsIsOneBlock)
+{
+    const FetImportResult result = importFixture(QStringLiteral("students.fet"));
+    const Json& school = result.school;
+    std::vector<const Json*> blocks;
+    for (const Json& session : school["sessions"]) {
+        if (session["type"] == "MultiSession")
+            blocks.push_back(&session);
+    }
+    // Sport for Y1 (four groups) and twice for Y1 A (both subgroups).
+    ASSERT_EQ(blocks.size(), 3u);
+    const Json& yearBlock = *blocks[0];
+    EXPECT_EQ(yearBlock["status"], 4);
+    EXPECT_EQ(yearBlock["weekPattern"], 2);
+    EXPECT_EQ(yearBlock["childSessionIDs"], yearBlock["childSession2IDs"]);
+    const std::vector<std::string> groups{"Y1 A boys", "Y1 A girls", "Y1 B", "Y1 C"};
+    ASSERT_EQ(yearBlock["childSessionIDs"].size(), groups.size());
+    const std::string blockId = std::to_string(yearBlock["id"].get<qint64>());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const Json& lecture = lectureOf(groupNamed(school, groups[i]), "Sport");
+        const Json& child = sessionById(school, yearBlock["childSessionIDs"][i].get<std::string>());
+        // The child belongs to its group's lecture, which lists the block in its place.
+        EXPECT_EQ(child["lectureID"], lecture["id"].dump()) << groups[i];
+        EXPECT_EQ(child["day"], -1) << groups[i];
+        EXPECT_EQ(lecture["sessionIDs"][0], blockId) << groups[i];
+        EXPECT_EQ(lecture["numSynchronisations"], i < 2 ? 3 : 1) << groups[i];
+    }
+    // The teacher is named once, in the lecture of the block's first group.
+    EXPECT_EQ(lectureOf(groupNamed(school, "Y1 A boys"), "Sport")["professorIDs"].dump(), "[\"2\"]");
+    EXPECT_EQ(lectureOf(groupNamed(school, "Y1 B"), "Sport")["professorIDs"].dump(), "[]");
+    EXPECT_EQ(lectureOf(groupNamed(school, "Y1 B"), "Sport")["doOptional"], true);
 }
 
 TEST(FetImporterTest, AYearWithoutGroupsIsOneClass)
@@ -380,7 +429,7 @@ TEST(FetImporterTest, AYearWithoutGroupsIsOneClass)
     // The year's unavailability reaches the group.
     EXPECT_EQ(group["wisher"]["wishes"].dump(), "[[2,0],[0,0]]");
     EXPECT_EQ(result.years, 2);
-    EXPECT_EQ(result.classes, 4);
+    EXPECT_EQ(result.classes, 5);
 }
 
 TEST(FetImporterTest, UnavailabilityBecomesImpossibleWishes)
@@ -391,8 +440,9 @@ TEST(FetImporterTest, UnavailabilityBecomesImpossibleWishes)
     EXPECT_EQ(school["professors"][0]["wisher"]["wishes"].dump(), "[[0,2],[2,0]]");
     // The stranger is no teacher of the file: no grid changes, but the block is counted.
     EXPECT_EQ(school["professors"][1]["wisher"]["wishes"].dump(), "[[0,0],[0,0]]");
-    // Y1 reaches every group; the subgroup "Y1 A girls" reaches Y1 A.
-    EXPECT_EQ(groupNamed(school, "Y1 A")["wisher"]["wishes"].dump(), "[[2,0],[0,2]]");
+    // Y1 reaches every group; the subgroup "Y1 A girls" reaches itself, not its sister.
+    EXPECT_EQ(groupNamed(school, "Y1 A girls")["wisher"]["wishes"].dump(), "[[2,0],[0,2]]");
+    EXPECT_EQ(groupNamed(school, "Y1 A boys")["wisher"]["wishes"].dump(), "[[0,0],[0,2]]");
     EXPECT_EQ(groupNamed(school, "Y1 B")["wisher"]["wishes"].dump(), "[[0,0],[0,2]]");
     EXPECT_EQ(groupNamed(school, "Y1 C")["wisher"]["wishes"].dump(), "[[0,0],[0,2]]");
 }
@@ -445,15 +495,81 @@ TEST(FetImporterTest, WarnOnceKeepsTheFirstTextOfACode)
     EXPECT_EQ(importer.nextId(), 2);
 }
 
-TEST(FetImporterTest, AnActivityReachingAGroupTwiceGivesTwoSessions)
+TEST(FetImporterTest, AnActivityNamingOverlappingSetsMeetsOnce)
 {
     FetData data;
     data.years.append(FetYear{QStringLiteral("Y"), {FetGroup{QStringLiteral("G"), {QStringLiteral("S1")}}}});
     data.activities.append(
         FetActivity{1, {}, QStringLiteral("Art"), {QStringLiteral("G"), QStringLiteral("S1")}, 1, true});
     const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
-    EXPECT_EQ(lectureOf(groupNamed(result.school, "G"), "Art")["sessionIDs"].size(), 2u);
-    EXPECT_EQ(result.unplaced, 2);
+    EXPECT_EQ(lectureOf(groupNamed(result.school, "S1"), "Art")["sessionIDs"].size(), 1u);
+    EXPECT_EQ(result.school["sessions"].size(), 1u);
+    EXPECT_EQ(result.unplaced, 1);
+}
+
+// Two days of two hours, one teacher and a year of the groups A, B and C.
+FetData threeGroups()
+{
+    FetData data;
+    data.days = {QStringLiteral("Mon"), QStringLiteral("Tue")};
+    data.hours = {FetHour{QStringLiteral("1"), {}}, FetHour{QStringLiteral("2"), {}}};
+    data.teachers = {QStringLiteral("T")};
+    FetYear year{QStringLiteral("Y"), {}};
+    for (const QString& name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+        year.groups.append(FetGroup{name, {}});
+    data.years.append(year);
+    return data;
+}
+
+TEST(FetImporterTest, ALockedBlockIsPlacedOnceThroughTheBlock)
+{
+    FetData data = threeGroups();
+    data.activities.append(FetActivity{
+        1, {QStringLiteral("T")}, QStringLiteral("Art"), {QStringLiteral("A"), QStringLiteral("B")}, 2, true});
+    data.preferredStartingTimes[1] = FetPreferredTime{QStringLiteral("Tue"), QStringLiteral("1"), true};
+    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    const Json& sessions = result.school["sessions"];
+    ASSERT_EQ(sessions.size(), 3u);
+    const Json& block = sessions[2];
+    EXPECT_EQ(block["type"], "MultiSession");
+    EXPECT_EQ(block["day"], 1);
+    EXPECT_EQ(block["hour"], 0);
+    EXPECT_EQ(block["length"], 2);
+    EXPECT_EQ(block["status"], 0);
+    EXPECT_FALSE(block.contains("lectureID"));
+    for (const Json& child : {sessions[0], sessions[1]}) {
+        EXPECT_EQ(child["day"], -1);
+        EXPECT_EQ(child["status"], 4);
+        EXPECT_EQ(child["length"], 2);
+    }
+    EXPECT_EQ(result.placed, 1);
+    EXPECT_EQ(result.unplaced, 0);
+}
+
+TEST(FetImporterTest, LecturesBoundByBlocksNameEachTeacherOnce)
+{
+    // Both blocks take B; each is led by another group, with the same teacher.
+    FetData data = threeGroups();
+    const QStringList teacher{QStringLiteral("T")};
+    data.activities.append(
+        FetActivity{1, teacher, QStringLiteral("Art"), {QStringLiteral("A"), QStringLiteral("B")}, 1, true});
+    data.activities.append(
+        FetActivity{2, teacher, QStringLiteral("Art"), {QStringLiteral("C"), QStringLiteral("B")}, 1, true});
+    data.activities.append(FetActivity{3, teacher, QStringLiteral("Art"), {QStringLiteral("B")}, 1, true});
+    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    const Json& school = result.school;
+    const Json& b = groupNamed(school, "B");
+    // B follows A in one lecture and C in another (in order of first appearance), and has its
+    // own lecture that names the teacher.
+    std::vector<std::string> bLectures;
+    for (const Json& lecture : b["groupLectures"]) {
+        if (lecture["doOptional"] == true)
+            bLectures.push_back(lecture["name"].get<std::string>() + " " + lecture["professorIDs"].dump());
+    }
+    EXPECT_EQ(bLectures, (std::vector<std::string>{"Art []", "Art (2) []", "Art (3) [\"2\"]"}));
+    EXPECT_EQ(lectureOf(groupNamed(school, "A"), "Art")["professorIDs"].dump(), "[\"2\"]");
+    EXPECT_EQ(lectureOf(groupNamed(school, "C"), "Art")["professorIDs"].dump(), "[\"2\"]");
+    EXPECT_EQ(result.lectures, 3);
 }
 
 }  // namespace

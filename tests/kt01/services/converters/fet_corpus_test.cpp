@@ -1,5 +1,7 @@
 // Converts every real timetable of Debian's fet-data examples and checks that nothing is lost:
 // each activity becomes sessions or is named in a warning, and the counts match the file.
+#include <algorithm>
+
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QHash>
@@ -14,6 +16,7 @@
 #include "kt01/objects/document_validator.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/sessions/multi_session.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/services/converters/fet_converter_service.h"
 #include "support/console_capture.h"
@@ -34,18 +37,26 @@ int countActivityElements(const QString& text)
     return static_cast<int>(QStringView(text).mid(begin, end < 0 ? -1 : end - begin).count(u"<Activity>"));
 }
 
-// How many groups a student-set name reaches: a group or subgroup name once per occurrence, a
-// year name the groups of that year (one for a year without groups).
-QHash<QString, int> groupsReached(const FetData& data)
+// The smallest student sets a student-set name reaches: a subgroup itself, a group its subgroups
+// (itself when it has none) in every year that lists it, a year those of its groups (itself when
+// it has none).
+QHash<QString, QSet<QString>> unitsReached(const FetData& data)
 {
-    QHash<QString, int> reach;
+    QHash<QString, QSet<QString>> reach;
     for (const FetYear& year : data.years) {
+        QSet<QString> yearUnits;
+        if (year.groups.isEmpty())
+            yearUnits.insert(year.name);
         for (const FetGroup& group : year.groups) {
-            ++reach[group.name];
+            const QSet<QString> groupUnits = group.subgroups.isEmpty()
+                ? QSet<QString>{group.name}
+                : QSet<QString>(group.subgroups.begin(), group.subgroups.end());
+            reach[group.name].unite(groupUnits);
             for (const QString& subgroup : group.subgroups)
-                ++reach[subgroup];
+                reach[subgroup].insert(subgroup);
+            yearUnits.unite(groupUnits);
         }
-        reach[year.name] = year.groups.isEmpty() ? 1 : static_cast<int>(year.groups.size());
+        reach[year.name] = yearUnits;
     }
     return reach;
 }
@@ -61,7 +72,9 @@ int countInWarning(const QStringList& warnings, const QString& prefix)
 }
 
 struct Expected {
-    int sessions = 0;
+    int sessions = 0;  // one per activity that is imported
+    int groupSessions = 0;  // one per group of each such activity
+    int blocks = 0;  // activities of several groups
     int inactive = 0;
     int withoutSubject = 0;
     int withoutGroup = 0;
@@ -69,7 +82,7 @@ struct Expected {
 
 Expected expectedFrom(const FetData& data)
 {
-    const QHash<QString, int> reach = groupsReached(data);
+    const QHash<QString, QSet<QString>> reach = unitsReached(data);
     Expected expected;
     for (const FetActivity& activity : data.activities) {
         if (!activity.active) {
@@ -80,34 +93,53 @@ Expected expectedFrom(const FetData& data)
             ++expected.withoutSubject;
             continue;
         }
-        int groups = 0;
+        QSet<QString> units;
         for (const QString& students : activity.students)
-            groups += reach.value(students);
-        if (groups == 0)
+            units.unite(reach.value(students));
+        if (units.isEmpty()) {
             ++expected.withoutGroup;
-        expected.sessions += groups;
+            continue;
+        }
+        ++expected.sessions;
+        expected.groupSessions += static_cast<int>(units.size());
+        expected.blocks += units.size() > 1 ? 1 : 0;
     }
     return expected;
 }
 
+// Whether the session belongs to the lecture: its own, or a block with a child of the lecture.
+bool belongsTo(const Session& session, const GroupLecture& lecture)
+{
+    const auto* block = dynamic_cast<const MultiSession*>(&session);
+    if (!block)
+        return session.getParentLecture() == &lecture;
+    const std::vector<Session*> children = block->getChildSessions(MultiSession::kEveryWeek);
+    return std::any_of(children.begin(), children.end(), [&](const Session* child) {
+        return child->getParentLecture() == &lecture && child->getMultiSession() == block;
+    });
+}
+
 // The written file opened as the application opens a document keeps the years, classes and
-// every imported session with its lecture.
-void checkReadBack(const QString& output, int sessions, int groups, int years)
+// every imported session with its lecture, a block once with its children in their lectures.
+void checkReadBack(const QString& output, const Expected& expected, int groups, int years)
 {
     const Json envelope = DocumentValidator::parseDocument(xml_import::readInputFile(output));
     const std::unique_ptr<School> school = School::fromJson(envelope["school"]);
     EXPECT_EQ(school->courses().size(), static_cast<std::size_t>(years));
     EXPECT_EQ(school->studentGroups().size(), static_cast<std::size_t>(groups));
-    int lectiveSessions = 0;
+    QSet<qint64> lectiveSessions;
+    int listed = 0;
     for (const GroupLecture* lecture : school->getGroupLectures()) {
         if (!lecture->isLective())
             continue;
         for (const Session* session : lecture->sessions()) {
-            EXPECT_EQ(session->getParentLecture(), lecture);
-            ++lectiveSessions;
+            EXPECT_TRUE(belongsTo(*session, *lecture)) << "session " << session->id;
+            lectiveSessions.insert(session->id);
+            ++listed;
         }
     }
-    EXPECT_EQ(lectiveSessions, sessions);
+    EXPECT_EQ(lectiveSessions.size(), expected.sessions);
+    EXPECT_EQ(listed, expected.groupSessions);
 }
 
 void checkFile(const QString& path, const QString& output)
@@ -151,8 +183,8 @@ void checkFile(const QString& path, const QString& output)
     QSet<QString> yearNames;
     for (const FetYear& year : data.years)
         yearNames.insert(year.name);
-    EXPECT_EQ(school["sessions"].size(), static_cast<std::size_t>(expected.sessions));
-    EXPECT_EQ(listedSessions, static_cast<std::size_t>(expected.sessions));
+    EXPECT_EQ(school["sessions"].size(), static_cast<std::size_t>(expected.groupSessions + expected.blocks));
+    EXPECT_EQ(listedSessions, static_cast<std::size_t>(expected.groupSessions));
     EXPECT_EQ(imported.teachers, data.teachers.size());
     EXPECT_EQ(school["professors"].size(), static_cast<std::size_t>(data.teachers.size()));
     EXPECT_EQ(imported.rooms, data.rooms.size());
@@ -162,7 +194,7 @@ void checkFile(const QString& path, const QString& output)
     EXPECT_EQ(imported.classes, groups);
     EXPECT_EQ(imported.lectures, lectures);
     EXPECT_EQ(imported.optional, optional);
-    checkReadBack(output, expected.sessions, groups, static_cast<int>(yearNames.size()));
+    checkReadBack(output, expected, groups, static_cast<int>(yearNames.size()));
 }
 
 TEST(FetCorpusTest, EveryExampleConvertsWithoutLosingAnActivity)
