@@ -24,3 +24,8 @@ if(TARGET kt_core_tests AND TARGET ktsolver)
   add_dependencies(kt_core_tests ktsolver)
   target_compile_definitions(kt_core_tests PRIVATE KT_KTSOLVER="$<TARGET_FILE:ktsolver>")
 endif()
+# Imported schools are solved end to end over the same shim.
+if(TARGET kt_io_tests AND TARGET ktsolver)
+  add_dependencies(kt_io_tests ktsolver)
+  target_compile_definitions(kt_io_tests PRIVATE KT_KTSOLVER="$<TARGET_FILE:ktsolver>")
+endif()

@@ -1,0 +1,154 @@
+// An imported FET school is checked, solved, accepted and checked again by both engines: a
+// subgroup's lessons may run beside its sister's, and an activity of several groups is one block
+// that is placed once, with its teacher busy once.
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "kt01/environment/data_environment.h"
+#include "kt01/import_export/fet/fet_importer.h"
+#include "kt01/import_export/fet/fet_xml_parser.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/multi_session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/solver_cpsat/cp_sat_engine.h"
+#include "kt01/solver_cpsat/ffi_cp_sat_executor.h"
+#include "kt01/solver_cpsat/wait_for_task.h"
+#include "support/console_capture.h"
+
+namespace kt {
+namespace {
+
+// Two days of three hours. Year Y: group A divided into A1 and A2, group B whole. Ann teaches
+// the whole year twice (one of them locked on Monday's first hour) and A once; Ben teaches A1
+// and B, Cleo A2 and B. Ann's five sessions fill five of the six hours alone, so her blocks may
+// not be copied per group, and A1's and A2's own lessons must share hours.
+const char* const kSchool = R"(<?xml version="1.0" encoding="UTF-8"?>
+<fet version="6.0.0">
+<Days_List><Day><Name>Mon</Name></Day><Day><Name>Tue</Name></Day></Days_List>
+<Hours_List><Hour><Name>1</Name></Hour><Hour><Name>2</Name></Hour><Hour><Name>3</Name></Hour></Hours_List>
+<Teachers_List><Teacher><Name>Ann</Name></Teacher><Teacher><Name>Ben</Name></Teacher>
+<Teacher><Name>Cleo</Name></Teacher></Teachers_List>
+<Students_List><Year><Name>Y</Name>
+<Group><Name>A</Name><Subgroup><Name>A1</Name></Subgroup><Subgroup><Name>A2</Name></Subgroup></Group>
+<Group><Name>B</Name></Group>
+</Year></Students_List>
+<Activities_List>
+<Activity><Teacher>Ann</Teacher><Subject>Sport</Subject><Students>Y</Students><Id>1</Id></Activity>
+<Activity><Teacher>Ann</Teacher><Subject>Sport</Subject><Students>Y</Students><Id>2</Id></Activity>
+<Activity><Teacher>Ann</Teacher><Subject>Art</Subject><Students>A</Students><Id>3</Id></Activity>
+<Activity><Teacher>Ann</Teacher><Subject>Music</Subject><Students>A1</Students><Students>B</Students><Id>4</Id></Activity>
+<Activity><Teacher>Ann</Teacher><Subject>Music</Subject><Students>A2</Students><Id>5</Id></Activity>
+<Activity><Teacher>Ben</Teacher><Subject>Maths</Subject><Students>A1</Students><Id>6</Id></Activity>
+<Activity><Teacher>Cleo</Teacher><Subject>French</Subject><Students>A2</Students><Id>7</Id></Activity>
+<Activity><Teacher>Ben</Teacher><Subject>Maths</Subject><Students>B</Students><Id>8</Id></Activity>
+</Activities_List>
+<Time_Constraints_List>
+<ConstraintActivityPreferredStartingTime><Activity_Id>1</Activity_Id><Preferred_Day>Mon</Preferred_Day>
+<Preferred_Hour>1</Preferred_Hour><Permanently_Locked>true</Permanently_Locked></ConstraintActivityPreferredStartingTime>
+<ConstraintStudentsSetNotAvailableTimes><Students>A2</Students>
+<Not_Available_Time><Day>Tue</Day><Hour>3</Hour></Not_Available_Time></ConstraintStudentsSetNotAvailableTimes>
+</Time_Constraints_List>
+</fet>)";
+
+enum class Engine { heuristic, cpSat };
+
+class FetSolveTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override
+    {
+        const FetImportResult imported =
+            FetImporter().build(FetXmlParser::parse(QString::fromUtf8(kSchool)), QStringLiteral("Y"));
+        // Four single sessions and four blocks.
+        ASSERT_EQ(imported.placed + imported.unplaced, 8);
+        std::unique_ptr<School> school = School::fromJson(imported.school);
+        model = school.get();
+        document = std::make_unique<DataEnvironment>(QStringLiteral("/docs/fet.ktt"), std::move(school));
+        if (GetParam() == Engine::cpSat) {
+            document->solverServices().engine = [] {
+                return std::make_unique<CpSatEngine>(std::make_shared<FfiCpSatExecutor>(QStringLiteral(KT_KTSOLVER)));
+            };
+        } else {
+            document->solverServices().engine = [] { return std::unique_ptr<SolverEngine>(); };
+        }
+    }
+
+    QStringList errors() const
+    {
+        QStringList found;
+        for (const TimetableProblem& problem : document->problems()) {
+            if (problem.severity() == ProblemSeverity::error)
+                found.append(problem.title() + QStringLiteral(": ") + problem.description());
+        }
+        return found;
+    }
+
+    // The sessions of the lectures, a block once.
+    std::vector<const Session*> sessions() const
+    {
+        std::vector<const Session*> found;
+        for (const GroupLecture* lecture : model->getGroupLectures()) {
+            for (const Session* session : lecture->sessions()) {
+                if (std::find(found.begin(), found.end(), session) == found.end())
+                    found.push_back(session);
+            }
+        }
+        return found;
+    }
+
+    // Loading an imported school logs its optional lectures; the solver logs its run.
+    test::ConsoleCapture console;
+    School* model = nullptr;
+    std::unique_ptr<DataEnvironment> document;
+};
+
+TEST_P(FetSolveTest, BlocksArePlacedOnceAndSubgroupsSideBySide)
+{
+    test::waitForTask(document->validateTimetable());
+    ASSERT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
+
+    test::waitForTask(document->runSolver(false, std::nullopt));
+    const SolverState& state = document->solverState();
+    ASSERT_TRUE(state.stats().has_value()) << state.statusText().toStdString();
+    // The locked block stays where it is; the other seven are placed.
+    EXPECT_EQ(state.stats()->total, 7);
+    EXPECT_EQ(state.stats()->placed, 7) << state.statusText().toStdString();
+    EXPECT_EQ(state.stats()->collisions, 0);
+    document->applyPendingSolution();
+    test::waitForTask(document->validateTimetable());
+    EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
+
+    // Ann teaches each of her five sessions at an hour of its own; Tue 3 is A2's free hour.
+    const std::vector<const Session*> all = sessions();
+    ASSERT_EQ(all.size(), 8u);
+    std::set<std::pair<int, int>> annHours;
+    int blocks = 0;
+    for (const Session* session : all) {
+        ASSERT_TRUE(session->isScheduled()) << session->id;
+        const auto* block = dynamic_cast<const MultiSession*>(session);
+        blocks += block ? 1 : 0;
+        const std::shared_ptr<SessionResources> resources = session->getResources();
+        const std::vector<Professor*> teachers = resources->professors();
+        if (!teachers.empty() && teachers.front()->name() == QStringLiteral("Ann"))
+            annHours.insert({session->day, session->hour});
+        for (const StudentGroup* group : resources->groups()) {
+            const bool onFreeHour = session->day == 1 && session->hour == 2;
+            EXPECT_FALSE(group->name() == QStringLiteral("A2") && onFreeHour) << session->id;
+        }
+    }
+    EXPECT_EQ(blocks, 4);
+    EXPECT_EQ(annHours.size(), 5u);
+    EXPECT_TRUE(annHours.contains({0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FetSolveTest, ::testing::Values(Engine::heuristic, Engine::cpSat),
+    [](const ::testing::TestParamInfo<Engine>& info) {
+        return info.param == Engine::heuristic ? std::string("Heuristic") : std::string("CpSat");
+    });
+
+}  // namespace
+}  // namespace kt
