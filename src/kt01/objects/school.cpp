@@ -31,12 +31,17 @@ using model_json::idText;
 
 namespace {
 
-// The object whose id written as text is the text.
+// The object whose id written as text is the text. The text is read once and the ids compared
+// as numbers: documents resolve thousands of references this way while they load.
 template <typename T>
 T* findByIdText(const std::vector<T*>& objects, const QString& text)
 {
-    const auto it =
-        std::find_if(objects.begin(), objects.end(), [&](const T* object) { return idText(object->id) == text; });
+    bool numeric = false;
+    const qint64 id = text.toLongLong(&numeric);
+    // Only an id's own decimal form names it ("07" and "+7" do not name 7).
+    if (!numeric || idText(id) != text)
+        return nullptr;
+    const auto it = std::find_if(objects.begin(), objects.end(), [&](const T* object) { return object->id == id; });
     return it == objects.end() ? nullptr : *it;
 }
 
@@ -261,7 +266,19 @@ Lecture* School::findLectureById(const QString& id) const
 
 GroupLecture* School::findGroupLectureById(const QString& id) const
 {
-    return findByIdText(getGroupLectures(), id);
+    // Asked once per reference while a document loads: each group is searched where it stands,
+    // without a list of every lecture of the school.
+    bool numeric = false;
+    const qint64 number = id.toLongLong(&numeric);
+    if (!numeric || idText(number) != id)
+        return nullptr;
+    for (const auto& course : m_courses) {
+        for (const StudentGroup* group : course->studentGroups()) {
+            if (GroupLecture* lecture = group->getLecture(number))
+                return lecture;
+        }
+    }
+    return nullptr;
 }
 
 CourseLecture* School::findCourseLectureById(const QString& id) const
