@@ -572,5 +572,27 @@ TEST(FetImporterTest, LecturesBoundByBlocksNameEachTeacherOnce)
     EXPECT_EQ(result.lectures, 3);
 }
 
+TEST(FetImporterTest, ABlockTakesItsRoomOnceThroughItsFirstGroup)
+{
+    FetData data = threeGroups();
+    data.rooms = {FetRoom{QStringLiteral("Hall"), {}}};
+    data.activities.append(FetActivity{
+        1, {QStringLiteral("T")}, QStringLiteral("Art"), {QStringLiteral("A"), QStringLiteral("B")}, 1, true});
+    data.roomRules.activities[1].append(FetRoomRule{{QStringLiteral("Hall")}, true});
+    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    const Json& school = result.school;
+    const std::string hall = school["rooms"][0]["id"].dump();
+    const Json& sessions = school["sessions"];
+    ASSERT_EQ(sessions.size(), 3u);
+    // The block holds the room; its children hold none of their own.
+    EXPECT_EQ(sessions[2]["roomID"], hall);
+    EXPECT_FALSE(sessions[0].contains("roomID"));
+    EXPECT_FALSE(sessions[1].contains("roomID"));
+    // The first group's lecture names it; the group that follows is in the placeholder room,
+    // since synchronised lectures that name one room twice are a clash.
+    EXPECT_EQ(lectureOf(groupNamed(school, "A"), "Art")["roomIDs"].dump(), "[\"" + hall + "\"]");
+    EXPECT_EQ(lectureOf(groupNamed(school, "B"), "Art")["roomIDs"].dump(), R"(["-10"])");
+}
+
 }  // namespace
 }  // namespace kt
