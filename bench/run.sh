@@ -27,9 +27,10 @@ read -r -a engines <<<"${KT_BENCH_ENGINES:-auto heuristic cpsat}"
 examples=/usr/share/doc/fet-data/examples
 out="$build/bench"
 
-# Real timetables of fet-data, under $examples, of different sizes and countries. Hopwood is
-# mapped without loss and so compared with fet-cl; the others keep constraints the importer
-# cannot map (counted in the table) and show how far our engines get on real schools.
+# Real timetables of fet-data, under $examples, of different sizes and countries. Hopwood and
+# the Danish small school are mapped without loss and so compared with fet-cl; the others keep
+# constraints the importer cannot map (counted in the table) and show how far our engines get on
+# real schools.
 fet_list=(
   FET-5-official/United-Kingdom/Hopwood/Hopwood.fet
   FET-5-official/Denmark/small-school.fet
