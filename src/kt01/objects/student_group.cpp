@@ -327,18 +327,32 @@ qint64 StudentGroup::getNumSessions() const
 
 std::vector<Session*> StudentGroup::getUsage(const KTInterval& interval) const
 {
-    std::vector<Session*> used;
     try {
-        for (const auto& lecture : m_lectures) {
-            if (!lecture->isDoOptional())
-                continue;
-            for (Session* session : lecture->getSessions()) {
-                if (session->collidesWith(interval))
-                    used.push_back(session);
-            }
-        }
+        return colliding(attendedSessions(), interval);
     } catch (const std::exception& error) {
         LoggingSystem::logError(QStringLiteral("Error getting usage for interval: ") + errorText(error));
+    }
+    return {};
+}
+
+std::vector<Session*> StudentGroup::attendedSessions() const
+{
+    std::vector<Session*> attended;
+    for (const auto& lecture : m_lectures) {
+        if (!lecture->isDoOptional())
+            continue;
+        const std::vector<Session*> sessions = lecture->getSessions();
+        attended.insert(attended.end(), sessions.begin(), sessions.end());
+    }
+    return attended;
+}
+
+std::vector<Session*> StudentGroup::colliding(const std::vector<Session*>& sessions, const KTInterval& interval)
+{
+    std::vector<Session*> used;
+    for (Session* session : sessions) {
+        if (session->collidesWith(interval))
+            used.push_back(session);
     }
     return used;
 }

@@ -114,6 +114,11 @@ public:
     // The sessions of the performed group lectures (active or not) whose time collides with the
     // interval; no status test.
     std::vector<Session*> getUsage(const KTInterval& interval) const;
+    // The sessions of the lectures the group performs, each lecture's in its order: what
+    // getUsage looks through, for callers that ask about many intervals at once.
+    std::vector<Session*> attendedSessions() const;
+    // The sessions among `sessions` whose time collides with the interval.
+    static std::vector<Session*> colliding(const std::vector<Session*>& sessions, const KTInterval& interval);
     // The slots of the course's time collection; 0 without one.
     qint64 getNumSlotsAvailable() const;
 

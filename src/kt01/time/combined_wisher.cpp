@@ -116,7 +116,10 @@ int CombinedWisher::resourcesWish(const SessionResources& resources, const KTInt
         }
     };
     for (Professor* teacher : resources.professors()) {
-        if (visit(teacher, [&] { return Professor::placedColliding(sessionsOf(*teacher), interval); }))
+        if (visit(teacher, [&] {
+                return Professor::placedColliding(
+                    sessionsOf(*teacher, [teacher] { return teacher->getSessions(); }), interval);
+            }))
             return WishValue::busy;
     }
     for (Room* room : resources.rooms()) {
@@ -124,19 +127,23 @@ int CombinedWisher::resourcesWish(const SessionResources& resources, const KTInt
             return WishValue::busy;
     }
     for (StudentGroup* group : resources.groups()) {
-        if (visit(group, [&] { return group->getUsage(interval); }))
+        if (visit(group, [&] {
+                return StudentGroup::colliding(
+                    sessionsOf(*group, [group] { return group->attendedSessions(); }), interval);
+            }))
             return WishValue::busy;
     }
     return result;
 }
 
-const std::vector<Session*>& CombinedWisher::sessionsOf(const Professor& teacher) const
+const std::vector<Session*>& CombinedWisher::sessionsOf(
+    const KTObject& resource, const std::function<std::vector<Session*>()>& find) const
 {
-    for (const auto& [known, sessions] : m_teacherSessions) {
-        if (known == &teacher)
+    for (const auto& [known, sessions] : m_resourceSessions) {
+        if (known == &resource)
             return sessions;
     }
-    return m_teacherSessions.emplace_back(&teacher, teacher.getSessions()).second;
+    return m_resourceSessions.emplace_back(&resource, find()).second;
 }
 
 bool CombinedWisher::isBusy(const std::vector<Session*>& users) const

@@ -2,10 +2,11 @@
 // rooms, student groups and lecture, 4 where one of those resources is taken by another placed
 // session, and the marks of the constraint profiles of its teachers and its group lecture. Made
 // for one question (or one sweep over a grid) and dropped: the profile matrices are computed on
-// the first wish asked and kept, and so are the sessions of each teacher (finding them walks the
-// school's lectures). Holds non-owning pointers; the School owns everything.
+// the first wish asked and kept, and so are the sessions of each teacher and group (finding them
+// walks lectures and resolves session ids). Holds non-owning pointers; the School owns everything.
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -44,8 +45,10 @@ private:
     int resourcesWish(const SessionResources& resources, const KTInterval& interval) const;
     int lectureWish(KTObject* lecture, const KTInterval& interval) const;
     bool isBusy(const std::vector<Session*>& users) const;
-    // The teacher's sessions, found on the first question about that teacher and kept.
-    const std::vector<Session*>& sessionsOf(const Professor& teacher) const;
+    // The sessions a teacher or group could be busy with, found on the first question about
+    // that resource (by `find`) and kept.
+    const std::vector<Session*>& sessionsOf(
+        const KTObject& resource, const std::function<std::vector<Session*>()>& find) const;
     void computeProfileMatrices(const SessionResources& resources, KTObject* lecture) const;
     void addTeacherMatrix(const Professor* teacher) const;
     void addLectureMatrix(const GroupLecture& lecture) const;
@@ -57,7 +60,7 @@ private:
     School* m_school;
     mutable CachedMatrices m_profileMatrices;
     mutable bool m_profilesComputed = false;
-    mutable std::vector<std::pair<const Professor*, std::vector<Session*>>> m_teacherSessions;
+    mutable std::vector<std::pair<const KTObject*, std::vector<Session*>>> m_resourceSessions;
 };
 
 }  // namespace kt
