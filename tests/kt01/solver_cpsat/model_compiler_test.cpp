@@ -505,20 +505,22 @@ protected:
     GroupLecture* later = nullptr;
 };
 
+// Each pair relation with the days (of the first lecture's session, of the second's) it forbids.
+struct RelationCase {
+    RelationKind kind;
+    bool (*forbids)(int a, int b);
+};
+const RelationCase kPairRelations[] = {
+    {RelationKind::neverSameDay, [](int a, int b) { return a == b; }},
+    {RelationKind::neverBefore, [](int a, int b) { return a < b; }},
+    {RelationKind::neverAfter, [](int a, int b) { return a > b; }},
+    {RelationKind::alwaysBefore, [](int a, int b) { return a >= b; }},
+    {RelationKind::alwaysAfter, [](int a, int b) { return a <= b; }},
+};
+
 TEST_F(CompilerRelationTest, EachKindForbidsItsPairs)
 {
-    struct Case {
-        RelationKind kind;
-        bool (*forbids)(int a, int b);
-    };
-    const Case cases[] = {
-        {RelationKind::neverSameDay, [](int a, int b) { return a == b; }},
-        {RelationKind::neverBefore, [](int a, int b) { return a < b; }},
-        {RelationKind::neverAfter, [](int a, int b) { return a > b; }},
-        {RelationKind::alwaysBefore, [](int a, int b) { return a >= b; }},
-        {RelationKind::alwaysAfter, [](int a, int b) { return a <= b; }},
-    };
-    for (const Case& c : cases) {
+    for (const RelationCase& c : kPairRelations) {
         school = std::make_unique<School>(QStringLiteral("Relations"));
         SetUp();
         relate(c.kind);
@@ -538,17 +540,8 @@ TEST_F(CompilerRelationTest, EachKindForbidsItsPairs)
 // placements that would break it are never taken.
 TEST_F(CompilerRelationTest, EachKindHoldsAgainstAFixedSessionOfEitherLecture)
 {
-    struct Case {
-        RelationKind kind;
-        bool (*forbids)(int a, int b);
-    };
-    const Case cases[] = {
-        {RelationKind::neverSameDay, [](int a, int b) { return a == b; }},
-        {RelationKind::neverBefore, [](int a, int b) { return a < b; }},
-        {RelationKind::alwaysAfter, [](int a, int b) { return a <= b; }},
-    };
     constexpr int kFixedDay = 2;
-    for (const Case& c : cases) {
+    for (const RelationCase& c : kPairRelations) {
         for (const bool fixFirst : {false, true}) {
             school = std::make_unique<School>(QStringLiteral("Relations"));
             SetUp();
