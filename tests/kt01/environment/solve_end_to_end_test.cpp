@@ -9,15 +9,14 @@
 #include "kt01/environment/demo_school_builder.h"
 #include "kt01/environment/school_system_data.h"
 #include "kt01/objects/school_fixture.h"
-#include "kt01/solver_cpsat/cp_sat_engine.h"
-#include "kt01/solver_cpsat/ffi_cp_sat_executor.h"
+#include "kt01/solver_cpsat/engine_choice.h"
 #include "kt01/solver_cpsat/generated_school.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 
 namespace kt {
 namespace {
 
-enum class Engine { heuristic, cpSat };
+using test::Engine;
 
 class SolveEndToEndTest : public test::SchoolTest {
 protected:
@@ -37,25 +36,11 @@ protected:
     {
         model = school.get();
         document = std::make_unique<DataEnvironment>(QStringLiteral("/docs/e2e.ktt"), std::move(school));
-        if (engine == Engine::cpSat) {
-            document->solverServices().engine = [] {
-                return std::make_unique<CpSatEngine>(std::make_shared<FfiCpSatExecutor>(QStringLiteral(KT_KTSOLVER)));
-            };
-        } else {
-            document->solverServices().engine = [] { return std::unique_ptr<SolverEngine>(); };
-        }
+        test::useEngine(*document, engine);
         return *document;
     }
 
-    QStringList errors() const
-    {
-        QStringList found;
-        for (const TimetableProblem& problem : document->problems()) {
-            if (problem.severity() == ProblemSeverity::error)
-                found.append(problem.title() + QStringLiteral(": ") + problem.description());
-        }
-        return found;
-    }
+    QStringList errors() const { return test::errorTexts(*document); }
 
     int sessionsWithStatus(SessionStatus status) const
     {
@@ -149,10 +134,8 @@ TEST_F(SolveEndToEndTest, ShippedYearsOfManySubjectsAreSolvedByTheHeuristic)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SolveEndToEndEngineTest, ::testing::Values(Engine::heuristic, Engine::cpSat),
-    [](const ::testing::TestParamInfo<Engine>& info) {
-        return info.param == Engine::heuristic ? std::string("Heuristic") : std::string("CpSat");
-    });
+INSTANTIATE_TEST_SUITE_P(
+    Engines, SolveEndToEndEngineTest, ::testing::Values(Engine::heuristic, Engine::cpSat), test::engineTestName);
 
 }  // namespace
 }  // namespace kt

@@ -15,8 +15,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/multi_session.h"
 #include "kt01/objects/student_group.h"
-#include "kt01/solver_cpsat/cp_sat_engine.h"
-#include "kt01/solver_cpsat/ffi_cp_sat_executor.h"
+#include "kt01/solver_cpsat/engine_choice.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/console_capture.h"
 
@@ -55,7 +54,7 @@ const char* const kSchool = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Time_Constraints_List>
 </fet>)";
 
-enum class Engine { heuristic, cpSat };
+using test::Engine;
 
 class FetSolveTest : public ::testing::TestWithParam<Engine> {
 protected:
@@ -68,24 +67,10 @@ protected:
         std::unique_ptr<School> school = School::fromJson(imported.school);
         model = school.get();
         document = std::make_unique<DataEnvironment>(QStringLiteral("/docs/fet.ktt"), std::move(school));
-        if (GetParam() == Engine::cpSat) {
-            document->solverServices().engine = [] {
-                return std::make_unique<CpSatEngine>(std::make_shared<FfiCpSatExecutor>(QStringLiteral(KT_KTSOLVER)));
-            };
-        } else {
-            document->solverServices().engine = [] { return std::unique_ptr<SolverEngine>(); };
-        }
+        test::useEngine(*document, GetParam());
     }
 
-    QStringList errors() const
-    {
-        QStringList found;
-        for (const TimetableProblem& problem : document->problems()) {
-            if (problem.severity() == ProblemSeverity::error)
-                found.append(problem.title() + QStringLiteral(": ") + problem.description());
-        }
-        return found;
-    }
+    QStringList errors() const { return test::errorTexts(*document); }
 
     // The sessions of the lectures, a block once.
     std::vector<const Session*> sessions() const
@@ -145,10 +130,8 @@ TEST_P(FetSolveTest, BlocksArePlacedOnceAndSubgroupsSideBySide)
     EXPECT_TRUE(annHours.contains({0, 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, FetSolveTest, ::testing::Values(Engine::heuristic, Engine::cpSat),
-    [](const ::testing::TestParamInfo<Engine>& info) {
-        return info.param == Engine::heuristic ? std::string("Heuristic") : std::string("CpSat");
-    });
+INSTANTIATE_TEST_SUITE_P(
+    Engines, FetSolveTest, ::testing::Values(Engine::heuristic, Engine::cpSat), test::engineTestName);
 
 }  // namespace
 }  // namespace kt
