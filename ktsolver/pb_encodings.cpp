@@ -14,7 +14,10 @@ constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 // Sums are kept below this, so that no intermediate value of an encoding overflows.
 constexpr __int128 kMaxSafeTotal = static_cast<__int128>(1) << 61;
-constexpr std::size_t kPairwiseAtMostOneLimit = 5;
+// Binary clauses up to here: CaDiCaL propagates them fastest, and the sets of a timetable (one
+// per teacher, group or room and time) hold 15 to 30 literals; a sequential counter over them
+// made the first solution ten times slower, its auxiliary variables misleading the decisions.
+constexpr std::size_t kPairwiseAtMostOneLimit = 32;
 // A sum with more distinct weights than this goes straight to the adder network.
 constexpr std::size_t kMostDistinctWeightsForDiagram = 48;
 // A totalizer over n inputs counting up to k takes about n * k clauses: a million Booleans with
