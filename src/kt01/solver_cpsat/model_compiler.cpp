@@ -373,6 +373,13 @@ void ModelCompiler::addBoolOr(const std::vector<int>& literals)
         clause->add_literals(literal);
 }
 
+void ModelCompiler::addAtMostOne(const std::vector<int>& literals)
+{
+    cpsat::BoolArgumentProto* atMostOne = m_proto.add_constraints()->mutable_at_most_one();
+    for (const int literal : literals)
+        atMostOne->add_literals(literal);
+}
+
 void ModelCompiler::_addLinear(const std::vector<int>& vars, std::int64_t lo, std::int64_t hi,
     std::optional<int> onlyIf, const std::vector<std::int64_t>& coeffs)
 {

@@ -91,6 +91,7 @@ private:
     int newIntVar(const QString& name, std::int64_t lo, std::int64_t hi);
     void addBoolOr(const std::vector<int>& literals);
     void addNotBoth(int x, int y) { addBoolOr({_not(x), _not(y)}); }
+    void addAtMostOne(const std::vector<int>& literals);
     // lo <= sum(literals) <= hi, coefficients 1 unless given; nothing for an empty list.
     void _addLinear(const std::vector<int>& vars, std::int64_t lo, std::int64_t hi,
         std::optional<int> onlyIf = std::nullopt, const std::vector<std::int64_t>& coeffs = {});
@@ -101,8 +102,10 @@ private:
     // ---- Resource conflicts, day spread, diversification, relations ----
     void _addResourceConflicts(const Sessions& sessions);
     void _forbidOverlaps(const CompiledSession& a, const CompiledSession& b);
+    // The largest sets of the sessions' candidates that overlap pairwise (sorted literals), each
+    // holding candidates of at least two sessions.
+    static std::vector<std::vector<int>> overlapCliques(const SessionRefs& sessions);
     void _addSameGlDaySpread(const Sessions& sessions);
-    void _forbidSameDay(const CompiledSession& a, const CompiledSession& b);
     void _addDiverMatrix(const Sessions& sessions, const School& school);
     // Relations between open sessions, and between an open session and a fixed or locked one
     // of the other lecture (its span as given by the occupancy).

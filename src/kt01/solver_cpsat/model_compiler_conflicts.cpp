@@ -1,7 +1,12 @@
-// The hard rules between sessions: resource conflicts, the day spread of one group lecture, the
-// diversification matrix and the relations between lectures, mostly as not-both clauses.
+// The hard rules between sessions: resource conflicts and the day spread of one group lecture as
+// at-most-one constraints (one per resource and time, one per lecture and day: far fewer
+// literals than a clause per forbidden pair), the diversification matrix and the relations
+// between lectures as not-both clauses.
 #include <algorithm>
+#include <array>
 #include <map>
+#include <set>
+#include <tuple>
 
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
@@ -100,27 +105,87 @@ void ModelCompiler::_forbidOverlaps(const CompiledSession& a, const CompiledSess
     }
 }
 
-void ModelCompiler::_forbidSameDay(const CompiledSession& a, const CompiledSession& b)
+void ModelCompiler::_addResourceConflicts(const Sessions& sessions)
 {
-    for (std::size_t i = 0; i < a.candidates.size(); ++i) {
-        for (std::size_t j = 0; j < b.candidates.size(); ++j) {
-            if (a.candidates[i].day == b.candidates[j].day)
-                addNotBoth(a.vars[i], b.vars[j]);
+    // The sessions of every group, professor and room, in session order; resources in order of
+    // kind and id, so that the model is the same for the same school.
+    std::array<std::map<qint64, SessionRefs>, 3> users;
+    for (const CompiledSession& session : sessions) {
+        for (const qint64 id : session.groupIds)
+            users[0][id].push_back(&session);
+        for (const qint64 id : session.professorIds)
+            users[1][id].push_back(&session);
+        for (const qint64 id : session.roomIds)
+            users[2][id].push_back(&session);
+    }
+    // A teacher of one group often has the group's cliques again: one constraint is enough.
+    std::set<std::vector<int>> stated;
+    for (const auto& byId : users) {
+        for (const auto& [id, own] : byId) {
+            if (own.size() < 2)
+                continue;
+            for (std::vector<int>& clique : overlapCliques(own)) {
+                if (stated.insert(clique).second)
+                    addAtMostOne(clique);
+            }
         }
     }
 }
 
-void ModelCompiler::_addResourceConflicts(const Sessions& sessions)
+std::vector<std::vector<int>> ModelCompiler::overlapCliques(const SessionRefs& sessions)
 {
-    for (std::size_t i = 0; i < sessions.size(); ++i) {
-        for (std::size_t j = i + 1; j < sessions.size(); ++j) {
-            const CompiledSession& a = sessions[i];
-            const CompiledSession& b = sessions[j];
-            if (sharesAny(a.groupIds, b.groupIds) || sharesAny(a.professorIds, b.professorIds)
-                || sharesAny(a.roomIds, b.roomIds))
-                _forbidOverlaps(a, b);
+    struct Entry {
+        int day;
+        int start;
+        int end;
+        int literal;
+        const CompiledSession* session;
+    };
+    std::vector<Entry> entries;
+    for (const CompiledSession* session : sessions) {
+        for (std::size_t j = 0; j < session->candidates.size(); ++j) {
+            const CandidateSlot& c = session->candidates[j];
+            if (c.startMinute < c.endMinute)
+                entries.push_back({c.day, c.startMinute, c.endMinute, session->vars[j], session});
         }
     }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.day, a.start, a.literal) < std::tie(b.day, b.start, b.literal);
+    });
+
+    // Spans that overlap pairwise all hold the latest start among them, so the spans holding
+    // each start minute are the largest sets of mutually overlapping spans (those of a start
+    // whose spans all still run at the next start are a part of the next set, and left out).
+    std::vector<std::vector<int>> cliques;
+    std::vector<const Entry*> running;
+    for (std::size_t first = 0; first < entries.size();) {
+        const int day = entries[first].day;
+        const int start = entries[first].start;
+        std::size_t next = first;
+        while (next < entries.size() && entries[next].day == day && entries[next].start == start)
+            ++next;
+        if (!running.empty() && running.front()->day != day)
+            running.clear();
+        std::erase_if(running, [start](const Entry* e) { return e->end <= start; });
+        for (std::size_t k = first; k < next; ++k)
+            running.push_back(&entries[k]);
+        const bool nextSameDay = next < entries.size() && entries[next].day == day;
+        const int nextStart = nextSameDay ? entries[next].start : 0;
+        const bool allRunOn = nextSameDay
+            && std::all_of(running.begin(), running.end(), [nextStart](const Entry* e) { return e->end > nextStart; });
+        const bool severalSessions = std::any_of(running.begin(), running.end(),
+            [&running](const Entry* e) { return e->session != running.front()->session; });
+        if (!allRunOn && severalSessions) {
+            std::vector<int> clique;
+            clique.reserve(running.size());
+            for (const Entry* e : running)
+                clique.push_back(e->literal);
+            std::sort(clique.begin(), clique.end());
+            cliques.push_back(std::move(clique));
+        }
+        first = next;
+    }
+    return cliques;
 }
 
 void ModelCompiler::_addSameGlDaySpread(const Sessions& sessions)
@@ -134,9 +199,21 @@ void ModelCompiler::_addSameGlDaySpread(const Sessions& sessions)
         return session->lecture ? QString::number(session->lecture->id) : QString();
     });
     for (const SessionRefs& group : groups) {
-        for (std::size_t i = 0; i < group.size(); ++i) {
-            for (std::size_t j = i + 1; j < group.size(); ++j)
-                _forbidSameDay(*group[i], *group[j]);
+        if (group.size() < 2)
+            continue;
+        // A session takes one candidate, so at most one candidate of the lecture's sessions on
+        // a day is the same as no two of its sessions on that day.
+        std::map<int, std::vector<int>> byDay;
+        std::map<int, std::set<const CompiledSession*>> holders;
+        for (const CompiledSession* session : group) {
+            for (std::size_t j = 0; j < session->candidates.size(); ++j) {
+                byDay[session->candidates[j].day].push_back(session->vars[j]);
+                holders[session->candidates[j].day].insert(session);
+            }
+        }
+        for (const auto& [day, literals] : byDay) {
+            if (holders[day].size() >= 2)
+                addAtMostOne(literals);
         }
     }
 }

@@ -38,8 +38,28 @@ std::vector<Clause> boolOrs(const cpsat::CpModelProto& proto)
     return clauses;
 }
 
-// The candidate pairs (i, j) of a and b with a not-both clause (in either order: the compiler
-// writes the session compiled first first).
+std::vector<Clause> atMostOnes(const cpsat::CpModelProto& proto)
+{
+    std::vector<Clause> sets;
+    for (const cpsat::ConstraintProto& constraint : proto.constraints()) {
+        if (constraint.has_at_most_one())
+            sets.emplace_back(constraint.at_most_one().literals().begin(), constraint.at_most_one().literals().end());
+    }
+    return sets;
+}
+
+// The constraints that forbid pairs of placements: not-both clauses and at-most-one sets.
+std::size_t pairRuleCount(const cpsat::CpModelProto& proto)
+{
+    std::size_t count = atMostOnes(proto).size();
+    for (const Clause& clause : boolOrs(proto))
+        count += clause.size() == 2 && clause[0] < 0 && clause[1] < 0 ? 1 : 0;
+    return count;
+}
+
+// The candidate pairs (i, j) of a and b that the model forbids together: a not-both clause (in
+// either order: the compiler writes the session compiled first first) or an at-most-one set
+// holding both.
 std::set<std::pair<int, int>> forbiddenPairs(
     const CompiledModel& model, const CompiledSession& a, const CompiledSession& b)
 {
@@ -52,6 +72,15 @@ std::set<std::pair<int, int>> forbiddenPairs(
                 const Clause notBoth{ModelCompiler::_not(a.vars[i]), ModelCompiler::_not(b.vars[j])};
                 const Clause reversed{notBoth[1], notBoth[0]};
                 if (clause == notBoth || clause == reversed)
+                    pairs.emplace(static_cast<int>(i), static_cast<int>(j));
+            }
+        }
+    }
+    for (const Clause& set : atMostOnes(model.proto)) {
+        const auto holds = [&set](int literal) { return std::find(set.begin(), set.end(), literal) != set.end(); };
+        for (std::size_t i = 0; i < a.vars.size(); ++i) {
+            for (std::size_t j = 0; j < b.vars.size(); ++j) {
+                if (holds(a.vars[i]) && holds(b.vars[j]))
                     pairs.emplace(static_cast<int>(i), static_cast<int>(j));
             }
         }
@@ -358,7 +387,7 @@ TEST_F(ModelCompilerTest, SessionWithoutLegalSlotStopsANormalRunOnly)
 
 // ---- Conflicts, day spread, diversification, relations ----
 
-TEST_F(ModelCompilerTest, TeacherConflictOfTwoCandidatesEachGivesTwoClauses)
+TEST_F(ModelCompilerTest, TeacherConflictOfTwoCandidatesEachGivesTwoConstraints)
 {
     Professor* teacher = addProfessor(QStringLiteral("Ada"));
     StudentGroup* other = newGroup(QStringLiteral("1B"));
@@ -378,17 +407,71 @@ TEST_F(ModelCompilerTest, TeacherConflictOfTwoCandidatesEachGivesTwoClauses)
     const CompiledSession& a = compiledOf(model, maths->sessions().front());
     const CompiledSession& b = compiledOf(model, art->sessions().front());
     ASSERT_EQ(a.candidates.size(), 2u);
-    EXPECT_EQ(boolOrs(model.proto).size(), 2u);
+    EXPECT_EQ(pairRuleCount(model.proto), 2u);
     EXPECT_EQ(forbiddenPairs(model, a, b), (std::set<std::pair<int, int>>{{0, 0}, {1, 1}}));
 }
 
-TEST_F(ModelCompilerTest, SessionsSharingNothingGetNoClause)
+TEST_F(ModelCompilerTest, SessionsSharingNothingGetNoConstraint)
 {
     shrinkWeek(2);
     StudentGroup* other = newGroup(QStringLiteral("1B"));
     lectureIn(*group, QStringLiteral("Maths"), 1, addProfessor(QStringLiteral("Ada")));
     lectureIn(*other, QStringLiteral("Art"), 1, addProfessor(QStringLiteral("Bob")));
-    EXPECT_TRUE(boolOrs(ModelCompiler().compile(*school).proto).empty());
+    EXPECT_EQ(pairRuleCount(ModelCompiler().compile(*school).proto), 0u);
+}
+
+// Three single periods and a double of one teacher, in four groups: at each time the candidates
+// that run then form one set, of which at most one is taken.
+TEST_F(ModelCompilerTest, OverlappingCandidatesOfOneTeacherAdmitOneAtATime)
+{
+    shrinkWeek(2);
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    std::vector<Session*> singles;
+    for (const QString& name : {QStringLiteral("1B"), QStringLiteral("1C"), QStringLiteral("1D")})
+        singles.push_back(lectureIn(*newGroup(name), name + QStringLiteral(" Maths"), 1, teacher)->sessions().front());
+    Session* lab = lectureIn(*group, QStringLiteral("Lab"), 1, teacher)->sessions().front();
+    lab->setLength(2);
+    const CompiledModel model = ModelCompiler().compile(*school);
+    const CompiledSession& double_ = compiledOf(model, lab);
+    ASSERT_EQ(double_.candidates.size(), 5u);  // slots 0-1 of each day
+    ASSERT_EQ(compiledOf(model, singles[0]).candidates.size(), 10u);
+
+    // Two sets a day (slot 0 and slot 1), each of the double and the three singles' candidates.
+    const std::vector<Clause> sets = atMostOnes(model.proto);
+    ASSERT_EQ(sets.size(), 10u);
+    for (const Clause& set : sets)
+        EXPECT_EQ(set.size(), 4u);
+    EXPECT_TRUE(boolOrs(model.proto).empty());
+    // Singles clash only in the same slot; the double with both slots of its day.
+    const auto sameSlot =
+        std::set<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}};
+    EXPECT_EQ(forbiddenPairs(model, compiledOf(model, singles[0]), compiledOf(model, singles[2])), sameSlot);
+    std::set<std::pair<int, int>> wholeDay;
+    for (int day = 0; day < 5; ++day) {
+        wholeDay.emplace(day, 2 * day);
+        wholeDay.emplace(day, 2 * day + 1);
+    }
+    EXPECT_EQ(forbiddenPairs(model, double_, compiledOf(model, singles[1])), wholeDay);
+
+    // Solved: two singles in one slot cannot be; in the two slots of a day they can.
+    const CompiledSession& a = compiledOf(model, singles[0]);
+    const CompiledSession& b = compiledOf(model, singles[1]);
+    EXPECT_EQ(statusWith(model, {a.vars[0], b.vars[0]}), QStringLiteral("INFEASIBLE"));
+    EXPECT_EQ(statusWith(model, {a.vars[0], b.vars[1]}), QStringLiteral("OPTIMAL"));
+    EXPECT_EQ(statusWith(model, {a.vars[0], double_.vars[0]}), QStringLiteral("INFEASIBLE"));
+}
+
+// A teacher who teaches one group only has the group's sets again: each is stated once.
+TEST_F(ModelCompilerTest, ATeachersSetsEqualToItsGroupsAreStatedOnce)
+{
+    shrinkWeek(1);
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    Session* maths = lectureIn(*group, QStringLiteral("Maths"), 1, teacher)->sessions().front();
+    Session* art = lectureIn(*group, QStringLiteral("Art"), 1, teacher)->sessions().front();
+    const CompiledModel model = ModelCompiler().compile(*school);
+    EXPECT_EQ(atMostOnes(model.proto).size(), 5u);
+    EXPECT_EQ(forbiddenPairs(model, compiledOf(model, maths), compiledOf(model, art)),
+        (std::set<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}));
 }
 
 TEST_F(ModelCompilerTest, SessionsOfOneLectureSpreadOverDaysUnlessDiversificationMain)
@@ -397,12 +480,14 @@ TEST_F(ModelCompilerTest, SessionsOfOneLectureSpreadOverDaysUnlessDiversificatio
     GroupLecture* maths = lectureIn(*group, QStringLiteral("Maths"), 3);
     const CompiledModel model = ModelCompiler().compile(*school);
     const auto& s = maths->sessions();
-    // Same group: the resource rule and the day rule both forbid the same-day pairs, one clause each.
+    // Same group: the resource rule and the day rule both forbid the same-day pairs.
     for (const auto& [i, j] : {std::pair{0, 1}, {0, 2}, {1, 2}}) {
         const auto pairs = forbiddenPairs(model, compiledOf(model, s[i]), compiledOf(model, s[j]));
         EXPECT_EQ(pairs, (std::set<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}));
     }
-    EXPECT_EQ(boolOrs(model.proto).size(), 30u);  // 3 pairs x 5 days x (conflict + spread)
+    // 5 days x (the group's slot + the lecture's day), each one set of the three candidates
+    EXPECT_EQ(pairRuleCount(model.proto), 10u);
+    EXPECT_TRUE(boolOrs(model.proto).empty());
 }
 
 class CompilerDiversificationTest : public ModelCompilerTest {
@@ -593,7 +678,7 @@ TEST_F(CompilerRelationTest, AlwaysSameDayWithAFixedSessionNeedsItsDay)
 TEST_F(CompilerRelationTest, DisabledRelationAddsNothing)
 {
     relate(RelationKind::neverSameDay, false);
-    EXPECT_TRUE(boolOrs(ModelCompiler().compile(*school).proto).empty());
+    EXPECT_EQ(pairRuleCount(ModelCompiler().compile(*school).proto), 0u);
 }
 
 TEST_F(CompilerRelationTest, AlwaysSameDayNeedsOneCommonDay)
