@@ -2,18 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <memory>
-#include <optional>
-#include <thread>
-
-#include <QMetaObject>
-#include <QObject>
-
-#include <qcoro/qcorosignal.h>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/solver_cpsat/native_shim_library.h"
+#include "kt01/solver_cpsat/worker_task.h"
 
 namespace kt {
 
@@ -41,37 +33,6 @@ public:
 private:
     void* m_data;
 };
-
-// What the worker hands back: the response bytes or the error that ended the solve.
-struct WorkerOutcome {
-    QByteArray bytes;
-    std::exception_ptr error;
-};
-
-// Lives in the thread that started the worker; the worker's queued call delivers the outcome
-// to it there. Shared by the worker and the awaiting coroutine, so neither outlives it.
-class WorkerRelay : public QObject {
-    Q_OBJECT
-public:
-    void deliver(WorkerOutcome outcome)
-    {
-        m_outcome = std::move(outcome);
-        Q_EMIT delivered();
-    }
-    const std::optional<WorkerOutcome>& outcome() const { return m_outcome; }
-
-Q_SIGNALS:
-    void delivered();
-
-private:
-    std::optional<WorkerOutcome> m_outcome;
-};
-
-std::shared_ptr<WorkerRelay> makeRelay()
-{
-    // Released from either thread; deleteLater destroys it on its own thread.
-    return std::shared_ptr<WorkerRelay>(new WorkerRelay, [](WorkerRelay* relay) { relay->deleteLater(); });
-}
 
 QByteArray copyResponse(std::uint8_t* response, std::int64_t length, NativeShimLibrary::FreeFunction release)
 {
@@ -108,28 +69,11 @@ QByteArray runNativeSolve(
 QCoro::Task<QByteArray> runNativeSolveInWorker(
     QString libraryPath, QByteArray model, std::int64_t jobId, double timeLimitSeconds)
 {
-    const std::shared_ptr<WorkerRelay> relay = makeRelay();
     // The worker gets its own copy of the bytes, not a share of the caller's buffer.
     const QByteArray ownModel(model.constData(), model.size());
-    std::thread([relay, libraryPath, model = ownModel, jobId, timeLimitSeconds]() mutable {
-        WorkerOutcome outcome;
-        try {
-            outcome.bytes = runNativeSolve(libraryPath, model, jobId, timeLimitSeconds);
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            relay.get(), [relay, outcome = std::move(outcome)]() mutable { relay->deliver(std::move(outcome)); },
-            Qt::QueuedConnection);
-    }).detach();
-
-    co_await qCoro(relay.get(), &WorkerRelay::delivered);
-    const WorkerOutcome& outcome = *relay->outcome();
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return outcome.bytes;
+    return runInWorker<QByteArray>([libraryPath, model = ownModel, jobId, timeLimitSeconds] {
+        return runNativeSolve(libraryPath, model, jobId, timeLimitSeconds);
+    });
 }
 
 }  // namespace kt
-
-#include "native_solve_worker.moc"
