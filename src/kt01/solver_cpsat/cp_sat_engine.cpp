@@ -4,7 +4,10 @@
 
 #include "kt01/objects/room.h"
 #include "kt01/solver_cpsat/model_compiler.h"
+#include "kt01/solver_cpsat/worker_task.h"
+#include "kt01/solver_v2/decomposition.h"
 #include "kt01/utils/console.h"
+#include "kt01/utils/event_loop_yield.h"
 
 namespace kt {
 
@@ -12,18 +15,22 @@ QCoro::Task<std::optional<CpSatOutcome>> CpSatEngine::solve(
     const School& school, PhaseCallback onPhase, CancelCheck shouldCancel)
 {
     onPhase(QStringLiteral("compile"));
-    CompiledModel model = ModelCompiler(false).compile(school);
-    if (model.sessions.empty())
+    std::optional<CompiledModel> model = co_await compile(school, false, shouldCancel);
+    if (!model || model->sessions.empty())
         co_return std::nullopt;
 
     onPhase(QStringLiteral("solve"));
     QElapsedTimer stopwatch;
     stopwatch.start();
-    CpSatSolveResult result = co_await run(model, shouldCancel);
+    ModelSize size = sizeOf(*model);
+    CpSatSolveResult result = co_await run(*model, shouldCancel);
     if (result.status == QLatin1String("INFEASIBLE")) {
         onPhase(QStringLiteral("get-best"));
-        model = ModelCompiler(true).compile(school);
-        result = co_await run(model, shouldCancel);
+        model = co_await compile(school, true, shouldCancel);
+        if (!model)
+            co_return std::nullopt;
+        size = sizeOf(*model);
+        result = co_await run(*model, shouldCancel);
     }
     if (!result.isSolved()) {
         Console::print(
@@ -31,15 +38,15 @@ QCoro::Task<std::optional<CpSatOutcome>> CpSatEngine::solve(
                 .arg(result.status)
                 .arg(stopwatch.elapsed())
                 .arg(m_executor->name())
-                .arg(model.proto.variables_size())
-                .arg(model.proto.constraints_size()));
+                .arg(size.variables)
+                .arg(size.constraints));
         co_return std::nullopt;
     }
 
     CpSatOutcome outcome;
-    outcome.schedule = scheduleOf(model, result.values);
+    outcome.schedule = scheduleOf(*model, result.values);
     outcome.placedCount = outcome.schedule.assignedCount();
-    outcome.totalCount = static_cast<int>(model.sessions.size());
+    outcome.totalCount = static_cast<int>(model->sessions.size());
     outcome.status = result.status;
     co_return outcome;
 }
@@ -60,10 +67,42 @@ solver::Schedule CpSatEngine::scheduleOf(const CompiledModel& model, const std::
     return schedule;
 }
 
-QCoro::Task<CpSatSolveResult> CpSatEngine::run(const CompiledModel& model, CancelCheck shouldCancel)
+QCoro::Task<std::optional<CompiledModel>> CpSatEngine::compile(
+    const School& school, bool allowUnplaced, CancelCheck shouldCancel)
 {
-    QByteArray bytes(static_cast<qsizetype>(model.proto.ByteSizeLong()), Qt::Uninitialized);
-    model.proto.SerializeToArray(bytes.data(), static_cast<int>(bytes.size()));
+    CompiledModel model;
+    ModelCompiler compiler(allowUnplaced);
+    solver::WorkPacer pacer(ModelCompiler::kUnitsPerTurn);
+    QCoro::Generator<long long> steps = compiler.compileSteps(school, model);
+    for (auto step = steps.begin(); step != steps.end(); ++step) {
+        if (!pacer.done(*step))
+            continue;
+        co_await yieldToEventLoop();
+        // The user may have stopped the run or closed the document meanwhile: then the school
+        // is not read again.
+        if (shouldCancel())
+            co_return std::nullopt;
+    }
+    co_return std::move(model);
+}
+
+CpSatEngine::ModelSize CpSatEngine::sizeOf(const CompiledModel& model)
+{
+    return {model.proto.variables_size(), model.proto.constraints_size()};
+}
+
+QCoro::Task<CpSatSolveResult> CpSatEngine::run(CompiledModel& model, CancelCheck shouldCancel)
+{
+    // The worker serialises the model and frees it: both take long on a large model. The model
+    // is moved (not copied) into the worker's hands, so the caller keeps only the sessions.
+    // The worker's function is the proto's only owner, so the proto is freed there.
+    auto proto = std::make_shared<cpsat::CpModelProto>(std::move(model.proto));
+    model.proto = cpsat::CpModelProto();
+    QByteArray bytes = co_await runInWorker<QByteArray>([proto = std::move(proto)] {
+        QByteArray serialised(static_cast<qsizetype>(proto->ByteSizeLong()), Qt::Uninitialized);
+        proto->SerializeToArray(serialised.data(), static_cast<int>(serialised.size()));
+        return serialised;
+    });
     co_return co_await m_executor->solve(std::move(bytes), std::move(shouldCancel), kCpSatTimeLimitSeconds);
 }
 

@@ -1,10 +1,13 @@
 // The constraint-solver engine of a solve run: compiles the school into a CP-SAT model, runs it
 // on the registered executor (once more with optional sessions when it is infeasible) and turns
 // the answer into a schedule. Rooms are not chosen: a placed session keeps the room it has.
-// SolverEngineSelector hands out a new engine per run; the engine shares the executor.
+// SolverEngineSelector hands out a new engine per run; the engine shares the executor. The
+// compile reads the school on the UI thread in steps, letting the event loop run between them;
+// serialising and freeing the model happen on a worker.
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "kt01/solver_cpsat/cp_sat_executor.h"
 #include "kt01/solver_cpsat/solver_engine.h"
@@ -30,7 +33,18 @@ public:
     static solver::Schedule scheduleOf(const CompiledModel& model, const std::vector<std::int64_t>& values);
 
 private:
-    QCoro::Task<CpSatSolveResult> run(const CompiledModel& model, CancelCheck shouldCancel);
+    struct ModelSize {
+        int variables = 0;
+        int constraints = 0;
+    };
+    static ModelSize sizeOf(const CompiledModel& model);
+
+    // Compiles in steps, giving the event loop a turn every ModelCompiler::kUnitsPerTurn units
+    // of work; none when shouldCancel answers true at a turn (the school is then not read again).
+    static QCoro::Task<std::optional<CompiledModel>> compile(
+        const School& school, bool allowUnplaced, CancelCheck shouldCancel);
+    // Serialises the model on a worker and runs it; the model keeps its sessions, not its proto.
+    QCoro::Task<CpSatSolveResult> run(CompiledModel& model, CancelCheck shouldCancel);
 
     std::shared_ptr<CpSatExecutor> m_executor;
 };

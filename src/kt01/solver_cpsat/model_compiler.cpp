@@ -79,35 +79,59 @@ QHash<QString, CandidateSlot> CompiledModel::decode(const std::vector<std::int64
 
 CompiledModel ModelCompiler::compile(const School& school)
 {
+    CompiledModel model;
+    for (const long long units : compileSteps(school, model))
+        static_cast<void>(units);
+    return model;
+}
+
+QCoro::Generator<long long> ModelCompiler::compileSteps(const School& school, CompiledModel& out)
+{
     m_proto = cpsat::CpModelProto();
     m_proto.set_name("kestrune-timetable");
     m_objectiveTerms.clear();
     m_sessions.clear();
     m_notPlaced.clear();
+    m_work = 0;
 
     const std::vector<CollectedSession> collected = _collectSessions(school);
     const Occupancy occupancy = _collectOccupancy(school);
-    for (const CollectedSession& session : collected)
+    co_yield static_cast<long long>(collected.size());
+    m_sessions.reserve(collected.size());
+    for (const CollectedSession& session : collected) {
         compileSession(session, school, occupancy);
+        co_yield takeWork();
+    }
 
-    _addResourceConflicts(m_sessions);
-    _addSameGlDaySpread(m_sessions);
-    _addDiverMatrix(m_sessions, school);
-    _addRelations(m_sessions, school, occupancy);
-    _addWishTermsAndHints(m_sessions, school);
-    _addProfileConstraints(m_sessions, school);
+    // Each family in turn, in this order; a family yields after each of its items.
+    const auto families = {
+        std::function<Steps()>([&] { return _addResourceConflicts(m_sessions); }),
+        std::function<Steps()>([&] { return _addSameGlDaySpread(m_sessions); }),
+        std::function<Steps()>([&] { return _addDiverMatrix(m_sessions, school); }),
+        std::function<Steps()>([&] { return _addRelations(m_sessions, school, occupancy); }),
+        std::function<Steps()>([&] { return _addWishTermsAndHints(m_sessions, school); }),
+        std::function<Steps()>([&] { return _addProfessorProfiles(m_sessions, school); }),
+        std::function<Steps()>([&] { return _addLectureProfiles(m_sessions); }),
+        std::function<Steps()>([&] { return _addProfessorAdjacency(m_sessions, school); }),
+    };
+    for (const std::function<Steps()>& family : families) {
+        for (long long units : family())
+            co_yield units;
+    }
 
     if (!m_objectiveTerms.empty()) {
         cpsat::CpObjectiveProto* objective = m_proto.mutable_objective();
+        objective->mutable_vars()->Reserve(static_cast<int>(m_objectiveTerms.size()));
+        objective->mutable_coeffs()->Reserve(static_cast<int>(m_objectiveTerms.size()));
         for (const auto& [literal, weight] : m_objectiveTerms) {
             objective->add_vars(literal);
             objective->add_coeffs(weight);
         }
     }
-    CompiledModel model{std::move(m_proto), std::move(m_sessions)};
+    out = CompiledModel{std::move(m_proto), std::move(m_sessions)};
     m_proto = cpsat::CpModelProto();
     m_sessions.clear();
-    return model;
+    co_yield static_cast<long long>(m_objectiveTerms.size());
 }
 
 void ModelCompiler::compileSession(const CollectedSession& collected, const School& school, const Occupancy& occupancy)
@@ -233,7 +257,7 @@ ModelCompiler::Occupancy ModelCompiler::_collectOccupancy(const School& school) 
 
 std::vector<CandidateSlot> ModelCompiler::_candidateSlots(const CollectedSession& collected, const School& school,
     const Occupancy& occupancy, const std::set<qint64>& groupIds, const std::set<qint64>& professorIds,
-    const std::set<qint64>& roomIds) const
+    const std::set<qint64>& roomIds)
 {
     std::vector<CandidateSlot> candidates;
     const solver::V1SessionAdapter& adapter = *collected.adapter;
@@ -250,6 +274,7 @@ std::vector<CandidateSlot> ModelCompiler::_candidateSlots(const CollectedSession
                 || _hitsOccupancy(*span, professorIds, occupancy.professors)
                 || (!roomIds.empty() && _hitsOccupancy(*span, roomIds, occupancy.rooms)))
                 continue;
+            ++m_work;
             if (_isWishImpossible(adapter, collected.lectures.front(), school, *tc, *span))
                 continue;
             candidates.push_back(*span);
@@ -363,12 +388,14 @@ int ModelCompiler::newIntVar(const QString& name, std::int64_t lo, std::int64_t 
     variable->set_name(name.toStdString());
     variable->add_domain(lo);
     variable->add_domain(hi);
+    ++m_work;
     return m_proto.variables_size() - 1;
 }
 
 void ModelCompiler::addBoolOr(const std::vector<int>& literals)
 {
     cpsat::BoolArgumentProto* clause = m_proto.add_constraints()->mutable_bool_or();
+    m_work += static_cast<long long>(literals.size());
     for (const int literal : literals)
         clause->add_literals(literal);
 }
@@ -376,6 +403,7 @@ void ModelCompiler::addBoolOr(const std::vector<int>& literals)
 void ModelCompiler::addAtMostOne(const std::vector<int>& literals)
 {
     cpsat::BoolArgumentProto* atMostOne = m_proto.add_constraints()->mutable_at_most_one();
+    m_work += static_cast<long long>(literals.size());
     for (const int literal : literals)
         atMostOne->add_literals(literal);
 }
@@ -387,6 +415,7 @@ void ModelCompiler::_addLinear(const std::vector<int>& vars, std::int64_t lo, st
         return;
     cpsat::ConstraintProto* constraint = m_proto.add_constraints();
     cpsat::LinearConstraintProto* linear = constraint->mutable_linear();
+    m_work += static_cast<long long>(vars.size());
     for (std::size_t i = 0; i < vars.size(); ++i) {
         linear->add_vars(vars[i]);
         linear->add_coeffs(i < coeffs.size() ? coeffs[i] : 1);

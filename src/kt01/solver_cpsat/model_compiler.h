@@ -17,6 +17,8 @@
 
 #include <QString>
 
+#include <qcoro/qcorogenerator.h>
+
 #include "kt01/solver_cpsat/compiled_model.h"
 
 namespace kt {
@@ -45,9 +47,18 @@ public:
 
     bool allowUnplaced() const { return m_allowUnplaced; }
 
+    // Units of work (candidates examined, literals written) between two turns of the event loop
+    // in a paced compile: a few milliseconds of work.
+    static constexpr long long kUnitsPerTurn = 20000;
+
     // Raises StateError "Session <id> has no legal slot (...)" when a session has no candidate
     // in a normal run.
     CompiledModel compile(const School& school);
+    // The same compile as a sequence of steps, each yielding the units of work it did, so that a
+    // caller on the event loop can give the loop a turn between two steps; the school must not
+    // change meanwhile. The model is in `out` once the sequence ends; the error of compile is
+    // raised from the iteration.
+    QCoro::Generator<long long> compileSteps(const School& school, CompiledModel& out);
 
     static int _not(int literal) { return -literal - 1; }
 
@@ -68,13 +79,15 @@ private:
     using Sessions = std::vector<CompiledSession>;
     using SessionRefs = std::vector<const CompiledSession*>;
     using DayVars = std::vector<std::pair<int, int>>;  // (day, variable) in order of first day
+    // A family of constraints added in steps; each step yields the work it did (takeWork).
+    using Steps = QCoro::Generator<long long>;
 
     // ---- Core: sessions, occupancy, candidates, variables ----
     std::vector<CollectedSession> _collectSessions(const School& school) const;
     Occupancy _collectOccupancy(const School& school) const;
     std::vector<CandidateSlot> _candidateSlots(const CollectedSession& collected, const School& school,
         const Occupancy& occupancy, const std::set<qint64>& groupIds, const std::set<qint64>& professorIds,
-        const std::set<qint64>& roomIds) const;
+        const std::set<qint64>& roomIds);
     static std::optional<CandidateSlot> _spanAt(const TimeCollection& tc, int day, int slot, int length);
     static bool _hitsOccupancy(const CandidateSlot& span, const std::set<qint64>& ids, const SpanMap& map);
     // The identities of a session (none: only what its lectures give). Unreadable parts count
@@ -100,16 +113,16 @@ private:
     int indicatorOf(const QString& name, const std::vector<int>& literals);
 
     // ---- Resource conflicts, day spread, diversification, relations ----
-    void _addResourceConflicts(const Sessions& sessions);
+    Steps _addResourceConflicts(const Sessions& sessions);
     void _forbidOverlaps(const CompiledSession& a, const CompiledSession& b);
     // The largest sets of the sessions' candidates that overlap pairwise (sorted literals), each
     // holding candidates of at least two sessions.
     static std::vector<std::vector<int>> overlapCliques(const SessionRefs& sessions);
-    void _addSameGlDaySpread(const Sessions& sessions);
-    void _addDiverMatrix(const Sessions& sessions, const School& school);
+    Steps _addSameGlDaySpread(const Sessions& sessions);
+    Steps _addDiverMatrix(const Sessions& sessions, const School& school);
     // Relations between open sessions, and between an open session and a fixed or locked one
     // of the other lecture (its span as given by the occupancy).
-    void _addRelations(const Sessions& sessions, const School& school, const Occupancy& occupancy);
+    Steps _addRelations(const Sessions& sessions, const School& school, const Occupancy& occupancy);
     void _addAlwaysSameDay(const SessionRefs& a, const SessionRefs& b, const std::vector<CandidateSlot>& fixedA,
         const std::vector<CandidateSlot>& fixedB, const LectureRelation& relation);
     std::optional<int> _dayUsedVar(const SessionRefs& sessions, int day, const QString& tag);
@@ -118,13 +131,12 @@ private:
     static int _worstWish(const Wisher& wisher, const TimeCollection& tc, const CandidateSlot& slot);
     static bool _isWishImpossible(const solver::V1SessionAdapter& adapter, const GroupLecture* lecture,
         const School& school, const TimeCollection& tc, const CandidateSlot& slot);
-    void _addWishTermsAndHints(const Sessions& sessions, const School& school);
+    Steps _addWishTermsAndHints(const Sessions& sessions, const School& school);
 
     // ---- Profiles and adjacency ----
-    void _addProfileConstraints(const Sessions& sessions, const School& school);
-    void _addProfessorProfiles(const Sessions& sessions, const School& school);
-    void _addLectureProfiles(const Sessions& sessions);
-    void _addProfessorAdjacency(const Sessions& sessions, const School& school);
+    Steps _addProfessorProfiles(const Sessions& sessions, const School& school);
+    Steps _addLectureProfiles(const Sessions& sessions);
+    Steps _addProfessorAdjacency(const Sessions& sessions, const School& school);
     DayVars _dayUsedVars(const SessionRefs& sessions, const QString& prefix);
     DayVars _halfDayUsedVars(
         const SessionRefs& sessions, const QString& prefix, const std::function<bool(const CandidateSlot&)>& take);
@@ -133,10 +145,14 @@ private:
     void capUsedDays(const DayVars& used, int days, int free, const QString& what);
     // In every run of consecutive + 1 days of the week, at most `consecutive` used days.
     void capConsecutiveDays(const DayVars& used, int days, int consecutive);
-    // The compiled sessions the professor teaches, in order.
-    static SessionRefs sessionsOf(const Sessions& sessions, qint64 professorId);
+    // The compiled sessions of each professor, in order.
+    static QHash<qint64, SessionRefs> sessionsByProfessor(const Sessions& sessions);
+
+    // The work done since the last step ended.
+    long long takeWork() { return std::exchange(m_work, 0); }
 
     bool m_allowUnplaced;
+    long long m_work = 0;
     cpsat::CpModelProto m_proto;
     std::vector<std::pair<int, std::int64_t>> m_objectiveTerms;
     std::vector<CompiledSession> m_sessions;

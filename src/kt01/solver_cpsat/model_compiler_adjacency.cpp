@@ -100,19 +100,21 @@ std::vector<GridSlot> gridDay(const TimeCollection& grid, int day)
 
 }  // namespace
 
-void ModelCompiler::_addProfessorAdjacency(const Sessions& sessions, const School& school)
+ModelCompiler::Steps ModelCompiler::_addProfessorAdjacency(const Sessions& sessions, const School& school)
 {
     const TimeCollection* grid = school.getTimeCollection();
     if (!grid)
-        return;
+        co_return;
+    const QHash<qint64, SessionRefs> byProfessor = sessionsByProfessor(sessions);
     for (const Professor* professor : school.professors()) {
+        co_yield takeWork();
         ProfessorProfile* profile = professor ? professor->getProfile() : nullptr;
         if (!profile)
             continue;
         const AdjacencyRules rules = rulesOf(*profile, school, *grid);
         if (!rules.anyHardRule())
             continue;
-        const SessionRefs own = sessionsOf(sessions, professor->id);
+        const SessionRefs own = byProfessor.value(professor->id);
         if (own.empty())
             continue;
         const QString p = QString::number(professor->id);
@@ -130,6 +132,7 @@ void ModelCompiler::_addProfessorAdjacency(const Sessions& sessions, const Schoo
 
             for (int k = 0; k < n; ++k) {
                 std::vector<int> literals;
+                m_work += static_cast<long long>(own.size());
                 for (const CompiledSession* session : own) {
                     for (std::size_t j = 0; j < session->candidates.size(); ++j) {
                         const CandidateSlot& c = session->candidates[j];

@@ -97,6 +97,7 @@ bool diverEntriesClash(const DiverEntry& e, const DiverEntry& f)
 
 void ModelCompiler::_forbidOverlaps(const CompiledSession& a, const CompiledSession& b)
 {
+    m_work += static_cast<long long>(a.candidates.size() * b.candidates.size());
     for (std::size_t i = 0; i < a.candidates.size(); ++i) {
         for (std::size_t j = 0; j < b.candidates.size(); ++j) {
             if (a.candidates[i].overlaps(b.candidates[j]))
@@ -105,7 +106,7 @@ void ModelCompiler::_forbidOverlaps(const CompiledSession& a, const CompiledSess
     }
 }
 
-void ModelCompiler::_addResourceConflicts(const Sessions& sessions)
+ModelCompiler::Steps ModelCompiler::_addResourceConflicts(const Sessions& sessions)
 {
     // The sessions of every group, professor and room, in session order; resources in order of
     // kind and id, so that the model is the same for the same school.
@@ -125,9 +126,11 @@ void ModelCompiler::_addResourceConflicts(const Sessions& sessions)
             if (own.size() < 2)
                 continue;
             for (std::vector<int>& clique : overlapCliques(own)) {
+                m_work += static_cast<long long>(clique.size());
                 if (stated.insert(clique).second)
                     addAtMostOne(clique);
             }
+            co_yield takeWork();
         }
     }
 }
@@ -188,7 +191,7 @@ std::vector<std::vector<int>> ModelCompiler::overlapCliques(const SessionRefs& s
     return cliques;
 }
 
-void ModelCompiler::_addSameGlDaySpread(const Sessions& sessions)
+ModelCompiler::Steps ModelCompiler::_addSameGlDaySpread(const Sessions& sessions)
 {
     SessionRefs spread;
     for (const CompiledSession& session : sessions) {
@@ -215,10 +218,11 @@ void ModelCompiler::_addSameGlDaySpread(const Sessions& sessions)
             if (holders[day].size() >= 2)
                 addAtMostOne(literals);
         }
+        co_yield takeWork();
     }
 }
 
-void ModelCompiler::_addDiverMatrix(const Sessions& sessions, const School& school)
+ModelCompiler::Steps ModelCompiler::_addDiverMatrix(const Sessions& sessions, const School& school)
 {
     for (const Course* course : school.courses()) {
         if (!course)
@@ -244,21 +248,25 @@ void ModelCompiler::_addDiverMatrix(const Sessions& sessions, const School& scho
                         courseLecture->isDiverSubstitute() ? courseLecture->diverTopicId : std::nullopt});
                 }
             }
+            m_work += static_cast<long long>(sessions.size());
             for (std::size_t e = 0; e < entries.size(); ++e) {
                 for (std::size_t f = e + 1; f < entries.size(); ++f) {
                     if (diverEntriesClash(entries[e], entries[f]))
                         _forbidOverlaps(*entries[e].session, *entries[f].session);
                 }
+                co_yield takeWork();
             }
+            co_yield takeWork();
         }
     }
 }
 
-void ModelCompiler::_addRelations(const Sessions& sessions, const School& school, const Occupancy& occupancy)
+ModelCompiler::Steps ModelCompiler::_addRelations(
+    const Sessions& sessions, const School& school, const Occupancy& occupancy)
 {
     const std::vector<LectureRelation*> relations = school.lectureRelations();
     if (relations.empty())
-        return;
+        co_return;
     SessionRefs all;
     for (const CompiledSession& session : sessions)
         all.push_back(&session);
@@ -285,6 +293,7 @@ void ModelCompiler::_addRelations(const Sessions& sessions, const School& school
         const QString type = relation->getRelationType();
         if (type == QLatin1String("AlwaysSameDay")) {
             _addAlwaysSameDay(a, b, fixedA, fixedB, *relation);
+            co_yield takeWork();
             continue;
         }
         const std::optional<PairRule> forbidden = pairRuleOf(type);
@@ -292,12 +301,15 @@ void ModelCompiler::_addRelations(const Sessions& sessions, const School& school
             continue;
         for (const CompiledSession* sa : a) {
             for (const CompiledSession* sb : b) {
+                m_work += static_cast<long long>(sa->candidates.size() * sb->candidates.size());
                 for (std::size_t i = 0; i < sa->candidates.size(); ++i) {
                     for (std::size_t j = 0; j < sb->candidates.size(); ++j) {
                         if ((*forbidden)(sa->candidates[i], sb->candidates[j]))
                             addNotBoth(sa->vars[i], sb->vars[j]);
                     }
                 }
+                // A relation between lectures of many groups holds thousands of pairs.
+                co_yield takeWork();
             }
         }
         // A placement that breaks the relation with a session already fixed is never taken.
@@ -316,6 +328,7 @@ void ModelCompiler::_addRelations(const Sessions& sessions, const School& school
         };
         forbidAgainstFixed(a, fixedB, true);
         forbidAgainstFixed(b, fixedA, false);
+        co_yield takeWork();
     }
 }
 

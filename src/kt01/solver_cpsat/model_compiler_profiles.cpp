@@ -119,13 +119,6 @@ std::pair<std::optional<int>, std::optional<int>> boundariesOf(Profile& profile)
 
 }  // namespace
 
-void ModelCompiler::_addProfileConstraints(const Sessions& sessions, const School& school)
-{
-    _addProfessorProfiles(sessions, school);
-    _addLectureProfiles(sessions);
-    _addProfessorAdjacency(sessions, school);
-}
-
 ModelCompiler::DayVars ModelCompiler::_dayUsedVars(const SessionRefs& sessions, const QString& prefix)
 {
     return _halfDayUsedVars(sessions, prefix, anyCandidate);
@@ -170,19 +163,19 @@ void ModelCompiler::capConsecutiveDays(const DayVars& used, int days, int consec
     }
 }
 
-ModelCompiler::SessionRefs ModelCompiler::sessionsOf(const Sessions& sessions, qint64 professorId)
+QHash<qint64, ModelCompiler::SessionRefs> ModelCompiler::sessionsByProfessor(const Sessions& sessions)
 {
-    SessionRefs own;
+    QHash<qint64, SessionRefs> byProfessor;
     for (const CompiledSession& session : sessions) {
-        if (session.professorIds.contains(professorId))
-            own.push_back(&session);
+        for (const qint64 id : session.professorIds)
+            byProfessor[id].push_back(&session);
     }
-    return own;
+    return byProfessor;
 }
 
 // ---- Lecture profiles ----
 
-void ModelCompiler::_addLectureProfiles(const Sessions& sessions)
+ModelCompiler::Steps ModelCompiler::_addLectureProfiles(const Sessions& sessions)
 {
     std::vector<SessionRefs> groups;
     QHash<const GroupLecture*, std::size_t> positions;
@@ -197,6 +190,7 @@ void ModelCompiler::_addLectureProfiles(const Sessions& sessions)
     }
 
     for (const SessionRefs& group : groups) {
+        co_yield takeWork();
         GroupLecture* gl = group.front()->lecture;
         LectureProfile* profile = nullptr;
         try {
@@ -206,9 +200,10 @@ void ModelCompiler::_addLectureProfiles(const Sessions& sessions)
         if (!profile)
             continue;
         const QString glId = QString::number(gl->id);
-        const auto forEachPair = [&group](auto visit) {
+        const auto forEachPair = [this, &group](auto visit) {
             for (std::size_t i = 0; i < group.size(); ++i) {
                 for (std::size_t j = i + 1; j < group.size(); ++j) {
+                    m_work += static_cast<long long>(group[i]->candidates.size() * group[j]->candidates.size());
                     for (std::size_t a = 0; a < group[i]->candidates.size(); ++a) {
                         for (std::size_t b = 0; b < group[j]->candidates.size(); ++b)
                             visit(
@@ -293,15 +288,17 @@ void ModelCompiler::_addLectureProfiles(const Sessions& sessions)
 
 // ---- Professor profiles ----
 
-void ModelCompiler::_addProfessorProfiles(const Sessions& sessions, const School& school)
+ModelCompiler::Steps ModelCompiler::_addProfessorProfiles(const Sessions& sessions, const School& school)
 {
     const TimeCollection* master = school.getTimeCollection();
     const int days = master ? master->getDays() : kDaysWithoutGrid;
+    const QHash<qint64, SessionRefs> byProfessor = sessionsByProfessor(sessions);
     for (const Professor* professor : school.professors()) {
+        co_yield takeWork();
         ProfessorProfile* profile = professor ? professor->getProfile() : nullptr;
         if (!profile)
             continue;
-        const SessionRefs own = sessionsOf(sessions, professor->id);
+        const SessionRefs own = byProfessor.value(professor->id);
         if (own.empty())
             continue;
         const QString prefix = QStringLiteral("p%1").arg(professor->id);

@@ -77,7 +77,7 @@ bool ModelCompiler::_isWishImpossible(const solver::V1SessionAdapter& adapter, c
     }
 }
 
-void ModelCompiler::_addWishTermsAndHints(const Sessions& sessions, const School& school)
+ModelCompiler::Steps ModelCompiler::_addWishTermsAndHints(const Sessions& sessions, const School& school)
 {
     std::vector<int> hintVars;
     for (const CompiledSession& session : sessions) {
@@ -95,19 +95,20 @@ void ModelCompiler::_addWishTermsAndHints(const Sessions& sessions, const School
             if (_worstWish(*wisher, *tc, session.candidates[j]) == WishValue::possible)
                 addObjectiveTerm(session.vars[j], kPossibleWishWeight);
         }
-        const std::optional<solver::TimeSlot>& preferred = session.adapter->preferredSlot();
-        if (!preferred)
-            continue;
-        for (std::size_t j = 0; j < session.candidates.size(); ++j) {
-            const CandidateSlot& candidate = session.candidates[j];
-            if (candidate.day == preferred->dayOfWeek() && candidate.startMinute == preferred->startMinute()) {
-                hintVars.push_back(session.vars[j]);
-                break;
+        m_work += static_cast<long long>(session.candidates.size());
+        if (const std::optional<solver::TimeSlot>& preferred = session.adapter->preferredSlot()) {
+            for (std::size_t j = 0; j < session.candidates.size(); ++j) {
+                const CandidateSlot& candidate = session.candidates[j];
+                if (candidate.day == preferred->dayOfWeek() && candidate.startMinute == preferred->startMinute()) {
+                    hintVars.push_back(session.vars[j]);
+                    break;
+                }
             }
         }
+        co_yield takeWork();
     }
     if (hintVars.empty())
-        return;
+        co_return;
     cpsat::PartialVariableAssignment* hint = m_proto.mutable_solution_hint();
     for (const int var : hintVars) {
         hint->add_vars(var);

@@ -3,11 +3,13 @@
 #include <deque>
 
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "../objects/school_fixture.h"
 #include "candidate_slot_printer.h"
+#include "generated_school.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/solver_cpsat/model_compiler.h"
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
@@ -174,6 +176,49 @@ TEST_F(CpSatEngineTest, CompileAndExecutorErrorsReachTheCaller)
     ScriptedExecutor failing({});
     EXPECT_THROW(run(failing, phases), StateError);
     EXPECT_EQ(failing.models.size(), 1u);
+}
+
+// Compiling a school of 504 sessions takes several turns of the event loop: a 0 ms timer fires
+// before the solve starts. A stop asked for at a turn ends the run there, before any solve.
+TEST_F(CpSatEngineTest, CompileGivesTheEventLoopTurnsAndStopsAtOneWhenCancelled)
+{
+    school = std::make_unique<School>(QStringLiteral("Generated"));
+    const int sessions = test::buildGeneratedSchool(*school);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start();
+
+    ScriptedExecutor executor({QStringLiteral("OPTIMAL")});
+    CpSatEngine engine(std::shared_ptr<CpSatExecutor>(&executor, [](CpSatExecutor*) {}));
+    int ticksAtSolve = -1;
+    const std::optional<CpSatOutcome> outcome = test::waitForTask(engine.solve(
+        *school,
+        [&](const QString& phase) {
+            if (phase == QLatin1String("solve"))
+                ticksAtSolve = ticks;
+        },
+        [] { return false; }));
+    EXPECT_GT(ticksAtSolve, 1);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->totalCount, sessions);
+    EXPECT_EQ(outcome->placedCount, sessions);
+
+    ScriptedExecutor unused({QStringLiteral("OPTIMAL")});
+    CpSatEngine stopped(std::shared_ptr<CpSatExecutor>(&unused, [](CpSatExecutor*) {}));
+    QStringList phases;
+    int asked = 0;
+    EXPECT_FALSE(test::waitForTask(
+        stopped.solve(
+            *school, [&phases](const QString& phase) { phases.append(phase); },
+            [&asked] {
+                ++asked;
+                return true;
+            })).has_value());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(unused.models.empty());
+    EXPECT_EQ(phases, QStringList{QStringLiteral("compile")});
 }
 
 TEST_F(CpSatEngineTest, ScheduleTakesDayStartAndLengthOfTheChosenCandidate)

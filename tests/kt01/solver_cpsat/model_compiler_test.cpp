@@ -4,6 +4,7 @@
 
 #include "../objects/school_fixture.h"
 #include "candidate_slot_printer.h"
+#include "generated_school.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/profiles/lecture_profile.h"
@@ -215,6 +216,29 @@ TEST_F(ModelCompilerTest, ProfileIndicatorsAreNamedAfterTheirOwner)
 }
 
 // ---- Sessions, occupancy and candidates ----
+
+// A caller on the event loop gives the loop a turn between two steps, so no step may be long;
+// and the same school compiles to the same model, byte for byte.
+TEST_F(ModelCompilerTest, StepsAreShortAndTheModelRepeatsItself)
+{
+    school = std::make_unique<School>(QStringLiteral("Generated"));
+    const int sessions = test::buildGeneratedSchool(*school);
+    CompiledModel stepped;
+    ModelCompiler compiler;
+    int steps = 0;
+    long long total = 0;
+    long long longest = 0;
+    for (const long long units : compiler.compileSteps(*school, stepped)) {
+        ++steps;
+        total += units;
+        longest = std::max(longest, units);
+    }
+    EXPECT_EQ(stepped.sessions.size(), static_cast<std::size_t>(sessions));
+    EXPECT_GT(steps, sessions);
+    EXPECT_GT(total, 2 * ModelCompiler::kUnitsPerTurn);
+    EXPECT_LT(longest, ModelCompiler::kUnitsPerTurn / 4);
+    EXPECT_EQ(ModelCompiler().compile(*school).proto.SerializeAsString(), stepped.proto.SerializeAsString());
+}
 
 TEST_F(ModelCompilerTest, SchoolWithoutOpenLectureSessionsCompilesToAnEmptyModel)
 {
