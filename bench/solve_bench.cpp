@@ -30,21 +30,19 @@
 #include "bench_support.h"
 #include "kt01/environment/data_environment.h"
 #include "kt01/environment/solver_services.h"
-#include "kt01/import_export/fet/fet_data.h"
-#include "kt01/import_export/xml_import.h"
-#include "kt01/objects/document_validator.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
-#include "kt01/services/converters/fet_converter_service.h"
 #include "kt01/solver_cpsat/native_cp_sat.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/time/wisher.h"
 #include "kt01/utils/console.h"
 #include "kt01/validation/validation_registry.h"
+#include "loop_watch.h"
 #include "run_to_end.h"
+#include "school_files.h"
 
 namespace kt::bench {
 namespace {
@@ -127,35 +125,6 @@ std::optional<Options> parseOptions(const QStringList& arguments)
     if (options.files.isEmpty())
         return std::nullopt;
     return options;
-}
-
-// ---- Opening ----
-
-struct Opened {
-    std::unique_ptr<School> school;
-    qint64 unmapped = 0;
-};
-
-std::unique_ptr<School> readSchoolDocument(const QString& path)
-{
-    const Json envelope = DocumentValidator::parseDocument(xml_import::readInputFile(path));
-    const Json* school = json::member(json::asObject(envelope, QStringLiteral("document")), "school");
-    if (!school)
-        throw FormatException(QStringLiteral("The document has no school."));
-    return School::fromJson(*school);
-}
-
-Opened openFile(const QString& path, const QTemporaryDir& scratch)
-{
-    if (!path.endsWith(QLatin1String(".fet"), Qt::CaseInsensitive))
-        return {readSchoolDocument(path), 0};
-    FetData data;
-    const QString converted = scratch.filePath(QStringLiteral("imported.ktt"));
-    FetConverterService::convertFileNow(path, converted, &data);
-    Opened opened{readSchoolDocument(converted), 0};
-    for (const auto& [kind, count] : data.unmappedConstraints)
-        opened.unmapped += count;
-    return opened;
 }
 
 // ---- Measuring the timetable ----
@@ -281,53 +250,6 @@ void noteLogLine(const QString& line)
     if (line.startsWith(QLatin1String("[CPSAT] ")) && line.contains(QLatin1String(" placed (executor")))
         cpSatApplied() = true;
 }
-
-// ---- The event loop's responsiveness ----
-
-// The run's clock for the trace: milliseconds since the program started.
-QElapsedTimer& traceClock()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock;
-}
-
-// With SOLVE_BENCH_TRACE set, the development log and every stretch over the goal go to the
-// error stream with their times, so that a long stretch can be placed between two log lines.
-bool tracing()
-{
-    static const bool on = qEnvironmentVariableIsSet("SOLVE_BENCH_TRACE");
-    return on;
-}
-
-constexpr double kStretchGoalMs = 50;
-
-// Records the longest time between two runs of a zero-interval timer: how long the event loop
-// was kept from other work.
-class LoopWatch {
-public:
-    LoopWatch()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const double stretch = static_cast<double>(m_clock.nsecsElapsed()) / 1e6;
-            if (tracing() && stretch > kStretchGoalMs)
-                std::fprintf(
-                    stderr, "%8lld stretch %.1f ms\n", static_cast<long long>(traceClock().elapsed()), stretch);
-            m_longestMs = std::max(m_longestMs, stretch);
-            m_clock.restart();
-        });
-        m_clock.start();
-        m_timer.start();
-    }
-    double longestMs() const { return m_longestMs; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_longestMs = 0;
-};
 
 // ---- One file ----
 

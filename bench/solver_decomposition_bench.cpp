@@ -1,12 +1,19 @@
-// Prints how long the decomposition of a solve run takes on a generated school of 2,000
-// sessions: the constraint graph, the Louvain communities and the coupling lists.
+// Prints how long the decomposition of a solve run takes: on a generated school of 2,000
+// sessions the constraint graph, the Louvain communities and the coupling lists; on the schools
+// given as files (documents or .fet files) the whole decomposition, the longest stretch it kept
+// the event loop waiting and a checksum of the clusters, so that two builds can be compared.
+//
+//   solver_decomposition_bench [FILE...]
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 
+#include "bench_support.h"
+#include "kt01/environment/solve_pipeline.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
@@ -17,10 +24,13 @@
 #include "kt01/objects/student_group.h"
 #include "kt01/solver_v2/decomposition.h"
 #include "kt01/utils/console.h"
+#include "loop_watch.h"
 #include "run_to_end.h"
+#include "school_files.h"
 
 using namespace kt;
 using kt::bench::runToEnd;
+using Ms = std::chrono::duration<double, std::milli>;
 
 namespace {
 
@@ -59,12 +69,79 @@ std::unique_ptr<School> generateSchool()
     return school;
 }
 
+// The sessions a heuristic run decomposes: the movable sessions of the lective group lectures,
+// each once.
+std::vector<solver::SessionPtr> sessionsToSolve(const School& school)
+{
+    std::vector<solver::SessionPtr> sessions;
+    QSet<qint64> seen;
+    for (const GroupLecture* groupLecture : school.getGroupLectures()) {
+        if (!SolvePipeline::_isLectiveGroupLecture(*groupLecture))
+            continue;
+        for (const kt::Session* session : SolvePipeline::_solvableSessions(*groupLecture)) {
+            if (!seen.contains(session->id)) {
+                seen.insert(session->id);
+                sessions.push_back(std::make_shared<solver::V1SessionAdapter>(school, *session));
+            }
+        }
+    }
+    return sessions;
+}
+
+// Every cluster's list, id and members in order, and its weights.
+QByteArray checksumOf(const solver::DecompositionResult& result)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const auto add = [&hash](const char* list, const solver::SessionCluster& cluster) {
+        QString text = QStringLiteral("%1 %2 %3 %4:")
+                           .arg(QLatin1String(list))
+                           .arg(cluster.id)
+                           .arg(cluster.internalWeight)
+                           .arg(cluster.externalWeight);
+        for (const solver::SessionPtr& session : cluster.sessions)
+            text += u' ' + session->id();
+        hash.addData(text.toUtf8());
+    };
+    if (result.priorityCluster)
+        add("priority", *result.priorityCluster);
+    for (const auto& [name, list] : {std::pair{"independent", &result.independent},
+             std::pair{"weak", &result.weaklyCoupled}, std::pair{"strong", &result.stronglyCoupled}}) {
+        for (const solver::SessionCluster& cluster : *list)
+            add(name, cluster);
+    }
+    return hash.result().toHex().left(16);
+}
+
+void decomposeFile(const QString& path)
+{
+    try {
+        QTemporaryDir scratch;
+        const bench::Opened opened = bench::openFile(path, scratch);
+        const std::vector<solver::SessionPtr> sessions = sessionsToSolve(*opened.school);
+        const auto start = std::chrono::steady_clock::now();
+        const bench::LoopWatch watch;
+        const solver::DecompositionResult result = runToEnd(solver::SessionDecomposer().decompose(sessions));
+        const double ms = Ms(std::chrono::steady_clock::now() - start).count();
+        std::printf("%s: %zu sessions, decomposed in %.1f ms, longest event-loop stretch %.1f ms, checksum %s\n%s\n",
+            qPrintable(path), sessions.size(), ms, watch.longestMs(), checksumOf(result).constData(),
+            qPrintable(result.toString()));
+    } catch (const std::exception& error) {
+        std::printf("%s: %s\n", qPrintable(path), error.what());
+    }
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     Console::setSink([](const QString&) {});
+    if (argc > 1) {
+        for (const QString& path : app.arguments().mid(1))
+            decomposeFile(path);
+        return 0;
+    }
     const std::unique_ptr<School> school = generateSchool();
 
     std::vector<solver::SessionPtr> sessions;
@@ -81,7 +158,6 @@ int main(int argc, char** argv)
     const solver::DecompositionResult result = runToEnd(solver::SessionDecomposer().decompose(sessions));
     const auto decomposed = std::chrono::steady_clock::now();
 
-    using Ms = std::chrono::duration<double, std::milli>;
     std::printf("graph: %d nodes, %d edges, built in %.1f ms\n", graph.nodeCount(), graph.edgeCount(),
         Ms(built - start).count());
     std::printf("decomposition (graph included): %.1f ms\n", Ms(decomposed - built).count());

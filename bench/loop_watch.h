@@ -1,0 +1,58 @@
+// Measures how long the event loop is kept from other work while a benchmark runs a coroutine.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+namespace kt::bench {
+
+// The run's clock for the trace: milliseconds since the program started.
+inline QElapsedTimer& traceClock()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock;
+}
+
+// With SOLVE_BENCH_TRACE set, the development log and every stretch over the goal go to the
+// error stream with their times, so that a long stretch can be placed between two log lines.
+inline bool tracing()
+{
+    static const bool on = qEnvironmentVariableIsSet("SOLVE_BENCH_TRACE");
+    return on;
+}
+
+inline constexpr double kStretchGoalMs = 50;
+
+// Records the longest time between two runs of a zero-interval timer: how long the event loop
+// was kept from other work.
+class LoopWatch {
+public:
+    LoopWatch()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const double stretch = static_cast<double>(m_clock.nsecsElapsed()) / 1e6;
+            if (tracing() && stretch > kStretchGoalMs)
+                std::fprintf(
+                    stderr, "%8lld stretch %.1f ms\n", static_cast<long long>(traceClock().elapsed()), stretch);
+            m_longestMs = std::max(m_longestMs, stretch);
+            m_clock.restart();
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    double longestMs() const { return m_longestMs; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_longestMs = 0;
+};
+
+}  // namespace kt::bench
