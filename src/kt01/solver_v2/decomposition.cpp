@@ -1,6 +1,8 @@
 #include "kt01/solver_v2/decomposition.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "kt01/objects/course.h"
 #include "kt01/objects/group_lecture.h"
@@ -87,10 +89,138 @@ double EdgeWeightCalculator::calculate(const Session& a, const Session& b) const
     return calculate(EdgeProfile::of(a), EdgeProfile::of(b));
 }
 
+// ---- Pace ----
+
+QCoro::Task<> DecompositionPace::turn()
+{
+    co_await yieldToEventLoop();
+    if (m_shouldStop && m_shouldStop())
+        m_stopped = true;
+}
+
 // ---- Graph ----
+
+namespace {
+
+// The kinds of key two sessions must share to weigh anything: every term of the edge weight
+// needs one of them to be equal on both sides.
+enum class KeyKind { professor, group, room, diverGroup, course, roomType };
+
+// For every key, the positions in the session list of the sessions that have it, ascending.
+// When the lists hold more pairs than the budget, the largest lists are left out until the rest
+// fit: a key that very many sessions share (one room type for the whole school) says little
+// about which of them belong together, and its pairs alone would fill memory. A pair that still
+// shares another key keeps its full weight.
+class SharedKeys {
+public:
+    SharedKeys(const std::vector<EdgeProfile>& profiles, long long maxPairs)
+    {
+        for (int i = 0; i < static_cast<int>(profiles.size()); ++i) {
+            const EdgeProfile& profile = profiles[static_cast<std::size_t>(i)];
+            if (profile.professorId)
+                add(KeyKind::professor, *profile.professorId, {}, i);
+            for (const qint64 group : profile.groupIds)
+                add(KeyKind::group, group, {}, i);
+            if (profile.preferredRoomId)
+                add(KeyKind::room, *profile.preferredRoomId, {}, i);
+            if (profile.diverClass)
+                add(KeyKind::diverGroup, profile.diverClass->diverGroupId, {}, i);
+            if (profile.courseId)
+                add(KeyKind::course, *profile.courseId, {}, i);
+            if (profile.roomType)
+                add(KeyKind::roomType, 0, *profile.roomType, i);
+        }
+        keepWithin(maxPairs);
+        m_listsOf.resize(profiles.size());
+        for (const List& list : m_lists) {
+            if (list.kept) {
+                for (const int position : list.positions)
+                    m_listsOf[static_cast<std::size_t>(position)].push_back(&list.positions);
+            }
+        }
+    }
+
+    // The kept lists that hold the session at that position.
+    const std::vector<const std::vector<int>*>& listsOf(int position) const
+    {
+        return m_listsOf[static_cast<std::size_t>(position)];
+    }
+    // How many lists were left out, and the pairs they held.
+    int leftOut() const { return m_leftOut; }
+    long long pairsLeftOut() const { return m_pairsLeftOut; }
+
+private:
+    struct List {
+        KeyKind kind;
+        qint64 key;
+        QString text;
+        std::vector<int> positions;
+        bool kept = true;
+
+        long long pairs() const
+        {
+            const auto k = static_cast<long long>(positions.size());
+            return k * (k - 1) / 2;
+        }
+    };
+
+    void add(KeyKind kind, qint64 key, const QString& text, int position)
+    {
+        const auto [it, isNew] =
+            m_indexOf.try_emplace(std::tuple<int, qint64, QString>(static_cast<int>(kind), key, text), m_lists.size());
+        if (isNew)
+            m_lists.push_back(List{kind, key, text, {}});
+        std::vector<int>& positions = m_lists[it->second].positions;
+        // A session naming one group twice is listed once.
+        if (positions.empty() || positions.back() != position)
+            positions.push_back(position);
+    }
+
+    void keepWithin(long long maxPairs)
+    {
+        long long pairs = 0;
+        for (const List& list : m_lists)
+            pairs += list.pairs();
+        if (pairs <= maxPairs)
+            return;
+        // Largest first; among equals the list met first, so that the choice repeats.
+        std::vector<std::size_t> order(m_lists.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+            [this](std::size_t a, std::size_t b) { return m_lists[a].pairs() > m_lists[b].pairs(); });
+        for (const std::size_t index : order) {
+            if (pairs <= maxPairs)
+                break;
+            List& list = m_lists[index];
+            list.kept = false;
+            pairs -= list.pairs();
+            m_pairsLeftOut += list.pairs();
+            ++m_leftOut;
+        }
+    }
+
+    std::map<std::tuple<int, qint64, QString>, std::size_t> m_indexOf;
+    std::vector<List> m_lists;  // in the order their keys were first met
+    std::vector<std::vector<const std::vector<int>*>> m_listsOf;
+    int m_leftOut = 0;
+    long long m_pairsLeftOut = 0;
+};
+
+}  // namespace
 
 QCoro::Task<SessionGraph> ConstraintGraphBuilder::build(std::vector<SessionPtr> sessions) const
 {
+    DecompositionPace pace;
+    co_return co_await build(std::move(sessions), pace);
+}
+
+QCoro::Task<SessionGraph> ConstraintGraphBuilder::build(std::vector<SessionPtr> sessions, DecompositionPace& pace) const
+{
+    constexpr long long kPairUnits = DecompositionPace::kUnitsPerTurn / kPairsPerYield;
+    constexpr long long kProfileUnits = DecompositionPace::kUnitsPerTurn / kProfilesPerYield;
+    // An entry of fresh memory costs more than one read.
+    constexpr long long kTouchUnits = 4;
     SessionGraph graph;
     // The document is held against edits while a run decomposes, so each session's resources
     // are read once here instead of once per pair.
@@ -99,30 +229,283 @@ QCoro::Task<SessionGraph> ConstraintGraphBuilder::build(std::vector<SessionPtr> 
     for (const SessionPtr& session : sessions) {
         graph.addNode(session, session->isFixed());
         profiles.push_back(EdgeProfile::of(*session));
+        if (pace.count(kProfileUnits)) {
+            co_await pace.turn();
+            if (pace.stopped())
+                co_return graph;
+        }
     }
     // A session listed twice has one node; both entries give its edges to it.
     std::vector<int> nodeOf;
     nodeOf.reserve(sessions.size());
     for (const SessionPtr& session : sessions)
         nodeOf.push_back(graph.indexOf(session->id()).value_or(-1));
+    const SharedKeys keys(profiles, m_maxPairs);
+    if (keys.leftOut() > 0)
+        Console::print(QStringLiteral("[DECOMPOSER] %1 widely shared key(s) left out of the graph (%2 pairs)")
+                           .arg(keys.leftOut())
+                           .arg(keys.pairsLeftOut()));
     const int n = static_cast<int>(sessions.size());
-    WorkPacer pacer(kPairsPerYield);
+    // The later sessions that share a key with session i, each once (lastSeen[j] == i once
+    // listed), in list order so that every row is in the order of the session list. Answers
+    // the list entries visited.
+    std::vector<int> lastSeen(sessions.size(), -1);
+    std::vector<int> partners;
+    const auto findPartners = [&keys, &lastSeen, &partners](int i) {
+        long long visited = 1;
+        partners.clear();
+        for (const std::vector<int>* list : keys.listsOf(i)) {
+            const auto later = std::upper_bound(list->begin(), list->end(), i);
+            visited += list->end() - later;
+            for (auto it = later; it != list->end(); ++it) {
+                if (lastSeen[static_cast<std::size_t>(*it)] != i) {
+                    lastSeen[static_cast<std::size_t>(*it)] = i;
+                    partners.push_back(*it);
+                }
+            }
+        }
+        std::sort(partners.begin(), partners.end());
+        return visited;
+    };
+    // Every row gets room for all its partners first, memory touched: rows that all grow
+    // together would otherwise all move in memory at once, and fresh memory is slow to touch
+    // for the first time; both would make long stretches without a turn.
+    std::vector<std::size_t> room(static_cast<std::size_t>(graph.nodeCount()), 0);
     for (int i = 0; i < n; ++i) {
+        const long long visited = findPartners(i);
         const int a = nodeOf[static_cast<std::size_t>(i)];
-        for (int j = i + 1; j < n; ++j) {
+        for (const int j : partners) {
+            const int b = nodeOf[static_cast<std::size_t>(j)];
+            if (a >= 0 && b >= 0 && a != b) {
+                ++room[static_cast<std::size_t>(a)];
+                ++room[static_cast<std::size_t>(b)];
+            }
+        }
+        if (pace.count(visited + static_cast<long long>(partners.size()))) {
+            co_await pace.turn();
+            if (pace.stopped())
+                co_return graph;
+        }
+    }
+    for (int node = 0; node < graph.nodeCount(); ++node) {
+        graph.reserveRow(node, room[static_cast<std::size_t>(node)]);
+        if (pace.count(kTouchUnits * static_cast<long long>(room[static_cast<std::size_t>(node)]) + 1)) {
+            co_await pace.turn();
+            if (pace.stopped())
+                co_return graph;
+        }
+    }
+    std::fill(lastSeen.begin(), lastSeen.end(), -1);
+    for (int i = 0; i < n; ++i) {
+        const long long visited = findPartners(i);
+        const int a = nodeOf[static_cast<std::size_t>(i)];
+        for (const int j : partners) {
             const double w =
                 m_calculator.calculate(profiles[static_cast<std::size_t>(i)], profiles[static_cast<std::size_t>(j)]);
             const int b = nodeOf[static_cast<std::size_t>(j)];
             if (w > 0.0 && a >= 0 && b >= 0 && a != b)
                 graph.addEdge(a, b, w);
         }
-        if (pacer.done(n - i - 1))
-            co_await yieldToEventLoop();
+        if (pace.count(visited + kPairUnits * static_cast<long long>(partners.size()))) {
+            co_await pace.turn();
+            if (pace.stopped())
+                co_return graph;
+        }
     }
     co_return graph;
 }
 
 // ---- Louvain ----
+
+namespace {
+
+// Weighs member lists on one graph: the members are marked in an array (a new mark for every
+// list) instead of being put in a hash set. The weights of a built graph are whole numbers, so
+// the sums do not depend on the order they are added in.
+class ClusterWeigher {
+public:
+    explicit ClusterWeigher(const SessionGraph& graph)
+        : m_graph(graph)
+        , m_mark(static_cast<std::size_t>(graph.nodeCount()), 0)
+    {
+    }
+
+    // The node indices of the members (members not in the graph left out, each node once).
+    std::vector<int> indicesOf(const std::vector<SessionPtr>& members)
+    {
+        ++m_current;
+        std::vector<int> indices;
+        indices.reserve(members.size());
+        for (const SessionPtr& member : members) {
+            const std::optional<int> index = m_graph.indexOf(member->id());
+            if (index && m_mark[static_cast<std::size_t>(*index)] != m_current) {
+                m_mark[static_cast<std::size_t>(*index)] = m_current;
+                indices.push_back(*index);
+            }
+        }
+        return indices;
+    }
+
+    // Internal weight (each member pair once) and external weight, as SessionGraph::weightsOf.
+    std::pair<double, double> weigh(const std::vector<SessionPtr>& members)
+    {
+        const std::vector<int> indices = indicesOf(members);
+        double twiceInternal = 0.0;
+        double external = 0.0;
+        m_units = static_cast<long long>(members.size());
+        for (const int index : indices) {
+            const SessionGraph::Row& row = m_graph.row(index);
+            m_units += static_cast<long long>(row.size());
+            for (const auto& [neighbour, w] : row) {
+                if (m_mark[static_cast<std::size_t>(neighbour)] == m_current)
+                    twiceInternal += w;
+                else
+                    external += w;
+            }
+        }
+        return {twiceInternal / 2.0, external};
+    }
+
+    // The work of the last weighing, in pace units.
+    long long units() const { return m_units; }
+
+private:
+    const SessionGraph& m_graph;
+    std::vector<int> m_mark;
+    int m_current = 0;
+    long long m_units = 0;
+};
+
+// Joins small clusters one by one to the cluster they are most coupled to. The clusters are kept
+// in slots with an order key; a merged cluster moves to the end by taking a new key, as if it
+// were removed and appended. The weights of a merged cluster follow from the true weights of
+// its two parts and the coupling between them: internal a + b + coupling, external
+// a + b - 2 x coupling.
+class SmallClusterMerger {
+public:
+    explicit SmallClusterMerger(const SessionGraph& graph)
+        : m_graph(graph)
+        , m_weigher(graph)
+        , m_slotOf(static_cast<std::size_t>(graph.nodeCount()), -1)
+    {
+    }
+
+    // Appends a cluster that small ones may join. Answers the work done in pace units.
+    long long addLarge(SessionCluster cluster)
+    {
+        const std::pair<double, double> weights = m_weigher.weigh(cluster.sessions);
+        const long long units = m_weigher.units();
+        addSlot(std::move(cluster), weights);
+        return units;
+    }
+
+    // Joins the small cluster to the most coupled cluster so far (the first in order on a tie,
+    // none without coupling above 0), or keeps it as a cluster of its own at the end. Answers
+    // the work done in pace units.
+    long long absorb(SessionCluster small)
+    {
+        const std::pair<double, double> weights = m_weigher.weigh(small.sessions);
+        long long units = m_weigher.units();
+        const std::vector<int> members = m_weigher.indicesOf(small.sessions);
+        m_touched.clear();
+        for (const int index : members) {
+            const SessionGraph::Row& row = m_graph.row(index);
+            units += static_cast<long long>(row.size());
+            for (const auto& [neighbour, w] : row) {
+                const int slot = m_slotOf[static_cast<std::size_t>(neighbour)];
+                if (slot < 0)
+                    continue;
+                Slot& target = m_slots[static_cast<std::size_t>(slot)];
+                if (!target.touched) {
+                    target.touched = true;
+                    target.coupling = 0.0;
+                    m_touched.push_back(slot);
+                }
+                target.coupling += w;
+            }
+        }
+        std::optional<int> best;
+        for (const int slot : m_touched) {
+            Slot& candidate = m_slots[static_cast<std::size_t>(slot)];
+            candidate.touched = false;
+            if (candidate.coupling <= 0.0)
+                continue;
+            const Slot* current = best ? &m_slots[static_cast<std::size_t>(*best)] : nullptr;
+            if (!current || candidate.coupling > current->coupling
+                || (candidate.coupling == current->coupling && candidate.order < current->order))
+                best = slot;
+        }
+        if (!best) {
+            addSlot(std::move(small), weights);
+            return units;
+        }
+        Slot& target = m_slots[static_cast<std::size_t>(*best)];
+        const double coupling = target.coupling;
+        target.cluster.sessions.insert(target.cluster.sessions.end(), small.sessions.begin(), small.sessions.end());
+        target.internal += weights.first + coupling;
+        target.external += weights.second - 2.0 * coupling;
+        target.cluster.internalWeight = target.internal;
+        target.cluster.externalWeight = target.external;
+        target.order = m_nextOrder++;
+        for (const int index : members)
+            m_slotOf[static_cast<std::size_t>(index)] = *best;
+        return units;
+    }
+
+    std::vector<SessionCluster> take()
+    {
+        std::sort(m_slots.begin(), m_slots.end(), [](const Slot& a, const Slot& b) { return a.order < b.order; });
+        std::vector<SessionCluster> clusters;
+        clusters.reserve(m_slots.size());
+        for (Slot& slot : m_slots)
+            clusters.push_back(std::move(slot.cluster));
+        return clusters;
+    }
+
+private:
+    struct Slot {
+        SessionCluster cluster;  // with its weights as given until it is merged
+        double internal = 0.0;  // the true weights on the graph
+        double external = 0.0;
+        long long order = 0;
+        double coupling = 0.0;  // to the small cluster being placed
+        bool touched = false;
+    };
+
+    void addSlot(SessionCluster cluster, std::pair<double, double> weights)
+    {
+        const int slot = static_cast<int>(m_slots.size());
+        for (const int index : m_weigher.indicesOf(cluster.sessions))
+            m_slotOf[static_cast<std::size_t>(index)] = slot;
+        m_slots.push_back(Slot{std::move(cluster), weights.first, weights.second, m_nextOrder++, 0.0, false});
+    }
+
+    const SessionGraph& m_graph;
+    ClusterWeigher m_weigher;
+    std::vector<int> m_slotOf;  // node index -> slot, -1 for sessions not placed yet
+    std::vector<Slot> m_slots;
+    std::vector<int> m_touched;
+    long long m_nextOrder = 0;
+};
+
+// Consecutive chunks of a cluster, weighed on the graph.
+std::vector<SessionCluster> chunksOf(const SessionCluster& cluster, ClusterWeigher& weigher, long long& units)
+{
+    std::vector<SessionCluster> chunks;
+    for (std::size_t start = 0, k = 0; start < cluster.sessions.size(); start += LouvainDecomposer::kChunkSize, ++k) {
+        SessionCluster chunk;
+        chunk.id = cluster.id * 1000 + static_cast<qint64>(k);
+        const std::size_t end = std::min(cluster.sessions.size(), start + LouvainDecomposer::kChunkSize);
+        chunk.sessions.assign(cluster.sessions.begin() + static_cast<std::ptrdiff_t>(start),
+            cluster.sessions.begin() + static_cast<std::ptrdiff_t>(end));
+        std::tie(chunk.internalWeight, chunk.externalWeight) = weigher.weigh(chunk.sessions);
+        units += weigher.units();
+        chunks.push_back(std::move(chunk));
+    }
+    return chunks;
+}
+
+}  // namespace
 
 qint64 LouvainDecomposer::labelOf(const QString& sessionId)
 {
@@ -142,6 +525,13 @@ qint64 LouvainDecomposer::labelOf(const QString& sessionId)
 
 QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::decompose(const SessionGraph& graph, int depth) const
 {
+    DecompositionPace pace;
+    co_return co_await decompose(graph, depth, pace);
+}
+
+QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::decompose(
+    const SessionGraph& graph, int depth, DecompositionPace& pace) const
+{
     const int n = graph.nodeCount();
     if (n == 0)
         co_return std::vector<SessionCluster>{};
@@ -150,11 +540,20 @@ QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::decompose(const Sess
     // sums live in arrays; a community's label is its first node's label, given at the end.
     std::vector<int> community(static_cast<std::size_t>(n));
     std::vector<double> tot(static_cast<std::size_t>(n));
+    double sumOfDegrees = 0.0;
     for (int i = 0; i < n; ++i) {
         community[static_cast<std::size_t>(i)] = i;
         tot[static_cast<std::size_t>(i)] = graph.degreeAt(i);
+        sumOfDegrees += tot[static_cast<std::size_t>(i)];
+        if (pace.count(static_cast<long long>(graph.row(i).size()) + 1)) {
+            co_await pace.turn();
+            if (pace.stopped())
+                co_return std::vector<SessionCluster>{};
+        }
     }
-    const double m = graph.totalEdgeWeight();
+    // The total edge weight, from the degrees just summed (weights are whole numbers, so the
+    // sum is exact in any order).
+    const double m = sumOfDegrees / 2.0;
     const double twoMSquared = 2.0 * m * m;
 
     bool improved = true;
@@ -163,9 +562,10 @@ QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::decompose(const Sess
     std::vector<double> kIn(static_cast<std::size_t>(n), 0.0);
     std::vector<char> isMet(static_cast<std::size_t>(n), 0);
     std::vector<int> met;
-    std::size_t entriesSinceYield = 0;
     for (int pass = 0; improved && pass < kMaxPasses; ++pass) {
-        co_await yieldToEventLoop();
+        co_await pace.turn();
+        if (pace.stopped())
+            co_return std::vector<SessionCluster>{};
         improved = false;
         for (int i = 0; i < n; ++i) {
             const int current = community[static_cast<std::size_t>(i)];
@@ -202,120 +602,183 @@ QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::decompose(const Sess
                 improved = true;
             }
             // A pass over a dense graph is long: give the event loop its turn by work done.
-            entriesSinceYield += row.size() + 1;
-            if (entriesSinceYield >= kEntriesPerYield) {
-                entriesSinceYield = 0;
-                co_await yieldToEventLoop();
+            if (pace.count(static_cast<long long>(row.size()) + 1)) {
+                co_await pace.turn();
+                if (pace.stopped())
+                    co_return std::vector<SessionCluster>{};
             }
         }
     }
-    std::vector<qint64> labels(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        labels[static_cast<std::size_t>(i)] = labelOf(graph.idAt(community[static_cast<std::size_t>(i)]));
 
-    std::vector<qint64> order;
-    QHash<qint64, std::vector<SessionPtr>> members;
-    for (int i = 0; i < n; ++i) {
-        const qint64 label = labels[static_cast<std::size_t>(i)];
-        auto it = members.find(label);
-        if (it == members.end()) {
-            order.push_back(label);
-            it = members.insert(label, {});
-        }
-        it->push_back(graph.nodes()[static_cast<std::size_t>(i)].session);
-    }
+    // Clusters by label in the order of their first node, members in node order.
+    std::vector<int> clusterOf(static_cast<std::size_t>(n), -1);
+    QHash<qint64, int> clusterOfLabel;
     std::vector<SessionCluster> clusters;
-    clusters.reserve(order.size());
-    for (const qint64 label : order) {
-        SessionCluster cluster;
-        cluster.id = label;
-        cluster.sessions = members.value(label);
-        std::tie(cluster.internalWeight, cluster.externalWeight) = graph.weightsOf(cluster.sessions);
-        clusters.push_back(std::move(cluster));
+    for (int i = 0; i < n; ++i) {
+        const qint64 label = labelOf(graph.idAt(community[static_cast<std::size_t>(i)]));
+        auto it = clusterOfLabel.find(label);
+        if (it == clusterOfLabel.end()) {
+            it = clusterOfLabel.insert(label, static_cast<int>(clusters.size()));
+            SessionCluster cluster;
+            cluster.id = label;
+            clusters.push_back(std::move(cluster));
+        }
+        clusterOf[static_cast<std::size_t>(i)] = *it;
+        clusters[static_cast<std::size_t>(*it)].sessions.push_back(graph.nodes()[static_cast<std::size_t>(i)].session);
     }
-    clusters = enforceMinimumSize(std::move(clusters), graph);
-    co_return co_await enforceMaximumSize(std::move(clusters), graph, depth);
+    // Internal and external weights of every cluster in one walk over the rows.
+    for (int i = 0; i < n; ++i) {
+        const int own = clusterOf[static_cast<std::size_t>(i)];
+        SessionCluster& cluster = clusters[static_cast<std::size_t>(own)];
+        const SessionGraph::Row& row = graph.row(i);
+        for (const auto& [neighbour, w] : row) {
+            if (clusterOf[static_cast<std::size_t>(neighbour)] == own)
+                cluster.internalWeight += w;  // twice, halved below
+            else
+                cluster.externalWeight += w;
+        }
+        if (pace.count(static_cast<long long>(row.size()) + 1)) {
+            co_await pace.turn();
+            if (pace.stopped())
+                co_return std::vector<SessionCluster>{};
+        }
+    }
+    for (SessionCluster& cluster : clusters)
+        cluster.internalWeight /= 2.0;
+    clusters = co_await enforceMinimumSize(std::move(clusters), graph, pace);
+    if (pace.stopped())
+        co_return std::vector<SessionCluster>{};
+    co_return co_await enforceMaximumSize(std::move(clusters), graph, depth, pace);
 }
 
 SessionCluster LouvainDecomposer::mergeAndRecalculateWeights(
     const std::vector<SessionCluster>& clusters, const SessionGraph& graph)
 {
     SessionCluster merged = SessionCluster::merge(clusters);
-    std::tie(merged.internalWeight, merged.externalWeight) = graph.weightsOf(merged.sessions);
+    std::tie(merged.internalWeight, merged.externalWeight) = ClusterWeigher(graph).weigh(merged.sessions);
     return merged;
 }
+
+namespace {
+
+// The clusters of at least the minimum size and the smaller ones, both in list order. When
+// there is nothing to merge, `clusters` holds the answer and there are none.
+struct SizeClasses {
+    std::vector<SessionCluster> large;
+    std::vector<SessionCluster> small;
+};
+
+std::optional<SizeClasses> classify(std::vector<SessionCluster>& clusters, const SessionGraph& graph)
+{
+    const auto isLarge = [](const SessionCluster& cluster) {
+        return cluster.size() >= LouvainDecomposer::kMinClusterSize;
+    };
+    if (std::all_of(clusters.begin(), clusters.end(), isLarge))
+        return std::nullopt;
+    SizeClasses classes;
+    for (SessionCluster& cluster : clusters)
+        (isLarge(cluster) ? classes.large : classes.small).push_back(std::move(cluster));
+    clusters.clear();
+    if (!classes.large.empty())
+        return classes;
+    // No cluster to join: the small ones become one.
+    if (!classes.small.empty())
+        clusters.push_back(LouvainDecomposer::mergeAndRecalculateWeights(classes.small, graph));
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::vector<SessionCluster> LouvainDecomposer::enforceMinimumSize(
     std::vector<SessionCluster> clusters, const SessionGraph& graph) const
 {
-    const auto isLarge = [](const SessionCluster& cluster) { return cluster.size() >= kMinClusterSize; };
-    if (std::all_of(clusters.begin(), clusters.end(), isLarge))
+    std::optional<SizeClasses> classes = classify(clusters, graph);
+    if (!classes)
         return clusters;
-    std::vector<SessionCluster> large;
-    std::vector<SessionCluster> small;
-    for (SessionCluster& cluster : clusters)
-        (isLarge(cluster) ? large : small).push_back(std::move(cluster));
-    if (large.empty()) {
-        if (small.empty())
-            return {};
-        return {mergeAndRecalculateWeights(small, graph)};
-    }
-    for (SessionCluster& smallCluster : small) {
-        std::optional<std::size_t> best;
-        double bestCoupling = 0.0;
-        for (std::size_t l = 0; l < large.size(); ++l) {
-            const double coupling = graph.couplingBetween(smallCluster.sessions, large[l].sessions);
-            if (coupling > bestCoupling) {
-                best = l;
-                bestCoupling = coupling;
-            }
-        }
-        if (best) {
-            SessionCluster merged = mergeAndRecalculateWeights({large[*best], smallCluster}, graph);
-            large.erase(large.begin() + static_cast<std::ptrdiff_t>(*best));
-            large.push_back(std::move(merged));
-        } else {
-            large.push_back(std::move(smallCluster));
+    SmallClusterMerger merger(graph);
+    for (SessionCluster& cluster : classes->large)
+        merger.addLarge(std::move(cluster));
+    for (SessionCluster& cluster : classes->small)
+        merger.absorb(std::move(cluster));
+    return merger.take();
+}
+
+QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::enforceMinimumSize(
+    std::vector<SessionCluster> clusters, const SessionGraph& graph, DecompositionPace& pace) const
+{
+    std::optional<SizeClasses> classes = classify(clusters, graph);
+    if (!classes)
+        co_return clusters;
+    SmallClusterMerger merger(graph);
+    for (SessionCluster& cluster : classes->large) {
+        if (pace.count(merger.addLarge(std::move(cluster)))) {
+            co_await pace.turn();
+            if (pace.stopped())
+                co_return std::vector<SessionCluster>{};
         }
     }
-    return large;
+    for (SessionCluster& cluster : classes->small) {
+        if (pace.count(merger.absorb(std::move(cluster)))) {
+            co_await pace.turn();
+            if (pace.stopped())
+                co_return std::vector<SessionCluster>{};
+        }
+    }
+    co_return merger.take();
 }
 
 std::vector<SessionCluster> LouvainDecomposer::forceSplit(const SessionCluster& cluster, const SessionGraph& graph)
 {
-    std::vector<SessionCluster> chunks;
-    for (std::size_t start = 0, k = 0; start < cluster.sessions.size(); start += kChunkSize, ++k) {
-        SessionCluster chunk;
-        chunk.id = cluster.id * 1000 + static_cast<qint64>(k);
-        const std::size_t end = std::min(cluster.sessions.size(), start + kChunkSize);
-        chunk.sessions.assign(cluster.sessions.begin() + static_cast<std::ptrdiff_t>(start),
-            cluster.sessions.begin() + static_cast<std::ptrdiff_t>(end));
-        std::tie(chunk.internalWeight, chunk.externalWeight) = graph.weightsOf(chunk.sessions);
-        chunks.push_back(std::move(chunk));
-    }
-    return chunks;
+    ClusterWeigher weigher(graph);
+    long long units = 0;
+    return chunksOf(cluster, weigher, units);
 }
 
 QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::enforceMaximumSize(
     std::vector<SessionCluster> clusters, const SessionGraph& graph, int depth) const
 {
+    DecompositionPace pace;
+    co_return co_await enforceMaximumSize(std::move(clusters), graph, depth, pace);
+}
+
+QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::enforceMaximumSize(
+    std::vector<SessionCluster> clusters, const SessionGraph& graph, int depth, DecompositionPace& pace) const
+{
     std::vector<SessionCluster> result;
+    ClusterWeigher weigher(graph);
     for (SessionCluster& cluster : clusters) {
+        long long units = 1;
         if (cluster.size() <= kMaxClusterSize) {
             result.push_back(std::move(cluster));
         } else if (depth >= kMaxDepth) {
-            for (SessionCluster& chunk : forceSplit(cluster, graph))
+            for (SessionCluster& chunk : chunksOf(cluster, weigher, units))
                 result.push_back(std::move(chunk));
         } else {
-            const SessionGraph sub = graph.subgraph(cluster.sessions);
-            for (SessionCluster& part : co_await decompose(sub, depth + 1)) {
+            SubgraphCopier copier(graph, cluster.sessions);
+            while (!copier.done()) {
+                if (pace.count(copier.copyRow())) {
+                    co_await pace.turn();
+                    if (pace.stopped())
+                        co_return std::vector<SessionCluster>{};
+                }
+            }
+            const SessionGraph sub = copier.take();
+            std::vector<SessionCluster> parts = co_await decompose(sub, depth + 1, pace);
+            if (pace.stopped())
+                co_return std::vector<SessionCluster>{};
+            for (SessionCluster& part : parts) {
                 if (part.size() > kMaxClusterSize) {
-                    for (SessionCluster& chunk : forceSplit(part, graph))
+                    for (SessionCluster& chunk : chunksOf(part, weigher, units))
                         result.push_back(std::move(chunk));
                 } else {
                     result.push_back(std::move(part));
                 }
             }
+        }
+        if (pace.count(units)) {
+            co_await pace.turn();
+            if (pace.stopped())
+                co_return std::vector<SessionCluster>{};
         }
     }
     co_return result;
@@ -397,13 +860,19 @@ void SessionDecomposer::sortByCoupling(std::vector<SessionCluster> clusters, Dec
         [](const SessionCluster& a, const SessionCluster& b) { return a.externalWeight < b.externalWeight; });
 }
 
-QCoro::Task<DecompositionResult> SessionDecomposer::decompose(std::vector<SessionPtr> sessions) const
+QCoro::Task<DecompositionResult> SessionDecomposer::decompose(
+    std::vector<SessionPtr> sessions, StopCheck shouldStop) const
 {
     DecompositionResult result;
     if (sessions.empty())
         co_return result;
-    const SessionGraph graph = co_await m_builder.build(std::move(sessions));
-    std::vector<SessionCluster> clusters = co_await m_louvain.decompose(graph);
+    DecompositionPace pace(std::move(shouldStop));
+    const SessionGraph graph = co_await m_builder.build(std::move(sessions), pace);
+    if (pace.stopped())
+        co_return result;
+    std::vector<SessionCluster> clusters = co_await m_louvain.decompose(graph, 0, pace);
+    if (pace.stopped())
+        co_return result;
     result.priorityCluster = extractMultiGroupSessions(clusters);
     sortByCoupling(std::move(clusters), result);
     co_return result;

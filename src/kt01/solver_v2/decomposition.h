@@ -4,6 +4,7 @@
 // they are coupled to other clusters. All steps run on the event-loop thread and yield to it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -70,22 +71,62 @@ private:
     long long m_units = 0;
 };
 
+// Whether the run has asked to stop; read at every turn of the event loop.
+using StopCheck = std::function<bool()>;
+
+// The pace of one decomposition, shared by its steps so that the work between two turns of the
+// event loop is bounded across a step's end too. Work is counted in units of about one adjacency
+// entry visited; a step counts its own work in such units. At every turn the stop request is
+// read; a stopped decomposition ends at its next turn.
+class DecompositionPace {
+public:
+    // A few milliseconds of work.
+    static constexpr long long kUnitsPerTurn = 100000;
+
+    explicit DecompositionPace(StopCheck shouldStop = {})
+        : m_shouldStop(std::move(shouldStop))
+    {
+    }
+    // Counts the units; true when a turn is due (then await turn()).
+    bool count(long long units) { return m_pacer.done(units); }
+    // Gives the event loop its turn and reads the stop request.
+    QCoro::Task<> turn();
+    bool stopped() const { return m_stopped; }
+
+private:
+    WorkPacer m_pacer{kUnitsPerTurn};
+    StopCheck m_shouldStop;
+    bool m_stopped = false;
+};
+
 class ConstraintGraphBuilder {
 public:
     // Pairs weighed between two turns of the event loop (a few milliseconds of work): in a
     // school of thousands of sessions every row holds thousands of pairs.
     static constexpr long long kPairsPerYield = 50000;
+    // Sessions whose resources are read between two turns.
+    static constexpr long long kProfilesPerYield = 1000;
 
-    explicit ConstraintGraphBuilder(EdgeWeightCalculator calculator = {})
+    // The pairs the shared-key lists may hold together: about a few hundred megabytes of graph.
+    static constexpr long long kMaxPairs = 6000000;
+
+    explicit ConstraintGraphBuilder(EdgeWeightCalculator calculator = {}, long long maxPairs = kMaxPairs)
         : m_calculator(calculator)
+        , m_maxPairs(maxPairs)
     {
     }
-    // Every pair once; pairs weighing above 0 become edges. Yields at the end of a row once
-    // kPairsPerYield pairs were weighed since the last turn.
+    // Every pair with a weight above 0 becomes an edge, in both rows in the order of the session
+    // list. Only pairs that share a resource or a class can weigh anything, so only those are
+    // weighed: the work grows with the edges, not with the square of the sessions. When the
+    // lists of sessions sharing a key would hold more than maxPairs pairs, the largest lists
+    // are left out (their pairs become edges only through another key they share). Yields after
+    // every batch of work, and stops early (with the edges found so far) when asked to.
     QCoro::Task<SessionGraph> build(std::vector<SessionPtr> sessions) const;
+    QCoro::Task<SessionGraph> build(std::vector<SessionPtr> sessions, DecompositionPace& pace) const;
 
 private:
     EdgeWeightCalculator m_calculator;
+    long long m_maxPairs;
 };
 
 class LouvainDecomposer {
@@ -99,8 +140,11 @@ public:
     static constexpr int kChunkSize = 50;
 
     // Communities by single-node moves (strict gain, the first community met wins a tie), then
-    // small ones merged into their most coupled large one and large ones split again.
+    // small ones merged into their most coupled large one and large ones split again. Every step
+    // yields by work done; a stopped run answers no clusters.
     QCoro::Task<std::vector<SessionCluster>> decompose(const SessionGraph& graph, int depth = 0) const;
+    QCoro::Task<std::vector<SessionCluster>> decompose(
+        const SessionGraph& graph, int depth, DecompositionPace& pace) const;
 
     // The community label of a session: its id when that is a decimal number, else a stable
     // hash of the id text.
@@ -108,8 +152,12 @@ public:
 
     std::vector<SessionCluster> enforceMinimumSize(
         std::vector<SessionCluster> clusters, const SessionGraph& graph) const;
+    QCoro::Task<std::vector<SessionCluster>> enforceMinimumSize(
+        std::vector<SessionCluster> clusters, const SessionGraph& graph, DecompositionPace& pace) const;
     QCoro::Task<std::vector<SessionCluster>> enforceMaximumSize(
         std::vector<SessionCluster> clusters, const SessionGraph& graph, int depth) const;
+    QCoro::Task<std::vector<SessionCluster>> enforceMaximumSize(
+        std::vector<SessionCluster> clusters, const SessionGraph& graph, int depth, DecompositionPace& pace) const;
     // Consecutive chunks of 50 with ids cluster id x 1000 + k, weighed on the graph.
     static std::vector<SessionCluster> forceSplit(const SessionCluster& cluster, const SessionGraph& graph);
     // The first cluster's id, every member in order, weights recomputed on the graph.
@@ -132,7 +180,8 @@ class SessionDecomposer {
 public:
     static constexpr qint64 kPriorityClusterId = -1;
 
-    QCoro::Task<DecompositionResult> decompose(std::vector<SessionPtr> sessions) const;
+    // A stop request ends the decomposition at its next turn with an empty result.
+    QCoro::Task<DecompositionResult> decompose(std::vector<SessionPtr> sessions, StopCheck shouldStop = {}) const;
 
     // Takes the sessions of two or more student groups out of the clusters (in the order met)
     // into the priority cluster; clusters left empty are dropped.

@@ -21,6 +21,18 @@ void SessionGraph::addEdge(int a, int b, double weight)
     m_rows[static_cast<std::size_t>(b)].emplace_back(a, weight);
 }
 
+void SessionGraph::reserveRow(int index, std::size_t entries)
+{
+    Row& row = m_rows[static_cast<std::size_t>(index)];
+    if (!row.empty() || entries <= row.capacity()) {
+        row.reserve(entries);
+        return;
+    }
+    // Filled and emptied again: the capacity stays, and its memory has been touched.
+    row.resize(entries);
+    row.clear();
+}
+
 std::vector<SessionPtr> SessionGraph::sessions() const
 {
     std::vector<SessionPtr> result;
@@ -105,30 +117,40 @@ QSet<int> SessionGraph::indicesOf(const std::vector<SessionPtr>& members) const
 
 SessionGraph SessionGraph::subgraph(const std::vector<SessionPtr>& members) const
 {
-    SessionGraph result;
+    SubgraphCopier copier(*this, members);
+    while (!copier.done())
+        copier.copyRow();
+    return copier.take();
+}
+
+SubgraphCopier::SubgraphCopier(const SessionGraph& parent, const std::vector<SessionPtr>& members)
+    : m_parent(parent)
+    , m_localOf(parent.m_nodes.size(), -1)
+{
     for (const SessionPtr& member : members)
-        result.addNode(member, member->isFixed());
-    // This graph's node index to the subgraph's (-1: not a member), so that the rows are copied
-    // without a text look-up per entry.
-    std::vector<int> localOf(m_nodes.size(), -1);
-    std::vector<std::optional<int>> parents;
-    parents.reserve(static_cast<std::size_t>(result.nodeCount()));
-    for (int i = 0; i < result.nodeCount(); ++i) {
-        parents.push_back(indexOf(result.idAt(i)));
-        if (parents.back())
-            localOf[static_cast<std::size_t>(*parents.back())] = i;
+        m_result.addNode(member, member->isFixed());
+    // Rows are copied through the index map, without a text look-up per entry.
+    m_parentOf.reserve(static_cast<std::size_t>(m_result.nodeCount()));
+    for (int i = 0; i < m_result.nodeCount(); ++i) {
+        m_parentOf.push_back(parent.indexOf(m_result.idAt(i)));
+        if (m_parentOf.back())
+            m_localOf[static_cast<std::size_t>(*m_parentOf.back())] = i;
     }
-    for (int i = 0; i < result.nodeCount(); ++i) {
-        const std::optional<int> parent = parents[static_cast<std::size_t>(i)];
-        if (!parent)
-            continue;
-        for (const auto& [neighbour, w] : row(*parent)) {
-            const int local = localOf[static_cast<std::size_t>(neighbour)];
-            if (local >= 0 && w > 0.0)
-                result.m_rows[static_cast<std::size_t>(i)].emplace_back(local, w);
-        }
+}
+
+long long SubgraphCopier::copyRow()
+{
+    const int i = m_next++;
+    const std::optional<int> parent = m_parentOf[static_cast<std::size_t>(i)];
+    if (!parent)
+        return 1;
+    const SessionGraph::Row& row = m_parent.row(*parent);
+    for (const auto& [neighbour, w] : row) {
+        const int local = m_localOf[static_cast<std::size_t>(neighbour)];
+        if (local >= 0 && w > 0.0)
+            m_result.m_rows[static_cast<std::size_t>(i)].emplace_back(local, w);
     }
-    return result;
+    return static_cast<long long>(row.size()) + 1;
 }
 
 std::pair<double, double> SessionGraph::weightsOf(const std::vector<SessionPtr>& members) const

@@ -28,6 +28,9 @@ public:
     void addNode(SessionPtr session, bool isFixed);
     // Stores the weight in both rows (indices of addNode order).
     void addEdge(int a, int b, double weight);
+    // Makes room in a row for that many entries and touches it, so that filling the row later
+    // neither moves it nor waits for fresh memory.
+    void reserveRow(int index, std::size_t entries);
 
     int nodeCount() const { return static_cast<int>(m_nodes.size()); }
     const std::vector<SessionNode>& nodes() const { return m_nodes; }
@@ -54,6 +57,8 @@ public:
     double couplingBetween(const std::vector<SessionPtr>& a, const std::vector<SessionPtr>& b) const;
 
 private:
+    friend class SubgraphCopier;
+
     QSet<int> indicesOf(const std::vector<SessionPtr>& members) const;
 
     std::vector<SessionNode> m_nodes;
@@ -62,6 +67,27 @@ private:
     QHash<QString, int> m_index;
     mutable std::optional<double> m_totalWeight;
     mutable std::vector<std::optional<double>> m_degrees;
+};
+
+// Copies the part of a graph over some members (as SessionGraph::subgraph) one row at a time, so
+// that the copy of a large part can be spread over several turns of the event loop. The parent
+// graph must outlive the copier and stay unchanged while it copies.
+class SubgraphCopier {
+public:
+    SubgraphCopier(const SessionGraph& parent, const std::vector<SessionPtr>& members);
+
+    bool done() const { return m_next >= m_result.nodeCount(); }
+    // Copies the next row; answers the parent entries it visited.
+    long long copyRow();
+    // The subgraph, once every row is copied.
+    SessionGraph take() { return std::move(m_result); }
+
+private:
+    const SessionGraph& m_parent;
+    SessionGraph m_result;
+    std::vector<int> m_localOf;  // the parent's node index to the subgraph's (-1: not a member)
+    std::vector<std::optional<int>> m_parentOf;
+    int m_next = 0;
 };
 
 enum class ClusterCoupling { independent, weak, strong };

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+#include "generated_school.h"
 #include "kt01/objects/school_fixture.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "solver_fakes.h"
@@ -300,6 +301,155 @@ TEST(SessionDecomposerTest, ClustersAreFiledByCouplingAndWeakOnesSortedByExterna
     EXPECT_EQ(idsIn(result.weaklyCoupled), (std::vector<qint64>{4, 1}));
     EXPECT_EQ(idsIn(result.stronglyCoupled), (std::vector<qint64>{3, 6}));
     EXPECT_EQ(result.totalClusters(), 6);
+}
+
+// The graph as every pair of the list weighed one by one: the reference the builder must match
+// edge for edge, in the same row order.
+SessionGraph allPairsGraph(const std::vector<SessionPtr>& sessions)
+{
+    SessionGraph graph;
+    for (const SessionPtr& session : sessions)
+        graph.addNode(session, session->isFixed());
+    const EdgeWeightCalculator calculator;
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        for (std::size_t j = i + 1; j < sessions.size(); ++j) {
+            const double w = calculator.calculate(*sessions[i], *sessions[j]);
+            const int a = *graph.indexOf(sessions[i]->id());
+            const int b = *graph.indexOf(sessions[j]->id());
+            if (w > 0.0 && a != b)
+                graph.addEdge(a, b, w);
+        }
+    }
+    return graph;
+}
+
+void expectSameGraph(const SessionGraph& actual, const SessionGraph& expected)
+{
+    ASSERT_EQ(actual.nodeCount(), expected.nodeCount());
+    for (int i = 0; i < expected.nodeCount(); ++i) {
+        EXPECT_EQ(actual.idAt(i), expected.idAt(i));
+        EXPECT_EQ(actual.row(i), expected.row(i)) << "row " << i;
+    }
+}
+
+TEST(ConstraintGraphBuilderTest, WeighsThePairsThatShareAKeyAsIfEveryPairWereWeighed)
+{
+    const test::GeneratedSchool generated = test::generateSchool(7, {4, 3, 8, 9, 5});
+    // Room types of three kinds (one lecture without), and rooms on some group lectures, so
+    // that every key of the weight is shared by some pairs and not by others.
+    int turn = 0;
+    for (Course* course : generated.school->courses()) {
+        for (CourseLecture* lecture : course->courseLectures()) {
+            const QString types[] = {QStringLiteral("lab"), QStringLiteral("theory"), QString()};
+            lecture->lectureType = types[turn++ % 3];
+        }
+    }
+    const std::vector<Room*> rooms = generated.school->getRooms();
+    turn = 0;
+    for (GroupLecture* lecture : generated.school->getGroupLectures()) {
+        if (turn % 2 == 0)
+            lecture->addRoomID(QString::number(rooms[static_cast<std::size_t>(turn / 2) % rooms.size()]->id));
+        ++turn;
+    }
+    std::vector<SessionPtr> sessions = generated.sessions;
+    ASSERT_GT(sessions.size(), 100u);
+    // A session listed twice has one node that takes the edges of both entries.
+    sessions.insert(sessions.begin() + 10, sessions[40]);
+
+    const SessionGraph built = waitForTask(ConstraintGraphBuilder().build(sessions));
+    const SessionGraph expected = allPairsGraph(sessions);
+    EXPECT_GT(expected.edgeCount(), 0);
+    expectSameGraph(built, expected);
+}
+
+TEST(ConstraintGraphBuilderTest, OverTheBudgetTheLargestSharedKeysAreLeftOut)
+{
+    // Twelve sessions of one group (66 pairs); the first two also share a teacher (1 pair).
+    StudentGroup group(QStringLiteral("g"));
+    group.id = 1;
+    Professor teacher(QStringLiteral("T"));
+    teacher.id = 9;
+    std::vector<SessionPtr> sessions;
+    for (int i = 0; i < 12; ++i)
+        sessions.push_back(std::make_shared<test::FakeSolverSession>(
+            QString::number(i + 1), std::vector<StudentGroup*>{&group}, i < 2 ? &teacher : nullptr));
+
+    const SessionGraph whole = waitForTask(ConstraintGraphBuilder().build(sessions));
+    EXPECT_EQ(whole.edgeCount(), 66);
+
+    // With room for ten pairs the group's list goes; the pair that shares the teacher keeps
+    // its whole weight, the group included.
+    test::ConsoleCapture console;
+    const SessionGraph within = waitForTask(ConstraintGraphBuilder({}, 10).build(sessions));
+    EXPECT_EQ(within.edgeCount(), 1);
+    EXPECT_EQ(within.weight(QStringLiteral("1"), QStringLiteral("2")), 200.0);
+    EXPECT_TRUE(
+        console.contains(QStringLiteral("[DECOMPOSER] 1 widely shared key(s) left out of the graph (66 pairs)")));
+}
+
+// Sessions of one group: a dense graph whose decomposition takes several turns of the event loop.
+std::vector<SessionPtr> sessionsOfOneGroup(StudentGroup& group, int count)
+{
+    std::vector<SessionPtr> sessions;
+    for (int i = 0; i < count; ++i)
+        sessions.push_back(
+            std::make_shared<test::FakeSolverSession>(QString::number(i + 1), std::vector<StudentGroup*>{&group}));
+    return sessions;
+}
+
+TEST(SessionDecomposerTest, AStopRequestEndsTheDecompositionAtTheNextTurn)
+{
+    StudentGroup group(QStringLiteral("g"));
+    group.id = 1;
+    const std::vector<SessionPtr> sessions = sessionsOfOneGroup(group, 600);
+    const DecompositionResult whole = waitForTask(SessionDecomposer().decompose(sessions));
+    EXPECT_EQ(whole.totalSessions(), 600);
+
+    for (const int stopAt : {1, 3, 8}) {
+        int asked = 0;
+        const DecompositionResult stopped =
+            waitForTask(SessionDecomposer().decompose(sessions, [&asked, stopAt] { return ++asked >= stopAt; }));
+        EXPECT_EQ(stopped.totalClusters(), 0) << stopAt;
+        // Asked once per turn, never again once it said stop.
+        EXPECT_EQ(asked, stopAt);
+    }
+}
+
+TEST(LouvainTest, SmallClustersJoinInTurnAndAMergedClusterMovesToTheEnd)
+{
+    const auto sessions = test::unrelatedSessions(18);
+    SessionGraph graph = graphOf(sessions, {});
+    const auto members = [&sessions](int from, int count) {
+        return std::vector<SessionPtr>(sessions.begin() + from, sessions.begin() + from + count);
+    };
+    const SessionCluster untouched{20, members(13, 5), 7.0, 3.0};
+    const SessionCluster first{1, members(0, 5), 0, 0};
+    const SessionCluster second{6, members(5, 5), 0, 0};
+    const SessionCluster smallA{11, members(10, 2), 0, 0};
+    const SessionCluster smallB{13, members(12, 1), 0, 0};
+    // Small A is coupled as strongly to the first as to the second: the first in the list wins
+    // and moves to the end. Small B is then tied between the second and the merged first: the
+    // second now comes first.
+    graph.addEdge(10, 0, 30.0);
+    graph.addEdge(11, 7, 30.0);
+    graph.addEdge(12, 10, 20.0);
+    graph.addEdge(12, 5, 20.0);
+    const auto result = LouvainDecomposer().enforceMinimumSize({untouched, first, second, smallA, smallB}, graph);
+    ASSERT_EQ(result.size(), 3u);
+    EXPECT_EQ(result[0].id, 20);
+    EXPECT_EQ(result[0].internalWeight, 7.0);  // never merged: its weights stay as given
+    EXPECT_EQ(result[0].externalWeight, 3.0);
+    EXPECT_EQ(result[1].id, 1);
+    EXPECT_EQ(idsOf(result[1].sessions), (QStringList{"1", "2", "3", "4", "5", "11", "12"}));
+    EXPECT_EQ(result[2].id, 6);
+    EXPECT_EQ(idsOf(result[2].sessions), (QStringList{"6", "7", "8", "9", "10", "13"}));
+    for (const std::size_t i : {1u, 2u}) {
+        const auto [internal, external] = graph.weightsOf(result[i].sessions);
+        EXPECT_EQ(result[i].internalWeight, internal) << i;
+        EXPECT_EQ(result[i].externalWeight, external) << i;
+    }
+    EXPECT_EQ(result[1].internalWeight, 30.0);
+    EXPECT_EQ(result[1].externalWeight, 50.0);
 }
 
 }  // namespace
