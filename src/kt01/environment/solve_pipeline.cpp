@@ -177,7 +177,11 @@ QCoro::Task<> SolvePipeline::runHeuristic(
     const SolverPauses pauses = services.pauses;
     show(QStringLiteral("Decomposing into independent clusters…"), 0.2);
     co_await pause(pauses.afterStatus);
-    QCoro::Task<solver::DecompositionResult> decomposing = services.decompose(std::move(adapters));
+    const std::weak_ptr<int> alive = m_documentAlive;
+    const SolverState* state = &m_document.solverState();
+    // A large school takes a while to decompose: a stop request ends it early.
+    const solver::StopCheck shouldStop = [alive, state] { return alive.expired() || state->cancelRequested(); };
+    QCoro::Task<solver::DecompositionResult> decomposing = services.decompose(std::move(adapters), shouldStop);
     const solver::DecompositionResult decomposition = co_await std::move(decomposing);
     checkDocument();
     show(QStringLiteral("Found %1 cluster(s) — %2 independent, %3 weakly coupled, %4 strongly coupled.")

@@ -25,9 +25,11 @@ SolverServices SolverServices::defaults()
     SolverServices services;
     services.engine = []() -> std::unique_ptr<SolverEngine> { return SolverEngineSelector::instance().engine(); };
     services.clusterSearch = [] { return std::make_unique<BacktrackingClusterSearch>(); };
-    services.decompose = [](std::vector<solver::SessionPtr> sessions) -> QCoro::Task<solver::DecompositionResult> {
+    services.decompose = [](std::vector<solver::SessionPtr> sessions,
+                             solver::StopCheck shouldStop) -> QCoro::Task<solver::DecompositionResult> {
         const solver::SessionDecomposer decomposer;
-        QCoro::Task<solver::DecompositionResult> decomposing = decomposer.decompose(std::move(sessions));
+        QCoro::Task<solver::DecompositionResult> decomposing =
+            decomposer.decompose(std::move(sessions), std::move(shouldStop));
         solver::DecompositionResult result = co_await std::move(decomposing);
         co_return result;
     };

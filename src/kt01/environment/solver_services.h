@@ -65,7 +65,9 @@ struct SolverPauses {
 struct SolverServices {
     using EngineFactory = std::function<std::unique_ptr<SolverEngine>()>;
     using ClusterSearchFactory = std::function<std::unique_ptr<ClusterSearch>()>;
-    using Decompose = std::function<QCoro::Task<solver::DecompositionResult>(std::vector<solver::SessionPtr>)>;
+    // Decomposes the sessions; the check says when the run has asked to stop.
+    using Decompose =
+        std::function<QCoro::Task<solver::DecompositionResult>(std::vector<solver::SessionPtr>, solver::StopCheck)>;
 
     // The registered CP-SAT engine, or none: the run then uses the heuristic solver.
     EngineFactory engine;

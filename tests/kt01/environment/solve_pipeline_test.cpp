@@ -368,12 +368,32 @@ TEST_F(SolvePipelineTest, SecondRunWhileOneIsInProgressIsIgnored)
     EXPECT_FALSE(document->isSolving());
 }
 
+TEST_F(SolvePipelineTest, TheDecompositionIsToldWhenTheRunIsAskedToStop)
+{
+    addTwoLectures();
+    open();
+    std::vector<bool> seen;
+    document->solverServices().decompose =
+        [this, &seen](
+            std::vector<solver::SessionPtr>, solver::StopCheck shouldStop) -> QCoro::Task<solver::DecompositionResult> {
+        seen.push_back(shouldStop());
+        document->cancelSolver();
+        seen.push_back(shouldStop());
+        co_return solver::DecompositionResult{};
+    };
+    run();
+
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+    EXPECT_EQ(statuses.last(), QStringLiteral("Interrupted — no changes made to the timetable."));
+    EXPECT_FALSE(document->hasPendingSolverSolution());
+}
+
 TEST_F(SolvePipelineTest, UnexpectedErrorEndsTheRunWithItsStatus)
 {
     addTwoLectures();
     open();
-    document->solverServices().decompose =
-        [](std::vector<solver::SessionPtr>) -> QCoro::Task<solver::DecompositionResult> {
+    document->solverServices().decompose = [](std::vector<solver::SessionPtr>,
+                                               solver::StopCheck) -> QCoro::Task<solver::DecompositionResult> {
         throw std::runtime_error("graph exploded");
     };
     run();

@@ -194,7 +194,7 @@ protected:
 
     void planClusters(std::vector<ClusterPlan> plan)
     {
-        document->solverServices().decompose = [plan](std::vector<solver::SessionPtr> sessions) {
+        document->solverServices().decompose = [plan](std::vector<solver::SessionPtr> sessions, solver::StopCheck) {
             return plannedDecomposition(plan, std::move(sessions));
         };
     }
