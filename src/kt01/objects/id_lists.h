@@ -2,6 +2,8 @@
 // them through a lookup, selecting listed objects, appending once, and keeping one object per id.
 #pragma once
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <QHash>
@@ -23,13 +25,31 @@ std::vector<T*> resolve(const QStringList& ids, Find find)
     return found;
 }
 
-// The objects, in their own order, whose id text is in the list.
+// The ids that the texts name, sorted, each once; texts that name no id are left out.
+inline std::vector<qint64> namedIds(const QStringList& ids)
+{
+    std::vector<qint64> named;
+    named.reserve(static_cast<std::size_t>(ids.size()));
+    for (const QString& text : ids) {
+        if (const std::optional<qint64> id = model_json::idNamedBy(text))
+            named.push_back(*id);
+    }
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    return named;
+}
+
+// The objects, in their own order, whose id text is in the list. The texts are read as numbers
+// once, so no object's id is written as text: checks ask this of every lecture.
 template <typename T>
 std::vector<T*> selectListed(const std::vector<T*>& objects, const QStringList& ids)
 {
     std::vector<T*> listed;
+    if (ids.isEmpty())
+        return listed;
+    const std::vector<qint64> named = namedIds(ids);
     for (T* object : objects) {
-        if (ids.contains(model_json::idText(object->id)))
+        if (std::binary_search(named.begin(), named.end(), object->id))
             listed.push_back(object);
     }
     return listed;

@@ -43,6 +43,15 @@ qint64 idFromText(const QString& text)
     return ok ? id : 0;
 }
 
+std::optional<qint64> idNamedBy(const QString& text)
+{
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    if (!ok || idText(id) != text)
+        return std::nullopt;
+    return id;
+}
+
 QStringList readTextList(const Json& obj, std::string_view key)
 {
     return readList(obj, key, [](const Json& element, const QString& what) { return json::asString(element, what); });

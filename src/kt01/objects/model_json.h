@@ -3,6 +3,7 @@
 // texts, and the "imported" / "additional" / "importParameters" tail every record carries.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include <QString>
@@ -24,6 +25,9 @@ inline QString idText(qint64 id)
 // An id text read back as a number; a text that is not a decimal integer reads as 0, the id no
 // object of the school carries, so the lookup finds nothing.
 qint64 idFromText(const QString& text);
+// The id whose decimal text is exactly the text ("07" and "+7" name no id), or none. Lets a
+// lookup compare numbers instead of writing every candidate's id as text.
+std::optional<qint64> idNamedBy(const QString& text);
 
 // A list whose every element must be a text; missing or null gives an empty list. Raises
 // TypeError for a value that is not a list or an element that is not a text.

@@ -233,7 +233,10 @@ void StudentGroup::setTutor(Professor* professor)
 std::vector<Room*> StudentGroup::getRooms() const
 {
     const School* school = getSchool();
-    return school ? id_lists::selectListed(school->rooms(), m_roomIDs) : std::vector<Room*>{};
+    // Most groups name no room; their answer needs no list of the school's rooms.
+    if (!school || m_roomIDs.isEmpty())
+        return {};
+    return id_lists::selectListed(school->rooms(), m_roomIDs);
 }
 
 bool StudentGroup::setRoom(Room& room)
