@@ -96,21 +96,25 @@ CourseLecture* GroupLecture::courseLecture() const
 {
     if (!m_courseLectureID)
         return nullptr;
-    const QString prefix = QStringLiteral("GroupLecture %1: ").arg(id);
+    // Asked for every lecture by checks and room lookups: the id is compared as a number, and
+    // the warning texts are only written when a warning is.
+    const auto prefix = [this] { return QStringLiteral("GroupLecture %1: ").arg(id); };
     if (!m_group || !m_group->getCourse()) {
-        LoggingSystem::logWarning(prefix
+        LoggingSystem::logWarning(prefix()
             + (m_group ? QStringLiteral("Cannot access course lecture - student group.course reference is null")
                        : QStringLiteral("Cannot access course lecture - student group reference is null")));
         return nullptr;
     }
     const Course* course = m_group->getCourse();
-    for (CourseLecture* lecture : course->courseLectures()) {
-        if (idText(lecture->id) == *m_courseLectureID)
-            return lecture;
+    if (const std::optional<qint64> wanted = model_json::idNamedBy(*m_courseLectureID)) {
+        for (CourseLecture* lecture : course->courseLectures()) {
+            if (lecture->id == *wanted)
+                return lecture;
+        }
     }
     if (const School* school = course->getSchool())
         return school->findCourseLectureById(*m_courseLectureID);
-    LoggingSystem::logWarning(prefix + QStringLiteral("CourseLecture with ID %1 not found").arg(*m_courseLectureID));
+    LoggingSystem::logWarning(prefix() + QStringLiteral("CourseLecture with ID %1 not found").arg(*m_courseLectureID));
     return nullptr;
 }
 

@@ -255,3 +255,29 @@ TEST_F(SchoolTest, AGroupLectureFindsItsLectureProfileThroughTheSchool)
     lecture->setLectureProfile(nullptr);
     EXPECT_EQ(lecture->lectureProfileID, std::nullopt);
 }
+
+TEST_F(SchoolTest, AGroupLectureFindsItsCourseLectureOnlyByTheExactIdText)
+{
+    Course* course = addCourse(QStringLiteral("First"));
+    CourseLecture* maths = addLecture(*course, QStringLiteral("Maths"));
+    CourseLecture* art = addLecture(*course, QStringLiteral("Art"));
+    Course* other = addCourse(QStringLiteral("Second"));
+    CourseLecture* music = addLecture(*other, QStringLiteral("Music"));
+    StudentGroup* group = addGroup(*course, QStringLiteral("1A"));
+    GroupLecture* lecture = groupLectureOf(*group, maths->id);
+    ASSERT_NE(lecture, nullptr);
+
+    EXPECT_EQ(lecture->courseLecture(), maths);
+    lecture->setCourseLectureID(QString::number(art->id));
+    EXPECT_EQ(lecture->courseLecture(), art);
+    // A lecture of another course is still found, through the school.
+    lecture->setCourseLectureID(QString::number(music->id));
+    EXPECT_EQ(lecture->courseLecture(), music);
+    for (const QString& text : {QStringLiteral("0") + QString::number(art->id),
+             QStringLiteral("+") + QString::number(art->id), QStringLiteral("nothing")}) {
+        lecture->setCourseLectureID(text);
+        EXPECT_EQ(lecture->courseLecture(), nullptr) << text.toStdString();
+    }
+    lecture->setCourseLectureID(std::nullopt);
+    EXPECT_EQ(lecture->courseLecture(), nullptr);
+}
