@@ -1,6 +1,7 @@
 #include "kt01/validation/validation_engine.h"
 
 #include <exception>
+#include <map>
 
 #include "kt01/environment/data_environment.h"
 #include "kt01/objects/course.h"
@@ -22,9 +23,26 @@ struct ValidationEngine::Walk {
     PeriodicYield yield;
     // The document went away during a yield: nothing of it may be touched any more.
     bool abandoned = false;
+    // Each kind's checks, taken from the registry once per walk rather than once per object.
+    std::map<ValidationKind, std::vector<std::shared_ptr<ValidationCheck>>> checks;
 };
 
 namespace {
+
+// How the log lines name the entity; the kinds walked in bulk under a parent are not named.
+QString subjectOf(ValidationKind kind, const KTObject& entity)
+{
+    switch (kind) {
+    case ValidationKind::school:
+        return QStringLiteral("School");
+    case ValidationKind::session:
+        return QStringLiteral("Session %1").arg(entity.id);
+    case ValidationKind::professor:
+        return QStringLiteral("Professor \"%1\"").arg(entity.name());
+    default:
+        return {};
+    }
+}
 
 // "  - [ERROR] sessionsColliding: Scheduling Conflict"
 QString problemLine(const TimetableProblem& problem)
@@ -62,6 +80,10 @@ QCoro::Task<ValidationEngine::Outcome> ValidationEngine::validate(Clock::time_po
         co_return Outcome{};
     m_isValidating = true;
     Walk walk{deadline, m_lifetime, {}, PeriodicYield()};
+    for (const ValidationKind kind : {ValidationKind::school, ValidationKind::session, ValidationKind::professor,
+             ValidationKind::course, ValidationKind::courseLecture, ValidationKind::studentGroup,
+             ValidationKind::groupLecture, ValidationKind::groupMultiLecture})
+        walk.checks[kind] = m_registry.getChecks(kind);
     try {
         co_await walkSchool(walk);
         if (walk.abandoned)
@@ -79,35 +101,34 @@ QCoro::Task<ValidationEngine::Outcome> ValidationEngine::validate(Clock::time_po
 QCoro::Task<> ValidationEngine::walkSchool(Walk& walk)
 {
     School& school = m_document.school();
-    co_await runChecks(walk, ValidationKind::school, school, QStringLiteral("School"));
+    co_await runChecks(walk, ValidationKind::school, school);
     // The document may have gone while the checks yielded: touch the school only if it is there.
     if (walk.abandoned)
         co_return;
     for (Session* session : school.sessions()) {
         if (walk.abandoned)
             co_return;
-        co_await runChecks(walk, ValidationKind::session, *session, QStringLiteral("Session %1").arg(session->id));
+        co_await runChecks(walk, ValidationKind::session, *session);
     }
     if (walk.abandoned)
         co_return;
     for (Professor* professor : school.professors()) {
         if (walk.abandoned)
             co_return;
-        co_await runChecks(
-            walk, ValidationKind::professor, *professor, QStringLiteral("Professor \"%1\"").arg(professor->name()));
+        co_await runChecks(walk, ValidationKind::professor, *professor);
     }
     if (walk.abandoned)
         co_return;
     for (Course* course : school.courses()) {
         if (walk.abandoned)
             co_return;
-        co_await runChecks(walk, ValidationKind::course, *course, {});
+        co_await runChecks(walk, ValidationKind::course, *course);
         if (walk.abandoned)
             co_return;
         for (CourseLecture* lecture : course->courseLectures()) {
             if (walk.abandoned)
                 co_return;
-            co_await runChecks(walk, ValidationKind::courseLecture, *lecture, {});
+            co_await runChecks(walk, ValidationKind::courseLecture, *lecture);
         }
     }
     if (walk.abandoned)
@@ -119,30 +140,31 @@ QCoro::Task<> ValidationEngine::walkSchool(Walk& walk)
     for (StudentGroup* group : groups) {
         if (walk.abandoned)
             co_return;
-        co_await runChecks(walk, ValidationKind::studentGroup, *group, {});
+        co_await runChecks(walk, ValidationKind::studentGroup, *group);
         if (walk.abandoned)
             co_return;
         for (GroupLecture* lecture : group->getLectures()) {
             if (walk.abandoned)
                 co_return;
-            co_await runChecks(walk, ValidationKind::groupLecture, *lecture, {});
+            co_await runChecks(walk, ValidationKind::groupLecture, *lecture);
             // Exactly this kind: a sub-lecture gets the group-lecture checks only.
             if (!walk.abandoned && lecture->className() == QLatin1String("GroupMultiLecture"))
-                co_await runChecks(walk, ValidationKind::groupMultiLecture, *lecture, {});
+                co_await runChecks(walk, ValidationKind::groupMultiLecture, *lecture);
         }
     }
 }
 
-QCoro::Task<> ValidationEngine::runChecks(Walk& walk, ValidationKind kind, KTObject& entity, const QString& subject)
+QCoro::Task<> ValidationEngine::runChecks(Walk& walk, ValidationKind kind, KTObject& entity)
 {
-    for (const auto& check : m_registry.getChecks(kind)) {
+    for (const auto& check : walk.checks[kind]) {
         if (walk.outcome.timedOut || Clock::now() >= walk.deadline) {
             walk.outcome.timedOut = true;
             co_return;
         }
         try {
             std::vector<TimetableProblem> found = check->check(entity, m_document);
-            if (!found.empty() && !subject.isEmpty()) {
+            const QString subject = found.empty() ? QString() : subjectOf(kind, entity);
+            if (!subject.isEmpty()) {
                 Console::print(
                     QStringLiteral("%1 on %2 found %3 problem(s):").arg(check->name(), subject).arg(found.size()));
                 for (const TimetableProblem& problem : found)
@@ -155,7 +177,9 @@ QCoro::Task<> ValidationEngine::runChecks(Walk& walk, ValidationKind kind, KTObj
                 QStringLiteral("Validation error: %1: %2").arg(check->name(), QString::fromUtf8(error.what())));
             walk.outcome.problems.push_back(validationErrorProblem(check->name(), QString::fromUtf8(error.what())));
         }
-        co_await walk.yield();
+        // Most checks end before a yield is due: skip the call and its coroutine frame.
+        if (walk.yield.due())
+            co_await walk.yield();
         if (walk.lifetime.expired()) {
             walk.abandoned = true;
             co_return;

@@ -42,8 +42,9 @@ public:
 private:
     struct Walk;
     QCoro::Task<> walkSchool(Walk& walk);
-    // Runs the kind's checks on the entity; `subject` names it in the log lines ("" = no lines).
-    QCoro::Task<> runChecks(Walk& walk, ValidationKind kind, KTObject& entity, const QString& subject);
+    // Runs the kind's checks on the entity; the school, sessions and teachers are named in log
+    // lines for what their checks find.
+    QCoro::Task<> runChecks(Walk& walk, ValidationKind kind, KTObject& entity);
 
     DataEnvironment& m_document;
     std::weak_ptr<void> m_lifetime;
