@@ -1,7 +1,11 @@
 #include "kt01/utils/json.h"
 #include "kt01/utils/json_limits.h"
 
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QDateTime>
 #include <QVariantList>
@@ -180,17 +184,122 @@ Json textArray(const QStringList& texts)
     return list;
 }
 
+namespace {
+
+// Deeply nested foreign input must fail cleanly rather than exhaust the stack later.
+constexpr std::size_t kMaxDepth = 256;
+
+[[noreturn]] void raiseTooDeep()
+{
+    throw FormatException(QStringLiteral("Invalid JSON: nesting deeper than %1 levels").arg(kMaxDepth));
+}
+
+// Builds the document from the parser's events. The members of an object are gathered with
+// movable keys and handed to the ordered object in one go: growing the ordered object member by
+// member would copy every finished member (and all it holds) at each reallocation, which made
+// reading a document cost a multiple of its size. A repeated key keeps its first place and
+// takes the last value, as the object's own insertion does. The depth limit counts the open
+// containers at each event.
+class DocumentBuilder {
+public:
+    Json take() { return std::move(m_root); }
+
+    bool null() { return add(Json(nullptr)); }
+    bool boolean(bool value) { return add(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return add(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return add(Json(value)); }
+    bool number_float(Json::number_float_t value, const std::string&) { return add(Json(value)); }
+    bool string(std::string& value) { return add(Json(std::move(value))); }
+    bool binary(Json::binary_t& value) { return add(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) { return open(true); }
+    bool key(std::string& key)
+    {
+        checkDepth();
+        m_open.back().key = std::move(key);
+        return true;
+    }
+    bool end_object()
+    {
+        Open closed = close();
+        Json object = Json::object();
+        auto& members = object.get_ref<Json::object_t&>();
+        members.reserve(closed.members.size());
+        for (auto& [key, value] : closed.members) {
+            const auto it =
+                std::find_if(members.begin(), members.end(), [&](const auto& member) { return member.first == key; });
+            if (it != members.end())
+                it->second = std::move(value);
+            else
+                members.emplace_back(std::move(key), std::move(value));
+        }
+        return add(std::move(object));
+    }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array()
+    {
+        Open closed = close();
+        return add(Json(std::move(closed.elements)));
+    }
+
+    template <typename Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& error)
+    {
+        throw error;
+    }
+
+private:
+    struct Open {
+        bool isObject = false;
+        std::string key;
+        std::vector<std::pair<std::string, Json>> members;
+        Json::array_t elements;
+    };
+
+    void checkDepth() const
+    {
+        if (m_open.size() > kMaxDepth)
+            raiseTooDeep();
+    }
+    bool open(bool isObject)
+    {
+        checkDepth();
+        m_open.emplace_back().isObject = isObject;
+        return true;
+    }
+    Open close()
+    {
+        Open closed = std::move(m_open.back());
+        m_open.pop_back();
+        return closed;
+    }
+    bool add(Json value)
+    {
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            return true;
+        }
+        checkDepth();
+        Open& parent = m_open.back();
+        if (parent.isObject)
+            parent.members.emplace_back(std::move(parent.key), std::move(value));
+        else
+            parent.elements.push_back(std::move(value));
+        return true;
+    }
+
+    std::vector<Open> m_open;
+    Json m_root;
+};
+
+}  // namespace
+
 Json parse(const QByteArray& utf8)
 {
-    // Deeply nested foreign input must fail cleanly rather than exhaust the stack later.
-    constexpr int kMaxDepth = 256;
-    const auto limitDepth = [](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxDepth)
-            throw FormatException(QStringLiteral("Invalid JSON: nesting deeper than %1 levels").arg(kMaxDepth));
-        return true;
-    };
     try {
-        return Json::parse(utf8.constBegin(), utf8.constEnd(), limitDepth);
+        DocumentBuilder builder;
+        Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder);
+        return builder.take();
     } catch (const Json::parse_error& error) {
         throw FormatException(QStringLiteral("Invalid JSON: ") + QString::fromUtf8(error.what()));
     } catch (const Json::out_of_range& error) {

@@ -37,6 +37,38 @@ TEST(JsonReaders, ParseRejectsMalformedAndTooDeepInput)
     EXPECT_EQ(json::parse("[[1]]")[0][0], 1);
 }
 
+TEST(JsonReaders, ParseBuildsWhatTheLibraryBuilds)
+{
+    const char* texts[] = {
+        R"({"zeta": 1, "alpha": [true, false, null], "mid": {"b": 2.5, "a": -7, "c": "x\u00e9"}})",
+        R"([{"k": [[], {}, [1, [2, [3]]]]}, 18446744073709551615, -9223372036854775808, 1e-3])",
+        // A repeated key keeps its first place and the last value.
+        R"({"a": 1, "b": {"x": 1}, "a": {"deep": [1, 2]}, "c": 3, "b": [4]})",
+        R"("just a text")",
+        R"(42)",
+        R"({})",
+    };
+    for (const char* text : texts) {
+        const Json parsed = json::parse(QByteArray(text));
+        EXPECT_EQ(parsed, Json::parse(text)) << text;
+        EXPECT_EQ(parsed.dump(), Json::parse(text).dump()) << text;
+    }
+    EXPECT_EQ(json::parse(R"({"a": 1, "b": 2, "a": 3})").dump(), std::string(R"({"a":3,"b":2})"));
+}
+
+TEST(JsonReaders, ParseDepthLimitCountsTheOpenContainers)
+{
+    const auto nested = [](int depth, const QByteArray& inner) {
+        return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
+    };
+    EXPECT_EQ(json::parse(nested(256, "1")).dump().size(), std::size_t(256 * 2 + 1));
+    EXPECT_THROW(json::parse(nested(257, "1")), kt::FormatException);
+    EXPECT_THROW(json::parse(nested(258, "")), kt::FormatException);
+    EXPECT_THROW(json::parse(QByteArray(256, '[') + "{\"k\": 1}" + QByteArray(256, ']')), kt::FormatException);
+    EXPECT_THROW(json::parse("[1e400]"), kt::FormatException);
+    EXPECT_THROW(json::parse("{\"a\": 1} x"), kt::FormatException);
+}
+
 TEST(JsonWriting, KeepsInsertionOrderAndQStringConversion)
 {
     Json j = Json::object();
