@@ -94,7 +94,11 @@ QCoro::Generator<long long> ModelCompiler::compileSteps(const School& school, Co
     m_notPlaced.clear();
     m_work = 0;
 
+    // Collecting a session (its adapter, its lectures) costs about what examining ten candidates
+    // does: at 3,000 sessions the collection alone is a turn's work.
+    constexpr long long kUnitsPerCollectedSession = 10;
     const std::vector<CollectedSession> collected = _collectSessions(school);
+    co_yield static_cast<long long>(collected.size()) * kUnitsPerCollectedSession;
     const Occupancy occupancy = _collectOccupancy(school);
     co_yield static_cast<long long>(collected.size());
     m_sessions.reserve(collected.size());

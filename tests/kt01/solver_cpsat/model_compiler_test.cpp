@@ -236,7 +236,7 @@ TEST_F(ModelCompilerTest, StepsAreShortAndTheModelRepeatsItself)
     EXPECT_EQ(stepped.sessions.size(), static_cast<std::size_t>(sessions));
     EXPECT_GT(steps, sessions);
     EXPECT_GT(total, 2 * ModelCompiler::kUnitsPerTurn);
-    EXPECT_LT(longest, ModelCompiler::kUnitsPerTurn / 4);
+    EXPECT_LT(longest, ModelCompiler::kUnitsPerTurn / 2);
     EXPECT_EQ(ModelCompiler().compile(*school).proto.SerializeAsString(), stepped.proto.SerializeAsString());
 }
 
