@@ -386,8 +386,11 @@ QCoro::Task<bool> BacktrackingSolver::_trySwapPlace(int v, int depth, Schedule& 
 
     const auto exhausted = [&] { return m_cancelled || m_swapNodes > kSwapNodeCap; };
     const auto indexOf = [&](const SessionPtr& other) { return m_indexOf.value(other->id(), -1); };
+    // Every move tries a placement and puts things back, a copy of the schedule for a double
+    // move: between two tries the event loop may be due its turn.
     for (std::size_t i = 0; i < singles.size() && i < static_cast<std::size_t>(kSingleMoveCap); ++i) {
-        if (exhausted())
+        const bool going = co_await pace();
+        if (!going || exhausted())
             co_return false;
         const auto& [t, collider] = singles[i];
         const TimeSlot& slot = m_slots[static_cast<std::size_t>(t)];
@@ -410,7 +413,8 @@ QCoro::Task<bool> BacktrackingSolver::_trySwapPlace(int v, int depth, Schedule& 
         schedule.assign(*collider, colliderSlot, colliderRoom);
     }
     for (std::size_t i = 0; i < doubles.size() && i < static_cast<std::size_t>(kDoubleMoveCap); ++i) {
-        if (exhausted())
+        const bool going = co_await pace();
+        if (!going || exhausted())
             co_return false;
         const auto& [t, pair] = doubles[i];
         const auto& [x, y] = pair;
