@@ -34,11 +34,12 @@ inline Opened openFile(const QString& path, const QTemporaryDir& scratch)
 {
     if (!path.endsWith(QLatin1String(".fet"), Qt::CaseInsensitive))
         return {readSchoolDocument(path), 0};
-    FetData data;
     const QString converted = scratch.filePath(QStringLiteral("imported.ktt"));
-    FetConverterService::convertFileNow(path, converted, &data);
+    const FetConversionResult result = FetConverterService::convertFileNow(path, converted);
     Opened opened{readSchoolDocument(converted), 0};
-    for (const auto& [kind, count] : data.unmappedConstraints)
+    // The importer's count: it adds the rules its lectures cannot hold to those the file's
+    // reader could not map.
+    for (const auto& [kind, count] : result.importResult.unmappedConstraints)
         opened.unmapped += count;
     return opened;
 }

@@ -96,6 +96,14 @@ struct FetActivity {
     QStringList activityTags;
 };
 
+// A rule that a set of activities lie at least `minDays` days apart. Only a rule of full weight
+// is a requirement; one below it is a wish.
+struct FetMinDays {
+    QList<qint64> activityIds;
+    int minDays = 1;
+    bool hard = true;
+};
+
 struct FetPreferredTime {
     QString day;
     QString hour;
@@ -140,6 +148,9 @@ struct FetData {
     FetSlotKeys breakTimes;
     FetMap<qint64, FetPreferredTime> preferredStartingTimes;
     FetRoomRules roomRules;
+    // Active rules of some weight, in file order. Whether one is held by the import depends on
+    // the lectures the importer makes, so the importer counts those it cannot hold.
+    QList<FetMinDays> minDaysBetweenActivities;
     FetMap<QString, qint64> unmappedConstraints;
 
     // The position of the day name in the day list, or -1.

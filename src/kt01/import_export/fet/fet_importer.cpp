@@ -122,7 +122,9 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     Json roomList = rooms(data);
     collectYears(data);
     applyStudentSetUnavailability(data);
+    collectDayRules(data);
     collectActivities(data);
+    countUnheldDayRules(data);
     Json courseList = courses(timeCollectionId);
     warnConstraints(data);
 
@@ -154,6 +156,7 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     result.placed = m_placed;
     result.unplaced = m_unplaced;
     result.warnings = warnings();
+    result.unmappedConstraints = std::move(m_unmapped);
     return result;
 }
 
@@ -432,24 +435,98 @@ void FetImporter::addActivity(const FetData& data, const FetActivity& activity, 
     }
     const int index = static_cast<int>(m_events.size());
     m_events.push_back(std::move(event));
+    m_imported.insert(activity.id);
     const std::vector<int>& reached = m_events.back().units;
     for (std::size_t i = 0; i < reached.size(); ++i)
-        addToLecture(reached[i], activity.subject, teacherIds, i == 0 ? -1 : reached[0], index);
+        addToLecture(reached[i], activity.subject, teacherIds, i == 0 ? -1 : reached[0], index, activity.id);
 }
 
-void FetImporter::addToLecture(int unit, const QString& subject, const QStringList& teacherIds, int lead, int event)
+void FetImporter::addToLecture(
+    int unit, const QString& subject, const QStringList& teacherIds, int lead, int event, qint64 activity)
 {
     std::vector<LectureRequest>& requests = m_units[static_cast<std::size_t>(unit)].subjects[subject];
-    const auto sameLecture = [&](const LectureRequest& request) {
+    // A lecture's sessions all need its teachers, and lie on different days: an activity joins
+    // a lecture only when the file requires it on another day than each activity already there.
+    const auto joins = [&](const LectureRequest& request) {
         return request.lead == lead && request.teacherIds.size() == teacherIds.size()
             && std::all_of(teacherIds.begin(), teacherIds.end(),
-                [&](const QString& id) { return request.teacherIds.contains(id); });
+                [&](const QString& id) { return request.teacherIds.contains(id); })
+            && std::all_of(request.activities.begin(), request.activities.end(),
+                [&](qint64 other) { return mustDifferInDay(activity, other); });
     };
-    // A lecture's sessions all need its teachers; another set of teachers is another lecture.
-    auto found = std::find_if(requests.begin(), requests.end(), sameLecture);
+    auto found = std::find_if(requests.begin(), requests.end(), joins);
     if (found == requests.end())
-        found = requests.insert(requests.end(), LectureRequest{teacherIds, lead, {}});
+        found = requests.insert(requests.end(), LectureRequest{teacherIds, lead, {}, {}});
     found->events.push_back(event);
+    found->activities.append(activity);
+}
+
+void FetImporter::collectDayRules(const FetData& data)
+{
+    // Every full-weight rule asks for different days, whatever its number of days; whether the
+    // import holds the whole rule is decided once the lectures are known.
+    for (const FetMinDays& rule : data.minDaysBetweenActivities) {
+        if (!rule.hard)
+            continue;
+        const int index = static_cast<int>(m_dayRuleSets.size());
+        m_dayRuleSets.emplace_back(rule.activityIds.begin(), rule.activityIds.end());
+        for (const qint64 activity : rule.activityIds)
+            m_dayRulesOf[activity].append(index);
+    }
+}
+
+bool FetImporter::mustDifferInDay(qint64 a, qint64 b) const
+{
+    const auto found = m_dayRulesOf.constFind(a);
+    if (found == m_dayRulesOf.constEnd())
+        return false;
+    return std::any_of(found->begin(), found->end(),
+        [&](int index) { return m_dayRuleSets[static_cast<std::size_t>(index)].contains(b); });
+}
+
+void FetImporter::countUnheldDayRules(const FetData& data)
+{
+    m_unmapped = data.unmappedConstraints;
+    if (data.minDaysBetweenActivities.isEmpty())
+        return;
+    // The lectures of each activity, one per group it reaches; the lists no longer grow, so the
+    // pointers stay valid.
+    QHash<qint64, QList<const LectureRequest*>> lecturesOf;
+    for (const Unit& unit : m_units) {
+        for (const auto& [subject, requests] : unit.subjects) {
+            for (const LectureRequest& request : requests) {
+                for (const qint64 activity : request.activities)
+                    lecturesOf[activity].append(&request);
+            }
+        }
+    }
+    for (const FetMinDays& rule : data.minDaysBetweenActivities) {
+        if (!holdsDayRule(rule, lecturesOf))
+            ++m_unmapped[QStringLiteral("ConstraintMinDaysBetweenActivities")];
+    }
+}
+
+bool FetImporter::holdsDayRule(
+    const FetMinDays& rule, const QHash<qint64, QList<const LectureRequest*>>& lecturesOf) const
+{
+    // Activities that gave no sessions are in no timetable, so the rule does not reach them.
+    QList<qint64> imported;
+    for (const qint64 activity : rule.activityIds) {
+        if (m_imported.contains(activity))
+            imported.append(activity);
+    }
+    if (imported.size() < 2)
+        return true;
+    // A lecture keeps its sessions one day apart at least, and a wish is not a requirement.
+    if (!rule.hard || rule.minDays > 1)
+        return false;
+    // Held where one lecture has all of them: the sessions of one event lie on one day, so one
+    // group's lecture suffices.
+    const QList<const LectureRequest*> lectures = lecturesOf.value(imported.front());
+    return std::any_of(lectures.begin(), lectures.end(), [&](const LectureRequest* request) {
+        return std::all_of(
+            imported.begin(), imported.end(), [&](qint64 activity) { return request->activities.contains(activity); });
+    });
 }
 
 void FetImporter::warnSkippedActivities()
@@ -673,11 +750,11 @@ void FetImporter::warnConstraints(const FetData& data)
                            "lectures.")
                 .arg(m_optional));
     }
-    if (data.unmappedConstraints.isEmpty())
+    if (m_unmapped.isEmpty())
         return;
     qint64 total = 0;
     std::vector<std::pair<QString, qint64>> kinds;
-    for (const auto& [kind, count] : data.unmappedConstraints) {
+    for (const auto& [kind, count] : m_unmapped) {
         total += count;
         kinds.emplace_back(kind, count);
     }

@@ -1,10 +1,12 @@
 // Maps the records of a FET file onto the school object of a new document. The smallest student
 // sets of the file become the student groups: a subgroup where its group is divided, else the
 // group, else the year as one group; each year becomes a course of the groups first named in it.
-// Each subject of a year becomes course lectures with one group lecture per group (a second
-// course lecture where one group has the subject with another set of teachers). An active
-// activity for one group becomes a session of its lecture; one for several groups is one event
-// and becomes one synchronised block with a child session in each group's lecture. Unavailability
+// Each subject of a year becomes course lectures with one group lecture per group. A lecture's
+// sessions lie on different days, so activities share a lecture only where the file requires
+// that of them (a full-weight rule of at least one day between them) and they have the same
+// teachers; the others become further lectures of the subject ("Maths (2)"). An active activity
+// for one group becomes a session of its lecture; one for several groups is one event and
+// becomes one synchronised block with a child session in each group's lecture. Unavailability
 // becomes impossible wishes, a subject's preferred room the room of its lectures, and permanently
 // locked preferred starting times fixed placements. One importer per conversion; it builds JSON
 // and creates no model objects.
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +35,9 @@ struct FetImportResult {
     int placed = 0;
     int unplaced = 0;
     QStringList warnings;
+    // The constraints of the file that the school does not hold, by element name: those the
+    // parser could not read into the school and those the importer found its lectures cannot hold.
+    FetMap<QString, qint64> unmappedConstraints;
 
     XmlImportCounts counts() const { return {teachers, rooms, years, classes, lectures, optional, placed, unplaced}; }
 };
@@ -66,6 +72,7 @@ private:
         QStringList teacherIds;  // in insertion order, each once
         int lead = -1;  // the unit whose lecture names the teachers, -1 for this one
         std::vector<int> events;
+        QList<qint64> activities;  // the source activities of the events, in the same order
 
         QStringList namedTeachers() const { return lead < 0 ? teacherIds : QStringList(); }
     };
@@ -103,7 +110,14 @@ private:
     void collectActivities(const FetData& data);
     std::vector<int> unitsOf(const FetActivity& activity) const;
     void addActivity(const FetData& data, const FetActivity& activity, std::vector<int> units);
-    void addToLecture(int unit, const QString& subject, const QStringList& teacherIds, int lead, int event);
+    void addToLecture(
+        int unit, const QString& subject, const QStringList& teacherIds, int lead, int event, qint64 activity);
+    void collectDayRules(const FetData& data);
+    // Whether the file requires the two activities on different days.
+    bool mustDifferInDay(qint64 a, qint64 b) const;
+    // Counts the day rules that no lecture holds among the unmapped constraints.
+    void countUnheldDayRules(const FetData& data);
+    bool holdsDayRule(const FetMinDays& rule, const QHash<qint64, QList<const LectureRequest*>>& lecturesOf) const;
     void warnSkippedActivities();
     Json courses(qint64 timeCollectionId);
     Json course(const YearAgg& year, const QString& timeCollectionId);
@@ -132,6 +146,13 @@ private:
     // The units a student-set name reaches, each once, in order.
     QHash<QString, std::vector<int>> m_setUnits;
     std::vector<Event> m_events;
+    // The sets of activities the file requires on pairwise different days, and for each
+    // activity the positions of the sets it is in.
+    std::vector<QSet<qint64>> m_dayRuleSets;
+    QHash<qint64, QList<int>> m_dayRulesOf;
+    // The activities that gave sessions.
+    QSet<qint64> m_imported;
+    FetMap<QString, qint64> m_unmapped;
     QList<qint64> m_inactive;
     QList<qint64> m_withoutSubject;
     QList<qint64> m_withoutGroup;

@@ -403,6 +403,8 @@ private:
             return hard && readBreakTimes(node);
         if (kind == u"ConstraintActivityPreferredStartingTime")
             return readPreferredStartingTime(node, hard);
+        if (kind == u"ConstraintMinDaysBetweenActivities")
+            return readMinDays(node, hard);
         if (const RoomRuleKind* ruleKind = roomRuleKind(kind))
             return hard && readRoomRule(*ruleKind, node);
         return false;
@@ -465,6 +467,28 @@ private:
         if (!time.locked)
             return false;
         m_data.preferredStartingTimes[id] = std::move(time);
+        return true;
+    }
+
+    // Kept for the importer, which alone knows whether its lectures hold the rule; it counts the
+    // rules it cannot hold. A rule of fewer than two activities or no days asks for nothing; one
+    // without a readable number of days is not understood and counted here.
+    bool readMinDays(const Node& node, bool hard)
+    {
+        FetMinDays rule;
+        rule.hard = hard;
+        bool ok = false;
+        rule.minDays = node.childText(u"MinDays").toInt(&ok);
+        for (const QString& text : node.childTexts(u"Activity_Id")) {
+            const qint64 id = parseInteger(text).value_or(0);
+            if (id != 0 && !rule.activityIds.contains(id))
+                rule.activityIds.append(id);
+        }
+        if (!ok)
+            return false;
+        if (rule.minDays < 1 || rule.activityIds.size() < 2)
+            return true;
+        m_data.minDaysBetweenActivities.append(std::move(rule));
         return true;
     }
 

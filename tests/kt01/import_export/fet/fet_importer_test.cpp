@@ -484,6 +484,77 @@ TEST(FetImporterTest, UnmappedConstraintsAreSummedAndTheThreeLargestListed)
                            "TeacherMaxGapsPerWeek (5), MinDaysBetweenActivities (2), StudentsSetHomeRoom (2).")});
 }
 
+TEST(FetImporterTest, ActivitiesShareALectureOnlyWhereTheFileRequiresDifferentDays)
+{
+    const FetImportResult result = importFixture(QStringLiteral("days.fet"));
+    const Json& school = result.school;
+    const Json& course = school["courses"][0];
+    EXPECT_EQ(namesOf(course["courseLectures"]),
+        (std::vector<std::string>{"Maths", "Maths (2)", "Maths (3)", "French", "French (2)", "Physics", "Art",
+            "Art (2)", "Sport", "Sport (2)", "Music"}));
+    EXPECT_EQ(result.lectures, 11);
+    struct Case {
+        const char* group;
+        const char* lecture;
+        std::size_t sessions;
+    };
+    const Case cases[] = {
+        // Required on three different days: one lecture.
+        {"G", "Maths", 3},
+        // A wish for other days is no requirement, and no rule at all leaves them free too.
+        {"G", "Maths (2)", 1},
+        {"G", "Maths (3)", 1},
+        {"G", "French", 1},
+        {"G", "French (2)", 1},
+        // Two days apart implies different days.
+        {"G", "Physics", 2},
+        // Different days, but other teachers: a lecture has one set of teachers.
+        {"G", "Art", 1},
+        {"G", "Art (2)", 1},
+        // The year's two lessons, in H too; H's own one follows a lecture of its own.
+        {"G", "Sport", 2},
+        {"G", "Sport (2)", 0},
+        {"H", "Sport", 2},
+        {"H", "Sport (2)", 1},
+        {"H", "Music", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lectureOf(groupNamed(school, c.group), c.lecture)["sessionIDs"].size(), c.sessions)
+            << c.group << " " << c.lecture;
+    }
+    // A course lecture takes the most sessions one group has of it.
+    EXPECT_EQ(course["courseLectures"][0]["sessionsPerWeek"], 3);
+    EXPECT_EQ(course["courseLectures"][1]["sessionsPerWeek"], 1);
+}
+
+TEST(FetImporterTest, DayRulesTheLecturesCannotHoldAreCountedAsUnmapped)
+{
+    const FetImportResult result = importFixture(QStringLiteral("days.fet"));
+    // Held: Maths over three days, and Music, whose other activity is inactive. Not held: the
+    // wish, the two days of Physics, Art of two teachers, and Sport, which H has in two lectures.
+    // The switched-off rule is not counted.
+    std::vector<std::pair<QString, qint64>> counts(
+        result.unmappedConstraints.begin(), result.unmappedConstraints.end());
+    const std::vector<std::pair<QString, qint64>> expected{{QStringLiteral("ConstraintMinDaysBetweenActivities"), 4}};
+    EXPECT_EQ(counts, expected);
+    EXPECT_TRUE(result.warnings.contains(
+        QStringLiteral("4 FET constraint(s) of 1 type(s) were not imported and need review in Kestrune: "
+                       "MinDaysBetweenActivities (4).")))
+        << result.warnings.join(u'\n').toStdString();
+}
+
+TEST(FetImporterTest, TheFileReadersUnmappedCountsArePassedOn)
+{
+    const FetData data = parseFetFixture(QStringLiteral("unmapped.fet"));
+    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    std::vector<std::pair<QString, qint64>> counts(
+        result.unmappedConstraints.begin(), result.unmappedConstraints.end());
+    const std::vector<std::pair<QString, qint64>> read(
+        data.unmappedConstraints.begin(), data.unmappedConstraints.end());
+    EXPECT_EQ(counts, read);
+    EXPECT_EQ(counts.size(), 6u);
+}
+
 TEST(FetImporterTest, WarnOnceKeepsTheFirstTextOfACode)
 {
     FetImporter importer;

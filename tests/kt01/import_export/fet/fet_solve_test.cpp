@@ -130,6 +130,64 @@ TEST_P(FetSolveTest, BlocksArePlacedOnceAndSubgroupsSideBySide)
     EXPECT_TRUE(annHours.contains({0, 0}));
 }
 
+// Two days of three hours. G has three separate Maths activities of Tess, which the file lets
+// share a day, and two Physics activities of Uma that it requires on different days.
+const char* const kShortWeek = R"(<?xml version="1.0" encoding="UTF-8"?>
+<fet version="6.0.0">
+<Days_List><Day><Name>Mon</Name></Day><Day><Name>Tue</Name></Day></Days_List>
+<Hours_List><Hour><Name>1</Name></Hour><Hour><Name>2</Name></Hour><Hour><Name>3</Name></Hour></Hours_List>
+<Teachers_List><Teacher><Name>Tess</Name></Teacher><Teacher><Name>Uma</Name></Teacher></Teachers_List>
+<Students_List><Year><Name>Y</Name><Group><Name>G</Name></Group></Year></Students_List>
+<Activities_List>
+<Activity><Teacher>Tess</Teacher><Subject>Maths</Subject><Students>G</Students><Id>1</Id></Activity>
+<Activity><Teacher>Tess</Teacher><Subject>Maths</Subject><Students>G</Students><Id>2</Id></Activity>
+<Activity><Teacher>Tess</Teacher><Subject>Maths</Subject><Students>G</Students><Id>3</Id></Activity>
+<Activity><Teacher>Uma</Teacher><Subject>Physics</Subject><Students>G</Students><Id>4</Id></Activity>
+<Activity><Teacher>Uma</Teacher><Subject>Physics</Subject><Students>G</Students><Id>5</Id></Activity>
+</Activities_List>
+<Time_Constraints_List>
+<ConstraintMinDaysBetweenActivities><Weight_Percentage>100</Weight_Percentage>
+<Activity_Id>4</Activity_Id><Activity_Id>5</Activity_Id><MinDays>1</MinDays></ConstraintMinDaysBetweenActivities>
+</Time_Constraints_List>
+</fet>)";
+
+TEST_P(FetSolveTest, AShortWeekIsSolvedWithinTheDayRulesOfTheFile)
+{
+    const FetImportResult imported =
+        FetImporter().build(FetXmlParser::parse(QString::fromUtf8(kShortWeek)), QStringLiteral("Short"));
+    ASSERT_TRUE(imported.unmappedConstraints.isEmpty());
+    std::unique_ptr<School> school = School::fromJson(imported.school);
+    School* shortWeek = school.get();
+    DataEnvironment environment(QStringLiteral("/docs/short.ktt"), std::move(school));
+    test::useEngine(environment, GetParam());
+
+    test::waitForTask(environment.validateTimetable());
+    ASSERT_TRUE(test::errorTexts(environment).isEmpty()) << test::errorTexts(environment).join('\n').toStdString();
+    test::waitForTask(environment.runSolver(false, std::nullopt));
+    const SolverState& state = environment.solverState();
+    ASSERT_TRUE(state.stats().has_value()) << state.statusText().toStdString();
+    EXPECT_EQ(state.stats()->total, 5);
+    EXPECT_EQ(state.stats()->placed, 5) << state.statusText().toStdString();
+    EXPECT_EQ(state.stats()->collisions, 0);
+    environment.applyPendingSolution();
+    test::waitForTask(environment.validateTimetable());
+    EXPECT_TRUE(test::errorTexts(environment).isEmpty()) << test::errorTexts(environment).join('\n').toStdString();
+
+    std::vector<int> physicsDays;
+    for (const GroupLecture* lecture : shortWeek->getGroupLectures()) {
+        if (!lecture->isLective())
+            continue;
+        for (const Session* session : lecture->sessions()) {
+            ASSERT_TRUE(session->isScheduled()) << session->id;
+            ASSERT_TRUE(session->day == 0 || session->day == 1) << session->id;
+            if (lecture->getName() == QStringLiteral("Physics"))
+                physicsDays.push_back(session->day);
+        }
+    }
+    ASSERT_EQ(physicsDays.size(), 2u);
+    EXPECT_NE(physicsDays[0], physicsDays[1]);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engines, FetSolveTest, ::testing::Values(Engine::heuristic, Engine::cpSat), test::engineTestName);
 

@@ -185,6 +185,38 @@ TEST(FetXmlParserTest, CountsUnmappedConstraintKinds)
     EXPECT_EQ(counts, expected);
 }
 
+TEST(FetXmlParserTest, DayRulesAreKeptForTheImporter)
+{
+    const FetData data = FetXmlParser::parse(fetWith(
+        QStringLiteral("<Time_Constraints_List>"
+                       "<ConstraintMinDaysBetweenActivities><Weight_Percentage>100</Weight_Percentage>"
+                       "<Activity_Id>3</Activity_Id><Activity_Id>1</Activity_Id><Activity_Id>3</Activity_Id>"
+                       "<MinDays>2</MinDays></ConstraintMinDaysBetweenActivities>"
+                       "<ConstraintMinDaysBetweenActivities><Weight_Percentage>95</Weight_Percentage>"
+                       "<Activity_Id>4</Activity_Id><Activity_Id>5</Activity_Id><MinDays>1</MinDays>"
+                       "</ConstraintMinDaysBetweenActivities>"
+                       // Asks nothing: one activity, or no days.
+                       "<ConstraintMinDaysBetweenActivities><Activity_Id>6</Activity_Id><MinDays>1</MinDays>"
+                       "</ConstraintMinDaysBetweenActivities>"
+                       "<ConstraintMinDaysBetweenActivities><Activity_Id>6</Activity_Id><Activity_Id>7</Activity_Id>"
+                       "<MinDays>0</MinDays></ConstraintMinDaysBetweenActivities>"
+                       // Not understood: counted.
+                       "<ConstraintMinDaysBetweenActivities><Activity_Id>6</Activity_Id><Activity_Id>7</Activity_Id>"
+                       "<MinDays>one</MinDays></ConstraintMinDaysBetweenActivities>"
+                       "</Time_Constraints_List>")));
+    ASSERT_EQ(data.minDaysBetweenActivities.size(), 2);
+    const FetMinDays& first = data.minDaysBetweenActivities[0];
+    EXPECT_EQ(first.activityIds, (QList<qint64>{3, 1}));
+    EXPECT_EQ(first.minDays, 2);
+    EXPECT_TRUE(first.hard);
+    const FetMinDays& second = data.minDaysBetweenActivities[1];
+    EXPECT_EQ(second.activityIds, (QList<qint64>{4, 5}));
+    EXPECT_FALSE(second.hard);
+    std::vector<std::pair<QString, qint64>> counts(data.unmappedConstraints.begin(), data.unmappedConstraints.end());
+    const std::vector<std::pair<QString, qint64>> expected{{QStringLiteral("ConstraintMinDaysBetweenActivities"), 1}};
+    EXPECT_EQ(counts, expected);
+}
+
 TEST(FetXmlParserTest, ListsAreReadWhateverTheirOrderInTheFile)
 {
     // Constraints before the week, and the space list before the time list.
