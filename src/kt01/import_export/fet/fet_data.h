@@ -151,6 +151,10 @@ struct FetData {
     // Active rules of some weight, in file order. Whether one is held by the import depends on
     // the lectures the importer makes, so the importer counts those it cannot hold.
     QList<FetMinDays> minDaysBetweenActivities;
+    // Full-weight limits on the hours a teacher teaches in one day: per teacher name, and for
+    // every teacher. The smallest limit of several holds.
+    FetMap<QString, int> teacherMaxHoursDaily;
+    std::optional<int> teachersMaxHoursDaily;
     FetMap<QString, qint64> unmappedConstraints;
 
     // The position of the day name in the day list, or -1.

@@ -142,6 +142,8 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     school["courses"] = std::move(courseList);
     school["rooms"] = std::move(roomList);
     school["professors"] = std::move(professorList);
+    if (!m_professorProfiles.empty())
+        school["professorProfiles"] = Json(std::move(m_professorProfiles));
     school["roomCategories"] = Json::array();
     school["meetings"] = Json::array();
     school["sessions"] = std::move(m_sessions);
@@ -295,9 +297,44 @@ Json FetImporter::professors(const FetData& data)
         professor["id"] = id;
         professor["name"] = teacher;
         professor["wisher"] = wisherJson(gridJson(wishes));
+        if (const std::optional<int> limit = dailyLimitOf(data, teacher))
+            professor["profileID"] = dailyLimitProfileId(*limit);
         list.push_back(std::move(professor));
     }
     return list;
+}
+
+std::optional<int> FetImporter::dailyLimitOf(const FetData& data, const QString& teacher)
+{
+    std::optional<int> limit = data.teachersMaxHoursDaily;
+    if (const int* own = data.teacherMaxHoursDaily.find(teacher))
+        limit = std::min(limit.value_or(*own), *own);
+    return limit;
+}
+
+QString FetImporter::dailyLimitProfileId(int hours)
+{
+    // One profile per limit, shared by the teachers that have it. It holds the daily limit
+    // alone: every other limit of the profile is switched off.
+    const auto found = m_dailyLimitProfiles.constFind(hours);
+    if (found != m_dailyLimitProfiles.constEnd())
+        return *found;
+    const QString id = idText(nextId());
+    Json profile = Json::object();
+    profile["id"] = id.toLongLong();
+    profile["name"] = QStringLiteral("At most %1 hours a day").arg(hours);
+    for (const char* key :
+        {"freeAfternoons", "freeDays", "freeMornings", "maxGaps", "minGaps", "maxPermanenceHours", "minPermanenceHours",
+            "maxDailyPermanenceHours", "maxContinuousSessions", "maxDailySessions", "minDailySessions"}) {
+        const std::string name = key;
+        const bool daily = name == "maxDailySessions";
+        profile[name] = daily ? hours : 0;
+        profile[name + "_must"] = daily;
+        profile[name + "_enabled"] = daily;
+    }
+    m_professorProfiles.push_back(std::move(profile));
+    m_dailyLimitProfiles.insert(hours, id);
+    return id;
 }
 
 Json FetImporter::rooms(const FetData& data)

@@ -7,11 +7,13 @@
 // teachers; the others become further lectures of the subject ("Maths (2)"). An active activity
 // for one group becomes a session of its lecture; one for several groups is one event and
 // becomes one synchronised block with a child session in each group's lecture. Unavailability
-// becomes impossible wishes, a subject's preferred room the room of its lectures, and permanently
-// locked preferred starting times fixed placements. One importer per conversion; it builds JSON
+// becomes impossible wishes, a subject's preferred room the room of its lectures, permanently
+// locked preferred starting times fixed placements, and a teacher's daily limit of hours the limit
+// of a teacher profile. One importer per conversion; it builds JSON
 // and creates no model objects.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QHash>
@@ -103,6 +105,9 @@ private:
     QStringList lectureRoomIds(const LectureRequest& request) const;
     Json timeCollection(const FetData& data, qint64 id) const;
     Json professors(const FetData& data);
+    // The smallest full-weight limit of hours a day the file sets the teacher, or none.
+    static std::optional<int> dailyLimitOf(const FetData& data, const QString& teacher);
+    QString dailyLimitProfileId(int hours);
     Json rooms(const FetData& data);
     void collectYears(const FetData& data);
     int unitFor(int yearIndex, const QString& name);
@@ -138,6 +143,9 @@ private:
     int m_optional = 0;
     int m_groups = 0;
     QHash<QString, QString> m_teacherIds;
+    // The teacher profiles of daily limits, and their ids by the limit.
+    std::vector<Json> m_professorProfiles;
+    QHash<int, QString> m_dailyLimitProfiles;
     QHash<QString, QString> m_roomIds;
     std::vector<YearAgg> m_years;
     QHash<QString, int> m_yearIndex;

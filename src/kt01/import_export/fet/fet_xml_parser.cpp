@@ -1,5 +1,6 @@
 #include "kt01/import_export/fet/fet_xml_parser.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -405,6 +406,10 @@ private:
             return readPreferredStartingTime(node, hard);
         if (kind == u"ConstraintMinDaysBetweenActivities")
             return readMinDays(node, hard);
+        if (kind == u"ConstraintTeacherMaxHoursDaily")
+            return hard && readTeacherMaxHoursDaily(node);
+        if (kind == u"ConstraintTeachersMaxHoursDaily")
+            return hard && readTeachersMaxHoursDaily(node);
         if (const RoomRuleKind* ruleKind = roomRuleKind(kind))
             return hard && readRoomRule(*ruleKind, node);
         return false;
@@ -489,6 +494,35 @@ private:
         if (rule.minDays < 1 || rule.activityIds.size() < 2)
             return true;
         m_data.minDaysBetweenActivities.append(std::move(rule));
+        return true;
+    }
+
+    // A teacher's daily limit is a limit of the teacher's constraint profile, which holds one
+    // of at least one hour; a day without any lesson is the teacher's unavailability instead.
+    static std::optional<int> dailyHours(const Node& node)
+    {
+        bool ok = false;
+        const int hours = node.childText(u"Maximum_Hours_Daily").toInt(&ok);
+        return ok && hours >= 1 ? std::optional<int>(hours) : std::nullopt;
+    }
+
+    bool readTeacherMaxHoursDaily(const Node& node)
+    {
+        const QString teacher = node.childText(u"Teacher_Name");
+        const std::optional<int> hours = dailyHours(node);
+        if (teacher.isEmpty() || !hours)
+            return false;
+        const int* known = m_data.teacherMaxHoursDaily.find(teacher);
+        m_data.teacherMaxHoursDaily[teacher] = known ? std::min(*known, *hours) : *hours;
+        return true;
+    }
+
+    bool readTeachersMaxHoursDaily(const Node& node)
+    {
+        const std::optional<int> hours = dailyHours(node);
+        if (!hours)
+            return false;
+        m_data.teachersMaxHoursDaily = std::min(m_data.teachersMaxHoursDaily.value_or(*hours), *hours);
         return true;
     }
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "kt01/import_export/fet/fet_fixture.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/profiles/professor_profile.h"
+#include "kt01/objects/school.h"
 #include "kt01/utils/kt_color.h"
 
 namespace kt {
@@ -553,6 +556,49 @@ TEST(FetImporterTest, TheFileReadersUnmappedCountsArePassedOn)
         data.unmappedConstraints.begin(), data.unmappedConstraints.end());
     EXPECT_EQ(counts, read);
     EXPECT_EQ(counts.size(), 6u);
+}
+
+TEST(FetImporterTest, DailyHourLimitsBecomeTeacherProfilesWithThatLimitAlone)
+{
+    FetData data;
+    data.teachers = {QStringLiteral("Ann"), QStringLiteral("Ben"), QStringLiteral("Cleo")};
+    data.teacherMaxHoursDaily[QStringLiteral("Ann")] = 3;
+    data.teacherMaxHoursDaily[QStringLiteral("Ben")] = 5;
+    data.teachersMaxHoursDaily = 4;
+    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    const Json& school = result.school;
+    ASSERT_EQ(school["professorProfiles"].size(), 2u);
+    const std::unique_ptr<School> model = School::fromJson(school);
+    // Ann's own limit is the smaller; Ben and Cleo share the limit of every teacher.
+    const std::vector<std::pair<const char*, int>> expected{{"Ann", 3}, {"Ben", 4}, {"Cleo", 4}};
+    std::vector<ProfessorProfile*> profiles;
+    for (const auto& [name, limit] : expected) {
+        const auto professors = model->professors();
+        const auto it = std::find_if(professors.begin(), professors.end(),
+            [&](const Professor* professor) { return professor->name() == QString::fromUtf8(name); });
+        ASSERT_NE(it, professors.end()) << name;
+        ProfessorProfile* profile = (*it)->getProfile();
+        ASSERT_NE(profile, nullptr) << name;
+        EXPECT_EQ(profile->maxDailySessions(), limit) << name;
+        EXPECT_TRUE(profile->isActive(&profile->maxSessionsDayItem())) << name;
+        // No other limit of the profile is in force.
+        for (const ProfileItem* item : profile->items()) {
+            if (item != &profile->maxSessionsDayItem()) {
+                EXPECT_FALSE(profile->isActive(item)) << name << " " << item->className().toStdString();
+            }
+        }
+        profiles.push_back(profile);
+    }
+    EXPECT_EQ(profiles[1], profiles[2]);
+    EXPECT_NE(profiles[0], profiles[1]);
+}
+
+TEST(FetImporterTest, ASchoolWithoutDailyLimitsHasNoTeacherProfiles)
+{
+    const Json school = importFixture(QStringLiteral("minimal.fet")).school;
+    EXPECT_FALSE(school.contains("professorProfiles"));
+    for (const Json& professor : school["professors"])
+        EXPECT_FALSE(professor.contains("profileID"));
 }
 
 TEST(FetImporterTest, WarnOnceKeepsTheFirstTextOfACode)

@@ -131,7 +131,8 @@ TEST_P(FetSolveTest, BlocksArePlacedOnceAndSubgroupsSideBySide)
 }
 
 // Two days of three hours. G has three separate Maths activities of Tess, which the file lets
-// share a day, and two Physics activities of Uma that it requires on different days.
+// share a day but no more than two a day, and two Physics activities of Uma that it requires on
+// different days.
 const char* const kShortWeek = R"(<?xml version="1.0" encoding="UTF-8"?>
 <fet version="6.0.0">
 <Days_List><Day><Name>Mon</Name></Day><Day><Name>Tue</Name></Day></Days_List>
@@ -148,6 +149,8 @@ const char* const kShortWeek = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Time_Constraints_List>
 <ConstraintMinDaysBetweenActivities><Weight_Percentage>100</Weight_Percentage>
 <Activity_Id>4</Activity_Id><Activity_Id>5</Activity_Id><MinDays>1</MinDays></ConstraintMinDaysBetweenActivities>
+<ConstraintTeacherMaxHoursDaily><Weight_Percentage>100</Weight_Percentage><Teacher_Name>Tess</Teacher_Name>
+<Maximum_Hours_Daily>2</Maximum_Hours_Daily></ConstraintTeacherMaxHoursDaily>
 </Time_Constraints_List>
 </fet>)";
 
@@ -174,6 +177,7 @@ TEST_P(FetSolveTest, AShortWeekIsSolvedWithinTheDayRulesOfTheFile)
     EXPECT_TRUE(test::errorTexts(environment).isEmpty()) << test::errorTexts(environment).join('\n').toStdString();
 
     std::vector<int> physicsDays;
+    std::vector<int> mathsPerDay(2, 0);
     for (const GroupLecture* lecture : shortWeek->getGroupLectures()) {
         if (!lecture->isLective())
             continue;
@@ -182,10 +186,15 @@ TEST_P(FetSolveTest, AShortWeekIsSolvedWithinTheDayRulesOfTheFile)
             ASSERT_TRUE(session->day == 0 || session->day == 1) << session->id;
             if (lecture->getName() == QStringLiteral("Physics"))
                 physicsDays.push_back(session->day);
+            else
+                ++mathsPerDay[static_cast<std::size_t>(session->day)];
         }
     }
     ASSERT_EQ(physicsDays.size(), 2u);
     EXPECT_NE(physicsDays[0], physicsDays[1]);
+    // Three Maths lessons in two days, at most two of them a day.
+    EXPECT_EQ(mathsPerDay[0] + mathsPerDay[1], 3);
+    EXPECT_LE(std::max(mathsPerDay[0], mathsPerDay[1]), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -217,6 +217,33 @@ TEST(FetXmlParserTest, DayRulesAreKeptForTheImporter)
     EXPECT_EQ(counts, expected);
 }
 
+TEST(FetXmlParserTest, DailyHourLimitsOfFullWeightAreKeptAtTheirSmallest)
+{
+    const QString limit = QStringLiteral(
+        "<ConstraintTeacherMaxHoursDaily><Weight_Percentage>%1</Weight_Percentage><Teacher_Name>%2</Teacher_Name>"
+        "<Maximum_Hours_Daily>%3</Maximum_Hours_Daily></ConstraintTeacherMaxHoursDaily>");
+    const QString all =
+        QStringLiteral("<ConstraintTeachersMaxHoursDaily><Weight_Percentage>%1</Weight_Percentage>"
+                       "<Maximum_Hours_Daily>%2</Maximum_Hours_Daily></ConstraintTeachersMaxHoursDaily>");
+    const FetData data = FetXmlParser::parse(fetWith(QStringLiteral("<Time_Constraints_List>")
+        + limit.arg(QStringLiteral("100"), QStringLiteral("Ann"), QStringLiteral("5"))
+        + limit.arg(QStringLiteral("100"), QStringLiteral("Ann"), QStringLiteral("4"))
+        + limit.arg(QStringLiteral("100"), QStringLiteral("Ann"), QStringLiteral("6"))
+        // A wish, a day without lessons and a teacher without a name are not held.
+        + limit.arg(QStringLiteral("90"), QStringLiteral("Ben"), QStringLiteral("2"))
+        + limit.arg(QStringLiteral("100"), QStringLiteral("Ben"), QStringLiteral("0"))
+        + limit.arg(QStringLiteral("100"), QString(), QStringLiteral("3"))
+        + all.arg(QStringLiteral("100"), QStringLiteral("7")) + all.arg(QStringLiteral("100"), QStringLiteral("6"))
+        + all.arg(QStringLiteral("50"), QStringLiteral("1")) + QStringLiteral("</Time_Constraints_List>")));
+    ASSERT_EQ(data.teacherMaxHoursDaily.size(), 1u);
+    EXPECT_EQ(*data.teacherMaxHoursDaily.find(QStringLiteral("Ann")), 4);
+    EXPECT_EQ(data.teachersMaxHoursDaily, 6);
+    std::vector<std::pair<QString, qint64>> counts(data.unmappedConstraints.begin(), data.unmappedConstraints.end());
+    const std::vector<std::pair<QString, qint64>> expected{
+        {QStringLiteral("ConstraintTeacherMaxHoursDaily"), 3}, {QStringLiteral("ConstraintTeachersMaxHoursDaily"), 1}};
+    EXPECT_EQ(counts, expected);
+}
+
 TEST(FetXmlParserTest, ListsAreReadWhateverTheirOrderInTheFile)
 {
     // Constraints before the week, and the space list before the time list.
