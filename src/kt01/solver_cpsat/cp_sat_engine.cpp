@@ -98,11 +98,15 @@ QCoro::Task<CpSatSolveResult> CpSatEngine::run(CompiledModel& model, CancelCheck
     // The worker's function is the proto's only owner, so the proto is freed there.
     auto proto = std::make_shared<cpsat::CpModelProto>(std::move(model.proto));
     model.proto = cpsat::CpModelProto();
-    QByteArray bytes = co_await runInWorker<QByteArray>([proto = std::move(proto)] {
+    // The work and its task are named, not temporaries of the awaiting statement: the compiler
+    // destroyed such a temporary's captured model twice across the suspension.
+    std::function<QByteArray()> serialise = [proto = std::move(proto)] {
         QByteArray serialised(static_cast<qsizetype>(proto->ByteSizeLong()), Qt::Uninitialized);
         proto->SerializeToArray(serialised.data(), static_cast<int>(serialised.size()));
         return serialised;
-    });
+    };
+    QCoro::Task<QByteArray> serialising = runInWorker<QByteArray>(std::move(serialise));
+    QByteArray bytes = co_await std::move(serialising);
     co_return co_await m_executor->solve(std::move(bytes), std::move(shouldCancel), kCpSatTimeLimitSeconds);
 }
 
