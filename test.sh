@@ -5,8 +5,8 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 # Line tables are all a failing test's backtrace needs; full debug info made this build 4 GB,
-# more than a small CI disk can spare.
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_WERROR=ON \
+# more than a small CI disk can spare. No test runs a benchmark, so they are not built here.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_WERROR=ON -DKT_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cmake --build build/test --parallel "$(nproc)"
 cd build/test

@@ -41,7 +41,8 @@ fet_list=(
 
 for tool in solve_bench generate_school; do
   if [ ! -x "$build/bin/$tool" ]; then
-    echo "$build/bin/$tool is missing: build it first (cmake --build $build --target $tool)" >&2
+    echo "$build/bin/$tool is missing: build it first (cmake --build $build --target $tool;" \
+      "a build configured by ./test.sh leaves benchmarks out: -DKT_BUILD_BENCH=ON)" >&2
     exit 2
   fi
 done

@@ -9,7 +9,8 @@ root="$(pwd)"
 jobs="${KT_JOBS:-4}"
 # Warnings are not errors here: GCC's flow analysis under the sanitizers reports uninitialised
 # values inside std::optional that the normal build (with -Werror in CI) does not see.
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_SANITIZE=ON -DKT_WERROR=OFF
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_SANITIZE=ON -DKT_WERROR=OFF \
+  -DKT_BUILD_BENCH=OFF
 cmake --build build/sanitize --parallel "$jobs"
 cd build/sanitize
 # A sanitizer report ends the test program with an error, so ctest counts it as a failure.
