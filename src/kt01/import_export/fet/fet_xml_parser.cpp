@@ -1,13 +1,12 @@
 #include "kt01/import_export/fet/fet_xml_parser.h"
 
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 #include <QSet>
-#include <QXmlStreamReader>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/safe_xml_reader.h"
 
 namespace kt {
 
@@ -47,47 +46,6 @@ constexpr qsizetype kDetectionHead = 4000;
 const QSet<QString> kIgnoredConstraints{
     QStringLiteral("ConstraintBasicCompulsoryTime"), QStringLiteral("ConstraintBasicCompulsorySpace")};
 
-// One record of a list (a day, an activity, a constraint) read into memory: its name, all text
-// below it and its child elements. Records are small, so a tree per record is cheap, and the
-// whole file never has to be held as a tree.
-struct Node {
-    QString name;
-    QString rawText;
-    std::vector<Node> children;
-
-    QString text() const { return rawText.trimmed(); }
-    const Node* child(QStringView childName) const
-    {
-        for (const Node& c : children) {
-            if (c.name == childName)
-                return &c;
-        }
-        return nullptr;
-    }
-    QString childText(QStringView childName) const
-    {
-        const Node* c = child(childName);
-        return c ? c->text() : QString();
-    }
-    QStringList childTexts(QStringView childName) const
-    {
-        QStringList texts;
-        for (const Node& c : children) {
-            if (c.name == childName)
-                texts.append(c.text());
-        }
-        return texts;
-    }
-    template <typename F>
-    void forEachChild(QStringView childName, F visit) const
-    {
-        for (const Node& c : children) {
-            if (c.name == childName)
-                visit(c);
-        }
-    }
-};
-
 std::optional<qint64> parseInteger(const QString& text)
 {
     bool ok = false;
@@ -99,85 +57,28 @@ std::optional<qint64> parseInteger(const QString& text)
 class Reader {
 public:
     explicit Reader(const QString& text)
-        : m_xml(text)
+        : m_xml(text, XmlLimits{FetXmlParser::kMaxDepth})
     {
-        m_xml.setNamespaceProcessing(false);
     }
 
     FetData run()
     {
-        enterRoot();
+        m_xml.enterRoot();
         readRootChildren();
-        // The rest of the text must be well-formed too (comments, white space).
-        while (!m_xml.atEnd())
-            next();
-        failOnXmlError();
+        m_xml.readToEnd();
         resolvePendingTimes();
         mergeSpaceCounts();
         return std::move(m_data);
     }
 
 private:
-    QXmlStreamReader::TokenType next()
-    {
-        const QXmlStreamReader::TokenType token = m_xml.readNext();
-        if (token == QXmlStreamReader::DTD) {
-            throw FormatException(QStringLiteral(
-                "The file contains a document type declaration (<!DOCTYPE>). FET project files have none, "
-                "and it is refused so that no entity is ever expanded or loaded from elsewhere."));
-        }
-        if (token == QXmlStreamReader::EntityReference) {
-            throw FormatException(QStringLiteral("Unresolved entity reference &%1; at line %2.")
-                                      .arg(m_xml.name().toString())
-                                      .arg(m_xml.lineNumber()));
-        }
-        failOnXmlError();
-        return token;
-    }
-
-    void failOnXmlError() const
-    {
-        if (!m_xml.hasError())
-            return;
-        throw FormatException(QStringLiteral("XML error at line %1, column %2: %3")
-                                  .arg(m_xml.lineNumber())
-                                  .arg(m_xml.columnNumber())
-                                  .arg(m_xml.errorString()));
-    }
-
-    void enterRoot()
-    {
-        while (!m_xml.atEnd()) {
-            if (next() == QXmlStreamReader::StartElement)
-                return;
-        }
-        failOnXmlError();
-        throw FormatException(QStringLiteral("XML error: the file has no root element."));
-    }
-
-    // Calls visit(name) at the start of each child element of the current element; visit reads
-    // or skips the whole child. Returns at the current element's end.
-    template <typename Visit>
-    void forEachChildElement(Visit visit)
-    {
-        while (!m_xml.atEnd()) {
-            const QXmlStreamReader::TokenType token = next();
-            if (token == QXmlStreamReader::EndElement)
-                return;
-            if (token == QXmlStreamReader::StartElement)
-                visit(m_xml.name().toString());
-        }
-    }
-
     void readRootChildren()
     {
         QSet<QString> seen;
-        forEachChildElement([&](const QString& name) {
-            // Only the first element of each name counts.
-            if (seen.contains(name)) {
-                skipElement();
+        m_xml.forEachChildElement([&](const QString& name) {
+            // Only the first element of each name counts; the reader skips the others.
+            if (seen.contains(name))
                 return;
-            }
             seen.insert(name);
             readRootChild(name);
         });
@@ -185,7 +86,7 @@ private:
 
     void readRootChild(const QString& name)
     {
-        using Handler = void (Reader::*)(const Node&);
+        using Handler = void (Reader::*)(const XmlElement&);
         struct ListKind {
             const char16_t* list;
             const char16_t* record;
@@ -200,8 +101,7 @@ private:
             {u"Activities_List", u"Activity", &Reader::readActivity},
         };
         if (name == u"Institution_Name") {
-            m_data.institutionName = m_xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-            failOnXmlError();
+            m_data.institutionName = m_xml.readElementText().trimmed();
             return;
         }
         if (name == u"Time_Constraints_List") {
@@ -218,49 +118,17 @@ private:
                 return;
             }
         }
-        // Subjects, activity tags, buildings, comments and the rest are not used.
-        skipElement();
+        // Subjects, activity tags, buildings, comments and the rest are not used: the reader
+        // skips them.
     }
 
     template <typename Handler>
     void readList(QStringView recordName, Handler handler)
     {
-        forEachChildElement([&](const QString& name) {
+        m_xml.forEachChildElement([&](const QString& name) {
             if (name == recordName)
-                (this->*handler)(readNode(0));
-            else
-                skipElement();
+                (this->*handler)(m_xml.readElement());
         });
-    }
-
-    void skipElement()
-    {
-        m_xml.skipCurrentElement();
-        failOnXmlError();
-    }
-
-    Node readNode(int depth)
-    {
-        if (depth > FetXmlParser::kMaxRecordDepth) {
-            throw FormatException(QStringLiteral("The file nests elements more than %1 levels deep at line %2.")
-                                      .arg(FetXmlParser::kMaxRecordDepth)
-                                      .arg(m_xml.lineNumber()));
-        }
-        Node node;
-        node.name = m_xml.name().toString();
-        while (!m_xml.atEnd()) {
-            const QXmlStreamReader::TokenType token = next();
-            if (token == QXmlStreamReader::StartElement) {
-                Node child = readNode(depth + 1);
-                node.rawText += child.rawText;
-                node.children.push_back(std::move(child));
-            } else if (token == QXmlStreamReader::Characters) {
-                node.rawText += m_xml.text();
-            } else if (token == QXmlStreamReader::EndElement) {
-                break;
-            }
-        }
-        return node;
     }
 
     void countNamedRecord()
@@ -272,7 +140,7 @@ private:
         }
     }
 
-    void readDay(const Node& day)
+    void readDay(const XmlElement& day)
     {
         const QString name = day.childText(u"Name");
         if (name.isEmpty())
@@ -284,7 +152,7 @@ private:
         m_data.days.append(name);
     }
 
-    void readHour(const Node& hour)
+    void readHour(const XmlElement& hour)
     {
         const QString name = hour.childText(u"Name");
         if (name.isEmpty())
@@ -297,7 +165,7 @@ private:
         m_data.hours.append(FetHour{name, FetXmlParser::_minutes(name)});
     }
 
-    void readTeacher(const Node& teacher)
+    void readTeacher(const XmlElement& teacher)
     {
         const QString name = teacher.childText(u"Name");
         if (name.isEmpty())
@@ -306,18 +174,18 @@ private:
         m_data.teachers.append(name);
     }
 
-    void readYear(const Node& yearNode)
+    void readYear(const XmlElement& yearNode)
     {
         FetYear year{yearNode.childText(u"Name"), {}};
         if (year.name.isEmpty())
             return;
         countNamedRecord();
-        yearNode.forEachChild(u"Group", [&](const Node& groupNode) {
+        yearNode.forEachChild(u"Group", [&](const XmlElement& groupNode) {
             FetGroup group{groupNode.childText(u"Name"), {}};
             if (group.name.isEmpty())
                 return;
             countNamedRecord();
-            groupNode.forEachChild(u"Subgroup", [&](const Node& subgroup) {
+            groupNode.forEachChild(u"Subgroup", [&](const XmlElement& subgroup) {
                 const QString name = subgroup.childText(u"Name");
                 if (name.isEmpty())
                     return;
@@ -329,7 +197,7 @@ private:
         m_data.years.append(std::move(year));
     }
 
-    void readRoom(const Node& roomNode)
+    void readRoom(const XmlElement& roomNode)
     {
         const QString name = roomNode.childText(u"Name");
         if (name.isEmpty())
@@ -341,7 +209,7 @@ private:
         m_data.rooms.append(FetRoom{name, ok ? std::optional<qint64>(capacity) : std::nullopt});
     }
 
-    void readActivity(const Node& node)
+    void readActivity(const XmlElement& node)
     {
         const std::optional<qint64> id = parseInteger(node.childText(u"Id"));
         if (!id || *id == 0)
@@ -360,7 +228,7 @@ private:
         bool ok = false;
         const int duration = node.childText(u"Duration").toInt(&ok);
         activity.duration = ok ? duration : 1;
-        const Node* active = node.child(u"Active");
+        const XmlElement* active = node.child(u"Active");
         activity.active = !(active && active->text().toLower() == u"false");
         m_data.activities.append(std::move(activity));
     }
@@ -370,8 +238,8 @@ private:
     // dropping it loses nothing and it is not counted.
     void readConstraintList(FetMap<QString, qint64>& unmapped)
     {
-        forEachChildElement([&](const QString& kind) {
-            const Node node = readNode(0);
+        m_xml.forEachChildElement([&](const QString& kind) {
+            const XmlElement node = m_xml.readElement();
             if (node.childText(u"Active").toLower() == u"false")
                 return;
             const double weight = weightOf(node);
@@ -383,7 +251,7 @@ private:
     }
 
     // The weight in percent; a constraint without a readable weight is taken at full weight.
-    static double weightOf(const Node& node)
+    static double weightOf(const XmlElement& node)
     {
         bool ok = false;
         const double weight = node.childText(u"Weight_Percentage").toDouble(&ok);
@@ -392,7 +260,7 @@ private:
 
     // Reads a constraint of a mapped kind; false when the constraint is not (fully) held by
     // the import. A preference below full weight is a wish the import has no place for.
-    bool readConstraint(const QString& kind, const Node& node, bool hard)
+    bool readConstraint(const QString& kind, const XmlElement& node, bool hard)
     {
         if (kind == u"ConstraintTeacherNotAvailableTimes")
             return hard && readUnavailability(node, node.childText(u"Teacher"), m_data.teacherUnavailability);
@@ -415,14 +283,17 @@ private:
         return false;
     }
 
-    bool readUnavailability(const Node& node, const QString& who, FetMap<QString, FetSlotKeys>& map)
+    bool readUnavailability(const XmlElement& node, const QString& who, FetMap<QString, FetSlotKeys>& map)
     {
         return readTimes(node, u"Not_Available_Time", who, map);
     }
 
-    bool readBreakTimes(const Node& node) { return readTimes(node, u"Break_Time", QStringLiteral("break"), m_breaks); }
+    bool readBreakTimes(const XmlElement& node)
+    {
+        return readTimes(node, u"Break_Time", QStringLiteral("break"), m_breaks);
+    }
 
-    bool readTimes(const Node& node, QStringView timeName, const QString& who, FetMap<QString, FetSlotKeys>& map)
+    bool readTimes(const XmlElement& node, QStringView timeName, const QString& who, FetMap<QString, FetSlotKeys>& map)
     {
         if (who.isEmpty())
             return false;
@@ -430,7 +301,7 @@ private:
         // once the whole file is read, when the day and hour lists are known wherever they stand.
         map[who];
         PendingTimes pending{&map, who, {}};
-        node.forEachChild(timeName, [&](const Node& time) {
+        node.forEachChild(timeName, [&](const XmlElement& time) {
             pending.times.append({time.childText(u"Day"), time.childText(u"Hour")});
         });
         m_pendingTimes.push_back(std::move(pending));
@@ -462,7 +333,7 @@ private:
 
     // A time of full weight holds the activity there as firmly as a permanent lock; the later
     // of two such times for one activity wins. A time below full weight is a wish, not kept.
-    bool readPreferredStartingTime(const Node& node, bool hard)
+    bool readPreferredStartingTime(const XmlElement& node, bool hard)
     {
         const qint64 id = parseInteger(node.childText(u"Activity_Id")).value_or(0);
         const bool locked = node.childText(u"Permanently_Locked").toLower() == u"true";
@@ -478,7 +349,7 @@ private:
     // Kept for the importer, which alone knows whether its lectures hold the rule; it counts the
     // rules it cannot hold. A rule of fewer than two activities or no days asks for nothing; one
     // without a readable number of days is not understood and counted here.
-    bool readMinDays(const Node& node, bool hard)
+    bool readMinDays(const XmlElement& node, bool hard)
     {
         FetMinDays rule;
         rule.hard = hard;
@@ -499,14 +370,14 @@ private:
 
     // A teacher's daily limit is a limit of the teacher's constraint profile, which holds one
     // of at least one hour; a day without any lesson is the teacher's unavailability instead.
-    static std::optional<int> dailyHours(const Node& node)
+    static std::optional<int> dailyHours(const XmlElement& node)
     {
         bool ok = false;
         const int hours = node.childText(u"Maximum_Hours_Daily").toInt(&ok);
         return ok && hours >= 1 ? std::optional<int>(hours) : std::nullopt;
     }
 
-    bool readTeacherMaxHoursDaily(const Node& node)
+    bool readTeacherMaxHoursDaily(const XmlElement& node)
     {
         const QString teacher = node.childText(u"Teacher_Name");
         const std::optional<int> hours = dailyHours(node);
@@ -517,7 +388,7 @@ private:
         return true;
     }
 
-    bool readTeachersMaxHoursDaily(const Node& node)
+    bool readTeachersMaxHoursDaily(const XmlElement& node)
     {
         const std::optional<int> hours = dailyHours(node);
         if (!hours)
@@ -560,7 +431,7 @@ private:
 
     // Stores the rule under what it reaches. True when it names one room: a choice among several
     // rooms is stored too, so that it outranks less specific rules, but a lecture cannot hold it.
-    bool readRoomRule(const RoomRuleKind& kind, const Node& node)
+    bool readRoomRule(const RoomRuleKind& kind, const XmlElement& node)
     {
         FetRoomRule rule;
         rule.rooms = kind.list ? node.childTexts(u"Preferred_Room") : QStringList{node.childText(u"Room")};
@@ -611,7 +482,7 @@ private:
         return key.isEmpty() ? nullptr : &map[key];
     }
 
-    QXmlStreamReader m_xml;
+    SafeXmlReader m_xml;
     FetData m_data;
     int m_namedRecords = 0;
     struct PendingTimes {

@@ -1,6 +1,7 @@
-// Reads the text of a FET project file into FetData. The XML is read with QXmlStreamReader; a
+// Reads the text of a FET project file into FetData, through the importers' SafeXmlReader: a
 // document type declaration is refused outright, so no entity is ever declared, expanded or
-// fetched from outside the text. Counts that size the school are capped while reading.
+// fetched from outside the text. Nesting and the counts that size the school are capped while
+// reading.
 #pragma once
 
 #include <optional>
@@ -21,8 +22,9 @@ public:
     // Teachers, rooms, years, groups and subgroups together: each becomes a wish grid or an
     // index entry, so this bounds the memory of the import.
     static constexpr int kMaxNamedRecords = 50'000;
-    // Nesting below one record of a list (an activity, a year, a constraint).
-    static constexpr int kMaxRecordDepth = 16;
+    // Elements open at once, the root counting as one. FET writes six levels at most (a
+    // subgroup's name); the rest is room for what later versions may add.
+    static constexpr int kMaxDepth = 16;
 
     // True when the first 4,000 characters contain "<fet" and one of "<Days_List",
     // "Institution_Name" and "Activities_List". Nothing is parsed.
