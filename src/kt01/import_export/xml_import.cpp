@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/imported_document_check.h"
@@ -44,16 +43,6 @@ QByteArray readInputFile(const QString& path)
         throw FileSystemException(
             QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString(), path);
     return bytes;
-}
-
-QString decodeUtf8Lenient(const QByteArray& bytes)
-{
-    // Decoded with the byte-order mark kept, so that exactly one is removed below.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
 }
 
 QString baseName(const QString& path)

@@ -1,6 +1,6 @@
 // What the converters of other programs' XML files share: the importer's id counter and
 // warnings, the counts of an import, the document they write (metadata and school), its name,
-// the decoding of the input and the atomic write that only happens once the document opens.
+// the reading of the input and the atomic write that only happens once the document opens.
 // Converters build the school as JSON directly and create no model objects.
 #pragma once
 
@@ -50,10 +50,6 @@ inline constexpr qint64 kMaxInputBytes = 64LL * 1024 * 1024;
 // The whole file. Raises PathNotFoundException "File not found: <path>" when no file is there,
 // FormatException for a file above kMaxInputBytes, FileSystemException when it cannot be read.
 QByteArray readInputFile(const QString& path);
-
-// UTF-8 with every malformed sequence replaced by U+FFFD and one leading U+FEFF removed; no
-// declared encoding is looked at.
-QString decodeUtf8Lenient(const QByteArray& bytes);
 
 // The input file's name without folder and extension (the last suffix only).
 QString baseName(const QString& path);

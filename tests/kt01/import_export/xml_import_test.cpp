@@ -29,15 +29,6 @@ void writeAll(const QString& path, const QByteArray& bytes)
 
 const QByteArray kOpenableDocument = R"({"metadata":{"version":1},"school":{"id":0,"name":"S"}})";
 
-TEST(XmlImportTest, DecodingReplacesMalformedBytesAndDropsOneByteOrderMark)
-{
-    EXPECT_EQ(xml_import::decodeUtf8Lenient(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
-                                                       "a")),
-        QStringLiteral("\uFEFFa"));
-    EXPECT_EQ(xml_import::decodeUtf8Lenient(QByteArray("M\xFCller")), QStringLiteral("M\uFFFDller"));
-    EXPECT_EQ(xml_import::decodeUtf8Lenient(QByteArray("\xC3\xA9t\xC3\xA9")), QStringLiteral("\u00E9t\u00E9"));
-}
-
 TEST(XmlImportTest, EnvelopeHasIntegerVersionSourceAndLocalTime)
 {
     const Json document = xml_import::documentEnvelope(Json::object({{"id", 0}}), QStringLiteral("fet-xml"));

@@ -12,6 +12,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/fet/fet_xml_parser.h"
+#include "kt01/import_export/text_decoding.h"
 #include "kt01/utils/console.h"
 
 namespace kt {
@@ -31,7 +32,7 @@ QString FetConverterService::documentName(const QString& institutionName, const 
 
 FetConverterService::Prepared FetConverterService::prepare(const QString& inputPath, FetData* parsed)
 {
-    const QString text = xml_import::decodeUtf8Lenient(xml_import::readInputFile(inputPath));
+    const QString text = text_import::decodeUtf8Lenient(xml_import::readInputFile(inputPath));
     if (!FetXmlParser::looksLikeFet(text))
         throw FormatException(kNotFetMessage);
     FetData data = FetXmlParser::parse(text);

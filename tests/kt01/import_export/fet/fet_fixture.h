@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kt01/import_export/fet/fet_xml_parser.h"
+#include "kt01/import_export/text_decoding.h"
 #include "kt01/import_export/xml_import.h"
 
 namespace kt::test {
@@ -19,7 +20,7 @@ inline QString fetFixturePath(const QString& name)
 // The fixture's text as the converter decodes it.
 inline QString fetFixtureText(const QString& name)
 {
-    return xml_import::decodeUtf8Lenient(xml_import::readInputFile(fetFixturePath(name)));
+    return text_import::decodeUtf8Lenient(xml_import::readInputFile(fetFixturePath(name)));
 }
 
 inline FetData parseFetFixture(const QString& name)

@@ -13,6 +13,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/fet/fet_xml_parser.h"
+#include "kt01/import_export/text_decoding.h"
 #include "kt01/objects/document_validator.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/school.h"
@@ -148,7 +149,7 @@ void checkFile(const QString& path, const QString& output)
     FetData data;
     const FetConversionResult result = FetConverterService::convertFileNow(path, output, &data);
     const FetImportResult& imported = result.importResult;
-    const QString text = xml_import::decodeUtf8Lenient(xml_import::readInputFile(path));
+    const QString text = text_import::decodeUtf8Lenient(xml_import::readInputFile(path));
     ASSERT_EQ(data.activities.size(), countActivityElements(text)) << "activities dropped while reading";
 
     const Expected expected = expectedFrom(data);

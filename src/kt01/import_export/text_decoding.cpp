@@ -1,0 +1,73 @@
+#include "kt01/import_export/text_decoding.h"
+
+#include <QStringDecoder>
+
+namespace kt::text_import {
+
+std::optional<QString> decodeUtf8Strict(const QByteArray& bytes)
+{
+    // Stateless, so that a sequence cut off at the end is an error too; the mark is kept, so the
+    // caller decides about it.
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QString decodeLatin1(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+QString decodeUtf8OrLatin1(const QByteArray& bytes)
+{
+    std::optional<QString> text = decodeUtf8Strict(bytes);
+    return text ? std::move(*text) : decodeLatin1(bytes);
+}
+
+QString decodeUtf8Lenient(const QByteArray& bytes)
+{
+    // Decoded with the byte-order mark kept, so that exactly one is removed below.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return withoutByteOrderMark(decoder.decode(bytes));
+}
+
+QString withoutByteOrderMark(QString text)
+{
+    if (text.startsWith(QChar(kByteOrderMark)))
+        text.remove(0, 1);
+    return text;
+}
+
+QStringList splitLines(QStringView text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        lines.append(text.mid(start, i - start).toString());
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start).toString());
+    return lines;
+}
+
+QString trimmedText(QStringView text)
+{
+    const auto isTrimmed = [](QChar c) { return c.isSpace() || c == QChar(kByteOrderMark); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isTrimmed(text[begin]))
+        ++begin;
+    while (end > begin && isTrimmed(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+}  // namespace kt::text_import

@@ -1,0 +1,41 @@
+// How the importers turn a foreign file's bytes into text and text into lines and fields: the
+// decodings the formats ask for, the byte-order mark, line breaks of every platform, and
+// trimming that also drops a stray byte-order mark. Free functions without state.
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace kt::text_import {
+
+// The byte-order mark as the first character of decoded text.
+inline constexpr char16_t kByteOrderMark = u'\uFEFF';
+
+// The bytes as UTF-8, or none when they are not valid UTF-8. A byte-order mark is kept.
+std::optional<QString> decodeUtf8Strict(const QByteArray& bytes);
+
+// ISO 8859-1: every byte becomes the character of the same code.
+QString decodeLatin1(const QByteArray& bytes);
+
+// Strict UTF-8 when the bytes are valid UTF-8, else Latin-1; never fails. A byte-order mark is
+// kept (trimmedText drops it from a first field).
+QString decodeUtf8OrLatin1(const QByteArray& bytes);
+
+// UTF-8 with every malformed sequence replaced by U+FFFD and one leading byte-order mark removed.
+QString decodeUtf8Lenient(const QByteArray& bytes);
+
+// The text without one leading byte-order mark.
+QString withoutByteOrderMark(QString text);
+
+// The lines of the text, split at CRLF, CR or LF, without their line breaks. A line break at the
+// very end ends the last line and starts no empty one; an empty text has no lines.
+QStringList splitLines(QStringView text);
+
+// The text without leading and trailing Unicode white space and byte-order marks.
+QString trimmedText(QStringView text);
+
+}  // namespace kt::text_import

@@ -1,0 +1,83 @@
+#include "kt01/import_export/text_decoding.h"
+
+#include <gtest/gtest.h>
+
+namespace kt {
+namespace {
+
+using namespace text_import;
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+TEST(TextDecodingTest, StrictUtf8ElseLatin1)
+{
+    struct Case {
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {QByteArray("M\xC3\xBCller"), QStringLiteral("M\u00FCller")},
+        // The mark is kept; trimming or withoutByteOrderMark drops it.
+        {kBom + QByteArray("\xC3\xA9t\xC3\xA9"), QStringLiteral("\uFEFF\u00E9t\u00E9")},
+        // A lone 0xE9 is no UTF-8: the whole text is read as Latin-1.
+        {QByteArray("caf\xE9"), QStringLiteral("caf\u00E9")},
+        {QByteArray("\xC3\xA9 and caf\xE9"), QStringLiteral("\u00C3\u00A9 and caf\u00E9")},
+        // A sequence cut off at the end, an overlong form and a surrogate are no UTF-8 either.
+        {QByteArray("ab\xC3"), QStringLiteral("ab\u00C3")},
+        {QByteArray("\xC0\xAF"), QStringLiteral("\u00C0\u00AF")},
+        {QByteArray("\xED\xA0\x80"), QStringLiteral("\u00ED\u00A0\u0080")},
+        {QByteArray(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeUtf8OrLatin1(c.bytes), c.text) << c.bytes.toHex().toStdString();
+    EXPECT_EQ(decodeUtf8Strict(QByteArray("caf\xE9")), std::nullopt);
+    EXPECT_EQ(decodeUtf8Strict(kBom + "a"), QStringLiteral("\uFEFFa"));
+    EXPECT_EQ(decodeLatin1(QByteArray("\xFF\x80")), QStringLiteral("\u00FF\u0080"));
+}
+
+TEST(TextDecodingTest, LenientUtf8ReplacesMalformedBytesAndDropsOneByteOrderMark)
+{
+    EXPECT_EQ(decodeUtf8Lenient(kBom + kBom + "a"), QStringLiteral("\uFEFFa"));
+    EXPECT_EQ(decodeUtf8Lenient(QByteArray("M\xFCller")), QStringLiteral("M\uFFFDller"));
+    EXPECT_EQ(decodeUtf8Lenient(QByteArray("\xC3\xA9t\xC3\xA9")), QStringLiteral("\u00E9t\u00E9"));
+}
+
+TEST(TextDecodingTest, ByteOrderMarkRemovalTakesOneLeadingMark)
+{
+    EXPECT_EQ(withoutByteOrderMark(QStringLiteral("\uFEFF\uFEFFa")), QStringLiteral("\uFEFFa"));
+    EXPECT_EQ(withoutByteOrderMark(QStringLiteral("a\uFEFF")), QStringLiteral("a\uFEFF"));
+    EXPECT_EQ(withoutByteOrderMark(QString()), QString());
+}
+
+TEST(TextDecodingTest, LinesSplitAtEveryKindOfLineBreak)
+{
+    struct Case {
+        QString text;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a\r\nb\rc\nd"),
+            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
+        {QStringLiteral("a\r\n"), {QStringLiteral("a")}},
+        {QStringLiteral("a\n\nb"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
+        // CR then LF is one break; LF then CR two.
+        {QStringLiteral("a\n\rb"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
+        {QStringLiteral("\r\n"), {QString()}},
+        {QStringLiteral("a\r"), {QStringLiteral("a")}},
+        {QString(), {}},
+        {QStringLiteral("no break"), {QStringLiteral("no break")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(splitLines(c.text), c.lines) << c.text.toStdString();
+}
+
+TEST(TextDecodingTest, TrimmingDropsWhiteSpaceAndByteOrderMarks)
+{
+    EXPECT_EQ(trimmedText(QStringLiteral("\uFEFF  Smith\t")), QStringLiteral("Smith"));
+    EXPECT_EQ(trimmedText(QStringLiteral("\u00A0\u2003a b\uFEFF\r\n")), QStringLiteral("a b"));
+    EXPECT_EQ(trimmedText(QStringLiteral("a\uFEFFb")), QStringLiteral("a\uFEFFb"));
+    EXPECT_EQ(trimmedText(QStringLiteral(" \uFEFF ")), QString());
+}
+
+}  // namespace
+}  // namespace kt
