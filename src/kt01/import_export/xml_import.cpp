@@ -84,22 +84,29 @@ void writeCheckedDocument(const QByteArray& document, const QString& outputPath)
     }
 }
 
-QString summaryLine(
-    const QString& service, const XmlImportCounts& counts, const QString& gradesLabel, const QString& outputPath)
+PreparedImport preparedImport(QByteArray document, QStringList warnings, const XmlImportCounts& counts,
+    const QString& service, const QString& gradesLabel)
 {
-    return QStringLiteral("%1: imported %2 teachers, %3 rooms, %4 %5, %6 classes, %7 lectures (%8 optional, "
-                          "%9 placed, %10 unplaced) -> %11")
-        .arg(service)
-        .arg(counts.teachers)
-        .arg(counts.rooms)
-        .arg(counts.grades)
-        .arg(gradesLabel)
-        .arg(counts.classes)
-        .arg(counts.lectures)
-        .arg(counts.optional)
-        .arg(counts.placed)
-        .arg(counts.unplaced)
-        .arg(outputPath);
+    PreparedImport prepared;
+    prepared.document = std::move(document);
+    prepared.warnings = std::move(warnings);
+    prepared.counts = {{QStringLiteral("teachers"), counts.teachers}, {QStringLiteral("rooms"), counts.rooms},
+        {gradesLabel, counts.grades}, {QStringLiteral("classes"), counts.classes},
+        {QStringLiteral("lectures"), counts.lectures}, {QStringLiteral("optional"), counts.optional},
+        {QStringLiteral("placed"), counts.placed}, {QStringLiteral("unplaced"), counts.unplaced}};
+    prepared.summaryLead = QStringLiteral("%1: imported %2 teachers, %3 rooms, %4 %5, %6 classes, %7 lectures (%8 "
+                                          "optional, %9 placed, %10 unplaced) -> ")
+                               .arg(service)
+                               .arg(counts.teachers)
+                               .arg(counts.rooms)
+                               .arg(counts.grades)
+                               .arg(gradesLabel)
+                               .arg(counts.classes)
+                               .arg(counts.lectures)
+                               .arg(counts.optional)
+                               .arg(counts.placed)
+                               .arg(counts.unplaced);
+    return prepared;
 }
 
 }  // namespace xml_import

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "kt01/import_export/import_converter.h"
 #include "kt01/utils/json.h"
 
 namespace kt {
@@ -66,9 +67,11 @@ QByteArray serialize(const Json& document);
 // file stays as it was) and the reader's or the file system's message is raised.
 void writeCheckedDocument(const QByteArray& document, const QString& outputPath);
 
-// "<service>: imported 3 teachers, 2 rooms, 1 <gradesLabel>, ... -> <path>"
-QString summaryLine(
-    const QString& service, const XmlImportCounts& counts, const QString& gradesLabel, const QString& outputPath);
+// What the finishing step of an XML conversion takes: the document, the warnings, the eight
+// counts (the third under gradesLabel) and the summary line up to the output path,
+// "<service>: imported 3 teachers, 2 rooms, 1 <gradesLabel>, ... unplaced) -> ".
+PreparedImport preparedImport(QByteArray document, QStringList warnings, const XmlImportCounts& counts,
+    const QString& service, const QString& gradesLabel);
 
 }  // namespace xml_import
 }  // namespace kt

@@ -10,22 +10,10 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/utils/timestamp.h"
 #include "support/error_message.h"
+#include "support/file_bytes.h"
 
 namespace kt {
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 const QByteArray kOpenableDocument = R"({"metadata":{"version":1},"school":{"id":0,"name":"S"}})";
 
@@ -78,9 +66,9 @@ TEST(XmlImportTest, CheckedWriteReplacesAnExistingFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.ktt"));
-    writeAll(path, "old");
+    test::writeFileBytes(path, "old");
     xml_import::writeCheckedDocument(kOpenableDocument, path);
-    EXPECT_EQ(readAll(path), kOpenableDocument);
+    EXPECT_EQ(test::fileBytes(path), kOpenableDocument);
 }
 
 TEST(XmlImportTest, ADocumentThatWouldNotOpenIsNeverWritten)
@@ -88,7 +76,7 @@ TEST(XmlImportTest, ADocumentThatWouldNotOpenIsNeverWritten)
     QTemporaryDir dir;
     const QString fresh = dir.filePath(QStringLiteral("fresh.ktt"));
     const QString existing = dir.filePath(QStringLiteral("existing.ktt"));
-    writeAll(existing, "old");
+    test::writeFileBytes(existing, "old");
     const QByteArray broken[] = {
         "{\"metadata\":{},\"school\":",
         R"({"metadata":{"version":1}})",
@@ -103,7 +91,7 @@ TEST(XmlImportTest, ADocumentThatWouldNotOpenIsNeverWritten)
         EXPECT_THROW(xml_import::writeCheckedDocument(document, fresh), KTException) << document.toStdString();
         EXPECT_THROW(xml_import::writeCheckedDocument(document, existing), KTException) << document.toStdString();
         EXPECT_FALSE(QFile::exists(fresh)) << document.toStdString();
-        EXPECT_EQ(readAll(existing), "old") << document.toStdString();
+        EXPECT_EQ(test::fileBytes(existing), "old") << document.toStdString();
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("existing.ktt")});
 }
@@ -116,13 +104,20 @@ TEST(XmlImportTest, AFailedWriteLeavesNoFile)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST(XmlImportTest, SummaryLineListsTheCounts)
+TEST(XmlImportTest, PreparedImportCarriesTheCountsAndTheSummaryLead)
 {
     const XmlImportCounts counts{1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(xml_import::summaryLine(QStringLiteral("FetConverterService"), counts, QStringLiteral("years"),
-                  QStringLiteral("/tmp/a%1.ktt")),
+    const PreparedImport prepared = xml_import::preparedImport(QByteArray("{}"), {QStringLiteral("w")}, counts,
+        QStringLiteral("FetConverterService"), QStringLiteral("years"));
+    EXPECT_EQ(prepared.document, QByteArray("{}"));
+    EXPECT_EQ(prepared.warnings, QStringList{QStringLiteral("w")});
+    EXPECT_EQ(prepared.summaryLead,
         QStringLiteral("FetConverterService: imported 1 teachers, 2 rooms, 3 years, 4 classes, 5 lectures (6 optional, "
-                       "7 placed, 8 unplaced) -> /tmp/a%1.ktt"));
+                       "7 placed, 8 unplaced) -> "));
+    const QList<ImportCount> expected{{QStringLiteral("teachers"), 1}, {QStringLiteral("rooms"), 2},
+        {QStringLiteral("years"), 3}, {QStringLiteral("classes"), 4}, {QStringLiteral("lectures"), 5},
+        {QStringLiteral("optional"), 6}, {QStringLiteral("placed"), 7}, {QStringLiteral("unplaced"), 8}};
+    EXPECT_EQ(prepared.counts, expected);
 }
 
 }  // namespace

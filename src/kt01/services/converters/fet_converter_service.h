@@ -3,11 +3,13 @@
 // the school reader before the conversion reports success.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include "kt01/import_export/fet/fet_importer.h"
+#include "kt01/import_export/import_converter.h"
 
 namespace kt {
 
@@ -29,6 +31,9 @@ public:
     // no file is left at the output path.
     static QCoro::Task<FetConversionResult> convertFile(QString inputPath, QString outputPath);
 
+    // The same conversion as the import wizard calls every converter; it writes the same bytes.
+    static ImportConverter converter();
+
     // The same conversion, all of it on the calling thread. When `parsed` is given, it receives
     // the records read from the file, for callers that compare the import with the file.
     static FetConversionResult convertFileNow(
@@ -38,11 +43,13 @@ public:
     // "Imported (FET)".
     static QString documentName(const QString& institutionName, const QString& inputPath);
 
-private:
-    struct Prepared;
-    // Every step up to the serialised document; touches no model object.
-    static Prepared prepare(const QString& inputPath, FetData* parsed = nullptr);
-    static FetConversionResult finish(Prepared prepared, const QString& outputPath);
+    // Every step up to the serialised document, from the file's bytes: decoding, detection,
+    // parsing and mapping. Touches no model object, so it runs on any thread.
+    struct Prepared {
+        FetImportResult importResult;
+        PreparedImport document;
+    };
+    static Prepared prepare(const QByteArray& bytes, const QString& inputPath, FetData* parsed = nullptr);
 };
 
 }  // namespace kt

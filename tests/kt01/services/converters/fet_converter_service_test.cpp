@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/console_capture.h"
 #include "support/error_message.h"
+#include "support/file_bytes.h"
 
 namespace kt {
 namespace {
@@ -147,6 +149,43 @@ TEST_F(FetConverterServiceTest, ConvertFileRunsAsATask)
     }),
         QStringLiteral("File not found: ") + missing);
     EXPECT_FALSE(QFile::exists(output(QStringLiteral("second.ktt"))));
+}
+
+TEST_F(FetConverterServiceTest, TheWizardsConverterWritesTheSameDocument)
+{
+    // The conversion time is the one part of two documents that may differ.
+    const auto withoutTime = [](QByteArray document) {
+        return QString::fromUtf8(document).replace(
+            QRegularExpression(QStringLiteral("\"lastModified\":\"[^\"]*\"")), QStringLiteral("\"lastModified\""));
+    };
+    const ImportConverter converter = FetConverterService::converter();
+    test::ConsoleCapture console;
+    for (const char* fixture :
+        {"minimal.fet", "students.fet", "placements.fet", "rooms.fet", "unmapped.fet", "bom.fet"}) {
+        SCOPED_TRACE(fixture);
+        const QString input = fetFixturePath(QString::fromLatin1(fixture));
+        const FetConversionResult direct =
+            FetConverterService::convertFileNow(input, output(QStringLiteral("direct.ktt")));
+        const ImportConversionResult wrapped = test::waitForTask(converter(input, output()));
+        EXPECT_EQ(wrapped.outputPath, output());
+        const QByteArray directBytes = test::fileBytes(output(QStringLiteral("direct.ktt")));
+        const QByteArray wrappedBytes = test::fileBytes(output());
+        EXPECT_EQ(withoutTime(wrappedBytes), withoutTime(directBytes));
+        EXPECT_EQ(wrappedBytes.size(), directBytes.size());
+        EXPECT_EQ(wrapped.warnings, direct.importResult.warnings);
+        const XmlImportCounts counts = direct.importResult.counts();
+        EXPECT_EQ(wrapped.counts,
+            (QList<ImportCount>{{QStringLiteral("teachers"), counts.teachers}, {QStringLiteral("rooms"), counts.rooms},
+                {QStringLiteral("years"), counts.grades}, {QStringLiteral("classes"), counts.classes},
+                {QStringLiteral("lectures"), counts.lectures}, {QStringLiteral("optional"), counts.optional},
+                {QStringLiteral("placed"), counts.placed}, {QStringLiteral("unplaced"), counts.unplaced}}));
+    }
+    // Both print the same summary line, each with its own output path.
+    const QStringList lines = converterLines(console);
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[1].left(lines[1].indexOf(QStringLiteral(" -> "))),
+        lines[0].left(lines[0].indexOf(QStringLiteral(" -> "))));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" -> ") + output()));
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#include "kt01/import_export/import_converter.h"
+
+#include "kt01/import_export/xml_import.h"
+#include "kt01/solver_cpsat/worker_task.h"
+#include "kt01/utils/console.h"
+
+namespace kt::import_conversion {
+
+ImportConversionResult finish(PreparedImport prepared, const QString& outputPath)
+{
+    xml_import::writeCheckedDocument(prepared.document, outputPath);
+    Console::print(prepared.summaryLead + outputPath);
+    return ImportConversionResult{outputPath, std::move(prepared.warnings), std::move(prepared.counts)};
+}
+
+QCoro::Task<ImportConversionResult> convert(std::function<PreparedImport()> prepare, QString outputPath)
+{
+    QCoro::Task<PreparedImport> preparing = runInWorker<PreparedImport>(std::move(prepare));
+    PreparedImport prepared = co_await std::move(preparing);
+    co_return finish(std::move(prepared), outputPath);
+}
+
+ImportConverter fileConverter(PrepareFromBytes prepare)
+{
+    // Not a coroutine itself: the task it returns holds copies of everything, so the converter
+    // may be dropped while the task runs.
+    return [prepare = std::move(prepare)](QString inputPath, QString outputPath) {
+        return convert([prepare, inputPath]() { return prepare(xml_import::readInputFile(inputPath), inputPath); },
+            std::move(outputPath));
+    };
+}
+
+}  // namespace kt::import_conversion

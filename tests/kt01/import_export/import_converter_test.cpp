@@ -1,0 +1,150 @@
+#include "kt01/import_export/import_converter.h"
+
+#include <optional>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/solver_cpsat/wait_for_task.h"
+#include "kt01/utils/console.h"
+#include "kt01/utils/id_generator.h"
+#include "support/error_message.h"
+#include "support/file_bytes.h"
+
+namespace kt {
+namespace {
+
+using import_conversion::fileConverter;
+
+// Console lines and the threads that wrote them, while it lives.
+class ConsoleThreads {
+public:
+    ConsoleThreads()
+        : m_previous(Console::setSink([this](const QString& line) {
+            m_lines.append(line);
+            m_threads.append(QThread::currentThread());
+        }))
+    {
+    }
+    ~ConsoleThreads() { Console::setSink(m_previous); }
+
+    // The thread that wrote the first line starting with the text; none when no line does.
+    QThread* threadOf(const QString& start) const
+    {
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            if (m_lines[i].startsWith(start))
+                return m_threads[i];
+        }
+        return nullptr;
+    }
+    const QStringList& lines() const { return m_lines; }
+
+private:
+    QStringList m_lines;
+    QList<QThread*> m_threads;
+    Console::Sink m_previous;
+};
+
+// A professor id above any other test's, so the read-back shows in the id counter.
+const QByteArray kDocument =
+    R"({"metadata":{"version":1},"school":{"id":0,"name":"S","professors":[{"id":900001,"name":"Ada"}]}})";
+
+// A format whose file holds its document as it is, with one warning and one count.
+PreparedImport echoDocument(const QByteArray& bytes, const QString& inputPath)
+{
+    PreparedImport prepared;
+    prepared.document = bytes;
+    prepared.warnings = {QStringLiteral("read ") + QFileInfo(inputPath).fileName()};
+    prepared.counts = {{QStringLiteral("bytes"), bytes.size()}};
+    prepared.summaryLead = QStringLiteral("EchoConverter: imported %1 bytes -> ").arg(bytes.size());
+    return prepared;
+}
+
+class ImportConverterTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ImportConverterTest, PreparesOnAWorkerAndFinishesOnTheCallersThread)
+{
+    test::writeFileBytes(path(QStringLiteral("in.echo")), kDocument);
+    QThread* preparedOn = nullptr;
+    const ImportConverter converter = fileConverter([&](const QByteArray& bytes, const QString& inputPath) {
+        preparedOn = QThread::currentThread();
+        return echoDocument(bytes, inputPath);
+    });
+    ConsoleThreads console;
+    const ImportConversionResult result =
+        test::waitForTask(converter(path(QStringLiteral("in.echo")), path(QStringLiteral("out.ktt"))));
+
+    EXPECT_EQ(result.outputPath, path(QStringLiteral("out.ktt")));
+    EXPECT_EQ(result.warnings, QStringList{QStringLiteral("read in.echo")});
+    EXPECT_EQ(result.counts, (QList<ImportCount>{{QStringLiteral("bytes"), kDocument.size()}}));
+    EXPECT_EQ(test::fileBytes(result.outputPath), kDocument);
+    const QString summary =
+        QStringLiteral("EchoConverter: imported %1 bytes -> %2").arg(kDocument.size()).arg(result.outputPath);
+    EXPECT_TRUE(console.lines().contains(summary)) << console.lines().join(u'\n').toStdString();
+    ASSERT_NE(preparedOn, nullptr);
+    EXPECT_NE(preparedOn, QThread::currentThread());
+    // The read-back that raises the id counters happens on this thread, just before the summary.
+    EXPECT_EQ(console.threadOf(QStringLiteral("EchoConverter: ")), QThread::currentThread());
+    EXPECT_GT(IDGenerator::instance().peek(IdKind::professor), 900001);
+}
+
+TEST_F(ImportConverterTest, ErrorsReachTheCallerWithTheirMessageAndWriteNothing)
+{
+    test::writeFileBytes(path(QStringLiteral("existing.ktt")), "old");
+    test::writeFileBytes(path(QStringLiteral("broken.echo")), R"({"metadata":{"version":1},"school":{"name":5}})");
+    test::writeFileBytes(path(QStringLiteral("refused.echo")), kDocument);
+    const ImportConverter echo = fileConverter(echoDocument);
+    const ImportConverter refusing = fileConverter([](const QByteArray&, const QString&) -> PreparedImport {
+        throw FormatException(QStringLiteral("This does not look like an echo file."));
+    });
+    struct Case {
+        const ImportConverter* converter;
+        QString input;
+        QString message;  // the start of the message
+    };
+    const Case cases[] = {
+        {&echo, path(QStringLiteral("absent.echo")),
+            QStringLiteral("File not found: ") + path(QStringLiteral("absent.echo"))},
+        {&refusing, path(QStringLiteral("refused.echo")), QStringLiteral("This does not look like an echo file.")},
+        // The school reader's own error for a document that would not open.
+        {&echo, path(QStringLiteral("broken.echo")), QString()},
+    };
+    ConsoleThreads console;
+    for (const Case& c : cases) {
+        for (const QString& output : {path(QStringLiteral("fresh.ktt")), path(QStringLiteral("existing.ktt"))}) {
+            const QString message =
+                test::errorMessageOf<KTException>([&] { test::waitForTask((*c.converter)(c.input, output)); });
+            EXPECT_NE(message, QStringLiteral("<no error>")) << c.input.toStdString();
+            EXPECT_TRUE(message.startsWith(c.message)) << message.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("fresh.ktt")))) << c.input.toStdString();
+        EXPECT_EQ(test::fileBytes(path(QStringLiteral("existing.ktt"))), "old") << c.input.toStdString();
+    }
+    EXPECT_TRUE(console.lines().filter(QStringLiteral("EchoConverter")).isEmpty());
+}
+
+TEST_F(ImportConverterTest, TheTaskOutlivesTheConverterThatStartedIt)
+{
+    test::writeFileBytes(path(QStringLiteral("in.echo")), kDocument);
+    ConsoleThreads console;
+    std::optional<QCoro::Task<ImportConversionResult>> task;
+    {
+        const ImportConverter converter = fileConverter(echoDocument);
+        task.emplace(converter(path(QStringLiteral("in.echo")), path(QStringLiteral("out.ktt"))));
+    }
+    const ImportConversionResult result = test::waitForTask(std::move(*task));
+    EXPECT_EQ(test::fileBytes(result.outputPath), kDocument);
+}
+
+}  // namespace
+}  // namespace kt
