@@ -11,6 +11,7 @@
 #include "host/host_application.h"
 #include "host/host_log.h"
 #include "host/single_instance.h"
+#include "kt_version.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     kt::HostApplication app(argc, argv);
     kt::HostApplication::setApplicationName(QStringLiteral("Kestrune Timetable"));
     kt::HostApplication::setOrganizationName(QStringLiteral("Kestrune"));
+    kt::HostApplication::setApplicationVersion(QString::fromLatin1(kt::build::kVersion));
     const QStringList documents = kt::absoluteArguments(app.arguments().mid(1), QDir::currentPath());
 
     // A later launch hands its documents to the running instance and ends.

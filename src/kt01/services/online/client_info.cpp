@@ -1,6 +1,7 @@
 #include "kt01/services/online/client_info.h"
 
 #include "kt01/utils/console.h"
+#include "kt_version.h"
 
 namespace kt {
 
@@ -16,9 +17,19 @@ QString& storedVersion()
 
 QString ClientInfo::versionText(const QString& version, const QString& buildNumber)
 {
-    if (version.isEmpty())
-        return {};
+    if (version.isEmpty() || buildNumber.isEmpty())
+        return version;
     return version + u'+' + buildNumber;
+}
+
+QString ClientInfo::buildVersion()
+{
+    return versionText(QString::fromLatin1(build::kVersion), QString::fromLatin1(build::kBuildNumber));
+}
+
+void ClientInfo::init()
+{
+    init(QString::fromLatin1(build::kVersion), QString::fromLatin1(build::kBuildNumber));
 }
 
 void ClientInfo::init(const QString& version, const QString& buildNumber)

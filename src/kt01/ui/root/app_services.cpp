@@ -1,7 +1,5 @@
 #include "kt01/ui/root/app_services.h"
 
-#include <QCoreApplication>
-
 #include "kt01/services/auth/auth_service.h"
 #include "kt01/services/auth/auth_state.h"
 #include "kt01/services/auth/secret_store.h"
@@ -23,12 +21,6 @@ namespace {
 
 const QString kKeychainService = QStringLiteral("Kestrune Timetable");
 
-QString runningVersion()
-{
-    const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? QStringLiteral("1.0.0") : version;
-}
-
 }  // namespace
 
 AccountServices::AccountServices() = default;
@@ -43,7 +35,7 @@ AppServices::AppServices(PreferenceStore& store, GUIEnvironment& workspace)
     , m_workspace(workspace)
     , m_localization(std::make_unique<LocalizationService>(store))
 {
-    ClientInfo::init(runningVersion(), QStringLiteral("1"));
+    ClientInfo::init();
 }
 
 AppServices::~AppServices() = default;

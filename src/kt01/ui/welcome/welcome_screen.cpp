@@ -1,6 +1,5 @@
 #include "kt01/ui/welcome/welcome_screen.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -24,6 +23,7 @@
 #include "kt01/environment/data_environment.h"
 #include "kt01/objects/school.h"
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/services/online/client_info.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/theme/icons.h"
 #include "kt01/ui/welcome/backup_recovery.h"
@@ -166,8 +166,7 @@ void showLicensesModal(QWidget* parent)
     dialog.setWindowTitle(appStrings()->welcomeScreenOssLicenses());
     dialog.resize(640, 520);
     auto* column = new QVBoxLayout(&dialog);
-    auto* heading =
-        new QLabel(QStringLiteral("Kestrune Timetable %1").arg(QCoreApplication::applicationVersion()), &dialog);
+    auto* heading = new QLabel(QStringLiteral("Kestrune Timetable %1").arg(ClientInfo::buildVersion()), &dialog);
     heading->setFont(TextStyles::sized(18, 600));
     column->addWidget(heading);
     auto* text = new QPlainTextEdit(&dialog);
@@ -223,9 +222,7 @@ WelcomeScreen::WelcomeScreen(
     m_logo = QPixmap(QStringLiteral(":/media/logo_transparent.png"));
     if (m_logo.isNull())
         ErrorLogger::logDebug(kContext, QStringLiteral("loadLogoAsset: no logo picture, showing the icon"));
-    m_appVersion = QCoreApplication::applicationVersion();
-    if (m_appVersion.isEmpty())
-        m_appVersion = QStringLiteral("1.0.0");
+    m_appVersion = ClientInfo::buildVersion();
     m_card = static_cast<QFrame*>(buildCard());
     m_subscription = m_workspace.changes().subscribe([this] { updateRestoreBlock(); });
 

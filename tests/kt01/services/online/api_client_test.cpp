@@ -9,6 +9,7 @@
 #include "kt01/services/online/client_info.h"
 #include "kt01/services/online/support/test_endpoint.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
+#include "kt_version.h"
 #include "support/console_capture.h"
 #include "support/scoped_env.h"
 
@@ -83,6 +84,27 @@ TEST_F(ApiClientTest, SendsTheClientHeadersInOrderWithTheJsonBody)
     EXPECT_EQ(request.header("X-Client-Version"), "1.4.2+57");
     EXPECT_EQ(jsonOf(request.body), body);
     EXPECT_EQ(jsonOf(request.body).begin().key(), "email");
+}
+
+TEST_F(ApiClientTest, TheVersionHeaderIsTheProjectVersionOfTheBuild)
+{
+    ClientInfo::init();
+    server.route("GET", "/v1/auth/profile", TestReply::json(200, "{}"));
+    waitForTask(ApiClient(test::testEndpoint(server)).get(QStringLiteral("/auth/profile")));
+
+    ASSERT_EQ(server.requests().size(), 1);
+    const QByteArray sent = server.requests().front().header("X-Client-Version");
+    EXPECT_EQ(sent,
+        ClientInfo::versionText(QStringLiteral(KT_PROJECT_VERSION), QString::fromLatin1(build::kBuildNumber)).toUtf8());
+    EXPECT_TRUE(sent.startsWith(KT_PROJECT_VERSION));
+    EXPECT_EQ(ClientInfo::buildVersion().toUtf8(), sent);
+}
+
+TEST(ClientInfoTest, TheBuildNumberFollowsThePlusOnlyWhenThereIsOne)
+{
+    EXPECT_EQ(ClientInfo::versionText(QStringLiteral("1.4.2"), QStringLiteral("57")), QStringLiteral("1.4.2+57"));
+    EXPECT_EQ(ClientInfo::versionText(QStringLiteral("0.1.0"), QString()), QStringLiteral("0.1.0"));
+    EXPECT_EQ(ClientInfo::versionText(QString(), QStringLiteral("57")), QString());
 }
 
 TEST_F(ApiClientTest, AnEmptyTokenAndNoVersionSendNeitherHeader)
