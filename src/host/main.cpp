@@ -10,6 +10,7 @@
 #include "host/document_paths.h"
 #include "host/host_application.h"
 #include "host/host_log.h"
+#include "host/runtime_folder.h"
 #include "host/single_instance.h"
 #include "kt_version.h"
 
@@ -36,11 +37,17 @@ int main(int argc, char** argv)
     kt::HostApplication::setApplicationVersion(QString::fromLatin1(kt::build::kVersion));
     const QStringList documents = kt::absoluteArguments(app.arguments().mid(1), QDir::currentPath());
 
-    // A later launch hands its documents to the running instance and ends.
-    kt::SingleInstance instance(kt::SingleInstance::defaultRuntimeFolder());
-    const bool first = instance.claim();
+    // A later launch hands its documents to the running instance and ends. Without a folder
+    // private to the user there is no running instance to find: this launch runs on its own.
+    const kt::RuntimeFolder runtime = kt::privateRuntimeFolder();
+    if (!runtime.problem.isEmpty())
+        kt::hostLog(runtime.path.isEmpty()
+                ? QStringLiteral("no private runtime folder, running on its own: ") + runtime.problem
+                : QStringLiteral("running instance folder %1 (%2)").arg(runtime.path, runtime.problem));
+    kt::SingleInstance instance(runtime.path);
+    const bool first = runtime.path.isEmpty() || instance.claim();
     if (!first) {
-        if (kt::SingleInstance::sendToRunningInstance(kt::SingleInstance::defaultRuntimeFolder(), documents)) {
+        if (kt::SingleInstance::sendToRunningInstance(runtime.path, documents)) {
             kt::hostLog(QStringLiteral("handed to the running instance: ") + kt::formatPathList(documents));
             return 0;
         }

@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -25,6 +24,13 @@ constexpr char kAccepted = 'A';
 constexpr char kRefused = 'R';
 const char* const kBufferProperty = "kt_instance_buffer";
 const char* const kAnsweredProperty = "kt_instance_answered";
+
+// A relative name would put the socket in the shared temporary folder, where another user
+// could listen in the instance's place: only an absolute folder is ever used.
+bool isUsableFolder(const QString& folder)
+{
+    return !folder.isEmpty() && QDir::isAbsolutePath(folder);
+}
 
 QString socketFileIn(const QString& folder)
 {
@@ -67,14 +73,9 @@ QString SingleInstance::lockPath() const
     return m_lock.fileName();
 }
 
-QString SingleInstance::defaultRuntimeFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-}
-
 bool SingleInstance::claim()
 {
-    return !m_folder.isEmpty() && m_lock.tryLock(0);
+    return isUsableFolder(m_folder) && m_lock.tryLock(0);
 }
 
 bool SingleInstance::listen()
@@ -212,6 +213,8 @@ std::optional<QStringList> SingleInstance::decodeMessage(const QByteArray& messa
 
 bool SingleInstance::sendToRunningInstance(const QString& runtimeFolder, const QStringList& paths, int timeoutMs)
 {
+    if (!isUsableFolder(runtimeFolder))
+        return false;
     const QByteArray message = encodeMessage(paths);
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;

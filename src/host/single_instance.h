@@ -1,5 +1,5 @@
-// One running instance per user: the first launch takes a lock file in the user's runtime folder
-// and listens on a local socket there; a later launch sends its document paths to that socket and
+// One running instance per user: the first launch takes a lock file in a folder private to the
+// user (runtime_folder.h) and listens on a local socket there; a later launch sends its document paths to that socket and
 // ends. Only the same user can reach the socket (owner-only access, and the server checks the
 // peer's user id), and a message is capped in size and in number of paths.
 //
@@ -34,7 +34,8 @@ public:
     // Reads the user id of the process at the other end of a connected socket.
     using PeerUidReader = std::function<std::optional<uid_t>(qintptr socketDescriptor)>;
 
-    // `runtimeFolder`: the user's runtime folder, private to the user.
+    // `runtimeFolder`: an absolute folder private to the user (privateRuntimeFolder); with any
+    // other the instance never claims, listens or sends.
     explicit SingleInstance(QString runtimeFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -50,9 +51,6 @@ public:
 
     QString socketPath() const;
     QString lockPath() const;
-
-    // The user's runtime folder as the desktop gives it (XDG_RUNTIME_DIR).
-    static QString defaultRuntimeFolder();
 
     static QByteArray encodeMessage(const QStringList& paths);
     // Decodes a whole message (length prefix included); nullopt with `reason` set when malformed.

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include "host/host_test_support.h"
 
@@ -26,12 +29,18 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(KT_FAKE_APP), m_install.filePath(QStringLiteral("lib/libApp.so"))));
     }
 
-    // Runs the program to its end; gives its exit code (-1 when it crashed or hung).
-    int run(const QStringList& arguments)
+    // Runs the program to its end; gives its exit code (-1 when it crashed or hung). Without a
+    // runtime folder XDG_RUNTIME_DIR is unset and the temporary folder is m_runtime.
+    int run(const QStringList& arguments, bool withRuntimeFolder = true)
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        if (withRuntimeFolder) {
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        } else {
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            environment.insert(QStringLiteral("TMPDIR"), m_runtime.path());
+        }
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_documents.path());
@@ -72,6 +81,38 @@ TEST_F(HostProgramTest, CommandLineDocumentsReachTheLibraryAndClosingTheWindowEn
         QStringLiteral("AppDelegate: channel not ready, queueing files: [\"%1\", \"%2\", \"%1\"]").arg(school, other)));
     for (const QString& line : m_log.split(u'\n', Qt::SkipEmptyParts))
         EXPECT_TRUE(line.startsWith(QLatin1String("AppDelegate: "))) << line.toStdString();
+}
+
+TEST_F(HostProgramTest, WithoutARuntimeFolderTheInstanceKeepsToAPrivateFolderOfItsOwn)
+{
+    installLibrary();
+    const QString folder = m_runtime.filePath(QStringLiteral("kestrune-timetable-%1").arg(::geteuid()));
+    EXPECT_EQ(run({}, false), 0) << m_log.toStdString();
+    const QFileInfo made(folder);
+    EXPECT_TRUE(made.isDir());
+    EXPECT_EQ(made.permissions()
+            & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                | QFile::ExeOther),
+        QFile::Permissions());
+    EXPECT_TRUE(m_log.contains(QStringLiteral("running instance folder %1 (XDG_RUNTIME_DIR is not set)").arg(folder)))
+        << m_log.toStdString();
+    EXPECT_FALSE(m_log.contains(QStringLiteral("did not answer")));
+    EXPECT_TRUE(m_output.contains(QStringLiteral("shown: yes")));
+}
+
+TEST_F(HostProgramTest, AFallbackFolderOthersMayWriteIsRefusedAndTheLaunchRunsOnItsOwn)
+{
+    installLibrary();
+    const QString folder = m_runtime.filePath(QStringLiteral("kestrune-timetable-%1").arg(::geteuid()));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
+    EXPECT_EQ(run({}, false), 0) << m_log.toStdString();
+    EXPECT_TRUE(m_log.contains(QStringLiteral("no private runtime folder, running on its own: XDG_RUNTIME_DIR is not "
+                                              "set; %1 may be written by other users")
+                                   .arg(folder)))
+        << m_log.toStdString();
+    EXPECT_TRUE(QDir(folder).isEmpty()) << "nothing is placed in a folder others may write";
+    EXPECT_TRUE(m_output.contains(QStringLiteral("shown: yes")));
 }
 
 TEST_F(HostProgramTest, WithoutTheApplicationLibraryItEndsWithAnError)

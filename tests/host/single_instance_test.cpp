@@ -73,7 +73,11 @@ TEST(SingleInstance, OnlyOneLaunchHoldsTheLockAtATime)
     first.reset();
     SingleInstance third(runtime.path());
     EXPECT_TRUE(third.claim());
+    // Only an absolute folder serves: a bare name would land in the shared temporary folder.
     EXPECT_FALSE(SingleInstance(QString()).claim());
+    EXPECT_FALSE(SingleInstance(QStringLiteral("relative")).claim());
+    EXPECT_FALSE(SingleInstance::sendToRunningInstance(QString(), {}));
+    EXPECT_FALSE(SingleInstance::sendToRunningInstance(QStringLiteral("relative"), {}));
 }
 
 // The running instance with the host's delegate and a fake library on the channel.
