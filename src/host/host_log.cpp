@@ -12,11 +12,46 @@ HostLogSink& currentSink()
     return sink;
 }
 
+bool needsEscape(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || c == u'\\';
+}
+
+QString escapeOne(char16_t c)
+{
+    switch (c) {
+    case u'\n':
+        return QStringLiteral("\\n");
+    case u'\r':
+        return QStringLiteral("\\r");
+    case u'\t':
+        return QStringLiteral("\\t");
+    case u'\\':
+        return QStringLiteral("\\\\");
+    default:
+        return c <= 0xff ? QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'))
+                         : QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+    }
+}
+
 }  // namespace
+
+QString escapeForLog(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (needsEscape(c.unicode()))
+            escaped += escapeOne(c.unicode());
+        else
+            escaped += c;
+    }
+    return escaped;
+}
 
 void hostLog(const QString& text)
 {
-    const QString line = QStringLiteral("AppDelegate: ") + text;
+    const QString line = QStringLiteral("AppDelegate: ") + escapeForLog(text);
     if (const HostLogSink& sink = currentSink()) {
         sink(line);
         return;

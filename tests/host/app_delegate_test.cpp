@@ -111,6 +111,24 @@ TEST_F(AppDelegateTest, OnlyOpenableDocumentsAreKept)
     EXPECT_EQ(quiet.lines(), QStringList{QStringLiteral("AppDelegate: openFiles called with: [\"%1\"]").arg(text)});
 }
 
+TEST_F(AppDelegateTest, ControlCharactersInAPathCannotForgeALogLine)
+{
+    const QString forged = test::createFile(m_folder, QStringLiteral("a\nAppDelegate: handed over\r\x1b[2J.ktt"));
+    AppDelegate delegate({});
+    delegate.applicationDidFinishLaunching(&m_channel);
+    delegate.openFiles({forged});
+
+    ASSERT_EQ(m_library.received().size(), 1);
+    EXPECT_EQ(m_library.received().first().arguments.toStringList(), QStringList{forged});
+    const QString escaped = m_folder.path() + QStringLiteral("/a\\nAppDelegate: handed over\\r\\x1b[2J.ktt");
+    EXPECT_TRUE(m_log.lines().contains(QStringLiteral("AppDelegate: openFiles called with: [\"%1\"]").arg(escaped)))
+        << m_log.lines().join(u'|').toStdString();
+    for (const QString& line : m_log.lines()) {
+        EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r') || line.contains(QChar(0x1b))) << line.toStdString();
+    }
+    EXPECT_EQ(escapeForLog(QStringLiteral("\\x\t\u2028\u0085")), QStringLiteral("\\\\x\\t\\u2028\\x85"));
+}
+
 TEST_F(AppDelegateTest, BookmarkCallsCheckTheirArgumentsAndAnswerNull)
 {
     AppDelegate delegate({});
