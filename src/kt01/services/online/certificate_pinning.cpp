@@ -22,9 +22,9 @@ CertificatePinning::CertificatePinning(const QByteArray& rootsPem)
 {
 }
 
-HttpClient CertificatePinning::createClient(std::chrono::milliseconds timeout) const
+HttpClient CertificatePinning::createClient(std::chrono::milliseconds timeout, std::chrono::milliseconds deadline) const
 {
-    return HttpClient(m_context, timeout);
+    return HttpClient(m_context, timeout, HttpClient::kDefaultMaxReplyBytes, deadline);
 }
 
 }  // namespace kt

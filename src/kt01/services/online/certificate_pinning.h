@@ -23,7 +23,8 @@ public:
     // The TLS context that trusts only the pinned roots.
     const QSslConfiguration& context() const { return m_context; }
     // A new HTTPS client bound to that context.
-    HttpClient createClient(std::chrono::milliseconds timeout = HttpClient::kDefaultTimeout) const;
+    HttpClient createClient(std::chrono::milliseconds timeout = HttpClient::kDefaultTimeout,
+        std::chrono::milliseconds deadline = HttpClient::kDefaultDeadline) const;
 
     const QList<QSslCertificate>& roots() const { return m_roots; }
     bool hasRoots() const { return !m_roots.isEmpty(); }

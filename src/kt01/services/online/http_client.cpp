@@ -1,114 +1,83 @@
 #include "kt01/services/online/http_client.h"
 
+#include <QDeadlineTimer>
+
+#include <qcoro/qcorosignal.h>
+
 #include "kt01/services/online/delete_later.h"
-
-#include <memory>
-
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
-#include <qcoro/qcoronetworkreply.h>
+#include "kt01/services/online/http_exchange.h"
 
 namespace kt {
 
 namespace {
 
-HttpOutcome::Kind failureKind(QNetworkReply::NetworkError error)
+bool isRedirect(int status)
 {
-    switch (error) {
-    case QNetworkReply::SslHandshakeFailedError:
-        return HttpOutcome::Kind::TlsFailure;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::UnknownProxyError:
-        return HttpOutcome::Kind::NetworkFailure;
-    case QNetworkReply::TooManyRedirectsError:
-    case QNetworkReply::InsecureRedirectError:
-    case QNetworkReply::ProtocolUnknownError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::ProtocolFailure:
-        return HttpOutcome::Kind::ProtocolFailure;
-    default:
-        return HttpOutcome::Kind::OtherFailure;
-    }
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-QNetworkRequest networkRequest(
-    const HttpRequest& request, const QSslConfiguration& tls, std::chrono::milliseconds timeout)
+bool sameOrigin(const QUrl& a, const QUrl& b)
 {
-    QNetworkRequest result(request.url);
-    result.setSslConfiguration(tls);
-    result.setTransferTimeout(int(timeout.count()));
-    result.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    result.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    result.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    result.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    for (const auto& [name, value] : request.headers)
-        result.setRawHeader(name, value);
-    return result;
+    const int defaultPort = a.scheme() == QLatin1String("https") ? 443 : 80;
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(defaultPort) == b.port(defaultPort);
+}
+
+HttpOutcome protocolFailure(const QString& text)
+{
+    HttpOutcome outcome;
+    outcome.kind = HttpOutcome::Kind::ProtocolFailure;
+    outcome.errorText = text;
+    return outcome;
+}
+
+// The request again at the redirect's address: 303, and 301 or 302 after a POST, become a GET
+// without content, as browsers do; 307 and 308 repeat the request as it was.
+HttpRequest redirected(HttpRequest request, int status, const QUrl& target)
+{
+    request.url = target;
+    const bool toGet =
+        status == 303 ? request.method != "HEAD" : (status == 301 || status == 302) && request.method == "POST";
+    if (toGet) {
+        request.method = "GET";
+        request.body.reset();
+    }
+    return request;
 }
 
 }  // namespace
 
-HttpClient::HttpClient(QSslConfiguration tls, std::chrono::milliseconds timeout, qint64 maxReplyBytes)
+HttpClient::HttpClient(
+    QSslConfiguration tls, std::chrono::milliseconds timeout, qint64 maxReplyBytes, std::chrono::milliseconds deadline)
     : m_tls(std::move(tls))
     , m_timeout(timeout)
     , m_maxReplyBytes(maxReplyBytes)
+    , m_deadline(deadline)
 {
 }
 
 QCoro::Task<HttpOutcome> HttpClient::send(HttpRequest request) const
 {
-    // One manager per exchange: its connection is closed when it goes at the end of this step.
-    // It goes later, not at once, because this step resumes inside its reply's finished signal.
-    const LaterPtr<QNetworkAccessManager> manager(new QNetworkAccessManager);
-    const QNetworkRequest outgoing = networkRequest(request, m_tls, m_timeout);
-    QNetworkReply* reply = request.body ? manager->sendCustomRequest(outgoing, request.method, *request.body)
-                                        : manager->sendCustomRequest(outgoing, request.method);
-    bool tooLarge = false;
-    const qint64 limit = m_maxReplyBytes;
-    QObject::connect(
-        reply, &QNetworkReply::downloadProgress, reply, [reply, limit, &tooLarge](qint64 received, qint64) {
-            if (received > limit && !tooLarge) {
-                tooLarge = true;
-                reply->abort();
-            }
-        });
-    co_await reply;
-
-    HttpOutcome outcome;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
-    const HttpOutcome::Kind failure = failureKind(error);
-    if (tooLarge) {
-        outcome.kind = HttpOutcome::Kind::ProtocolFailure;
-        outcome.errorText = QStringLiteral("The reply is larger than %1 bytes").arg(limit);
-    } else if (error != QNetworkReply::NoError && failure != HttpOutcome::Kind::OtherFailure) {
-        outcome.kind = failure;
-        outcome.errorText = reply->errorString();
-    } else if (status.isValid()) {
-        // HTTP 4xx and 5xx arrive as content errors of the network layer; they are replies.
-        outcome.kind = HttpOutcome::Kind::Reply;
-        outcome.statusCode = status.toInt();
-        outcome.body = reply->readAll();
-    } else {
-        outcome.kind = HttpOutcome::Kind::OtherFailure;
-        outcome.errorText = reply->errorString();
+    const HttpExchange::Settings settings{
+        m_tls, {kMaxHeaderBytes, m_maxReplyBytes}, m_timeout, m_deadline, QDeadlineTimer(m_deadline)};
+    const QUrl origin = request.url;
+    for (int hop = 0;; ++hop) {
+        // The exchange goes later, not at once: this step resumes inside its finished signal.
+        const LaterPtr<HttpExchange> exchange(new HttpExchange(request, settings));
+        exchange->start();
+        if (!exchange->isFinished())
+            co_await qCoro(exchange.get(), &HttpExchange::finished);
+        const HttpOutcome& outcome = exchange->outcome();
+        const std::optional<QByteArray> location = exchange->replyHeader("Location");
+        if (!outcome.isReply() || !isRedirect(outcome.statusCode) || !location)
+            co_return outcome;
+        const QUrl target = request.url.resolved(QUrl::fromEncoded(*location));
+        if (!target.isValid() || !sameOrigin(target, origin))
+            co_return protocolFailure(QStringLiteral("Insecure redirect"));
+        if (hop == kMaxRedirects)
+            co_return protocolFailure(QStringLiteral("Too many redirects"));
+        request = redirected(std::move(request), outcome.statusCode, target);
     }
-    co_return outcome;
 }
 
 }  // namespace kt

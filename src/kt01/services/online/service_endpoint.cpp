@@ -5,9 +5,9 @@ namespace kt {
 HttpClient ServiceEndpoint::createClient() const
 {
     if (pinning)
-        return pinning->createClient(timeout);
+        return pinning->createClient(timeout, deadline);
     static const CertificatePinning nothingTrusted{QByteArray()};
-    return nothingTrusted.createClient(timeout);
+    return nothingTrusted.createClient(timeout, deadline);
 }
 
 }  // namespace kt

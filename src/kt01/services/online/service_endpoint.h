@@ -1,5 +1,5 @@
 // Where the account service lives and how to reach it: its base address (ending in "/v1"), the
-// pinned trust set and the transfer time-out of every request. The application builds one from
+// pinned trust set, and the idle time-out and total deadline of every request. The application builds one from
 // its settings (OnlineSettings); tests point it at a local server. Copies share the trust set.
 #pragma once
 
@@ -18,11 +18,13 @@ struct ServiceEndpoint {
     QString apiBaseUrl;
     std::shared_ptr<const CertificatePinning> pinning;
     std::chrono::milliseconds timeout = HttpClient::kDefaultTimeout;
+    std::chrono::milliseconds deadline = HttpClient::kDefaultDeadline;
 
     bool isConfigured() const { return !apiBaseUrl.isEmpty(); }
     // The solver administration service shares the account service's address.
     QString solverAdminBaseUrl() const { return apiBaseUrl; }
-    // A pinned client with this endpoint's time-out (an empty trust set without a pinning).
+    // A pinned client with this endpoint's time-out and deadline (an empty trust set without a
+    // pinning).
     HttpClient createClient() const;
 };
 

@@ -102,7 +102,7 @@ QCoro::Task<SolverResultsPage> SolverResultsBrowser::list(QDate from, QDate to) 
 {
     const QString path = QStringLiteral("/admin/solver/results/list?from=%1&to=%2").arg(apiDate(from), apiDate(to));
     try {
-        const Reply reply = co_await get(path, kListTimeout, HttpClient::kDefaultMaxReplyBytes);
+        const Reply reply = co_await get(path, kListTimeout, m_endpoint.deadline, HttpClient::kDefaultMaxReplyBytes);
         co_return pageFromReply(reply.status, reply.body);
     } catch (const std::exception& error) {
         co_return SolverResultsPage{{}, appStrings()->awsImportDialogNetworkError(errorText(error))};
@@ -114,7 +114,7 @@ QCoro::Task<SolverResultDownload> SolverResultsBrowser::download(QString id) con
     // The id comes from the server: encoded, it stays one path segment of the address.
     const QString path = QStringLiteral("/admin/solver/results/") + QString::fromLatin1(QUrl::toPercentEncoding(id));
     try {
-        const Reply reply = co_await get(path, kResultTimeout, kMaxResultBytes);
+        const Reply reply = co_await get(path, kResultTimeout, kResultDeadline, kMaxResultBytes);
         co_return resultFromReply(reply.status, reply.body);
     } catch (const std::exception& error) {
         co_return SolverResultDownload{
@@ -123,12 +123,12 @@ QCoro::Task<SolverResultDownload> SolverResultsBrowser::download(QString id) con
 }
 
 QCoro::Task<SolverResultsBrowser::Reply> SolverResultsBrowser::get(
-    QString pathAndQuery, std::chrono::milliseconds timeout, qint64 maxBytes) const
+    QString pathAndQuery, std::chrono::milliseconds timeout, std::chrono::milliseconds deadline, qint64 maxBytes) const
 {
     if (!m_endpoint.isConfigured())
         throw StateError(QStringLiteral("no online service is configured"));
     const QSslConfiguration tls = m_endpoint.pinning ? m_endpoint.pinning->context() : QSslConfiguration();
-    const HttpClient client(tls, timeout, maxBytes);
+    const HttpClient client(tls, timeout, maxBytes, deadline);
     HttpRequest request;
     request.method = "GET";
     request.url = QUrl(m_endpoint.solverAdminBaseUrl() + pathAndQuery, QUrl::StrictMode);

@@ -47,6 +47,8 @@ public:
     static constexpr std::chrono::milliseconds kResultTimeout{30'000};
     // A result holds a whole school document.
     static constexpr qint64 kMaxResultBytes = 256LL * 1024 * 1024;
+    // Up to kMaxResultBytes need longer than the usual deadline of a request.
+    static constexpr std::chrono::milliseconds kResultDeadline{5 * 60 * 1000};
 
     SolverResultsBrowser(ServiceEndpoint endpoint, QString token);
 
@@ -66,7 +68,8 @@ private:
         Json body;
     };
     // The decoded reply; raises with the failure's text when there was none or it is no object.
-    QCoro::Task<Reply> get(QString pathAndQuery, std::chrono::milliseconds timeout, qint64 maxBytes) const;
+    QCoro::Task<Reply> get(QString pathAndQuery, std::chrono::milliseconds timeout, std::chrono::milliseconds deadline,
+        qint64 maxBytes) const;
 
     ServiceEndpoint m_endpoint;
     QString m_token;

@@ -47,6 +47,10 @@ TEST_F(ApiClientTest, ReplyBodiesBecomeObjectsOrRawText)
         {"number", TestReply::json(200, "42"), 200, R"({"raw":"42"})"},
         {"string", TestReply::json(200, R"("text")"), 200, R"({"raw":"\"text\""})"},
         {"null", TestReply::json(404, "null"), 404, R"({"raw":"null"})"},
+        {"bad request with a code", TestReply::json(400, R"({"message":"Bad","code":"X"})"), 400,
+            R"({"message":"Bad","code":"X"})"},
+        {"proxy authentication", TestReply::json(407, R"({"error":"who"})"), 407, R"({"error":"who"})"},
+        {"teapot", TestReply::text(418, "short and stout"), 418, R"({"raw":"short and stout"})"},
         {"broken JSON", TestReply::json(200, R"({"a":)"), 200, R"({"raw":"{\"a\":"})"},
     };
     for (const BodyCase& c : cases) {
@@ -175,6 +179,31 @@ TEST_F(ApiClientTest, ASilentOrClosingServerGivesTheNetworkErrorWithinTheTimeOut
     }
 }
 
+TEST_F(ApiClientTest, ATricklingServerEndsAtTheTotalDeadline)
+{
+    // A byte now and then keeps the idle time-out from ever firing; the deadline still does.
+    server.route("GET", "/v1/slow", TestReply::trickle(std::chrono::milliseconds(20)));
+    const ServiceEndpoint endpoint =
+        test::testEndpoint(server, std::chrono::milliseconds(5000), std::chrono::milliseconds(300));
+    test::ConsoleCapture console;
+    const ApiResponse response = waitForTask(ApiClient(endpoint).get(QStringLiteral("/slow")));
+    EXPECT_EQ(response.statusCode, 0);
+    EXPECT_EQ(response.body, (Json{{"error", "Network error: unable to connect to server."}}));
+    EXPECT_TRUE(console.contains(
+        QStringLiteral("[ApiClient] SocketException: The request did not end within its deadline of 300 ms")))
+        << console.lines().join(u'\n').toStdString();
+}
+
+TEST_F(ApiClientTest, HeadersWithoutEndAreCutOffAtTheirCap)
+{
+    server.route("GET", "/v1/headers", TestReply::endlessHeaders());
+    test::ConsoleCapture console;
+    const ApiResponse response = waitForTask(ApiClient(test::testEndpoint(server)).get(QStringLiteral("/headers")));
+    EXPECT_EQ(response.statusCode, 0);
+    EXPECT_EQ(response.body, (Json{{"error", "HTTP error: The reply's headers are larger than 65536 bytes"}}));
+    EXPECT_TRUE(console.contains(QStringLiteral("[ApiClient] HttpException: ")));
+}
+
 TEST_F(ApiClientTest, AChainToAnotherRootIsRefusedEvenWhenTheSystemTrustsIt)
 {
     TestHttpsServer other(TestHttpsServer::Chain::OtherCa);
@@ -224,6 +253,11 @@ TEST_F(ApiClientTest, RedirectsAreFollowedOnlyWithinTheOrigin)
     EXPECT_TRUE(elsewhere.requests().isEmpty());
     ASSERT_EQ(server.requests().size(), 3);
     EXPECT_EQ(server.requests()[2].header("Authorization"), "Bearer secret-token");
+
+    server.route("GET", "/v1/loop", TestReply::redirect("/v1/loop"));
+    const ApiResponse loop = waitForTask(client.get(QStringLiteral("/loop")));
+    EXPECT_EQ(loop.body, (Json{{"error", "HTTP error: Too many redirects"}}));
+    EXPECT_EQ(server.requests().size(), 4 + HttpClient::kMaxRedirects);
 }
 
 TEST_F(ApiClientTest, AnOversizedReplyIsAProtocolError)

@@ -17,10 +17,11 @@ inline std::shared_ptr<const CertificatePinning> testPinning()
     return pinning;
 }
 
-inline ServiceEndpoint testEndpoint(
-    const TestHttpsServer& server, std::chrono::milliseconds timeout = HttpClient::kDefaultTimeout)
+inline ServiceEndpoint testEndpoint(const TestHttpsServer& server,
+    std::chrono::milliseconds timeout = HttpClient::kDefaultTimeout,
+    std::chrono::milliseconds deadline = HttpClient::kDefaultDeadline)
 {
-    return ServiceEndpoint{server.origin() + QStringLiteral("/v1"), testPinning(), timeout};
+    return ServiceEndpoint{server.origin() + QStringLiteral("/v1"), testPinning(), timeout, deadline};
 }
 
 inline Json jsonOf(const QByteArray& text)

@@ -1,6 +1,7 @@
 #include "kt01/services/online/support/test_https_server.h"
 
 #include <QTest>
+#include <QTimer>
 
 namespace kt::test {
 
@@ -120,6 +121,18 @@ TestReply TestReply::redirect(const QByteArray& location)
     return TestReply{302, {}, {{"Location", location}}, Behaviour::Answer};
 }
 
+TestReply TestReply::trickle(std::chrono::milliseconds interval)
+{
+    TestReply reply{200, {}, {}, Behaviour::Trickle};
+    reply.interval = interval;
+    return reply;
+}
+
+TestReply TestReply::endlessHeaders()
+{
+    return TestReply{200, {}, {}, Behaviour::EndlessHeaders};
+}
+
 TestHttpsServer::TestHttpsServer(Chain chain)
 {
     const TestIdentity& identity = chain == Chain::TestCa ? TestPki::instance().trusted() : TestPki::instance().other();
@@ -203,6 +216,14 @@ void TestHttpsServer::answer(QSslSocket* socket, const RecordedRequest& request)
         socket->abort();
         return;
     }
+    if (reply.behaviour == TestReply::Behaviour::Trickle) {
+        trickle(socket, reply.interval);
+        return;
+    }
+    if (reply.behaviour == TestReply::Behaviour::EndlessHeaders) {
+        streamHeaders(socket);
+        return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     for (const auto& [name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
@@ -210,6 +231,31 @@ void TestHttpsServer::answer(QSslSocket* socket, const RecordedRequest& request)
     out += reply.body;
     socket->write(out);
     socket->disconnectFromHost();
+}
+
+void TestHttpsServer::trickle(QSslSocket* socket, std::chrono::milliseconds interval)
+{
+    socket->write("HTTP/1.1 200 OK\r\nX-Slow: ");
+    auto* timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write("a"); });
+    timer->start(interval);
+}
+
+void TestHttpsServer::streamHeaders(QSslSocket* socket)
+{
+    constexpr qint64 kLowWater = 64 * 1024;
+    QByteArray lines;
+    for (int i = 0; i < 1024; ++i)
+        lines += "X-Filler: " + QByteArray(54, 'h') + "\r\n";
+    // Topped up as the client reads, so the stream never ends while the client listens.
+    auto more = [socket, lines] {
+        while (socket->state() == QAbstractSocket::ConnectedState
+            && socket->bytesToWrite() + socket->encryptedBytesToWrite() < kLowWater)
+            socket->write(lines);
+    };
+    socket->write("HTTP/1.1 200 OK\r\n");
+    QObject::connect(socket, &QIODevice::bytesWritten, socket, more);
+    more();
 }
 
 }  // namespace kt::test

@@ -1,9 +1,11 @@
 // A small HTTPS/1.1 server on 127.0.0.1 for tests of the online services. Routes answer by
 // method and path; every request is logged with its headers in arrival order. A route can also
-// never answer or close the connection at once. The server presents a leaf of the test CA or,
-// for refusal tests, one of the other CA.
+// behave as a hostile server would: never answer, close the connection at once, trickle its
+// reply a byte at a time, or stream header lines without end. The server presents a leaf of the
+// test CA or, for refusal tests, one of the other CA.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <utility>
@@ -35,17 +37,23 @@ struct RecordedRequest {
 };
 
 struct TestReply {
-    enum class Behaviour { Answer, NeverAnswer, CloseAtOnce };
+    enum class Behaviour { Answer, NeverAnswer, CloseAtOnce, Trickle, EndlessHeaders };
     int status = 200;
     QByteArray body;
     QList<std::pair<QByteArray, QByteArray>> headers;
     Behaviour behaviour = Behaviour::Answer;
+    // Trickle: the pause between two bytes.
+    std::chrono::milliseconds interval{0};
 
     static TestReply json(int status, const QByteArray& body);
     static TestReply text(int status, const QByteArray& body);
     static TestReply neverAnswer();
     static TestReply closeAtOnce();
     static TestReply redirect(const QByteArray& location);
+    // A status line, then one header byte per interval, for as long as the client listens.
+    static TestReply trickle(std::chrono::milliseconds interval);
+    // A status line, then header lines as fast as the client takes them, without end.
+    static TestReply endlessHeaders();
 };
 
 class TestHttpsServer : public QObject {
@@ -71,6 +79,8 @@ private:
     void accept();
     void readFrom(QSslSocket* socket);
     void answer(QSslSocket* socket, const RecordedRequest& request);
+    static void trickle(QSslSocket* socket, std::chrono::milliseconds interval);
+    static void streamHeaders(QSslSocket* socket);
 
     QSslServer m_server;
     std::map<std::pair<QByteArray, QByteArray>, Handler> m_routes;
