@@ -150,7 +150,7 @@ QCoro::Task<GoogleAccount> LoopbackGoogleSignIn::exchange(QString code, QString 
             QStringLiteral("Google refused the sign-in code"), QStringLiteral("status %1").arg(outcome.statusCode));
     GoogleAccount account;
     try {
-        const Json body = Json::parse(outcome.body.constBegin(), outcome.body.constEnd());
+        const Json body = json::parse(outcome.body);
         const Json* idToken = json::member(body, "id_token");
         if (idToken && idToken->is_string())
             account.idToken = fromUtf8(idToken->get<std::string>());

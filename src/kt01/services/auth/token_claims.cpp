@@ -42,7 +42,7 @@ std::optional<Json> decodeTokenClaims(const QString& token, QString* error)
     if (!decoded)
         return fail(error, QStringLiteral("invalid base-64"));
     try {
-        Json claims = Json::parse(decoded.decoded.constBegin(), decoded.decoded.constEnd());
+        Json claims = json::parse(decoded.decoded);
         if (!claims.is_object())
             return fail(error, QStringLiteral("the payload is not a JSON object"));
         return claims;

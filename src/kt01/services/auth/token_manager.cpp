@@ -78,7 +78,7 @@ QCoro::Task<bool> TokenManager::renewToken()
         co_return false;
     std::optional<QString> renewed;
     try {
-        const Json body = Json::parse(outcome.body.constBegin(), outcome.body.constEnd());
+        const Json body = json::parse(outcome.body);
         const Json* token = json::member(body, "accessToken");
         if (token && token->is_string())
             renewed = fromUtf8(token->get<std::string>());

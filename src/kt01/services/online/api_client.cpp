@@ -21,7 +21,9 @@ ApiResponse failure(const QString& logLine, const QString& errorText)
 Json replyBody(const QByteArray& bytes)
 {
     try {
-        Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd());
+        // The depth-limited reader: a reply nested 100,000 deep would otherwise make a value whose
+        // printing and destruction recurse past the end of the stack.
+        Json parsed = json::parse(bytes);
         if (parsed.is_object())
             return parsed;
     } catch (const std::exception&) {

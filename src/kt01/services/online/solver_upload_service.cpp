@@ -50,7 +50,7 @@ QString ratioText(qsizetype zipSize, qsizetype jsonSize)
 std::optional<QString> replyId(const QByteArray& body)
 {
     try {
-        const Json reply = Json::parse(body.constBegin(), body.constEnd());
+        const Json reply = json::parse(body);
         const Json* id = json::member(reply, "id");
         if (id && id->is_string())
             return fromUtf8(id->get<std::string>());

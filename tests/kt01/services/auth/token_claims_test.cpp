@@ -32,6 +32,9 @@ TEST(TokenClaimsTest, MalformedTokensGiveNoClaims)
         {QStringLiteral("h.") + payload, QStringLiteral("h.") + payload + QStringLiteral(".s.x"),
             QStringLiteral("h.") + test::base64UrlPart("[1,2]") + QStringLiteral(".s"),
             QStringLiteral("h.") + test::base64UrlPart("{\"a\":") + QStringLiteral(".s"), QStringLiteral("h.eyJh+/.s"),
+            QStringLiteral("h.")
+                + test::base64UrlPart("{\"a\":" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}")
+                + QStringLiteral(".s"),
             QString()}) {
         SCOPED_TRACE(token.toStdString());
         EXPECT_FALSE(decodeTokenClaims(token).has_value());

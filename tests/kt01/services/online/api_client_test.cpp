@@ -63,6 +63,16 @@ TEST_F(ApiClientTest, ReplyBodiesBecomeObjectsOrRawText)
     }
 }
 
+TEST_F(ApiClientTest, AReplyNestedBeyondTheReadersDepthIsRawText)
+{
+    const QByteArray deep = QByteArray(100'000, '[') + QByteArray(100'000, ']');
+    server.route("GET", "/v1/deep", TestReply::json(200, deep));
+    const ApiResponse response = waitForTask(ApiClient(test::testEndpoint(server)).get(QStringLiteral("/deep")));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(response.body, (Json{{"raw", deep.toStdString()}}));
+    EXPECT_TRUE(response.toString().startsWith(QStringLiteral("ApiResponse(statusCode: 200, body: {\"raw\":\"[[[")));
+}
+
 TEST_F(ApiClientTest, SendsTheClientHeadersInOrderWithTheJsonBody)
 {
     ClientInfo::init(QStringLiteral("1.4.2"), QStringLiteral("57"));
