@@ -22,9 +22,21 @@ TokenStore::TokenStore(SecretStore& secrets, PreferenceStore* preferences)
 
 QCoro::Task<std::optional<QString>> TokenStore::load()
 {
-    const std::optional<QString> moved = co_await migrateClearText();
-    std::optional<QString> saved = co_await m_secrets.read(key());
-    co_return saved ? saved : moved;
+    const std::optional<QString> clearText = clearTextToken();
+    std::optional<QString> saved;
+    try {
+        saved = co_await m_secrets.read(key());
+    } catch (const SecretStoreError& error) {
+        if (!clearText)
+            throw;
+        Console::print(
+            QStringLiteral("[TokenStore] could not read the keychain, the clear-text token serves for this run: ")
+            + error.message());
+        co_return clearText;
+    }
+    if (clearText)
+        co_await moveToSecretStore(*clearText, saved.has_value());
+    co_return saved ? saved : clearText;
 }
 
 QCoro::Task<> TokenStore::save(QString token)
@@ -39,29 +51,35 @@ QCoro::Task<> TokenStore::remove()
     co_await m_secrets.remove(key());
 }
 
-// The clear-text copy is deleted even when the secret store refuses it: the user then signs in
-// again rather than keep a token in a plain file. Its value still serves for this run.
-QCoro::Task<std::optional<QString>> TokenStore::migrateClearText()
+std::optional<QString> TokenStore::clearTextToken()
 {
     if (!m_preferences || !m_preferences->contains(key()))
-        co_return std::nullopt;
+        return std::nullopt;
     std::optional<QString> clearText;
     try {
         clearText = m_preferences->getString(key());
     } catch (const TypeError&) {
-        // Not a token at all: only removed.
+        // Not a token at all.
+    }
+    if (clearText && !clearText->isEmpty())
+        return clearText;
+    m_preferences->remove(key());
+    return std::nullopt;
+}
+
+// The clear-text copy goes only once the secret store holds a token: deleting it before a
+// failed write would sign the user out for good.
+QCoro::Task<> TokenStore::moveToSecretStore(QString clearText, bool secretStoreHasOne)
+{
+    try {
+        if (!secretStoreHasOne)
+            co_await m_secrets.write(key(), clearText);
+    } catch (const SecretStoreError& error) {
+        Console::print(QStringLiteral("[TokenStore] could not move the token to the keychain: ") + error.message());
+        co_return;
     }
     m_preferences->remove(key());
     Console::print(QStringLiteral("[TokenStore] removed a clear-text token from the preferences"));
-    if (!clearText || clearText->isEmpty())
-        co_return std::nullopt;
-    try {
-        if (!co_await m_secrets.read(key()))
-            co_await m_secrets.write(key(), *clearText);
-    } catch (const SecretStoreError& error) {
-        Console::print(QStringLiteral("[TokenStore] could not move the token to the keychain: ") + error.message());
-    }
-    co_return clearText;
 }
 
 }  // namespace kt

@@ -1,6 +1,8 @@
-// The saved access token under "access_token_prod" in the secret store. The token never lives
-// in the preference store: a clear-text value found there (from an older build) is moved to the
-// secret store and deleted when the token is first loaded. Failures raise SecretStoreError.
+// The saved access token under "access_token_prod" in the secret store. The token is never
+// written to the preference store: a clear-text value found there (from an older build) is
+// moved to the secret store when the token is loaded, and deleted only once the secret store
+// holds a token. While the secret store fails, the clear-text value still serves, so the user
+// stays signed in. Failures raise SecretStoreError.
 #pragma once
 
 #include <optional>
@@ -27,7 +29,9 @@ public:
     QCoro::Task<> remove();
 
 private:
-    QCoro::Task<std::optional<QString>> migrateClearText();
+    // The clear-text token in the preferences; a value that is no token is removed.
+    std::optional<QString> clearTextToken();
+    QCoro::Task<> moveToSecretStore(QString clearText, bool secretStoreHasOne);
 
     SecretStore& m_secrets;
     PreferenceStore* m_preferences;

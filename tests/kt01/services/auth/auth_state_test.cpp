@@ -142,6 +142,30 @@ TEST_F(AuthStateTest, AClearTextTokenInThePreferencesIsMovedToTheSecretStore)
     EXPECT_TRUE(state.isAuthenticated());
 }
 
+TEST_F(AuthStateTest, AClearTextTokenServesWhileTheKeychainFailsAndGoesOnlyOnceItIsStored)
+{
+    const QString token = test::tokenExpiringIn(3600);
+    preferences.setString(kKey, token);
+    server.route("POST", "/v1/auth/token/renew", TestReply::json(500, "{}"));
+    secrets.setFailure(QStringLiteral("The keychain is locked"));
+    {
+        test::ConsoleCapture console;
+        waitForTask(state.initialize());
+        EXPECT_TRUE(state.isAuthenticated());
+        EXPECT_EQ(state.token(), token);
+        EXPECT_EQ(preferences.getString(kKey), token) << "kept until the keychain has stored it";
+        EXPECT_TRUE(console.contains(
+            QStringLiteral("[TokenStore] could not read the keychain, the clear-text token serves for this run: "
+                           "The keychain is locked")));
+    }
+
+    // The keychain works again: the next load moves the token and only then deletes the copy.
+    secrets.setFailure(QString());
+    EXPECT_EQ(waitForTask(store.load()), token);
+    EXPECT_EQ(saved(), token);
+    EXPECT_FALSE(preferences.contains(kKey));
+}
+
 TEST_F(AuthStateTest, SetTokenAndSignOut)
 {
     const QString token = test::tokenExpiringIn(3600, Json{{"isGoogleUser", true}, {"schoolName", ""}});
