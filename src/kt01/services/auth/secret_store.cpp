@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include <QDBusConnection>
+#include <QDBusError>
+
 #include <qt6keychain/keychain.h>
 
 #include <qcoro/qcorosignal.h>
@@ -52,6 +55,18 @@ LaterPtr<JobType> makeJob(const QString& service, const QString& key)
     return job;
 }
 
+// What went wrong, for the log. qtkeychain says only "Unknown error" when it cannot reach any
+// keychain service; the reason is then the session bus's own, which it does not pass on.
+QString failureText(const QKeychain::Job& job)
+{
+    QString text =
+        job.errorString().isEmpty() ? QStringLiteral("keychain error %1").arg(int(job.error())) : job.errorString();
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        text += QStringLiteral(" (session bus: %1)").arg(bus.lastError().message());
+    return text;
+}
+
 QCoro::Task<> finish(QKeychain::Job& job)
 {
     job.start();
@@ -72,7 +87,7 @@ QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key)
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
-        throw SecretStoreError(job->errorString());
+        throw SecretStoreError(failureText(*job));
     co_return job->textData();
 }
 
@@ -82,7 +97,7 @@ QCoro::Task<> KeychainSecretStore::write(QString key, QString value)
     job->setTextData(value);
     co_await finish(*job);
     if (job->error() != QKeychain::NoError)
-        throw SecretStoreError(job->errorString());
+        throw SecretStoreError(failureText(*job));
 }
 
 QCoro::Task<> KeychainSecretStore::remove(QString key)
@@ -90,7 +105,7 @@ QCoro::Task<> KeychainSecretStore::remove(QString key)
     const auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
     co_await finish(*job);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        throw SecretStoreError(job->errorString());
+        throw SecretStoreError(failureText(*job));
 }
 
 }  // namespace kt
