@@ -104,6 +104,11 @@ std::vector<AppcastItem> Appcast::parse(const QByteArray& xml)
         case QXmlStreamReader::DTD:
             throw FormatException(QStringLiteral("The update feed has a DTD, which is not accepted"));
         case QXmlStreamReader::StartElement:
+            // A page served in the feed's place (a portal's sign-in page, an error page) may be
+            // well-formed XML without items: it must not read as "no newer version".
+            if (depth == 0 && reader.name() != QLatin1String("rss"))
+                throw FormatException(
+                    QStringLiteral("The update feed is not an appcast: its root is <%1>").arg(reader.name()));
             if (++depth > kMaxDepth)
                 throw FormatException(QStringLiteral("The update feed nests too deeply"));
             if (reader.name() == QLatin1String("item")) {

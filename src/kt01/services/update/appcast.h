@@ -37,8 +37,8 @@ public:
     static constexpr qint64 kMaxBytes = 1024 * 1024;
     static constexpr int kMaxItems = 1000;
 
-    // The items of the feed; raises FormatException for malformed XML, a DTD, an oversized
-    // feed or too many items.
+    // The items of the feed; raises FormatException for malformed XML, a DTD, a root other than
+    // <rss>, an oversized feed or too many items.
     static std::vector<AppcastItem> parse(const QByteArray& xml);
 };
 

@@ -98,6 +98,12 @@ TEST_F(UpdateServiceTest, BadFeedsAreLoggedOnly)
                 R"(<?xml version="1.0"?><!DOCTYPE rss [<!ENTITY v "2.0">]><rss><channel><item><app:shortVersionString>&v;</app:shortVersionString></item></channel></rss>)"),
             "DTD"},
         {"oversized", TestReply::text(200, QByteArray(2 * 1024 * 1024, ' ')), "larger than"},
+        {"an HTML page",
+            TestReply::text(200,
+                "<html><head><title>Sign in</title></head><body><p>Please sign in</p>"
+                "</body></html>"),
+            "not an appcast: its root is <html>"},
+        {"empty", TestReply::text(200, ""), "not well-formed"},
         {"missing", TestReply::text(404, "no"), "status 404"},
     };
     for (const auto& c : cases) {
