@@ -2,16 +2,21 @@
 
 #include "kt01/services/online/delete_later.h"
 
+#include <functional>
 #include <memory>
 
 #include <QCryptographicHash>
+#include <QFuture>
+#include <QPointer>
+#include <QPromise>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <qcoro/qcoroabstractsocket.h>
-#include <qcoro/qcorotcpserver.h>
+#include <qcoro/qcorofuture.h>
 
 #include "kt01/services/auth/token_claims.h"
 
@@ -21,6 +26,7 @@ namespace {
 
 constexpr qsizetype kMaxRedirectBytes = 16 * 1024;
 constexpr std::chrono::milliseconds kReadLimit{10'000};
+constexpr qsizetype kMaxConnections = 16;
 
 QByteArray base64Url(const QByteArray& bytes)
 {
@@ -39,21 +45,86 @@ bool isUsableEndpoint(const QUrl& url)
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
 }
 
-// The request line's target of the browser's one request, or nothing.
-QCoro::Task<std::optional<QByteArray>> readRequestTarget(QTcpSocket& socket)
+struct Redirect {
+    QByteArray target;
+    QPointer<QTcpSocket> socket;
+};
+
+using SettleRedirect = std::function<void(std::optional<Redirect>)>;
+
+// A request to the listener is the browser's redirect when it carries the sign-in's answer.
+bool carriesRedirect(const QByteArray& target)
 {
-    QByteArray received;
-    while (!received.contains("\r\n")) {
-        if (received.size() > kMaxRedirectBytes)
-            co_return std::nullopt;
-        if (socket.bytesAvailable() == 0 && !co_await qCoro(socket).waitForReadyRead(kReadLimit))
-            co_return std::nullopt;
-        received += socket.readAll();
+    const QUrlQuery query(QUrl(QString::fromLatin1(target)).query());
+    return query.hasQueryItem(QStringLiteral("state")) || query.hasQueryItem(QStringLiteral("code"))
+        || query.hasQueryItem(QStringLiteral("error"));
+}
+
+// Reads one connection on its own: the redirect settles the wait; any other request (a
+// favicon) is answered "not found"; a connection that stays silent or sends too much is
+// dropped without touching the others.
+void serveConnection(QTcpServer& listener, QTcpSocket* socket, const SettleRedirect& settle)
+{
+    socket->setParent(&listener);
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    if (listener.findChildren<QTcpSocket*>(QString(), Qt::FindDirectChildrenOnly).size() > kMaxConnections) {
+        socket->abort();
+        return;
     }
-    const QList<QByteArray> requestLine = received.left(received.indexOf("\r\n")).split(' ');
-    if (requestLine.size() != 3 || requestLine[0] != "GET")
-        co_return std::nullopt;
-    co_return requestLine[1];
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    QObject::connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
+    idle->start(kReadLimit);
+    struct Reading {
+        QByteArray received;
+        bool done = false;
+    };
+    auto reading = std::make_shared<Reading>();
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, idle, reading, settle] {
+        if (reading->done)
+            return;
+        QByteArray& received = reading->received;
+        received += socket->read(kMaxRedirectBytes + 1 - received.size());
+        const qsizetype end = received.indexOf("\r\n");
+        if (end < 0) {
+            if (received.size() > kMaxRedirectBytes)
+                socket->abort();
+            return;
+        }
+        reading->done = true;
+        idle->stop();
+        const QList<QByteArray> requestLine = received.left(end).split(' ');
+        if (requestLine.size() == 3 && requestLine[0] == "GET" && carriesRedirect(requestLine[1])) {
+            settle(Redirect{requestLine[1], socket});
+            return;
+        }
+        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+    });
+}
+
+// Serves the listener's connections until one brings the browser's redirect, or gives nothing
+// when the wait ends first. Browsers open speculative connections that may stay idle, so no
+// single connection may hold up the others.
+QFuture<std::optional<Redirect>> awaitRedirect(QTcpServer& listener, std::chrono::milliseconds waitLimit)
+{
+    auto promise = std::make_shared<QPromise<std::optional<Redirect>>>();
+    promise->start();
+    const SettleRedirect settle = [promise](std::optional<Redirect> redirect) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(std::move(redirect));
+        promise->finish();
+    };
+    auto* limit = new QTimer(&listener);
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, &listener, [settle] { settle(std::nullopt); });
+    limit->start(waitLimit);
+    QObject::connect(&listener, &QTcpServer::newConnection, &listener, [&listener, settle] {
+        while (QTcpSocket* socket = listener.nextPendingConnection())
+            serveConnection(listener, socket, settle);
+    });
+    return promise->future();
 }
 
 QCoro::Task<> answerBrowser(QTcpSocket& socket, bool accepted)
@@ -108,16 +179,16 @@ QCoro::Task<std::optional<GoogleAccount>> LoopbackGoogleSignIn::signIn()
     if (!m_browser || !m_browser(consent))
         throw GoogleSignInError(QStringLiteral("Could not open the system browser"));
 
-    QTcpSocket* socket = co_await qCoro(listener.get()).waitForNewConnection(m_waitLimit);
+    QFuture<std::optional<Redirect>> waiting = awaitRedirect(*listener, m_waitLimit);
+    const std::optional<Redirect> redirect = co_await waiting;
     listener->close();
-    if (!socket)
+    if (!redirect)
         co_return std::nullopt;
-    socket->setParent(listener.get());
-    const std::optional<QByteArray> target = co_await readRequestTarget(*socket);
-    const QUrlQuery answer(QUrl(QString::fromLatin1(target.value_or(QByteArray()))).query());
-    const bool stateMatches = target && answer.queryItemValue(QStringLiteral("state")) == QString::fromLatin1(state);
+    const QUrlQuery answer(QUrl(QString::fromLatin1(redirect->target)).query());
+    const bool stateMatches = answer.queryItemValue(QStringLiteral("state")) == QString::fromLatin1(state);
     const QString code = answer.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-    co_await answerBrowser(*socket, stateMatches && !code.isEmpty());
+    if (redirect->socket)
+        co_await answerBrowser(*redirect->socket, stateMatches && !code.isEmpty());
 
     if (!stateMatches)
         throw GoogleSignInError(QStringLiteral("The sign-in answer does not belong to this sign-in (state mismatch)"));

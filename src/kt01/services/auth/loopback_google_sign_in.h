@@ -1,7 +1,9 @@
 // Google sign-in on the desktop: the system browser opens Google's consent page, which sends
 // the browser back to a one-shot listener on 127.0.0.1; the code it brings is exchanged for the
 // ID token. PKCE (S256) and a random state tie the answer to this request; there is no client
-// secret. The listener takes one request and gives up after five minutes (a cancelled sign-in).
+// secret. The listener serves every connection (browsers open idle speculative ones and ask for
+// a favicon) until one brings the redirect, and gives up after five minutes (a cancelled
+// sign-in).
 // The client id and both endpoints are settings; the browser is injectable.
 #pragma once
 

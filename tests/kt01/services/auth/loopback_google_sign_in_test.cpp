@@ -1,8 +1,12 @@
 #include "kt01/services/auth/loopback_google_sign_in.h"
 
+#include <functional>
+#include <memory>
+
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -28,6 +32,8 @@ public:
     QString error;
     bool opens = true;
     bool answers = true;
+    // Like browsers: idle speculative connections and a favicon request come before the redirect.
+    bool speculates = false;
     QUrl consent;
 
     LoopbackGoogleSignIn::BrowserLauncher launcher()
@@ -44,7 +50,29 @@ public:
 
     QUrlQuery query() const { return QUrlQuery(consent); }
 
+    // The favicon request's status, once answered.
+    int faviconStatus = 0;
+
 private:
+    // Opens idle connections, then asks for the favicon and only after its answer redirects.
+    void speculate(const QUrl& redirect, std::function<void()> then)
+    {
+        for (auto& idle : m_idle) {
+            idle = std::make_unique<QTcpSocket>();
+            idle->connectToHost(QHostAddress::LocalHost, quint16(redirect.port()));
+            idle->waitForConnected(2000);
+        }
+        QUrl favicon = redirect;
+        favicon.setPath(QStringLiteral("/favicon.ico"));
+        favicon.setQuery(QString());
+        QNetworkReply* reply = m_network.get(QNetworkRequest(favicon));
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, then = std::move(then)] {
+            faviconStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            reply->deleteLater();
+            then();
+        });
+    }
+
     void callBack()
     {
         QUrl redirect(query().queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
@@ -55,12 +83,19 @@ private:
             answer.addQueryItem(QStringLiteral("error"), error);
         answer.addQueryItem(QStringLiteral("state"),
             stateToSend.isEmpty() ? query().queryItemValue(QStringLiteral("state")) : stateToSend);
-        redirect.setQuery(answer);
-        QNetworkReply* reply = m_network.get(QNetworkRequest(redirect));
-        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        auto send = [this, redirect, answer]() mutable {
+            redirect.setQuery(answer);
+            QNetworkReply* reply = m_network.get(QNetworkRequest(redirect));
+            QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        };
+        if (speculates)
+            speculate(redirect, send);
+        else
+            send();
     }
 
     QNetworkAccessManager m_network;
+    std::unique_ptr<QTcpSocket> m_idle[2];
 };
 
 class LoopbackSignInTest : public ::testing::Test {
@@ -116,6 +151,17 @@ TEST_F(LoopbackSignInTest, TheBrowsersCodeIsExchangedForTheIdToken)
                     .startsWith(QStringLiteral("http://127.0.0.1:")));
     EXPECT_GE(consent.queryItemValue(QStringLiteral("state")).size(), 22);
     ASSERT_EQ(identity.requests().size(), 1);
+}
+
+TEST_F(LoopbackSignInTest, IdleConnectionsAndOtherRequestsDoNotHoldUpTheRedirect)
+{
+    browser.speculates = true;
+    LoopbackGoogleSignIn google = provider();
+    const std::optional<GoogleAccount> account = waitForTask(google.signIn());
+    ASSERT_TRUE(account.has_value());
+    EXPECT_EQ(account->idToken, idToken);
+    EXPECT_EQ(identity.requests().size(), 1);
+    EXPECT_EQ(browser.faviconStatus, 404);
 }
 
 TEST_F(LoopbackSignInTest, AWrongStateIsRefused)
