@@ -108,20 +108,30 @@ QCoro::Task<> AuthState::restore()
     }
     m_token = saved;
     m_claims = claims;
+    m_restoredUnrenewed = true;
     Console::print(QStringLiteral("[AuthState] Token restored from storage"));
-    co_await renewRestored();
 }
 
-QCoro::Task<> AuthState::renewRestored()
+QCoro::Task<> AuthState::renewRestoredToken()
 {
+    if (!std::exchange(m_restoredUnrenewed, false) || !m_token)
+        co_return;
+    const std::weak_ptr<int> alive = m_lifetime;
+    const QString restored = *m_token;
     try {
-        const LoginResult renewed = co_await m_auth.renewToken(*m_token);
+        const LoginResult renewed = co_await m_auth.renewToken(restored);
+        if (alive.expired())
+            co_return;
         if (!renewed.success || !renewed.accessToken) {
             Console::print(QStringLiteral("[AuthState] Token renewal failed: ") + renewed.error.value_or(QString())
                 + QStringLiteral(" — keeping saved token"));
             co_return;
         }
+        // A sign-in or sign-out while the renewal ran has the last word.
+        if (m_token != restored)
+            co_return;
         take(*renewed.accessToken);
+        notifyListeners();
         co_await m_store.save(*renewed.accessToken);
         Console::print(QStringLiteral("[AuthState] Token renewed successfully"));
     } catch (const std::exception& error) {
@@ -132,6 +142,7 @@ QCoro::Task<> AuthState::renewRestored()
 
 QCoro::Task<> AuthState::setToken(QString token)
 {
+    m_restoredUnrenewed = false;
     take(token);
     notifyListeners();
     try {
@@ -144,6 +155,7 @@ QCoro::Task<> AuthState::setToken(QString token)
 
 QCoro::Task<> AuthState::clearAuth()
 {
+    m_restoredUnrenewed = false;
     m_token.reset();
     m_claims.reset();
     notifyListeners();

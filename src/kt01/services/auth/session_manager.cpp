@@ -15,12 +15,18 @@ SessionManager::~SessionManager()
 
 QCoro::Task<> SessionManager::initialize()
 {
+    const std::weak_ptr<int> alive = m_lifetime;
     co_await m_tokens.initialize();
+    if (alive.expired())
+        co_return;
     co_await m_connectivity->initialize();
+    if (alive.expired() || isDisposed())
+        co_return;
     m_connectivityListener = m_connectivity->addListener([this] { notifyListeners(); });
     if (m_connectivity->isOnline() && m_tokens.token())
         co_await m_tokens.renewToken();
-    notifyListeners();
+    if (!alive.expired())
+        notifyListeners();
 }
 
 QCoro::Task<> SessionManager::onAppResume()
@@ -29,9 +35,11 @@ QCoro::Task<> SessionManager::onAppResume()
     const bool online = m_connectivity->isOnline();
     if (valid && !online)
         co_return;
+    const std::weak_ptr<int> alive = m_lifetime;
     if (valid)
         co_await m_tokens.renewToken();
-    notifyListeners();
+    if (!alive.expired())
+        notifyListeners();
 }
 
 void SessionManager::dispose()

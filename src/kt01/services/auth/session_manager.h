@@ -1,6 +1,8 @@
 // The session supervisor: starts the token manager and the connectivity service, renews the
 // token at start and when the application returns to the foreground, and tells its listeners
-// when the service becomes reachable or unreachable (the toolbar's offline indicator).
+// when the service becomes reachable or unreachable (the toolbar's offline indicator). The
+// start-up runs its initialize in the background; one still under way when the manager goes
+// ends without touching it.
 #pragma once
 
 #include <memory>
@@ -30,6 +32,7 @@ private:
     TokenManager& m_tokens;
     std::unique_ptr<ConnectivityService> m_connectivity;
     Notifier::Token m_connectivityListener = 0;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };
 
 }  // namespace kt

@@ -73,8 +73,9 @@ QCoro::Task<bool> TokenManager::renewToken()
     HttpRequest request{"POST", QUrl(m_endpoint.apiBaseUrl + QStringLiteral("/auth/token/renew")), {}, std::nullopt};
     request.headers.emplaceBack("Authorization", "Bearer " + m_token->toUtf8());
     request.headers.emplaceBack("Content-Type", "application/json");
+    const std::weak_ptr<int> alive = m_lifetime;
     const HttpOutcome outcome = co_await m_endpoint.createClient().send(std::move(request));
-    if (!outcome.isReply() || outcome.statusCode != 200)
+    if (alive.expired() || !outcome.isReply() || outcome.statusCode != 200)
         co_return false;
     std::optional<QString> renewed;
     try {
@@ -88,6 +89,8 @@ QCoro::Task<bool> TokenManager::renewToken()
     if (!renewed)
         co_return false;
     co_await storeToken(*renewed);
+    if (alive.expired())
+        co_return false;
     m_renewals.notifyListeners();
     co_return true;
 }

@@ -1,8 +1,10 @@
 // The keeper of the saved access token used by the session supervisor: its expiry check and its
 // own renewal request. A successful renewal stores the new token and tells its renewal
-// listeners, so the account state takes the newest token too. Must outlive its operations.
+// listeners, so the account state takes the newest token too. A renewal still under way when
+// the manager goes ends without touching it.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QDateTime>
@@ -45,6 +47,7 @@ private:
     ServiceEndpoint m_endpoint;
     std::optional<QString> m_token;
     Notifier m_renewals;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };
 
 }  // namespace kt

@@ -24,8 +24,9 @@ ConnectivityService::~ConnectivityService() = default;
 
 QCoro::Task<> ConnectivityService::initialize()
 {
+    const std::weak_ptr<int> alive = m_lifetime;
     co_await checkConnectivity();
-    if (!isDisposed())
+    if (!alive.expired() && !isDisposed())
         m_timer.start();
 }
 

@@ -30,9 +30,10 @@ AccountServices::~AccountServices()
         sessionManager->dispose();
 }
 
-AppServices::AppServices(PreferenceStore& store, GUIEnvironment& workspace)
+AppServices::AppServices(PreferenceStore& store, GUIEnvironment& workspace, SecretStoreFactory secrets)
     : m_store(store)
     , m_workspace(workspace)
+    , m_secrets(std::move(secrets))
     , m_localization(std::make_unique<LocalizationService>(store))
 {
     ClientInfo::init();
@@ -78,7 +79,17 @@ QCoro::Task<> AppServices::initializeAccounts()
     if (!m_accounts)
         co_return;
     co_await m_accounts->authState->initialize();
-    co_await m_accounts->sessionManager->initialize();
+    runDetached(connectAccounts(*m_accounts), QStringLiteral("AppServices.connectAccounts"));
+}
+
+// The network part of the account start, in the order the two renewals must come: the restored
+// token first, then the session supervisor with the token that renewal may have stored.
+QCoro::Task<> AppServices::connectAccounts(AccountServices& accounts)
+{
+    const std::weak_ptr<int> alive = accounts.lifetime;
+    co_await accounts.authState->renewRestoredToken();
+    if (!alive.expired())
+        co_await accounts.sessionManager->initialize();
 }
 
 void AppServices::replaceWithFreshServices()
@@ -93,7 +104,7 @@ std::unique_ptr<AccountServices> AppServices::makeAccounts() const
     if (settings.apiBaseUrl().isEmpty())
         return nullptr;
     auto accounts = std::make_unique<AccountServices>();
-    accounts->secrets = std::make_unique<KeychainSecretStore>(kKeychainService);
+    accounts->secrets = m_secrets ? m_secrets() : std::make_unique<KeychainSecretStore>(kKeychainService);
     accounts->tokenStore = std::make_unique<TokenStore>(*accounts->secrets, &m_store);
     accounts->tokenManager = std::make_unique<TokenManager>(*accounts->tokenStore, settings.endpoint());
     accounts->authService = std::make_unique<AuthService>(settings.endpoint());

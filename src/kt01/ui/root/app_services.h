@@ -6,6 +6,7 @@
 // service.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "kt01/ui/root/app_startup.h"
@@ -26,6 +27,8 @@ class UpdateService;
 
 // The account objects, made together because each borrows the ones before it.
 struct AccountServices {
+    // Expires with them, so the background start of the account session stops when they go.
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
     std::unique_ptr<SecretStore> secrets;
     std::unique_ptr<TokenStore> tokenStore;
     std::unique_ptr<TokenManager> tokenManager;
@@ -39,12 +42,17 @@ struct AccountServices {
 
 class AppServices : public StartupServices {
 public:
+    // Where the account token is kept: the system keychain unless a test gives another store.
+    using SecretStoreFactory = std::function<std::unique_ptr<SecretStore>()>;
+
     // The store is kept alive by the caller for the life of the services.
-    AppServices(PreferenceStore& store, GUIEnvironment& workspace);
+    AppServices(PreferenceStore& store, GUIEnvironment& workspace, SecretStoreFactory secrets = {});
     ~AppServices() override;
 
     QCoro::Task<> initializeGuiEnvironment() override;
     QCoro::Task<> initializeLocalization() override;
+    // Restores the saved token; the token renewals and the first connectivity probe then run in
+    // the background, so start-up never waits for the account service.
     QCoro::Task<> initializeAccounts() override;
     void replaceWithFreshServices() override;
 
@@ -61,9 +69,11 @@ public:
 
 private:
     std::unique_ptr<AccountServices> makeAccounts() const;
+    static QCoro::Task<> connectAccounts(AccountServices& accounts);
 
     PreferenceStore& m_store;
     GUIEnvironment& m_workspace;
+    SecretStoreFactory m_secrets;
     std::unique_ptr<LocalizationService> m_localization;
     std::unique_ptr<AccountServices> m_accounts;
     std::unique_ptr<CrashReportService> m_crashReports;

@@ -105,9 +105,17 @@ TEST_F(AuthStateTest, AValidTokenIsRestoredAndRenewed)
         TestReply::json(200, QByteArray::fromStdString(Json{{"accessToken", toUtf8(renewed)}}.dump())));
     test::ConsoleCapture console;
     waitForTask(state.initialize());
+    // Initialised and signed in with the saved token before any request is made.
+    EXPECT_TRUE(state.isAuthenticated());
+    EXPECT_EQ(state.token(), old);
+    EXPECT_EQ(notified, 1);
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    waitForTask(state.renewRestoredToken());
     EXPECT_TRUE(state.isAuthenticated());
     EXPECT_EQ(state.token(), renewed);
     EXPECT_TRUE(state.isAdmin());
+    EXPECT_EQ(notified, 2);
     EXPECT_EQ(saved(), renewed);
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().front().header("Authorization"), "Bearer " + old.toUtf8());
@@ -125,6 +133,7 @@ TEST_F(OfflineAuthStateTest, AValidTokenStaysWhenTheServiceIsUnreachable)
     save(token);
     test::ConsoleCapture console;
     waitForTask(state.initialize());
+    waitForTask(state.renewRestoredToken());
     EXPECT_TRUE(state.isAuthenticated());
     EXPECT_EQ(state.token(), token);
     EXPECT_TRUE(console.contains(QStringLiteral(
@@ -164,6 +173,38 @@ TEST_F(AuthStateTest, AClearTextTokenServesWhileTheKeychainFailsAndGoesOnlyOnceI
     EXPECT_EQ(waitForTask(store.load()), token);
     EXPECT_EQ(saved(), token);
     EXPECT_FALSE(preferences.contains(kKey));
+}
+
+TEST_F(AuthStateTest, TheRenewalOfTheRestoredTokenRunsOnceAndYieldsToASignIn)
+{
+    save(test::tokenExpiringIn(3600));
+    server.route("POST", "/v1/auth/token/renew",
+        TestReply::json(
+            200, QByteArray::fromStdString(Json{{"accessToken", toUtf8(test::tokenExpiringIn(7200))}}.dump())));
+    waitForTask(state.initialize());
+    const QString signedIn = test::tokenExpiringIn(5000);
+    waitForTask(state.setToken(signedIn));
+    waitForTask(state.renewRestoredToken());
+    EXPECT_EQ(state.token(), signedIn);
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    // Nothing restored, nothing renewed.
+    AuthState fresh(store, auth, tokens);
+    waitForTask(fresh.renewRestoredToken());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(AuthStateTest, ARenewalThatOutlivesItsStateEndsQuietly)
+{
+    save(test::tokenExpiringIn(3600));
+    server.route("POST", "/v1/auth/token/renew", TestReply::json(200, R"({"accessToken":"late"})"));
+    auto doomed = std::make_unique<AuthState>(store, auth, tokens);
+    waitForTask(doomed->initialize());
+    QCoro::Task<> renewal = doomed->renewRestoredToken();
+    doomed.reset();
+    ASSERT_TRUE(server.waitForRequests(1));
+    waitForTask(std::move(renewal));
+    EXPECT_NE(saved(), QStringLiteral("late"));
 }
 
 TEST_F(AuthStateTest, SetTokenAndSignOut)
