@@ -12,6 +12,7 @@
 #include "kt01/environment/data_environment.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/school.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/utils/console.h"
 #include "kt01/utils/detached_task.h"
 #include "kt01/utils/event_loop_yield.h"
@@ -181,6 +182,7 @@ DataEnvironment* GUIEnvironment::registerDocument(std::unique_ptr<DataEnvironmen
 
 void GUIEnvironment::unregisterDocument(DataEnvironment& document)
 {
+    m_documentLocks.erase(&document);
     m_environmentsByPath.erase(document.filePath());
     m_windowsByPath.erase(document.filePath());
     while (m_documentListeners.contains(&document))
@@ -193,6 +195,25 @@ void GUIEnvironment::unregisterDocument(DataEnvironment& document)
     }
     if (m_activeDataEnvironment == &document)
         m_activeDataEnvironment = nullptr;
+}
+
+// The saved document holds its new file; the file it came from is free for other windows. The
+// new file was written by this window already, so another window's lock on it is only reported.
+void GUIEnvironment::moveLock(const DataEnvironment& old, const DataEnvironment& fresh)
+{
+    m_documentLocks.erase(&old);
+    auto lock = std::make_unique<DocumentLock>(fresh.filePath());
+    switch (lock->lock()) {
+    case DocumentLock::Outcome::locked:
+        m_documentLocks[&fresh] = std::move(lock);
+        break;
+    case DocumentLock::Outcome::heldElsewhere:
+        logWorkspace(fresh.filePath() + QStringLiteral(" is saved, but another window holds it as well"));
+        break;
+    case DocumentLock::Outcome::unavailable:
+        logWorkspace(QStringLiteral("no lock can be made beside ") + fresh.filePath());
+        break;
+    }
 }
 
 void GUIEnvironment::retireDocument(DataEnvironment& document)
@@ -250,6 +271,7 @@ QCoro::Task<DataEnvironment*> GUIEnvironment::openFile(QString path)
             QStringLiteral("Unable to access \"%1\": %2. Check file permissions.").arg(where, error.message()));
         throw;
     }
+    std::unique_ptr<DocumentLock> lock = lockDocument(path);
     m_openingPaths.insert(path);
     DataEnvironment* document = nullptr;
     try {
@@ -259,9 +281,30 @@ QCoro::Task<DataEnvironment*> GUIEnvironment::openFile(QString path)
             m_openingPaths.erase(path);
         throw;
     }
-    if (!alive.expired())
+    if (!alive.expired()) {
         m_openingPaths.erase(path);
+        if (document && lock)
+            m_documentLocks[document] = std::move(lock);
+    }
     co_return document;
+}
+
+std::unique_ptr<DocumentLock> GUIEnvironment::lockDocument(const QString& path)
+{
+    auto lock = std::make_unique<DocumentLock>(path);
+    switch (lock->lock()) {
+    case DocumentLock::Outcome::locked:
+        return lock;
+    case DocumentLock::Outcome::unavailable:
+        logWorkspace(QStringLiteral("no lock can be made beside ") + path + QStringLiteral("; opening it unprotected"));
+        return nullptr;
+    case DocumentLock::Outcome::heldElsewhere:
+        break;
+    }
+    const auto strings = appStrings();
+    m_messagesPanel.showError(
+        strings->guiEnvFileOpenElsewhere(), strings->guiEnvFileOpenElsewhereDetail(QFileInfo(path).fileName()));
+    throw StateError(QStringLiteral("The document is open in another window: ") + path);
 }
 
 QCoro::Task<DataEnvironment*> GUIEnvironment::loadDocument(QString path)
@@ -367,6 +410,7 @@ QCoro::Task<DataEnvironment*> GUIEnvironment::replaceDataEnvironment(
     while (m_documentListeners.contains(&old))
         stopListeningTo(old);
     listenTo(*fresh);
+    moveLock(old, *fresh);
     if (makeActive || m_activeDataEnvironment == &old)
         m_activeDataEnvironment = fresh;
     // The old document writes no backup again and no longer reaches the workspace.

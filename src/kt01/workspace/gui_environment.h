@@ -26,6 +26,7 @@
 #include "kt01/validation/problems_panel.h"
 #include "kt01/workspace/app_preferences_service.h"
 #include "kt01/workspace/canvas_window_manager.h"
+#include "kt01/workspace/document_lock.h"
 #include "kt01/workspace/document_window.h"
 #include "kt01/workspace/file_dialog_service.h"
 #include "kt01/workspace/user_message.h"
@@ -153,6 +154,7 @@ private:
     DataEnvironment* registerDocument(std::unique_ptr<DataEnvironment> document);
     void unregisterDocument(DataEnvironment& document);
     void retireDocument(DataEnvironment& document);
+    void moveLock(const DataEnvironment& old, const DataEnvironment& fresh);
     std::vector<DocumentWindow*>& windowsAt(const QString& path);
     void onDataEnvironmentChanged();
     void aggregateProblems();
@@ -167,6 +169,9 @@ private:
     QCoro::Task<bool> restoreSession(const SessionState& session);
     void applyEnglishBreakLunchNames(DataEnvironment& document, const QString& logPrefix);
     QCoro::Task<> waitWhileOpening(const QString& path);
+    // The document's lock, or none when the folder allows none; tells and raises when another
+    // window holds it.
+    std::unique_ptr<DocumentLock> lockDocument(const QString& path);
 
     bool m_isInitialized = false;
     std::vector<std::unique_ptr<DataEnvironment>> m_dataEnvironments;
@@ -188,6 +193,8 @@ private:
     std::unique_ptr<ClockTimer> m_backupTimer;
     std::map<QString, std::unique_ptr<ClockTimer>> m_canvasWaits;
     std::set<QString> m_openingPaths;
+    // The lock of every open document read from or saved to a file.
+    std::map<const DataEnvironment*, std::unique_ptr<DocumentLock>> m_documentLocks;
     std::function<void()> m_documentClosedHook;
     PendingSolutionHandler m_pendingSolutions;
     // Disposed documents and windows, kept until the workspace ends.

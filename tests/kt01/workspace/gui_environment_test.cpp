@@ -14,6 +14,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "kt01/validation/timetable_problem.h"
+#include "kt01/workspace/lock_holder.h"
 #include "support/console_capture.h"
 
 namespace kt {
@@ -184,6 +185,44 @@ TEST_F(GUIEnvironmentTest, AFailedOpenLeavesNothingRegistered)
     // The file the user tried to open is untouched.
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("{ not json"));
+}
+
+TEST_F(GUIEnvironmentTest, ADocumentOpenInAnotherProcessIsNotOpenedHere)
+{
+    const QString path = writeDocument("school.ktt");
+    {
+        test::LockHolder otherWindow(path);
+        ASSERT_TRUE(otherWindow.locked());
+        EXPECT_THROW(open(path), StateError);
+        EXPECT_EQ(titles(), QStringList{"File open in another window"});
+        EXPECT_EQ(descriptionOf("File open in another window"),
+            QStringLiteral("The file \"school.ktt\" is open in another Kestrune Timetable window. Close it there "
+                           "before opening it here."));
+        EXPECT_FALSE(workspace.isFileOpen(path));
+        EXPECT_TRUE(workspace.dataEnvironments().empty());
+        EXPECT_TRUE(workspace.getRecentFiles().isEmpty());
+
+        // The other window ends without a word (a crash): its lock is taken over.
+        otherWindow.kill();
+        DataEnvironment* document = open(path);
+        ASSERT_NE(document, nullptr);
+        EXPECT_FALSE(test::LockHolder(path).locked()) << "now this window holds it";
+
+        // Closed here, it is free for other windows again.
+        waitForTask(workspace.closeDataEnvironment(*document));
+    }
+    EXPECT_TRUE(test::LockHolder(path).locked());
+}
+
+TEST_F(GUIEnvironmentTest, SaveAsTakesTheNewFilesLockAndFreesTheOldOne)
+{
+    const QString path = writeDocument("school.ktt");
+    DataEnvironment* document = open(path);
+    ASSERT_NE(document, nullptr);
+    prompts.savePaths = {dir.filePath("plan.ktt")};
+    ASSERT_TRUE(waitForTask(workspace.saveDocumentAs(*document)));
+    EXPECT_TRUE(test::LockHolder(path).locked());
+    EXPECT_FALSE(test::LockHolder(dir.filePath("plan.ktt")).locked());
 }
 
 TEST_F(GUIEnvironmentTest, OpenFailuresAreToldByKind)
