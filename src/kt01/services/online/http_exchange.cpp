@@ -129,6 +129,12 @@ void HttpExchange::start()
         finish(HttpOutcome::Kind::OtherFailure, QStringLiteral("The address has no host"));
         return;
     }
+    const std::optional<QByteArray> bytes = requestBytes(m_request);
+    if (!bytes) {
+        finish(HttpOutcome::Kind::OtherFailure, QStringLiteral("A request header holds a line break"));
+        return;
+    }
+    m_outgoing = *bytes;
     m_idle.start();
     m_deadline.start(std::chrono::milliseconds(std::max<qint64>(0, m_settings.expiry.remainingTime())));
     if (secure) {
@@ -150,12 +156,7 @@ void HttpExchange::keepAlive()
 void HttpExchange::sendRequest()
 {
     keepAlive();
-    const std::optional<QByteArray> bytes = requestBytes(m_request);
-    if (!bytes) {
-        finish(HttpOutcome::Kind::OtherFailure, QStringLiteral("A request header holds a line break"));
-        return;
-    }
-    m_socket.write(*bytes);
+    m_socket.write(m_outgoing);
 }
 
 void HttpExchange::readReply()

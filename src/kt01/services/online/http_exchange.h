@@ -42,14 +42,13 @@ public:
     // A header of the reply (for the redirect's Location).
     std::optional<QByteArray> replyHeader(QByteArrayView name) const { return m_parser.header(name); }
 
-    // The request as it goes on the wire; none when a header would break its line (a line
-    // break or NUL inside a name or value).
-    static std::optional<QByteArray> requestBytes(const HttpRequest& request);
-
 Q_SIGNALS:
     void finished();
 
 private:
+    // The request as it goes on the wire; none when a header would break its line (a line
+    // break or NUL inside a name or value, say a token from a hostile reply).
+    static std::optional<QByteArray> requestBytes(const HttpRequest& request);
     void sendRequest();
     void readReply();
     void onSocketError(QAbstractSocket::SocketError error);
@@ -64,6 +63,7 @@ private:
     QTimer m_idle;
     QTimer m_deadline;
     HttpReplyParser m_parser;
+    QByteArray m_outgoing;
     HttpOutcome m_outcome;
     QString m_tlsErrors;
     bool m_finished = false;

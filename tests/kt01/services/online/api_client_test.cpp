@@ -147,6 +147,18 @@ TEST_F(ApiClientTest, PutSendsItsBody)
     EXPECT_EQ(jsonOf(server.requests().front().body), (Json{{"name", "N"}}));
 }
 
+TEST_F(ApiClientTest, ATokenWithALineBreakCannotAddHeaders)
+{
+    server.route("GET", "/v1/auth/profile", TestReply::json(200, "{}"));
+    test::ConsoleCapture console;
+    const ApiResponse response = waitForTask(ApiClient(test::testEndpoint(server), QStringLiteral("t\r\nX-Admin: yes"))
+                                                 .get(QStringLiteral("/auth/profile")));
+    EXPECT_EQ(response.statusCode, 0);
+    EXPECT_EQ(response.body, (Json{{"error", "Unexpected error: A request header holds a line break"}}));
+    QTest::qWait(50);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST_F(ApiClientTest, AnotherMethodNeverTouchesTheNetwork)
 {
     const ApiResponse response =

@@ -57,7 +57,7 @@ TEST(HttpReplyParserTest, CompleteRepliesGiveStatusHeadersAndBody)
         }
     }
     EXPECT_EQ(parse("HTTP/1.1 200 OK\r\nX-A: 1\r\n  2\r\nContent-Length: 0\r\n\r\n").header("x-a"), "1 2");
-    EXPECT_EQ(parse("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n", 0, false, {}, true).isComplete(), true)
+    EXPECT_TRUE(parse("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n", 0, false, {}, true).isComplete())
         << "the reply to HEAD has no body";
 }
 
