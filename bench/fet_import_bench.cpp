@@ -14,11 +14,11 @@
 #include <QTemporaryDir>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/fet/fet_converter_service.h"
 #include "kt01/import_export/fet/fet_importer.h"
 #include "kt01/import_export/fet/fet_xml_parser.h"
 #include "kt01/import_export/imported_document_check.h"
 #include "kt01/import_export/text_decoding.h"
-#include "kt01/services/converters/fet_converter_service.h"
 #include "kt01/utils/console.h"
 
 namespace {

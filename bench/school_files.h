@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/fet/fet_converter_service.h"
 #include "kt01/import_export/fet/fet_data.h"
 #include "kt01/import_export/xml_import.h"
 #include "kt01/objects/document_validator.h"
 #include "kt01/objects/school.h"
-#include "kt01/services/converters/fet_converter_service.h"
 
 namespace kt::bench {
 

@@ -6,6 +6,6 @@ set(KT_CORE_DIRS
   kt01/validation kt01/feedback kt01/solver_v2 kt01/solver_cpsat
   kt01/services/storage kt01/services/history kt01/services/localization
   kt01/services/solver kt01/services/model kt01/services/copy kt01/fix_sessions generated utils)
-set(KT_IO_DIRS kt01/import_export kt01/export kt01/services/converters kt01/services/export)
+set(KT_IO_DIRS kt01/import_export kt01/export kt01/services/export)
 set(KT_ONLINE_DIRS kt01/services/auth kt01/services/error kt01/services/update kt01/services/online)
 set(KT_UI_DIRS kt01/ui kt01/xml)

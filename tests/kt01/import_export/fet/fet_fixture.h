@@ -14,7 +14,7 @@ namespace kt::test {
 
 inline QString fetFixturePath(const QString& name)
 {
-    return QStringLiteral(KT_TEST_FIXTURES "/fet/") + name;
+    return QStringLiteral(KT_TEST_FIXTURES "/import/fet/") + name;
 }
 
 // The fixture's text as the converter decodes it.

@@ -1,4 +1,4 @@
-#include "kt01/services/converters/fet_converter_service.h"
+#include "kt01/import_export/fet/fet_converter_service.h"
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/fet/fet_xml_parser.h"

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/fet/fet_converter_service.h"
 #include "kt01/import_export/fet/fet_xml_parser.h"
 #include "kt01/import_export/text_decoding.h"
 #include "kt01/objects/document_validator.h"
@@ -19,7 +20,6 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/multi_session.h"
 #include "kt01/objects/sessions/session.h"
-#include "kt01/services/converters/fet_converter_service.h"
 #include "support/console_capture.h"
 
 namespace kt {
