@@ -462,8 +462,9 @@ void FixSessionsModel::_refreshSessions()
     for (Session* session : m_allSessions)
         put(session);
     for (const auto& [key, locations] : m_maps->locations) {
-        const auto source = std::find_if(
-            m_sources.begin(), m_sources.end(), [&](KTObject* candidate) { return _getSourceKey(*candidate) == key; });
+        // Captured by name: clang 14, which builds the fuzz targets, cannot capture a binding.
+        const auto source = std::find_if(m_sources.begin(), m_sources.end(),
+            [this, &key = key](KTObject* candidate) { return _getSourceKey(*candidate) == key; });
         if (source == m_sources.end())
             continue;
         for (Session* session : _getSessionsForSource(**source, true)) {

@@ -226,8 +226,9 @@ public:
         auto& members = object.get_ref<Json::object_t&>();
         members.reserve(closed.members.size());
         for (auto& [key, value] : closed.members) {
-            const auto it =
-                std::find_if(members.begin(), members.end(), [&](const auto& member) { return member.first == key; });
+            // Captured by name: clang 14, which builds the fuzz targets, cannot capture a binding.
+            const auto it = std::find_if(
+                members.begin(), members.end(), [&key = key](const auto& member) { return member.first == key; });
             if (it != members.end())
                 it->second = std::move(value);
             else

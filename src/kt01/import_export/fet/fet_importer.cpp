@@ -689,8 +689,11 @@ std::vector<FetImporter::LectureKey> FetImporter::lectureKeysOf(const YearAgg& y
     for (const int unit : year.units) {
         for (const auto& [subject, requests] : m_units[static_cast<std::size_t>(unit)].subjects) {
             for (std::size_t variant = 0; variant < requests.size(); ++variant) {
-                const bool known = std::any_of(keys.begin(), keys.end(),
-                    [&](const LectureKey& key) { return key.subject == subject && key.variant == variant; });
+                // Captured by name: clang 14, which builds the fuzz targets, cannot capture a binding.
+                const bool known =
+                    std::any_of(keys.begin(), keys.end(), [&subject = subject, variant](const LectureKey& key) {
+                        return key.subject == subject && key.variant == variant;
+                    });
                 if (!known)
                     keys.push_back(LectureKey{subject, variant});
             }
