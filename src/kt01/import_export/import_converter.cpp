@@ -1,7 +1,7 @@
 #include "kt01/import_export/import_converter.h"
 
 #include "kt01/import_export/xml_import.h"
-#include "kt01/solver_cpsat/worker_task.h"
+#include "kt01/utils/worker_task.h"
 #include "kt01/utils/console.h"
 
 namespace kt::import_conversion {

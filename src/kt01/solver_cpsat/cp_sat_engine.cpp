@@ -4,10 +4,10 @@
 
 #include "kt01/objects/room.h"
 #include "kt01/solver_cpsat/model_compiler.h"
-#include "kt01/solver_cpsat/worker_task.h"
 #include "kt01/solver_v2/decomposition.h"
 #include "kt01/utils/console.h"
 #include "kt01/utils/event_loop_yield.h"
+#include "kt01/utils/worker_task.h"
 
 namespace kt {
 

@@ -5,7 +5,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/solver_cpsat/native_shim_library.h"
-#include "kt01/solver_cpsat/worker_task.h"
+#include "kt01/utils/worker_task.h"
 
 namespace kt {
 

@@ -1,4 +1,4 @@
-#include "kt01/solver_cpsat/worker_task.h"
+#include "kt01/utils/worker_task.h"
 
 #include <QMetaObject>
 

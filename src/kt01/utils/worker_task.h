@@ -1,7 +1,12 @@
-// Work that must not hold the event loop (serialising a large model, the blocking native solve)
-// runs on a thread of its own, and the awaiting coroutine resumes on its own thread with the
-// result or the error. The work owns what it reads: it shares nothing with the caller, and what
-// it captured is released on the worker, so freeing a large model costs the caller nothing.
+// Work that must not hold the event loop (serialising a large model, the blocking native solve,
+// parsing an imported file) runs on a thread of its own, and the awaiting coroutine resumes on
+// its own thread with the result or the error. The work owns what it reads: it shares nothing
+// with the caller, and what it captured is released on the worker, so freeing a large model
+// costs the caller nothing. Work that can be stopped captures a CancellationToken and calls its
+// throwIfCancelled between steps; the awaiting coroutine then receives CancelledException.
+//
+//     QCoro::Task<Parsed> parsing = runInWorker<Parsed>([path] { return parse(path); });
+//     Parsed parsed = co_await std::move(parsing);
 #pragma once
 
 #include <exception>
@@ -31,7 +36,8 @@ Q_SIGNALS:
     void delivered();
 };
 
-// Runs work on a new thread; completes on the calling thread with its value or its error.
+// Runs work on a new thread; completes on the calling thread with its value or its error. The
+// work keeps running when the awaiting coroutine is dropped; its result is then discarded.
 template <typename T>
 QCoro::Task<T> runInWorker(std::function<T()> work)
 {

@@ -4,7 +4,7 @@
 #include "kt01/import_export/fet/fet_xml_parser.h"
 #include "kt01/import_export/text_decoding.h"
 #include "kt01/import_export/xml_import.h"
-#include "kt01/solver_cpsat/worker_task.h"
+#include "kt01/utils/worker_task.h"
 
 namespace kt {
 
