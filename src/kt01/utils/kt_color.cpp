@@ -136,6 +136,16 @@ RgbaColor KTColor::displayColor() const
     return RgbaColor{channel(1), channel(3), channel(5), 255};
 }
 
+double KTColor::relativeLuminance(const RgbaColor& color)
+{
+    return (0.299 * color.red + 0.587 * color.green + 0.114 * color.blue) / 255.0;
+}
+
+bool KTColor::useDarkText(const RgbaColor& color)
+{
+    return relativeLuminance(color) >= 0.5;
+}
+
 QString KTColor::toString() const
 {
     return QStringLiteral("KTColor(%1)").arg(m_hex);

@@ -1,5 +1,6 @@
 // The colour of a lecture or course as documents store it: "#RRGGBB" in upper case. Also the
-// fixed timetable palette of 36 colours and the stable mapping of a name to a palette colour.
+// fixed timetable palette of 36 colours, the stable mapping of a name to a palette colour, and
+// the one contrast rule that decides between dark and light text on a colour.
 #pragma once
 
 #include <QList>
@@ -42,6 +43,14 @@ public:
     QString toString() const;
 
     bool operator==(const KTColor&) const = default;
+
+    // The perceived brightness of a colour from 0 (black) to 1 (white):
+    // (0.299 red + 0.587 green + 0.114 blue) / 255. Alpha is ignored.
+    static double relativeLuminance(const RgbaColor& color);
+    // True when text on the colour is drawn dark (black), at a relative luminance of 0.5 or more;
+    // light (white) text otherwise. Every text or mark drawn on a lecture colour follows it: the
+    // colour picker, the timetables, the PDF, spreadsheet and web exports.
+    static bool useDarkText(const RgbaColor& color);
 
 private:
     explicit KTColor(QString normalisedHex);

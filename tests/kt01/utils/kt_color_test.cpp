@@ -82,3 +82,29 @@ TEST(KTColor, DisplayColorTextAndEquality)
     EXPECT_NE(KTColor::fromHex("#f52"), KTColor());
     EXPECT_EQ(KTColor().hex(), "#3F51B5");
 }
+
+TEST(KTColor, ContrastRuleChoosesDarkTextFromHalfTheLuminance)
+{
+    const struct {
+        const char* hex;
+        double luminance;
+        bool dark;
+    } cases[] = {
+        {"#000000", 0.0, false},
+        {"#808080", 0.502, true},
+        {"#7F7F7F", 0.498, false},
+        {"#1976D2", 0.3948, false},
+        {"#FFFF00", 0.886, true},
+        {"#FFFFFF", 1.0, true},
+        {"#FFEB3B", 0.8663, true},
+        {"#3F51B5", 0.3412, false},
+        {"#212121", 0.1294, false},
+    };
+    for (const auto& c : cases) {
+        const kt::RgbaColor color = KTColor::fromHex(QString::fromLatin1(c.hex)).displayColor();
+        EXPECT_NEAR(KTColor::relativeLuminance(color), c.luminance, 0.0005) << c.hex;
+        EXPECT_EQ(KTColor::useDarkText(color), c.dark) << c.hex;
+    }
+    // Alpha plays no part.
+    EXPECT_TRUE(KTColor::useDarkText(kt::RgbaColor{128, 128, 128, 0}));
+}

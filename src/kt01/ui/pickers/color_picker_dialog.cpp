@@ -1,7 +1,5 @@
 #include "kt01/ui/pickers/color_picker_dialog.h"
 
-#include <cmath>
-
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,7 +33,7 @@ QColor toQColor(const RgbaColor& color)
 
 QColor inkFor(const RgbaColor& color)
 {
-    return ColorPickerDialog::useDarkText(color) ? QColor(Qt::black) : QColor(Qt::white);
+    return KTColor::useDarkText(color) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 // One palette colour: a rounded square, a thicker border and a check mark when selected.
@@ -80,20 +78,6 @@ private:
 };
 
 }  // namespace
-
-double ColorPickerDialog::relativeLuminance(const RgbaColor& color)
-{
-    const auto linear = [](int channel) {
-        const double value = channel / 255.0;
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
-}
-
-bool ColorPickerDialog::useDarkText(const RgbaColor& color)
-{
-    return relativeLuminance(color) > 0.5;
-}
 
 ColorPickerDialog::ColorPickerDialog(const KTColor& initialColor, Callback onSelected, QWidget* parent)
     : QDialog(parent)

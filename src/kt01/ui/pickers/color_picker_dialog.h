@@ -28,10 +28,6 @@ public:
     const std::vector<QAbstractButton*>& swatches() const { return m_swatches; }
     QLabel* preview() const { return m_preview; }
 
-    // Black text on a colour whose relative luminance is above 0.5, white otherwise.
-    static bool useDarkText(const RgbaColor& color);
-    static double relativeLuminance(const RgbaColor& color);
-
 private:
     void updateSelection();
 

@@ -100,19 +100,6 @@ TEST(DistributionDropdownTest, ChoosingCallsBackAndDropsTheStoredExtra)
     EXPECT_FALSE(dropdown.warning().has_value());
 }
 
-TEST(ColorPickerDialogTest, SwatchTextContrast)
-{
-    struct Case {
-        const char* hex;
-        bool dark;
-    };
-    const std::vector<Case> cases = {
-        {"#FFEB3B", true}, {"#FFFFFF", true}, {"#3F51B5", false}, {"#000000", false}, {"#212121", false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(ColorPickerDialog::useDarkText(KTColor::fromHex(QString::fromLatin1(c.hex)).displayColor()), c.dark)
-            << c.hex;
-}
-
 TEST(ColorPickerDialogTest, OkReportsTheSelectionAndCancelNothing)
 {
     const QList<KTColor> palette = KTColor::getTimetablePalette();
