@@ -31,7 +31,7 @@ DataChange::DataChange(ChangeType changeType, QString entityType, std::optional<
 
 DataChange DataChange::sessionPlacement(qint64 sessionId, int day, int hour, int status)
 {
-    return DataChange(ChangeType::updated, QStringLiteral("session"), QString::number(sessionId),
+    return DataChange(ChangeType::updated, change_entity::session, QString::number(sessionId),
         Json{{"id", sessionId}, {"day", day}, {"hour", hour}, {"status", status}});
 }
 

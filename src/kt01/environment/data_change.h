@@ -13,6 +13,29 @@ namespace kt {
 
 enum class ChangeType { created, updated, loaded, saved };
 
+// The entity types of change records. Whoever reports a change names the kind of what changed
+// with one of these; listeners compare against them.
+namespace change_entity {
+// The document was read ("loaded") or written ("saved").
+inline const QString document = QStringLiteral("document");
+// Many sessions were placed, freed or fixed at once (a solver run, a pending solution accepted or
+// discarded, a lecture edit that rebuilds sessions): every panel reloads its sessions.
+inline const QString schedule = QStringLiteral("schedule");
+// One session was placed; the new value is DataChange::sessionPlacement's map.
+inline const QString session = QStringLiteral("session");
+// The school's name, notes or logo.
+inline const QString school = QStringLiteral("school");
+inline const QString course = QStringLiteral("course");
+inline const QString courseLecture = QStringLiteral("course_lecture");
+inline const QString groupLecture = QStringLiteral("group_lecture");
+// A student group (also a diversification group).
+inline const QString group = QStringLiteral("group");
+inline const QString professor = QStringLiteral("professor");
+inline const QString room = QStringLiteral("room");
+// A constraint profile of professors or lectures.
+inline const QString profile = QStringLiteral("profile");
+}  // namespace change_entity
+
 // "created", "updated", "loaded", "saved"
 QString changeTypeName(ChangeType type);
 
@@ -21,7 +44,7 @@ public:
     DataChange(ChangeType changeType, QString entityType, std::optional<QString> entityId = {},
         std::optional<Json> newValue = {}, std::optional<QString> description = {});
 
-    // A session placement: {"id", "day", "hour", "status"} under entity type "session".
+    // A session placement: {"id", "day", "hour", "status"} under change_entity::session.
     static DataChange sessionPlacement(qint64 sessionId, int day, int hour, int status);
 
     const QString& id() const { return m_id; }

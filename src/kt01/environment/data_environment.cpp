@@ -108,13 +108,13 @@ void DataEnvironment::applyChangeToModel(const DataChange& change)
 {
     try {
         const QString& type = change.entityType();
-        if (type == QLatin1String("school")) {
+        if (type == change_entity::school) {
             const Json* name = change.newValue() ? json::member(*change.newValue(), "name") : nullptr;
             if (change.changeType() == ChangeType::updated && name)
                 m_school->setName(json::asString(*name, QStringLiteral("name")));
-        } else if (type == QLatin1String("session")) {
+        } else if (type == change_entity::session) {
             applySessionChange(change);
-        } else if (type != QLatin1String("course") && type != QLatin1String("professor")) {
+        } else if (type != change_entity::course && type != change_entity::professor) {
             Console::print(QStringLiteral("Unknown entity type: ") + type);
         }
     } catch (const std::exception& error) {

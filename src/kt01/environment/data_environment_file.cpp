@@ -101,7 +101,7 @@ void DataEnvironment::writeDocument()
     m_hasUnsavedChanges = false;
     m_undoRedo.clear();
     discardBackup();
-    broadcastChange(DataChange(ChangeType::saved, QStringLiteral("document"), std::nullopt, std::nullopt,
+    broadcastChange(DataChange(ChangeType::saved, change_entity::document, std::nullopt, std::nullopt,
         QStringLiteral("Document saved to file")));
 }
 
@@ -166,7 +166,7 @@ void DataEnvironment::readDocument()
         replaceSchool(std::move(built));
     }
     m_hasUnsavedChanges = false;
-    broadcastChange(DataChange(ChangeType::loaded, QStringLiteral("document"), std::nullopt, std::nullopt,
+    broadcastChange(DataChange(ChangeType::loaded, change_entity::document, std::nullopt, std::nullopt,
         QStringLiteral("Document loaded from file")));
     removeProblems(ProblemType::validationNotPerformed);
     addValidationNotPerformedProblem();

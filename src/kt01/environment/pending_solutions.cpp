@@ -24,7 +24,7 @@ void DataEnvironment::applyPendingSolution(
             unplaceSession(*session);
     }
     m_solverState.clearPendingSolution();
-    broadcastChange(DataChange(ChangeType::updated, QStringLiteral("schedule"), std::nullopt, std::nullopt,
+    broadcastChange(DataChange(ChangeType::updated, change_entity::schedule, std::nullopt, std::nullopt,
         QStringLiteral("Accepted solver solution — sessions fixed")));
 }
 
@@ -49,7 +49,7 @@ void DataEnvironment::discardPendingSolution()
             unplaceSession(*session);
     }
     m_solverState.clearPendingSolution();
-    broadcastChange(DataChange(ChangeType::updated, QStringLiteral("schedule"), std::nullopt, std::nullopt,
+    broadcastChange(DataChange(ChangeType::updated, change_entity::schedule, std::nullopt, std::nullopt,
         QStringLiteral("Discarded solver solution — sessions freed")));
 }
 

@@ -191,7 +191,7 @@ int SolverResultWriter::_applyScheduleToV1Sessions(const solver::Schedule& sched
         m_document.solverState().setPendingSessionIds(placedIds);
     // Reported also when nothing was placed: the user's placements the result freed must reach
     // the windows, the dirty flag and the validation state.
-    m_document.broadcastChange(DataChange(ChangeType::updated, QStringLiteral("schedule"), std::nullopt, std::nullopt,
+    m_document.broadcastChange(DataChange(ChangeType::updated, change_entity::schedule, std::nullopt, std::nullopt,
         QStringLiteral("Solver placed %1 session(s)").arg(placed)));
     return placed;
 }

@@ -31,7 +31,7 @@ void FixSessionsModel::report(const Session& session, const QString& description
     value["hour"] = session.hour;
     value["status"] = sessionStatusIndex(session.status);
     m_dataEnvironment.applyChange(
-        DataChange(ChangeType::updated, QStringLiteral("session"), QString::number(session.id), value, description));
+        DataChange(ChangeType::updated, change_entity::session, QString::number(session.id), value, description));
 }
 
 EditOutcome FixSessionsModel::editSession(

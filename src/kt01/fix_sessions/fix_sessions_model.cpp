@@ -178,9 +178,9 @@ void FixSessionsModel::selectSource(KTObject* source)
 
 void FixSessionsModel::onDataChanged(const DataChange& change)
 {
-    if (change.entityType() == QLatin1String("schedule")) {
+    if (change.entityType() == change_entity::schedule) {
         m_maps->clear();
-    } else if (change.entityType() == QLatin1String("session") && change.newValue()) {
+    } else if (change.entityType() == change_entity::session && change.newValue()) {
         try {
             const Json& value = *change.newValue();
             const auto number = [&](const char* key) -> std::optional<qint64> {

@@ -186,7 +186,7 @@ void TabPanelContainer::handleSelectionMessage(const MessageBus::Message& map)
 
 void TabPanelContainer::onDataChanged(const DataChange& change)
 {
-    if (m_disposing || change.entityType() != QStringLiteral("schedule") || !m_nodeType)
+    if (m_disposing || change.entityType() != change_entity::schedule || !m_nodeType)
         return;
     loadDescriptors(PanelConfiguration::getPanelsForNodeType(*m_nodeType), m_objects, *m_nodeType);
 }
