@@ -667,29 +667,30 @@ void GUIEnvironment::handleProblemNavigation(const TimetableProblem& problem)
 
 QString GUIEnvironment::normalizeEntityType(const QString& raw)
 {
+    // Keyed without case and underscores, so "StudentGroup", "studentgroup" and "STUDENT_GROUP"
+    // are one kind.
     static const std::map<QString, QString> direct = {
-        {QStringLiteral("StudentGroup"), QStringLiteral("group")},
-        {QStringLiteral("Course"), QStringLiteral("course")},
-        {QStringLiteral("Professor"), QStringLiteral("professor")},
-        {QStringLiteral("Room"), QStringLiteral("room")},
-        {QStringLiteral("Meeting"), QStringLiteral("meeting")},
-        {QStringLiteral("StandBy"), QStringLiteral("standby")},
-        {QStringLiteral("CourseLecture"), QStringLiteral("course_lecture")},
-        {QStringLiteral("GroupLecture"), QStringLiteral("group_lecture")},
-        {QStringLiteral("CourseMultiLecture"), QStringLiteral("course_multi_lecture")},
-        {QStringLiteral("GroupMultiLecture"), QStringLiteral("group_multi_lecture")},
-        {QStringLiteral("CourseSubLecture"), QStringLiteral("course_sub_lecture")},
-        {QStringLiteral("GroupSubLecture"), QStringLiteral("group_sub_lecture")},
+        {QStringLiteral("studentgroup"), QStringLiteral("group")},
+        {QStringLiteral("course"), QStringLiteral("course")},
+        {QStringLiteral("professor"), QStringLiteral("professor")},
+        {QStringLiteral("room"), QStringLiteral("room")},
+        {QStringLiteral("meeting"), QStringLiteral("meeting")},
+        {QStringLiteral("standby"), QStringLiteral("standby")},
+        {QStringLiteral("courselecture"), QStringLiteral("course_lecture")},
+        {QStringLiteral("grouplecture"), QStringLiteral("group_lecture")},
+        {QStringLiteral("coursemultilecture"), QStringLiteral("course_multi_lecture")},
+        {QStringLiteral("groupmultilecture"), QStringLiteral("group_multi_lecture")},
+        {QStringLiteral("coursesublecture"), QStringLiteral("course_sub_lecture")},
+        {QStringLiteral("groupsublecture"), QStringLiteral("group_sub_lecture")},
     };
-    if (raw.isEmpty())
-        return raw;
-    if (const auto found = direct.find(raw); found != direct.end())
+    if (const auto found = direct.find(raw.toLower().remove(QLatin1Char('_'))); found != direct.end())
         return found->second;
-    if (raw.contains(QLatin1Char('_')))
-        return raw;
+    // Written in one case or with underscores already: only the case changes.
+    if (raw.contains(QLatin1Char('_')) || raw == raw.toLower() || raw == raw.toUpper())
+        return raw.toLower();
     QString snake = raw.left(1).toLower();
     for (const QChar c : raw.mid(1)) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        if (c.isUpper())
             snake += QLatin1Char('_') + c.toLower();
         else
             snake += c;

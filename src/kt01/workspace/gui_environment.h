@@ -118,7 +118,10 @@ public:
     void setActiveDataEnvironment(DataEnvironment* document);
     void setActiveWindow(DocumentWindow* window);
     void handleProblemNavigation(const TimetableProblem& problem);
-    // "StudentGroup" -> "group", "MeetingSession" -> "meeting_session", ...
+    // The selection kind of an entity type, matched without regard to case or underscores:
+    // "StudentGroup" and "studentgroup" -> "group", "GroupLecture" and "GROUP_LECTURE" ->
+    // "group_lecture"; other camel-case names become snake case ("MeetingSession" ->
+    // "meeting_session"), names in one case or with underscores are lower-cased.
     static QString normalizeEntityType(const QString& raw);
     void refreshAllWindows();
 

@@ -635,7 +635,10 @@ TEST_F(GUIEnvironmentTest, ProblemNavigationSelectsTheSource)
 
     const std::pair<const char*, const char*> names[] = {{"StudentGroup", "group"}, {"GroupLecture", "group_lecture"},
         {"group_lecture", "group_lecture"}, {"SomethingNew", "something_new"}, {"MeetingSession", "meeting_session"},
-        {"School", "school"}, {"", ""}};
+        {"School", "school"}, {"", ""}, {"professor", "professor"}, {"Professor", "professor"},
+        {"studentgroup", "group"}, {"STUDENT_GROUP", "group"}, {"GROUP_LECTURE", "group_lecture"},
+        {"courseMultiLecture", "course_multi_lecture"}, {"Standby", "standby"}, {"ROOM", "room"},
+        {"Meeting_Session", "meeting_session"}, {"SESSION", "session"}};
     for (const auto& [raw, normalized] : names)
         EXPECT_EQ(GUIEnvironment::normalizeEntityType(raw), QString::fromLatin1(normalized)) << raw;
 }
