@@ -18,6 +18,7 @@
 #include "kt01/utils/event_loop_yield.h"
 #include "kt01/validation/timetable_problem.h"
 #include "kt01/validation/validation_registry.h"
+#include "kt01/workspace/document_path.h"
 #include <QCoro/QCoroTimer>
 
 namespace kt {
@@ -131,16 +132,22 @@ std::vector<DocumentWindow*> GUIEnvironment::documentWindows() const
 std::vector<DocumentWindow*> GUIEnvironment::getWindowsForEnvironment(const DataEnvironment& document) const
 {
     const auto found = m_windowsByPath.find(document.filePath());
-    if (found == m_windowsByPath.end() || !isFileOpen(document.filePath())
-        || m_environmentsByPath.at(document.filePath()) != &document)
+    const auto registered = m_environmentsByPath.find(document.filePath());
+    if (found == m_windowsByPath.end() || registered == m_environmentsByPath.end() || registered->second != &document)
         return {};
     return found->second;
 }
 
 DataEnvironment* GUIEnvironment::getEnvironmentByFilePath(const QString& path) const
 {
-    const auto found = m_environmentsByPath.find(path);
-    return found == m_environmentsByPath.end() ? nullptr : found->second;
+    if (const auto found = m_environmentsByPath.find(path); found != m_environmentsByPath.end())
+        return found->second;
+    const QString canonical = canonicalDocumentPath(path);
+    for (const auto& [openPath, document] : m_environmentsByPath) {
+        if (canonicalDocumentPath(openPath) == canonical)
+            return document;
+    }
+    return nullptr;
 }
 
 std::vector<DocumentWindow*>& GUIEnvironment::windowsAt(const QString& path)
@@ -242,7 +249,7 @@ QCoro::Task<DataEnvironment*> GUIEnvironment::createDataEnvironment(QString path
 
 QCoro::Task<> GUIEnvironment::waitWhileOpening(const QString& path)
 {
-    while (m_openingPaths.contains(path))
+    while (m_openingPaths.contains(canonicalDocumentPath(path)))
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
 }
 
@@ -272,17 +279,18 @@ QCoro::Task<DataEnvironment*> GUIEnvironment::openFile(QString path)
         throw;
     }
     std::unique_ptr<DocumentLock> lock = lockDocument(path);
-    m_openingPaths.insert(path);
+    const QString opening = canonicalDocumentPath(path);
+    m_openingPaths.insert(opening);
     DataEnvironment* document = nullptr;
     try {
         document = co_await loadDocument(path);
     } catch (...) {
         if (!alive.expired())
-            m_openingPaths.erase(path);
+            m_openingPaths.erase(opening);
         throw;
     }
     if (!alive.expired()) {
-        m_openingPaths.erase(path);
+        m_openingPaths.erase(opening);
         if (document && lock)
             m_documentLocks[document] = std::move(lock);
     }

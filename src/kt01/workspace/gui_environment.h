@@ -72,8 +72,10 @@ public:
     std::vector<DataEnvironment*> dataEnvironments() const;
     std::vector<DocumentWindow*> documentWindows() const;
     std::vector<DocumentWindow*> getWindowsForEnvironment(const DataEnvironment& document) const;
+    // The open document of the path, compared as canonicalDocumentPath does ("/a/./b.KTT" finds
+    // the document open as "/a/b.ktt").
     DataEnvironment* getEnvironmentByFilePath(const QString& path) const;
-    bool isFileOpen(const QString& path) const { return m_environmentsByPath.contains(path); }
+    bool isFileOpen(const QString& path) const { return getEnvironmentByFilePath(path) != nullptr; }
     DataEnvironment* activeDataEnvironment() const { return m_activeDataEnvironment; }
     DocumentWindow* activeWindow() const { return m_activeWindow; }
 
@@ -195,6 +197,7 @@ private:
     bool m_sessionRestorationEnabled = true;
     std::unique_ptr<ClockTimer> m_backupTimer;
     std::map<QString, std::unique_ptr<ClockTimer>> m_canvasWaits;
+    // Canonical paths of the documents being read.
     std::set<QString> m_openingPaths;
     // The lock of every open document read from or saved to a file.
     std::map<const DataEnvironment*, std::unique_ptr<DocumentLock>> m_documentLocks;

@@ -150,6 +150,25 @@ TEST_F(GUIEnvironmentTest, OpeningRegistersTheDocumentAndRemembersIt)
     EXPECT_EQ(workspace.dataEnvironments().size(), 1u);
 }
 
+TEST_F(GUIEnvironmentTest, AnOpenDocumentIsFoundUnderEveryFormOfItsPath)
+{
+    const QString path = writeDocument("school.ktt");
+    DataEnvironment* document = open(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    EXPECT_TRUE(workspace.isFileOpen(folder + "/./school.KTT"));
+    EXPECT_EQ(
+        workspace.getEnvironmentByFilePath(folder + "/../" + QFileInfo(folder).fileName() + "/school.Ktt"), document);
+    EXPECT_FALSE(workspace.isFileOpen(folder + "/School.ktt"));
+
+    // Opening it again under another form of the path gives the open document.
+    EXPECT_EQ(open(folder + "/./school.KTT"), document);
+    EXPECT_EQ(workspace.dataEnvironments().size(), 1u);
+
+    DataEnvironment* unsaved = waitForTask(workspace.createDataEnvironment("/a/b.ktt"));
+    EXPECT_EQ(workspace.getEnvironmentByFilePath("/a/./b.KTT"), unsaved);
+    EXPECT_THROW(waitForTask(workspace.createDataEnvironment("/a/x/../b.KTT")), StateError);
+}
+
 TEST_F(GUIEnvironmentTest, AFailedOpenLeavesNothingRegistered)
 {
     const QString missing = dir.filePath("missing.ktt");
