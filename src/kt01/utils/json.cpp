@@ -27,6 +27,11 @@ QString keyText(std::string_view key)
     throw TypeError(
         QStringLiteral("type '%1' is not a subtype of type '%2' of '%3'").arg(typeName(value), expected, what));
 }
+
+[[noreturn]] void raiseOutOfRange(const QString& what, const QString& shown, qint64 min, qint64 max)
+{
+    throw RangeError(QStringLiteral("\"%1\" out of range: %2 (must be %3..%4)").arg(what, shown).arg(min).arg(max));
+}
 }  // namespace
 
 const Json* member(const Json& obj, std::string_view key)
@@ -64,13 +69,16 @@ QString typeName(const Json& value)
 
 qint64 asInt(const Json& value, const QString& what)
 {
+    // Unsigned numbers count as integers too: ask for them first, or 2^63 would read as -2^63.
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            raiseOutOfRange(
+                what, QString::number(number), std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+        return static_cast<qint64>(number);
+    }
     if (value.is_number_integer())
         return value.get<qint64>();
-    if (value.is_number_unsigned()) {
-        const auto v = value.get<std::uint64_t>();
-        if (v <= static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
-            return static_cast<qint64>(v);
-    }
     raiseType(value, QStringLiteral("int"), what);
 }
 
@@ -97,15 +105,12 @@ const Json& asObject(const Json& value, const QString& what)
 
 qint64 asBoundedInt(const Json& value, const QString& what, qint64 min, qint64 max)
 {
-    const auto outOfRange = [&](const QString& shown) {
-        throw RangeError(QStringLiteral("\"%1\" out of range: %2 (must be %3..%4)").arg(what, shown).arg(min).arg(max));
-    };
     if (value.is_number_unsigned()
         && value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
-        outOfRange(QString::number(value.get<std::uint64_t>()));
+        raiseOutOfRange(what, QString::number(value.get<std::uint64_t>()), min, max);
     const qint64 number = asInt(value, what);
     if (number < min || number > max)
-        outOfRange(QString::number(number));
+        raiseOutOfRange(what, QString::number(number), min, max);
     return number;
 }
 

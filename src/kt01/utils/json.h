@@ -33,6 +33,7 @@ const Json* member(const Json& obj, std::string_view key);
 // A readable name of the value's kind for error messages ("int", "double", "String", ...).
 QString typeName(const Json& value);
 
+// An integer of the 64-bit range; like asInt for the value under key.
 qint64 readInt(const Json& obj, std::string_view key, qint64 fallback);
 std::optional<qint64> readOptionalInt(const Json& obj, std::string_view key);
 
@@ -59,6 +60,8 @@ QString readString(const Json& obj, std::string_view key, const QString& fallbac
 std::optional<QString> readOptionalString(const Json& obj, std::string_view key);
 
 // The value itself as one kind, raising TypeError that names `what` when it is of another kind.
+// An integer beyond the 64-bit signed range (2^63 and above) raises RangeError instead of
+// wrapping to a negative number.
 qint64 asInt(const Json& value, const QString& what);
 QString asString(const Json& value, const QString& what);
 // The value itself when it is a JSON array, else TypeError naming `what`.

@@ -139,6 +139,9 @@ TEST_F(DocumentFileTest, LoadFailures)
         {"list.ktt", "[1, 2]", QStringLiteral("Load Error: Unexpected error: ")},
         {"broken.ktt", "{\"school\": ", QStringLiteral("File Format Error: Invalid JSON format: ")},
         {"missing.ktt", QByteArray(), QStringLiteral("File System Error: File does not exist")},
+        {"unsigned.ktt", R"({"school": {"workingDays": 9223372036854775808}})",
+            QStringLiteral("File Format Error: Invalid school data: \"workingDays\" out of range: "
+                           "9223372036854775808 (must be -9223372036854775808..9223372036854775807)")},
     };
     for (const Case& c : cases) {
         if (!c.content.isEmpty())

@@ -8,6 +8,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/professor.h"
+#include "kt01/objects/school.h"
 #include "kt01/objects/sessions/lecture_session.h"
 #include "kt01/objects/time_preference.h"
 #include "kt01/time/time_limits.h"
@@ -78,6 +79,9 @@ TEST(BoundedReaders, HostileNumbersGiveClearRangeOrFormatErrors)
             "range: \"day\" out of range: 4294967297 (must be -1..63)"},
         {"preference day 2^32+1", [] { TimePreference::fromJson(parsed(R"({"day": 4294967297, "hour": 1})")); },
             "range: \"day\" out of range: 4294967297 (must be 0..63)"},
+        {"setting 2^63", [] { School::fromJson(parsed(R"({"workingDays": 9223372036854775808})")); },
+            "range: \"workingDays\" out of range: 9223372036854775808 (must be "
+            "-9223372036854775808..9223372036854775807)"},
         {"number 1e400", [] { parsed(R"({"id": 1e400})"); },
             "format: Invalid JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
     };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/utils/json.h"
 
@@ -54,6 +56,22 @@ TEST(JsonReaders, ParseBuildsWhatTheLibraryBuilds)
         EXPECT_EQ(parsed.dump(), Json::parse(text).dump()) << text;
     }
     EXPECT_EQ(json::parse(R"({"a": 1, "b": 2, "a": 3})").dump(), std::string(R"({"a":3,"b":2})"));
+}
+
+TEST(JsonReaders, AnIntegerBeyondTheSignedRangeIsARangeError)
+{
+    const Json doc =
+        json::parse(R"({"big": 9223372036854775808, "max": 9223372036854775807, "low": -9223372036854775808})");
+    EXPECT_EQ(json::readInt(doc, "max", 0), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(json::readInt(doc, "low", 0), std::numeric_limits<qint64>::min());
+    try {
+        json::readInt(doc, "big", 0);
+        ADD_FAILURE() << "read";
+    } catch (const kt::RangeError& error) {
+        EXPECT_EQ(error.message(),
+            QStringLiteral(
+                R"("big" out of range: 9223372036854775808 (must be -9223372036854775808..9223372036854775807))"));
+    }
 }
 
 TEST(JsonReaders, ParseDepthLimitCountsTheOpenContainers)
