@@ -81,7 +81,7 @@ Json Course::toJson() const
 std::unique_ptr<Course> Course::fromJson(const Json& json)
 {
     auto course = std::make_unique<Course>(json::readString(json, "name"));
-    course->id = json::readInt(json, "id", 0);
+    course->id = json::readId(json, "id");
     course->m_cycle = json::readOptionalString(json, "cycle");
     course->tutorTime = json::readInt(json, "tutorTime", 0);
     course->m_color = json::readString(json, "color", QStringLiteral("#0000FF"));

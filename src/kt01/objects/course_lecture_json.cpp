@@ -88,7 +88,7 @@ Json CourseLecture::kindJson(const char* type) const
 
 void CourseLecture::restoreBaseFieldsFromJson(const Json& json)
 {
-    id = json::readInt(json, "id", 0);
+    id = json::readId(json, "id");
     setAlias(json::readOptionalString(json, "alias"));
     timeCollectionID = json::readOptionalString(json, "timeCollectionID");
     relationIDs = model_json::readTextList(json, "relationIDs");

@@ -35,7 +35,7 @@ DiversificationTopic DiversificationTopic::fromJson(const Json& json)
 {
     constexpr qint64 kMaxMagnitude = qint64(1) << 53;
     DiversificationTopic topic;
-    topic.id = json::readInt(json, "id", 0);
+    topic.id = json::readId(json, "id");
     if (topic.id < -kMaxMagnitude || topic.id > kMaxMagnitude)
         throw RangeError(QStringLiteral("Invalid value (id): Not in inclusive range %1..%2: %3")
                              .arg(-kMaxMagnitude)

@@ -153,7 +153,7 @@ Json GroupSimpleLecture::toJson() const
 std::unique_ptr<GroupSimpleLecture> GroupSimpleLecture::fromJson(const Json& json)
 {
     auto lecture = std::make_unique<GroupSimpleLecture>(json::readString(json, "name"));
-    lecture->id = json::readInt(json, "id", 0);
+    lecture->id = json::readId(json, "id");
     lecture->readCommonFields(json);
     // Detached: a false flag only logs the clean-up warning and keeps the ids read below.
     lecture->setDoOptional(json::readBool(json, "doOptional", true));

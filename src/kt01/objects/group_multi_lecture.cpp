@@ -312,7 +312,7 @@ Json GroupSubLecture::toJson() const
 std::unique_ptr<GroupSubLecture> GroupSubLecture::fromJson(const Json& json)
 {
     auto sub = std::make_unique<GroupSubLecture>(json::readString(json, "name"));
-    sub->id = json::readInt(json, "id", 0);
+    sub->id = json::readId(json, "id");
     sub->storeDoOptional(json::readBool(json, "doOptional", true));
     sub->m_professorIDs = model_json::readTextList(json, "professorIDs");
     sub->m_roomIDs = model_json::readTextList(json, "roomIDs");
@@ -551,7 +551,7 @@ Json GroupMultiLecture::toJson() const
 std::unique_ptr<GroupMultiLecture> GroupMultiLecture::fromJson(const Json& json)
 {
     auto lecture = std::make_unique<GroupMultiLecture>(json::readString(json, "name"));
-    lecture->id = json::readInt(json, "id", 0);
+    lecture->id = json::readId(json, "id");
     lecture->readCommonFields(json);
     lecture->storeDoOptional(json::readBool(json, "doOptional", true));
     lecture->readIdLists(json, true);

@@ -168,7 +168,7 @@ std::unique_ptr<LectureRelation> School::_lectureRelationFromJson(const Json& js
 
 void School::readSettings(const Json& json)
 {
-    id = json::readInt(json, "id", 0);
+    id = json::readId(json, "id");
     storeName(json::readString(json, "name"));
     createdDate = readTimestamp(json, "createdDate");
     isUseRooms = json::readBool(json, "isUseRooms", true);

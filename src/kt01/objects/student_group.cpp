@@ -496,7 +496,7 @@ Json StudentGroup::toJson() const
 std::unique_ptr<StudentGroup> StudentGroup::fromJson(const Json& json)
 {
     auto group = std::make_unique<StudentGroup>(json::readString(json, "name"));
-    group->id = json::readInt(json, "id", 0);
+    group->id = json::readId(json, "id");
     group->kind = json::readString(json, "kind") == QLatin1String("diversification") ? GroupKind::diversification
                                                                                      : GroupKind::normal;
     group->feederGroupIds = readIdArray(json, "feederGroupIds");

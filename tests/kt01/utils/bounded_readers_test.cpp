@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/course.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/lecture_session.h"
@@ -82,6 +83,9 @@ TEST(BoundedReaders, HostileNumbersGiveClearRangeOrFormatErrors)
         {"setting 2^63", [] { School::fromJson(parsed(R"({"workingDays": 9223372036854775808})")); },
             "range: \"workingDays\" out of range: 9223372036854775808 (must be "
             "-9223372036854775808..9223372036854775807)"},
+        {"course lecture id 2^63",
+            [] { Course::fromJson(parsed(R"({"id": 1, "courseLectures": [{"id": 9223372036854775808}]})")); },
+            "range: \"id\" out of range: 9223372036854775808 (must be -9007199254740992..9007199254740992)"},
         {"number 1e400", [] { parsed(R"({"id": 1e400})"); },
             "format: Invalid JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
     };
