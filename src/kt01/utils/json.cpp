@@ -1,9 +1,10 @@
 #include "kt01/utils/json.h"
 #include "kt01/utils/json_limits.h"
 
-#include <algorithm>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -203,8 +204,9 @@ constexpr std::size_t kMaxDepth = 256;
 // movable keys and handed to the ordered object in one go: growing the ordered object member by
 // member would copy every finished member (and all it holds) at each reallocation, which made
 // reading a document cost a multiple of its size. A repeated key keeps its first place and
-// takes the last value, as the object's own insertion does. The depth limit counts the open
-// containers at each event.
+// takes the last value, as the object's own insertion does; keys are found through a hash
+// index, since comparing each key with all earlier ones made a large object take quadratic
+// time. The depth limit counts the open containers at each event.
 class DocumentBuilder {
 public:
     Json take() { return std::move(m_root); }
@@ -229,15 +231,17 @@ public:
         Open closed = close();
         Json object = Json::object();
         auto& members = object.get_ref<Json::object_t&>();
+        // Reserved up front, the members never move, so the index may view their keys.
         members.reserve(closed.members.size());
+        std::unordered_map<std::string_view, std::size_t> positions;
+        positions.reserve(closed.members.size());
         for (auto& [key, value] : closed.members) {
-            // Captured by name: clang 14, which builds the fuzz targets, cannot capture a binding.
-            const auto it = std::find_if(
-                members.begin(), members.end(), [&key = key](const auto& member) { return member.first == key; });
-            if (it != members.end())
-                it->second = std::move(value);
-            else
-                members.emplace_back(std::move(key), std::move(value));
+            if (const auto found = positions.find(key); found != positions.end()) {
+                (members.begin() + static_cast<std::ptrdiff_t>(found->second))->second = std::move(value);
+                continue;
+            }
+            members.emplace_back(std::move(key), std::move(value));
+            positions.emplace(members.back().first, members.size() - 1);
         }
         return add(std::move(object));
     }

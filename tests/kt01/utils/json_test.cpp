@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
 
 #include "kt01/exceptions/kt_exceptions.h"
@@ -56,6 +57,21 @@ TEST(JsonReaders, ParseBuildsWhatTheLibraryBuilds)
         EXPECT_EQ(parsed.dump(), Json::parse(text).dump()) << text;
     }
     EXPECT_EQ(json::parse(R"({"a": 1, "b": 2, "a": 3})").dump(), std::string(R"({"a":3,"b":2})"));
+}
+
+TEST(JsonReaders, AnObjectOfManyKeysKeepsEachInItsFirstPlace)
+{
+    const int keys = 200000;
+    QByteArray text = "{";
+    for (int i = 0; i < keys; ++i)
+        text += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ',';
+    text += "\"k0\":-1}";
+    const Json parsed = json::parse(text);
+    ASSERT_EQ(parsed.size(), std::size_t(keys));
+    EXPECT_EQ(parsed.begin().key(), "k0");
+    EXPECT_EQ(parsed.at("k0"), -1);
+    EXPECT_EQ(std::prev(parsed.end()).key(), "k199999");
+    EXPECT_EQ(parsed.at("k199999"), 199999);
 }
 
 TEST(JsonReaders, AnIntegerBeyondTheSignedRangeIsARangeError)
