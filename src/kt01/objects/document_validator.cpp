@@ -38,6 +38,19 @@ QString lengthMessage()
     return QStringLiteral("A text field exceeds the maximum length of 1048576 characters.");
 }
 
+QString parseLimitMessage(json::ParseLimitError::Limit limit)
+{
+    switch (limit) {
+    case json::ParseLimitError::Limit::depth:
+        return depthMessage();
+    case json::ParseLimitError::Limit::stringLength:
+        return lengthMessage();
+    case json::ParseLimitError::Limit::values:
+        break;
+    }
+    return QStringLiteral("Document holds too many values (max 10000000).");
+}
+
 }  // namespace
 
 QString DocumentValidationException::toString() const
@@ -56,10 +69,9 @@ Json DocumentValidator::parseDocument(const QByteArray& utf8, int schoolDepth)
     try {
         // Containers deeper than the limit are refused here; a scalar one level below the
         // deepest accepted container is left to validateSchoolJson's exact walk.
-        return json::parse(utf8, json::ParseLimits{kMaxDepth + schoolDepth, kMaxStringLength});
+        return json::parse(utf8, json::ParseLimits{kMaxDepth + schoolDepth, kMaxStringLength, kMaxValues});
     } catch (const json::ParseLimitError& error) {
-        throw DocumentValidationException(
-            error.limit == json::ParseLimitError::Limit::depth ? depthMessage() : lengthMessage());
+        throw DocumentValidationException(parseLimitMessage(error.limit));
     }
 }
 

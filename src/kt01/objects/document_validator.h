@@ -25,16 +25,20 @@ public:
     static constexpr int kMaxDepth = 64;
     // In UTF-16 code units.
     static constexpr qsizetype kMaxStringLength = 1048576;
+    // Values of a whole document text, containers and scalars alike. A school at the entity
+    // limits needs far fewer; the bound keeps the parsed value's memory in proportion.
+    static constexpr qsizetype kMaxValues = 10000000;
 
     // Returns when the school object is within every limit; otherwise raises
     // DocumentValidationException with the first violation. The limits are inclusive.
     static void validateSchoolJson(const Json& school);
 
-    // A document text parsed under the nesting and text-length limits, enforced before any
-    // value is built: a refusal raises DocumentValidationException with the message of
-    // validateSchoolJson. `schoolDepth` is the depth of the school object in the text (1 when it
-    // is the value of a key of the top-level object); the limits count from there. Malformed
-    // JSON raises FormatException.
+    // A document text parsed under the nesting, text-length and value-count limits, enforced
+    // before any value is built: a refusal raises DocumentValidationException with the message
+    // of validateSchoolJson (or, for the count, "Document holds too many values (max
+    // 10000000)."). `schoolDepth` is the depth of the school object in the text (1 when it is
+    // the value of a key of the top-level object); the limits count from there. Malformed JSON
+    // raises FormatException.
     static Json parseDocument(const QByteArray& utf8, int schoolDepth = 1);
 
 private:

@@ -344,15 +344,53 @@ const char* skipString(const char* p, const char* end, qsizetype maxUnits)
     return p < end ? p + 1 : end;
 }
 
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Whether a value starts at the next token: the text goes on and the token is no ']' (which
+// closes a list that is empty).
+bool valueFollows(const char* p, const char* end)
+{
+    while (p < end && isJsonSpace(*p))
+        ++p;
+    return p < end && *p != ']';
+}
+
+// Counts the values of the text as the parser would build them: the top-level value, one for
+// each member (its ':') and each list element (the first after '[', the others after ',').
+class ValueCounter {
+public:
+    explicit ValueCounter(qsizetype max)
+        : m_max(max)
+    {
+    }
+    void add()
+    {
+        if (++m_count > m_max)
+            throw ParseLimitError(
+                ParseLimitError::Limit::values, QStringLiteral("Invalid JSON: more than %1 values").arg(m_max));
+    }
+
+private:
+    qsizetype m_max;
+    qsizetype m_count = 0;
+};
+
 // Checks the limits on the raw text. Syntax is left to the parser: a malformed text passes
-// the scan when it is within the limits and then fails to parse.
+// the scan when it is within the limits and then fails to parse; the parser builds no more of
+// it than the scan counted.
 void scanLimits(const QByteArray& utf8, const ParseLimits& limits)
 {
     const qsizetype noLimit = std::numeric_limits<qsizetype>::max();
     std::vector<char> open;  // '{' or '[' of every open container
     bool keyNext = false;
+    ValueCounter values(limits.maxValues);
     const char* p = utf8.constData();
     const char* const end = p + utf8.size();
+    if (valueFollows(p, end))
+        values.add();
     while (p < end) {
         const char c = *p++;
         switch (c) {
@@ -363,6 +401,8 @@ void scanLimits(const QByteArray& utf8, const ParseLimits& limits)
                     QStringLiteral("Invalid JSON: nesting deeper than %1 levels").arg(limits.maxDepth));
             open.push_back(c);
             keyNext = c == '{';
+            if (c == '[' && valueFollows(p, end))
+                values.add();
             break;
         case '}':
         case ']':
@@ -372,9 +412,12 @@ void scanLimits(const QByteArray& utf8, const ParseLimits& limits)
             break;
         case ',':
             keyNext = !open.empty() && open.back() == '{';
+            if (!open.empty() && open.back() == '[')
+                values.add();
             break;
         case ':':
             keyNext = false;
+            values.add();
             break;
         case '"':
             p = skipString(p, end, keyNext ? noLimit : limits.maxStringLength);

@@ -80,9 +80,10 @@ Json parse(const QByteArray& utf8);
 
 struct ParseLimits;
 
-// Like parse, after a scan (the limits and their error are in json_limits.h) of the raw text that refuses too deep nesting and too long string
-// values with ParseLimitError. The scan keeps no more than the open containers, so a hostile
-// text cannot make the decoder exhaust memory or the stack.
+// Like parse, after a scan (the limits and their error are in json_limits.h) of the raw text
+// that refuses too deep nesting, too long string values and too many values with
+// ParseLimitError. The scan keeps no more than the open containers, so a hostile text cannot
+// make the decoder exhaust memory or the stack.
 Json parse(const QByteArray& utf8, const ParseLimits& limits);
 
 // A variant (as carried by message maps) as JSON: maps become objects, lists arrays, an invalid

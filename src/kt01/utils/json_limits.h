@@ -16,12 +16,15 @@ struct ParseLimits {
     int maxDepth = 256;
     // The longest string value in UTF-16 code units; object keys are not bounded.
     qsizetype maxStringLength = std::numeric_limits<qsizetype>::max();
+    // The most values of the whole text, containers and scalars alike: bounds the memory the
+    // parsed value takes, which the text's size alone does not (a number is two bytes of text).
+    qsizetype maxValues = std::numeric_limits<qsizetype>::max();
 };
 
 // A text that breaks one of the ParseLimits; the parser stopped before building anything.
 class ParseLimitError : public FormatException {
 public:
-    enum class Limit { depth, stringLength };
+    enum class Limit { depth, stringLength, values };
     ParseLimitError(Limit limit, const QString& message)
         : FormatException(message)
         , limit(limit)

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "kt01/environment/data_environment.h"
@@ -128,6 +129,19 @@ TEST_F(DocumentFileTest, AnUnwritableFolderFailsWithoutTouchingTheOldFile)
     EXPECT_EQ(document->metadata().version, 1);
 }
 
+// A document whose school is `open`, then `count` values made by `value(i)` joined by commas,
+// then `close`.
+QByteArray schoolWithMany(const char* open, int count, const std::function<QByteArray(int)>& value, const char* close)
+{
+    QByteArray text = QByteArray(R"({"school": )") + open;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += ',';
+        text += value(i);
+    }
+    return text + close + "}";
+}
+
 TEST_F(DocumentFileTest, LoadFailures)
 {
     struct Case {
@@ -139,6 +153,9 @@ TEST_F(DocumentFileTest, LoadFailures)
         {"list.ktt", "[1, 2]", QStringLiteral("Load Error: Unexpected error: ")},
         {"broken.ktt", "{\"school\": ", QStringLiteral("File Format Error: Invalid JSON format: ")},
         {"missing.ktt", QByteArray(), QStringLiteral("File System Error: File does not exist")},
+        {"many-values.ktt",
+            schoolWithMany(R"({"unknown": [)", 10000001, [](int) { return QByteArray("0"); }, "]}"),
+            QStringLiteral("File Format Error: Invalid school data: Document holds too many values (max 10000000).")},
         {"unsigned.ktt", R"({"school": {"workingDays": 9223372036854775808}})",
             QStringLiteral("File Format Error: Invalid school data: \"workingDays\" out of range: "
                            "9223372036854775808 (must be -9223372036854775808..9223372036854775807)")},

@@ -149,6 +149,15 @@ TEST(DocumentValidatorTest, ParseRefusesAHugeTextWithoutCopyingIt)
     EXPECT_EQ(parseRefusal(text), kLengthMessage);
 }
 
+TEST(DocumentValidatorTest, ParseRefusesMoreValuesThanTheLimitBeforeBuildingThem)
+{
+    // The text, "school" and "x" are three values; the list's elements are the others.
+    QByteArray text = R"({"school":{"x":[0)";
+    text += QByteArray(",0").repeated(DocumentValidator::kMaxValues - 3);
+    text += "]}}";
+    EXPECT_EQ(parseRefusal(text), QStringLiteral("Document holds too many values (max 10000000)."));
+}
+
 TEST(DocumentValidatorTest, ParseReportsMalformedTextAsFormatError)
 {
     EXPECT_THROW(DocumentValidator::parseDocument(R"({"school":{"name":"x"})"), FormatException);

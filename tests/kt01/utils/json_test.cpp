@@ -5,6 +5,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/utils/json.h"
+#include "kt01/utils/json_limits.h"
 
 using kt::Json;
 namespace json = kt::json;
@@ -72,6 +73,24 @@ TEST(JsonReaders, AnObjectOfManyKeysKeepsEachInItsFirstPlace)
     EXPECT_EQ(parsed.at("k0"), -1);
     EXPECT_EQ(std::prev(parsed.end()).key(), "k199999");
     EXPECT_EQ(parsed.at("k199999"), 199999);
+}
+
+TEST(JsonReaders, ParseCountsTheValuesBeforeBuildingAny)
+{
+    const auto outcome = [](const char* text) -> std::string {
+        try {
+            return json::parse(QByteArray(text), json::ParseLimits{256, 1000, 5}).dump();
+        } catch (const json::ParseLimitError& error) {
+            EXPECT_EQ(error.limit, json::ParseLimitError::Limit::values);
+            return error.message().toStdString();
+        }
+    };
+    // The text itself, each member and each element count; keys and separators in texts do not.
+    EXPECT_EQ(outcome(R"({"a": [1, 2], "b": {}})"), R"({"a":[1,2],"b":{}})");
+    EXPECT_EQ(outcome(R"({"a": [1, 2, 3], "b": {}})"), "Invalid JSON: more than 5 values");
+    EXPECT_EQ(outcome(R"([[], [ ], {}, "a,b:[c"])"), R"([[],[],{},"a,b:[c"])");
+    EXPECT_EQ(outcome(R"([[], [], {}, [], 7])"), "Invalid JSON: more than 5 values");
+    EXPECT_EQ(outcome(R"({"[,:": 1, "x": [[null]]})"), R"({"[,:":1,"x":[[null]]})");
 }
 
 TEST(JsonReaders, AnIntegerBeyondTheSignedRangeIsARangeError)
