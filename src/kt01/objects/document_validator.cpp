@@ -11,9 +11,14 @@ namespace {
 constexpr std::array<const char*, 11> kListKeys{"timeCollections", "roomCategories", "professorProfiles",
     "lectureProfiles", "professors", "rooms", "courses", "sessions", "meetings", "standBys", "lectureRelations"};
 
-QString quoted(const char* key)
+QString quoted(std::string_view key)
 {
-    return QLatin1Char('"') + QString::fromLatin1(key) + QLatin1Char('"');
+    return QLatin1Char('"') + QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) + QLatin1Char('"');
+}
+
+QString tooManyEntries(std::string_view key, qsizetype entries)
+{
+    return QStringLiteral("Too many entries in %1: %2 (max 100000).").arg(quoted(key)).arg(entries);
 }
 
 // The length of a UTF-8 text in UTF-16 code units, without decoding it: every lead byte starts
@@ -61,7 +66,7 @@ QString DocumentValidationException::toString() const
 void DocumentValidator::validateSchoolJson(const Json& school)
 {
     checkLists(school);
-    checkBounds(school, 0);
+    checkBounds(school, 0, "school");
 }
 
 Json DocumentValidator::parseDocument(const QByteArray& utf8, int schoolDepth)
@@ -87,8 +92,7 @@ void DocumentValidator::checkLists(const Json& school)
                 QStringLiteral("Field %1 must be a list but was %2.").arg(quoted(key), json::typeName(*value)));
         const auto entries = static_cast<qsizetype>(value->size());
         if (entries > kMaxListEntries)
-            throw DocumentValidationException(
-                QStringLiteral("Too many entries in %1: %2 (max 100000).").arg(quoted(key)).arg(entries));
+            throw DocumentValidationException(tooManyEntries(key, entries));
         total += entries;
     }
     if (total > kMaxTotalEntries)
@@ -96,7 +100,7 @@ void DocumentValidator::checkLists(const Json& school)
             QStringLiteral("Document contains too many entities: %1 (max 500000).").arg(total));
 }
 
-void DocumentValidator::checkBounds(const Json& value, int depth)
+void DocumentValidator::checkBounds(const Json& value, int depth, std::string_view key)
 {
     if (depth > kMaxDepth)
         throw DocumentValidationException(depthMessage());
@@ -105,9 +109,21 @@ void DocumentValidator::checkBounds(const Json& value, int depth)
         // A UTF-8 text never has more UTF-16 units than bytes.
         if (static_cast<qsizetype>(text.size()) > kMaxStringLength && utf16Length(text) > kMaxStringLength)
             throw DocumentValidationException(lengthMessage());
-    } else if (value.is_structured()) {
-        for (const Json& child : value)
-            checkBounds(child, depth + 1);
+        return;
+    }
+    if (!value.is_structured())
+        return;
+    const auto entries = static_cast<qsizetype>(value.size());
+    if (entries > kMaxListEntries)
+        throw DocumentValidationException(value.is_array()
+                ? tooManyEntries(key, entries)
+                : QStringLiteral("Too many keys in %1: %2 (max 100000).").arg(quoted(key)).arg(entries));
+    if (value.is_array()) {
+        for (const Json& element : value)
+            checkBounds(element, depth + 1, key);
+    } else {
+        for (const auto& [memberKey, member] : value.items())
+            checkBounds(member, depth + 1, memberKey);
     }
 }
 

@@ -20,6 +20,8 @@ public:
 
 class DocumentValidator {
 public:
+    // Entries of any one list and members of any one object, at every depth: the id lists
+    // inside the records are bounded like the school's own lists.
     static constexpr qsizetype kMaxListEntries = 100000;
     static constexpr qsizetype kMaxTotalEntries = 500000;
     static constexpr int kMaxDepth = 64;
@@ -43,7 +45,8 @@ public:
 
 private:
     static void checkLists(const Json& school);
-    static void checkBounds(const Json& value, int depth);
+    // `key` names the value in the messages: its own key, or its list's for a list element.
+    static void checkBounds(const Json& value, int depth, std::string_view key);
 };
 
 }  // namespace kt

@@ -149,16 +149,28 @@ TEST_F(DocumentFileTest, LoadFailures)
         QByteArray content;
         QString finding;  // the beginning of "title: description"
     };
+    const QString refused = QStringLiteral("File Format Error: Invalid school data: ");
     const Case cases[] = {
         {"list.ktt", "[1, 2]", QStringLiteral("Load Error: Unexpected error: ")},
         {"broken.ktt", "{\"school\": ", QStringLiteral("File Format Error: Invalid JSON format: ")},
         {"missing.ktt", QByteArray(), QStringLiteral("File System Error: File does not exist")},
-        {"many-values.ktt",
-            schoolWithMany(R"({"unknown": [)", 10000001, [](int) { return QByteArray("0"); }, "]}"),
-            QStringLiteral("File Format Error: Invalid school data: Document holds too many values (max 10000000).")},
+        {"many-keys.ktt",
+            schoolWithMany(
+                "{", 200000, [](int i) { return "\"k" + QByteArray::number(i) + "\":0"; }, "}"),
+            refused
+                + QStringLiteral(R"(DocumentValidationException: Too many keys in "school": 200000 (max 100000).)")},
+        {"many-ids.ktt",
+            schoolWithMany(R"({"courses": [{"studentGroups": [{"groupLectures": [{"sessionIDs": [)", 200000,
+                [](int i) { return "\"" + QByteArray::number(i) + "\""; }, "]}]}]}]}"),
+            refused
+                + QStringLiteral(
+                    R"(DocumentValidationException: Too many entries in "sessionIDs": 200000 (max 100000).)")},
+        {"many-values.ktt", schoolWithMany(R"({"unknown": [)", 10000001, [](int) { return QByteArray("0"); }, "]}"),
+            refused + QStringLiteral("Document holds too many values (max 10000000).")},
         {"unsigned.ktt", R"({"school": {"workingDays": 9223372036854775808}})",
-            QStringLiteral("File Format Error: Invalid school data: \"workingDays\" out of range: "
-                           "9223372036854775808 (must be -9223372036854775808..9223372036854775807)")},
+            refused
+                + QStringLiteral(R"("workingDays" out of range: 9223372036854775808 )"
+                                 "(must be -9223372036854775808..9223372036854775807)")},
     };
     for (const Case& c : cases) {
         if (!c.content.isEmpty())

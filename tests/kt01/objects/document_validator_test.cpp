@@ -40,6 +40,28 @@ TEST(DocumentValidatorTest, ListKeys)
         QStringLiteral(R"(Too many entries in "rooms": 100001 (max 100000).)"));
 }
 
+TEST(DocumentValidatorTest, EveryListAndObjectIsBoundedAtAnyDepth)
+{
+    const auto lecture = [](const Json& sessionIds) {
+        return Json{{"courses",
+            Json::array({Json{{"studentGroups",
+                Json::array({Json{{"groupLectures", Json::array({Json{{"sessionIDs", sessionIds}}})}}})}}})}};
+    };
+    EXPECT_EQ(refusal(lecture(listOf(100000))), QString());
+    EXPECT_EQ(
+        refusal(lecture(listOf(100001))), QStringLiteral(R"(Too many entries in "sessionIDs": 100001 (max 100000).)"));
+    // A list inside a list is named by the key of the outer one.
+    EXPECT_EQ(refusal(Json{{"wishes", Json::array({listOf(100001)})}}),
+        QStringLiteral(R"(Too many entries in "wishes": 100001 (max 100000).)"));
+    Json parameters = Json::object();
+    for (int i = 0; i < 100000; ++i)
+        parameters["k" + std::to_string(i)] = 0;
+    EXPECT_EQ(refusal(Json{{"rooms", Json::array({Json{{"importParameters", parameters}}})}}), QString());
+    parameters["one more"] = 0;
+    EXPECT_EQ(refusal(Json{{"rooms", Json::array({Json{{"importParameters", parameters}}})}}),
+        QStringLiteral(R"(Too many keys in "importParameters": 100001 (max 100000).)"));
+}
+
 TEST(DocumentValidatorTest, TotalOfTheElevenLists)
 {
     Json school{{"professors", listOf(100000)}, {"rooms", listOf(100000)}, {"courses", listOf(100000)},
