@@ -2,6 +2,7 @@
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
+#include "kt01/objects/id_lists.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/profiles/lecture_profile.h"
 #include "kt01/objects/school.h"
@@ -133,14 +134,14 @@ void GroupLecture::readTailFields(const Json& json)
 void GroupLecture::readIdLists(const Json& json, bool anyKind)
 {
     const auto read = [&](std::string_view key) {
-        return anyKind ? model_json::readAnyTextList(json, key) : model_json::readTextList(json, key);
+        return id_lists::distinct(
+            anyKind ? model_json::readAnyTextList(json, key) : model_json::readTextList(json, key));
     };
-    for (const QString& sessionId : read("sessionIDs"))
-        addSessionID(sessionId);
-    for (const QString& professorId : read("professorIDs"))
-        addProfessorID(professorId);
-    for (const QString& roomId : read("roomIDs"))
-        addRoomID(roomId);
+    // The lecture is read detached: no school, teacher or session is there to hear of the ids
+    // one by one, so each list is stored whole.
+    m_sessionIDs = read("sessionIDs");
+    m_professorIDs = read("professorIDs");
+    m_roomIDs = read("roomIDs");
 }
 
 Json GroupSimpleLecture::toJson() const

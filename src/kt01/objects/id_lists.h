@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include "kt01/objects/model_json.h"
@@ -53,6 +54,23 @@ std::vector<T*> selectListed(const std::vector<T*>& objects, const QStringList& 
             listed.push_back(object);
     }
     return listed;
+}
+
+// The texts in their order, each once (its first place): a whole list read in linear time,
+// where appending one by one would search the growing list at every step.
+inline QStringList distinct(const QStringList& texts)
+{
+    QStringList unique;
+    unique.reserve(texts.size());
+    QSet<QString> seen;
+    seen.reserve(texts.size());
+    for (const QString& text : texts) {
+        if (!seen.contains(text)) {
+            seen.insert(text);
+            unique.append(text);
+        }
+    }
+    return unique;
 }
 
 // Appends the text unless the list holds it; true when it was appended.

@@ -320,35 +320,34 @@ void School::replaceSession(std::size_t index, std::unique_ptr<Session> replacem
 
 int School::repairMultiLectureSessions()
 {
-    const auto convert = [this](std::size_t index) {
-        auto multi = std::make_unique<MultiLectureSession>();
-        multi->fromJson(m_sessions[index]->toJson());
-        replaceSession(index, std::move(multi));
-    };
     const auto isSimple = [](const Session& session) {
         return session.className() == QStringLiteral("SimpleLectureSession");
     };
-    int converted = 0;
+    // The sessions the group multi-lectures list (the index holds the first of each id) and
+    // those that name one: each is looked up once, so a long list is read in linear time.
     QSet<QString> multiLectureIds;
+    QSet<const Session*> listed;
     for (const GroupLecture* lecture : getGroupLectures()) {
         if (lecture->className() != QStringLiteral("GroupMultiLecture"))
             continue;
         multiLectureIds.insert(idText(lecture->id));
         for (const QString& sessionId : lecture->sessionIDs()) {
-            const auto it = std::find_if(m_sessions.begin(), m_sessions.end(),
-                [&](const auto& session) { return idText(session->id) == sessionId; });
-            if (it != m_sessions.end() && isSimple(**it)) {
-                convert(static_cast<std::size_t>(it - m_sessions.begin()));
-                ++converted;
-            }
+            const std::optional<qint64> id = model_json::idNamedBy(sessionId);
+            if (const Session* session = id ? m_sessionIndex.value(*id) : nullptr)
+                listed.insert(session);
         }
     }
+    int converted = 0;
     for (std::size_t i = 0; !multiLectureIds.isEmpty() && i < m_sessions.size(); ++i) {
         const Session& session = *m_sessions[i];
-        if (isSimple(session) && session.lectureID && multiLectureIds.contains(*session.lectureID)) {
-            convert(i);
-            ++converted;
-        }
+        const bool ofMultiLecture =
+            listed.contains(&session) || (session.lectureID && multiLectureIds.contains(*session.lectureID));
+        if (!isSimple(session) || !ofMultiLecture)
+            continue;
+        auto multi = std::make_unique<MultiLectureSession>();
+        multi->fromJson(session.toJson());
+        replaceSession(i, std::move(multi));
+        ++converted;
     }
     if (converted > 0)
         LoggingSystem::logInfo(QStringLiteral("School: %1 sessions of multi-lectures converted").arg(converted));

@@ -264,5 +264,20 @@ TEST_F(SchoolJsonTest, ReadingRaisesEveryCounterAboveTheDocumentsIds)
     EXPECT_EQ(ids.peek(IdKind::professor), 41);
 }
 
+TEST_F(SchoolJsonTest, AGroupLecturesLongIdListsAreReadOnceEach)
+{
+    // A list far longer than the school's id lists may be, read by the record reader alone.
+    const int ids = 200000;
+    Json sessionIds = Json::array();
+    for (int i = 0; i < ids; ++i)
+        sessionIds.push_back(std::to_string(i % (ids / 2)));
+    const auto lecture =
+        GroupSimpleLecture::fromJson(Json{{"id", 20}, {"sessionIDs", sessionIds}, {"roomIDs", sessionIds}});
+    ASSERT_EQ(lecture->sessionIDs().size(), ids / 2);
+    EXPECT_EQ(lecture->sessionIDs().front(), QStringLiteral("0"));
+    EXPECT_EQ(lecture->sessionIDs().back(), QString::number(ids / 2 - 1));
+    EXPECT_EQ(lecture->roomIDs(), lecture->sessionIDs());
+}
+
 }  // namespace
 }  // namespace kt::test
