@@ -21,7 +21,6 @@ namespace {
 
 std::unique_ptr<CourseLecture> readCourseLecture(const Json& json)
 {
-    json::asObject(json, QStringLiteral("courseLectures"));
     const QString type = json::readString(json, "type", QStringLiteral("simple"));
     if (type == QLatin1String("multi"))
         return CourseMultiLecture::fromJson(json);

@@ -51,7 +51,8 @@ void readRecordTail(KTObject& object, const Json& json, ImportParameters mode);
 qint64 readTruncatedInt(const Json& obj, std::string_view key, qint64 fallback);
 
 // The elements of a list of records, each read by `read`; missing or null gives nothing.
-// Raises TypeError for a value that is not a list.
+// Raises TypeError for a value that is not a list or an element that is not an object: a
+// record of another kind ([] for a student group) would otherwise read as a blank one.
 template <typename T, typename Reader>
 std::vector<T> readRecords(const Json& obj, std::string_view key, Reader read)
 {
@@ -59,8 +60,9 @@ std::vector<T> readRecords(const Json& obj, std::string_view key, Reader read)
     const Json* list = json::member(obj, key);
     if (!list)
         return records;
-    for (const Json& element : json::asList(*list, QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))))
-        records.push_back(read(element));
+    const QString what = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+    for (const Json& element : json::asList(*list, what))
+        records.push_back(read(json::asObject(element, what)));
     return records;
 }
 

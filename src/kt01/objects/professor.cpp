@@ -125,9 +125,7 @@ QVariantList summaryRow(
 template <typename T>
 std::vector<T> readRecordList(const Json& json, std::string_view key)
 {
-    return model_json::readRecords<T>(json, key, [&](const Json& element) {
-        return T::fromJson(json::asObject(element, QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))));
-    });
+    return model_json::readRecords<T>(json, key, [](const Json& element) { return T::fromJson(element); });
 }
 
 }  // namespace

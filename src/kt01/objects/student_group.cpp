@@ -461,7 +461,6 @@ std::vector<qint64> readIdArray(const Json& json, std::string_view key)
 
 std::unique_ptr<GroupLecture> readGroupLecture(const Json& json)
 {
-    json::asObject(json, QStringLiteral("groupLectures"));
     const QString type = json::readString(json, "type", QStringLiteral("simple"));
     if (type == QLatin1String("multi"))
         return GroupMultiLecture::fromJson(json);

@@ -171,6 +171,8 @@ TEST_F(DocumentFileTest, LoadFailures)
             refused
                 + QStringLiteral(R"("workingDays" out of range: 9223372036854775808 )"
                                  "(must be -9223372036854775808..9223372036854775807)")},
+        {"group-list.ktt", R"({"school": {"courses": [{"id": 1, "studentGroups": [[]]}]}})",
+            refused + QStringLiteral("type 'List' is not a subtype of type 'Map' of 'studentGroups'")},
     };
     for (const Case& c : cases) {
         if (!c.content.isEmpty())
