@@ -6,9 +6,7 @@ namespace kt {
 
 std::unique_ptr<School> ApplicationFactory::createSchoolFromJson(const Json& json)
 {
-    if (json.is_object())
-        return School::fromJson(json);
-    return createDefaultSchool();
+    return School::fromJson(json::asObject(json, QStringLiteral("school")));
 }
 
 std::unique_ptr<School> ApplicationFactory::createDefaultSchool()

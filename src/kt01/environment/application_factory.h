@@ -1,4 +1,5 @@
-// Makes the school of a document: read from the "school" object of a file, or a new empty one.
+// Makes the school of a document: read from the "school" object of a file, or a new empty one
+// for a document created without a file.
 #pragma once
 
 #include <memory>
@@ -11,7 +12,8 @@ class School;
 
 class ApplicationFactory {
 public:
-    // The school read from a JSON object (which may raise); anything else gives an empty school.
+    // The school read from a JSON object (which may raise). Anything else (a list, null) raises
+    // TypeError: an empty school in its place would be written over the file at the next save.
     static std::unique_ptr<School> createSchoolFromJson(const Json& json);
     static std::unique_ptr<School> createDefaultSchool();
 };

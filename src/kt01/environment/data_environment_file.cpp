@@ -156,7 +156,8 @@ void DataEnvironment::readDocument()
             Console::print(QStringLiteral("Warning: Could not load metadata: ") + errorText(error));
         }
     }
-    if (const Json* school = json::member(envelope, "school")) {
+    // A "school" that is null is there all the same: it is refused, not taken for a missing one.
+    if (const auto school = envelope.find("school"); school != envelope.end()) {
         std::unique_ptr<School> built;
         try {
             built = ApplicationFactory::createSchoolFromJson(*school);
@@ -209,7 +210,7 @@ QCoro::Task<> DataEnvironment::restoreBackup()
     const Json& envelope = json::asObject(*backup, QStringLiteral("backup"));
     // Everything is read before anything is replaced, so a damaged backup leaves the document.
     std::unique_ptr<School> school;
-    if (const Json* schoolJson = json::member(envelope, "school"))
+    if (const auto schoolJson = envelope.find("school"); schoolJson != envelope.end())
         school = ApplicationFactory::createSchoolFromJson(*schoolJson);
     std::optional<DocumentMetadata> metadata;
     if (const Json* metadataJson = json::member(envelope, "metadata"))

@@ -173,6 +173,10 @@ TEST_F(DocumentFileTest, LoadFailures)
                                  "(must be -9223372036854775808..9223372036854775807)")},
         {"group-list.ktt", R"({"school": {"courses": [{"id": 1, "studentGroups": [[]]}]}})",
             refused + QStringLiteral("type 'List' is not a subtype of type 'Map' of 'studentGroups'")},
+        {"school-list.ktt", R"({"school": []})",
+            refused + QStringLiteral("type 'List' is not a subtype of type 'Map' of 'school'")},
+        {"school-null.ktt", R"({"school": null})",
+            refused + QStringLiteral("type 'Null' is not a subtype of type 'Map' of 'school'")},
     };
     for (const Case& c : cases) {
         if (!c.content.isEmpty())
