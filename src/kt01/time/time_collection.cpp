@@ -629,10 +629,8 @@ void TimeCollection::readIntervals(const Json& json, const Json& intervals)
     try {
         m_intervals = convertDays(days);
     } catch (const KTException& error) {
-        LoggingSystem::logError(logPrefix()
-            + QStringLiteral("Failed to load intervals: %1. Initializing with defaults.").arg(error.message()));
-        initialize(kDefaultLoadedDays);
-        return;
+        // Default days in their place would drop every placement on this grid unseen.
+        throw FormatException(logPrefix() + QStringLiteral("Failed to load intervals: %1").arg(error.message()));
     }
     readSlotTypes(json);
     repairEmptyDaysAfterLoading();

@@ -161,11 +161,12 @@ public:
     // "id", "name", "slotDuration", "allEqual", "startHour", "startMinute", "days", "intervals",
     // "slotTypes", "masterID" (always null), in this order.
     Json toJson() const override;
-    // Tolerant where the format allows it: malformed "intervals" content falls back to 7 default
-    // days, empty days are repaired, each with a log line. Raises TypeError for scalar keys of
-    // the wrong kind, a non-array "intervals" or malformed "slotTypes"; FormatException for more
-    // days or slots than the limits allow or a first slot (used as the start time) outside the
-    // day; RangeError for absurd minute values; StateError when the result is still invalid.
+    // Empty days are repaired with a log line. Raises TypeError for scalar keys of the wrong
+    // kind, a non-array "intervals" or malformed "slotTypes"; FormatException for malformed
+    // "intervals" content (a day that is no list, a slot that is no object: default days would
+    // silently drop what is placed on the grid), for more days or slots than the limits allow or
+    // a first slot (used as the start time) outside the day; RangeError for absurd minute
+    // values; StateError when the result is still invalid.
     static std::unique_ptr<TimeCollection> fromJson(const Json& json);
 
 private:

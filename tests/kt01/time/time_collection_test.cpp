@@ -219,7 +219,6 @@ TEST(TimeCollection, ReaderStartTimeFallbacks)
         {"first day empty",
             Json{{"intervals", Json::array({Json::array(), Json::array({Json{{"startMinutes", 300}}})})}}, 8, 0},
         {"startMinutes missing", oneSlot(Json{{"day", 0}}), 8, 0},
-        {"startMinutes is text", oneSlot(Json{{"startMinutes", "465"}}), 8, 0},
         {"no intervals", Json{{"days", 2}}, 8, 0},
     };
     for (const auto& c : cases) {
@@ -259,7 +258,7 @@ TEST(TimeCollection, ReaderRepairsEmptyDaysWithTwoWarnings)
             "WARNING: TimeCollection 1: Repaired 3 days with default slots"}));
 }
 
-TEST(TimeCollection, ReaderFallsBackToDefaultsOnMalformedIntervals)
+TEST(TimeCollection, ReaderRefusesMalformedIntervals)
 {
     const struct {
         const char* label;
@@ -276,16 +275,14 @@ TEST(TimeCollection, ReaderFallsBackToDefaultsOnMalformedIntervals)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ConsoleCapture console;
-        // The document's slot types do not fit the defaults; they must not be used.
-        const auto collection = TimeCollection::fromJson(Json{
-            {"id", 4}, {"startHour", 8}, {"intervals", c.intervals}, {"slotTypes", Json::array({Json::array({1})})}});
-        EXPECT_EQ(collection->getDays(), 7);
-        EXPECT_EQ(collection->getNumSlots(6), 8);
-        EXPECT_EQ(collection->getSlotType(0, 0), 0);
-        EXPECT_EQ(console.lines(),
-            QStringList({QStringLiteral("error: TimeCollection 4: Failed to load intervals: %1. "
-                                        "Initializing with defaults.")
-                             .arg(c.cause)}));
+        try {
+            TimeCollection::fromJson(Json{{"id", 4}, {"startHour", 8}, {"intervals", c.intervals},
+                {"slotTypes", Json::array({Json::array({1})})}});
+            ADD_FAILURE() << "read";
+        } catch (const FormatException& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("TimeCollection 4: Failed to load intervals: %1").arg(c.cause));
+        }
+        EXPECT_TRUE(console.lines().isEmpty());
     }
 }
 
