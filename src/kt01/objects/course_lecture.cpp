@@ -371,6 +371,15 @@ void CourseLecture::clearGroupLectureIDs()
     notifyListeners();
 }
 
+int CourseLecture::retainGroupLectureIDs(const QSet<QString>& existing)
+{
+    const auto removed =
+        m_groupLectureIDs.removeIf([&](const QString& groupLectureId) { return !existing.contains(groupLectureId); });
+    if (removed > 0)
+        notifyListeners();
+    return static_cast<int>(removed);
+}
+
 GroupLecture* CourseSimpleLecture::getNewGroupLecture(StudentGroup& group)
 {
     LoggingSystem::logInfo(

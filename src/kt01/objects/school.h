@@ -313,7 +313,12 @@ public:
     // (DocumentValidationException); a value of the wrong kind raises TypeError, a date that is
     // not ISO-8601 FormatException. After reading, references are repaired: duplicate group
     // lecture ids are renumbered, simple sessions of multi-lectures converted, session ids no
-    // session has dropped, and every identifier counter raised above the document's ids.
+    // session has dropped (group lecture ids no group lecture has too), a session two owners
+    // list left to the one its record names, a session nobody lists given back to the lecture
+    // or meeting its record names, and every identifier counter raised above the document's
+    // ids. What has no such answer raises FormatException naming the object: two objects of
+    // one kind with one id, a session two owners list or nobody lists while its record names
+    // none, a session that two multi-sessions hold.
     static std::unique_ptr<School> fromJson(const Json& json);
     // A session read from its map; a fixed session without a place is read as free.
     static std::unique_ptr<Session> _sessionFromJson(const Json& json);
@@ -391,6 +396,13 @@ private:
     void readLectureRelations(const Json& json);
     void linkOwners();
     int repairMultiLectureSessions();
+    // The checks of the reading pass (school_read_checks.cpp): two objects of one kind with one
+    // id refuse the document; course lectures forget group lectures that do not exist; every
+    // lecture and meeting session ends up listed by exactly one owner of its kind, or the
+    // document is refused naming the session.
+    void refuseSharedIds() const;
+    int dropMissingGroupLectureIds();
+    int repairSessionOwners();
     void bindRoomUsers();
     void linkMeetings();
     void linkSessionParents();

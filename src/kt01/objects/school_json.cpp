@@ -439,6 +439,7 @@ std::unique_ptr<School> School::fromJson(const Json& json)
     school->repairGroupLectureIds();
     school->readSessionsAndDuties(json);
     school->readLectureRelations(json);
+    school->refuseSharedIds();
     school->linkOwners();
     // Lectures and groups know their course, and sub-lectures their course sub-lecture, only
     // after this second pass over the courses.
@@ -451,6 +452,9 @@ std::unique_ptr<School> School::fromJson(const Json& json)
         for (std::size_t i = 0; i < school->m_professors.size(); ++i)
             school->m_professors[i]->restoreChildReferences((*professors)[i], *school);
     }
+    school->dropMissingGroupLectureIds();
+    // Before any session is linked to the lecture or meeting that lists it.
+    school->repairSessionOwners();
     school->bindRoomUsers();
     school->linkMeetings();
     school->linkSessionParents();

@@ -177,6 +177,8 @@ TEST_F(DocumentFileTest, LoadFailures)
             refused + QStringLiteral("type 'List' is not a subtype of type 'Map' of 'school'")},
         {"school-null.ktt", R"({"school": null})",
             refused + QStringLiteral("type 'Null' is not a subtype of type 'Map' of 'school'")},
+        {"shared-id.ktt", R"({"school": {"rooms": [{"id": 3, "name": "Lab"}, {"id": 3, "name": "Hall"}]}})",
+            refused + QStringLiteral(R"(Two rooms have the id 3: "Lab" and "Hall".)")},
     };
     for (const Case& c : cases) {
         if (!c.content.isEmpty())

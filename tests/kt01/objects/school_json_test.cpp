@@ -264,6 +264,121 @@ TEST_F(SchoolJsonTest, ReadingRaisesEveryCounterAboveTheDocumentsIds)
     EXPECT_EQ(ids.peek(IdKind::professor), 41);
 }
 
+// One course whose lecture 2 is taught to the groups 10 and 11 by the group lectures 20 and
+// 21, each with one session, and the meeting 30 with its own session; `patch` (JSON patch
+// operations) turns it into a case.
+Json consistentDocument(const char* patch = "[]")
+{
+    return Json::parse(R"({
+        "courses": [{"id": 1, "name": "Year 1",
+            "courseLectures": [{"type": "simple", "id": 2, "name": "Maths", "groupLectureIDs": ["20", "21"]}],
+            "studentGroups": [
+                {"id": 10, "name": "1A",
+                    "groupLectures": [{"type": "simple", "id": 20, "courseLectureID": "2", "sessionIDs": ["40"]}]},
+                {"id": 11, "name": "1B",
+                    "groupLectures": [{"type": "simple", "id": 21, "courseLectureID": "2", "sessionIDs": ["41"]}]}]}],
+        "meetings": [{"id": 30, "name": "Staff", "sessionIDs": ["42"]}],
+        "sessions": [
+            {"type": "SimpleLectureSession", "id": 40, "lectureID": "20"},
+            {"type": "SimpleLectureSession", "id": 41, "lectureID": "21"},
+            {"type": "MeetingSession", "id": 42}]})")
+        .patch(Json::parse(patch));
+}
+
+// Who lists what: each group lecture and meeting with its session ids, each course lecture
+// with its group lectures; then the lecture each session is linked to.
+std::string listings(const School& school)
+{
+    QStringList parts;
+    for (const GroupLecture* lecture : school.getGroupLectures())
+        parts.append(QStringLiteral("%1:%2").arg(lecture->id).arg(lecture->sessionIDs().join(QLatin1Char(','))));
+    for (const Meeting* meeting : school.meetings())
+        parts.append(QStringLiteral("%1:%2").arg(meeting->id).arg(meeting->sessionIDs.join(QLatin1Char(','))));
+    for (const CourseLecture* lecture : school.courseLectures())
+        parts.append(QStringLiteral("%1:%2").arg(lecture->id).arg(lecture->groupLectureIDs().join(QLatin1Char(','))));
+    for (const Session* session : school.sessions()) {
+        const KTObject* parent = session->getParentLecture();
+        parts.append(
+            QStringLiteral("%1^%2").arg(session->id).arg(parent ? QString::number(parent->id) : QStringLiteral("-")));
+    }
+    return parts.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(SchoolJsonTest, ReadingRepairsReferencesWithOnePlainAnswer)
+{
+    const std::string consistent = "20:40 21:41 30:42 2:20,21 40^20 41^21 42^30";
+    EXPECT_EQ(listings(*School::fromJson(consistentDocument())), consistent);
+    const struct {
+        const char* label;
+        const char* patch;
+        std::string expected;
+    } cases[] = {
+        {"a course lecture names a group lecture that does not exist",
+            R"([{"op": "add", "path": "/courses/0/courseLectures/0/groupLectureIDs/-", "value": "99"}])", consistent},
+        {"two lectures list a session, its record names one",
+            R"([{"op": "add", "path": "/courses/0/studentGroups/1/groupLectures/0/sessionIDs/0", "value": "40"}])",
+            consistent},
+        {"a lecture and a meeting list a lecture session",
+            R"([{"op": "add", "path": "/meetings/0/sessionIDs/-", "value": "40"}])", consistent},
+        {"a lecture and a meeting list a meeting session",
+            R"([{"op": "add", "path": "/courses/0/studentGroups/0/groupLectures/0/sessionIDs/-", "value": "42"}])",
+            consistent},
+        {"nobody lists a session whose record names its lecture",
+            R"([{"op": "replace", "path": "/courses/0/studentGroups/0/groupLectures/0/sessionIDs", "value": []}])",
+            consistent},
+        {"nobody lists a meeting session whose record names its meeting",
+            R"([{"op": "replace", "path": "/meetings/0/sessionIDs", "value": []},
+                {"op": "add", "path": "/sessions/2/meetingID", "value": "30"}])",
+            consistent},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(listings(*School::fromJson(consistentDocument(c.patch))), c.expected) << c.label;
+}
+
+TEST_F(SchoolJsonTest, InconsistenciesWithoutOnePlainAnswerRefuseTheDocumentNamingTheObject)
+{
+    const struct {
+        const char* label;
+        const char* patch;
+        const char* refusal;
+    } cases[] = {
+        {"two teachers with one id",
+            R"([{"op": "add", "path": "/professors", "value": [{"id": 5, "name": "Ada"}, {"id": 5, "name": "Bo"}]}])",
+            R"(Two teachers have the id 5: "Ada" and "Bo".)"},
+        {"two student groups with one id",
+            R"([{"op": "replace", "path": "/courses/0/studentGroups/1/id", "value": 10}])",
+            R"(Two student groups have the id 10: "1A" and "1B".)"},
+        {"two sessions with one id",
+            R"([{"op": "add", "path": "/sessions/-", "value": {"type": "StandBySession", "id": 40}}])",
+            "Two sessions have the id 40."},
+        {"two lectures list a session, its record names neither",
+            R"([{"op": "add", "path": "/courses/0/studentGroups/1/groupLectures/0/sessionIDs/-", "value": "40"},
+                {"op": "remove", "path": "/sessions/0/lectureID"}])",
+            "Session 40 is listed by lecture 20 and by lecture 21, and its record names neither."},
+        {"nobody lists a session, its record names no lecture",
+            R"([{"op": "add", "path": "/sessions/-", "value": {"type": "SimpleLectureSession", "id": 43}}])",
+            "Session 43 is listed by no lecture, and its record names none."},
+        {"nobody lists a meeting session", R"([{"op": "replace", "path": "/meetings/0/sessionIDs", "value": []}])",
+            "Session 42 is listed by no meeting, and its record names none."},
+        {"two multi-sessions share a child",
+            R"([{"op": "add", "path": "/sessions/-", "value": {"type": "MultiSession", "id": 50, "childSessionIDs": ["40"]}},
+                {"op": "add", "path": "/sessions/-", "value": {"type": "MultiSession", "id": 51, "childSessionIDs": ["40"]}}])",
+            "Session 40 is a child of two multi-sessions, 50 and 51."},
+        {"a week whose first day is no list",
+            R"([{"op": "add", "path": "/timeCollections", "value": [{"id": 1, "intervals": ["Monday"]}]}])",
+            "TimeCollection 1: Failed to load intervals: type 'String' is not a subtype of type 'List' of 'intervals "
+            "day'"},
+    };
+    for (const auto& c : cases) {
+        try {
+            School::fromJson(consistentDocument(c.patch));
+            ADD_FAILURE() << c.label << ": read";
+        } catch (const FormatException& error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.refusal)) << c.label;
+        }
+    }
+}
+
 TEST_F(SchoolJsonTest, AGroupLecturesLongIdListsAreReadOnceEach)
 {
     // A list far longer than the school's id lists may be, read by the record reader alone.
