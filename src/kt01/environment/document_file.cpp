@@ -1,6 +1,7 @@
 #include "kt01/environment/document_file.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -25,6 +26,16 @@ int osErrorOf(const QFileDevice& file, int savedErrno)
     }
 }
 
+// The failure of an operation on the file, read before anything else touches the device. A
+// write that stops part way reports no error of the device, only the system's number.
+FileSystemException failureOf(const QFileDevice& file, const QString& path, int savedErrno)
+{
+    const QString reason = file.error() == QFileDevice::NoError && savedErrno != 0
+        ? QString::fromLocal8Bit(std::strerror(savedErrno))
+        : file.errorString();
+    return FileSystemException(reason, path, osErrorOf(file, savedErrno));
+}
+
 }  // namespace
 
 void DocumentFile::writeAtomically(const QString& path, const QByteArray& bytes)
@@ -32,16 +43,17 @@ void DocumentFile::writeAtomically(const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        throw FileSystemException(file.errorString(), path, osErrorOf(file, errno));
+        throw failureOf(file, path, errno);
     errno = 0;
     if (file.write(bytes) != bytes.size()) {
-        const int code = osErrorOf(file, errno);
+        // Cancelling puts "Writing canceled by application" in place of the reason.
+        const FileSystemException failure = failureOf(file, path, errno);
         file.cancelWriting();
-        throw FileSystemException(file.errorString(), path, code);
+        throw failure;
     }
     errno = 0;
     if (!file.commit())
-        throw FileSystemException(file.errorString(), path, osErrorOf(file, errno));
+        throw failureOf(file, path, errno);
 }
 
 QByteArray DocumentFile::readWhole(const QString& path)

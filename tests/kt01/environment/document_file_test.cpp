@@ -1,6 +1,11 @@
+#include <sys/resource.h>
+
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,6 +15,7 @@
 
 #include "kt01/environment/data_environment.h"
 #include "kt01/environment/demo_school_builder.h"
+#include "kt01/environment/document_file.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
@@ -100,12 +106,14 @@ TEST_F(DocumentFileTest, AFailedWriteLeavesTheOldFileAndExplainsItself)
         {ENOSPC, QStringLiteral("Disk full: Not enough space to save file. Please free up disk space.")},
         {EACCES, QStringLiteral("Permission denied: Cannot write to file. Check file permissions.")},
         {EIO, QStringLiteral("Cannot save file: Input/output error")},
+        {EDQUOT, QStringLiteral("Disk full: Not enough space to save file. Please free up disk space.")},
+        {EFBIG, QStringLiteral("Cannot save file: File too large")},
     };
     for (const auto& [code, message] : cases) {
         auto document = documentAt(path);
         document->markAsChanged();
         document->setFileWriter([code = code](const QString& target, const QByteArray&) {
-            throw FileSystemException(code == EIO ? QStringLiteral("Input/output error") : QString(), target, code);
+            throw FileSystemException(QString::fromLocal8Bit(std::strerror(code)), target, code);
         });
         try {
             test::waitForTask(document->saveToFile());
@@ -118,6 +126,48 @@ TEST_F(DocumentFileTest, AFailedWriteLeavesTheOldFileAndExplainsItself)
         EXPECT_TRUE(document->hasUnsavedChanges());
         EXPECT_FALSE(document->isSaving());
         EXPECT_EQ(readText(path), QByteArray("old content"));
+    }
+}
+
+// Limits the size of the files this process writes while it lives: a write past the limit
+// fails with EFBIG, the signal that would end the process being ignored meanwhile.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+TEST_F(DocumentFileTest, AWriteTheSystemRefusesReportsTheSystemsReason)
+{
+    const QString path = pathOf("school.ktt");
+    writeText(path, "old content");
+    // Refused at the first byte, and after the first 4 KB were written.
+    for (const rlim_t limit : {rlim_t(0), rlim_t(4096)}) {
+        try {
+            const FileSizeLimit limited(limit);
+            DocumentFile::writeAtomically(path, QByteArray(1 << 20, 'x'));
+            ADD_FAILURE() << "written under a limit of " << limit;
+        } catch (const FileSystemException& error) {
+            EXPECT_EQ(error.message(), QString::fromLocal8Bit(std::strerror(EFBIG))) << limit;
+            EXPECT_EQ(error.osErrorCode(), EFBIG) << limit;
+        }
+        EXPECT_EQ(readText(path), QByteArray("old content"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("school.ktt")});
     }
 }
 
