@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "kt01/environment/document_file.h"
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/document_validator.h"
 #include "kt01/utils/console.h"
 
 namespace kt {
@@ -64,10 +66,9 @@ std::optional<Json> BackupService::restoreBackup() const
     if (!checkForBackup())
         return std::nullopt;
     try {
-        QFile file(backupFilePath());
-        if (!file.open(QIODevice::ReadOnly))
-            throw FileSystemException(file.errorString(), backupFilePath());
-        Json json = json::parse(file.readAll());
+        // A backup is opened like a document: under the same size cap, and parsed under the
+        // same limits before any value is built.
+        Json json = DocumentValidator::parseDocument(DocumentFile::readWhole(backupFilePath()));
         json::asObject(json, QStringLiteral("backup"));
         log(QStringLiteral("restored from ") + backupFilePath());
         return json;

@@ -34,8 +34,10 @@ public:
     // Deletes the backup file if there is one; a failure raises FileSystemException.
     void discardBackup();
     bool checkForBackup() const;
-    // The backup's JSON object, or none without a backup file. An unreadable file raises
-    // (FileSystemException or FormatException) after logging.
+    // The backup's JSON object, or none without a backup file. The file is read under the
+    // document's size cap and limits. An unreadable file raises after logging:
+    // FileSystemException, DocumentTooLargeException, DocumentValidationException or
+    // FormatException.
     std::optional<Json> restoreBackup() const;
     // Cancels the pending automatic backup.
     void dispose() { m_autoSaveTimer.reset(); }

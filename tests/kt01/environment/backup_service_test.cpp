@@ -7,8 +7,12 @@
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kt01/environment/data_environment.h"
+#include "kt01/environment/document_file.h"
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/document_validator.h"
 #include "kt01/objects/school.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/console_capture.h"
@@ -65,6 +69,44 @@ TEST_F(BackupServiceTest, ADamagedBackupRaisesWhenRestored)
     file.close();
     EXPECT_THROW(service.restoreBackup(), FormatException);
     EXPECT_TRUE(console.contains("BackupService: restore failed — "));
+}
+
+TEST_F(BackupServiceTest, AHostileBackupIsRefusedUnderTheDocumentsLimits)
+{
+    struct Case {
+        const char* label;
+        std::function<void(QFile&)> write;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"nested too deeply",
+            [](QFile& file) {
+                file.write(R"({"school":{"extra":)" + QByteArray(65, '[') + QByteArray(65, ']') + "}}");
+            },
+            QStringLiteral("Document is nested too deeply (max 64 levels).")},
+        {"too many values",
+            [](QFile& file) {
+                file.write(R"({"school":{"x":[0)" + QByteArray(",0").repeated(DocumentValidator::kMaxValues) + "]}}");
+            },
+            QStringLiteral("Document holds too many values (max 10000000).")},
+        {"too large", [](QFile& file) { file.resize(DocumentFile::kMaxDocumentBytes + 1); },  // sparse: no disk used
+            QStringLiteral("The file is too large to open: 256 MB (at most 256 MB).")},
+    };
+    for (const Case& c : cases) {
+        {
+            QFile file(service.backupFilePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            c.write(file);
+        }
+        try {
+            service.restoreBackup();
+            ADD_FAILURE() << c.label << ": restored";
+        } catch (const KTException& error) {
+            EXPECT_EQ(error.message(), c.refusal) << c.label;
+        }
+        EXPECT_TRUE(console.contains(QStringLiteral("BackupService: restore failed — "))) << c.label;
+        EXPECT_TRUE(console.contains(c.refusal)) << c.label;
+    }
 }
 
 TEST_F(BackupServiceTest, EachScheduleReplacesThePendingOne)
