@@ -740,6 +740,11 @@ bool School::removeSession(const QString& id)
     Session* session = findSessionById(id);
     if (!session)
         return false;
+    if (isLunchOrBreakSession(*session)) {
+        LoggingSystem::logWarning(
+            QStringLiteral("School: session %1 is a Lunch or Break session; it stays while its slot does").arg(id));
+        return false;
+    }
     {
         const Cascade cascade(*this);
         retireSession(*session);

@@ -219,7 +219,9 @@ public:
     bool removeCourseLecture(qint64 id);
     // Removes the session and drops its id from every list that names it. A synchronised child
     // first leaves its multi-session; a multi-session first gives its children back to their
-    // lectures (the synchronisation counters go down).
+    // lectures (the synchronisation counters go down). A Lunch or Break session is refused with
+    // a warning and false: the grid places it again whenever the document is read, as it keeps
+    // its lecture; it leaves with its group or when the grid drops its slots.
     bool removeSession(const QString& id);
     // Absorbs the session into the multi-session (MultiSession::addSession); a multi-session the
     // session left and that is empty now leaves the school. False when the target refuses.
@@ -256,6 +258,8 @@ public:
     int removeSessions(const QStringList& ids);
 
     // ---- Lunch and Break sessions ----
+    // Whether the session is one of a Lunch or Break group lecture.
+    static bool isLunchOrBreakSession(const Session& session);
     // Every run of lunch (break) slots of a day in the group's grid carries one locked session of
     // the group's Lunch (Break) group lecture at the run's first slot, covering the run; spare
     // sessions are reused before new ones are made. Special sessions anywhere else are freed and

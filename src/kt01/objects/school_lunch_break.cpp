@@ -80,6 +80,11 @@ GroupLecture* specialGroupLecture(StudentGroup& group, qint64 wantedId)
 
 }  // namespace
 
+bool School::isLunchOrBreakSession(const Session& session)
+{
+    return specialIdOf(session) != 0;
+}
+
 int School::removeSessions(const QStringList& ids)
 {
     int removed = 0;

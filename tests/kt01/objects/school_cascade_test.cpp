@@ -184,3 +184,20 @@ TEST_F(CascadeTest, MovingTheLastChildsAwayRetiresTheMultiSessionLeftEmpty)
     EXPECT_EQ(mathsA->getNumSynchronisations(), 1);
     expectConsistent();
 }
+
+TEST_F(CascadeTest, ALunchSessionIsNotRemovedSinceReadingPlacesItAgain)
+{
+    school->getTimeCollection()->setSlotType(0, 4, 2);
+    const GroupLecture* lunch = groupLectureOf(*groupA, CourseLecture::kLunchId);
+    ASSERT_NE(lunch, nullptr);
+    ASSERT_EQ(lunch->sessions().size(), 1u);
+    Session* session = lunch->sessions().front();
+    const QString id = QString::number(session->id);
+    EXPECT_FALSE(school->removeSession(id));
+    EXPECT_TRUE(console.contains(
+        QStringLiteral("School: session %1 is a Lunch or Break session; it stays while its slot does").arg(id)));
+    EXPECT_FALSE(session->isDeleted());
+    EXPECT_EQ(school->findSessionById(id), session);
+    EXPECT_EQ(lunch->sessionIDs(), QStringList{id});
+    expectConsistent();
+}
