@@ -761,6 +761,9 @@ bool School::moveToMultiSession(MultiSession& target, Session& session)
         return false;
     if (previous && previous != &target)
         m_touchedMultiSessions.push_back(previous);
+    // Given a multi-session, the target took its children over and left it without any.
+    if (auto* absorbed = dynamic_cast<MultiSession*>(&session); absorbed && absorbed != &target)
+        m_touchedMultiSessions.push_back(absorbed);
     notifyListeners();
     return true;
 }

@@ -224,7 +224,8 @@ public:
     // its lecture; it leaves with its group or when the grid drops its slots.
     bool removeSession(const QString& id);
     // Absorbs the session into the multi-session (MultiSession::addSession); a multi-session the
-    // session left and that is empty now leaves the school. False when the target refuses.
+    // session left, or whose children it took over, and that is empty now leaves the school.
+    // False when the target refuses.
     bool moveToMultiSession(MultiSession& target, Session& session);
     // Removes the group lecture's sessions from the school (after releasing it from the
     // multi-sessions that hold it) and drops their ids everywhere; its teachers and its course

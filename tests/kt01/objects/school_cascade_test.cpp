@@ -185,6 +185,21 @@ TEST_F(CascadeTest, MovingTheLastChildsAwayRetiresTheMultiSessionLeftEmpty)
     expectConsistent();
 }
 
+TEST_F(CascadeTest, AMultiSessionWhoseChildrenAreTakenOverLeavesTheSchool)
+{
+    MultiSession* other = addMultiSession();
+    ASSERT_TRUE(school->moveToMultiSession(*other, *multi));
+    EXPECT_TRUE(multi->isDeleted());
+    EXPECT_TRUE(school->isRetired(multi));
+    EXPECT_EQ(childA->getMultiSession(), other);
+    EXPECT_EQ(childB->getMultiSession(), other);
+    EXPECT_EQ(mathsA->getNumSynchronisations(), 1);
+    EXPECT_TRUE(mathsA->sessionIDs().contains(QString::number(other->id)));
+    for (const Json& session : school->toJson()["sessions"])
+        EXPECT_NE(session["id"], multi->id) << "the emptied multi-session is saved";
+    expectConsistent();
+}
+
 TEST_F(CascadeTest, ALunchSessionIsNotRemovedSinceReadingPlacesItAgain)
 {
     school->getTimeCollection()->setSlotType(0, 4, 2);
