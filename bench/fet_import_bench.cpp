@@ -1,16 +1,22 @@
-// Converts the largest FET examples of Debian's fet-data package and prints, per file, the time
-// of the conversion and the peak memory of the process while it ran. Never fails on time.
+// Times the FET import and prints the peak memory of the process while it ran. Never fails on
+// time.
 //
-//   fet_import_bench [count=5] [folder=/usr/share/doc/fet-data/examples]
+//   fet_import_bench [count=5] [folder]        the largest examples, step by step
+//   fet_import_bench corpus [folder] [i/n]     every example (the i-th of n shards): one line
+//                                              each, then the totals
+//
+// The folder defaults to Debian's fet-data examples.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "kt01/exceptions/kt_exceptions.h"
@@ -22,6 +28,8 @@
 #include "kt01/utils/console.h"
 
 namespace {
+
+const QString kExamples = QStringLiteral("/usr/share/doc/fet-data/examples");
 
 // Resets the kernel's peak-RSS mark of this process (Linux 4.0 and later).
 void resetPeakMemory()
@@ -39,6 +47,17 @@ long peakMemoryKb()
             return std::stol(line.substr(6));
     }
     return -1;
+}
+
+QList<QFileInfo> examplesIn(const QString& folder)
+{
+    QList<QFileInfo> files;
+    QDirIterator it(folder, {QStringLiteral("*.fet")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QFileInfo(it.next()));
+    std::sort(
+        files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) { return a.filePath() < b.filePath(); });
+    return files;
 }
 
 struct Steps {
@@ -67,28 +86,11 @@ Steps timeSteps(const QString& path)
     return steps;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+void runLargest(int count, const QString& folder, const QString& output)
 {
-    QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const QString folder =
-        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("/usr/share/doc/fet-data/examples");
-    if (!QFileInfo(folder).isDir()) {
-        std::printf("no examples at %s (install fet-data)\n", qPrintable(folder));
-        return 0;
-    }
-    QList<QFileInfo> files;
-    QDirIterator it(folder, {QStringLiteral("*.fet")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QFileInfo(it.next()));
+    QList<QFileInfo> files = examplesIn(folder);
     std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) { return a.size() > b.size(); });
     files = files.mid(0, count);
-
-    kt::Console::setSink([](const QString&) {});
-    QTemporaryDir dir;
-    const QString output = dir.filePath(QStringLiteral("bench.ktt"));
     std::printf("%-9s %7s %8s %9s %8s | %6s %6s %6s %6s | %s\n", "input kB", "ms", "peak MB", "output kB", "sessions",
         "parse", "map", "write", "check", "file");
     for (const QFileInfo& file : files) {
@@ -109,5 +111,106 @@ int main(int argc, char** argv)
                 qPrintable(file.filePath()));
         }
     }
+}
+
+// The activities a warning says were left out ("...: 3 activities, ids 4, 7, 9."); warnings
+// about activities that were kept say neither "not imported" nor "skipped".
+int droppedActivities(const QStringList& warnings)
+{
+    static const QRegularExpression count(QStringLiteral(": (\\d+) activit(y|ies), ids? "));
+    int dropped = 0;
+    for (const QString& warning : warnings) {
+        if (!warning.contains(QStringLiteral("not imported")) && !warning.contains(QStringLiteral("skipped")))
+            continue;
+        const QRegularExpressionMatch match = count.match(warning);
+        if (match.hasMatch())
+            dropped += match.captured(1).toInt();
+    }
+    return dropped;
+}
+
+struct CorpusTotals {
+    int files = 0;
+    int failures = 0;
+    long long activities = 0;
+    long long kept = 0;
+    long long sessions = 0;
+    long long unmapped = 0;
+    std::vector<qint64> milliseconds;
+};
+
+void convertExample(const QFileInfo& file, const QString& folder, const QString& output, CorpusTotals& totals)
+{
+    ++totals.files;
+    const QString name = file.filePath().mid(folder.size() + 1);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        kt::FetData data;
+        const kt::FetConversionResult result = kt::FetConverterService::convertFileNow(file.filePath(), output, &data);
+        const qint64 ms = timer.elapsed();
+        const kt::FetImportResult& imported = result.importResult;
+        const int activities = static_cast<int>(data.activities.size());
+        const int kept = activities - droppedActivities(imported.warnings);
+        const int sessions = imported.placed + imported.unplaced;
+        long long unmapped = 0;
+        for (const auto& entry : imported.unmappedConstraints)
+            unmapped += entry.second;
+        totals.activities += activities;
+        totals.kept += kept;
+        totals.sessions += sessions;
+        totals.unmapped += unmapped;
+        totals.milliseconds.push_back(ms);
+        std::printf("%7lld %6d %6d %8d %8lld  %s\n", ms, kept, activities, sessions, unmapped, qPrintable(name));
+    } catch (const kt::KTException& error) {
+        ++totals.failures;
+        totals.milliseconds.push_back(timer.elapsed());
+        std::printf("failed: %s (%s)\n", qPrintable(error.message()), qPrintable(name));
+    }
+    std::fflush(stdout);
+}
+
+void runCorpus(const QString& folder, int shard, int shards, const QString& output)
+{
+    const QList<QFileInfo> files = examplesIn(folder);
+    CorpusTotals totals;
+    std::printf("%7s %6s %6s %8s %8s  %s\n", "ms", "kept", "acts", "sessions", "unmapped", "file");
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (i % shards == shard)
+            convertExample(files[i], folder, output, totals);
+    }
+    std::vector<qint64>& ms = totals.milliseconds;
+    std::sort(ms.begin(), ms.end());
+    const qint64 median = ms.empty() ? 0 : ms[ms.size() / 2];
+    const qint64 longest = ms.empty() ? 0 : ms.back();
+    std::printf("files %d, failed %d, activities kept %lld of %lld, sessions %lld, unmapped constraints %lld, "
+                "median %lld ms, max %lld ms\n",
+        totals.files, totals.failures, totals.kept, totals.activities, totals.sessions, totals.unmapped, median,
+        longest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    kt::Console::setSink([](const QString&) {});
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("bench.ktt"));
+    const bool corpus = !arguments.isEmpty() && arguments.first() == QStringLiteral("corpus");
+    const QStringList rest = corpus ? arguments.mid(1) : arguments;
+    const QString folder = corpus ? rest.value(0, kExamples) : rest.value(1, kExamples);
+    if (!QFileInfo(folder).isDir()) {
+        std::printf("no examples at %s (install fet-data)\n", qPrintable(folder));
+        return 0;
+    }
+    if (corpus) {
+        const QStringList shard = rest.value(1, QStringLiteral("0/1")).split(u'/');
+        const int shards = std::max(1, shard.value(1).toInt());
+        runCorpus(folder, std::clamp(shard.value(0).toInt(), 0, shards - 1), shards, output);
+        return 0;
+    }
+    runLargest(std::max(1, rest.value(0, QStringLiteral("5")).toInt()), folder, output);
     return 0;
 }
