@@ -328,46 +328,48 @@ std::vector<GroupLecture*> CourseLecture::groupLectures()
                                .arg(registryPrefix())
                                .arg(m_groupLectureIDs.size())
                                .arg(rebuilt.size()));
-    m_groupLectureIDs = rebuilt;
+    setGroupLectureIDs(rebuilt);
     return resolveGroupLectures();
 }
 
 bool CourseLecture::addGroupLectureID(const QString& groupLectureId)
 {
-    LoggingSystem::logInfo(QStringLiteral("%1): addGroupLectureID(\"%2\") - Before: %3")
-                               .arg(registryPrefix(), groupLectureId, listText(m_groupLectureIDs)));
-    if (m_groupLectureIDs.contains(groupLectureId)) {
+    if (m_groupLectureCounts.contains(groupLectureId)) {
         LoggingSystem::logInfo(QStringLiteral("CourseLecture %1: GroupLecture %2 already registered")
                                    .arg(QString::number(id), groupLectureId));
         return false;
     }
-    m_groupLectureIDs.append(groupLectureId);
-    LoggingSystem::logInfo(QStringLiteral("%1): Registered GroupLecture %2 - After: %3 (total: %4)")
-                               .arg(registryPrefix(), groupLectureId, listText(m_groupLectureIDs),
-                                   QString::number(m_groupLectureIDs.size())));
+    appendInitialGroupLectureID(groupLectureId);
+    LoggingSystem::logInfo(QStringLiteral("%1): Registered GroupLecture %2 (total: %3)")
+                               .arg(registryPrefix(), groupLectureId, QString::number(m_groupLectureIDs.size())));
     notifyListeners();
     return true;
 }
 
 bool CourseLecture::removeGroupLectureID(const QString& groupLectureId)
 {
-    LoggingSystem::logInfo(QStringLiteral("%1): removeGroupLectureID(\"%2\") - Before: %3")
-                               .arg(registryPrefix(), groupLectureId, listText(m_groupLectureIDs)));
-    if (!m_groupLectureIDs.removeOne(groupLectureId)) {
+    const auto count = m_groupLectureCounts.find(groupLectureId);
+    if (count == m_groupLectureCounts.end()) {
         LoggingSystem::logInfo(
             QStringLiteral("%1): GroupLecture %2 not found in list").arg(registryPrefix(), groupLectureId));
         return false;
     }
-    LoggingSystem::logInfo(QStringLiteral("%1): Removed GroupLecture %2 - After: %3 (total: %4)")
-                               .arg(registryPrefix(), groupLectureId, listText(m_groupLectureIDs),
-                                   QString::number(m_groupLectureIDs.size())));
+    // The first occurrence goes. An id that stands once is looked for from the end, where the
+    // entry of a group lecture being made stands, so that making one costs constant time.
+    const qsizetype at =
+        *count == 1 ? m_groupLectureIDs.lastIndexOf(groupLectureId) : m_groupLectureIDs.indexOf(groupLectureId);
+    m_groupLectureIDs.removeAt(at);
+    if (--*count == 0)
+        m_groupLectureCounts.erase(count);
+    LoggingSystem::logInfo(QStringLiteral("%1): Removed GroupLecture %2 (total: %3)")
+                               .arg(registryPrefix(), groupLectureId, QString::number(m_groupLectureIDs.size())));
     notifyListeners();
     return true;
 }
 
 void CourseLecture::clearGroupLectureIDs()
 {
-    m_groupLectureIDs.clear();
+    setGroupLectureIDs({});
     notifyListeners();
 }
 
@@ -375,28 +377,36 @@ int CourseLecture::retainGroupLectureIDs(const QSet<QString>& existing)
 {
     const auto removed =
         m_groupLectureIDs.removeIf([&](const QString& groupLectureId) { return !existing.contains(groupLectureId); });
-    if (removed > 0)
+    if (removed > 0) {
+        m_groupLectureCounts.removeIf(
+            [&](QHash<QString, int>::iterator entry) { return !existing.contains(entry.key()); });
         notifyListeners();
+    }
     return static_cast<int>(removed);
+}
+
+void CourseLecture::setGroupLectureIDs(QStringList ids)
+{
+    m_groupLectureIDs = std::move(ids);
+    m_groupLectureCounts.clear();
+    for (const QString& groupLectureId : std::as_const(m_groupLectureIDs))
+        ++m_groupLectureCounts[groupLectureId];
 }
 
 GroupLecture* CourseSimpleLecture::getNewGroupLecture(StudentGroup& group)
 {
-    LoggingSystem::logInfo(
-        QStringLiteral("%1): getNewGroupLecture for group \"%2\"").arg(registryPrefix(), group.name()));
     auto lecture = std::make_unique<GroupSimpleLecture>(name());
     lecture->setCourseLectureID(idText(id));
-    const QString initialId = idText(lecture->id);
-    LoggingSystem::logInfo(QStringLiteral("%1): Adding initial GroupLecture ID \"%2\" (0) - Before: %3")
-                               .arg(registryPrefix(), initialId, listText(groupLectureIDs())));
-    appendInitialGroupLectureID(initialId);
-    LoggingSystem::logInfo(QStringLiteral("%1): After adding: %2").arg(registryPrefix(), listText(groupLectureIDs())));
+    appendInitialGroupLectureID(idText(lecture->id));
+    LoggingSystem::logInfo(QStringLiteral("%1): New GroupLecture for group \"%2\" (total: %3)")
+                               .arg(registryPrefix(), group.name(), QString::number(groupLectureIDs().size())));
     return group.addLecture(std::move(lecture));
 }
 
 void CourseLecture::appendInitialGroupLectureID(const QString& groupLectureId)
 {
     m_groupLectureIDs.append(groupLectureId);
+    ++m_groupLectureCounts[groupLectureId];
 }
 
 // ---- Rooms ----
@@ -458,7 +468,7 @@ void CourseLecture::deleteRelation(const KTObject& relation)
 
 void CourseLecture::releaseResources()
 {
-    m_groupLectureIDs.clear();
+    setGroupLectureIDs({});
     m_roomIDs.clear();
     relationIDs.clear();
     Lecture::releaseResources();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -115,7 +116,8 @@ public:
     // The group lectures of groupLectureIDs; a list that has lost entries is rebuilt from the
     // school's group lectures of this lecture.
     std::vector<GroupLecture*> groupLectures();
-    // True when the list changed; both log their information lines and notify on a change.
+    // True when the list changed; both log one information line with the count and notify on a
+    // change. Each costs constant time, so a course of many groups reads in linear time.
     bool addGroupLectureID(const QString& groupLectureId);
     bool removeGroupLectureID(const QString& groupLectureId);
     void clearGroupLectureIDs();
@@ -177,6 +179,8 @@ private:
     void readDistribution(const Json& json);
     void readColor(const Json& json);
     std::vector<GroupLecture*> resolveGroupLectures() const;
+    // Replaces the group-lecture ids, and their index with them.
+    void setGroupLectureIDs(QStringList ids);
     // Warns (unless the course is loading) and answers whether the course's school is reachable.
     bool canReachSchool(const QString& what, bool warnWithoutCourse) const;
 
@@ -184,6 +188,8 @@ private:
     int m_sessionsPerWeek = 1;
     SessionDistributor m_distribution{std::vector<int>{1}};
     QStringList m_groupLectureIDs;
+    // How often each id stands in m_groupLectureIDs.
+    QHash<QString, int> m_groupLectureCounts;
     QStringList m_roomIDs;
     KTColor m_color = KTColor::randomTimetableColor();
     std::unique_ptr<Wisher> m_wisher = std::make_unique<Wisher>();

@@ -101,7 +101,7 @@ void CourseLecture::restoreBaseFieldsFromJson(const Json& json)
     readDistribution(json);
     optional = json::readBool(json, "optional", false);
     seminar = json::readOptionalString(json, "seminar");
-    m_groupLectureIDs = model_json::readTextList(json, "groupLectureIDs");
+    setGroupLectureIDs(model_json::readTextList(json, "groupLectureIDs"));
     m_roomIDs = model_json::readTextList(json, "roomIDs");
     readColor(json);
     active = json::readBool(json, "active", true);

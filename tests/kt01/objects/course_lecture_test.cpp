@@ -143,6 +143,45 @@ TEST_F(CourseLectureTest, TheGroupLectureIdRegistryHealsItself)
     EXPECT_TRUE(console.contains(QStringLiteral("Self-healing _groupLectureIDs - found 1/2 GroupLectures")));
 }
 
+TEST_F(CourseLectureTest, TheGroupLectureIdListKeepsItsOccurrencesAndLogsACount)
+{
+    // The list as a document holds it, with an id twice and a placeholder of a lecture in the
+    // making twice: reading it back builds the index the additions and removals consult.
+    Json record = maths->toJson();
+    record["groupLectureIDs"] = Json::array({"7", "0", "8", "7", "0"});
+    maths->restoreBaseFieldsFromJson(record);
+    struct Step {
+        bool add;
+        const char* id;
+        bool changed;
+        QStringList after;
+    };
+    const Step steps[] = {
+        {true, "7", false, {"7", "0", "8", "7", "0"}},
+        // The first occurrence goes, wherever the later ones stand.
+        {false, "0", true, {"7", "8", "7", "0"}},
+        {false, "7", true, {"8", "7", "0"}},
+        {false, "7", true, {"8", "0"}},
+        {false, "7", false, {"8", "0"}},
+        {true, "7", true, {"8", "0", "7"}},
+        {false, "0", true, {"8", "7"}},
+        {true, "0", true, {"8", "7", "0"}},
+    };
+    for (const Step& step : steps) {
+        const QString id = QString::fromLatin1(step.id);
+        EXPECT_EQ(step.add ? maths->addGroupLectureID(id) : maths->removeGroupLectureID(id), step.changed)
+            << (step.add ? "add " : "remove ") << step.id;
+        EXPECT_EQ(maths->groupLectureIDs(), step.after) << (step.add ? "add " : "remove ") << step.id;
+    }
+    // A course of thousands of groups logs one short line per change, not the whole list.
+    EXPECT_EQ(console.lines().last(),
+        QStringLiteral("INFO: CourseLecture %1 (Maths)): Registered GroupLecture 0 "
+                       "(total: 3)")
+            .arg(maths->id));
+    maths->clearGroupLectureIDs();
+    EXPECT_TRUE(maths->addGroupLectureID(QStringLiteral("8")));
+}
+
 TEST_F(CourseLectureTest, NamesAliasesAndColoursReachTheGroupLectures)
 {
     maths->setName(QStringLiteral("Algebra"));
