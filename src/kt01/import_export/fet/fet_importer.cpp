@@ -631,22 +631,24 @@ Json FetImporter::course(const YearAgg& year, const QString& timeCollectionId)
 
         const qint64 courseLectureId = nextId();
         Json groupLectureIds = Json::array();
+        // Only the groups that take the lecture get a group lecture: a year of many groups
+        // would otherwise carry one empty group lecture per group for every lecture.
         for (std::size_t g = 0; g < year.units.size(); ++g) {
-            const qint64 groupLectureId = nextId();
             const LectureRequest* request = requestOf(year.units[g], key);
-            const QStringList roomIds = request ? lectureRoomIds(*request) : QStringList();
+            if (!request)
+                continue;
+            const qint64 groupLectureId = nextId();
             int synchronisations = 0;
-            Json sessionIds = request ? sessionsOf(*request, groupLectureId, synchronisations) : Json::array();
             Json groupLecture = Json::object();
             groupLecture["id"] = groupLectureId;
             groupLecture["name"] = name;
             groupLecture["type"] = "simple";
             groupLecture["courseLectureID"] = idText(courseLectureId);
             groupLecture["studentGroupID"] = idText(groups[g]["id"].get<qint64>());
-            groupLecture["doOptional"] = request != nullptr;
-            groupLecture["professorIDs"] = textList(request ? request->namedTeachers() : QStringList());
-            groupLecture["roomIDs"] = textList(roomIds);
-            groupLecture["sessionIDs"] = std::move(sessionIds);
+            groupLecture["doOptional"] = true;
+            groupLecture["professorIDs"] = textList(request->namedTeachers());
+            groupLecture["roomIDs"] = textList(lectureRoomIds(*request));
+            groupLecture["sessionIDs"] = sessionsOf(*request, groupLectureId, synchronisations);
             if (synchronisations > 0)
                 groupLecture["numSynchronisations"] = synchronisations;
             groups[g]["groupLectures"].push_back(std::move(groupLecture));

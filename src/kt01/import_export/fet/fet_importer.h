@@ -1,16 +1,16 @@
 // Maps the records of a FET file onto the school object of a new document. The smallest student
 // sets of the file become the student groups: a subgroup where its group is divided, else the
 // group, else the year as one group; each year becomes a course of the groups first named in it.
-// Each subject of a year becomes course lectures with one group lecture per group. A lecture's
-// sessions lie on different days, so activities share a lecture only where the file requires
-// that of them (a full-weight rule of at least one day between them) and they have the same
-// teachers; the others become further lectures of the subject ("Maths (2)"). An active activity
-// for one group becomes a session of its lecture; one for several groups is one event and
-// becomes one synchronised block with a child session in each group's lecture. Unavailability
-// becomes impossible wishes, a subject's preferred room the room of its lectures, permanently
-// locked preferred starting times fixed placements, and a teacher's daily limit of hours the limit
-// of a teacher profile. One importer per conversion; it builds JSON
-// and creates no model objects.
+// Each subject of a year becomes course lectures with a group lecture for each group that takes
+// it. A lecture's sessions lie on different days, so activities share a lecture only where the
+// file requires that of them (a full-weight rule of at least one day between them) and they have
+// the same teachers; the others become further lectures of the subject ("Maths (2)"). An active
+// activity for one group becomes a session of its lecture; one for several groups is one event
+// and becomes one synchronised block with a child session in each group's lecture.
+// Unavailability becomes impossible wishes, a subject's preferred room the room of its lectures,
+// permanently locked preferred starting times fixed placements, and a teacher's daily limit of
+// hours the limit of a teacher profile. One importer per conversion; it builds JSON and creates
+// no model objects.
 #pragma once
 
 #include <optional>

@@ -363,10 +363,9 @@ TEST(FetImporterTest, TheSmallestStudentSetsBecomeTheGroups)
     EXPECT_EQ(music["optional"], true);
     EXPECT_EQ(music["sessionsPerWeek"], 1);
     EXPECT_EQ(lectureOf(groupNamed(school, "Y1 A boys"), "Music")["sessionIDs"].size(), 1u);
-    const Json& girlsMusic = lectureOf(groupNamed(school, "Y1 A girls"), "Music");
-    EXPECT_EQ(girlsMusic["doOptional"], false);
-    EXPECT_EQ(girlsMusic["professorIDs"].dump(), "[]");
-    EXPECT_EQ(girlsMusic["sessionIDs"].dump(), "[]");
+    // Only the groups that take a lecture have a group lecture of it.
+    EXPECT_EQ(namesOf(groupNamed(school, "Y1 A girls")["groupLectures"]), std::vector<std::string>{"Sport"});
+    EXPECT_EQ(music["groupLectureIDs"].size(), 2u);
     // Unknown teacher names are dropped.
     EXPECT_EQ(lectureOf(groupNamed(school, "Y1 B"), "Music")["professorIDs"].dump(), "[\"3\"]");
     // Sport: the year's activity reaches all four groups, Y1 A's two more reach both subgroups.
@@ -516,7 +515,6 @@ TEST(FetImporterTest, ActivitiesShareALectureOnlyWhereTheFileRequiresDifferentDa
         {"G", "Art (2)", 1},
         // The year's two lessons, in H too; H's own one follows a lecture of its own.
         {"G", "Sport", 2},
-        {"G", "Sport (2)", 0},
         {"H", "Sport", 2},
         {"H", "Sport (2)", 1},
         {"H", "Music", 1},
@@ -525,6 +523,10 @@ TEST(FetImporterTest, ActivitiesShareALectureOnlyWhereTheFileRequiresDifferentDa
         EXPECT_EQ(lectureOf(groupNamed(school, c.group), c.lecture)["sessionIDs"].size(), c.sessions)
             << c.group << " " << c.lecture;
     }
+    // G takes no "Sport (2)", so it has no group lecture of it.
+    EXPECT_EQ(namesOf(groupNamed(school, "G")["groupLectures"]),
+        (std::vector<std::string>{
+            "Maths", "Maths (2)", "Maths (3)", "French", "French (2)", "Physics", "Art", "Art (2)", "Sport"}));
     // A course lecture takes the most sessions one group has of it.
     EXPECT_EQ(course["courseLectures"][0]["sessionsPerWeek"], 3);
     EXPECT_EQ(course["courseLectures"][1]["sessionsPerWeek"], 1);
@@ -679,10 +681,8 @@ TEST(FetImporterTest, LecturesBoundByBlocksNameEachTeacherOnce)
     // B follows A in one lecture and C in another (in order of first appearance), and has its
     // own lecture that names the teacher.
     std::vector<std::string> bLectures;
-    for (const Json& lecture : b["groupLectures"]) {
-        if (lecture["doOptional"] == true)
-            bLectures.push_back(lecture["name"].get<std::string>() + " " + lecture["professorIDs"].dump());
-    }
+    for (const Json& lecture : b["groupLectures"])
+        bLectures.push_back(lecture["name"].get<std::string>() + " " + lecture["professorIDs"].dump());
     EXPECT_EQ(bLectures, (std::vector<std::string>{"Art []", "Art (2) []", "Art (3) [\"2\"]"}));
     EXPECT_EQ(lectureOf(groupNamed(school, "A"), "Art")["professorIDs"].dump(), "[\"2\"]");
     EXPECT_EQ(lectureOf(groupNamed(school, "C"), "Art")["professorIDs"].dump(), "[\"2\"]");
