@@ -1,6 +1,7 @@
 #include "kt01/import_export/fet/fet_importer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "kt01/objects/room.h"
 #include "kt01/utils/kt_color.h"
@@ -186,17 +187,18 @@ void FetImporter::applyUnavailability(Grid& grid, const FetSlotKeys& keys)
     }
 }
 
-QString FetImporter::activityRoomId(const FetData& data, const FetActivity& activity) const
+QString FetImporter::activityRoomId(const FetData& data, const FetActivity& activity)
 {
     // The rules of the most specific kind that reaches the activity decide; where the source
     // gives an activity its own room, a subject's or a teacher's room does not apply to it.
     // Several rules of that kind must all hold, so their rooms are intersected.
     const FetRoomRules& rules = data.roomRules;
-    const auto collect = [](QList<FetRoomRule>& into, const auto& map, const auto& key) {
-        if (const QList<FetRoomRule>* found = map.find(key))
-            into.append(*found);
+    using Rules = QList<FetRoomRule>;
+    const auto collect = [](std::vector<const Rules*>& into, const auto& map, const auto& key) {
+        if (const Rules* found = map.find(key))
+            into.push_back(found);
     };
-    QList<QList<FetRoomRule>> levels(6);
+    std::array<std::vector<const Rules*>, 6> levels;
     collect(levels[0], rules.activities, activity.id);
     for (const QString& tag : activity.activityTags)
         collect(levels[1], rules.subjectTags, FetRoomRules::subjectTagKey(activity.subject, tag));
@@ -209,18 +211,34 @@ QString FetImporter::activityRoomId(const FetData& data, const FetActivity& acti
         collect(levels[4], rules.teachers, activity.teachers.first());
     if (activity.students.size() == 1)
         collect(levels[5], rules.studentSets, activity.students.first());
-    for (const QList<FetRoomRule>& level : levels) {
-        if (level.isEmpty())
+    for (const std::vector<const Rules*>& level : levels) {
+        if (level.empty())
             continue;
-        QStringList rooms = level.first().rooms;
-        for (const FetRoomRule& rule : level) {
-            rooms.removeIf([&](const QString& room) { return !rule.rooms.contains(room); });
-        }
-        if (rooms.size() != 1)
-            return {};
-        return m_roomIds.value(rooms.first());
+        QSet<QString> rooms = roomsAllowedBy(*level.front());
+        for (std::size_t i = 1; i < level.size() && !rooms.isEmpty(); ++i)
+            rooms.intersect(roomsAllowedBy(*level[i]));
+        return rooms.size() == 1 ? m_roomIds.value(*rooms.constBegin()) : QString();
     }
     return {};
+}
+
+QSet<QString> FetImporter::roomsAllowedBy(const QList<FetRoomRule>& rules)
+{
+    // Many activities share the rules of one key, and a rule may name thousands of rooms: the
+    // rooms the rules leave are worked out once per key (a copy of the set shares its data).
+    const auto known = m_allowedRooms.constFind(&rules);
+    if (known != m_allowedRooms.constEnd())
+        return *known;
+    QSet<QString> rooms;
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        const QSet<QString> ruleRooms(rules[i].rooms.begin(), rules[i].rooms.end());
+        if (i == 0)
+            rooms = ruleRooms;
+        else
+            rooms.intersect(ruleRooms);
+    }
+    m_allowedRooms.insert(&rules, rooms);
+    return rooms;
 }
 
 QStringList FetImporter::lectureRoomIds(const LectureRequest& request) const

@@ -99,7 +99,9 @@ private:
     static void applyUnavailability(Grid& grid, const FetSlotKeys& keys);
     // The one room the activity's most specific room rules leave, as id text; empty when they
     // leave none, a choice of several, or no rule reaches the activity.
-    QString activityRoomId(const FetData& data, const FetActivity& activity) const;
+    QString activityRoomId(const FetData& data, const FetActivity& activity);
+    // The rooms every one of the rules allows; worked out once per list of rules.
+    QSet<QString> roomsAllowedBy(const QList<FetRoomRule>& rules);
     // The rooms a group lecture of these sessions holds: their common room, else the school's
     // "Any Room" placeholder when the school uses rooms.
     QStringList lectureRoomIds(const LectureRequest& request) const;
@@ -147,6 +149,7 @@ private:
     std::vector<Json> m_professorProfiles;
     QHash<int, QString> m_dailyLimitProfiles;
     QHash<QString, QString> m_roomIds;
+    QHash<const QList<FetRoomRule>*, QSet<QString>> m_allowedRooms;
     std::vector<YearAgg> m_years;
     QHash<QString, int> m_yearIndex;
     std::vector<Unit> m_units;

@@ -307,6 +307,43 @@ TEST(FetImporterTest, TheMostSpecificRoomRuleOfAnActivityDecidesItsRoom)
     EXPECT_FALSE(school.contains("isUseRooms"));
 }
 
+TEST(FetImporterTest, RoomRulesOfSeveralTagsAreIntersected)
+{
+    FetData data;
+    data.years.append(FetYear{QStringLiteral("Y"), {}});
+    for (const char* room : {"R1", "R2", "R3"})
+        data.rooms.append(FetRoom{QString::fromLatin1(room), {}});
+    const auto rule = [](QStringList rooms) { return FetRoomRule{std::move(rooms), false}; };
+    data.roomRules.tags[QStringLiteral("t1")].append(rule({QStringLiteral("R1"), QStringLiteral("R2")}));
+    data.roomRules.tags[QStringLiteral("t2")].append(rule({QStringLiteral("R3"), QStringLiteral("R2")}));
+    data.roomRules.tags[QStringLiteral("t3")].append(rule({QStringLiteral("R3")}));
+    struct Case {
+        QStringList tags;
+        std::string room;  // "" for none
+    };
+    // The rooms of one tag's rules are worked out once and shared by every activity of the tag.
+    const Case cases[] = {
+        {{QStringLiteral("t1"), QStringLiteral("t2")}, "R2"},
+        {{QStringLiteral("t2"), QStringLiteral("t1")}, "R2"},
+        {{QStringLiteral("t1"), QStringLiteral("t3")}, ""},
+        {{QStringLiteral("t3")}, "R3"},
+        {{QStringLiteral("t1")}, ""},
+    };
+    for (qint64 id = 1; const Case& c : cases) {
+        FetActivity activity{id++, {}, QStringLiteral("Art"), {QStringLiteral("Y")}, 1, true};
+        activity.activityTags = c.tags;
+        data.activities.append(activity);
+    }
+    const Json school = FetImporter().build(data, QStringLiteral("S")).school;
+    // Each activity is a lecture of its own, so the sessions follow the activities.
+    const Json& sessions = school["sessions"];
+    ASSERT_EQ(sessions.size(), std::size(cases));
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        const std::string room = sessions[i].contains("roomID") ? sessions[i]["roomID"].get<std::string>() : "";
+        EXPECT_EQ(room, cases[i].room.empty() ? std::string() : roomIdNamed(school, cases[i].room)) << i;
+    }
+}
+
 TEST(FetImporterTest, RoomRulesALectureCannotHoldAreCountedAsUnmapped)
 {
     const FetData data = parseFetFixture(QStringLiteral("rooms.fet"));
