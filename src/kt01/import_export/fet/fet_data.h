@@ -91,7 +91,8 @@ struct FetActivity {
     QStringList teachers;  // empty names kept
     QString subject;
     QStringList students;  // empty names kept
-    qint64 duration = 1;
+    // Hours; 1 when the file gives none, none when its text is no whole number.
+    std::optional<qint64> duration = 1;
     bool active = true;
     QStringList activityTags;
 };
@@ -117,6 +118,7 @@ struct FetPreferredTime {
 struct FetRoomRule {
     QStringList rooms;
     bool locked = false;
+    QString kind;  // the constraint's element name
 };
 
 // The room rules by what they reach, from the most specific to the least.
@@ -129,8 +131,23 @@ struct FetRoomRules {
     FetMap<QString, QList<FetRoomRule>> studentSets;
 
     static QString subjectTagKey(const QString& subject, const QString& tag) { return subject + QChar(0x1F) + tag; }
-    // The number of rules that name one room.
-    std::size_t singleRoomRules() const;
+    // Calls visit(rule) for every rule, kind by kind.
+    template <typename Visit>
+    void forEachRule(Visit visit) const
+    {
+        const auto visitAll = [&](const auto& map) {
+            for (const auto& entry : map) {
+                for (const FetRoomRule& rule : entry.second)
+                    visit(rule);
+            }
+        };
+        visitAll(activities);
+        visitAll(subjectTags);
+        visitAll(subjects);
+        visitAll(tags);
+        visitAll(teachers);
+        visitAll(studentSets);
+    }
 };
 
 struct FetData {

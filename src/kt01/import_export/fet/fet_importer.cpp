@@ -55,19 +55,33 @@ Json textList(const QStringList& texts)
     return list;
 }
 
+// The texts joined by ", ", at most `limit` of them and then "...".
+QString joinedList(const QStringList& texts, int limit)
+{
+    QStringList listed = texts.mid(0, limit);
+    if (texts.size() > limit)
+        listed.append(QStringLiteral("..."));
+    return listed.join(QStringLiteral(", "));
+}
+
 // "1 activity, id 7" or "3 activities, ids 4, 7, 9", with at most `limit` ids and then ", ...".
 QString activityList(const QList<qint64>& ids, int limit)
 {
     QStringList texts;
-    for (qsizetype i = 0; i < ids.size() && i < limit; ++i)
-        texts.append(QString::number(ids[i]));
-    if (ids.size() > limit)
-        texts.append(QStringLiteral("..."));
+    for (const qint64 id : ids)
+        texts.append(QString::number(id));
     const bool one = ids.size() == 1;
     return QStringLiteral("%1 %2, %3 %4")
         .arg(ids.size())
         .arg(one ? QStringLiteral("activity") : QStringLiteral("activities"),
-            one ? QStringLiteral("id") : QStringLiteral("ids"), texts.join(QStringLiteral(", ")));
+            one ? QStringLiteral("id") : QStringLiteral("ids"), joinedList(texts, limit));
+}
+
+// Appends the name unless the list holds it.
+void listOnce(QStringList& names, const QString& name)
+{
+    if (!names.contains(name))
+        names.append(name);
 }
 
 // The start of an hour when it lies within a day; a time past midnight is not a start a week
@@ -121,11 +135,13 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     Json collection = timeCollection(data, timeCollectionId);
     Json professorList = professors(data);
     Json roomList = rooms(data);
+    warnDuplicateNames();
     collectYears(data);
     applyStudentSetUnavailability(data);
     collectDayRules(data);
     collectActivities(data);
     countUnheldDayRules(data);
+    countRoomRules(data);
     Json courseList = courses(timeCollectionId);
     warnConstraints(data);
 
@@ -150,8 +166,8 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     school["sessions"] = std::move(m_sessions);
     m_sessions = Json::array();
 
-    result.teachers = static_cast<int>(data.teachers.size());
-    result.rooms = static_cast<int>(data.rooms.size());
+    result.teachers = static_cast<int>(m_teacherIds.size());
+    result.rooms = static_cast<int>(m_roomIds.size());
     result.years = static_cast<int>(m_years.size());
     result.classes = m_groups;
     result.lectures = m_lectures;
@@ -305,6 +321,12 @@ Json FetImporter::professors(const FetData& data)
 {
     Json list = Json::array();
     for (const QString& teacher : data.teachers) {
+        // One name is one teacher: the first of the name is the one the file's activities and
+        // constraints name.
+        if (m_teacherIds.contains(teacher)) {
+            listOnce(m_duplicateTeachers, teacher);
+            continue;
+        }
         const qint64 id = nextId();
         m_teacherIds.insert(teacher, idText(id));
         Grid wishes = freshGrid();
@@ -359,6 +381,10 @@ Json FetImporter::rooms(const FetData& data)
 {
     Json list = Json::array();
     for (const FetRoom& fetRoom : data.rooms) {
+        if (m_roomIds.contains(fetRoom.name)) {
+            listOnce(m_duplicateRooms, fetRoom.name);
+            continue;
+        }
         const qint64 id = nextId();
         m_roomIds.insert(fetRoom.name, idText(id));
         Grid wishes = freshGrid();
@@ -446,6 +472,12 @@ void FetImporter::collectActivities(const FetData& data)
             m_withoutSubject.append(activity.id);
             continue;
         }
+        // A lesson is a whole number of hours that fits in a day; anything else the file says
+        // is no length a session can have, and guessing one would hide the fault.
+        if (!activity.duration || *activity.duration < 1 || *activity.duration > m_slots) {
+            m_badDuration.append(activity.id);
+            continue;
+        }
         std::vector<int> units = unitsOf(activity);
         if (units.empty()) {
             m_withoutGroup.append(activity.id);
@@ -467,16 +499,27 @@ std::vector<int> FetImporter::unitsOf(const FetActivity& activity) const
     return units;
 }
 
-void FetImporter::addActivity(const FetData& data, const FetActivity& activity, std::vector<int> units)
+QStringList FetImporter::teacherIdsOf(const FetActivity& activity)
 {
     QStringList teacherIds;
+    bool unknown = false;
     for (const QString& teacher : activity.teachers) {
         const auto it = m_teacherIds.constFind(teacher);
-        if (it != m_teacherIds.constEnd() && !teacherIds.contains(*it))
+        if (it == m_teacherIds.constEnd())
+            unknown = unknown || !teacher.isEmpty();
+        else if (!teacherIds.contains(*it))
             teacherIds.append(*it);
     }
+    if (unknown)
+        m_unknownTeacher.append(activity.id);
+    return teacherIds;
+}
+
+void FetImporter::addActivity(const FetData& data, const FetActivity& activity, std::vector<int> units)
+{
+    const QStringList teacherIds = teacherIdsOf(activity);
     Event event;
-    event.length = static_cast<int>(std::max<qint64>(1, activity.duration));
+    event.length = static_cast<int>(*activity.duration);
     event.units = std::move(units);
     event.roomId = activityRoomId(data, activity);
     const FetPreferredTime* preferred = data.preferredStartingTimes.find(activity.id);
@@ -601,6 +644,52 @@ void FetImporter::warnSkippedActivities()
         _warnOnce(QStringLiteral("activity_no_subject"),
             QStringLiteral("Activities without a subject were not imported: ")
                 + activityList(m_withoutSubject, kListedActivityIds) + QStringLiteral("."));
+    }
+    if (!m_badDuration.isEmpty()) {
+        _warnOnce(QStringLiteral("activity_bad_duration"),
+            QStringLiteral("Activities whose duration is not a whole number of hours from 1 to %1 were not imported: ")
+                    .arg(m_slots)
+                + activityList(m_badDuration, kListedActivityIds) + QStringLiteral("."));
+    }
+    if (!m_unknownTeacher.isEmpty()) {
+        _warnOnce(QStringLiteral("activity_unknown_teacher"),
+            QStringLiteral("Activities that name teachers missing from the teacher list were imported without them: ")
+                + activityList(m_unknownTeacher, kListedActivityIds) + QStringLiteral("."));
+    }
+}
+
+void FetImporter::warnDuplicateNames()
+{
+    if (!m_duplicateTeachers.isEmpty()) {
+        _warnOnce(QStringLiteral("duplicate_teacher"),
+            QStringLiteral("Teachers listed more than once were imported once: ")
+                + joinedList(m_duplicateTeachers, kListedActivityIds) + QStringLiteral("."));
+    }
+    if (!m_duplicateRooms.isEmpty()) {
+        _warnOnce(QStringLiteral("duplicate_room"),
+            QStringLiteral("Rooms listed more than once were imported once, with the first one's capacity: ")
+                + joinedList(m_duplicateRooms, kListedActivityIds) + QStringLiteral("."));
+    }
+}
+
+void FetImporter::countRoomRules(const FetData& data)
+{
+    // A rule of one room is held by the lectures it reaches, unless the room is not in the
+    // file: such a rule holds nothing and needs review.
+    data.roomRules.forEachRule([&](const FetRoomRule& rule) {
+        if (rule.rooms.size() != 1)
+            return;
+        if (m_roomIds.contains(rule.rooms.first())) {
+            ++m_preferredRooms;
+            return;
+        }
+        ++m_unmapped[rule.kind];
+        listOnce(m_unknownRooms, rule.rooms.first());
+    });
+    if (!m_unknownRooms.isEmpty()) {
+        _warnOnce(QStringLiteral("room_rule_unknown_room"),
+            QStringLiteral("Room rules that name rooms missing from the room list were not imported: ")
+                + joinedList(m_unknownRooms, kListedActivityIds) + QStringLiteral("."));
     }
 }
 
@@ -792,7 +881,7 @@ void FetImporter::warnConstraints(const FetData& data)
 {
     const std::size_t teacherBlocks = data.teacherUnavailability.size();
     const std::size_t studentBlocks = data.studentSetUnavailability.size();
-    const std::size_t preferredRooms = data.roomRules.singleRoomRules();
+    const std::size_t preferredRooms = m_preferredRooms;
     const auto locked = std::count_if(data.preferredStartingTimes.begin(), data.preferredStartingTimes.end(),
         [](const auto& entry) { return entry.second.locked; });
     if (teacherBlocks + studentBlocks + preferredRooms + static_cast<std::size_t>(locked) > 0) {

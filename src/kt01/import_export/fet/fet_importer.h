@@ -50,7 +50,7 @@ public:
     // The school object named `name` and the counts and warnings of the import.
     FetImportResult build(const FetData& data, const QString& name);
 
-    // The most activity ids one warning about skipped activities lists.
+    // The most activity ids or names one warning lists.
     static constexpr int kListedActivityIds = 20;
 
 private:
@@ -116,6 +116,9 @@ private:
     void applyStudentSetUnavailability(const FetData& data);
     void collectActivities(const FetData& data);
     std::vector<int> unitsOf(const FetActivity& activity) const;
+    // The ids of the activity's teachers, each once; notes the activity when it names a teacher
+    // the file does not list.
+    QStringList teacherIdsOf(const FetActivity& activity);
     void addActivity(const FetData& data, const FetActivity& activity, std::vector<int> units);
     void addToLecture(
         int unit, const QString& subject, const QStringList& teacherIds, int lead, int event, qint64 activity);
@@ -126,6 +129,10 @@ private:
     void countUnheldDayRules(const FetData& data);
     bool holdsDayRule(const FetMinDays& rule, const QHash<qint64, QList<const LectureRequest*>>& lecturesOf) const;
     void warnSkippedActivities();
+    void warnDuplicateNames();
+    // Counts the rules of one room the lectures hold, and the rules naming a room the file does
+    // not list among the unmapped constraints.
+    void countRoomRules(const FetData& data);
     Json courses(qint64 timeCollectionId);
     Json course(const YearAgg& year, const QString& timeCollectionId);
     std::vector<LectureKey> lectureKeysOf(const YearAgg& year) const;
@@ -167,6 +174,12 @@ private:
     QList<qint64> m_inactive;
     QList<qint64> m_withoutSubject;
     QList<qint64> m_withoutGroup;
+    QList<qint64> m_badDuration;
+    QList<qint64> m_unknownTeacher;
+    QStringList m_duplicateTeachers;
+    QStringList m_duplicateRooms;
+    QStringList m_unknownRooms;
+    std::size_t m_preferredRooms = 0;
 };
 
 }  // namespace kt

@@ -10,24 +10,6 @@
 
 namespace kt {
 
-std::size_t FetRoomRules::singleRoomRules() const
-{
-    std::size_t count = 0;
-    const auto countIn = [&](const auto& map) {
-        for (const auto& entry : map) {
-            for (const FetRoomRule& rule : entry.second)
-                count += rule.rooms.size() == 1 ? 1 : 0;
-        }
-    };
-    countIn(activities);
-    countIn(subjectTags);
-    countIn(subjects);
-    countIn(tags);
-    countIn(teachers);
-    countIn(studentSets);
-    return count;
-}
-
 int FetData::hourIndex(const QString& name) const
 {
     for (int i = 0; i < hours.size(); ++i) {
@@ -225,9 +207,8 @@ private:
         activity.activityTags = node.childTexts(u"Activity_Tag");
         activity.activityTags.removeAll(QString());
         activity.students = node.childTexts(u"Students");
-        bool ok = false;
-        const int duration = node.childText(u"Duration").toInt(&ok);
-        activity.duration = ok ? duration : 1;
+        if (node.child(u"Duration"))
+            activity.duration = parseInteger(node.childText(u"Duration"));
         const XmlElement* active = node.child(u"Active");
         activity.active = !(active && active->text().toLower() == u"false");
         m_data.activities.append(std::move(activity));
@@ -434,6 +415,7 @@ private:
     bool readRoomRule(const RoomRuleKind& kind, const XmlElement& node)
     {
         FetRoomRule rule;
+        rule.kind = QString::fromUtf16(kind.name);
         rule.rooms = kind.list ? node.childTexts(u"Preferred_Room") : QStringList{node.childText(u"Room")};
         rule.rooms.removeAll(QString());
         rule.rooms.removeDuplicates();

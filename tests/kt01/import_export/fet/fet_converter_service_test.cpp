@@ -139,7 +139,7 @@ TEST_F(FetConverterServiceTest, ConvertFileRunsAsATask)
     const FetConversionResult result =
         test::waitForTask(FetConverterService::convertFile(fetFixturePath(QStringLiteral("students.fet")), output()));
     EXPECT_EQ(result.importResult.classes, 5);
-    EXPECT_EQ(result.importResult.warnings.size(), 5);
+    EXPECT_EQ(result.importResult.warnings.size(), 6);
     EXPECT_EQ(readOutput()["school"], result.importResult.school);
     EXPECT_EQ(converterLines(console).size(), 1);
 

@@ -78,8 +78,16 @@ struct Expected {
     int blocks = 0;  // activities of several groups
     int inactive = 0;
     int withoutSubject = 0;
+    int badDuration = 0;
     int withoutGroup = 0;
 };
+
+// A whole number of hours that fits in the file's day.
+bool fitsADay(const FetActivity& activity, const FetData& data)
+{
+    const qint64 hours = std::max<qint64>(1, data.hours.size());
+    return activity.duration && *activity.duration >= 1 && *activity.duration <= hours;
+}
 
 Expected expectedFrom(const FetData& data)
 {
@@ -92,6 +100,10 @@ Expected expectedFrom(const FetData& data)
         }
         if (activity.subject.isEmpty()) {
             ++expected.withoutSubject;
+            continue;
+        }
+        if (!fitsADay(activity, data)) {
+            ++expected.badDuration;
             continue;
         }
         QSet<QString> units;
@@ -158,6 +170,11 @@ void checkFile(const QString& path, const QString& output)
     EXPECT_EQ(countInWarning(warnings, QStringLiteral("Inactive activities were not imported: ")), expected.inactive);
     EXPECT_EQ(countInWarning(warnings, QStringLiteral("Activities without a subject were not imported: ")),
         expected.withoutSubject);
+    EXPECT_EQ(countInWarning(warnings,
+                  QStringLiteral("Activities whose duration is not a whole number of hours from 1 to %1 were not "
+                                 "imported: ")
+                      .arg(std::max<qsizetype>(1, data.hours.size()))),
+        expected.badDuration);
     EXPECT_EQ(countInWarning(
                   warnings, QStringLiteral("Some activities referenced an unknown student set and were skipped: ")),
         expected.withoutGroup);
@@ -186,10 +203,15 @@ void checkFile(const QString& path, const QString& output)
         yearNames.insert(year.name);
     EXPECT_EQ(school["sessions"].size(), static_cast<std::size_t>(expected.groupSessions + expected.blocks));
     EXPECT_EQ(listedSessions, static_cast<std::size_t>(expected.groupSessions));
-    EXPECT_EQ(imported.teachers, data.teachers.size());
-    EXPECT_EQ(school["professors"].size(), static_cast<std::size_t>(data.teachers.size()));
-    EXPECT_EQ(imported.rooms, data.rooms.size());
-    EXPECT_EQ(school["rooms"].size(), static_cast<std::size_t>(data.rooms.size()));
+    // A name listed twice is one teacher or room.
+    const qsizetype teachers = QSet<QString>(data.teachers.begin(), data.teachers.end()).size();
+    QSet<QString> roomNames;
+    for (const FetRoom& room : data.rooms)
+        roomNames.insert(room.name);
+    EXPECT_EQ(imported.teachers, teachers);
+    EXPECT_EQ(school["professors"].size(), static_cast<std::size_t>(teachers));
+    EXPECT_EQ(imported.rooms, roomNames.size());
+    EXPECT_EQ(school["rooms"].size(), static_cast<std::size_t>(roomNames.size()));
     EXPECT_EQ(imported.years, yearNames.size());
     EXPECT_EQ(school["courses"].size(), static_cast<std::size_t>(yearNames.size()));
     EXPECT_EQ(imported.classes, groups);

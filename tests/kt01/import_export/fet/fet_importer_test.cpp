@@ -1,6 +1,7 @@
 #include "kt01/import_export/fet/fet_importer.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -213,7 +214,11 @@ TEST(FetImporterTest, NoDaysAndNoHoursGiveOneSlotFromEight)
     EXPECT_EQ(school["rooms"][0]["wisher"]["wishes"].dump(), "[[0]]");
     EXPECT_EQ(school["rooms"][0]["numStudents"], 0);
     EXPECT_EQ(groupNamed(school, "G1")["wisher"]["wishes"].dump(), "[[0]]");
-    EXPECT_EQ(school["sessions"][0]["length"], 2);
+    // A lesson of two hours does not fit in a day of one.
+    EXPECT_TRUE(school["sessions"].empty());
+    EXPECT_EQ(result.warnings,
+        QStringList{QStringLiteral("Activities whose duration is not a whole number of hours from 1 to 1 were not "
+                                   "imported: 1 activity, id 4.")});
 }
 
 TEST(FetImporterTest, RequiredTimesOnKnownSlotsArePlaced)
@@ -243,9 +248,16 @@ TEST(FetImporterTest, RequiredTimesOnKnownSlotsArePlaced)
     EXPECT_EQ(lecture["roomIDs"].dump(), "[\"" + school["rooms"][0]["id"].dump() + "\"]");
     EXPECT_EQ(result.placed, 3);
     EXPECT_EQ(result.unplaced, 1);
+    // The rule naming a room the file does not list holds nothing: it is not counted as mapped.
     EXPECT_EQ(result.warnings,
-        QStringList{QStringLiteral("Mapped constraints: 0 teacher + 0 student availability blocks, 2 preferred rooms, "
-                                   "4 locked placements.")});
+        (QStringList{
+            QStringLiteral("Room rules that name rooms missing from the room list were not imported: Elsewhere."),
+            QStringLiteral("Mapped constraints: 0 teacher + 0 student availability blocks, 1 preferred rooms, 4 "
+                           "locked placements."),
+            QStringLiteral("1 FET constraint(s) of 1 type(s) were not imported and need review in Kestrune: "
+                           "SubjectActivityTagPreferredRoom (1)."),
+        }))
+        << result.warnings.join(u'\n').toStdString();
 }
 
 std::string roomIdNamed(const Json& school, const std::string& name)
@@ -494,11 +506,115 @@ TEST(FetImporterTest, EverySkippedActivityIsNamedInAWarning)
             QStringLiteral("Some activities referenced an unknown student set and were skipped: 1 activity, id 7."),
             QStringLiteral("Inactive activities were not imported: 1 activity, id 8."),
             QStringLiteral("Activities without a subject were not imported: 1 activity, id 9."),
+            QStringLiteral("Activities that name teachers missing from the teacher list were imported without them: "
+                           "1 activity, id 2."),
             QStringLiteral("Mapped constraints: 2 teacher + 3 student availability blocks, 0 preferred rooms, 0 locked "
                            "placements."),
             QStringLiteral(
                 "1 subject(s) are taught to only some classes of their year; imported as optional lectures."),
         }));
+}
+
+// A FET file of two days of three hours with the given lists (teachers, students, rooms,
+// activities and constraints), imported.
+FetImportResult importLists(const QString& lists)
+{
+    const QString text =
+        QStringLiteral("<fet><Days_List><Day><Name>Mon</Name></Day><Day><Name>Tue</Name></Day></Days_List>"
+                       "<Hours_List><Hour><Name>1</Name></Hour><Hour><Name>2</Name></Hour><Hour><Name>3</Name></Hour></"
+                       "Hours_List>")
+        + lists + QStringLiteral("</fet>");
+    return FetImporter().build(FetXmlParser::parse(text), QStringLiteral("S"));
+}
+
+QString activityXml(qint64 id, const QString& teachers, const QString& duration = QStringLiteral("1"))
+{
+    return QStringLiteral("<Activity><Id>%1</Id>%2<Subject>Art</Subject><Students>Y</Students><Duration>%3</Duration>"
+                          "</Activity>")
+        .arg(id)
+        .arg(teachers, duration);
+}
+
+TEST(FetImporterTest, FaultyRecordsAreNamedInAWarningOncePerKind)
+{
+    const QString ann = QStringLiteral("<Teacher>Ann</Teacher>");
+    const QString teachers = QStringLiteral("<Teachers_List><Teacher><Name>Ann</Name></Teacher>%1</Teachers_List>");
+    const QString year = QStringLiteral("<Students_List><Year><Name>Y</Name></Year></Students_List>");
+    struct Case {
+        QString lists;
+        QString warning;
+        std::function<void(const FetImportResult&)> check;
+    };
+    const Case cases[] = {
+        // An activity naming an unknown teacher keeps the teachers the file lists.
+        {teachers.arg(QString()) + year + QStringLiteral("<Activities_List>")
+                + activityXml(1, ann + QStringLiteral("<Teacher>Ghost</Teacher>")) + activityXml(2, ann)
+                + activityXml(3, QStringLiteral("<Teacher>Ghost</Teacher>")) + QStringLiteral("</Activities_List>"),
+            QStringLiteral("Activities that name teachers missing from the teacher list were imported without them: "
+                           "2 activities, ids 1, 3."),
+            [](const FetImportResult& result) {
+                EXPECT_EQ(lectureOf(groupNamed(result.school, "Y"), "Art")["professorIDs"].dump(), R"(["2"])");
+                EXPECT_EQ(result.placed + result.unplaced, 3);
+            }},
+        // Two teachers of one name are one teacher.
+        {teachers.arg(QStringLiteral("<Teacher><Name>Ann</Name></Teacher><Teacher><Name>Bo</Name></Teacher>"
+                                     "<Teacher><Name>Bo</Name></Teacher><Teacher><Name>Ann</Name></Teacher>")),
+            QStringLiteral("Teachers listed more than once were imported once: Ann, Bo."),
+            [](const FetImportResult& result) {
+                EXPECT_EQ(namesOf(result.school["professors"]), (std::vector<std::string>{"Ann", "Bo"}));
+                EXPECT_EQ(result.teachers, 2);
+            }},
+        // Two rooms of one name are one room, with the first one's capacity.
+        {QStringLiteral("<Rooms_List><Room><Name>R</Name><Capacity>20</Capacity></Room>"
+                        "<Room><Name>R</Name><Capacity>30</Capacity></Room></Rooms_List>"),
+            QStringLiteral("Rooms listed more than once were imported once, with the first one's capacity: R."),
+            [](const FetImportResult& result) {
+                ASSERT_EQ(result.school["rooms"].size(), 1u);
+                EXPECT_EQ(result.school["rooms"][0]["numStudents"], 20);
+                EXPECT_EQ(result.rooms, 1);
+            }},
+        // A room rule naming a room the file does not list holds nothing and needs review.
+        {QStringLiteral("<Rooms_List><Room><Name>R</Name></Room></Rooms_List>") + year
+                + QStringLiteral("<Activities_List>") + activityXml(1, QString())
+                + QStringLiteral("</Activities_List><Space_Constraints_List>"
+                                 "<ConstraintSubjectPreferredRoom><Subject>Art</Subject><Room>Nowhere</Room>"
+                                 "</ConstraintSubjectPreferredRoom></Space_Constraints_List>"),
+            QStringLiteral("Room rules that name rooms missing from the room list were not imported: Nowhere."),
+            [](const FetImportResult& result) {
+                EXPECT_FALSE(result.school["sessions"][0].contains("roomID"));
+                EXPECT_EQ(*result.unmappedConstraints.find(QStringLiteral("ConstraintSubjectPreferredRoom")), 1);
+                EXPECT_FALSE(result.warnings.join(u' ').contains(QStringLiteral("Mapped constraints")));
+            }},
+        // A duration that is no whole number of hours within the day of three hours is no length
+        // to guess: the activity is left out and named.
+        {year + QStringLiteral("<Activities_List>") + activityXml(1, QString(), QStringLiteral("0"))
+                + activityXml(2, QString(), QStringLiteral("-3")) + activityXml(3, QString(), QStringLiteral("two"))
+                + activityXml(4, QString(), QStringLiteral("2147483648"))
+                + activityXml(5, QString(), QStringLiteral("1000000000"))
+                + activityXml(6, QString(), QStringLiteral("1e9")) + activityXml(7, QString(), QStringLiteral("4"))
+                + activityXml(8, QString(), QStringLiteral("3")) + QStringLiteral("</Activities_List>"),
+            QStringLiteral("Activities whose duration is not a whole number of hours from 1 to 3 were not imported: "
+                           "7 activities, ids 1, 2, 3, 4, 5, 6, 7."),
+            [](const FetImportResult& result) {
+                ASSERT_EQ(result.school["sessions"].size(), 1u);
+                EXPECT_EQ(result.school["sessions"][0]["length"], 3);
+            }},
+    };
+    for (const Case& c : cases) {
+        const FetImportResult result = importLists(c.lists);
+        EXPECT_EQ(result.warnings.count(c.warning), 1) << result.warnings.join(u'\n').toStdString();
+        c.check(result);
+    }
+}
+
+TEST(FetImporterTest, AGroupOfOneNameIsOneGroupWhereverTheFileListsIt)
+{
+    const FetImportResult result = importLists(QStringLiteral(
+        "<Students_List><Year><Name>Y1</Name><Group><Name>A</Name></Group><Group><Name>A</Name></Group></Year>"
+        "<Year><Name>Y2</Name><Group><Name>A</Name></Group><Group><Name>B</Name></Group></Year></Students_List>"));
+    EXPECT_EQ(result.classes, 2);
+    EXPECT_EQ(namesOf(result.school["courses"][0]["studentGroups"]), std::vector<std::string>{"A"});
+    EXPECT_EQ(namesOf(result.school["courses"][1]["studentGroups"]), std::vector<std::string>{"B"});
 }
 
 TEST(FetImporterTest, LongListsOfSkippedActivitiesAreCut)

@@ -115,7 +115,8 @@ TEST(FetXmlParserTest, DropsNamelessRecordsAndDefaultsUnreadableNumbers)
     ASSERT_EQ(data.activities.size(), 2);
     EXPECT_EQ(data.activities[0].teachers, (QStringList{QString(), QStringLiteral("T")}));
     EXPECT_EQ(data.activities[0].subject, QStringLiteral("S"));
-    EXPECT_EQ(data.activities[0].duration, 1);
+    // A duration that is no whole number is none, for the importer to report.
+    EXPECT_EQ(data.activities[0].duration, std::nullopt);
     EXPECT_FALSE(data.activities[0].active);
     EXPECT_EQ(data.activities[1].duration, 3);
     EXPECT_TRUE(data.activities[1].active);
