@@ -98,6 +98,14 @@ TEST_F(FetConverterServiceTest, FailuresRaiseTheirMessageAndWriteNothing)
     ASSERT_TRUE(notFet.open(QIODevice::WriteOnly));
     notFet.write("<timetable><Days_List/></timetable>");
     notFet.close();
+    // An institution name holding 60,000 nested elements (420 KB): read by recursion, it once
+    // overflowed the stack of the worker thread that converts.
+    QFile nested(m_dir.filePath(QStringLiteral("nested.fet")));
+    ASSERT_TRUE(nested.open(QIODevice::WriteOnly));
+    constexpr int kLevels = 60'000;
+    nested.write("<fet><Institution_Name>" + QByteArray("<a>").repeated(kLevels) + "x"
+        + QByteArray("</a>").repeated(kLevels) + "</Institution_Name><Days_List/></fet>");
+    nested.close();
     struct Case {
         QString input;
         QString message;  // the start of the message
@@ -110,6 +118,7 @@ TEST_F(FetConverterServiceTest, FailuresRaiseTheirMessageAndWriteNothing)
         {fetFixturePath(QStringLiteral("external_entity.fet")),
             QStringLiteral("The file contains a document type declaration")},
         {fetFixturePath(QStringLiteral("undeclared_entity.fet")), QStringLiteral("XML error at line 3")},
+        {nested.fileName(), QStringLiteral("The file nests elements more than 16 levels deep at line 1.")},
     };
     for (const Case& c : cases) {
         const QString message = test::errorMessageOf<KTException>(
