@@ -1,6 +1,6 @@
-// The checks run on every session: collisions, sessions standing in a wished position, and
-// sessions placed on a forbidden or discouraged slot. The other session checks of the catalogue
-// report nothing.
+// The checks run on every session: collisions, sessions standing in a wished position, sessions
+// placed on a forbidden or discouraged slot, and sessions that run past the end of their day. The
+// other session checks of the catalogue report nothing.
 #include "kt01/validation/checks/session_checks.h"
 
 #include <exception>
@@ -14,6 +14,7 @@
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/combined_wisher.h"
+#include "kt01/time/time_collection.h"
 #include "kt01/validation/checks/check_support.h"
 
 namespace kt {
@@ -261,12 +262,45 @@ private:
     }
 };
 
+// A placed session whose slots run past the last slot of its day cannot be held where it
+// stands, whoever placed it there: a locked time of an imported file, a document edited by hand.
+class SessionLengthCheck final : public CheckOf<Session> {
+public:
+    using CheckOf::CheckOf;
+
+    std::vector<TimetableProblem> checkEntity(Session& session, DataEnvironment& document) override
+    {
+        // A child of a block is placed through its block, which this check sees itself.
+        if (!isPlaced(session) || session.getMultiSession())
+            return {};
+        const TimeCollection* grid =
+            session.getTimeCollection() ? session.getTimeCollection() : document.school().getTimeCollection();
+        if (!grid)
+            return {};
+        const int length = lengthAtLeastOne(session);
+        if (session.hour + length <= grid->getNumSlots(session.day))
+            return {};
+        KTObject* lecture = lectureOf(session);
+        QString label = lecture ? lecture->getDescription() : QString();
+        if (label.isEmpty())
+            label = sessionLabel(session);
+        const auto strings = appStrings();
+        return {TimetableProblem(strings->problemSessionPastDayEndTitle(),
+            strings->problemSessionPastDayEndDesc(label, session.day + 1, session.hour + 1, length), &session,
+            {.problemType = ProblemType::sessionLengthIncorrect,
+                .severity = ProblemSeverity::error,
+                .entityId = QString::number(session.id),
+                .entityType = QStringLiteral("Session")})};
+    }
+};
+
 }  // namespace
 
 const std::vector<CheckMaker>& sessionCheckMakers()
 {
     static const std::vector<CheckMaker> makers{
         {"CollisionsCheck", makeCheck<CollisionsCheck>},
+        {"SessionLengthCheck", makeCheck<SessionLengthCheck>},
         {"UnfixedDroppedSessionCheck", makeCheck<UnfixedDroppedSessionCheck>},
         {"ForbiddenSlotCheck", makeCheck<ForbiddenSlotCheck>},
     };

@@ -195,6 +195,56 @@ TEST_F(SessionChecksTest, ABusyResourceMakesTheSlotForbiddenAndAPossibleWishDisc
     EXPECT_EQ(found[0].problemType(), ProblemType::sessionOnForbiddenSlot);
 }
 
+TEST_F(SessionChecksTest, ASessionThatRunsPastItsDayIsAnError)
+{
+    // The week has eight slots a day.
+    struct Case {
+        int hour;
+        int length;
+        bool reported;
+    };
+    const Case cases[] = {
+        {6, 2, false},
+        {7, 1, false},
+        {7, 2, true},
+        {0, 9, true},
+        {8, 1, true},
+        {-1, 9, false},
+    };
+    for (const Case& c : cases) {
+        place(first(), 2, c.hour, SessionStatus::fixed);
+        first().setLength(c.length);
+        const auto found = run("SessionLengthCheck", first());
+        ASSERT_EQ(found.size(), c.reported ? 1u : 0u) << c.hour << " " << c.length;
+        if (!c.reported)
+            continue;
+        EXPECT_EQ(found[0].problemType(), ProblemType::sessionLengthIncorrect);
+        EXPECT_EQ(found[0].severity(), ProblemSeverity::error);
+        EXPECT_EQ(found[0].title(), QStringLiteral("Session runs past the end of the day"));
+        EXPECT_TRUE(found[0].description().endsWith(
+            QStringLiteral(" at Day 3, Hour %1 with a length of %2 runs past the last slot of its day. Move it to an "
+                           "earlier slot or shorten it.")
+                .arg(c.hour + 1)
+                .arg(c.length)))
+            << found[0].description().toStdString();
+        EXPECT_EQ(found[0].entityId(), QString::number(mathsLecture->id));
+    }
+}
+
+TEST_F(SessionChecksTest, ABlockRunningPastItsDayIsReportedOnceThroughTheBlock)
+{
+    // The block takes its length from its child; the lecture then lists the block in its place.
+    Session& child = first();
+    child.setLength(2);
+    MultiSession* multi = addMultiSession();
+    ASSERT_TRUE(theSchool().moveToMultiSession(*multi, child));
+    ASSERT_EQ(child.getMultiSession(), multi);
+    place(*multi, 4, 7, SessionStatus::fixed);
+    place(child, 4, 7, SessionStatus::fixed);
+    EXPECT_EQ(run("SessionLengthCheck", *multi).size(), 1u);
+    EXPECT_TRUE(run("SessionLengthCheck", child).empty());
+}
+
 TEST_F(SessionChecksTest, AChildOfAMultiSessionIsLeftToItsMultiSession)
 {
     place(first(), 0, 3, SessionStatus::free);
