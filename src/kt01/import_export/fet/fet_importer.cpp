@@ -522,14 +522,9 @@ void FetImporter::addActivity(const FetData& data, const FetActivity& activity, 
     event.length = static_cast<int>(*activity.duration);
     event.units = std::move(units);
     event.roomId = activityRoomId(data, activity);
-    const FetPreferredTime* preferred = data.preferredStartingTimes.find(activity.id);
-    if (preferred && preferred->locked) {
-        const int day = data.dayIndex(preferred->day);
-        const int hour = data.hourIndex(preferred->hour);
-        if (day >= 0 && hour >= 0) {
-            event.day = day;
-            event.hour = hour;
-        }
+    if (const std::optional<std::pair<int, int>> start = lockedStart(data, activity, event.length)) {
+        event.day = start->first;
+        event.hour = start->second;
     }
     const int index = static_cast<int>(m_events.size());
     m_events.push_back(std::move(event));
@@ -537,6 +532,24 @@ void FetImporter::addActivity(const FetData& data, const FetActivity& activity, 
     const std::vector<int>& reached = m_events.back().units;
     for (std::size_t i = 0; i < reached.size(); ++i)
         addToLecture(reached[i], activity.subject, teacherIds, i == 0 ? -1 : reached[0], index, activity.id);
+}
+
+std::optional<std::pair<int, int>> FetImporter::lockedStart(
+    const FetData& data, const FetActivity& activity, int length)
+{
+    const FetPreferredTime* preferred = data.preferredStartingTimes.find(activity.id);
+    if (!preferred || !preferred->locked)
+        return std::nullopt;
+    const int day = data.dayIndex(preferred->day);
+    const int hour = data.hourIndex(preferred->hour);
+    if (day < 0 || hour < 0)
+        return std::nullopt;
+    // A time whose lesson would run past the day's last hour is no place the session can hold.
+    if (hour + length > m_slots) {
+        m_pastDay.append(activity.id);
+        return std::nullopt;
+    }
+    return std::pair(day, hour);
 }
 
 void FetImporter::addToLecture(
@@ -650,6 +663,11 @@ void FetImporter::warnSkippedActivities()
             QStringLiteral("Activities whose duration is not a whole number of hours from 1 to %1 were not imported: ")
                     .arg(m_slots)
                 + activityList(m_badDuration, kListedActivityIds) + QStringLiteral("."));
+    }
+    if (!m_pastDay.isEmpty()) {
+        _warnOnce(QStringLiteral("locked_past_day"),
+            QStringLiteral("Locked times that run past the end of the day were left unplaced: ")
+                + activityList(m_pastDay, kListedActivityIds) + QStringLiteral("."));
     }
     if (!m_unknownTeacher.isEmpty()) {
         _warnOnce(QStringLiteral("activity_unknown_teacher"),

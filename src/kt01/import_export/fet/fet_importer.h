@@ -120,6 +120,9 @@ private:
     // the file does not list.
     QStringList teacherIdsOf(const FetActivity& activity);
     void addActivity(const FetData& data, const FetActivity& activity, std::vector<int> units);
+    // The day and hour where the file locks the activity, when it locks it on a known day and
+    // hour and a lesson of that length ends within the day; notes a time that runs past it.
+    std::optional<std::pair<int, int>> lockedStart(const FetData& data, const FetActivity& activity, int length);
     void addToLecture(
         int unit, const QString& subject, const QStringList& teacherIds, int lead, int event, qint64 activity);
     void collectDayRules(const FetData& data);
@@ -176,6 +179,7 @@ private:
     QList<qint64> m_withoutGroup;
     QList<qint64> m_badDuration;
     QList<qint64> m_unknownTeacher;
+    QList<qint64> m_pastDay;
     QStringList m_duplicateTeachers;
     QStringList m_duplicateRooms;
     QStringList m_unknownRooms;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -816,6 +817,33 @@ TEST(FetImporterTest, ALockedBlockIsPlacedOnceThroughTheBlock)
     }
     EXPECT_EQ(result.placed, 1);
     EXPECT_EQ(result.unplaced, 0);
+}
+
+TEST(FetImporterTest, ALockedTimeThatRunsPastTheDayIsLeftUnplaced)
+{
+    // Two hours a day: a lesson of two hours locked at the second hour would end past the day.
+    FetData data = threeGroups();
+    const QStringList teacher{QStringLiteral("T")};
+    data.activities.append(FetActivity{1, teacher, QStringLiteral("Art"), {QStringLiteral("A")}, 2, true});
+    data.activities.append(FetActivity{2, teacher, QStringLiteral("Art"), {QStringLiteral("B")}, 2, true});
+    data.activities.append(FetActivity{3, teacher, QStringLiteral("Art"), {QStringLiteral("C")}, 1, true});
+    data.preferredStartingTimes[1] = FetPreferredTime{QStringLiteral("Tue"), QStringLiteral("2"), true};
+    data.preferredStartingTimes[2] = FetPreferredTime{QStringLiteral("Tue"), QStringLiteral("1"), true};
+    data.preferredStartingTimes[3] = FetPreferredTime{QStringLiteral("Tue"), QStringLiteral("2"), true};
+    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    const auto placeOf = [&](const std::string& group) {
+        const Json& session =
+            sessionById(result.school, lectureOf(groupNamed(result.school, group), "Art")["sessionIDs"][0]);
+        return std::tuple(session["day"].get<int>(), session["hour"].get<int>(), session["status"].get<int>());
+    };
+    EXPECT_EQ(placeOf("A"), std::tuple(-1, -1, 4));
+    EXPECT_EQ(placeOf("B"), std::tuple(1, 0, 0));
+    EXPECT_EQ(placeOf("C"), std::tuple(1, 1, 0));
+    EXPECT_EQ(result.placed, 2);
+    EXPECT_EQ(result.unplaced, 1);
+    EXPECT_TRUE(result.warnings.contains(
+        QStringLiteral("Locked times that run past the end of the day were left unplaced: 1 activity, id 1.")))
+        << result.warnings.join(u'\n').toStdString();
 }
 
 TEST(FetImporterTest, LecturesBoundByBlocksNameEachTeacherOnce)
