@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "kt01/objects/room.h"
 #include "kt01/utils/kt_color.h"
@@ -18,6 +19,7 @@ constexpr int kStatusFixed = 0;
 constexpr int kStatusFree = 4;
 constexpr const char* kSimpleSession = "SimpleLectureSession";
 constexpr const char* kBlockSession = "MultiSession";
+constexpr const char* kMeetingSession = "MeetingSession";
 // The week pattern of a block held every week.
 constexpr int kEveryWeek = 2;
 
@@ -143,6 +145,7 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     countUnheldDayRules(data);
     countRoomRules(data);
     Json courseList = courses(timeCollectionId);
+    Json meetingList = meetings();
     warnConstraints(data);
 
     FetImportResult result;
@@ -162,7 +165,7 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     if (!m_professorProfiles.empty())
         school["professorProfiles"] = Json(std::move(m_professorProfiles));
     school["roomCategories"] = Json::array();
-    school["meetings"] = Json::array();
+    school["meetings"] = std::move(meetingList);
     school["sessions"] = std::move(m_sessions);
     m_sessions = Json::array();
 
@@ -172,6 +175,7 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     result.classes = m_groups;
     result.lectures = m_lectures;
     result.optional = m_optional;
+    result.meetings = static_cast<int>(m_meetings.size());
     result.placed = m_placed;
     result.unplaced = m_unplaced;
     result.warnings = warnings();
@@ -478,6 +482,10 @@ void FetImporter::collectActivities(const FetData& data)
             m_badDuration.append(activity.id);
             continue;
         }
+        if (std::all_of(activity.students.begin(), activity.students.end(), std::mem_fn(&QString::isEmpty))) {
+            addMeeting(data, activity);
+            continue;
+        }
         std::vector<int> units = unitsOf(activity);
         if (units.empty()) {
             m_withoutGroup.append(activity.id);
@@ -532,6 +540,39 @@ void FetImporter::addActivity(const FetData& data, const FetActivity& activity, 
     const std::vector<int>& reached = m_events.back().units;
     for (std::size_t i = 0; i < reached.size(); ++i)
         addToLecture(reached[i], activity.subject, teacherIds, i == 0 ? -1 : reached[0], index, activity.id);
+}
+
+void FetImporter::addMeeting(const FetData& data, const FetActivity& activity)
+{
+    // Without students the activity is time its teachers spend together (a duty, a
+    // supervision, a course of no class of the file): the teachers' meeting.
+    const QStringList teacherIds = teacherIdsOf(activity);
+    if (teacherIds.isEmpty()) {
+        m_withoutAnyone.append(activity.id);
+        return;
+    }
+    Event event;
+    event.length = static_cast<int>(*activity.duration);
+    event.roomId = activityRoomId(data, activity);
+    if (const std::optional<std::pair<int, int>> start = lockedStart(data, activity, event.length)) {
+        event.day = start->first;
+        event.hour = start->second;
+    }
+    QStringList sortedIds = teacherIds;
+    sortedIds.sort();
+    MeetingAgg& meeting = m_meetings[activity.subject + QChar(0x1F) + sortedIds.join(u',')];
+    if (meeting.teacherIds.isEmpty()) {
+        QStringList names;
+        for (const QString& teacher : activity.teachers) {
+            if (m_teacherIds.contains(teacher))
+                listOnce(names, teacher);
+        }
+        meeting.name = QStringLiteral("%1 (%2)").arg(activity.subject, names.join(QStringLiteral(", ")));
+        meeting.teacherIds = teacherIds;
+    }
+    meeting.events.push_back(std::move(event));
+    m_asMeeting.append(activity.id);
+    m_imported.insert(activity.id);
 }
 
 std::optional<std::pair<int, int>> FetImporter::lockedStart(
@@ -663,6 +704,16 @@ void FetImporter::warnSkippedActivities()
             QStringLiteral("Activities whose duration is not a whole number of hours from 1 to %1 were not imported: ")
                     .arg(m_slots)
                 + activityList(m_badDuration, kListedActivityIds) + QStringLiteral("."));
+    }
+    if (!m_asMeeting.isEmpty()) {
+        _warnOnce(QStringLiteral("activity_meeting"),
+            QStringLiteral("Activities without a student set were imported as meetings of their teachers: ")
+                + activityList(m_asMeeting, kListedActivityIds) + QStringLiteral("."));
+    }
+    if (!m_withoutAnyone.isEmpty()) {
+        _warnOnce(QStringLiteral("activity_no_one"),
+            QStringLiteral("Activities with neither a student set nor a known teacher were not imported: ")
+                + activityList(m_withoutAnyone, kListedActivityIds) + QStringLiteral("."));
     }
     if (!m_pastDay.isEmpty()) {
         _warnOnce(QStringLiteral("locked_past_day"),
@@ -893,6 +944,32 @@ void FetImporter::addBlocks()
         m_sessions.push_back(std::move(block));
         ++(event.day >= 0 ? m_placed : m_unplaced);
     }
+}
+
+Json FetImporter::meetings()
+{
+    Json list = Json::array();
+    for (const auto& [key, meeting] : m_meetings) {
+        const qint64 meetingId = nextId();
+        Json sessionIds = Json::array();
+        for (const Event& event : meeting.events) {
+            const qint64 sessionId = nextId();
+            Json session = sessionJson(sessionId, event, QString(), kMeetingSession);
+            session["meetingID"] = idText(meetingId);
+            m_sessions.push_back(std::move(session));
+            sessionIds.push_back(idText(sessionId));
+            ++(event.day >= 0 ? m_placed : m_unplaced);
+        }
+        Json json = Json::object();
+        json["id"] = meetingId;
+        json["name"] = meeting.name;
+        json["professorIDs"] = textList(meeting.teacherIds);
+        json["roomIDs"] = Json::array();
+        json["roomRequirements"] = Json::array();
+        json["sessionIDs"] = std::move(sessionIds);
+        list.push_back(std::move(json));
+    }
+    return list;
 }
 
 void FetImporter::warnConstraints(const FetData& data)

@@ -6,7 +6,8 @@
 // file requires that of them (a full-weight rule of at least one day between them) and they have
 // the same teachers; the others become further lectures of the subject ("Maths (2)"). An active
 // activity for one group becomes a session of its lecture; one for several groups is one event
-// and becomes one synchronised block with a child session in each group's lecture.
+// and becomes one synchronised block with a child session in each group's lecture. An activity
+// without students is time its teachers spend together and becomes a session of their meeting.
 // Unavailability becomes impossible wishes, a subject's preferred room the room of its lectures,
 // permanently locked preferred starting times fixed placements, and a teacher's daily limit of
 // hours the limit of a teacher profile. One importer per conversion; it builds JSON and creates
@@ -34,6 +35,8 @@ struct FetImportResult {
     int classes = 0;
     int lectures = 0;
     int optional = 0;
+    // Meetings made of activities without students; their sessions count as placed or unplaced.
+    int meetings = 0;
     int placed = 0;
     int unplaced = 0;
     QStringList warnings;
@@ -85,6 +88,12 @@ private:
         // Per subject, one request per distinct set of teachers, in order of first appearance.
         FetMap<QString, std::vector<LectureRequest>> subjects;
     };
+    // The activities of one subject and one set of teachers without students.
+    struct MeetingAgg {
+        QString name;
+        QStringList teacherIds;
+        std::vector<Event> events;
+    };
     struct YearAgg {
         QString name;
         std::vector<int> units;  // the units first named in this year
@@ -120,6 +129,7 @@ private:
     // the file does not list.
     QStringList teacherIdsOf(const FetActivity& activity);
     void addActivity(const FetData& data, const FetActivity& activity, std::vector<int> units);
+    void addMeeting(const FetData& data, const FetActivity& activity);
     // The day and hour where the file locks the activity, when it locks it on a known day and
     // hour and a lesson of that length ends within the day; notes a time that runs past it.
     std::optional<std::pair<int, int>> lockedStart(const FetData& data, const FetActivity& activity, int length);
@@ -143,6 +153,8 @@ private:
     Json sessionsOf(const LectureRequest& request, qint64 groupLectureId, int& synchronisations);
     Json sessionJson(qint64 id, const Event& event, const QString& lectureId, const char* type) const;
     void addBlocks();
+    // The meetings, each with its sessions, after every other session.
+    Json meetings();
     void warnConstraints(const FetData& data);
 
     int m_days = 1;
@@ -180,6 +192,10 @@ private:
     QList<qint64> m_badDuration;
     QList<qint64> m_unknownTeacher;
     QList<qint64> m_pastDay;
+    QList<qint64> m_asMeeting;
+    QList<qint64> m_withoutAnyone;
+    // By subject and teachers.
+    FetMap<QString, MeetingAgg> m_meetings;
     QStringList m_duplicateTeachers;
     QStringList m_duplicateRooms;
     QStringList m_unknownRooms;

@@ -1,5 +1,6 @@
 // Converts every real timetable of Debian's fet-data examples and checks that nothing is lost:
-// each activity becomes sessions or is named in a warning, and the counts match the file.
+// each activity becomes sessions (of lectures, or of its teachers' meeting when it has no
+// students) or is named in a warning, and the counts match the file.
 #include <algorithm>
 
 #include <QDirIterator>
@@ -17,6 +18,7 @@
 #include "kt01/import_export/text_decoding.h"
 #include "kt01/objects/document_validator.h"
 #include "kt01/objects/group_lecture.h"
+#include "kt01/objects/meeting.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/multi_session.h"
 #include "kt01/objects/sessions/session.h"
@@ -79,8 +81,16 @@ struct Expected {
     int inactive = 0;
     int withoutSubject = 0;
     int badDuration = 0;
+    int meetingSessions = 0;  // one per activity without students but with a known teacher
+    int withoutAnyone = 0;
     int withoutGroup = 0;
 };
+
+bool namesAStudentSet(const FetActivity& activity)
+{
+    return std::any_of(
+        activity.students.begin(), activity.students.end(), [](const QString& name) { return !name.isEmpty(); });
+}
 
 // A whole number of hours that fits in the file's day.
 bool fitsADay(const FetActivity& activity, const FetData& data)
@@ -104,6 +114,12 @@ Expected expectedFrom(const FetData& data)
         }
         if (!fitsADay(activity, data)) {
             ++expected.badDuration;
+            continue;
+        }
+        if (!namesAStudentSet(activity)) {
+            const bool knownTeacher = std::any_of(activity.teachers.begin(), activity.teachers.end(),
+                [&](const QString& teacher) { return data.teachers.contains(teacher); });
+            ++(knownTeacher ? expected.meetingSessions : expected.withoutAnyone);
             continue;
         }
         QSet<QString> units;
@@ -153,6 +169,12 @@ void checkReadBack(const QString& output, const Expected& expected, int groups, 
     }
     EXPECT_EQ(lectiveSessions.size(), expected.sessions);
     EXPECT_EQ(listed, expected.groupSessions);
+    std::size_t meetingSessions = 0;
+    for (const Meeting* meeting : school->meetings()) {
+        EXPECT_FALSE(meeting->participants().empty()) << meeting->name().toStdString();
+        meetingSessions += meeting->getSessions().size();
+    }
+    EXPECT_EQ(meetingSessions, static_cast<std::size_t>(expected.meetingSessions));
 }
 
 void checkFile(const QString& path, const QString& output)
@@ -165,7 +187,7 @@ void checkFile(const QString& path, const QString& output)
     ASSERT_EQ(data.activities.size(), countActivityElements(text)) << "activities dropped while reading";
 
     const Expected expected = expectedFrom(data);
-    EXPECT_EQ(imported.placed + imported.unplaced, expected.sessions);
+    EXPECT_EQ(imported.placed + imported.unplaced, expected.sessions + expected.meetingSessions);
     const QStringList& warnings = imported.warnings;
     EXPECT_EQ(countInWarning(warnings, QStringLiteral("Inactive activities were not imported: ")), expected.inactive);
     EXPECT_EQ(countInWarning(warnings, QStringLiteral("Activities without a subject were not imported: ")),
@@ -178,6 +200,12 @@ void checkFile(const QString& path, const QString& output)
     EXPECT_EQ(countInWarning(
                   warnings, QStringLiteral("Some activities referenced an unknown student set and were skipped: ")),
         expected.withoutGroup);
+    EXPECT_EQ(countInWarning(warnings,
+                  QStringLiteral("Activities without a student set were imported as meetings of their teachers: ")),
+        expected.meetingSessions);
+    EXPECT_EQ(countInWarning(warnings,
+                  QStringLiteral("Activities with neither a student set nor a known teacher were not imported: ")),
+        expected.withoutAnyone);
 
     // The document holds what the counts say (the converter tests show that the file holds
     // exactly the result's school).
@@ -201,7 +229,8 @@ void checkFile(const QString& path, const QString& output)
     QSet<QString> yearNames;
     for (const FetYear& year : data.years)
         yearNames.insert(year.name);
-    EXPECT_EQ(school["sessions"].size(), static_cast<std::size_t>(expected.groupSessions + expected.blocks));
+    EXPECT_EQ(school["sessions"].size(),
+        static_cast<std::size_t>(expected.groupSessions + expected.blocks + expected.meetingSessions));
     EXPECT_EQ(listedSessions, static_cast<std::size_t>(expected.groupSessions));
     // A name listed twice is one teacher or room.
     const qsizetype teachers = QSet<QString>(data.teachers.begin(), data.teachers.end()).size();

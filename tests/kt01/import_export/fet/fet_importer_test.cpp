@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "kt01/import_export/fet/fet_fixture.h"
+#include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
 #include "kt01/utils/kt_color.h"
 
 namespace kt {
@@ -605,6 +607,68 @@ TEST(FetImporterTest, FaultyRecordsAreNamedInAWarningOncePerKind)
         const FetImportResult result = importLists(c.lists);
         EXPECT_EQ(result.warnings.count(c.warning), 1) << result.warnings.join(u'\n').toStdString();
         c.check(result);
+    }
+}
+
+TEST(FetImporterTest, ActivitiesWithoutStudentsBecomeMeetingsOfTheirTeachers)
+{
+    const QString duty = QStringLiteral("<Activity><Id>%1</Id>%2<Subject>Duty</Subject>%3<Duration>%4</Duration>"
+                                        "</Activity>");
+    const QString ann = QStringLiteral("<Teacher>Ann</Teacher>");
+    const QString bo = QStringLiteral("<Teacher>Bo</Teacher>");
+    const FetImportResult result = importLists(
+        QStringLiteral("<Teachers_List><Teacher><Name>Ann</Name></Teacher><Teacher><Name>Bo</Name></Teacher>"
+                       "</Teachers_List><Activities_List>")
+        + duty.arg(QStringLiteral("1"), ann, QString(), QStringLiteral("2"))
+        + duty.arg(QStringLiteral("2"), ann, QStringLiteral("<Students></Students>"), QStringLiteral("1"))
+        + duty.arg(QStringLiteral("3"), bo + ann, QString(), QStringLiteral("1"))
+        + duty.arg(QStringLiteral("4"), QStringLiteral("<Teacher>Ghost</Teacher>"), QString(), QStringLiteral("1"))
+        + QStringLiteral("</Activities_List><Time_Constraints_List><ConstraintActivityPreferredStartingTime>"
+                         "<Activity_Id>1</Activity_Id><Preferred_Day>Tue</Preferred_Day><Preferred_Hour>2"
+                         "</Preferred_Hour><Permanently_Locked>true</Permanently_Locked>"
+                         "</ConstraintActivityPreferredStartingTime></Time_Constraints_List>"));
+    EXPECT_EQ(result.warnings,
+        (QStringList{
+            QStringLiteral("Activities without a student set were imported as meetings of their teachers: 3 "
+                           "activities, ids 1, 2, 3."),
+            QStringLiteral("Activities with neither a student set nor a known teacher were not imported: 1 activity, "
+                           "id 4."),
+            QStringLiteral("Activities that name teachers missing from the teacher list were imported without them: "
+                           "1 activity, id 4."),
+            QStringLiteral("Mapped constraints: 0 teacher + 0 student availability blocks, 0 preferred rooms, 1 "
+                           "locked placements."),
+        }))
+        << result.warnings.join(u'\n').toStdString();
+    EXPECT_EQ(result.meetings, 2);
+    EXPECT_EQ(result.placed, 1);
+    EXPECT_EQ(result.unplaced, 2);
+
+    // The opened document holds the meetings with their teachers and times, placed where the
+    // file locks them.
+    const std::unique_ptr<School> school = School::fromJson(result.school);
+    const std::vector<Meeting*> meetings = school->meetings();
+    ASSERT_EQ(meetings.size(), 2u);
+    struct Expected {
+        const char* name;
+        std::vector<std::string> teachers;
+        std::vector<std::tuple<int, int, int>> sessions;  // day, hour, length
+    };
+    const Expected expected[] = {
+        {"Duty (Ann)", {"Ann"}, {{1, 1, 2}, {-1, -1, 1}}},
+        {"Duty (Bo, Ann)", {"Ann", "Bo"}, {{-1, -1, 1}}},
+    };
+    for (const Expected& e : expected) {
+        const auto found = std::find_if(meetings.begin(), meetings.end(),
+            [&](const Meeting* meeting) { return meeting->name() == QString::fromUtf8(e.name); });
+        ASSERT_NE(found, meetings.end()) << e.name;
+        std::vector<std::string> teachers;
+        for (const Professor* teacher : (*found)->participants())
+            teachers.push_back(teacher->name().toStdString());
+        EXPECT_EQ(teachers, e.teachers) << e.name;
+        std::vector<std::tuple<int, int, int>> sessions;
+        for (const Session* session : (*found)->getSessions())
+            sessions.emplace_back(session->day, session->hour, session->getLength());
+        EXPECT_EQ(sessions, e.sessions) << e.name;
     }
 }
 
