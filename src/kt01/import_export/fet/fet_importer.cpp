@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/room.h"
 #include "kt01/utils/kt_color.h"
 
@@ -32,14 +33,6 @@ void appendOnce(std::vector<int>& list, int value)
 QString idText(qint64 id)
 {
     return QString::number(id);
-}
-
-Json gridJson(const std::vector<std::vector<int>>& grid)
-{
-    Json rows = Json::array();
-    for (const std::vector<int>& row : grid)
-        rows.push_back(Json(row));
-    return rows;
 }
 
 Json wisherJson(Json grid)
@@ -125,6 +118,13 @@ std::vector<int> orderedStarts(const QList<FetHour>& hours, int slots)
 
 }  // namespace
 
+FetWeekCells& FetWeekCells::operator|=(const FetWeekCells& other)
+{
+    for (std::size_t i = 0; i < m_words.size() && i < other.m_words.size(); ++i)
+        m_words[i] |= other.m_words[i];
+    return *this;
+}
+
 FetImportResult FetImporter::build(const FetData& data, const QString& name)
 {
     m_days = std::max(1, static_cast<int>(data.days.size()));
@@ -133,10 +133,12 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     // rooms, rather than with every lecture in the placeholder room.
     m_useRooms = !data.rooms.isEmpty();
 
+    m_breaks = cellsOf(data.breakTimes);
+
+    // The school is worked out first and written last, once the size of its grids is known.
     const qint64 timeCollectionId = nextId();
-    Json collection = timeCollection(data, timeCollectionId);
-    Json professorList = professors(data);
-    Json roomList = rooms(data);
+    assignTeachers(data);
+    assignRooms(data);
     warnDuplicateNames();
     collectYears(data);
     applyStudentSetUnavailability(data);
@@ -144,6 +146,11 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     collectActivities(data);
     countUnheldDayRules(data);
     countRoomRules(data);
+    collectLectures();
+    checkWishCells();
+    Json collection = timeCollection(data, timeCollectionId);
+    Json professorList = professors(data);
+    Json roomList = rooms(data);
     Json courseList = courses(timeCollectionId);
     Json meetingList = meetings();
     warnConstraints(data);
@@ -183,14 +190,9 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     return result;
 }
 
-FetImporter::Grid FetImporter::freshGrid() const
+FetWeekCells FetImporter::cellsOf(const FetSlotKeys& keys) const
 {
-    return Grid(static_cast<std::size_t>(m_days), std::vector<int>(static_cast<std::size_t>(m_slots), 0));
-}
-
-void FetImporter::applyUnavailability(Grid& grid, const FetSlotKeys& keys)
-{
-    constexpr int kImpossible = 2;
+    FetWeekCells cells = noCells();
     for (const QString& key : keys.keys()) {
         const QStringList parts = key.split(u':');
         if (parts.size() != 2)
@@ -199,12 +201,23 @@ void FetImporter::applyUnavailability(Grid& grid, const FetSlotKeys& keys)
         bool hourOk = false;
         const int day = parts[0].toInt(&dayOk);
         const int hour = parts[1].toInt(&hourOk);
-        if (!dayOk || !hourOk || day < 0 || day >= static_cast<int>(grid.size()))
-            continue;
-        std::vector<int>& row = grid[static_cast<std::size_t>(day)];
-        if (hour >= 0 && hour < static_cast<int>(row.size()))
-            row[static_cast<std::size_t>(hour)] = kImpossible;
+        if (dayOk && hourOk && day >= 0 && day < m_days && hour >= 0 && hour < m_slots)
+            cells.set(day * m_slots + hour);
     }
+    return cells;
+}
+
+Json FetImporter::gridJson(const FetWeekCells& cells) const
+{
+    constexpr int kImpossible = 2;
+    Json rows = Json::array();
+    for (int day = 0; day < m_days; ++day) {
+        Json row = Json::array();
+        for (int hour = 0; hour < m_slots; ++hour)
+            row.push_back(cells.test(day * m_slots + hour) ? kImpossible : 0);
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 QString FetImporter::activityRoomId(const FetData& data, const FetActivity& activity)
@@ -321,9 +334,8 @@ Json FetImporter::timeCollection(const FetData& data, qint64 id) const
     return collection;
 }
 
-Json FetImporter::professors(const FetData& data)
+void FetImporter::assignTeachers(const FetData& data)
 {
-    Json list = Json::array();
     for (const QString& teacher : data.teachers) {
         // One name is one teacher: the first of the name is the one the file's activities and
         // constraints name.
@@ -331,18 +343,27 @@ Json FetImporter::professors(const FetData& data)
             listOnce(m_duplicateTeachers, teacher);
             continue;
         }
-        const qint64 id = nextId();
-        m_teacherIds.insert(teacher, idText(id));
-        Grid wishes = freshGrid();
-        applyUnavailability(wishes, data.breakTimes);
-        if (const FetSlotKeys* keys = data.teacherUnavailability.find(teacher))
-            applyUnavailability(wishes, *keys);
-        Json professor = Json::object();
-        professor["id"] = id;
-        professor["name"] = teacher;
-        professor["wisher"] = wisherJson(gridJson(wishes));
+        TeacherRecord record{teacher, nextId(), std::nullopt};
+        m_teacherIds.insert(teacher, idText(record.id));
         if (const std::optional<int> limit = dailyLimitOf(data, teacher))
-            professor["profileID"] = dailyLimitProfileId(*limit);
+            record.profileId = dailyLimitProfileId(*limit);
+        m_teachers.push_back(std::move(record));
+    }
+}
+
+Json FetImporter::professors(const FetData& data) const
+{
+    Json list = Json::array();
+    for (const TeacherRecord& teacher : m_teachers) {
+        FetWeekCells unavailable = m_breaks;
+        if (const FetSlotKeys* keys = data.teacherUnavailability.find(teacher.name))
+            unavailable |= cellsOf(*keys);
+        Json professor = Json::object();
+        professor["id"] = teacher.id;
+        professor["name"] = teacher.name;
+        professor["wisher"] = wisherJson(gridJson(unavailable));
+        if (teacher.profileId)
+            professor["profileID"] = *teacher.profileId;
         list.push_back(std::move(professor));
     }
     return list;
@@ -381,26 +402,32 @@ QString FetImporter::dailyLimitProfileId(int hours)
     return id;
 }
 
-Json FetImporter::rooms(const FetData& data)
+void FetImporter::assignRooms(const FetData& data)
 {
-    Json list = Json::array();
-    for (const FetRoom& fetRoom : data.rooms) {
-        if (m_roomIds.contains(fetRoom.name)) {
-            listOnce(m_duplicateRooms, fetRoom.name);
+    for (const FetRoom& room : data.rooms) {
+        if (m_roomIds.contains(room.name)) {
+            listOnce(m_duplicateRooms, room.name);
             continue;
         }
-        const qint64 id = nextId();
-        m_roomIds.insert(fetRoom.name, idText(id));
-        Grid wishes = freshGrid();
-        applyUnavailability(wishes, data.breakTimes);
-        if (const FetSlotKeys* keys = data.roomUnavailability.find(fetRoom.name))
-            applyUnavailability(wishes, *keys);
+        const RoomRecord record{&room, nextId()};
+        m_roomIds.insert(room.name, idText(record.id));
+        m_rooms.push_back(record);
+    }
+}
+
+Json FetImporter::rooms(const FetData& data) const
+{
+    Json list = Json::array();
+    for (const RoomRecord& record : m_rooms) {
+        FetWeekCells unavailable = m_breaks;
+        if (const FetSlotKeys* keys = data.roomUnavailability.find(record.room->name))
+            unavailable |= cellsOf(*keys);
         Json room = Json::object();
-        room["id"] = id;
-        room["name"] = fetRoom.name;
+        room["id"] = record.id;
+        room["name"] = record.room->name;
         // The key the room reader takes the capacity from.
-        room["numStudents"] = fetRoom.capacity.value_or(0);
-        room["wisher"] = wisherJson(gridJson(wishes));
+        room["numStudents"] = record.room->capacity.value_or(0);
+        room["wisher"] = wisherJson(gridJson(unavailable));
         list.push_back(std::move(room));
     }
     return list;
@@ -448,7 +475,7 @@ int FetImporter::unitFor(int yearIndex, const QString& name)
         return *found;
     const int unit = static_cast<int>(m_units.size());
     m_unitIndex.insert(name, unit);
-    m_units.push_back(Unit{name, freshGrid(), {}});
+    m_units.push_back(Unit{name, noCells(), {}});
     m_years[static_cast<std::size_t>(yearIndex)].units.push_back(unit);
     appendOnce(m_setUnits[name], unit);
     return unit;
@@ -456,12 +483,10 @@ int FetImporter::unitFor(int yearIndex, const QString& name)
 
 void FetImporter::applyStudentSetUnavailability(const FetData& data)
 {
-    // The breaks hold for every group: no lesson is held in them.
-    for (Unit& unit : m_units)
-        applyUnavailability(unit.wishes, data.breakTimes);
     for (const auto& [setName, keys] : data.studentSetUnavailability) {
+        const FetWeekCells cells = cellsOf(keys);
         for (const int unit : m_setUnits.value(setName))
-            applyUnavailability(m_units[static_cast<std::size_t>(unit)].wishes, keys);
+            m_units[static_cast<std::size_t>(unit)].unavailable |= cells;
     }
 }
 
@@ -787,32 +812,33 @@ Json FetImporter::course(const YearAgg& year, const QString& timeCollectionId)
         studentGroup["roomIDs"] = Json::array();
         studentGroup["color"] = "#00FF00";
         studentGroup["timeCollectionID"] = timeCollectionId;
-        studentGroup["wisher"] = wisherJson(gridJson(m_units[static_cast<std::size_t>(unit)].wishes));
+        // The breaks hold for every group: no lesson is held in them.
+        FetWeekCells unavailable = m_breaks;
+        unavailable |= m_units[static_cast<std::size_t>(unit)].unavailable;
+        studentGroup["wisher"] = wisherJson(gridJson(unavailable));
         groups.push_back(std::move(studentGroup));
         ++m_groups;
     }
 
-    for (const LectureKey& key : lectureKeysOf(year)) {
-        int groupsWithLecture = 0;
+    QHash<int, std::size_t> groupOfUnit;
+    for (std::size_t g = 0; g < year.units.size(); ++g)
+        groupOfUnit.insert(year.units[g], g);
+    for (const YearLecture& lecture : year.lectures) {
         std::size_t mostSessions = 1;
-        for (const int unit : year.units) {
-            if (const LectureRequest* request = requestOf(unit, key)) {
-                ++groupsWithLecture;
-                mostSessions = std::max(mostSessions, request->events.size());
-            }
-        }
-        const bool optional = groupsWithLecture < static_cast<int>(year.units.size());
-        const QString name =
-            key.variant == 0 ? key.subject : QStringLiteral("%1 (%2)").arg(key.subject).arg(key.variant + 1);
+        for (const int unit : lecture.units)
+            mostSessions = std::max(mostSessions, requestOf(unit, lecture).events.size());
+        const bool optional = lecture.units.size() < year.units.size();
+        const QString name = lecture.variant == 0
+            ? lecture.subject
+            : QStringLiteral("%1 (%2)").arg(lecture.subject).arg(lecture.variant + 1);
 
         const qint64 courseLectureId = nextId();
         Json groupLectureIds = Json::array();
         // Only the groups that take the lecture get a group lecture: a year of many groups
         // would otherwise carry one empty group lecture per group for every lecture.
-        for (std::size_t g = 0; g < year.units.size(); ++g) {
-            const LectureRequest* request = requestOf(year.units[g], key);
-            if (!request)
-                continue;
+        for (const int unit : lecture.units) {
+            const LectureRequest& request = requestOf(unit, lecture);
+            Json& group = groups[groupOfUnit.value(unit)];
             const qint64 groupLectureId = nextId();
             int synchronisations = 0;
             Json groupLecture = Json::object();
@@ -820,14 +846,14 @@ Json FetImporter::course(const YearAgg& year, const QString& timeCollectionId)
             groupLecture["name"] = name;
             groupLecture["type"] = "simple";
             groupLecture["courseLectureID"] = idText(courseLectureId);
-            groupLecture["studentGroupID"] = idText(groups[g]["id"].get<qint64>());
+            groupLecture["studentGroupID"] = idText(group["id"].get<qint64>());
             groupLecture["doOptional"] = true;
-            groupLecture["professorIDs"] = textList(request->namedTeachers());
-            groupLecture["roomIDs"] = textList(lectureRoomIds(*request));
-            groupLecture["sessionIDs"] = sessionsOf(*request, groupLectureId, synchronisations);
+            groupLecture["professorIDs"] = textList(request.namedTeachers());
+            groupLecture["roomIDs"] = textList(lectureRoomIds(request));
+            groupLecture["sessionIDs"] = sessionsOf(request, groupLectureId, synchronisations);
             if (synchronisations > 0)
                 groupLecture["numSynchronisations"] = synchronisations;
-            groups[g]["groupLectures"].push_back(std::move(groupLecture));
+            group["groupLectures"].push_back(std::move(groupLecture));
             groupLectureIds.push_back(idText(groupLectureId));
         }
 
@@ -836,7 +862,7 @@ Json FetImporter::course(const YearAgg& year, const QString& timeCollectionId)
         courseLecture["name"] = name;
         courseLecture["type"] = "simple";
         courseLecture["optional"] = optional;
-        courseLecture["color"] = KTColor::forName(key.subject).hex();
+        courseLecture["color"] = KTColor::forName(lecture.subject).hex();
         courseLecture["distribution"] = Json(std::vector<int>(mostSessions, 1));
         courseLecture["sessionsPerWeek"] = mostSessions;
         courseLecture["groupLectureIDs"] = std::move(groupLectureIds);
@@ -859,33 +885,48 @@ Json FetImporter::course(const YearAgg& year, const QString& timeCollectionId)
     return courseJson;
 }
 
-std::vector<FetImporter::LectureKey> FetImporter::lectureKeysOf(const YearAgg& year) const
+void FetImporter::collectLectures()
 {
-    // The lectures of the year in order of first appearance over its groups: each subject as
-    // often as one group has it with different teachers.
-    std::vector<LectureKey> keys;
-    for (const int unit : year.units) {
-        for (const auto& [subject, requests] : m_units[static_cast<std::size_t>(unit)].subjects) {
-            for (std::size_t variant = 0; variant < requests.size(); ++variant) {
-                // Captured by name: clang 14, which builds the fuzz targets, cannot capture a binding.
-                const bool known =
-                    std::any_of(keys.begin(), keys.end(), [&subject = subject, variant](const LectureKey& key) {
-                        return key.subject == subject && key.variant == variant;
-                    });
-                if (!known)
-                    keys.push_back(LectureKey{subject, variant});
+    for (YearAgg& year : m_years) {
+        QHash<std::pair<QString, std::size_t>, std::size_t> known;
+        for (const int unit : year.units) {
+            for (const auto& [subject, requests] : m_units[static_cast<std::size_t>(unit)].subjects) {
+                for (std::size_t variant = 0; variant < requests.size(); ++variant) {
+                    const auto key = std::pair(subject, variant);
+                    auto found = known.constFind(key);
+                    if (found == known.constEnd()) {
+                        found = known.insert(key, year.lectures.size());
+                        year.lectures.push_back(YearLecture{subject, variant, {}});
+                    }
+                    year.lectures[*found].units.push_back(unit);
+                }
             }
         }
     }
-    return keys;
 }
 
-const FetImporter::LectureRequest* FetImporter::requestOf(int unit, const LectureKey& key) const
+void FetImporter::checkWishCells() const
 {
-    const std::vector<LectureRequest>* requests = m_units[static_cast<std::size_t>(unit)].subjects.find(key.subject);
-    if (!requests || key.variant >= requests->size())
-        return nullptr;
-    return &(*requests)[key.variant];
+    qint64 owners = static_cast<qint64>(m_teachers.size() + m_rooms.size() + m_units.size());
+    for (const YearAgg& year : m_years)
+        owners += static_cast<qint64>(year.lectures.size());
+    const qint64 cells = owners * m_days * m_slots;
+    if (cells <= kMaxWishCells)
+        return;
+    throw FormatException(
+        QStringLiteral("The school is too large to import: its %1 teachers, rooms, student groups and lectures "
+                       "would each have a wish grid of %2 days of %3 hours, %4 cells in all; at most %5 can be "
+                       "imported.")
+            .arg(owners)
+            .arg(m_days)
+            .arg(m_slots)
+            .arg(cells)
+            .arg(kMaxWishCells));
+}
+
+const FetImporter::LectureRequest& FetImporter::requestOf(int unit, const YearLecture& lecture) const
+{
+    return (*m_units[static_cast<std::size_t>(unit)].subjects.find(lecture.subject))[lecture.variant];
 }
 
 Json FetImporter::sessionsOf(const LectureRequest& request, qint64 groupLectureId, int& synchronisations)

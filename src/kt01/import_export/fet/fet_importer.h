@@ -47,17 +47,39 @@ struct FetImportResult {
     XmlImportCounts counts() const { return {teachers, rooms, years, classes, lectures, optional, placed, unplaced}; }
 };
 
+// Cells of the week (day × hour, day-major), one bit each: the impossible cells of a wish grid,
+// kept this small until the grid is written.
+class FetWeekCells {
+public:
+    FetWeekCells() = default;
+    explicit FetWeekCells(int cells)
+        : m_words(static_cast<std::size_t>((cells + 63) / 64), 0)
+    {
+    }
+    void set(int cell) { m_words[static_cast<std::size_t>(cell / 64)] |= bit(cell); }
+    bool test(int cell) const { return (m_words[static_cast<std::size_t>(cell / 64)] & bit(cell)) != 0; }
+    FetWeekCells& operator|=(const FetWeekCells& other);
+
+private:
+    static quint64 bit(int cell) { return quint64(1) << (cell % 64); }
+    std::vector<quint64> m_words;
+};
+
 class FetImporter : public XmlImporterBase {
 public:
     FetImporter() = default;
-    // The school object named `name` and the counts and warnings of the import.
+    // The school object named `name` and the counts and warnings of the import. Raises
+    // FormatException when the wish grids of the school would hold more than kMaxWishCells cells.
     FetImportResult build(const FetData& data, const QString& name);
 
     // The most activity ids or names one warning lists.
     static constexpr int kListedActivityIds = 20;
+    // Every teacher, room, student group and lecture of the opened school holds a wish grid of
+    // the whole week: this bounds their cells together, and with them the memory of the import
+    // and of the document (the largest fet-data example needs about a million).
+    static constexpr qint64 kMaxWishCells = 5'000'000;
 
 private:
-    using Grid = std::vector<std::vector<int>>;
     // One active activity that gives sessions: a single session, or a block over its groups.
     struct Event {
         int length = 1;
@@ -84,7 +106,7 @@ private:
     // A student group of the document: the smallest student set of the file.
     struct Unit {
         QString name;
-        Grid wishes;
+        FetWeekCells unavailable;  // by the file's student-set unavailability
         // Per subject, one request per distinct set of teachers, in order of first appearance.
         FetMap<QString, std::vector<LectureRequest>> subjects;
     };
@@ -94,18 +116,33 @@ private:
         QStringList teacherIds;
         std::vector<Event> events;
     };
+    // A course lecture of a year: the subject and which of its teacher sets in a group, and the
+    // units of the year that take it, in the year's order.
+    struct YearLecture {
+        QString subject;
+        std::size_t variant = 0;
+        std::vector<int> units;
+    };
     struct YearAgg {
         QString name;
         std::vector<int> units;  // the units first named in this year
+        std::vector<YearLecture> lectures;  // in order of first appearance over the units
     };
-    // A course lecture of a year: the subject and which of its teacher sets in a group.
-    struct LectureKey {
-        QString subject;
-        std::size_t variant;
+    struct TeacherRecord {
+        QString name;
+        qint64 id = 0;
+        std::optional<QString> profileId;
+    };
+    struct RoomRecord {
+        const FetRoom* room = nullptr;
+        qint64 id = 0;
     };
 
-    Grid freshGrid() const;
-    static void applyUnavailability(Grid& grid, const FetSlotKeys& keys);
+    FetWeekCells noCells() const { return FetWeekCells(m_days * m_slots); }
+    // The cells of the slot keys that lie in the week.
+    FetWeekCells cellsOf(const FetSlotKeys& keys) const;
+    // The grid of the wish values: impossible on the cells, good elsewhere.
+    Json gridJson(const FetWeekCells& cells) const;
     // The one room the activity's most specific room rules leave, as id text; empty when they
     // leave none, a choice of several, or no rule reaches the activity.
     QString activityRoomId(const FetData& data, const FetActivity& activity);
@@ -115,11 +152,15 @@ private:
     // "Any Room" placeholder when the school uses rooms.
     QStringList lectureRoomIds(const LectureRequest& request) const;
     Json timeCollection(const FetData& data, qint64 id) const;
-    Json professors(const FetData& data);
+    // Draw the ids of the teachers (with the profiles of their daily limits) and of the rooms,
+    // a name listed twice once.
+    void assignTeachers(const FetData& data);
+    void assignRooms(const FetData& data);
+    Json professors(const FetData& data) const;
     // The smallest full-weight limit of hours a day the file sets the teacher, or none.
     static std::optional<int> dailyLimitOf(const FetData& data, const QString& teacher);
     QString dailyLimitProfileId(int hours);
-    Json rooms(const FetData& data);
+    Json rooms(const FetData& data) const;
     void collectYears(const FetData& data);
     int unitFor(int yearIndex, const QString& name);
     void applyStudentSetUnavailability(const FetData& data);
@@ -146,10 +187,14 @@ private:
     // Counts the rules of one room the lectures hold, and the rules naming a room the file does
     // not list among the unmapped constraints.
     void countRoomRules(const FetData& data);
+    // The course lectures of each year: each subject as often as one group has it with other
+    // teachers.
+    void collectLectures();
+    // Raises FormatException when the school's wish grids would hold more than kMaxWishCells.
+    void checkWishCells() const;
     Json courses(qint64 timeCollectionId);
     Json course(const YearAgg& year, const QString& timeCollectionId);
-    std::vector<LectureKey> lectureKeysOf(const YearAgg& year) const;
-    const LectureRequest* requestOf(int unit, const LectureKey& key) const;
+    const LectureRequest& requestOf(int unit, const YearLecture& lecture) const;
     Json sessionsOf(const LectureRequest& request, qint64 groupLectureId, int& synchronisations);
     Json sessionJson(qint64 id, const Event& event, const QString& lectureId, const char* type) const;
     void addBlocks();
@@ -166,6 +211,9 @@ private:
     int m_lectures = 0;
     int m_optional = 0;
     int m_groups = 0;
+    FetWeekCells m_breaks;
+    std::vector<TeacherRecord> m_teachers;
+    std::vector<RoomRecord> m_rooms;
     QHash<QString, QString> m_teacherIds;
     // The teacher profiles of daily limits, and their ids by the limit.
     std::vector<Json> m_professorProfiles;

@@ -106,6 +106,21 @@ TEST_F(FetConverterServiceTest, FailuresRaiseTheirMessageAndWriteNothing)
     nested.write("<fet><Institution_Name>" + QByteArray("<a>").repeated(kLevels) + "x"
         + QByteArray("</a>").repeated(kLevels) + "</Institution_Name><Days_List/></fet>");
     nested.close();
+    // 2,000 teachers on a week of 64 days of 288 hours: under 100 KB whose wish grids would hold 37
+    // million cells, gigabytes once written and opened.
+    QFile crowded(m_dir.filePath(QStringLiteral("crowded.fet")));
+    ASSERT_TRUE(crowded.open(QIODevice::WriteOnly));
+    crowded.write("<fet><Days_List>");
+    for (int day = 0; day < 64; ++day)
+        crowded.write(QStringLiteral("<Day><Name>D%1</Name></Day>").arg(day).toUtf8());
+    crowded.write("</Days_List><Hours_List>");
+    for (int hour = 0; hour < 288; ++hour)
+        crowded.write(QStringLiteral("<Hour><Name>H%1</Name></Hour>").arg(hour).toUtf8());
+    crowded.write("</Hours_List><Teachers_List>");
+    for (int teacher = 0; teacher < 2000; ++teacher)
+        crowded.write(QStringLiteral("<Teacher><Name>T%1</Name></Teacher>").arg(teacher).toUtf8());
+    crowded.write("</Teachers_List></fet>");
+    crowded.close();
     struct Case {
         QString input;
         QString message;  // the start of the message
@@ -119,6 +134,10 @@ TEST_F(FetConverterServiceTest, FailuresRaiseTheirMessageAndWriteNothing)
             QStringLiteral("The file contains a document type declaration")},
         {fetFixturePath(QStringLiteral("undeclared_entity.fet")), QStringLiteral("XML error at line 3")},
         {nested.fileName(), QStringLiteral("The file nests elements more than 16 levels deep at line 1.")},
+        {crowded.fileName(),
+            QStringLiteral("The school is too large to import: its 2000 teachers, rooms, student groups and lectures "
+                           "would each have a wish grid of 64 days of 288 hours, 36864000 cells in all; at most "
+                           "5000000 can be imported.")},
     };
     for (const Case& c : cases) {
         const QString message = test::errorMessageOf<KTException>(
