@@ -4,7 +4,6 @@
 #include <set>
 
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -13,6 +12,7 @@
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/canvas/canvas_workspace.h"
 #include "kt01/ui/dialogs/choice_dialog.h"
+#include "kt01/ui/dialogs/dialog_answer.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/utils/detached_task.h"
 #include "kt01/workspace/canvas_window_manager.h"
@@ -185,14 +185,8 @@ QCoro::Task<> CanvasWorkArea::showViewsReduced()
     auto* dialog = new ChoiceDialog(strings->viewsReducedTitle(), strings->viewsReducedMessage(),
         {{strings->close(), QStringLiteral("close"), true}}, this);
     m_viewsReduced = dialog;
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    QPointer<QDialog> guard(dialog);
-    if (guard->isVisible())
-        co_await qCoro(dialog, &QDialog::finished);
-    if (guard)
-        guard->deleteLater();
+    QCoro::Task<std::optional<int>> answering = answerOf(dialog);
+    co_await std::move(answering);
 }
 
 bool CanvasWorkArea::eventFilter(QObject* watched, QEvent* event)

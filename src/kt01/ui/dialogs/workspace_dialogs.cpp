@@ -1,9 +1,9 @@
 #include "kt01/ui/dialogs/workspace_dialogs.h"
 
-#include <QCoro/QCoroSignal>
 #include <QFileDialog>
 
 #include "kt01/ui/dialogs/choice_dialog.h"
+#include "kt01/ui/dialogs/dialog_answer.h"
 #include "kt01/ui/dialogs/start_folder.h"
 
 namespace kt {
@@ -48,18 +48,11 @@ ChoiceDialog* WorkspaceDialogs::restoreBackupDialog(const QString& fileName, QWi
 QCoro::Task<std::optional<QString>> WorkspaceDialogs::ask(ChoiceDialog* dialog)
 {
     QPointer<ChoiceDialog> guard(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    if (m_openedHook)
-        m_openedHook(dialog);
-    if (guard && guard->isVisible())
-        co_await qCoro(dialog, &QDialog::finished);
-    if (!guard)
+    QCoro::Task<std::optional<int>> answering = answerOf(dialog, m_openedHook);
+    const std::optional<int> result = co_await std::move(answering);
+    if (!result || !guard)
         co_return std::nullopt;
-    const std::optional<QString> answer = guard->answer();
-    guard->deleteLater();
-    co_return answer;
+    co_return guard->answer();
 }
 
 QCoro::Task<std::optional<QString>> WorkspaceDialogs::askUnsavedChanges(const QString& fileName)
@@ -104,20 +97,12 @@ QCoro::Task<std::optional<QString>> WorkspaceDialogs::chooseSavePath(
     dialog->setDefaultSuffix(extension);
     dialog->setDirectory(documentStartFolder());
     dialog->selectFile(suggestedName);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    if (m_openedHook)
-        m_openedHook(dialog);
-    int result = QDialog::Rejected;
-    if (guard && guard->isVisible())
-        result = co_await qCoro(dialog, &QDialog::finished);
-    else if (guard)
-        result = guard->result();
-    if (!guard)
+    QCoro::Task<std::optional<int>> answering = answerOf(dialog, m_openedHook);
+    const std::optional<int> result = co_await std::move(answering);
+    if (!result || !guard)
         co_return std::nullopt;
     const QStringList files = guard->selectedFiles();
-    guard->deleteLater();
-    if (result != QDialog::Accepted || files.isEmpty())
+    if (*result != QDialog::Accepted || files.isEmpty())
         co_return std::nullopt;
     co_return files.front();
 }

@@ -26,6 +26,7 @@
 #include "kt01/objects/sessions/multi_session.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/ui/dialogs/dialog_answer.h"
 #include "kt01/ui/fix_sessions/fix_sessions_band.h"
 #include "kt01/ui/fix_sessions/fix_sessions_grid.h"
 #include "kt01/ui/panels/panel_factory.h"
@@ -448,8 +449,8 @@ void FixSessionsPanel::showSessionDetails(qint64 sessionId)
     Session* session = m_model->findShownSession(sessionId);
     if (!session)
         return;
-    std::unique_ptr<QDialog> dialog(buildSessionDetails(*session));
-    dialog->exec();
+    // On the heap: the panel may go while the dialog is open (its document closes).
+    openOwned(buildSessionDetails(*session));
 }
 
 QDialog* FixSessionsPanel::buildSessionDetails(Session& shown)

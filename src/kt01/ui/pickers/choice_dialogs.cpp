@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
+#include "kt01/ui/dialogs/dialog_answer.h"
 #include "kt01/ui/panels/panel_style.h"
 #include "kt01/ui/theme/app_colors.h"
 
@@ -130,14 +130,11 @@ AlertDialog* makeFreeRemoveDialog(const QString& title, const QString& message, 
 QCoro::Task<std::optional<int>> showAlert(AlertDialog* dialog)
 {
     QPointer<AlertDialog> guard(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
-    if (!guard)
+    QCoro::Task<std::optional<int>> answering = answerOf(dialog);
+    const std::optional<int> result = co_await std::move(answering);
+    if (!result || !guard)
         co_return std::nullopt;
-    const std::optional<int> answer = guard->answer();
-    guard->deleteLater();
-    co_return answer;
+    co_return guard->answer();
 }
 
 QCoro::Task<> showCopyResultDialog(

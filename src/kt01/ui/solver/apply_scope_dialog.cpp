@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -10,6 +11,7 @@
 #include "kt01/objects/professor.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/ui/dialogs/dialog_answer.h"
 #include "kt01/ui/theme/app_theme.h"
 
 namespace kt {
@@ -156,8 +158,8 @@ void ApplyScopeDialog::confirm()
     accept();
 }
 
-std::optional<ApplyScopeResult> showApplyScopeDialog(
-    QWidget* parent, const std::vector<StudentGroup*>& groups, const std::vector<Professor*>& professors)
+QCoro::Task<std::optional<ApplyScopeResult>> showApplyScopeDialog(
+    QWidget* parent, std::vector<StudentGroup*> groups, std::vector<Professor*> professors)
 {
     std::vector<ApplyScopeItem> groupItems;
     for (const StudentGroup* group : groups)
@@ -165,9 +167,13 @@ std::optional<ApplyScopeResult> showApplyScopeDialog(
     std::vector<ApplyScopeItem> professorItems;
     for (const Professor* professor : professors)
         professorItems.push_back(applyScopeItem(*professor));
-    ApplyScopeDialog dialog(std::move(groupItems), std::move(professorItems), parent);
-    dialog.exec();
-    return dialog.result();
+    auto* dialog = new ApplyScopeDialog(std::move(groupItems), std::move(professorItems), parent);
+    QPointer<ApplyScopeDialog> guard(dialog);
+    QCoro::Task<std::optional<int>> answering = answerOf(dialog);
+    const std::optional<int> answered = co_await std::move(answering);
+    if (!answered || !guard)
+        co_return std::nullopt;
+    co_return guard->result();
 }
 
 }  // namespace kt

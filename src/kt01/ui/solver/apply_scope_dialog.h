@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QSet>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 class QCheckBox;
 class QLabel;
@@ -81,9 +82,9 @@ private:
     QPushButton* m_cancel = nullptr;
 };
 
-// Shows the dialog modally over `parent` with the school's groups and professors in the given
-// order; none when it is cancelled or dismissed.
-std::optional<ApplyScopeResult> showApplyScopeDialog(
-    QWidget* parent, const std::vector<StudentGroup*>& groups, const std::vector<Professor*>& professors);
+// Shows the dialog window-modal over `parent` with the school's groups and professors in the given
+// order; completes with none when it is cancelled, dismissed or its parent goes away.
+QCoro::Task<std::optional<ApplyScopeResult>> showApplyScopeDialog(
+    QWidget* parent, std::vector<StudentGroup*> groups, std::vector<Professor*> professors);
 
 }  // namespace kt

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include "kt01/services/localization/app_strings.h"
@@ -114,13 +115,28 @@ QMenu* AccountMenuButton::buildMenu(QWidget* parent)
 void AccountMenuButton::handleSelection(const QString& value)
 {
     if (value == QLatin1String("sign_out")) {
-        if (m_account && m_confirm && m_confirm(this))
-            runDetached(m_account->signOut(), QStringLiteral("AccountMenuButton.signOut"));
+        runDetached(confirmAndSignOut(), QStringLiteral("AccountMenuButton.signOut"));
         return;
     }
     if (value == QLatin1String("profile") || value == QLatin1String("check_updates")) {
         if (m_launcher)
             runDetached(m_launcher->open(dialogOf(value), window(), nullptr), QStringLiteral("AccountMenuButton.open"));
+    }
+}
+
+QCoro::Task<> AccountMenuButton::confirmAndSignOut()
+{
+    if (!m_account || !m_confirm)
+        co_return;
+    QPointer<AccountMenuButton> self(this);
+    // A copy: the question outlives a rebuilt toolbar.
+    const ConfirmSignOut confirm = m_confirm;
+    QCoro::Task<bool> asking = confirm(window());
+    const bool confirmed = co_await std::move(asking);
+    // The account belongs to the toolbar's owner: it is there as long as the button is.
+    if (confirmed && self) {
+        QCoro::Task<> signingOut = m_account->signOut();
+        co_await std::move(signingOut);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QToolButton>
+#include <qcoro/qcorotask.h>
 
 #include "kt01/utils/notifier.h"
 
@@ -19,8 +20,8 @@ class DialogLauncher;
 class AccountMenuButton : public QToolButton {
     Q_OBJECT
 public:
-    // Answers the sign-out question: true to sign out.
-    using ConfirmSignOut = std::function<bool(QWidget* parent)>;
+    // Asks the sign-out question; completes with true to sign out.
+    using ConfirmSignOut = std::function<QCoro::Task<bool>(QWidget* parent)>;
 
     // `account` and `launcher` may be null. Neither is owned.
     AccountMenuButton(
@@ -44,6 +45,7 @@ protected:
 private:
     void refresh();
     void openMenu();
+    QCoro::Task<> confirmAndSignOut();
 
     AccountView* m_account;
     const DialogLauncher* m_launcher;

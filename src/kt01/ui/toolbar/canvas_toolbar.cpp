@@ -14,6 +14,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/cloud/aws_import_dialog.h"
+#include "kt01/ui/dialogs/dialog_answer.h"
 #include "kt01/ui/solver/account_view.h"
 #include "kt01/ui/solver/solver_progress_dialog.h"
 #include "kt01/ui/solver/solver_run_view.h"
@@ -56,26 +57,21 @@ void log(const QString& line)
     Console::print(QStringLiteral("CanvasToolbar: ") + line);
 }
 
-// A dialog of the toolbar, deleted when it closes.
-template <typename DialogType>
-void showOwned(DialogType* dialog)
-{
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-}
-
-bool confirmSignOutModal(QWidget* parent)
+QCoro::Task<bool> confirmSignOutModal(QWidget* parent)
 {
     const auto strings = appStrings();
-    QMessageBox box(parent);
-    box.setWindowTitle(strings->canvasToolbarSignOut());
-    box.setText(strings->canvasToolbarSignOutConfirm());
-    box.addButton(strings->cancel(), QMessageBox::RejectRole);
-    QPushButton* signOut = box.addButton(strings->canvasToolbarSignOut(), QMessageBox::AcceptRole);
+    auto* box = new QMessageBox(parent);
+    box->setWindowTitle(strings->canvasToolbarSignOut());
+    box->setText(strings->canvasToolbarSignOutConfirm());
+    box->addButton(strings->cancel(), QMessageBox::RejectRole);
+    QPushButton* signOut = box->addButton(strings->canvasToolbarSignOut(), QMessageBox::AcceptRole);
     signOut->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 6px 16px;")
                                .arg(AppColors::of(parent).danger.name()));
-    box.exec();
-    return box.clickedButton() == signOut;
+    QPointer<QMessageBox> guard(box);
+    QPointer<QPushButton> confirm(signOut);
+    QCoro::Task<std::optional<int>> answering = answerOf(box);
+    const std::optional<int> result = co_await std::move(answering);
+    co_return result&& guard&& confirm && guard->clickedButton() == confirm;
 }
 
 }  // namespace
@@ -110,14 +106,13 @@ CanvasToolbar::Dialogs CanvasToolbar::Dialogs::modal()
     Dialogs dialogs;
     dialogs.askApplyScope = showApplyScopeDialog;
     dialogs.showSolverProgress = [](QWidget* parent, SolverRunView& run, AccountView* account) {
-        showOwned(new SolverProgressDialog(run, account, parent));
+        openOwned(new SolverProgressDialog(run, account, parent));
     };
     dialogs.showCourseWizard = [](QWidget* parent, DataEnvironment& document, MessagesPanel& messages) {
-        CourseWizardDialog dialog(document.school(), &messages, {}, parent);
-        dialog.exec();
+        openOwned(new CourseWizardDialog(document.school(), &messages, {}, parent));
     };
     dialogs.showCloudImport = [](QWidget* parent, const QString& token, ToolbarWorkspace& workspace) {
-        showOwned(new AwsImportDialog(token, workspace.onlineEndpoint(), workspace, parent));
+        openOwned(new AwsImportDialog(token, workspace.onlineEndpoint(), workspace, parent));
     };
     dialogs.confirmSignOut = confirmSignOutModal;
     return dialogs;
@@ -349,7 +344,7 @@ void CanvasToolbar::trigger(Command command)
     case Command::solve:
         return detached(runSolver(), "solve");
     case Command::apply:
-        return applySolution();
+        return detached(applySolution(), "apply");
     case Command::discard:
         return discardSolution();
     case Command::reports:
@@ -447,23 +442,25 @@ QCoro::Task<> CanvasToolbar::createNewDocument()
 QCoro::Task<> CanvasToolbar::openFile()
 {
     log(QStringLiteral("_openFile called"));
-    const std::optional<QString> path = FileDialogs::current().pickDocument(window());
+    QPointer<CanvasToolbar> self(this);
+    // The picker opens over the window and the work goes on with the workspace: both outlive a
+    // toolbar rebuilt meanwhile.
+    ToolbarWorkspace& workspace = m_workspace;
+    QCoro::Task<std::optional<QString>> picking = FileDialogs::current().pickDocument(window());
+    const std::optional<QString> path = co_await std::move(picking);
     if (!path)
         co_return;
-    if (m_workspace.isFileOpen(*path)) {
-        m_workspace.messagesPanel().showInfo(appStrings()->canvasToolbarFileAlreadyOpen());
+    if (workspace.isFileOpen(*path)) {
+        workspace.messagesPanel().showInfo(appStrings()->canvasToolbarFileAlreadyOpen());
         co_return;
     }
-    QPointer<CanvasToolbar> self(this);
-    ToolbarWorkspace& workspace = m_workspace;
     std::exception_ptr failure;
     try {
         DataEnvironment* document = co_await workspace.openFile(*path);
-        if (self && document) {
+        if (document) {
             co_await workspace.promptForRestore(*document);
             co_await workspace.createDocumentWindow(*document, !workspace.hasDocumentWindows());
-            if (self)
-                workspace.messagesPanel().showSuccess(appStrings()->canvasToolbarOpened(document->metadata().fileName));
+            workspace.messagesPanel().showSuccess(appStrings()->canvasToolbarOpened(document->metadata().fileName));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -534,17 +531,20 @@ QCoro::Task<> CanvasToolbar::runSolver()
         messages.showInfo(status);
 }
 
-void CanvasToolbar::applySolution()
+QCoro::Task<> CanvasToolbar::applySolution()
 {
     DataEnvironment* document = m_workspace.activeDataEnvironment();
-    SolverRunView* solver = document ? m_workspace.solverRun(*document) : nullptr;
-    if (!solver)
-        return;
+    if (!document || !m_workspace.solverRun(*document))
+        co_return;
+    QPointer<CanvasToolbar> self(this);
     const School& school = document->school();
-    const std::optional<ApplyScopeResult> scope =
+    QCoro::Task<std::optional<ApplyScopeResult>> asking =
         m_dialogs.askApplyScope(window(), school.studentGroups(), school.professors());
-    if (!scope)
-        return;
+    const std::optional<ApplyScopeResult> scope = co_await std::move(asking);
+    // The toolbar goes with the document's last window; then there is nothing to apply to.
+    SolverRunView* solver = self && scope ? m_workspace.solverRun(*document) : nullptr;
+    if (!solver)
+        co_return;
     if (scope->all)
         solver->applyPendingSolution();
     else

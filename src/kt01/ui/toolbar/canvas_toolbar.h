@@ -61,16 +61,20 @@ public:
         grid,
     };
 
-    // The dialogs the commands show; tests replace them.
+    // The dialogs the commands show; tests replace them. None runs a nested event loop: the
+    // toolbar is rebuilt when the layout changes, so a dialog opens over the window.
     struct Dialogs {
-        std::function<std::optional<ApplyScopeResult>(
-            QWidget* parent, const std::vector<StudentGroup*>& groups, const std::vector<Professor*>& professors)>
+        // Completes with the choice, or none when cancelled.
+        std::function<QCoro::Task<std::optional<ApplyScopeResult>>(
+            QWidget* parent, std::vector<StudentGroup*> groups, std::vector<Professor*> professors)>
             askApplyScope;
         // Shown without waiting; the dialog follows the run by itself.
         std::function<void(QWidget* parent, SolverRunView& run, AccountView* account)> showSolverProgress;
+        // Shown without waiting.
         std::function<void(QWidget* parent, DataEnvironment& document, MessagesPanel& messages)> showCourseWizard;
         std::function<void(QWidget* parent, const QString& token, ToolbarWorkspace& workspace)> showCloudImport;
-        std::function<bool(QWidget* parent)> confirmSignOut;
+        // Completes with true to sign out.
+        std::function<QCoro::Task<bool>(QWidget* parent)> confirmSignOut;
         static Dialogs modal();
     };
 
@@ -96,7 +100,7 @@ public:
     void openAwsImportDialog();
     QCoro::Task<> runValidation();
     QCoro::Task<> runSolver();
-    void applySolution();
+    QCoro::Task<> applySolution();
     void discardSolution();
     QCoro::Task<> openExportDialog();
     void openCourseWizard();

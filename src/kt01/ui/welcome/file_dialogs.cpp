@@ -1,7 +1,9 @@
 #include "kt01/ui/welcome/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QPointer>
 
+#include "kt01/ui/dialogs/dialog_answer.h"
 #include "kt01/ui/dialogs/start_folder.h"
 
 namespace kt {
@@ -10,13 +12,17 @@ namespace {
 
 class DesktopFileDialogs : public FileDialogs {
 public:
-    std::optional<QString> pickDocument(QWidget* parent) override
+    QCoro::Task<std::optional<QString>> pickDocument(QWidget* parent) override
     {
-        const QString path = QFileDialog::getOpenFileName(
+        auto* dialog = new QFileDialog(
             parent, QString(), documentStartFolder(), QStringLiteral("Kestrune Timetable (*.ktt *.KTT)"));
-        if (path.isEmpty())
-            return std::nullopt;
-        return path;
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        QPointer<QFileDialog> guard(dialog);
+        QCoro::Task<std::optional<int>> answering = answerOf(dialog);
+        const std::optional<int> result = co_await std::move(answering);
+        if (result != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty())
+            co_return std::nullopt;
+        co_return guard->selectedFiles().front();
     }
 };
 
@@ -37,22 +43,14 @@ FileDialogs* FileDialogs::setCurrent(FileDialogs* dialogs)
     return previous;
 }
 
-std::optional<QString> ScriptedFileDialogs::next()
+QCoro::Task<std::optional<QString>> ScriptedFileDialogs::pickDocument(QWidget*)
 {
     ++asked;
     if (answers.empty())
-        return std::nullopt;
-    const bool chosen = answers.front().has_value();
-    const QString path = answers.front().value_or(QString());
+        co_return std::nullopt;
+    const std::optional<QString> answer = answers.front();
     answers.pop_front();
-    if (!chosen)
-        return std::nullopt;
-    return path;
-}
-
-std::optional<QString> ScriptedFileDialogs::pickDocument(QWidget*)
-{
-    return next();
+    co_return answer;
 }
 
 }  // namespace kt

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 class QWidget;
 
@@ -13,8 +14,8 @@ namespace kt {
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    // A document to open (".ktt"); none when cancelled.
-    virtual std::optional<QString> pickDocument(QWidget* parent) = 0;
+    // A document to open (".ktt"); none when cancelled or when the parent went away meanwhile.
+    virtual QCoro::Task<std::optional<QString>> pickDocument(QWidget* parent) = 0;
 
     // The dialogs in use: the desktop's unless a test installed others.
     static FileDialogs& current();
@@ -28,10 +29,7 @@ public:
     std::deque<std::optional<QString>> answers;
     int asked = 0;
 
-    std::optional<QString> pickDocument(QWidget* parent) override;
-
-private:
-    std::optional<QString> next();
+    QCoro::Task<std::optional<QString>> pickDocument(QWidget* parent) override;
 };
 
 }  // namespace kt

@@ -24,6 +24,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/services/online/client_info.h"
+#include "kt01/ui/dialogs/dialog_answer.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/theme/icons.h"
 #include "kt01/ui/welcome/backup_recovery.h"
@@ -101,79 +102,98 @@ QWidget* gap(int height, QWidget* parent)
     return spacer;
 }
 
-std::optional<bool> askRecoveryModal(QWidget* parent, const QStringList& lines)
+// The recovery question's answers, as the dialog's result codes (0 is a dismissal).
+constexpr int kRecover = 1;
+constexpr int kIgnore = 2;
+
+QCoro::Task<std::optional<bool>> askRecoveryModal(QWidget* parent, QStringList lines)
 {
     const auto strings = appStrings();
-    QDialog dialog(parent);
-    dialog.setWindowTitle(strings->welcomeScreenUnsavedWorkFoundTitle());
-    auto* column = new QVBoxLayout(&dialog);
-    auto* title = new QLabel(strings->welcomeScreenUnsavedWorkFoundTitle(), &dialog);
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(strings->welcomeScreenUnsavedWorkFoundTitle());
+    auto* column = new QVBoxLayout(dialog);
+    auto* title = new QLabel(strings->welcomeScreenUnsavedWorkFoundTitle(), dialog);
     title->setFont(TextStyles::sized(22));
     column->addWidget(title);
-    column->addWidget(new QLabel(strings->welcomeScreenUnsavedBackupDataMessage(), &dialog));
+    column->addWidget(new QLabel(strings->welcomeScreenUnsavedBackupDataMessage(), dialog));
     column->addSpacing(8);
     for (const QString& line : lines)
-        column->addWidget(new QLabel(line, &dialog));
+        column->addWidget(new QLabel(line, dialog));
     column->addSpacing(16);
-    column->addWidget(new QLabel(strings->welcomeScreenRestoreNowPrompt(), &dialog));
+    column->addWidget(new QLabel(strings->welcomeScreenRestoreNowPrompt(), dialog));
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    auto* ignore = new QPushButton(strings->welcomeScreenIgnore(), &dialog);
+    auto* ignore = new QPushButton(strings->welcomeScreenIgnore(), dialog);
     ignore->setFlat(true);
-    auto* recover = new QPushButton(strings->welcomeScreenRecover(), &dialog);
+    auto* recover = new QPushButton(strings->welcomeScreenRecover(), dialog);
     styleFilledButton(recover, AppTheme::of(parent));
     buttons->addWidget(ignore);
     buttons->addWidget(recover);
     column->addLayout(buttons);
-    std::optional<bool> answer;
-    QObject::connect(ignore, &QPushButton::clicked, &dialog, [&] {
-        answer = false;
-        dialog.accept();
-    });
-    QObject::connect(recover, &QPushButton::clicked, &dialog, [&] {
-        answer = true;
-        dialog.accept();
-    });
-    dialog.exec();
-    return answer;
+    QObject::connect(ignore, &QPushButton::clicked, dialog, [dialog] { dialog->done(kIgnore); });
+    QObject::connect(recover, &QPushButton::clicked, dialog, [dialog] { dialog->done(kRecover); });
+    QCoro::Task<std::optional<int>> answering = answerOf(dialog);
+    const std::optional<int> result = co_await std::move(answering);
+    if (result == kRecover)
+        co_return true;
+    if (result == kIgnore)
+        co_return false;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::vector<SchoolYear>> askQuickSetupModal(QWidget* parent)
+{
+    auto* dialog = new QuickSchoolSetupDialog({}, parent);
+    QPointer<QuickSchoolSetupDialog> guard(dialog);
+    QCoro::Task<std::optional<int>> answering = answerOf(dialog);
+    const std::optional<int> result = co_await std::move(answering);
+    if (result != QDialog::Accepted || !guard)
+        co_return std::vector<SchoolYear>();
+    co_return guard->selectedYears();
+}
+
+QCoro::Task<> showSetupDoneModal(QWidget* parent, DemoSchoolResult result)
+{
+    QCoro::Task<std::optional<int>> answering = answerOf(new QuickSchoolSetupDoneDialog(result, parent));
+    co_await std::move(answering);
 }
 
 void showOpenErrorModal(QWidget* parent, const QString& text)
 {
     const auto strings = appStrings();
-    QDialog dialog(parent);
-    dialog.setWindowTitle(strings->welcomeScreenErrorOpeningFileTitle());
-    auto* column = new QVBoxLayout(&dialog);
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(strings->welcomeScreenErrorOpeningFileTitle());
+    auto* column = new QVBoxLayout(dialog);
     column->addWidget(
-        new IconLabel(Icons::nameFor(57911), 40, AppColors::of(parent).danger, &dialog), 0, Qt::AlignHCenter);
-    auto* title = new QLabel(strings->welcomeScreenErrorOpeningFileTitle(), &dialog);
+        new IconLabel(Icons::nameFor(57911), 40, AppColors::of(parent).danger, dialog), 0, Qt::AlignHCenter);
+    auto* title = new QLabel(strings->welcomeScreenErrorOpeningFileTitle(), dialog);
     title->setFont(TextStyles::sized(22));
     column->addWidget(title, 0, Qt::AlignHCenter);
-    auto* body = new QLabel(text, &dialog);
+    auto* body = new QLabel(text, dialog);
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(body);
-    auto* ok = new QPushButton(strings->ok(), &dialog);
+    auto* ok = new QPushButton(strings->ok(), dialog);
     styleFilledButton(ok, AppTheme::of(parent));
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     column->addWidget(ok, 0, Qt::AlignRight);
-    dialog.exec();
+    openOwned(dialog);
 }
 
 void showLicensesModal(QWidget* parent)
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(appStrings()->welcomeScreenOssLicenses());
-    dialog.resize(640, 520);
-    auto* column = new QVBoxLayout(&dialog);
-    auto* heading = new QLabel(QStringLiteral("Kestrune Timetable %1").arg(ClientInfo::buildVersion()), &dialog);
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(appStrings()->welcomeScreenOssLicenses());
+    dialog->resize(640, 520);
+    auto* column = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(QStringLiteral("Kestrune Timetable %1").arg(ClientInfo::buildVersion()), dialog);
     heading->setFont(TextStyles::sized(18, 600));
     column->addWidget(heading);
-    auto* text = new QPlainTextEdit(&dialog);
+    auto* text = new QPlainTextEdit(dialog);
     text->setReadOnly(true);
     column->addWidget(text, 1);
-    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    QObject::connect(close, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    QObject::connect(close, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(close);
     QPointer<QPlainTextEdit> target(text);
     runDetached(
@@ -188,7 +208,25 @@ void showLicensesModal(QWidget* parent)
             target->setPlainText(all);
         }(target),
         QStringLiteral("WelcomeScreen.licenses"));
-    dialog.exec();
+    openOwned(dialog);
+}
+
+// Opens each recovered document with its backup restored silently and a window of its own; a
+// file that fails is logged and the others go on. Needs only the workspace, which outlives the
+// screen.
+QCoro::Task<> recoverFiles(WelcomeWorkspace& workspace, QStringList paths)
+{
+    for (const QString& path : paths) {
+        try {
+            if (workspace.isFileOpen(path))
+                continue;
+            DataEnvironment* document = co_await workspace.openFile(path);
+            co_await workspace.promptForRestore(document, true);
+            co_await workspace.createDocumentWindow(document, !workspace.hasDocumentWindows());
+        } catch (...) {
+            Console::print(QStringLiteral("Error recovering %1: %2").arg(path, describe(std::current_exception())));
+        }
+    }
 }
 
 }  // namespace
@@ -197,16 +235,8 @@ WelcomeScreen::Dialogs WelcomeScreen::Dialogs::modal()
 {
     Dialogs dialogs;
     dialogs.askRecovery = askRecoveryModal;
-    dialogs.askQuickSetup = [](QWidget* parent) {
-        QuickSchoolSetupDialog dialog({}, parent);
-        if (dialog.exec() != QDialog::Accepted)
-            return std::vector<SchoolYear>();
-        return dialog.selectedYears();
-    };
-    dialogs.showSetupDone = [](QWidget* parent, const DemoSchoolResult& result) {
-        QuickSchoolSetupDoneDialog dialog(result, parent);
-        dialog.exec();
-    };
+    dialogs.askQuickSetup = askQuickSetupModal;
+    dialogs.showSetupDone = showSetupDoneModal;
     dialogs.showOpenError = showOpenErrorModal;
     dialogs.showLicenses = showLicensesModal;
     return dialogs;
@@ -462,113 +492,76 @@ void WelcomeScreen::clearRecentFiles()
 
 QCoro::Task<> WelcomeScreen::checkForRecoverableFiles()
 {
-    QPointer<WelcomeScreen> self(this);
     // Asked at most once per creation of the screen.
     if (m_recoveryChecked)
         co_return;
     m_recoveryChecked = true;
-    const RecoveryCheck check = kt::checkForRecoverableFiles(m_recentFiles, m_workspace.preferences());
-    if (check.recoverable.isEmpty() || !self)
+    // The question outlives the screen when a document arrives meanwhile: what it needs after
+    // the answer is the workspace, which outlives the screen.
+    WelcomeWorkspace& workspace = m_workspace;
+    const auto ask = m_dialogs.askRecovery;
+    const RecoveryCheck check = kt::checkForRecoverableFiles(m_recentFiles, workspace.preferences());
+    if (check.recoverable.isEmpty() || !ask)
         co_return;
     Console::print(QStringLiteral("Found %1 recoverable files: [%2]")
                        .arg(check.recoverable.size())
                        .arg(check.recoverable.join(QStringLiteral(", "))));
-    const std::optional<bool> answer = m_dialogs.askRecovery
-        ? m_dialogs.askRecovery(this, recoveryListLines(check.recoverable))
-        : std::optional<bool>();
-    if (!self || !answer)
+    QCoro::Task<std::optional<bool>> asking = ask(window(), recoveryListLines(check.recoverable));
+    const std::optional<bool> answer = co_await std::move(asking);
+    if (!answer)
         co_return;
-    recordAnsweredBackups(m_workspace.preferences(), check.seen);
-    if (!*answer)
-        co_return;
-    for (const QString& path : check.recoverable) {
-        if (!self)
-            co_return;
-        try {
-            if (m_workspace.isFileOpen(path))
-                continue;
-            DataEnvironment* document = co_await m_workspace.openFile(path);
-            if (!self)
-                co_return;
-            co_await m_workspace.promptForRestore(document, true);
-            if (!self)
-                co_return;
-            co_await m_workspace.createDocumentWindow(document, !m_workspace.hasDocumentWindows());
-        } catch (...) {
-            Console::print(QStringLiteral("Error recovering %1: %2").arg(path, describe(std::current_exception())));
-        }
-    }
+    recordAnsweredBackups(workspace.preferences(), check.seen);
+    if (*answer)
+        co_await recoverFiles(workspace, check.recoverable);
 }
 
 QCoro::Task<> WelcomeScreen::openFile()
 {
-    QPointer<WelcomeScreen> self(this);
-    const auto strings = appStrings();
-    try {
-        ErrorLogger::logDebug(kContext, QStringLiteral("Opening file picker"));
-        const std::optional<QString> path = FileDialogs::current().pickDocument(this);
-        if (!path) {
-            ErrorLogger::logDebug(kContext, QStringLiteral("File picker cancelled"));
-            co_return;
-        }
-        ErrorLogger::logDebug(kContext, QStringLiteral("Selected file: ") + *path);
-        if (m_workspace.isFileOpen(*path)) {
-            ErrorLogger::logWarning(kContext, QStringLiteral("File is already open: ") + *path);
-            m_workspace.messagesPanel().showInfo(strings->canvasToolbarFileAlreadyOpen());
-            co_return;
-        }
-        DataEnvironment* document = co_await m_workspace.openFile(*path);
-        ErrorLogger::logDebug(kContext, QStringLiteral("File opened successfully"));
-        if (!self)
-            co_return;
-        co_await m_workspace.promptForRestore(document, false);
-        if (!self)
-            co_return;
-        co_await m_workspace.createDocumentWindow(document, true);
-        ErrorLogger::logDebug(kContext, QStringLiteral("Document window created"));
-        if (self)
-            m_workspace.messagesPanel().showSuccess(strings->canvasToolbarOpened(document->metadata().fileName));
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        ErrorLogger::logError(kContext, QStringLiteral("openFile"), error);
-        if (!self)
-            co_return;
-        const QString friendly = friendlyWithSuggestion(error);
-        m_workspace.messagesPanel().showError(strings->canvasToolbarErrorOpeningFile(), friendly);
-        if (m_dialogs.showOpenError)
-            m_dialogs.showOpenError(this, friendly + QStringLiteral("\n\nRaw error: ") + describe(error));
+    ErrorLogger::logDebug(kContext, QStringLiteral("Opening file picker"));
+    // Over the window: a document that arrives meanwhile replaces the screen, not the picker.
+    QCoro::Task<std::optional<QString>> picking = FileDialogs::current().pickDocument(window());
+    const std::optional<QString> path = co_await std::move(picking);
+    if (!path) {
+        ErrorLogger::logDebug(kContext, QStringLiteral("File picker cancelled"));
+        co_return;
     }
+    ErrorLogger::logDebug(kContext, QStringLiteral("Selected file: ") + *path);
+    co_await openDocument(*path, QStringLiteral("openFile"), friendlyWithSuggestion);
 }
 
 QCoro::Task<> WelcomeScreen::openRecentFile(QString path)
 {
+    ErrorLogger::logDebug(kContext, QStringLiteral("Opening recent file: ") + path);
+    co_await openDocument(path, QStringLiteral("openRecentFile"), ErrorLogger::getUserFriendlyMessage);
+}
+
+QCoro::Task<> WelcomeScreen::openDocument(
+    QString path, QString action, QString (*describeFailure)(const std::exception_ptr&))
+{
     QPointer<WelcomeScreen> self(this);
+    // The screen may go while the document opens; the workspace outlives it.
+    WelcomeWorkspace& workspace = m_workspace;
+    const auto showOpenError = m_dialogs.showOpenError;
     const auto strings = appStrings();
     try {
-        ErrorLogger::logDebug(kContext, QStringLiteral("Opening recent file: ") + path);
-        if (m_workspace.isFileOpen(path)) {
+        if (workspace.isFileOpen(path)) {
             ErrorLogger::logInfo(kContext, QStringLiteral("File is already open: ") + path);
-            m_workspace.messagesPanel().showInfo(strings->canvasToolbarFileAlreadyOpen());
+            workspace.messagesPanel().showInfo(strings->canvasToolbarFileAlreadyOpen());
             co_return;
         }
-        DataEnvironment* document = co_await m_workspace.openFile(path);
-        if (!self)
-            co_return;
-        co_await m_workspace.promptForRestore(document, false);
-        if (!self)
-            co_return;
-        co_await m_workspace.createDocumentWindow(document, true);
-        if (self)
-            m_workspace.messagesPanel().showSuccess(strings->canvasToolbarOpened(document->metadata().fileName));
+        DataEnvironment* document = co_await workspace.openFile(path);
+        ErrorLogger::logDebug(kContext, QStringLiteral("File opened successfully"));
+        co_await workspace.promptForRestore(document, false);
+        co_await workspace.createDocumentWindow(document, true);
+        ErrorLogger::logDebug(kContext, QStringLiteral("Document window created"));
+        workspace.messagesPanel().showSuccess(strings->canvasToolbarOpened(document->metadata().fileName));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        ErrorLogger::logError(kContext, QStringLiteral("openRecentFile"), error);
-        if (!self)
-            co_return;
-        const QString friendly = ErrorLogger::getUserFriendlyMessage(error);
-        m_workspace.messagesPanel().showError(strings->canvasToolbarErrorOpeningFile(), friendly);
-        if (m_dialogs.showOpenError)
-            m_dialogs.showOpenError(this, friendly + QStringLiteral("\n\nRaw error: ") + describe(error));
+        ErrorLogger::logError(kContext, action, error);
+        const QString friendly = describeFailure(error);
+        workspace.messagesPanel().showError(strings->canvasToolbarErrorOpeningFile(), friendly);
+        if (self && showOpenError)
+            showOpenError(self->window(), friendly + QStringLiteral("\n\nRaw error: ") + describe(error));
     }
 }
 
@@ -595,17 +588,25 @@ QCoro::Task<> WelcomeScreen::createNewDocument()
 QCoro::Task<> WelcomeScreen::quickSchoolSetup()
 {
     QPointer<WelcomeScreen> self(this);
+    // The questions open over the window and are carried out with the workspace, which both
+    // outlive the screen.
     WelcomeWorkspace& workspace = m_workspace;
+    const Dialogs dialogs = m_dialogs;
+    const QPointer<QWidget> parent = window();
     try {
         ErrorLogger::logDebug(kContext, QStringLiteral("Quick school setup"));
-        const std::vector<SchoolYear> years =
-            m_dialogs.askQuickSetup ? m_dialogs.askQuickSetup(this) : std::vector<SchoolYear>();
-        if (years.empty() || !self)
+        if (!dialogs.askQuickSetup)
+            co_return;
+        QCoro::Task<std::vector<SchoolYear>> asking = dialogs.askQuickSetup(parent);
+        const std::vector<SchoolYear> years = co_await std::move(asking);
+        if (years.empty() || !parent)
             co_return;
         auto school = std::make_unique<School>(appStrings()->quickSetupSchoolName());
         const DemoSchoolResult result = DemoSchoolBuilder::build(*school, years);
-        if (self && m_dialogs.showSetupDone)
-            m_dialogs.showSetupDone(this, result);
+        if (dialogs.showSetupDone) {
+            QCoro::Task<> showing = dialogs.showSetupDone(parent, result);
+            co_await std::move(showing);
+        }
         co_await openAsNewDocument(workspace, std::move(school));
         ErrorLogger::logDebug(kContext, QStringLiteral("Quick school setup completed"));
     } catch (...) {

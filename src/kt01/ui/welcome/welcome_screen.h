@@ -30,13 +30,17 @@ class WelcomeWorkspace;
 class WelcomeScreen : public QWidget {
     Q_OBJECT
 public:
-    // The modal questions of the screen; tests replace them.
+    // The dialogs of the screen; tests replace them. They open over the screen's window, not
+    // the screen: a document that arrives while one is open replaces the screen, and the
+    // question stays and is answered over the document.
     struct Dialogs {
-        // The recovery question: true Recover, false Ignore, none dismissed.
-        std::function<std::optional<bool>(QWidget* parent, const QStringList& lines)> askRecovery;
+        // The recovery question: true Recover, false Ignore, none dismissed or gone.
+        std::function<QCoro::Task<std::optional<bool>>(QWidget* parent, QStringList lines)> askRecovery;
         // The quick setup: the chosen years, empty when cancelled.
-        std::function<std::vector<SchoolYear>(QWidget* parent)> askQuickSetup;
-        std::function<void(QWidget* parent, const DemoSchoolResult& result)> showSetupDone;
+        std::function<QCoro::Task<std::vector<SchoolYear>>(QWidget* parent)> askQuickSetup;
+        // Completes once the summary is closed.
+        std::function<QCoro::Task<>(QWidget* parent, DemoSchoolResult result)> showSetupDone;
+        // Shown without waiting.
         std::function<void(QWidget* parent, const QString& text)> showOpenError;
         std::function<void(QWidget* parent)> showLicenses;
         static Dialogs modal();
@@ -82,6 +86,10 @@ private:
     void updateRestoreBlock();
     void showPicture(const std::optional<QString>& url);
     QCoro::Task<> startBackground();
+    // Opens the document at the path with a window of its own and reports the outcome; an error
+    // is logged under `action` and described by `describeFailure`.
+    QCoro::Task<> openDocument(
+        QString path, QString action, QString (*describeFailure)(const std::exception_ptr& error));
     void placeCard();
 
     WelcomeWorkspace& m_workspace;

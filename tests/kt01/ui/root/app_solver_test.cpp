@@ -12,7 +12,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include "kt01/environment/data_environment.h"
@@ -71,8 +70,8 @@ struct AppFixture : test::StartedWorkspace {
         languages.initialize();
         window.resize(1600, 1000);
         WelcomeScreen::Dialogs dialogs;
-        dialogs.askQuickSetup = [](QWidget*) { return demoYears(); };
-        dialogs.showSetupDone = [](QWidget*, const DemoSchoolResult&) {};
+        dialogs.askQuickSetup = [](QWidget*) -> QCoro::Task<std::vector<SchoolYear>> { co_return demoYears(); };
+        dialogs.showSetupDone = [](QWidget*, DemoSchoolResult) -> QCoro::Task<> { co_return; };
         KestruneApp::Services services{workspace, languages, store, nullptr, nullptr, &prompts};
         app = new KestruneApp(services, dialogs, &window);
         window.setCentralWidget(app);
@@ -137,20 +136,15 @@ TEST(AppSolverTest, DemoSchoolIsCheckedSolvedFollowedAndAppliedFromTheToolbar)
     dialog->closeButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 2000));
 
-    // The scope question, answered for the whole school as it opens.
-    bool asked = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* scope = qobject_cast<ApplyScopeDialog*>(QApplication::activeModalWidget())) {
-            asked = true;
-            EXPECT_FALSE(scope->selectedOnlyBox()->isChecked());
-            scope->confirmButton()->click();
-        }
-    });
-    answer.start(10);
+    // The scope question opens without a loop of its own; it is answered for the whole school.
     f.button(Command::apply)->click();
-    answer.stop();
-    EXPECT_TRUE(asked);
+    ApplyScopeDialog* scope = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (scope = qobject_cast<ApplyScopeDialog*>(QApplication::activeModalWidget())) != nullptr; },
+        2000));
+    EXPECT_FALSE(scope->selectedOnlyBox()->isChecked());
+    scope->confirmButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !document->hasPendingSolverSolution(); }, 2000));
 
     EXPECT_FALSE(document->hasPendingSolverSolution());
     EXPECT_EQ(sessionsWithStatus(document->school(), SessionStatus::autolocated), 0);

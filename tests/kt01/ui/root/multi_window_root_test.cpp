@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QFile>
 #include <QLayout>
+#include <QPointer>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTest>
 
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/problems/problems_rail.h"
 #include "kt01/ui/root/multi_window_root.h"
 #include "kt01/ui/root/root_test_support.h"
@@ -22,11 +26,11 @@ WelcomeScreen::Dialogs noDialogs()
 }
 
 struct RootFixture : test::StartedWorkspace {
-    RootFixture()
+    explicit RootFixture(WelcomeScreen::Dialogs dialogs = noDialogs())
     {
         window.resize(1200, 800);
         AppTheme::attach(&window, AppTheme::light());
-        root = new MultiWindowRoot(workspace, prompts, {noDialogs(), {}, {}, {}}, &window);
+        root = new MultiWindowRoot(workspace, prompts, {std::move(dialogs), {}, {}, {}}, &window);
         root->resize(window.size());
         window.show();
     }
@@ -206,4 +210,73 @@ TEST(MultiWindowRootTest, AToolbarSitsAboveBothLayouts)
     EXPECT_EQ(built, 2);
     EXPECT_TRUE(toolbarOnTop());
     EXPECT_EQ(root->layout()->itemAt(1)->widget()->findChild<ProblemsRail*>(), root->problemsRail());
+}
+
+namespace {
+
+QDialog* openDialogTitled(const QWidget& window, const QString& title)
+{
+    for (QDialog* dialog : window.findChildren<QDialog*>()) {
+        if (dialog->isVisible() && dialog->windowTitle() == title)
+            return dialog;
+    }
+    return nullptr;
+}
+
+QPushButton* buttonLabelled(const QWidget& parent, const QString& text)
+{
+    for (QPushButton* button : parent.findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The program was killed with unsaved work, and a document arrives (a double-click on a file)
+// while the welcome screen asks whether to recover it: the root replaces the screen, the
+// question stays over the window and its answer is still carried out.
+TEST(MultiWindowRootTest, TheRecoveryQuestionOutlivesTheWelcomeScreenItWasAskedFrom)
+{
+    test::StartedWorkspace f;
+    const auto strings = appStrings();
+    // A recent document, and a backup of it written after it with other content.
+    const QString recovered = f.writeDocument(QStringLiteral("recovered.ktt"));
+    {
+        DataEnvironment backup(
+            f.dir.filePath(QStringLiteral("backup.ktt")), std::make_unique<School>(QStringLiteral("Unsaved Work")));
+        waitForTask(backup.saveToFile());
+        ASSERT_TRUE(QFile::copy(backup.filePath(), recovered + QStringLiteral(".bak")));
+    }
+    f.workspace.addRecentFile(recovered);
+    QWidget window;
+    window.resize(1200, 800);
+    AppTheme::attach(&window, AppTheme::light());
+    auto* root = new MultiWindowRoot(f.workspace, f.prompts, {WelcomeScreen::Dialogs::modal(), {}, {}, {}}, &window);
+    root->resize(window.size());
+    window.show();
+
+    const QString title = strings->welcomeScreenUnsavedWorkFoundTitle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialogTitled(window, title) != nullptr; }, 2000));
+    const QPointer<WelcomeScreen> welcome = root->welcomeScreen();
+    f.openWithWindow(f.writeDocument(QStringLiteral("arrived.ktt")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(welcome.isNull());
+    EXPECT_EQ(root->currentLayout(), MultiWindowRoot::Layout::workArea);
+
+    QDialog* question = openDialogTitled(window, title);
+    ASSERT_NE(question, nullptr);
+    QPushButton* recover = buttonLabelled(*question, strings->welcomeScreenRecover());
+    ASSERT_NE(recover, nullptr);
+    QTest::mouseClick(recover, Qt::LeftButton);
+    const auto recoveredWindows = [&] {
+        DataEnvironment* document = f.workspace.getEnvironmentByFilePath(recovered);
+        return document ? f.workspace.getWindowsForEnvironment(*document).size() : std::size_t(0);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recoveredWindows() == 1u; }, 2000));
+    EXPECT_EQ(f.workspace.getEnvironmentByFilePath(recovered)->school().getName(), QStringLiteral("Unsaved Work"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openDialogTitled(window, title), nullptr);
+    EXPECT_TRUE(f.console.contains(QStringLiteral("Found 1 recoverable files: [") + recovered + QStringLiteral("]")));
 }

@@ -56,16 +56,17 @@ class CanvasToolbarTest : public ::testing::Test {
 protected:
     CanvasToolbarTest()
     {
-        dialogs.askApplyScope = [this](QWidget*, const std::vector<StudentGroup*>& groups,
-                                    const std::vector<Professor*>& professors) {
+        dialogs.askApplyScope =
+            [this](QWidget*, std::vector<StudentGroup*> groups,
+                std::vector<Professor*> professors) -> QCoro::Task<std::optional<ApplyScopeResult>> {
             askedGroups = int(groups.size());
             askedProfessors = int(professors.size());
-            return scopeAnswer;
+            co_return scopeAnswer;
         };
         dialogs.showSolverProgress = [this](QWidget*, SolverRunView&, AccountView*) { ++progressDialogs; };
         dialogs.showCourseWizard = [this](QWidget*, DataEnvironment&, MessagesPanel&) { ++wizards; };
         dialogs.showCloudImport = [this](QWidget*, const QString& token, ToolbarWorkspace&) { cloudTokens << token; };
-        dialogs.confirmSignOut = [this](QWidget*) { return confirmSignOut; };
+        dialogs.confirmSignOut = [this](QWidget*) -> QCoro::Task<bool> { co_return confirmSignOut; };
     }
     ~CanvasToolbarTest() override { ValidationSetup::configure(); }
 
@@ -344,19 +345,19 @@ TEST_F(CanvasToolbarTest, ApplyPassesTheScopeAndCancelChangesNothing)
     FakeSolverRun& solver = workspace.solverOf(document);
     solver.pending = true;
 
-    toolbar().applySolution();
+    waitForTask(toolbar().applySolution());
     EXPECT_EQ(askedProfessors, 1);
     EXPECT_EQ(askedGroups, int(document.school().studentGroups().size()));
     EXPECT_TRUE(solver.calls.isEmpty());
     EXPECT_TRUE(solver.pending);
 
     scopeAnswer = ApplyScopeResult{false, {QStringLiteral("7")}, {QStringLiteral("3"), QStringLiteral("4")}};
-    toolbar().applySolution();
+    waitForTask(toolbar().applySolution());
     EXPECT_EQ(solver.calls, QStringList({"apply:7|3,4"}));
 
     solver.pending = true;
     scopeAnswer = ApplyScopeResult{true, {QStringLiteral("7")}, {}};
-    toolbar().applySolution();
+    waitForTask(toolbar().applySolution());
     EXPECT_EQ(solver.calls.last(), QStringLiteral("apply:all"));
 
     solver.pending = true;

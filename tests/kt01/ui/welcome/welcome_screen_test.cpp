@@ -119,13 +119,16 @@ struct ScriptedDialogs {
     WelcomeScreen::Dialogs dialogs()
     {
         WelcomeScreen::Dialogs d;
-        d.askRecovery = [this](QWidget*, const QStringList& lines) {
+        d.askRecovery = [this](QWidget*, QStringList lines) -> QCoro::Task<std::optional<bool>> {
             ++recoveryAsked;
             recoveryLines = lines;
-            return recoveryAnswer;
+            co_return recoveryAnswer;
         };
-        d.askQuickSetup = [this](QWidget*) { return setupYears; };
-        d.showSetupDone = [this](QWidget*, const DemoSchoolResult&) { ++doneShown; };
+        d.askQuickSetup = [this](QWidget*) -> QCoro::Task<std::vector<SchoolYear>> { co_return setupYears; };
+        d.showSetupDone = [this](QWidget*, DemoSchoolResult) -> QCoro::Task<> {
+            ++doneShown;
+            co_return;
+        };
         d.showOpenError = [this](QWidget*, const QString& text) { errors << text; };
         d.showLicenses = [](QWidget*) {};
         return d;
