@@ -174,9 +174,19 @@ void DataEnvironment::markValidationStale(bool notify)
 
 QCoro::Task<> DataEnvironment::validateTimetable()
 {
-    if (m_isValidating || m_disposed)
+    if (m_disposed)
         co_return;
     const std::weak_ptr<int> alive = m_lifetime;
+    if (m_isValidating) {
+        // The running check has cleared the findings it is about to replace: its outcome is the
+        // answer to this one too (a second click on Check, or Check during the automatic one).
+        do {
+            co_await m_validationWaiters.wait();
+            if (alive.expired())
+                co_return;
+        } while (m_isValidating);
+        co_return;
+    }
     m_isValidating = true;
     notifyListeners();
     co_await performValidation();
@@ -184,6 +194,7 @@ QCoro::Task<> DataEnvironment::validateTimetable()
         co_return;
     m_isValidating = false;
     notifyListeners();
+    m_validationWaiters.release();
 }
 
 QCoro::Task<> DataEnvironment::performValidation()

@@ -28,6 +28,7 @@
 #include "kt01/environment/solver_state.h"
 #include "kt01/services/history/undo_redo_service.h"
 #include "kt01/utils/notifier.h"
+#include "kt01/utils/wait_list.h"
 #include "kt01/validation/timetable_problem.h"
 #include "kt01/validation/validation_engine.h"
 
@@ -116,7 +117,7 @@ public:
     // run); before it, or during a run, nothing. `notify` tells listeners.
     void markValidationStale(bool notify = false);
     // Runs every check with the time limit; findings replace the problem list. Never raises; a
-    // run asked for while one runs returns at once.
+    // run asked for while one runs waits for that run and completes with it.
     QCoro::Task<> validateTimetable();
     bool isValidating() const { return m_isValidating; }
     bool hasValidated() const { return m_hasValidated; }
@@ -203,6 +204,7 @@ private:
     std::chrono::milliseconds m_validationTimeLimit = kValidationTimeLimit;
     std::optional<Timestamp> m_autoValidationCycleStart;
     QTimer m_autoValidationTimer;
+    WaitList m_validationWaiters;
     // Expires with the document, so coroutines suspended in a run know not to come back.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     std::unique_ptr<ValidationEngine> m_validationEngine;

@@ -92,18 +92,37 @@ TEST_F(ValidationRunsTest, ARunOverItsLimitKeepsPartialResultsAndSaysSo)
     EXPECT_TRUE(console.contains(QStringLiteral("Validation timeout")));
 }
 
-TEST_F(ValidationRunsTest, ASecondRunWhileOneIsGoingReturnsAtOnce)
+// A run asked for while one is going (a second click on Check, or Check during the automatic
+// run) starts none of its own: it waits for the running one and ends with its findings, never
+// in between, when the running one has cleared the old findings and not yet added the new.
+TEST_F(ValidationRunsTest, ASecondRunWhileOneIsGoingWaitsForItsFindings)
 {
     makeRunsSuspend();
+    document->school().setName(QString());
     int notifications = 0;
     document->addListener([&] { ++notifications; });
     auto first = document->validateTimetable();
-    EXPECT_TRUE(document->isValidating());
+    ASSERT_TRUE(document->isValidating()) << "the run must be suspended for this test to mean anything";
+    ASSERT_TRUE(titles().isEmpty()) << "the running check has cleared the old findings";
     const int afterFirstStart = notifications;
     QCoro::waitFor(document->validateTimetable());
-    EXPECT_EQ(notifications, afterFirstStart);
-    QCoro::waitFor(std::move(first));
+    EXPECT_TRUE(first.isReady());
     EXPECT_FALSE(document->isValidating());
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("Empty School Name")});
+    // Only the end of the first run was told.
+    EXPECT_EQ(notifications, afterFirstStart + 1);
+    QCoro::waitFor(std::move(first));
+}
+
+TEST_F(ValidationRunsTest, AWaitingRunEndsSafelyWhenTheDocumentGoes)
+{
+    makeRunsSuspend();
+    auto first = document->validateTimetable();
+    ASSERT_TRUE(document->isValidating());
+    auto second = document->validateTimetable();
+    document.reset();
+    QCoro::waitFor(std::move(first));
+    QCoro::waitFor(std::move(second));
 }
 
 TEST_F(ValidationRunsTest, AutoValidationKeepsOneTimerAndStopsWhenARunFindsNothing)

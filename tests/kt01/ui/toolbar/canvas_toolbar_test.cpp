@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,19 @@ public:
 
 private:
     int m_count;
+};
+
+// Takes longer than the validation walk's yield interval, so a run is still going when the
+// event loop next gets its turn.
+class SlowCheck : public ValidationCheck {
+public:
+    QString name() const override { return QStringLiteral("SlowCheck"); }
+    QString description() const override { return {}; }
+    std::vector<TimetableProblem> check(KTObject&, DataEnvironment&) override
+    {
+        QThread::msleep(30);
+        return {};
+    }
 };
 
 class CanvasToolbarTest : public ::testing::Test {
@@ -305,6 +319,21 @@ TEST_F(CanvasToolbarTest, ChecksCountProblemsAndDriveTheRecheck)
         EXPECT_EQ(workspace.messageTexts().last(), QString::fromUtf8(step.message));
         EXPECT_EQ(document.isAutoValidating(), step.autoValidating) << step.problems;
     }
+}
+
+// A second Check while the first is running (a double click) reports what the running check
+// finds, not the empty list that check has just cleared, and leaves the re-check running.
+TEST_F(CanvasToolbarTest, ACheckDuringARunningCheckReportsThatChecksFindings)
+{
+    DataEnvironment& document = workspace.addDocument(QStringLiteral("/data/a.ktt"));
+    findProblems(144);
+    ValidationRegistry::instance().registerCheck(ValidationKind::school, std::make_shared<SlowCheck>());
+    auto first = toolbar().runValidation();
+    ASSERT_TRUE(document.isValidating()) << "the first check must still run for this test to mean anything";
+    waitForTask(toolbar().runValidation());
+    waitForTask(std::move(first));
+    EXPECT_EQ(workspace.messageTexts(), QStringList({"warning: Found 144 problems.", "warning: Found 144 problems."}));
+    EXPECT_TRUE(document.isAutoValidating());
 }
 
 TEST_F(CanvasToolbarTest, SolveShowsTheProgressAndReportsTheOutcome)
