@@ -5,6 +5,7 @@
 
 #include "kt01/environment/document_file.h"
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/workspace/user_message.h"
 #include "kt01/workspace/workspace_prompts.h"
 
@@ -35,7 +36,7 @@ QCoro::Task<std::optional<SaveAsResult>> FileDialogService::saveDocumentAs(QStri
     if (!m_prompts)
         co_return std::nullopt;
     std::optional<QString> chosen =
-        co_await m_prompts->chooseSavePath(prompt_text::kSaveAsTitle, suggested, QStringLiteral("ktt"));
+        co_await m_prompts->chooseSavePath(appStrings()->fileDialogSaveTimetableAs(), suggested, QStringLiteral("ktt"));
     // A cancelled dialog is the user's answer: nothing to tell them.
     if (!chosen || chosen->isEmpty())
         co_return std::nullopt;
@@ -45,16 +46,17 @@ QCoro::Task<std::optional<SaveAsResult>> FileDialogService::saveDocumentAs(QStri
         path += kExtension;
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir(folder).exists()) {
-        m_messages.showError(QStringLiteral("Invalid path"), QStringLiteral("The directory does not exist: ") + folder);
+        m_messages.showError(appStrings()->fileDialogInvalidPath(), appStrings()->fileDialogDirectoryMissing(folder));
         co_return std::nullopt;
     }
     try {
         m_writer(path, text);
     } catch (const FileSystemException& error) {
         const int code = error.osErrorCode();
-        const QString title = code == 28 ? QStringLiteral("Disk full")
-            : code == 13                 ? QStringLiteral("Permission denied")
-                                         : QStringLiteral("Cannot save file");
+        const auto strings = appStrings();
+        const QString title = code == 28 ? strings->fileDialogDiskFull()
+            : code == 13                 ? strings->guiEnvPermissionDenied()
+                                         : strings->fileDialogCannotSaveFile();
         m_messages.showError(title, error.message());
         co_return std::nullopt;
     }

@@ -110,8 +110,9 @@ QCoro::Task<> GUIEnvironment::initialize(PreferenceStore& store)
             [this] { runDetached(periodicBackupCheck(), QStringLiteral("periodicBackupCheck")); });
     } catch (const std::exception& error) {
         log(QStringLiteral("Error during initialization: ") + errorText(error));
-        m_messagesPanel.showError(QStringLiteral("Initialization error"),
-            QStringLiteral("Failed to initialize application: ") + errorText(error));
+        const auto strings = appStrings();
+        m_messagesPanel.showError(
+            strings->guiEnvInitializationError(), strings->guiEnvInitializationErrorDetail(errorText(error)));
     }
     m_isInitialized = true;
     notifyListeners();
@@ -260,22 +261,20 @@ QCoro::Task<DataEnvironment*> GUIEnvironment::openFile(QString path)
     if (alive.expired())
         co_return nullptr;
     if (DataEnvironment* open = getEnvironmentByFilePath(path)) {
-        m_messagesPanel.showInfo(
-            QStringLiteral("File already open"), QStringLiteral("The file is already open in the application."));
+        m_messagesPanel.showInfo(appStrings()->guiEnvFileAlreadyOpen(), appStrings()->guiEnvFileAlreadyOpenDetail());
         co_return open;
     }
     try {
         if (!fileExists(path)) {
-            m_messagesPanel.showError(QStringLiteral("File not found"),
-                QStringLiteral("The file \"%1\" does not exist. It may have been moved or deleted.").arg(path));
+            m_messagesPanel.showError(appStrings()->guiEnvFileNotFound(), appStrings()->guiEnvFileNotFoundDetail(path));
             throw PathNotFoundException(QStringLiteral("File not found"), path);
         }
     } catch (const PathNotFoundException&) {
         throw;
     } catch (const FileSystemException& error) {
         const QString where = error.path().isEmpty() ? path : error.path();
-        m_messagesPanel.showError(QStringLiteral("Cannot access file"),
-            QStringLiteral("Unable to access \"%1\": %2. Check file permissions.").arg(where, error.message()));
+        m_messagesPanel.showError(
+            appStrings()->guiEnvCannotAccessFile(), appStrings()->guiEnvCannotAccessFileDetail(where, error.message()));
         throw;
     }
     std::unique_ptr<DocumentLock> lock = lockDocument(path);
@@ -330,7 +329,7 @@ QCoro::Task<DataEnvironment*> GUIEnvironment::loadDocument(QString path)
         applyEnglishBreakLunchNames(*document, QStringLiteral("[openFile]"));
         addRecentFile(path);
         m_messagesPanel.showSuccess(
-            QStringLiteral("File opened"), QStringLiteral("Successfully opened ") + document->metadata().fileName);
+            appStrings()->guiEnvFileOpened(), appStrings()->guiEnvFileOpenedDetail(document->metadata().fileName));
         co_await saveSession();
         co_return alive.expired() ? nullptr : document;
     } catch (...) {
@@ -359,19 +358,17 @@ QCoro::Task<DataEnvironment*> GUIEnvironment::loadDocument(QString path)
 
 std::pair<QString, QString> GUIEnvironment::openFailureMessage(const std::exception_ptr& error)
 {
+    const auto strings = appStrings();
     try {
         std::rethrow_exception(error);
     } catch (const FileSystemException& failure) {
         if (failure.osErrorCode() == 13 || failure.message().toLower().contains(QStringLiteral("permission")))
-            return {QStringLiteral("Permission denied"),
-                QStringLiteral("You do not have permission to read this file. Please check file permissions.")};
-        return {QStringLiteral("Failed to open file"), QStringLiteral("File system error: ") + failure.message()};
+            return {strings->guiEnvPermissionDenied(), strings->guiEnvPermissionDeniedDetail()};
+        return {strings->guiEnvFailedToOpenFile(), strings->guiEnvFileSystemErrorDetail(failure.message())};
     } catch (const FormatException& failure) {
-        return {QStringLiteral("Invalid file format"),
-            QStringLiteral("The file appears to be corrupted or in an invalid format: ") + failure.message()};
+        return {strings->guiEnvInvalidFileFormat(), strings->guiEnvInvalidFileFormatDetail(failure.message())};
     } catch (...) {
-        return {
-            QStringLiteral("Failed to open file"), QStringLiteral("An unexpected error occurred: ") + errorText(error)};
+        return {strings->guiEnvFailedToOpenFile(), strings->guiEnvUnexpectedErrorDetail(errorText(error))};
     }
 }
 
@@ -452,8 +449,8 @@ QCoro::Task<> GUIEnvironment::closeDataEnvironment(DataEnvironment& document, Wo
                     co_await document.saveToFile();
                 } catch (const std::exception& error) {
                     if (!alive.expired())
-                        m_messagesPanel.showError(QStringLiteral("Save failed"),
-                            QStringLiteral("Could not save document: ") + errorText(error));
+                        m_messagesPanel.showError(
+                            appStrings()->guiEnvSaveFailed(), appStrings()->guiEnvSaveFailedDetail(errorText(error)));
                     co_return;
                 }
                 if (alive.expired())
@@ -528,14 +525,14 @@ QCoro::Task<DocumentWindow*> GUIEnvironment::createDocumentWindow(
         if (getEnvironmentByFilePath(document.filePath()) != &document)
             throw StateError(QStringLiteral("The document is not open: ") + document.filePath());
         if (getWindowsForEnvironment(document).size() >= static_cast<std::size_t>(kMaxWindowsPerEnvironment)) {
-            m_messagesPanel.showWarning(QStringLiteral("Window limit reached"),
-                QStringLiteral("Maximum of %1 windows per document reached.").arg(kMaxWindowsPerEnvironment));
+            m_messagesPanel.showWarning(appStrings()->guiEnvWindowLimitReached(),
+                appStrings()->guiEnvWindowLimitReachedDetail(kMaxWindowsPerEnvironment));
             throw StateError(QStringLiteral("Maximum window count (%1) reached for this environment")
                                  .arg(kMaxWindowsPerEnvironment));
         }
         if (type != WindowType::document) {
             m_messagesPanel.showError(
-                QStringLiteral("Invalid window type"), QStringLiteral("The specified window type is not valid."));
+                appStrings()->guiEnvInvalidWindowType(), appStrings()->guiEnvInvalidWindowTypeDetail());
             throw ArgumentError(QStringLiteral("Invalid window type: ") + windowTypeName(type));
         }
         auto owned = std::make_unique<DocumentWindow>(
@@ -557,8 +554,8 @@ QCoro::Task<DocumentWindow*> GUIEnvironment::createDocumentWindow(
         throw;
     } catch (const std::exception& error) {
         log(QStringLiteral("Unexpected error creating window: ") + errorText(error));
-        m_messagesPanel.showError(QStringLiteral("Window creation failed"),
-            QStringLiteral("An unexpected error occurred while creating the window: ") + errorText(error));
+        m_messagesPanel.showError(appStrings()->guiEnvWindowCreationFailed(),
+            appStrings()->guiEnvWindowCreationFailedDetail(errorText(error)));
         throw;
     }
     const std::weak_ptr<int> alive = m_lifetime;
@@ -750,7 +747,7 @@ QCoro::Task<DataEnvironment*> GUIEnvironment::saveAsAndReplace(DataEnvironment& 
     if (alive.expired())
         co_return nullptr;
     document.discardBackup();
-    m_messagesPanel.showSuccess(QStringLiteral("Saved as: ") + lastSegment(result->path));
+    m_messagesPanel.showSuccess(appStrings()->guiEnvSavedAs(lastSegment(result->path)));
     co_return saved;
 }
 
@@ -832,8 +829,8 @@ QCoro::Task<bool> GUIEnvironment::resolveUnsavedDocument(WorkspacePrompts& conte
     if (alive.expired())
         co_return false;
     logWorkspace(QStringLiteral("Error saving document: ") + failure);
-    m_messagesPanel.showMessage(UserMessage(MessageType::error, QStringLiteral("Save failed"),
-        QStringLiteral("Could not save %1: %2").arg(fileName, failure), MessagesPanel::kErrorTime));
+    m_messagesPanel.showMessage(UserMessage(MessageType::error, appStrings()->guiEnvSaveFailed(),
+        appStrings()->guiEnvSaveFailedNamedDetail(fileName, failure), MessagesPanel::kErrorTime));
     const bool quitAnyway = co_await context.askQuitAfterSaveFailure(fileName);
     logWorkspace(quitAnyway ? QStringLiteral("User chose to quit despite save failure")
                             : QStringLiteral("User chose not to quit after save failure"));
@@ -899,8 +896,8 @@ QCoro::Task<> GUIEnvironment::saveSession()
                 .arg(state.windowStates.size()));
     } catch (const std::exception& error) {
         log(QStringLiteral("saveSession error: ") + errorText(error));
-        m_messagesPanel.showError(QStringLiteral("Failed to save session"),
-            QStringLiteral("Could not save session state: ") + errorText(error));
+        m_messagesPanel.showError(
+            appStrings()->guiEnvFailedToSaveSession(), appStrings()->guiEnvFailedToSaveSessionDetail(errorText(error)));
     }
 }
 
@@ -910,8 +907,8 @@ QCoro::Task<bool> GUIEnvironment::restoreLastSession()
     logWorkspace(QStringLiteral("Starting session restoration"));
     const std::optional<SessionState> session = m_preferences.loadSession();
     if (!session) {
-        m_messagesPanel.showWarning(QStringLiteral("Session data cleared"),
-            QStringLiteral("The saved session data was corrupted or missing and has been cleared."));
+        m_messagesPanel.showWarning(
+            appStrings()->guiEnvSessionDataCleared(), appStrings()->guiEnvSessionDataClearedDetail());
         co_return false;
     }
     QString failure;
@@ -923,8 +920,8 @@ QCoro::Task<bool> GUIEnvironment::restoreLastSession()
     if (alive.expired())
         co_return false;
     logWorkspace(QStringLiteral("Session restoration failed: ") + failure);
-    m_messagesPanel.showError(QStringLiteral("Session restoration failed"),
-        QStringLiteral("An unexpected error occurred while restoring the previous session: ") + failure);
+    m_messagesPanel.showError(appStrings()->guiEnvSessionRestorationFailed(),
+        appStrings()->guiEnvSessionRestorationFailedErrorDetail(failure));
     co_return false;
 }
 
@@ -979,9 +976,8 @@ QCoro::Task<bool> GUIEnvironment::restoreSession(const SessionState& session)
     if (restored.empty()) {
         logWorkspace(QStringLiteral("No environments could be restored, clearing session data"));
         m_preferences.clearSession();
-        m_messagesPanel.showWarning(QStringLiteral("Session restoration incomplete"),
-            QStringLiteral("Could not restore any files from previous session. All files may have been moved or "
-                           "deleted. Session data has been cleared."));
+        m_messagesPanel.showWarning(appStrings()->guiEnvSessionRestorationIncomplete(),
+            appStrings()->guiEnvSessionRestorationIncompleteDetail());
         co_return false;
     }
 
@@ -1053,30 +1049,26 @@ QCoro::Task<bool> GUIEnvironment::restoreSession(const SessionState& session)
                      .arg(corrupted)
                      .arg(windowsRestored)
                      .arg(windowsFailed));
+    const auto strings = appStrings();
     if (missing == 0 && corrupted == 0 && windowsFailed == 0) {
-        m_messagesPanel.showSuccess(QStringLiteral("Session restored"),
-            QStringLiteral("Restored %1 file(s) and %2 window(s) from previous session.")
-                .arg(found)
-                .arg(windowsRestored));
+        m_messagesPanel.showSuccess(
+            strings->welcomeScreenSessionRestored(), strings->guiEnvSessionRestoredDetail(found, windowsRestored));
         co_return true;
     }
     if (found > 0 && windowsRestored > 0) {
         QStringList issues;
         if (missing > 0)
-            issues << QStringLiteral("%1 file(s) not found").arg(missing);
+            issues << strings->guiEnvIssueFilesNotFound(missing);
         if (corrupted > 0)
-            issues << QStringLiteral("%1 file(s) corrupted").arg(corrupted);
+            issues << strings->guiEnvIssueFilesCorrupted(corrupted);
         if (windowsFailed > 0)
-            issues << QStringLiteral("%1 window(s) failed").arg(windowsFailed);
-        m_messagesPanel.showWarning(QStringLiteral("Session partially restored"),
-            QStringLiteral("Restored %1 file(s) and %2 window(s). Issues: %3.")
-                .arg(found)
-                .arg(windowsRestored)
-                .arg(issues.join(QStringLiteral(", "))));
+            issues << strings->guiEnvIssueWindowsFailed(windowsFailed);
+        m_messagesPanel.showWarning(strings->guiEnvSessionPartiallyRestored(),
+            strings->guiEnvSessionPartiallyRestoredDetail(found, windowsRestored, issues.join(QStringLiteral(", "))));
         co_return true;
     }
-    m_messagesPanel.showError(QStringLiteral("Session restoration failed"),
-        QStringLiteral("Could not restore any files or windows from previous session."));
+    m_messagesPanel.showError(
+        strings->guiEnvSessionRestorationFailed(), strings->guiEnvSessionRestorationFailedDetail());
     co_return false;
 }
 
@@ -1109,7 +1101,7 @@ QCoro::Task<> GUIEnvironment::promptForRestore(WorkspacePrompts& context, DataEn
         if (alive.expired())
             co_return;
         applyEnglishBreakLunchNames(document, QStringLiteral("[restoreBackup]"));
-        m_messagesPanel.showSuccess(QStringLiteral("Restored"), QStringLiteral("Restored from backup"));
+        m_messagesPanel.showSuccess(appStrings()->guiEnvRestored(), appStrings()->guiEnvRestoredFromBackup());
         if (context.isMounted())
             co_await saveDocumentAs(document);
     } else if (choice == kChoiceDiscard) {

@@ -1,6 +1,5 @@
 // The questions the workspace asks the user while it saves, closes, quits and restores: the
-// widget layer answers them with modal dialogs, tests with a script. The texts of the questions
-// are built here so that both show the same words. An object of this interface is also the
+// widget layer answers them with modal dialogs, tests with a script. An object of this interface is also the
 // "context" of an operation: once it is no longer mounted (its window is gone), nothing more is
 // asked through it.
 #pragma once
@@ -40,21 +39,5 @@ public:
     virtual QCoro::Task<std::optional<QString>> chooseSavePath(
         const QString& title, const QString& suggestedName, const QString& extension) = 0;
 };
-
-// Titles, texts and button labels of the questions.
-namespace prompt_text {
-
-inline const QString kUnsavedChangesTitle = QStringLiteral("Unsaved Changes");
-inline const QString kPendingSolutionTitle = QStringLiteral("Pending Solver Solution");
-inline const QString kSaveFailedTitle = QStringLiteral("Save Failed");
-inline const QString kRestoreBackupTitle = QStringLiteral("Restore Backup?");
-inline const QString kSaveAsTitle = QStringLiteral("Save Timetable As");
-
-QString unsavedChanges(const QString& fileName);
-QString pendingSolution(const QString& fileName);
-QString saveFailed(const QString& fileName);
-QString restoreBackup(const QString& fileName);
-
-}  // namespace prompt_text
 
 }  // namespace kt

@@ -12,6 +12,7 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/school.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "kt01/validation/timetable_problem.h"
 #include "kt01/workspace/lock_holder.h"
@@ -167,6 +168,18 @@ TEST_F(GUIEnvironmentTest, AnOpenDocumentIsFoundUnderEveryFormOfItsPath)
     DataEnvironment* unsaved = waitForTask(workspace.createDataEnvironment("/a/b.ktt"));
     EXPECT_EQ(workspace.getEnvironmentByFilePath("/a/./b.KTT"), unsaved);
     EXPECT_THROW(waitForTask(workspace.createDataEnvironment("/a/x/../b.KTT")), StateError);
+}
+
+// The workspace's notices speak the user's language.
+TEST_F(GUIEnvironmentTest, NoticesComeFromTheCatalogueOfTheUsersLanguage)
+{
+    updateAppStrings(QLocale(QStringLiteral("de")));
+    const QString path = writeDocument("school.ktt");
+    open(path);
+    EXPECT_THROW(open(dir.filePath("missing.ktt")), FileSystemException);
+    updateAppStrings(QLocale(QStringLiteral("en")));
+    EXPECT_EQ(titles(), QStringList({"Datei geöffnet", "Datei nicht gefunden"}));
+    EXPECT_EQ(descriptionOf("Datei geöffnet"), QStringLiteral("school.ktt erfolgreich geöffnet"));
 }
 
 TEST_F(GUIEnvironmentTest, AFailedOpenLeavesNothingRegistered)

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/dialogs/choice_dialog.h"
 #include "kt01/ui/dialogs/dialog_answer.h"
 #include "kt01/ui/dialogs/start_folder.h"
@@ -15,33 +16,37 @@ WorkspaceDialogs::WorkspaceDialogs(QWidget* parent)
 
 ChoiceDialog* WorkspaceDialogs::unsavedChangesDialog(const QString& fileName, QWidget* parent)
 {
-    return new ChoiceDialog(prompt_text::kUnsavedChangesTitle, prompt_text::unsavedChanges(fileName),
-        {{ChoiceDialog::cancelLabel(), kChoiceCancel}, {QStringLiteral("Discard"), kChoiceDiscard},
-            {QStringLiteral("Save"), kChoiceSave, true}},
+    const auto strings = appStrings();
+    return new ChoiceDialog(strings->guiEnvUnsavedChangesTitle(), strings->guiEnvUnsavedChangesMessage(fileName),
+        {{ChoiceDialog::cancelLabel(), kChoiceCancel}, {strings->guiEnvDiscard(), kChoiceDiscard},
+            {strings->save(), kChoiceSave, true}},
         parent);
 }
 
 ChoiceDialog* WorkspaceDialogs::pendingSolutionDialog(const QString& fileName, QWidget* parent)
 {
-    return new ChoiceDialog(prompt_text::kPendingSolutionTitle, prompt_text::pendingSolution(fileName),
-        {{ChoiceDialog::cancelLabel(), kChoiceCancel}, {QStringLiteral("Ignore"), kChoiceIgnore},
-            {QStringLiteral("Fix & Save"), kChoiceFix, true}},
+    const auto strings = appStrings();
+    return new ChoiceDialog(strings->guiEnvPendingSolverTitle(), strings->guiEnvPendingSolverMessage(fileName),
+        {{ChoiceDialog::cancelLabel(), kChoiceCancel}, {strings->welcomeScreenIgnore(), kChoiceIgnore},
+            {strings->guiEnvFixAndSave(), kChoiceFix, true}},
         parent);
 }
 
 ChoiceDialog* WorkspaceDialogs::saveFailedDialog(const QString& fileName, QWidget* parent)
 {
-    return new ChoiceDialog(prompt_text::kSaveFailedTitle, prompt_text::saveFailed(fileName),
-        {{QStringLiteral("Cancel Quit"), QStringLiteral("false")},
-            {QStringLiteral("Quit Anyway"), QStringLiteral("true"), true}},
+    const auto strings = appStrings();
+    return new ChoiceDialog(strings->guiEnvSaveFailedTitle(), strings->guiEnvSaveFailedMessage(fileName),
+        {{strings->guiEnvCancelQuit(), QStringLiteral("false")},
+            {strings->guiEnvQuitAnyway(), QStringLiteral("true"), true}},
         parent);
 }
 
 ChoiceDialog* WorkspaceDialogs::restoreBackupDialog(const QString& fileName, QWidget* parent)
 {
-    return new ChoiceDialog(prompt_text::kRestoreBackupTitle, prompt_text::restoreBackup(fileName),
-        {{QStringLiteral("Discard Backup"), kChoiceDiscard}, {QStringLiteral("Ignore"), kChoiceIgnore},
-            {QStringLiteral("Restore"), kChoiceRestore, true}},
+    const auto strings = appStrings();
+    return new ChoiceDialog(strings->guiEnvRestoreBackupTitle(), strings->guiEnvRestoreBackupMessage(fileName),
+        {{strings->guiEnvDiscardBackup(), kChoiceDiscard}, {strings->welcomeScreenIgnore(), kChoiceIgnore},
+            {strings->guiEnvRestore(), kChoiceRestore, true}},
         parent);
 }
 
@@ -93,7 +98,7 @@ QCoro::Task<std::optional<QString>> WorkspaceDialogs::chooseSavePath(
     QPointer<QFileDialog> guard(dialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("Timetable (*.%1)").arg(extension));
+    dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(appStrings()->fileDialogTimetableFiles(), extension));
     dialog->setDefaultSuffix(extension);
     dialog->setDirectory(documentStartFolder());
     dialog->selectFile(suggestedName);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "kt01/environment/data_environment.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/problems/problems_rail.h"
 #include "kt01/ui/root/gui_canvas_workspace.h"
 #include "kt01/ui/welcome/gui_welcome_workspace.h"
@@ -121,10 +122,10 @@ QCoro::Task<> MultiWindowRoot::handleSave()
         co_return;
     try {
         co_await document->saveToFile();
-        workspace.messagesPanel().showSuccess(QStringLiteral("Saved: ") + document->metadata().fileName);
+        workspace.messagesPanel().showSuccess(appStrings()->canvasToolbarSaved(document->metadata().fileName));
     } catch (...) {
         workspace.messagesPanel().showError(
-            QStringLiteral("Error saving document"), describeError(std::current_exception()));
+            appStrings()->canvasToolbarErrorSavingDocument(), describeError(std::current_exception()));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "kt01/ui/dialogs/choice_dialog.h"
 #include "kt01/ui/dialogs/start_folder.h"
@@ -79,6 +80,17 @@ TEST_F(WorkspaceDialogsTest, PendingSolutionSaveFailedAndRestoreQuestions)
     answerWith(kChoiceRestore);
     EXPECT_EQ(waitForTask(dialogs.askRestoreBackup("plan.ktt")), kChoiceRestore);
     EXPECT_EQ(shownTitle, QStringLiteral("Restore Backup?"));
+}
+
+TEST_F(WorkspaceDialogsTest, TheQuestionsSpeakTheUsersLanguage)
+{
+    updateAppStrings(QLocale(QStringLiteral("de")));
+    const std::unique_ptr<ChoiceDialog> unsaved(WorkspaceDialogs::unsavedChangesDialog("plan.ktt", window.get()));
+    const std::unique_ptr<ChoiceDialog> restore(WorkspaceDialogs::restoreBackupDialog("plan.ktt", window.get()));
+    updateAppStrings(QLocale(QStringLiteral("en")));
+    EXPECT_EQ(unsaved->windowTitle(), QStringLiteral("Ungespeicherte Änderungen"));
+    EXPECT_EQ(unsaved->buttonFor(kChoiceDiscard)->text(), QStringLiteral("Verwerfen"));
+    EXPECT_EQ(restore->buttonFor(kChoiceDiscard)->text(), QStringLiteral("Sicherung verwerfen"));
 }
 
 TEST_F(WorkspaceDialogsTest, NothingIsAskedOnceTheWindowIsGone)
