@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "generated/messages.h"
+#include "kt01/fix_sessions/session_texts.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/group_multi_lecture.h"
@@ -492,11 +493,12 @@ QDialog* FixSessionsPanel::buildSessionDetails(Session& shown)
         column->addWidget(label);
     };
     line(strings->fixSessionsPanelSessionId(session->id));
-    line(strings->fixSessionsPanelSessionStatus(toString(session->getStatus())));
+    line(strings->fixSessionsPanelSessionStatus(sessionStatusLabel(session->getStatus())));
+    const std::optional<QString> place = sessionPlaceLabel(*session, m_model->timeCollection());
     if (isMulti) {
         dialog->setMinimumWidth(400);
-        if (session->day >= 0)
-            line(strings->fixSessionsPanelDayHour(session->day, session->hour));
+        if (place)
+            line(*place);
         line(strings->fixSessionsPanelDuration(session->getLength()));
         column->addSpacing(12);
         auto* divider = new QFrame(dialog);
@@ -508,7 +510,8 @@ QDialog* FixSessionsPanel::buildSessionDetails(Session& shown)
         for (Session* child : multi->getChildSessions(MultiSession::kEveryWeek))
             column->addWidget(buildMultiSessionChildRow(*child, dialog));
     } else {
-        line(strings->fixSessionsPanelDayHour(session->day, session->hour));
+        if (place)
+            line(*place);
         if (dynamic_cast<MeetingSession*>(session)) {
             column->addSpacing(16);
             line(strings->fixSessionsPanelProfessorsLabel(), true);

@@ -474,7 +474,8 @@ TEST_F(FixSessionsPanelTest, TheDetailsOfAMultiSessionListEverySynchronisedLectu
         if (!label->text().isEmpty())
             lines << label->text();
     }
-    EXPECT_TRUE(lines.contains(QStringLiteral("Day: 1, Hour: 2")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Status: Fixed")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Time: Tuesday ") + week->getInterval(1, 2).getStart().toString()));
     EXPECT_TRUE(lines.contains(QStringLiteral("Synchronized Lectures:")));
     const auto rows = dialog->findChildren<QWidget*>(QStringLiteral("childRow"));
     ASSERT_EQ(rows.size(), 2);
@@ -495,11 +496,17 @@ TEST_F(FixSessionsPanelTest, TheDetailsOfAMultiSessionListEverySynchronisedLectu
     EXPECT_EQ(square->size(), QSize(10, 10));
     EXPECT_TRUE(square->styleSheet().contains(QColor(mathsA->getColor()).name()));
 
-    // A single session's dialog has no rows and a title of its own label.
+    // A single session's dialog has no rows and a title of its own label; an unplaced one has
+    // its status and no time.
     Session& maths1 = *sessionOf(*groupA, *maths, 1);
     std::unique_ptr<QDialog> single(panel->buildSessionDetails(maths1));
     EXPECT_TRUE(single->findChildren<QWidget*>(QStringLiteral("childRow")).isEmpty());
     EXPECT_EQ(single->windowTitle(), QStringLiteral("Maths"));
+    QStringList singleLines;
+    for (const QLabel* label : single->findChildren<QLabel*>())
+        singleLines << label->text();
+    EXPECT_TRUE(singleLines.contains(QStringLiteral("Status: Free")));
+    EXPECT_FALSE(singleLines.join('|').contains(QStringLiteral("Time: ")));
 }
 
 // ---- Pictures for people to look at ----
