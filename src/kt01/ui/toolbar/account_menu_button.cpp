@@ -105,8 +105,11 @@ QMenu* AccountMenuButton::buildMenu(QWidget* parent)
             action->setToolTip(strings->canvasToolbarFeatureUnavailable(text));
         }
     }
-    menu->addSeparator();
-    entry(strings->canvasToolbarSignOut(), QStringLiteral("logout"), QStringLiteral("sign_out"), colors.danger);
+    // Nobody to sign out without an account signed in.
+    if (m_account && m_account->isAuthenticated()) {
+        menu->addSeparator();
+        entry(strings->canvasToolbarSignOut(), QStringLiteral("logout"), QStringLiteral("sign_out"), colors.danger);
+    }
     menu->setToolTipsVisible(true);
     connect(menu, &QMenu::triggered, this, [this](QAction* action) { handleSelection(action->data().toString()); });
     return menu;
@@ -126,7 +129,7 @@ void AccountMenuButton::handleSelection(const QString& value)
 
 QCoro::Task<> AccountMenuButton::confirmAndSignOut()
 {
-    if (!m_account || !m_confirm)
+    if (!m_account || !m_account->isAuthenticated() || !m_confirm)
         co_return;
     QPointer<AccountMenuButton> self(this);
     // A copy: the question outlives a rebuilt toolbar.

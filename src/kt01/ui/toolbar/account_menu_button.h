@@ -1,6 +1,7 @@
 // The account button at the right end of the toolbar: a circle with the initials of the signed-in
-// e-mail, opening a menu with the e-mail, My Profile, Check for Updates and Sign Out. Profile and
-// updates open through the dialog launcher; signing out asks first.
+// e-mail, opening a menu with the e-mail, My Profile, Check for Updates and, while someone is
+// signed in, Sign Out. Profile and updates open through the dialog launcher; signing out asks
+// first.
 #pragma once
 
 #include <functional>

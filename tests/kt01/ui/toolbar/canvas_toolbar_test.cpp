@@ -1,5 +1,6 @@
 #include "kt01/ui/toolbar/canvas_toolbar.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -451,6 +452,26 @@ TEST_F(CanvasToolbarTest, SignOutOnlyAfterConfirmation)
     confirmSignOut = true;
     toolbar().accountButton()->handleSelection(QStringLiteral("sign_out"));
     EXPECT_EQ(account.signOuts, 1);
+}
+
+// Signed out, the menu offers no Sign Out, and a stray "sign_out" asks nothing.
+TEST_F(CanvasToolbarTest, SignOutIsOfferedOnlyToASignedInUser)
+{
+    const auto entries = [this] {
+        std::unique_ptr<QMenu> menu(toolbar().accountButton()->buildMenu(nullptr));
+        QStringList values;
+        for (const QAction* action : menu->actions())
+            values << (action->isSeparator() ? QStringLiteral("|") : action->data().toString());
+        return values;
+    };
+    account.authenticated = false;
+    EXPECT_EQ(entries(), QStringList({"", "|", "profile", "check_updates"}));
+    confirmSignOut = true;
+    toolbar().accountButton()->handleSelection(QStringLiteral("sign_out"));
+    EXPECT_EQ(account.signOuts, 0);
+
+    account.authenticated = true;
+    EXPECT_EQ(entries(), QStringList({"", "|", "profile", "check_updates", "|", "sign_out"}));
 }
 
 TEST(AccountInitials, FromTheEmail)
