@@ -1,6 +1,7 @@
 #include "kt01/environment/demo_school_builder.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include <QRegularExpression>
@@ -65,12 +66,17 @@ DemoSchoolResult DemoSchoolBuilder::build(School& school, const std::vector<Scho
             newCourses.push_back(course);
     }
 
-    // A year of many subjects would otherwise ask for more sessions than its week has slots, and
-    // the check would keep the solver away from the demo school.
-    if (const TimeCollection* week = school.getTimeCollection()) {
-        const int classSlots = classSlotsWithBreakAndLunch(*week);
+    // Every year fills the class slots of its week exactly: a year of many subjects would ask for
+    // more sessions than the week has slots (an error that keeps the solver away), one of few
+    // subjects would leave slots idle (a warning). A week too long for a year of very few
+    // subjects, even at one session a day each, is shortened.
+    int classSlots = 0;
+    if (TimeCollection* week = school.getTimeCollection()) {
+        classSlots = demoClassSlots(*week, newCourses);
+        if (classSlots < classSlotsWithBreakAndLunch(*week))
+            shortenWeek(*week, classSlots);
         for (Course* course : newCourses)
-            fitWeeklyLoad(*course, classSlots);
+            fitWeeklyLoad(*course, classSlots, week->getDays());
     }
 
     std::vector<GroupOfCourse> groups;
@@ -96,13 +102,9 @@ DemoSchoolResult DemoSchoolBuilder::build(School& school, const std::vector<Scho
             lectures.push_back(lecture);
     }
     std::shuffle(lectures.begin(), lectures.end(), random);
-    Assignments assignments;
-    const std::size_t assigned = std::min<std::size_t>(lectures.size(), kMaxAssignedLectures);
-    for (std::size_t i = 0; i < assigned; ++i) {
-        Professor* professor = professors[i % professors.size()];
-        lectures[i]->addProfessor(*professor);
-        assignments.emplace(lectures[i], professor);
-    }
+    // A professor's week holds the meeting besides the lectures.
+    const int capacity = classSlots > 0 ? classSlots - 1 : std::numeric_limits<int>::max();
+    const Assignments assignments = assignProfessors(lectures, professors, capacity);
 
     for (const auto& [course, group] : groups) {
         const QString name = strings->quickSetupRoomName(course->name(), group->name());
@@ -161,14 +163,27 @@ int DemoSchoolBuilder::classSlotsWithBreakAndLunch(const TimeCollection& collect
     return classSlots;
 }
 
-std::vector<int> DemoSchoolBuilder::fitWeeklyLoads(const std::vector<int>& wanted, int classSlots)
+std::vector<int> DemoSchoolBuilder::fitWeeklyLoads(const std::vector<int>& wanted, int classSlots, int days)
 {
     const int subjects = static_cast<int>(wanted.size());
     int total = 0;
     for (const int load : wanted)
         total += load;
-    if (subjects == 0 || total <= classSlots)
+    if (subjects == 0 || total == classSlots)
         return wanted;
+    if (total < classSlots) {
+        // The missing sessions go one each to the subjects in turn, none above one a day.
+        std::vector<int> filled = wanted;
+        for (int round = 0; total < classSlots && round < days; ++round) {
+            for (int& load : filled) {
+                if (total < classSlots && load < days) {
+                    ++load;
+                    ++total;
+                }
+            }
+        }
+        return filled;
+    }
     const int share = classSlots / subjects;
     const int withOneMore = classSlots % subjects;
     std::vector<int> fitted;
@@ -177,6 +192,29 @@ std::vector<int> DemoSchoolBuilder::fitWeeklyLoads(const std::vector<int>& wante
         fitted.push_back(std::max(1, std::min(wanted[static_cast<std::size_t>(subject)], fair)));
     }
     return fitted;
+}
+
+int DemoSchoolBuilder::demoClassSlots(const TimeCollection& week, const std::vector<Course*>& courses)
+{
+    int classSlots = classSlotsWithBreakAndLunch(week);
+    for (const Course* course : courses) {
+        int subjects = 0;
+        for (const CourseLecture* lecture : course->courseLectures())
+            subjects += lecture->isLective() ? 1 : 0;
+        if (subjects > 0)
+            classSlots = std::min(classSlots, subjects * week.getDays());
+    }
+    return classSlots;
+}
+
+void DemoSchoolBuilder::shortenWeek(TimeCollection& week, int classSlots)
+{
+    const int days = week.getDays();
+    for (int day = 0; day < days; ++day) {
+        const int wanted = classSlots / days + (day < classSlots % days ? 1 : 0);
+        // A day long enough for the lunch slot gets its break and lunch besides.
+        week.setNumSlots(day, wanted >= kLunchSlot ? wanted + 2 : wanted);
+    }
 }
 
 QString DemoSchoolBuilder::groupNameFor(const QString& courseName, const QStringList& takenNames)
@@ -191,7 +229,30 @@ QString DemoSchoolBuilder::groupNameFor(const QString& courseName, const QString
     return courseName + QStringLiteral(" A");
 }
 
-void DemoSchoolBuilder::fitWeeklyLoad(Course& course, int classSlots)
+DemoSchoolBuilder::Assignments DemoSchoolBuilder::assignProfessors(
+    const std::vector<GroupLecture*>& lectures, const std::vector<Professor*>& professors, int capacity)
+{
+    // Each lecture goes to the professor with the fewest weekly sessions so far, as long as that
+    // week has room: a lecture without a teacher and an overbooked teacher are both problems of
+    // the check. Only a choice of many years leaves lectures without one.
+    Assignments assignments;
+    std::vector<int> load(professors.size(), 0);
+    for (GroupLecture* lecture : lectures) {
+        int sessions = 0;
+        for (const Session* session : lecture->getSessions())
+            sessions += lengthOf(*session);
+        const auto least = std::min_element(load.begin(), load.end());
+        if (least == load.end() || *least + sessions > capacity)
+            continue;
+        Professor* professor = professors[static_cast<std::size_t>(least - load.begin())];
+        lecture->addProfessor(*professor);
+        assignments.emplace(lecture, professor);
+        *least += sessions;
+    }
+    return assignments;
+}
+
+void DemoSchoolBuilder::fitWeeklyLoad(Course& course, int classSlots, int days)
 {
     std::vector<CourseLecture*> subjects;
     std::vector<int> wanted;
@@ -201,7 +262,7 @@ void DemoSchoolBuilder::fitWeeklyLoad(Course& course, int classSlots)
             wanted.push_back(lecture->sessionsPerWeek());
         }
     }
-    const std::vector<int> fitted = fitWeeklyLoads(wanted, classSlots);
+    const std::vector<int> fitted = fitWeeklyLoads(wanted, classSlots, days);
     for (std::size_t subject = 0; subject < subjects.size(); ++subject) {
         if (fitted[subject] != wanted[subject])
             subjects[subject]->setSessionsPerWeek(fitted[subject]);

@@ -1,9 +1,9 @@
 // The quick school setup: a small working school built in one go from the years of a school
-// system, so that a new user sees a timetable at once. Courses come from the course wizard, their
-// weekly hours cut where a year has more than the week's class slots; each gets one student group
-// (named after its year, "1A" for "1º ESO") and a room, three professors share the lectures at
-// random, they meet once, long days get a break and a lunch, and a first set of sessions is placed
-// and fixed.
+// system, so that a new user sees a timetable at once and a first check finds nothing to say.
+// Courses come from the course wizard, their weekly hours fitted to the week's class slots; each
+// gets one student group (named after its year, "1A" for "1º ESO") and a room, three professors
+// share all the lectures at random with even loads, they meet once, long days get a break and a
+// lunch, and a first set of sessions is placed and fixed.
 #pragma once
 
 #include <map>
@@ -40,8 +40,6 @@ struct DemoSchoolResult {
 
 class DemoSchoolBuilder {
 public:
-    // At most this many lectures get a professor, whatever the number of lectures.
-    static constexpr int kMaxAssignedLectures = 18;
     // Sessions placed per student group at most, and the passes over its lectures.
     static constexpr int kMaxSessionsPerGroup = 10;
     static constexpr int kMaxPlacementPasses = 4;
@@ -65,10 +63,17 @@ public:
     // The class slots the week will have once applyBreakAndLunch has run on it.
     static int classSlotsWithBreakAndLunch(const TimeCollection& collection);
 
-    // The weekly sessions of a year's subjects: the wanted ones, unless together they need more
-    // than the class slots; then the slots are shared out evenly, the first subjects getting one
-    // more, no subject more than it wanted nor less than one.
-    static std::vector<int> fitWeeklyLoads(const std::vector<int>& wanted, int classSlots);
+    // The weekly sessions of a year's subjects, so that they fill the class slots: when together
+    // they need more, the slots are shared out evenly, the first subjects getting one more, no
+    // subject more than it wanted nor less than one; when they need fewer, the missing sessions
+    // go one each to the subjects in turn, from the first, none above one a day (`days`).
+    static std::vector<int> fitWeeklyLoads(const std::vector<int>& wanted, int classSlots, int days);
+    // The class slots every year of the demo fills: those of the week, or fewer when a year has
+    // too few subjects to fill them at one session a day each.
+    static int demoClassSlots(const TimeCollection& week, const std::vector<Course*>& courses);
+    // Shortens the days to `classSlots` class slots in all, the first days taking one more; a day
+    // long enough for the lunch slot keeps room for its break and lunch.
+    static void shortenWeek(TimeCollection& week, int classSlots);
 
     // The group name of a demo course: its year's number followed by "A" ("1º ESO" gives "1A");
     // the course name followed by " A" when the year has no number or the short name is taken.
@@ -93,7 +98,9 @@ private:
     using GroupOfCourse = std::pair<Course*, StudentGroup*>;
     using Assignments = std::map<const GroupLecture*, Professor*>;
 
-    static void fitWeeklyLoad(Course& course, int classSlots);
+    static void fitWeeklyLoad(Course& course, int classSlots, int days);
+    static Assignments assignProfessors(
+        const std::vector<GroupLecture*>& lectures, const std::vector<Professor*>& professors, int capacity);
     static int placeSessions(School& school, const std::vector<GroupOfCourse>& groups, const Assignments& assignments);
 };
 

@@ -94,7 +94,7 @@ TEST_F(DemoSchoolBuilderTest, TwoShippedYearsGiveAConsistentDemoSchool)
     EXPECT_EQ(result.coursesCreated, 2);
     EXPECT_EQ(result.professorsCreated, 3);
     EXPECT_EQ(result.roomsCreated, 2);
-    EXPECT_EQ(result.lecturesAssigned, std::min(subjects, 18));
+    EXPECT_EQ(result.lecturesAssigned, subjects);
     EXPECT_EQ(assignedLectures(), result.lecturesAssigned);
     EXPECT_EQ(test::namesOf(school->professors()),
         (QStringList{QStringLiteral("Prof One"), QStringLiteral("Prof Three"), QStringLiteral("Prof Two")}));
@@ -157,27 +157,57 @@ TEST_F(DemoSchoolBuilderTest, TwoShippedYearsGiveAConsistentDemoSchool)
         EXPECT_LE(count, 10) << group->name().toStdString();
 }
 
-TEST_F(DemoSchoolBuilderTest, AtMostEighteenLecturesGetAProfessorInTurn)
+// Every lecture gets the professor with the fewest sessions so far, while that professor's week
+// (the 30 class slots less the meeting) has room; a choice of many years leaves the rest without.
+TEST_F(DemoSchoolBuilderTest, LecturesGetTheLeastBusyProfessorWhoseWeekHasRoom)
 {
     struct Case {
         int years;
         int subjects;
         int assigned;
     };
-    for (const Case& c : {Case{2, 6, 12}, Case{3, 10, 18}}) {
+    for (const Case& c : {Case{2, 6, 12}, Case{2, 15, 30}, Case{4, 10, 27}}) {
         school = std::make_unique<School>(QStringLiteral("Demo"));
         std::mt19937 random(7);
         const DemoSchoolResult result = DemoSchoolBuilder::build(*school, yearsOf(c.years, c.subjects), random);
-        EXPECT_EQ(result.lecturesAssigned, c.assigned) << c.years * c.subjects;
+        EXPECT_EQ(result.lecturesAssigned, c.assigned) << c.years << " x " << c.subjects;
         EXPECT_EQ(assignedLectures(), c.assigned);
-        // Professor i mod 3: the lectures are shared out evenly.
+        std::vector<int> loads;
         for (Professor* professor : school->professors()) {
-            int count = 0;
+            int sessions = 0;
             for (GroupLecture* lecture : school->getGroupLectures())
-                count += lecture->hasProfessor(professor) ? 1 : 0;
-            EXPECT_EQ(count, c.assigned / 3) << professor->name().toStdString();
+                sessions += lecture->hasProfessor(professor) ? static_cast<int>(lecture->getSessions().size()) : 0;
+            EXPECT_LE(sessions, 29) << professor->name().toStdString();
+            loads.push_back(sessions);
         }
+        // Shared out evenly: no two weeks differ by more than one lecture (at most five sessions).
+        EXPECT_LE(*std::max_element(loads.begin(), loads.end()) - *std::min_element(loads.begin(), loads.end()), 5);
     }
+}
+
+// A year of four subjects cannot fill thirty class slots at one session a day each: the week is
+// shortened to the twenty it can fill, four a day, too short for a break and a lunch.
+TEST_F(DemoSchoolBuilderTest, AWeekTooLongForAYearOfFewSubjectsIsShortened)
+{
+    std::mt19937 random(9);
+    DemoSchoolBuilder::build(*school, yearsOf(1, 4), random);
+    for (int day = 0; day < week().getDays(); ++day) {
+        ASSERT_EQ(week().getNumSlots(day), 4) << day;
+        for (int slot = 0; slot < 4; ++slot)
+            EXPECT_EQ(week().getSlotType(day, slot), TimeCollection::kClassSlot);
+    }
+    const StudentGroup& group = *school->studentGroups().front();
+    int sessions = 0;
+    for (GroupLecture* lecture : DemoSchoolBuilder::regularLectures(group))
+        sessions += static_cast<int>(lecture->getSessions().size());
+    EXPECT_EQ(sessions, 20);
+
+    // Twenty-eight class slots: three days of six (with their break and lunch), two of five.
+    school = std::make_unique<School>(QStringLiteral("Demo"));
+    DemoSchoolBuilder::shortenWeek(week(), 28);
+    EXPECT_EQ(DemoSchoolBuilder::classSlotsWithBreakAndLunch(week()), 28);
+    EXPECT_EQ(week().getNumSlots(0), 8);
+    EXPECT_EQ(week().getNumSlots(4), 5);
 }
 
 TEST_F(DemoSchoolBuilderTest, AGroupGetsTenSessionsInTheEarliestFreeClassSlots)
@@ -206,7 +236,7 @@ TEST_F(DemoSchoolBuilderTest, TheSameSeedGivesTheSameAssignment)
     };
     const QStringList first = assignmentOf(*school);
     School other(QStringLiteral("Other"));
-    EXPECT_EQ(first.size(), 18);
+    EXPECT_EQ(first.size(), 30);
     EXPECT_EQ(assignmentOf(other), first);
 }
 
@@ -225,7 +255,7 @@ TEST_F(DemoSchoolBuilderTest, ADayThatRefusesItsLunchIsReportedAndTheOthersStill
     DemoSchoolBuilder::applyBreakAndLunch(nullptr);
 }
 
-TEST(DemoSchoolLoadTest, WeeklyLoadsAreCutOnlyWhenTheyDoNotFitTheClassSlots)
+TEST(DemoSchoolLoadTest, WeeklyLoadsAreFittedToTheClassSlots)
 {
     struct Case {
         std::vector<int> wanted;
@@ -233,7 +263,9 @@ TEST(DemoSchoolLoadTest, WeeklyLoadsAreCutOnlyWhenTheyDoNotFitTheClassSlots)
         std::vector<int> fitted;
     };
     const std::vector<Case> cases{
-        {{4, 4, 4, 4, 4, 4, 4}, 30, {4, 4, 4, 4, 4, 4, 4}},  // 28 fit
+        {{4, 4, 4, 4, 4, 4, 4}, 30, {5, 5, 4, 4, 4, 4, 4}},  // 28 filled up to 30, from the first
+        {{4, 4, 4, 4, 4, 4}, 30, {5, 5, 5, 5, 5, 5}},  // 24: every subject once a day
+        {{4, 4, 4, 4}, 30, {5, 5, 5, 5}},  // never more than once a day
         {{4, 4, 4, 4, 4, 4, 4, 4}, 32, {4, 4, 4, 4, 4, 4, 4, 4}},  // exactly full
         {std::vector<int>(11, 4), 30, {3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2}},  // 44 for 30
         {std::vector<int>(15, 4), 30, std::vector<int>(15, 2)},
@@ -242,7 +274,7 @@ TEST(DemoSchoolLoadTest, WeeklyLoadsAreCutOnlyWhenTheyDoNotFitTheClassSlots)
         {{}, 30, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DemoSchoolBuilder::fitWeeklyLoads(c.wanted, c.classSlots), c.fitted) << c.wanted.size();
+        EXPECT_EQ(DemoSchoolBuilder::fitWeeklyLoads(c.wanted, c.classSlots, 5), c.fitted) << c.wanted.size();
 }
 
 TEST(DemoSchoolGroupNameTest, AGroupIsNamedAfterTheNumberOfItsYear)

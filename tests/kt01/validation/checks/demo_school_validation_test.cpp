@@ -18,12 +18,12 @@
 namespace kt {
 namespace {
 
-// The errors of a checked document, one line each.
-QStringList errorsOf(const DataEnvironment& document)
+// The errors and warnings of a checked document, one line each.
+QStringList findingsOf(const DataEnvironment& document)
 {
     QStringList errors;
     for (const TimetableProblem& problem : document.problems()) {
-        if (problem.severity() == ProblemSeverity::error)
+        if (problem.severity() == ProblemSeverity::error || problem.severity() == ProblemSeverity::warning)
             errors.append(problem.title() + QStringLiteral(": ") + problem.description());
     }
     return errors;
@@ -95,19 +95,19 @@ TEST_F(DemoSchoolValidationTest, TheCheckedDemoSchoolHasNoErrorThatBlocksTheSolv
     for (const std::uint32_t seed : {1u, 42u, 2024u}) {
         const auto document = checkedDemoSchool(data.systems.front().cycles.front().years, seed);
         EXPECT_FALSE(document->hasFatalErrors()) << seed << "\n"
-                                                 << errorsOf(*document).join(QLatin1Char('\n')).toStdString();
+                                                 << findingsOf(*document).join(QLatin1Char('\n')).toStdString();
     }
 }
 
-TEST_F(DemoSchoolValidationTest, EverySystemAndYearGivesADemoSchoolWithoutErrorsThatFitsItsWeek)
+TEST_F(DemoSchoolValidationTest, EverySystemAndYearGivesADemoSchoolThatChecksCleanAndFitsItsWeek)
 {
     const std::vector<YearChoice> choices = everyYearChoice(data);
     ASSERT_GT(choices.size(), data.systems.size());
     for (const YearChoice& choice : choices) {
         SCOPED_TRACE(choice.label.toStdString());
         const auto document = checkedDemoSchool(choice.years, 7);
-        const QStringList errors = errorsOf(*document);
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        const QStringList findings = findingsOf(*document);
+        EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(document->hasFatalErrors());
 
         const School& school = document->school();
