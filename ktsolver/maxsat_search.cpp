@@ -48,6 +48,14 @@ constexpr std::int64_t kLeastNeighbourhoodCost = 20;
 // each time a core-guided call runs out of its budget, up to the largest share.
 constexpr std::int64_t kFirstNeighbourhoodShare = 2;
 constexpr std::int64_t kLargestNeighbourhoodShare = 64;
+// A dominant top stratum (a weight above all lower weights together, such as "a session left
+// unplaced" above every wish) is the question that matters most: until it is met, its calls get a
+// first budget in proportion to the model and as many conflicts as the neighbourhoods. With the
+// usual shares a 1,000-session timetable whose sessions may stay unplaced was complete after 60 s
+// of neighbourhoods still missing 245 sessions, where the same call on its own needs 10,000
+// conflicts (one second).
+constexpr std::int64_t kTopStratumBudgetPerGroup = 20;
+constexpr std::int64_t kTopStratumShare = 1;
 // On models with at most this many exactly-one groups the whole model is also searched for a
 // cheaper solution, in calls whose budget starts here and doubles when it runs out: on small
 // models a neighbourhood soon covers much of the model anyway, and the whole model's search can
@@ -209,7 +217,15 @@ void MaxSatSearch::improve()
     prepareNeighbourhoods();
     const bool withNeighbourhoods = !m_encoder.exactlyOneGroups().empty();
     const bool wholeModel = m_encoder.exactlyOneGroups().size() <= kLargestWholeModelSearch;
+    const std::optional<std::int64_t> dominant = dominantWeight();
+    if (dominant)
+        m_log.line(format(
+            "First goal: the terms of weight %lld, above all others together", static_cast<long long>(*dominant)));
+    const auto topStratumOpen = [&] { return dominant && m_threshold && *m_threshold == *dominant; };
     std::int64_t coreBudget = kFirstCoreBudget;
+    if (dominant)
+        coreBudget = std::max(
+            coreBudget, kTopStratumBudgetPerGroup * static_cast<std::int64_t>(m_encoder.exactlyOneGroups().size()));
     std::int64_t wholeModelBudget = kFirstWholeModelBudget;
     std::int64_t share = kFirstNeighbourhoodShare;
     std::int64_t coreConflicts = 0;
@@ -224,7 +240,8 @@ void MaxSatSearch::improve()
             break;
         if (step == Step::OutOfBudget) {
             coreBudget *= 2;
-            share = std::min(kLargestNeighbourhoodShare, share * 2);
+            if (!topStratumOpen())
+                share = std::min(kLargestNeighbourhoodShare, share * 2);
         }
         if (wholeModel && m_result.lowerBound < m_result.cost) {
             const std::int64_t start = m_conflicts();
@@ -237,7 +254,8 @@ void MaxSatSearch::improve()
             if (cheaper == Step::OutOfBudget)
                 wholeModelBudget *= 2;
         }
-        while (withNeighbourhoods && neighbourhoodConflicts < share * coreConflicts
+        const std::int64_t neighbourhoodShare = topStratumOpen() ? kTopStratumShare : share;
+        while (withNeighbourhoods && neighbourhoodConflicts < neighbourhoodShare * coreConflicts
             && m_result.lowerBound < m_result.cost) {
             std::int64_t used = 0;
             const Step neighbourhood = neighbourhoodStep(used);
@@ -442,6 +460,22 @@ std::optional<std::int64_t> MaxSatSearch::nextStratum(std::int64_t below) const
         if (weight < below && (!next || weight > *next))
             next = weight;
     return next;
+}
+
+std::optional<std::int64_t> MaxSatSearch::dominantWeight() const
+{
+    const std::int64_t top = maxSoftWeight();
+    __int128 below = 0;
+    std::size_t atTop = 0;
+    for (const auto& [lit, weight] : m_softs) {
+        if (weight == top)
+            ++atTop;
+        else
+            below += weight;
+    }
+    if (atTop < 2 || below == 0 || below >= top)
+        return std::nullopt;
+    return top;
 }
 
 std::int64_t MaxSatSearch::maxSoftWeight() const

@@ -83,6 +83,9 @@ private:
     std::vector<Lit> assumptionsAtOrAbove(std::int64_t threshold) const;
     std::optional<std::int64_t> nextStratum(std::int64_t below) const;
     std::int64_t maxSoftWeight() const;
+    // The top weight when it exceeds all lower weights together (there being some) and is carried
+    // by two terms or more (a lexicographic first goal); none otherwise.
+    std::optional<std::int64_t> dominantWeight() const;
 
     // A bounded call on the whole model for a solution cheaper than the best (small models).
     Step cheaperSolutionStep(std::int64_t budget);

@@ -574,6 +574,38 @@ TEST(KtsolverSolve, ACompleteFeasibleHintIsTheFirstSolution)
     EXPECT_NE(hinted->solve_log().find("Hint completed"), std::string::npos);
 }
 
+// Sessions that may stay unplaced: when leaving one out costs more than every other term
+// together, placing them all is the search's first goal (and gets its own share of the search);
+// a cost among others, or carried by one term only, is not.
+TEST(KtsolverSolve, AWeightAboveAllOthersTogetherIsTheFirstGoal)
+{
+    struct Case {
+        int sessions;
+        std::int64_t unplacedCost;
+        bool firstGoal;
+    };
+    for (const Case& c : {Case{3, 1'000'000, true}, Case{3, 2, false}, Case{1, 1'000'000, false}}) {
+        SCOPED_TRACE(testing::Message() << c.sessions << " sessions, unplaced cost " << c.unplacedCost);
+        ModelBuilder builder;
+        std::vector<int> vars;
+        std::vector<std::int64_t> costs;
+        for (int session = 0; session < c.sessions; ++session) {
+            const std::vector<int> choice{builder.boolean(), builder.boolean(), builder.boolean()};
+            builder.exactlyOne(choice);
+            vars.insert(vars.end(), choice.begin(), choice.end());
+            costs.insert(costs.end(), {1, 2, c.unplacedCost});
+        }
+        builder.minimise(vars, costs);
+
+        const auto response = callShim(builder.bytes());
+
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status(), cpsat::OPTIMAL);
+        EXPECT_EQ(response->objective_value(), c.sessions);
+        EXPECT_EQ(response->solve_log().find("First goal") != std::string::npos, c.firstGoal) << response->solve_log();
+    }
+}
+
 // An objective domain with a gap just below the first solutions: every improvement the
 // neighbourhoods find must still leave the whole objective inside the domain.
 TEST(KtsolverSolve, ImprovementsKeepTheObjectiveInItsDomain)
