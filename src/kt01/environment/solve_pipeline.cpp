@@ -88,10 +88,26 @@ QCoro::Task<> SolvePipeline::_performSolving(bool isAdmin, std::optional<QString
     show(QStringLiteral("Analysing constraints for %1 session(s)…").arg(count), 0.1);
     co_await pause(pauses.afterStatus);
 
-    if (co_await runCpSat())
+    EnginePhase engine = co_await runCpSat();
+    if (engine.finished)
         co_return;
-    QCoro::Task<> heuristic = runHeuristic(std::move(collected.adapters), isAdmin, std::move(token));
+    if (engine.partial)
+        collected.adapters = startingFrom(engine.partial->schedule, std::move(collected.adapters));
+    QCoro::Task<> heuristic =
+        runHeuristic(std::move(collected.adapters), isAdmin, std::move(token), std::move(engine.partial));
     co_await std::move(heuristic);
+}
+
+std::vector<solver::SessionPtr> SolvePipeline::startingFrom(
+    const Schedule& schedule, std::vector<solver::SessionPtr> adapters) const
+{
+    for (solver::SessionPtr& adapter : adapters) {
+        const solver::TimeSlot* slot = schedule.assignments().find(adapter->id());
+        const Session* session = slot ? m_school->findSessionById(adapter->id()) : nullptr;
+        if (session)
+            adapter = std::make_shared<const solver::V1SessionAdapter>(*m_school, *session, *slot);
+    }
+    return adapters;
 }
 
 SolvePipeline::Collected SolvePipeline::collectSessions()
@@ -124,12 +140,12 @@ SolvePipeline::Collected SolvePipeline::collectSessions()
     return collected;
 }
 
-QCoro::Task<bool> SolvePipeline::runCpSat()
+QCoro::Task<SolvePipeline::EnginePhase> SolvePipeline::runCpSat()
 {
     const SolverServices& services = m_document.solverServices();
     std::unique_ptr<SolverEngine> engine = services.engine ? services.engine() : nullptr;
     if (!engine)
-        co_return false;
+        co_return EnginePhase{};
     show(QStringLiteral("Solving timetable…"), 0.25);
     std::optional<CpSatOutcome> outcome;
     std::optional<QString> failure;
@@ -151,27 +167,41 @@ QCoro::Task<bool> SolvePipeline::runCpSat()
     checkDocument();
     if (failure) {
         Console::print(QStringLiteral("[CPSAT] failed (%1) — falling back to classic engine").arg(*failure));
-        co_return false;
+        co_return EnginePhase{};
     }
     if (interruptedWithoutBest()) {
         show(QStringLiteral("Interrupted by user."), m_document.solverState().progress());
-        co_return true;
+        co_return EnginePhase{true, std::nullopt};
     }
     if (!outcome) {
         Console::print(QStringLiteral("[CPSAT] no outcome — falling back to classic engine"));
-        co_return false;
+        co_return EnginePhase{};
     }
     Console::print(QStringLiteral("[CPSAT] %1: %2/%3 placed (executor: ffi)")
                        .arg(outcome->status)
                        .arg(outcome->placedCount)
                        .arg(outcome->totalCount));
-    SolverResultWriter(m_document, m_runSessions)._applyCpSatOutcome(*outcome);
-    m_appliedResult = true;
-    co_return true;
+    // A timetable the solver did not prove to be the most it can place, and that the user did not
+    // ask to keep as it is: the heuristic continues from it, and the better of the two is kept.
+    const bool improvable = outcome->placedCount < outcome->totalCount && outcome->status == QLatin1String("FEASIBLE")
+        && !cancelRequested();
+    if (improvable) {
+        Console::print(QStringLiteral("[CPSAT] %1 session(s) left unplaced — the classic engine continues from it")
+                           .arg(outcome->totalCount - outcome->placedCount));
+        co_return EnginePhase{false, std::move(outcome)};
+    }
+    applyEngineOutcome(*outcome);
+    co_return EnginePhase{true, std::nullopt};
 }
 
-QCoro::Task<> SolvePipeline::runHeuristic(
-    std::vector<solver::SessionPtr> adapters, bool isAdmin, std::optional<QString> token)
+void SolvePipeline::applyEngineOutcome(const CpSatOutcome& outcome)
+{
+    SolverResultWriter(m_document, m_runSessions)._applyCpSatOutcome(outcome);
+    m_appliedResult = true;
+}
+
+QCoro::Task<> SolvePipeline::runHeuristic(std::vector<solver::SessionPtr> adapters, bool isAdmin,
+    std::optional<QString> token, std::optional<CpSatOutcome> enginePartial)
 {
     const SolverServices& services = m_document.solverServices();
     const SolverPauses pauses = services.pauses;
@@ -190,7 +220,7 @@ QCoro::Task<> SolvePipeline::runHeuristic(
              .arg(decomposition.weaklyCoupled.size())
              .arg(decomposition.stronglyCoupled.size()),
         0.3);
-    if (cancelRequested()) {
+    if (interruptedWithoutBest() || (cancelRequested() && !enginePartial)) {
         show(QStringLiteral("Interrupted — no changes made to the timetable."), m_document.solverState().progress());
         co_return;
     }
@@ -206,6 +236,13 @@ QCoro::Task<> SolvePipeline::runHeuristic(
     const AttemptsOutcome outcome = co_await runAttempts(clusters, initial, total);
     if (interruptedWithoutBest()) {
         show(QStringLiteral("Interrupted — no changes made to the timetable."), m_document.solverState().progress());
+        co_return;
+    }
+    if (enginePartial && enginePartial->placedCount >= outcome.bestPlaced) {
+        Console::print(QStringLiteral("[SOLVER] The classic engine placed %1: the CP-SAT timetable (%2) is kept")
+                           .arg(outcome.bestPlaced)
+                           .arg(enginePartial->placedCount));
+        applyEngineOutcome(*enginePartial);
         co_return;
     }
     SolverResultWriter writer(m_document, m_runSessions);

@@ -1,7 +1,8 @@
 // One solver run on one document: collects the movable sessions of the lective group lectures,
 // offers them to the CP-SAT engine when one is registered, and otherwise (or when the engine
-// fails or finds nothing) decomposes them into clusters and searches the clusters one after
-// another, retrying the whole up to five times. The result is written as a pending solution and
+// fails, finds nothing, or leaves sessions unplaced without proof that no more fit) decomposes
+// them into clusters and searches the clusters one after another, retrying the whole up to five
+// times; after an engine's partial timetable the search starts from it. The result is written as a pending solution and
 // a heuristic result is handed to the uploader. DataEnvironment::runSolver makes one per run.
 //
 // Edits while a run searches: the run holds session ids, never model pointers, and resolves them
@@ -21,6 +22,7 @@
 
 #include "kt01/environment/solver_result_writer.h"
 #include "kt01/environment/solver_state.h"
+#include "kt01/solver_cpsat/solver_engine.h"
 #include "kt01/solver_v2/decomposition.h"
 
 namespace kt {
@@ -72,14 +74,27 @@ private:
         std::vector<solver::SessionPtr> adapters;
         SolverRunSessions sessions;
     };
+    // How the engine's part of the run ended: the run is over (a result was written or the user
+    // stopped it), or the heuristic follows, from scratch or from the engine's partial timetable.
+    struct EnginePhase {
+        bool finished = false;
+        std::optional<CpSatOutcome> partial;
+    };
     struct AttemptsOutcome {
         std::optional<solver::Schedule> best;
         int bestPlaced = 0;
     };
 
     Collected collectSessions();
-    QCoro::Task<bool> runCpSat();
-    QCoro::Task<> runHeuristic(std::vector<solver::SessionPtr> adapters, bool isAdmin, std::optional<QString> token);
+    QCoro::Task<EnginePhase> runCpSat();
+    void applyEngineOutcome(const CpSatOutcome& outcome);
+    // The adapters, those the schedule places preferring where it places them.
+    std::vector<solver::SessionPtr> startingFrom(
+        const solver::Schedule& schedule, std::vector<solver::SessionPtr> adapters) const;
+    // With the engine's partial timetable, the heuristic starts from it and the better of the two
+    // is written (the engine's when they place as many).
+    QCoro::Task<> runHeuristic(std::vector<solver::SessionPtr> adapters, bool isAdmin, std::optional<QString> token,
+        std::optional<CpSatOutcome> enginePartial);
     QCoro::Task<AttemptsOutcome> runAttempts(
         const std::vector<solver::SessionCluster>& clusters, const solver::Schedule& initial, int total);
     // One attempt: the combined schedule, how many sessions it placed, whether a cluster failed.

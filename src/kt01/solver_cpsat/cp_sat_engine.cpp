@@ -15,23 +15,20 @@ QCoro::Task<std::optional<CpSatOutcome>> CpSatEngine::solve(
     const School& school, PhaseCallback onPhase, CancelCheck shouldCancel)
 {
     onPhase(QStringLiteral("compile"));
-    std::optional<CompiledModel> model = co_await compile(school, false, shouldCancel);
+    // Every session may stay unplaced, at a cost above all other terms, from the start: the
+    // solver then holds a timetable from its first moments, so a stop or the time limit delivers
+    // the best partial one found, and a timetable placing everything is still its first goal.
+    // Solving a model where every session must be placed first left nothing at all when it ran
+    // out of time, and the user's stop found nothing to keep.
+    std::optional<CompiledModel> model = co_await compile(school, true, shouldCancel);
     if (!model || model->sessions.empty())
         co_return std::nullopt;
 
     onPhase(QStringLiteral("solve"));
     QElapsedTimer stopwatch;
     stopwatch.start();
-    ModelSize size = sizeOf(*model);
-    CpSatSolveResult result = co_await run(*model, shouldCancel);
-    if (result.status == QLatin1String("INFEASIBLE")) {
-        onPhase(QStringLiteral("get-best"));
-        model = co_await compile(school, true, shouldCancel);
-        if (!model)
-            co_return std::nullopt;
-        size = sizeOf(*model);
-        result = co_await run(*model, shouldCancel);
-    }
+    const ModelSize size = sizeOf(*model);
+    const CpSatSolveResult result = co_await run(*model, shouldCancel);
     if (!result.isSolved()) {
         Console::print(
             QStringLiteral("[CPSAT] not solved: status=%1 after %2 ms (executor=%3, vars=%4, constraints=%5)")

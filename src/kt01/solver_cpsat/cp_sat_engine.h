@@ -1,6 +1,6 @@
-// The constraint-solver engine of a solve run: compiles the school into a CP-SAT model, runs it
-// on the registered executor (once more with optional sessions when it is infeasible) and turns
-// the answer into a schedule. Rooms are not chosen: a placed session keeps the room it has.
+// The constraint-solver engine of a solve run: compiles the school into a CP-SAT model in which
+// every session may stay unplaced at a cost above all else, runs it on the registered executor
+// and turns the answer, complete or partial, into a schedule. Rooms are not chosen: a placed session keeps the room it has.
 // SolverEngineSelector hands out a new engine per run; the engine shares the executor. The
 // compile reads the school on the UI thread in steps, letting the event loop run between them;
 // serialising and freeing the model happen on a worker.

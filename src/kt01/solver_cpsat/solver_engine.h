@@ -31,11 +31,11 @@ public:
 
     virtual ~SolverEngine() = default;
 
-    // Proposes placements for the school's open sessions. onPhase hears "compile", "solve" and,
-    // when the model was infeasible and is solved again with optional sessions, "get-best".
-    // shouldCancel is polled while the solver runs. Completes with none when there is nothing to
-    // place or no solution was found; with an error when the model cannot be built or the solver
-    // cannot be run (the caller then falls back to the heuristic solver).
+    // Proposes placements for the school's open sessions; sessions that cannot be placed are
+    // left out. onPhase hears "compile" and "solve". shouldCancel is polled while the solver
+    // runs; a stop ends the run with the best placements found so far. Completes with none when
+    // there is nothing to place or no solution was found; with an error when the model cannot be
+    // built or the solver cannot be run (the caller then falls back to the heuristic solver).
     virtual QCoro::Task<std::optional<CpSatOutcome>> solve(
         const School& school, PhaseCallback onPhase, CancelCheck shouldCancel) = 0;
 };

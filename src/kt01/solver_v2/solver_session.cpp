@@ -136,9 +136,15 @@ std::optional<TimeSlot> preferredSlotOf(const kt::Session& session)
 }  // namespace
 
 V1SessionAdapter::V1SessionAdapter(const School& school, const kt::Session& modelSession)
+    : V1SessionAdapter(school, modelSession, preferredSlotOf(modelSession))
+{
+}
+
+V1SessionAdapter::V1SessionAdapter(
+    const School& school, const kt::Session& modelSession, std::optional<TimeSlot> preferredSlot)
     : LectureSession(school, groupLectureIdOf(modelSession))
     , m_sessionId(QString::number(modelSession.id))
-    , m_preferredSlot(preferredSlotOf(modelSession))
+    , m_preferredSlot(std::move(preferredSlot))
 {
 }
 

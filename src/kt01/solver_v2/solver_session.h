@@ -85,6 +85,9 @@ class V1SessionAdapter : public LectureSession {
 public:
     // The adapter reads the model session now only for its ids and its preferred slot.
     V1SessionAdapter(const School& school, const kt::Session& modelSession);
+    // The same with another preferred slot than the session's place: where an earlier solver put
+    // it, for a search that continues from that timetable.
+    V1SessionAdapter(const School& school, const kt::Session& modelSession, std::optional<TimeSlot> preferredSlot);
 
     QString id() const override { return m_sessionId; }
     // The model session, or none once it has left the school.

@@ -1,7 +1,10 @@
 // Whole solver runs on real documents: the quick-setup demo school and a generated school of more
 // than 500 sessions are checked, solved, accepted and checked again, through the heuristic solver
 // and through the CP-SAT engine over the real solver shim.
+#include <array>
 #include <random>
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,29 @@ protected:
         EXPECT_EQ(test::timetableErrors(*model), "");
     }
 
+    // Three teachers in a triangle (A and B, B and C, C and A) each teach the fourteen sessions of
+    // one group: any two of the 42 sessions share a teacher, so they need 42 different slots, and
+    // the week has 40. No teacher or group is overloaded, so nothing simple proves it: the search
+    // for a timetable placing every session runs far longer than the run lasts.
+    void buildTriangleOfTeachers()
+    {
+        ASSERT_EQ(school->getTimeCollection()->getDays() * school->getTimeCollection()->getNumSlots(0), 40);
+        const std::array<Professor*, 3> teachers{
+            addProfessor(QStringLiteral("A")), addProfessor(QStringLiteral("B")), addProfessor(QStringLiteral("C"))};
+        for (std::size_t pair = 0; pair < teachers.size(); ++pair) {
+            Course* course = addCourse(QStringLiteral("Year %1").arg(pair + 1));
+            const StudentGroup* group = addGroup(*course, QStringLiteral("G%1").arg(pair + 1));
+            // A lecture has at most one session a day.
+            for (const int sessions : {5, 4, 5}) {
+                const CourseLecture* lecture =
+                    addLecture(*course, QStringLiteral("L%1").arg(course->courseLectures().size()), sessions);
+                GroupLecture* own = groupLectureOf(*group, lecture->id);
+                own->addProfessorID(QString::number(teachers[pair]->id));
+                own->addProfessorID(QString::number(teachers[(pair + 1) % teachers.size()]->id));
+            }
+        }
+    }
+
     School* model = nullptr;
     std::unique_ptr<DataEnvironment> document;
 };
@@ -95,6 +121,28 @@ TEST_P(SolveEndToEndEngineTest, GeneratedSchoolOfFiveHundredSessionsIsCheckedSol
     ASSERT_GE(test::buildGeneratedSchool(*school), 500);
     open(GetParam());
     solveAndAccept();
+}
+
+// The user asks for the best timetable found two seconds into a run that cannot complete one: a
+// partial timetable keeping every rule is written, as close to the 40 possible as the run got.
+TEST_P(SolveEndToEndEngineTest, AStopDeliversAPartialTimetableWhenNoCompleteOneIsInReach)
+{
+    buildTriangleOfTeachers();
+    open(GetParam());
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [this] { document->requestBestSolution(); });
+    stop.start(2000);
+    test::waitForTask(document->runSolver(false, std::nullopt));
+
+    const SolverState& state = document->solverState();
+    ASSERT_TRUE(state.stats().has_value()) << state.statusText().toStdString();
+    EXPECT_EQ(state.stats()->total, 42);
+    EXPECT_GE(state.stats()->placed, 30) << state.statusText().toStdString();
+    EXPECT_LE(state.stats()->placed, 40);
+    EXPECT_EQ(state.stats()->collisions, 0);
+    EXPECT_EQ(sessionsWithStatus(SessionStatus::autolocated), state.stats()->placed);
+    EXPECT_EQ(test::timetableErrors(*model), "");
 }
 
 // The first two years of the cycle whose years have the most subjects: the fullest demo week.

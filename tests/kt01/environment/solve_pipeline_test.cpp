@@ -29,6 +29,26 @@ protected:
         addGroupLecture(QStringLiteral("Art"), second, addProfessor(QStringLiteral("Bea")));
     }
 
+    // The engine places the first three of five sessions with the status; the heuristic (one
+    // cluster of five) then places `heuristicPlaces`. Answers the sessions' ids.
+    QStringList runAfterEnginePartial(const QString& status, int heuristicPlaces)
+    {
+        addTwoLectures();
+        open();
+        useEngine();
+        const QStringList ids = lectiveSessionIds();
+        engine.outcome = outcomeFor(ids.mid(0, 3), 5);
+        engine.outcome->status = status;
+        planClusters({{5}});
+        search.placed = [heuristicPlaces](int, const solver::SessionCluster&) { return heuristicPlaces; };
+        document->solverServices().uploader = &uploader;
+        run(false, QStringLiteral("a.b.c"));
+        QCoreApplication::processEvents();
+        return ids;
+    }
+
+    test::RecordingUploader uploader;
+
     int countStatus(SessionStatus status) const
     {
         int count = 0;
@@ -151,6 +171,57 @@ TEST_F(SolvePipelineTest, BestRequestDuringTheEngineRunAppliesItsOutcome)
     EXPECT_TRUE(statuses.contains(QStringLiteral("Stopping — applying the best solution found…")));
     EXPECT_EQ(countStatus(SessionStatus::autolocated), 4);
     EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 4, 5}));
+}
+
+// An engine timetable that leaves sessions out without proof that no more fit: the heuristic
+// starts from it (its sessions prefer the engine's slots) and the better of the two is written.
+TEST_F(SolvePipelineTest, HeuristicContinuesFromAnUnprovenEnginePartialAndWritesItsBetterResult)
+{
+    runAfterEnginePartial(QStringLiteral("FEASIBLE"), 5);
+
+    EXPECT_TRUE(console.contains(QStringLiteral("[CPSAT] 2 session(s) left unplaced — the classic engine continues")));
+    ASSERT_EQ(search.calls.size(), 1u);
+    EXPECT_EQ(search.calls[0].preferring, 3);
+    EXPECT_EQ(document->solverState().pendingSessionIds().size(), 5);
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 5, 5}));
+    EXPECT_EQ(uploader.calls.size(), 1u);
+}
+
+// The engine's timetable is written when the heuristic places no more.
+TEST_F(SolvePipelineTest, EnginePartialIsKeptWhenTheContinuingHeuristicPlacesNoMore)
+{
+    const QStringList ids = runAfterEnginePartial(QStringLiteral("FEASIBLE"), 3);
+
+    EXPECT_EQ(search.calls.size(), static_cast<std::size_t>(SolvePipeline::kGlobalAttempts));
+    EXPECT_TRUE(console.contains(QStringLiteral("the CP-SAT timetable (3) is kept")));
+    EXPECT_EQ(document->solverState().pendingSessionIds(), ids.mid(0, 3));
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 3, 5}));
+    EXPECT_TRUE(uploader.calls.empty());
+}
+
+TEST_F(SolvePipelineTest, ProvenEnginePartialIsWrittenWithoutTheHeuristic)
+{
+    runAfterEnginePartial(QStringLiteral("OPTIMAL"), 5);
+    EXPECT_TRUE(search.calls.empty());
+    EXPECT_EQ(document->solverState().pendingSessionIds().size(), 3);
+}
+
+TEST_F(SolvePipelineTest, EnginePartialKeptByTheUserIsWrittenWithoutTheHeuristic)
+{
+    engine.whileSolving = [this] { document->requestBestSolution(); };
+    runAfterEnginePartial(QStringLiteral("FEASIBLE"), 5);
+    EXPECT_TRUE(search.calls.empty());
+    EXPECT_EQ(document->solverState().pendingSessionIds().size(), 3);
+}
+
+TEST_F(SolvePipelineTest, BestRequestDuringTheContinuingHeuristicKeepsTheBetterTimetable)
+{
+    search.whileSearching = [this](int) { document->requestBestSolution(); };
+    runAfterEnginePartial(QStringLiteral("FEASIBLE"), 1);
+
+    EXPECT_EQ(search.calls.size(), 1u);
+    EXPECT_EQ(document->solverState().pendingSessionIds().size(), 3);
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 3, 5}));
 }
 
 TEST_F(SolvePipelineTest, ClusterSearchesGetTimeOutsByTheirSize)

@@ -3,6 +3,7 @@
 // the real ones, and a record of the status lines the run showed.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -62,6 +63,8 @@ struct SearchCall {
     int greedy = 0;
     int seeded = 0;
     std::optional<quint32> randomSeed;
+    // The cluster's sessions that prefer a slot (where they stand, or where an engine put them).
+    int preferring = 0;
 };
 
 // Decides each search: how many of the cluster's sessions it places (all of them: an answer;
@@ -92,9 +95,14 @@ public:
         solver::BacktrackingSolver::ProgressCallback onProgress, solver::BacktrackingSolver::CancelCheck) override
     {
         const int call = static_cast<int>(m_script.calls.size());
+        const int preferring = static_cast<int>(
+            std::count_if(cluster.sessions.begin(), cluster.sessions.end(), [](const solver::SessionPtr& session) {
+                const auto* adapter = dynamic_cast<const solver::V1SessionAdapter*>(session.get());
+                return adapter && adapter->preferredSlot().has_value();
+            }));
         m_script.calls.push_back(
             {cluster.size(), std::chrono::duration_cast<std::chrono::milliseconds>(config.backtrackingTimeout),
-                maxGreedyAttempts, seed.assignedCount(), config.seed});
+                maxGreedyAttempts, seed.assignedCount(), config.seed, preferring});
         if (m_script.whileSearching)
             m_script.whileSearching(call);
         onProgress(1, 2);

@@ -75,7 +75,7 @@ TEST_F(CpSatEndToEndTest, GeneratedSchoolOfFiveHundredSessionsIsSolved)
     EXPECT_EQ(test::timetableErrors(*school), "");
 }
 
-TEST_F(CpSatEndToEndTest, InfeasibleSchoolIsSolvedAgainLeavingSessionsUnplaced)
+TEST_F(CpSatEndToEndTest, SchoolThatCannotBePlacedWhollyIsSolvedLeavingSessionsUnplaced)
 {
     // Two lectures of different groups whose only candidates start at the same minute: "always
     // before" forbids every pair, so only one of them can be placed.
@@ -97,7 +97,7 @@ TEST_F(CpSatEndToEndTest, InfeasibleSchoolIsSolvedAgainLeavingSessionsUnplaced)
 
     QStringList phases;
     const std::optional<CpSatOutcome> outcome = solve(&phases);
-    EXPECT_EQ(phases, (QStringList{QStringLiteral("compile"), QStringLiteral("solve"), QStringLiteral("get-best")}));
+    EXPECT_EQ(phases, (QStringList{QStringLiteral("compile"), QStringLiteral("solve")}));
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->status, QStringLiteral("OPTIMAL"));
     EXPECT_EQ(outcome->totalCount, 2);

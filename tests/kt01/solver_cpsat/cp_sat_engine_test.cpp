@@ -91,18 +91,18 @@ protected:
     GroupLecture* groupLecture = nullptr;
 };
 
-TEST_F(CpSatEngineTest, InfeasibleIsSolvedOnceMoreWithOptionalSessions)
+TEST_F(CpSatEngineTest, EverySessionMayStayUnplacedInTheOneRun)
 {
-    ScriptedExecutor executor({QStringLiteral("INFEASIBLE"), QStringLiteral("FEASIBLE")});
+    ScriptedExecutor executor({QStringLiteral("FEASIBLE")});
     QStringList phases;
     const std::optional<CpSatOutcome> outcome = run(executor, phases);
 
-    EXPECT_EQ(phases, (QStringList{QStringLiteral("compile"), QStringLiteral("solve"), QStringLiteral("get-best")}));
-    ASSERT_EQ(executor.models.size(), 2u);
-    EXPECT_EQ(executor.limits, (std::vector<double>{120.0, 120.0}));
-    const std::string np = "s" + std::to_string(groupLecture->sessions().front()->id) + "_np";
-    EXPECT_FALSE(hasVariable(executor.models[0], np));
-    EXPECT_TRUE(hasVariable(executor.models[1], np));
+    EXPECT_EQ(phases, (QStringList{QStringLiteral("compile"), QStringLiteral("solve")}));
+    ASSERT_EQ(executor.models.size(), 1u);
+    EXPECT_EQ(executor.limits, (std::vector<double>{120.0}));
+    for (const Session* session : groupLecture->sessions())
+        EXPECT_TRUE(hasVariable(executor.models[0], "s" + std::to_string(session->id) + "_np"));
+    EXPECT_EQ(executor.models[0].objective().coeffs(0), ModelCompiler::kNotPlacedWeight);
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->status, QStringLiteral("FEASIBLE"));
     EXPECT_EQ(outcome->totalCount, 2);
@@ -111,37 +111,24 @@ TEST_F(CpSatEngineTest, InfeasibleIsSolvedOnceMoreWithOptionalSessions)
 
 TEST_F(CpSatEngineTest, StatusesWithoutSolutionGiveNoOutcome)
 {
-    struct Case {
-        std::deque<QString> statuses;
-        std::size_t runs;
-        QStringList phases;
-        QString lastStatus;
-    };
-    const QStringList solve{QStringLiteral("compile"), QStringLiteral("solve")};
-    const QStringList getBest = solve + QStringList{QStringLiteral("get-best")};
-    const Case cases[] = {
-        {{QStringLiteral("UNKNOWN")}, 1, solve, QStringLiteral("UNKNOWN")},
-        {{QStringLiteral("MODEL_INVALID")}, 1, solve, QStringLiteral("MODEL_INVALID")},
-        {{QStringLiteral("INFEASIBLE"), QStringLiteral("INFEASIBLE")}, 2, getBest, QStringLiteral("INFEASIBLE")},
-        {{QStringLiteral("INFEASIBLE"), QStringLiteral("UNKNOWN")}, 2, getBest, QStringLiteral("UNKNOWN")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.lastStatus.toStdString());
+    for (const QString& status :
+        {QStringLiteral("UNKNOWN"), QStringLiteral("MODEL_INVALID"), QStringLiteral("INFEASIBLE")}) {
+        SCOPED_TRACE(status.toStdString());
         console.clear();
-        ScriptedExecutor executor(c.statuses);
+        ScriptedExecutor executor({status});
         QStringList phases;
         EXPECT_FALSE(run(executor, phases).has_value());
-        EXPECT_EQ(executor.models.size(), c.runs);
-        EXPECT_EQ(phases, c.phases);
+        EXPECT_EQ(executor.models.size(), 1u);
+        EXPECT_EQ(phases, (QStringList{QStringLiteral("compile"), QStringLiteral("solve")}));
         ASSERT_EQ(console.lines().size(), 1);
         const QRegularExpression line(QStringLiteral(
             R"(^\[CPSAT\] not solved: status=%1 after \d+ ms \(executor=scripted, vars=(\d+), constraints=(\d+)\)$)")
-                                          .arg(c.lastStatus));
+                                          .arg(status));
         const QRegularExpressionMatch match = line.match(console.lines().front());
         ASSERT_TRUE(match.hasMatch()) << console.lines().front().toStdString();
-        const cpsat::CpModelProto& last = executor.models.back();
-        EXPECT_EQ(match.captured(1).toInt(), last.variables_size());
-        EXPECT_EQ(match.captured(2).toInt(), last.constraints_size());
+        const cpsat::CpModelProto& model = executor.models.back();
+        EXPECT_EQ(match.captured(1).toInt(), model.variables_size());
+        EXPECT_EQ(match.captured(2).toInt(), model.constraints_size());
     }
 }
 
@@ -156,7 +143,7 @@ TEST_F(CpSatEngineTest, NothingToPlaceRunsNoSolver)
     EXPECT_EQ(phases, QStringList{QStringLiteral("compile")});
 }
 
-TEST_F(CpSatEngineTest, CompileAndExecutorErrorsReachTheCaller)
+TEST_F(CpSatEngineTest, SessionsWithoutLegalSlotAreLeftOutAndExecutorErrorsReachTheCaller)
 {
     // Every slot of the week is impossible for the lecture: its sessions have no legal slot.
     Wisher* wishes = lecture->getWisher();
@@ -168,8 +155,11 @@ TEST_F(CpSatEngineTest, CompileAndExecutorErrorsReachTheCaller)
     }
     ScriptedExecutor executor({QStringLiteral("OPTIMAL")});
     QStringList phases;
-    EXPECT_THROW(run(executor, phases), StateError);
-    EXPECT_TRUE(executor.models.empty());
+    const std::optional<CpSatOutcome> outcome = run(executor, phases);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->totalCount, 2);
+    EXPECT_EQ(outcome->placedCount, 0);
+    EXPECT_EQ(executor.models.size(), 1u);
 
     wishes->setWish(0, 0, WishValue::good);
     wishes->setWish(1, 0, WishValue::good);
@@ -283,7 +273,7 @@ TEST_F(CpSatEngineTest, GetBestOutcomeCountsOnlyPlacedSessions)
     }
     auto other = addLecture(*course, QStringLiteral("Art"), 1);
     ASSERT_NE(other, nullptr);
-    // A fresh normal run fails at compile time; the get-best compile keeps it as "_np" only.
+    // A compile where every session must be placed fails; here it is kept as "_np" only.
     CompiledModel best = ModelCompiler(true).compile(*school);
     ASSERT_EQ(best.sessions.size(), 3u);
     std::vector<std::int64_t> values(static_cast<std::size_t>(best.proto.variables_size()), 0);
