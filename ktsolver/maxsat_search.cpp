@@ -473,7 +473,7 @@ std::optional<std::int64_t> MaxSatSearch::dominantWeight() const
         else
             below += weight;
     }
-    if (atTop < 2 || below == 0 || below >= top)
+    if (atTop < 2 || below >= top)
         return std::nullopt;
     return top;
 }

@@ -83,7 +83,7 @@ private:
     std::vector<Lit> assumptionsAtOrAbove(std::int64_t threshold) const;
     std::optional<std::int64_t> nextStratum(std::int64_t below) const;
     std::int64_t maxSoftWeight() const;
-    // The top weight when it exceeds all lower weights together (there being some) and is carried
+    // The top weight when it exceeds all lower weights together (or there are none) and is carried
     // by two terms or more (a lexicographic first goal); none otherwise.
     std::optional<std::int64_t> dominantWeight() const;
 

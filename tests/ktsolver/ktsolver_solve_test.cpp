@@ -576,7 +576,8 @@ TEST(KtsolverSolve, ACompleteFeasibleHintIsTheFirstSolution)
 
 // Sessions that may stay unplaced: when leaving one out costs more than every other term
 // together, placing them all is the search's first goal (and gets its own share of the search);
-// a cost among others, or carried by one term only, is not.
+// a cost among others, or carried by one term only, is not. (The cheapest cost of each session
+// is certain and leaves the terms first: 1, 2 and 3 become 0, 1 and 2.)
 TEST(KtsolverSolve, AWeightAboveAllOthersTogetherIsTheFirstGoal)
 {
     struct Case {
@@ -584,7 +585,7 @@ TEST(KtsolverSolve, AWeightAboveAllOthersTogetherIsTheFirstGoal)
         std::int64_t unplacedCost;
         bool firstGoal;
     };
-    for (const Case& c : {Case{3, 1'000'000, true}, Case{3, 2, false}, Case{1, 1'000'000, false}}) {
+    for (const Case& c : {Case{3, 1'000'000, true}, Case{3, 3, false}, Case{1, 1'000'000, false}}) {
         SCOPED_TRACE(testing::Message() << c.sessions << " sessions, unplaced cost " << c.unplacedCost);
         ModelBuilder builder;
         std::vector<int> vars;
