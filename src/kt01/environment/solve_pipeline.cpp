@@ -263,25 +263,43 @@ QCoro::Task<SolvePipeline::AttemptsOutcome> SolvePipeline::runAttempts(
     const std::vector<SessionCluster>& clusters, const Schedule& initial, int total)
 {
     AttemptsOutcome outcome;
+    std::vector<SessionCluster> order = clusters;
     for (int attempt = 0; attempt < kGlobalAttempts; ++attempt) {
         if (cancelRequested())
             break;
         if (attempt > 0)
             Console::print(QStringLiteral("[SOLVER] Global retry %1/%2").arg(attempt + 1).arg(kGlobalAttempts));
-        AttemptResult result = co_await runAttempt(attempt, clusters, initial, total);
+        AttemptResult result = co_await runAttempt(attempt, order, initial, total);
         // An attempt that places nothing never becomes the best.
         if (result.placed > outcome.bestPlaced) {
             outcome.bestPlaced = result.placed;
             outcome.best = std::move(result.combined);
         }
-        if (result.failed)
+        if (result.failed) {
+            joinEmptiedCluster(order, result);
             continue;
+        }
         if (result.complete)
             Console::print(QStringLiteral("[SOLVER] All clusters solved successfully")
                 + (attempt > 0 ? QStringLiteral(" on attempt %1").arg(attempt + 1) : QString()));
         break;
     }
     co_return outcome;
+}
+
+void SolvePipeline::joinEmptiedCluster(std::vector<SessionCluster>& order, const AttemptResult& result)
+{
+    // A cluster that could place nothing around the clusters before it had its choices emptied by
+    // them: searched with the one before it, the next attempt can place both together. Retrying
+    // the same order failed the same way five times in a few milliseconds.
+    const std::size_t failed = static_cast<std::size_t>(result.failedIndex);
+    if (result.failedPlaced > 0 || failed == 0 || failed >= order.size())
+        return;
+    Console::print(QStringLiteral("[SOLVER] Cluster %1 had no place left: the next attempt searches it with cluster %2")
+                       .arg(failed)
+                       .arg(failed - 1));
+    order[failed - 1] = SessionCluster::merge({order[failed - 1], order[failed]});
+    order.erase(order.begin() + static_cast<std::ptrdiff_t>(failed));
 }
 
 QCoro::Task<SolvePipeline::AttemptResult> SolvePipeline::runAttempt(
@@ -344,6 +362,8 @@ QCoro::Task<SolvePipeline::AttemptResult> SolvePipeline::runAttempt(
                            .arg(cluster.size())
                            .arg(partialCount));
         result.failed = true;
+        result.failedIndex = index;
+        result.failedPlaced = partialCount;
         break;
     }
     result.complete = !result.failed && index == count;

@@ -103,7 +103,13 @@ private:
         int placed = 0;
         bool failed = false;
         bool complete = false;
+        // The cluster that failed and how many of its sessions its best partial placed.
+        int failedIndex = -1;
+        int failedPlaced = 0;
     };
+    // After a failed attempt: a cluster that placed nothing at all is joined to the cluster before
+    // it, so that the next attempt searches both together.
+    static void joinEmptiedCluster(std::vector<solver::SessionCluster>& order, const AttemptResult& result);
     QCoro::Task<AttemptResult> runAttempt(
         int attempt, const std::vector<solver::SessionCluster>& clusters, const solver::Schedule& initial, int total);
     void show(const QString& text, double fraction);

@@ -308,6 +308,36 @@ TEST_F(SolvePipelineTest, FirstFailedClusterEndsTheAttemptAndFiveAttemptsRun)
     EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("3 session(s) placed (best attempt); 5 ")));
 }
 
+// A later cluster that can place nothing around the earlier ones had its choices emptied by them:
+// the next attempt searches it together with the cluster before it.
+TEST_F(SolvePipelineTest, ClusterLeftWithoutAnyPlaceIsSearchedWithTheOneBeforeItNextTime)
+{
+    addGroupLecture(QStringLiteral("L1"), 2);
+    addGroupLecture(QStringLiteral("L2"), 3);
+    addGroupLecture(QStringLiteral("L3"), 4);
+    open();
+    planClusters({{2}, {3}, {4}});
+    // Attempt 1: the second cluster places nothing. Attempt 2 (two clusters): the first places
+    // only some, which does not join anything. Attempt 3 solves both.
+    search.placed = [](int call, const solver::SessionCluster& cluster) {
+        if (call == 1)
+            return 0;
+        if (call == 2)
+            return 1;
+        return cluster.size();
+    };
+    run();
+
+    ASSERT_EQ(search.calls.size(), 5u);
+    EXPECT_EQ(search.calls[2].clusterSize, 5);
+    EXPECT_EQ(search.calls[3].clusterSize, 5);
+    EXPECT_EQ(search.calls[4].clusterSize, 4);
+    EXPECT_TRUE(console.contains(
+        QStringLiteral("[SOLVER] Cluster 1 had no place left: the next attempt searches it with cluster 0")));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Retry 2: cluster 1 of 2…")));
+    EXPECT_EQ(statuses.last(), QStringLiteral("9 session(s) scheduled."));
+}
+
 TEST_F(SolvePipelineTest, ASeededRunGivesEachGlobalRetryItsOwnSeed)
 {
     addGroupLecture(QStringLiteral("L1"), 4);
@@ -357,11 +387,11 @@ TEST_F(SolvePipelineTest, BestRequestAppliesTheBestAttemptIncludingTheInterrupte
     addGroupLecture(QStringLiteral("L2"), 4);
     open();
     planClusters({{4}, {4}});
-    // Attempt 1: cluster 1 solved, cluster 2 nothing (4 placed). Attempt 2: cluster 1 solved,
+    // Attempt 1: cluster 1 solved, cluster 2 one session (5 placed). Attempt 2: cluster 1 solved,
     // then "best" while cluster 2 runs, which ends with 2 of 4 (6 placed).
     search.placed = [](int call, const solver::SessionCluster& cluster) {
         if (call == 1)
-            return 0;
+            return 1;
         if (call == 3)
             return 2;
         return cluster.size();
