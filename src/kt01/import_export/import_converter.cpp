@@ -1,8 +1,8 @@
 #include "kt01/import_export/import_converter.h"
 
 #include "kt01/import_export/xml_import.h"
-#include "kt01/utils/worker_task.h"
 #include "kt01/utils/console.h"
+#include "kt01/utils/worker_task.h"
 
 namespace kt::import_conversion {
 

@@ -140,8 +140,7 @@ TEST(AppSolverTest, DemoSchoolIsCheckedSolvedFollowedAndAppliedFromTheToolbar)
     f.button(Command::apply)->click();
     ApplyScopeDialog* scope = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (scope = qobject_cast<ApplyScopeDialog*>(QApplication::activeModalWidget())) != nullptr; },
-        2000));
+        [&] { return (scope = qobject_cast<ApplyScopeDialog*>(QApplication::activeModalWidget())) != nullptr; }, 2000));
     EXPECT_FALSE(scope->selectedOnlyBox()->isChecked());
     scope->confirmButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !document->hasPendingSolverSolution(); }, 2000));
