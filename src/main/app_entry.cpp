@@ -6,7 +6,8 @@
 
 #include "channel/app_interface.h"
 #include "kt01/solver_cpsat/native_cp_sat.h"
-#include "kt01/ui/fix_sessions/fix_sessions_panel.h"
+#include "kt01/ui/panels/panel_factory.h"
+#include "kt01/ui/panels/register_all_panels.h"
 #include "kt01/ui/screens/root_widget.h"
 #include "kt01/utils/detached_task.h"
 
@@ -21,7 +22,8 @@ int kt_app_start(QMainWindow* window, kt::FileOpenChannel* channel)
     // The CP-SAT engine is optional: without the shim the heuristic solver is used.
     kt::registerNativeCpSat();
     kt::registerNativeSolverLicenses();
-    kt::FixSessionsPanel::registerWithFactory();
+    kt::PanelFactory panels;
+    kt::registerAllPanels(panels);
     auto* root = new kt::RootWidget(channel, window);
     window->setCentralWidget(root);
     // The start-up runs once the host's event loop turns, so the window is on screen first.

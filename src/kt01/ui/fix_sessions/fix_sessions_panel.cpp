@@ -125,14 +125,13 @@ FixSessionsPanel::~FixSessionsPanel()
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
-void FixSessionsPanel::registerWithFactory()
+void FixSessionsPanel::registerWithFactory(PanelFactory& factory)
 {
-    PanelFactory::registerBuilder(
-        QStringLiteral("FixSessionsPanel"), [](const PanelBuildContext& context) -> BasePanel* {
-            if (!context.object)
-                return nullptr;
-            return new FixSessionsPanel(context.dataEnvironment, *context.object);
-        });
+    factory.registerBuilder(QStringLiteral("FixSessionsPanel"), [](const PanelBuildContext& context) -> BasePanel* {
+        if (!context.object)
+            return nullptr;
+        return new FixSessionsPanel(context.dataEnvironment, *context.object);
+    });
 }
 
 // ---- View state ----

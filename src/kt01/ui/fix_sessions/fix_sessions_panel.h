@@ -30,6 +30,7 @@ namespace kt {
 
 class FixSessionsGrid;
 class FixSessionsSourceList;
+class PanelFactory;
 class TimeTableBox;
 class UnplacedSessionsBox;
 
@@ -44,7 +45,7 @@ public:
     ~FixSessionsPanel() override;
 
     // Registers the builder of "FixSessionsPanel" with the panel factory.
-    static void registerWithFactory();
+    static void registerWithFactory(PanelFactory& factory);
 
     FixSessionsModel& model() const { return *m_model; }
     KTObject& schedulable() const { return m_model->schedulable(); }

@@ -345,6 +345,8 @@ BasePanel* wishesPanel(const Request& request)
 // ---- Rows ----
 
 struct Row {
+    // The class whose builder the row calls.
+    QString panelClass;
     std::function<bool(const QString& type)> matches;
     std::function<BasePanel*(const Request&)> build;
 };
@@ -357,22 +359,25 @@ std::function<bool(const QString&)> contains(const char16_t* text)
 // Rows whose panel takes the object unchecked, nothing, or a list, by panel class.
 Row objectRow(const char16_t* name)
 {
-    return {contains(name), [cls = QString::fromUtf16(name)](const Request& r) { return withObject(r, cls); }};
+    const QString cls = QString::fromUtf16(name);
+    return {cls, contains(name), [cls](const Request& r) { return withObject(r, cls); }};
 }
 Row plainRow(const char16_t* name)
 {
-    return {contains(name), [cls = QString::fromUtf16(name)](const Request& r) { return withNothing(r, cls); }};
+    const QString cls = QString::fromUtf16(name);
+    return {cls, contains(name), [cls](const Request& r) { return withNothing(r, cls); }};
 }
 Row listRow(const char16_t* name)
 {
-    return {contains(name), [cls = QString::fromUtf16(name)](const Request& r) { return withList(r, cls); }};
+    const QString cls = QString::fromUtf16(name);
+    return {cls, contains(name), [cls](const Request& r) { return withList(r, cls); }};
 }
 
 // In this order; the first row whose text the type contains decides.
 const std::vector<Row>& rows()
 {
     static const std::vector<Row> table = {
-        {contains(u"ObjectGeneratorList"), objectList},
+        {QStringLiteral("ObjectGeneratorListPanel"), contains(u"ObjectGeneratorList"), objectList},
         objectRow(u"SummarizableStatisticsPanel"),
         plainRow(u"SchoolStatisticsPanel"),
         listRow(u"SynchronisationPanel"),
@@ -382,31 +387,32 @@ const std::vector<Row>& rows()
         objectRow(u"ProfessorOptionsPanel"),
         objectRow(u"GroupLectureOptionsPanel"),
         objectRow(u"EasyOptionsPanel"),
-        {[](const QString& type) {
-             return type.contains(QStringLiteral("ProfessorProfileManagementPanel"))
-                 || type == QStringLiteral("ProfileManagementPanel");
-         },
+        {QStringLiteral("ProfileManagementPanel"),
+            [](const QString& type) {
+                return type.contains(QStringLiteral("ProfessorProfileManagementPanel"))
+                    || type == QStringLiteral("ProfileManagementPanel");
+            },
             [](const Request& r) { return profileManagement(r, QStringLiteral("ProfessorProfile")); }},
-        {contains(u"LectureProfileManagementPanel"),
+        {QStringLiteral("ProfileManagementPanel"), contains(u"LectureProfileManagementPanel"),
             [](const Request& r) { return profileManagement(r, QStringLiteral("LectureProfile")); }},
-        {contains(u"LectureGeneralPanel"),
+        {QStringLiteral("LectureGeneralPanel"), contains(u"LectureGeneralPanel"),
             [](const Request& r) {
                 log(QStringLiteral("Creating LectureGeneralPanel for entity: ") + r.entity.typeName());
                 return withInterface<Professable>(
                     r, QStringLiteral("Professable"), QStringLiteral("LectureGeneralPanel"));
             }},
-        {contains(u"CourseLectureConfigurationPanel"),
+        {QStringLiteral("CourseLectureConfigurationPanel"), contains(u"CourseLectureConfigurationPanel"),
             [](const Request& r) {
                 log(QStringLiteral("Creating CourseLectureConfigurationPanel for entity: ") + r.entity.typeName());
                 return withCourseLecture(r, QStringLiteral("CourseLectureConfigurationPanel"));
             }},
-        {contains(u"AllGroupsProfessorPanel"),
+        {QStringLiteral("AllGroupsProfessorPanel"), contains(u"AllGroupsProfessorPanel"),
             [](const Request& r) { return withCourseLecture(r, QStringLiteral("AllGroupsProfessorPanel")); }},
         objectRow(u"GroupGeneralPanel"),
         objectRow(u"LectureGroupPanel"),
         objectRow(u"LectureRelationshipPanel"),
         plainRow(u"SessionRelationsPanel"),
-        {contains(u"ManySchedulablePanel"),
+        {QStringLiteral("ManySchedulablePanel"), contains(u"ManySchedulablePanel"),
             [](const Request& r) { return withSchedulables(r, QStringLiteral("ManySchedulablePanel")); }},
         plainRow(u"FreeFormPanel"),
         plainRow(u"SeminarsCyclesPanel"),
@@ -417,35 +423,35 @@ const std::vector<Row>& rows()
         plainRow(u"StandByTimeSlotAssignPanel"),
         plainRow(u"StandByProfessorAssignPanel"),
         plainRow(u"StandByTimeTablePanel"),
-        {contains(u"WishesPanel"), wishesPanel},
-        {contains(u"FixSessionsPanel"),
+        {QStringLiteral("WishesPanel"), contains(u"WishesPanel"), wishesPanel},
+        {QStringLiteral("FixSessionsPanel"), contains(u"FixSessionsPanel"),
             [](const Request& r) {
                 return withInterface<PanelSchedulable>(
                     r, QStringLiteral("PanelSchedulable"), QStringLiteral("FixSessionsPanel"));
             }},
-        {contains(u"RoomSelector"),
+        {QStringLiteral("RoomSelector"), contains(u"RoomSelector"),
             [](const Request& r) {
                 return withInterface<Roomable>(r, QStringLiteral("Roomable"), QStringLiteral("RoomSelector"));
             }},
-        {contains(u"GroupLectureTabbedView"),
+        {QStringLiteral("GroupLectureTabbedPanel"), contains(u"GroupLectureTabbedView"),
             [](const Request& r) {
                 return withKind<GroupLecture>(r, QStringLiteral("GroupLectureTabbedPanel"),
                     QStringLiteral("GroupLecture"), QStringLiteral("Invalid entity for GroupLecture view"),
                     QStringLiteral("GroupLectureTabbedPanel"));
             }},
-        {contains(u"GroupSubLectureTabbedView"),
+        {QStringLiteral("GroupSubLectureTabbedView"), contains(u"GroupSubLectureTabbedView"),
             [](const Request& r) {
                 return withKind<GroupSubLecture>(r, QStringLiteral("GroupSubLectureTabbedView"),
                     QStringLiteral("GroupSubLecture"), QStringLiteral("Invalid entity for GroupSubLecture view"),
                     QStringLiteral("GroupSubLectureTabbedView"));
             }},
-        {contains(u"CourseLectureSubLecturesTab"),
+        {QStringLiteral("CourseLectureSubLecturesPanel"), contains(u"CourseLectureSubLecturesTab"),
             [](const Request& r) {
                 return withKind<CourseMultiLecture>(r, QStringLiteral("CourseLectureSubLecturesPanel"),
                     QStringLiteral("CourseMultiLecture"), QStringLiteral("Invalid entity for SubLectures tab"),
                     QStringLiteral("CourseLectureSubLecturesPanel"));
             }},
-        {contains(u"GroupSubLecturePanel"),
+        {QStringLiteral("GroupSubLecturePanel"), contains(u"GroupSubLecturePanel"),
             [](const Request& r) {
                 return withKind<GroupSubLecture>(r, QStringLiteral("GroupSubLecturePanel"),
                     QStringLiteral("GroupSubLecture"), QStringLiteral("Invalid entity for GroupSubLecture panel"),
@@ -485,6 +491,16 @@ size_t entityHash(const PanelEntity& entity)
 }
 
 }  // namespace
+
+QStringList PanelFactory::panelClasses()
+{
+    QStringList classes;
+    for (const Row& row : rows()) {
+        if (!classes.contains(row.panelClass))
+            classes << row.panelClass;
+    }
+    return classes;
+}
 
 QString PanelFactory::generateCacheKey(const PanelDescriptor& descriptor, const PanelEntity& entity)
 {

@@ -2,8 +2,9 @@
 // descriptor's type name, checks that the object can serve it (an error panel when it cannot)
 // and keeps up to 50 built panels, least recently used evicted first.
 //
-// The panel classes register a builder for their class name; a matched row without a builder
-// raises, and the container shows its "not yet implemented" placeholder there.
+// The panel classes register a builder for their class name, all of them in registerAllPanels
+// (register_all_panels.h); a matched row without a builder raises, and the container shows its
+// "not yet implemented" placeholder there.
 //
 // Ownership: a panel on screen belongs to the container that shows it (its parent widget); a
 // cached panel that no container shows belongs to the cache. Containers give panels back with
@@ -13,6 +14,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 #include "kt01/ui/panels/panel_descriptor.h"
 #include "kt01/ui/panels/panel_entity.h"
@@ -40,6 +42,8 @@ struct PanelBuildContext {
 
 using PanelBuilder = std::function<BasePanel*(const PanelBuildContext&)>;
 
+// The builders and the cache are process-wide; the functions are static, and a PanelFactory
+// value (as registerAllPanels takes) names that one factory.
 class PanelFactory {
 public:
     static constexpr int kCacheCapacity = 50;
@@ -65,6 +69,8 @@ public:
     // empty builder removes it.
     static void registerBuilder(const QString& panelClass, PanelBuilder builder);
     static bool hasBuilder(const QString& panelClass);
+    // Every panel class a row of the factory builds through, in row order, each once.
+    static QStringList panelClasses();
 
     // The cache key text: the type alone without object, else type, class name, id and the
     // object's hash joined by "_".

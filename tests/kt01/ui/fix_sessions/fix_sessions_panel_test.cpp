@@ -349,7 +349,8 @@ TEST_F(FixSessionsPanelTest, CellsAndSessionBoxesTellAssistiveTechnologyWhatThey
 
 TEST_F(FixSessionsPanelTest, TheFactoryBuildsThePanel)
 {
-    FixSessionsPanel::registerWithFactory();
+    PanelFactory factory;
+    FixSessionsPanel::registerWithFactory(factory);
     EXPECT_TRUE(PanelFactory::hasBuilder(QStringLiteral("FixSessionsPanel")));
     PanelFactory::registerBuilder(QStringLiteral("FixSessionsPanel"), {});
 }

@@ -1,5 +1,6 @@
 #include "panel_fixture.h"
 
+#include "kt01/ui/panels/register_all_panels.h"
 #include "kt01/utils/id_generator.h"
 
 namespace kt::test {
@@ -39,26 +40,9 @@ void StubPanelState::onPanelShowing()
     m_stub.calls << QStringLiteral("showing");
 }
 
-const QStringList& allPanelClasses()
+QStringList allPanelClasses()
 {
-    static const QStringList classes = {QStringLiteral("ObjectGeneratorListPanel"),
-        QStringLiteral("SummarizableStatisticsPanel"), QStringLiteral("SchoolStatisticsPanel"),
-        QStringLiteral("SynchronisationPanel"), QStringLiteral("ItineraryPanel"),
-        QStringLiteral("CourseOptionalLecturesPanel"), QStringLiteral("CourseOptionsPanel"),
-        QStringLiteral("ProfessorOptionsPanel"), QStringLiteral("GroupLectureOptionsPanel"),
-        QStringLiteral("EasyOptionsPanel"), QStringLiteral("ProfileManagementPanel"),
-        QStringLiteral("LectureGeneralPanel"), QStringLiteral("CourseLectureConfigurationPanel"),
-        QStringLiteral("AllGroupsProfessorPanel"), QStringLiteral("GroupGeneralPanel"),
-        QStringLiteral("LectureGroupPanel"), QStringLiteral("LectureRelationshipPanel"),
-        QStringLiteral("SessionRelationsPanel"), QStringLiteral("ManySchedulablePanel"),
-        QStringLiteral("FreeFormPanel"), QStringLiteral("SeminarsCyclesPanel"), QStringLiteral("TimeCollectionPanel"),
-        QStringLiteral("MeetingPanel"), QStringLiteral("RoomSessionSelector"),
-        QStringLiteral("StandByCandidateSelectPanel"), QStringLiteral("StandByTimeSlotAssignPanel"),
-        QStringLiteral("StandByProfessorAssignPanel"), QStringLiteral("StandByTimeTablePanel"),
-        QStringLiteral("WishesPanel"), QStringLiteral("FixSessionsPanel"), QStringLiteral("RoomSelector"),
-        QStringLiteral("GroupLectureTabbedPanel"), QStringLiteral("GroupSubLectureTabbedView"),
-        QStringLiteral("CourseLectureSubLecturesPanel"), QStringLiteral("GroupSubLecturePanel")};
-    return classes;
+    return PanelFactory::panelClasses();
 }
 
 PanelFixture::PanelFixture()
@@ -85,6 +69,12 @@ void PanelFixture::registerStubs(const QStringList& classes)
             return panel;
         });
     }
+}
+
+void PanelFixture::registerRealPanels()
+{
+    PanelFactory factory;
+    registerAllPanels(factory);
 }
 
 std::unique_ptr<DataEnvironment> PanelFixture::makeDocument(const QString& name) const

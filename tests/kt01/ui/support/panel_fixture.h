@@ -1,5 +1,7 @@
 // A document, a window bus and stub panels for the panel framework's tests. Stub builders stand
-// for the panel classes of later work; each stub records the changes it hears.
+// for the panel classes of later work; each stub records the changes it hears. Tests of real
+// panels register them all with registerRealPanels. Every builder is removed again when the test
+// ends.
 #pragma once
 
 #include <memory>
@@ -54,7 +56,7 @@ private:
 };
 
 // Every panel class the factory's rows name.
-const QStringList& allPanelClasses();
+QStringList allPanelClasses();
 
 class PanelFixture : public ::testing::Test {
 protected:
@@ -63,6 +65,8 @@ protected:
 
     // Registers stub builders for the classes (all classes by default).
     void registerStubs(const QStringList& classes = allPanelClasses());
+    // Registers the real builders, as the application does at start-up (registerAllPanels).
+    static void registerRealPanels();
     std::unique_ptr<DataEnvironment> makeDocument(const QString& name) const;
     // Runs queued change deliveries.
     static void deliver() { QCoreApplication::processEvents(); }

@@ -1,0 +1,13 @@
+#include "kt01/ui/panels/register_all_panels.h"
+
+#include "kt01/ui/fix_sessions/fix_sessions_panel.h"
+#include "kt01/ui/panels/panel_factory.h"
+
+namespace kt {
+
+void registerAllPanels(PanelFactory& factory)
+{
+    FixSessionsPanel::registerWithFactory(factory);
+}
+
+}  // namespace kt

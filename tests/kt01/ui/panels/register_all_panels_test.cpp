@@ -1,0 +1,71 @@
+#include "kt01/ui/panels/register_all_panels.h"
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "kt01/ui/panels/panel_factory.h"
+#include "kt01/ui/support/panel_fixture.h"
+
+namespace kt {
+namespace {
+
+// Every panel class of the factory's rows, and whether the application registers a real builder
+// for it. A new panel flips its line to true when it joins registerAllPanels; the rows still false
+// show the "not yet implemented" placeholder.
+const std::map<QString, bool> kBuilt = {
+    {QStringLiteral("ObjectGeneratorListPanel"), false},
+    {QStringLiteral("SummarizableStatisticsPanel"), false},
+    {QStringLiteral("SchoolStatisticsPanel"), false},
+    {QStringLiteral("SynchronisationPanel"), false},
+    {QStringLiteral("ItineraryPanel"), false},
+    {QStringLiteral("CourseOptionalLecturesPanel"), false},
+    {QStringLiteral("CourseOptionsPanel"), false},
+    {QStringLiteral("ProfessorOptionsPanel"), false},
+    {QStringLiteral("GroupLectureOptionsPanel"), false},
+    {QStringLiteral("EasyOptionsPanel"), false},
+    {QStringLiteral("ProfileManagementPanel"), false},
+    {QStringLiteral("LectureGeneralPanel"), false},
+    {QStringLiteral("CourseLectureConfigurationPanel"), false},
+    {QStringLiteral("AllGroupsProfessorPanel"), false},
+    {QStringLiteral("GroupGeneralPanel"), false},
+    {QStringLiteral("LectureGroupPanel"), false},
+    {QStringLiteral("LectureRelationshipPanel"), false},
+    {QStringLiteral("SessionRelationsPanel"), false},
+    {QStringLiteral("ManySchedulablePanel"), false},
+    {QStringLiteral("FreeFormPanel"), false},
+    {QStringLiteral("SeminarsCyclesPanel"), false},
+    {QStringLiteral("TimeCollectionPanel"), false},
+    {QStringLiteral("MeetingPanel"), false},
+    {QStringLiteral("RoomSessionSelector"), false},
+    {QStringLiteral("StandByCandidateSelectPanel"), false},
+    {QStringLiteral("StandByTimeSlotAssignPanel"), false},
+    {QStringLiteral("StandByProfessorAssignPanel"), false},
+    {QStringLiteral("StandByTimeTablePanel"), false},
+    {QStringLiteral("WishesPanel"), false},
+    {QStringLiteral("FixSessionsPanel"), true},
+    {QStringLiteral("RoomSelector"), false},
+    {QStringLiteral("GroupLectureTabbedPanel"), false},
+    {QStringLiteral("GroupSubLectureTabbedView"), false},
+    {QStringLiteral("CourseLectureSubLecturesPanel"), false},
+    {QStringLiteral("GroupSubLecturePanel"), false},
+};
+
+class RegisterAllPanelsTest : public test::PanelFixture { };
+
+TEST_F(RegisterAllPanelsTest, EveryRowOfTheFactoryIsListedWithWhetherItHasABuilder)
+{
+    QStringList listed;
+    for (const auto& [panelClass, built] : kBuilt)
+        listed << panelClass;
+    QStringList rows = PanelFactory::panelClasses();
+    rows.sort();
+    EXPECT_EQ(rows, listed);
+
+    registerRealPanels();
+    for (const auto& [panelClass, built] : kBuilt)
+        EXPECT_EQ(PanelFactory::hasBuilder(panelClass), built) << panelClass.toStdString();
+}
+
+}  // namespace
+}  // namespace kt
