@@ -26,6 +26,7 @@
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/toolbar/auth_account_view.h"
 #include "kt01/ui/toolbar/canvas_toolbar.h"
+#include "kt01/ui/toolbar/dialog_launcher.h"
 #include "kt01/ui/welcome/welcome_background.h"
 #include "kt01/utils/detached_task.h"
 #include "kt01/utils/error_logger.h"
@@ -108,6 +109,8 @@ KestruneApp::KestruneApp(Services services, WelcomeScreen::Dialogs dialogs, QWid
     m_panelSizes = std::make_unique<PanelSizePersistence>(m_services.preferences);
     m_toolbarWorkspace =
         std::make_unique<GuiToolbarWorkspace>(m_services.guiEnvironment, *m_prompts, m_services.preferences);
+    // Each dialog the toolbar or the account menu opens is registered here once it exists.
+    m_dialogLauncher = std::make_unique<DialogLauncher>();
     // The toolbar's runs carry the account's token, so a signed-in user's results are uploaded.
     if (m_services.accounts && m_services.accounts->authState)
         m_accountView = std::make_unique<AuthAccountView>(
@@ -248,7 +251,7 @@ void KestruneApp::buildHome()
     options.content = DocumentWindowContent::factory(*m_panelSizes);
     options.toolbar = [this](QWidget* parent) {
         return new CanvasToolbar(
-            *m_toolbarWorkspace, m_accountView.get(), nullptr, CanvasToolbar::Dialogs::modal(), parent);
+            *m_toolbarWorkspace, m_accountView.get(), m_dialogLauncher.get(), CanvasToolbar::Dialogs::modal(), parent);
     };
     m_root = new MultiWindowRoot(m_services.guiEnvironment, *m_prompts, std::move(options), m_toaster);
     m_toaster->setChild(m_root);

@@ -21,6 +21,7 @@ namespace kt {
 
 class AccountServices;
 class AuthAccountView;
+class DialogLauncher;
 class FileOpenChannel;
 class FileOpenHandler;
 class GUIEnvironment;
@@ -81,6 +82,9 @@ public:
     SnackBarHost* snackBarHost() const { return m_snackBars; }
     WorkspacePrompts& prompts() const { return *m_prompts; }
     FileOpenHandler* fileOpenHandler() const { return m_fileOpen; }
+    // The dialogs of other parts that the toolbar and the account menu open; the constructor
+    // registers every one that exists.
+    DialogLauncher& dialogLauncher() const { return *m_dialogLauncher; }
     QLocale locale() const { return m_locale; }
     // True once the window may close (the workspace agreed).
     bool closeAllowed() const { return m_closeAllowed; }
@@ -102,6 +106,7 @@ private:
     std::unique_ptr<WindowTitleTracker> m_title;
     std::unique_ptr<PanelSizePersistence> m_panelSizes;
     std::unique_ptr<GuiToolbarWorkspace> m_toolbarWorkspace;
+    std::unique_ptr<DialogLauncher> m_dialogLauncher;
     // The signed-in account as the toolbar sees it; null without an account service.
     std::unique_ptr<AuthAccountView> m_accountView;
     QPointer<QWidget> m_window;

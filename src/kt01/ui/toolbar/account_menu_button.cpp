@@ -1,5 +1,8 @@
 #include "kt01/ui/toolbar/account_menu_button.h"
 
+#include <map>
+#include <optional>
+
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -18,9 +21,16 @@ namespace {
 
 constexpr int kRadius = 16;
 
-LaunchedDialog dialogOf(const QString& value)
+// The menu entries that open a launched dialog, by their value.
+std::optional<LaunchedDialog> dialogOf(const QString& value)
 {
-    return value == QLatin1String("profile") ? LaunchedDialog::profile : LaunchedDialog::checkUpdates;
+    static const std::map<QString, LaunchedDialog> dialogs = {
+        {QStringLiteral("profile"), LaunchedDialog::profile},
+        {QStringLiteral("check_updates"), LaunchedDialog::checkUpdates},
+        {QStringLiteral("sign_in"), LaunchedDialog::signIn},
+    };
+    const auto found = dialogs.find(value);
+    return found == dialogs.end() ? std::nullopt : std::optional(found->second);
 }
 
 }  // namespace
@@ -95,21 +105,23 @@ QMenu* AccountMenuButton::buildMenu(QWidget* parent)
         return action;
     };
     const QColor normal = theme.roles.onSurface;
-    for (const auto& [text, icon, value] :
-        {std::tuple{strings->canvasToolbarMyProfile(), QStringLiteral("person"), QStringLiteral("profile")},
-            std::tuple{strings->canvasToolbarCheckForUpdates(), QStringLiteral("system_update"),
-                QStringLiteral("check_updates")}}) {
+    // A launched entry is disabled, with a tooltip that says so, until its dialog is registered.
+    const auto launched = [&](const QString& text, const QString& icon, const QString& value) {
         QAction* action = entry(text, icon, value, normal);
-        if (!m_launcher || !m_launcher->canOpen(dialogOf(value))) {
+        if (!m_launcher || !m_launcher->canOpen(*dialogOf(value))) {
             action->setEnabled(false);
             action->setToolTip(strings->canvasToolbarFeatureUnavailable(text));
         }
-    }
-    // Nobody to sign out without an account signed in.
-    if (m_account && m_account->isAuthenticated()) {
-        menu->addSeparator();
+    };
+    launched(strings->canvasToolbarMyProfile(), QStringLiteral("person"), QStringLiteral("profile"));
+    launched(strings->canvasToolbarCheckForUpdates(), QStringLiteral("system_update"), QStringLiteral("check_updates"));
+    menu->addSeparator();
+    // The workspace shows signed out too: the account screens open from here, and there is
+    // nobody to sign out.
+    if (m_account && m_account->isAuthenticated())
         entry(strings->canvasToolbarSignOut(), QStringLiteral("logout"), QStringLiteral("sign_out"), colors.danger);
-    }
+    else
+        launched(strings->canvasToolbarSignIn(), QStringLiteral("login"), QStringLiteral("sign_in"));
     menu->setToolTipsVisible(true);
     connect(menu, &QMenu::triggered, this, [this](QAction* action) { handleSelection(action->data().toString()); });
     return menu;
@@ -121,10 +133,9 @@ void AccountMenuButton::handleSelection(const QString& value)
         runDetached(confirmAndSignOut(), QStringLiteral("AccountMenuButton.signOut"));
         return;
     }
-    if (value == QLatin1String("profile") || value == QLatin1String("check_updates")) {
-        if (m_launcher)
-            runDetached(m_launcher->open(dialogOf(value), window(), nullptr), QStringLiteral("AccountMenuButton.open"));
-    }
+    const std::optional<LaunchedDialog> dialog = dialogOf(value);
+    if (dialog && m_launcher)
+        runDetached(m_launcher->open(*dialog, window(), nullptr), QStringLiteral("AccountMenuButton.open"));
 }
 
 QCoro::Task<> AccountMenuButton::confirmAndSignOut()

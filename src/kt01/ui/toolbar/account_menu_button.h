@@ -1,7 +1,7 @@
 // The account button at the right end of the toolbar: a circle with the initials of the signed-in
-// e-mail, opening a menu with the e-mail, My Profile, Check for Updates and, while someone is
-// signed in, Sign Out. Profile and updates open through the dialog launcher; signing out asks
-// first.
+// e-mail, opening a menu with the e-mail, My Profile, Check for Updates, and Sign In while signed
+// out or Sign Out while signed in. Profile, updates and sign-in open through the dialog launcher,
+// each disabled with a tooltip until its dialog is registered; signing out asks first.
 #pragma once
 
 #include <functional>
@@ -34,8 +34,8 @@ public:
     static QString getInitials(const QString& email);
 
     QString initials() const { return m_initials; }
-    // The menu (owned by the caller); its actions carry the values "profile", "check_updates" and
-    // "sign_out" as data.
+    // The menu (owned by the caller); its actions carry the values "profile", "check_updates",
+    // "sign_in" (only while signed out) and "sign_out" as data.
     QMenu* buildMenu(QWidget* parent);
     // Runs the entry of a value.
     void handleSelection(const QString& value);

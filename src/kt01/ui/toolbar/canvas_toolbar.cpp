@@ -133,6 +133,8 @@ CanvasToolbar::CanvasToolbar(
     m_canvasChanges = m_workspace.canvasWindowManager().subscribe([this] { rebuild(); });
     if (m_accountView)
         m_accountChanges = m_accountView->changes().subscribe([this] { rebuild(); });
+    if (m_launcher)
+        m_launcherChanges = m_launcher->changes().subscribe([this] { rebuild(); });
     rebuild();
 }
 

@@ -79,7 +79,8 @@ public:
     };
 
     // `account` and `launcher` may be null (no account state; no dialogs of other parts). None of
-    // the three is owned; all must outlive the toolbar.
+    // the three is owned; all must outlive the toolbar. Import and Reports are enabled only while
+    // the launcher can open their dialogs, and follow its registrations.
     CanvasToolbar(ToolbarWorkspace& workspace, AccountView* account, const DialogLauncher* launcher,
         Dialogs dialogs = Dialogs::modal(), QWidget* parent = nullptr);
     ~CanvasToolbar() override;
@@ -146,6 +147,7 @@ private:
     Subscription m_workspaceChanges;
     Subscription m_canvasChanges;
     Subscription m_accountChanges;
+    Subscription m_launcherChanges;
     Subscription m_documentChanges;
     Subscription m_solverChanges;
     DataEnvironment* m_followed = nullptr;

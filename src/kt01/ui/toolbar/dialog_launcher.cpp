@@ -2,6 +2,15 @@
 
 namespace kt {
 
+void DialogLauncher::registerDialog(LaunchedDialog dialog, Opener opener)
+{
+    if (opener)
+        m_openers[dialog] = std::move(opener);
+    else
+        m_openers.erase(dialog);
+    m_changes.notifyListeners();
+}
+
 QCoro::Task<> DialogLauncher::open(LaunchedDialog dialog, QWidget* parent, DataEnvironment* document) const
 {
     const auto found = m_openers.find(dialog);

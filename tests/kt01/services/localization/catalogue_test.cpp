@@ -78,7 +78,7 @@ TEST(MessageIndex, ListsEveryKeyOnce)
         withValues += info.valueKinds.empty() ? 0 : 1;
         plurals += info.plural ? 1 : 0;
     }
-    EXPECT_EQ(keys.size(), 1114u);
+    EXPECT_EQ(keys.size(), 1115u);
     EXPECT_EQ(withValues, 242);
     EXPECT_EQ(plurals, 22);
 }

@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QMainWindow>
+#include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 #include "channel/file_open_channel.h"
 #include "kt01/services/localization/localization_service.h"
@@ -13,6 +15,9 @@
 #include "kt01/ui/root/root_test_support.h"
 #include "kt01/ui/root/snack_bar_host.h"
 #include "kt01/ui/theme/app_theme.h"
+#include "kt01/ui/toolbar/account_menu_button.h"
+#include "kt01/ui/toolbar/canvas_toolbar.h"
+#include "kt01/ui/toolbar/dialog_launcher.h"
 #include "kt01/ui/ui_test_support.h"
 
 using namespace kt;
@@ -122,6 +127,59 @@ TEST(KestruneAppTest, AnErrorAnsweringPendingFilesIsOnlyLogged)
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.console.contains("Error getting pending files: host busy"); }, 5000));
     EXPECT_TRUE(f.workspace.dataEnvironments().empty());
+}
+
+// The toolbar and its account menu open the dialogs of the application's one launcher; until a
+// dialog is registered its command stays disabled.
+TEST(KestruneAppTest, TheToolbarOpensTheDialogsOfTheApplicationsLauncher)
+{
+    AppFixture f;
+    const QString path = f.writeDocument("school.ktt");
+    f.openWithWindow(path);
+    auto* toolbar = qobject_cast<CanvasToolbar*>(f.app->multiWindowRoot()->toolbar());
+    ASSERT_NE(toolbar, nullptr);
+    const auto menuEntryEnabled = [toolbar](const QString& value) {
+        std::unique_ptr<QMenu> menu(toolbar->accountButton()->buildMenu(nullptr));
+        for (QAction* action : menu->actions()) {
+            if (action->data().toString() == value)
+                return action->isEnabled();
+        }
+        ADD_FAILURE() << "no menu entry " << value.toStdString();
+        return false;
+    };
+    const std::vector<std::pair<LaunchedDialog, QString>> dialogs = {
+        {LaunchedDialog::importWizard, QString()},
+        {LaunchedDialog::exportDialog, QString()},
+        {LaunchedDialog::profile, QStringLiteral("profile")},
+        {LaunchedDialog::checkUpdates, QStringLiteral("check_updates")},
+        {LaunchedDialog::signIn, QStringLiteral("sign_in")},
+    };
+    EXPECT_FALSE(toolbar->button(CanvasToolbar::Command::import)->isEnabled());
+    EXPECT_TRUE(toolbar->button(CanvasToolbar::Command::import)->toolTip().endsWith("(not available yet)"));
+    EXPECT_FALSE(toolbar->button(CanvasToolbar::Command::reports)->isEnabled());
+    for (const auto& [dialog, value] : dialogs) {
+        if (!value.isEmpty()) {
+            EXPECT_FALSE(menuEntryEnabled(value)) << value.toStdString();
+        }
+    }
+
+    QStringList opened;
+    for (const auto& [dialog, value] : dialogs) {
+        f.app->dialogLauncher().registerDialog(
+            dialog, [&opened, dialog = dialog](QWidget*, DataEnvironment* document) -> QCoro::Task<> {
+                opened << QStringLiteral("%1:%2").arg(int(dialog)).arg(document ? document->filePath() : "none");
+                co_return;
+            });
+    }
+    toolbar->button(CanvasToolbar::Command::import)->click();
+    toolbar->button(CanvasToolbar::Command::reports)->click();
+    for (const auto& [dialog, value] : dialogs) {
+        if (!value.isEmpty()) {
+            EXPECT_TRUE(menuEntryEnabled(value)) << value.toStdString();
+            toolbar->accountButton()->handleSelection(value);
+        }
+    }
+    EXPECT_EQ(opened, QStringList({"0:none", "1:" + path, "2:none", "3:none", "4:none"}));
 }
 
 TEST(KestruneAppTest, WindowTitleFollowsTheActiveDocument)

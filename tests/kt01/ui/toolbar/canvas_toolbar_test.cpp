@@ -1,5 +1,7 @@
 #include "kt01/ui/toolbar/canvas_toolbar.h"
 
+#include <map>
+
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
@@ -202,11 +204,63 @@ TEST_F(CanvasToolbarTest, LaunchedDialogsAreDisabledWithATooltipUntilRegistered)
         opened << QStringLiteral("export:") + document->filePath();
         co_return;
     });
-    toolbar().rebuild();
+    // The registration alone enables the command.
     EXPECT_TRUE(enabled(Command::reports));
     EXPECT_EQ(toolbar().button(Command::reports)->toolTip(), QStringLiteral("Reports & Exports"));
     waitForTask(toolbar().openExportDialog());
     EXPECT_EQ(opened, QStringList({"export:/data/a.ktt"}));
+}
+
+TEST_F(CanvasToolbarTest, AccountMenuEntriesOpenTheirDialogsOnceRegistered)
+{
+    struct Entry {
+        bool enabled;
+        QString tooltip;
+    };
+    const auto entries = [this] {
+        std::map<QString, Entry> found;
+        std::unique_ptr<QMenu> menu(toolbar().accountButton()->buildMenu(nullptr));
+        for (QAction* action : menu->actions()) {
+            if (!action->data().toString().isEmpty())
+                found[action->data().toString()] = {action->isEnabled(), action->toolTip()};
+        }
+        return found;
+    };
+    const std::vector<std::pair<QString, LaunchedDialog>> launched = {
+        {QStringLiteral("profile"), LaunchedDialog::profile},
+        {QStringLiteral("check_updates"), LaunchedDialog::checkUpdates},
+        {QStringLiteral("sign_in"), LaunchedDialog::signIn},
+    };
+    const std::map<QString, QString> texts = {{QStringLiteral("profile"), QStringLiteral("My Profile")},
+        {QStringLiteral("check_updates"), QStringLiteral("Check for Updates…")},
+        {QStringLiteral("sign_in"), QStringLiteral("Sign In")}};
+
+    std::map<QString, Entry> shown = entries();
+    EXPECT_EQ(shown.size(), 4u);
+    EXPECT_TRUE(shown[QStringLiteral("sign_out")].enabled);
+    for (const auto& [value, dialog] : launched) {
+        EXPECT_FALSE(shown[value].enabled) << value.toStdString();
+        EXPECT_EQ(shown[value].tooltip, texts.at(value) + QStringLiteral(" (not available yet)"));
+    }
+
+    QStringList opened;
+    for (const auto& [value, dialog] : launched) {
+        launcher.registerDialog(dialog, [&opened, name = value](QWidget* parent, DataEnvironment*) -> QCoro::Task<> {
+            opened << name + (parent ? QStringLiteral(" over a window") : QString());
+            co_return;
+        });
+    }
+    shown = entries();
+    for (const auto& [value, dialog] : launched) {
+        EXPECT_TRUE(shown[value].enabled) << value.toStdString();
+        EXPECT_EQ(shown[value].tooltip, texts.at(value));
+        toolbar().accountButton()->handleSelection(value);
+    }
+    EXPECT_EQ(opened, QStringList({"profile over a window", "check_updates over a window", "sign_in over a window"}));
+
+    // Signed in, the menu offers no sign-in.
+    account.authenticated = true;
+    EXPECT_FALSE(entries().contains(QStringLiteral("sign_in")));
 }
 
 TEST_F(CanvasToolbarTest, TooltipsNameCtrl)
