@@ -18,6 +18,7 @@
 #include "kt01/ui/document/document_window_content.h"
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/root/app_services.h"
+#include "kt01/ui/root/desktop_services.h"
 #include "kt01/ui/root/file_open_handler.h"
 #include "kt01/ui/root/gui_toolbar_workspace.h"
 #include "kt01/ui/root/message_toaster.h"
@@ -109,6 +110,9 @@ KestruneApp::KestruneApp(Services services, WelcomeScreen::Dialogs dialogs, QWid
     m_panelSizes = std::make_unique<PanelSizePersistence>(m_services.preferences);
     m_toolbarWorkspace =
         std::make_unique<GuiToolbarWorkspace>(m_services.guiEnvironment, *m_prompts, m_services.preferences);
+    if (!m_services.desktop)
+        m_ownDesktop = std::make_unique<QtDesktopServices>();
+    m_desktop = m_services.desktop ? m_services.desktop : m_ownDesktop.get();
     // Each dialog the toolbar or the account menu opens is registered here once it exists.
     m_dialogLauncher = std::make_unique<DialogLauncher>();
     // The toolbar's runs carry the account's token, so a signed-in user's results are uploaded.

@@ -21,6 +21,7 @@ namespace kt {
 
 class AccountServices;
 class AuthAccountView;
+class DesktopServices;
 class DialogLauncher;
 class FileOpenChannel;
 class FileOpenHandler;
@@ -55,6 +56,8 @@ public:
         FileOpenChannel* fileOpenChannel = nullptr;
         // The workspace's questions; null: modal dialogs over the window.
         WorkspacePrompts* prompts = nullptr;
+        // The browser and clipboard the dialogs use; null: the desktop through Qt.
+        DesktopServices* desktop = nullptr;
     };
 
     // `parent` is the widget that hosts the root in the main window.
@@ -85,6 +88,7 @@ public:
     // The dialogs of other parts that the toolbar and the account menu open; the constructor
     // registers every one that exists.
     DialogLauncher& dialogLauncher() const { return *m_dialogLauncher; }
+    DesktopServices& desktopServices() const { return *m_desktop; }
     QLocale locale() const { return m_locale; }
     // True once the window may close (the workspace agreed).
     bool closeAllowed() const { return m_closeAllowed; }
@@ -106,6 +110,8 @@ private:
     std::unique_ptr<WindowTitleTracker> m_title;
     std::unique_ptr<PanelSizePersistence> m_panelSizes;
     std::unique_ptr<GuiToolbarWorkspace> m_toolbarWorkspace;
+    std::unique_ptr<DesktopServices> m_ownDesktop;
+    DesktopServices* m_desktop = nullptr;
     std::unique_ptr<DialogLauncher> m_dialogLauncher;
     // The signed-in account as the toolbar sees it; null without an account service.
     std::unique_ptr<AuthAccountView> m_accountView;
