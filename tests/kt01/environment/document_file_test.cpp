@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
 
 #include "kt01/environment/data_environment.h"
@@ -21,6 +20,7 @@
 #include "kt01/objects/sessions/session.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/console_capture.h"
+#include "support/repeated_values.h"
 
 namespace kt {
 namespace {
@@ -179,19 +179,6 @@ TEST_F(DocumentFileTest, AnUnwritableFolderFailsWithoutTouchingTheOldFile)
     EXPECT_EQ(document->metadata().version, 1);
 }
 
-// A document whose school is `open`, then `count` values made by `value(i)` joined by commas,
-// then `close`.
-QByteArray schoolWithMany(const char* open, int count, const std::function<QByteArray(int)>& value, const char* close)
-{
-    QByteArray text = QByteArray(R"({"school": )") + open;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            text += ',';
-        text += value(i);
-    }
-    return text + close + "}";
-}
-
 TEST_F(DocumentFileTest, LoadFailures)
 {
     struct Case {
@@ -205,17 +192,18 @@ TEST_F(DocumentFileTest, LoadFailures)
         {"broken.ktt", "{\"school\": ", QStringLiteral("File Format Error: Invalid JSON format: ")},
         {"missing.ktt", QByteArray(), QStringLiteral("File System Error: File does not exist")},
         {"many-keys.ktt",
-            schoolWithMany(
+            test::documentWithMany(
                 "{", 200000, [](int i) { return "\"k" + QByteArray::number(i) + "\":0"; }, "}"),
             refused
                 + QStringLiteral(R"(DocumentValidationException: Too many keys in "school": 200000 (max 100000).)")},
         {"many-ids.ktt",
-            schoolWithMany(R"({"courses": [{"studentGroups": [{"groupLectures": [{"sessionIDs": [)", 200000,
+            test::documentWithMany(R"({"courses": [{"studentGroups": [{"groupLectures": [{"sessionIDs": [)", 200000,
                 [](int i) { return "\"" + QByteArray::number(i) + "\""; }, "]}]}]}]}"),
             refused
                 + QStringLiteral(
                     R"(DocumentValidationException: Too many entries in "sessionIDs": 200000 (max 100000).)")},
-        {"many-values.ktt", schoolWithMany(R"({"unknown": [)", 10000001, [](int) { return QByteArray("0"); }, "]}"),
+        {"many-values.ktt",
+            test::documentWithMany(R"({"unknown": [)", 10000001, [](int) { return QByteArray("0"); }, "]}"),
             refused + QStringLiteral("Document holds too many values (max 10000000).")},
         {"unsigned.ktt", R"({"school": {"workingDays": 9223372036854775808}})",
             refused
