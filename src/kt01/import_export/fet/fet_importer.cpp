@@ -125,6 +125,35 @@ FetWeekCells& FetWeekCells::operator|=(const FetWeekCells& other)
     return *this;
 }
 
+FetWeekCells& FetWeekCells::operator&=(const FetWeekCells& other)
+{
+    for (std::size_t i = 0; i < m_words.size(); ++i)
+        m_words[i] &= i < other.m_words.size() ? other.m_words[i] : 0;
+    return *this;
+}
+
+bool FetWeekCells::isEmpty() const
+{
+    return std::all_of(m_words.begin(), m_words.end(), [](quint64 word) { return word == 0; });
+}
+
+bool FetWeekCells::intersects(const FetWeekCells& other) const
+{
+    for (std::size_t i = 0; i < m_words.size() && i < other.m_words.size(); ++i) {
+        if ((m_words[i] & other.m_words[i]) != 0)
+            return true;
+    }
+    return false;
+}
+
+FetWeekCells FetWeekCells::without(const FetWeekCells& other) const
+{
+    FetWeekCells result = *this;
+    for (std::size_t i = 0; i < result.m_words.size() && i < other.m_words.size(); ++i)
+        result.m_words[i] &= ~other.m_words[i];
+    return result;
+}
+
 FetImportResult FetImporter::build(const FetData& data, const QString& name)
 {
     m_days = std::max(1, static_cast<int>(data.days.size()));
@@ -148,6 +177,8 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     countRoomRules(data);
     collectLectures();
     checkWishCells();
+    computeLectureWishes();
+    countHeldStudentUnavailability(data);
     Json collection = timeCollection(data, timeCollectionId);
     Json professorList = professors(data);
     Json roomList = rooms(data);
@@ -868,7 +899,8 @@ Json FetImporter::course(const YearAgg& year, const QString& timeCollectionId)
         courseLecture["groupLectureIDs"] = std::move(groupLectureIds);
         courseLecture["roomIDs"] = Json::array();
         courseLecture["sessionIDs"] = Json::array();
-        courseLecture["wisher"] = wisherJson(Json::array());
+        courseLecture["wisher"] =
+            wisherJson(lecture.unavailable.isEmpty() ? Json::array() : gridJson(lecture.unavailable));
         courseLectures.push_back(std::move(courseLecture));
         ++m_lectures;
         if (optional)
@@ -922,6 +954,74 @@ void FetImporter::checkWishCells() const
             .arg(m_slots)
             .arg(cells)
             .arg(kMaxWishCells));
+}
+
+FetWeekCells FetImporter::unavailableFor(const Event& event) const
+{
+    FetWeekCells cells = m_breaks;
+    for (const int unit : event.units)
+        cells |= m_units[static_cast<std::size_t>(unit)].unavailable;
+    return cells;
+}
+
+void FetImporter::computeLectureWishes()
+{
+    // A lecture forbids only what all its sessions must avoid; a cell one of its groups may use
+    // stays open, so no session is kept from a time the file allows it.
+    for (YearAgg& year : m_years) {
+        for (YearLecture& lecture : year.lectures) {
+            bool first = true;
+            for (const int unit : lecture.units) {
+                for (const int event : requestOf(unit, lecture).events) {
+                    const FetWeekCells cells = unavailableFor(m_events[static_cast<std::size_t>(event)]);
+                    if (first)
+                        lecture.unavailable = cells;
+                    else
+                        lecture.unavailable &= cells;
+                    first = false;
+                }
+            }
+        }
+    }
+}
+
+void FetImporter::countHeldStudentUnavailability(const FetData& data)
+{
+    if (data.studentSetUnavailability.isEmpty())
+        return;
+    // The wish grids of the lectures each session belongs to (a block belongs to the lecture of
+    // each of its groups, and any of them may be the one a solver consults).
+    std::vector<std::vector<const FetWeekCells*>> lecturesOf(m_events.size());
+    for (const YearAgg& year : m_years) {
+        for (const YearLecture& lecture : year.lectures) {
+            for (const int unit : lecture.units) {
+                for (const int event : requestOf(unit, lecture).events)
+                    lecturesOf[static_cast<std::size_t>(event)].push_back(&lecture.unavailable);
+            }
+        }
+    }
+    // The cells of each group's unavailability that some lecture of one of its sessions leaves
+    // open.
+    std::vector<FetWeekCells> open(m_units.size(), noCells());
+    for (std::size_t e = 0; e < m_events.size(); ++e) {
+        if (lecturesOf[e].empty())
+            continue;
+        FetWeekCells held = *lecturesOf[e].front();
+        for (const FetWeekCells* cells : lecturesOf[e])
+            held &= *cells;
+        for (const int unit : m_events[e].units)
+            open[static_cast<std::size_t>(unit)] |= m_units[static_cast<std::size_t>(unit)].unavailable.without(held);
+    }
+    for (const auto& [setName, keys] : data.studentSetUnavailability) {
+        const FetWeekCells cells = cellsOf(keys);
+        const std::vector<int> units = m_setUnits.value(setName);
+        const bool held = std::none_of(units.begin(), units.end(),
+            [&](int unit) { return cells.intersects(open[static_cast<std::size_t>(unit)]); });
+        if (held)
+            ++m_heldStudentBlocks;
+        else
+            ++m_unmapped[QStringLiteral("ConstraintStudentsSetNotAvailableTimes")];
+    }
 }
 
 const FetImporter::LectureRequest& FetImporter::requestOf(int unit, const YearLecture& lecture) const
@@ -1016,7 +1116,7 @@ Json FetImporter::meetings()
 void FetImporter::warnConstraints(const FetData& data)
 {
     const std::size_t teacherBlocks = data.teacherUnavailability.size();
-    const std::size_t studentBlocks = data.studentSetUnavailability.size();
+    const std::size_t studentBlocks = m_heldStudentBlocks;
     const std::size_t preferredRooms = m_preferredRooms;
     const auto locked = std::count_if(data.preferredStartingTimes.begin(), data.preferredStartingTimes.end(),
         [](const auto& entry) { return entry.second.locked; });

@@ -58,7 +58,12 @@ public:
     }
     void set(int cell) { m_words[static_cast<std::size_t>(cell / 64)] |= bit(cell); }
     bool test(int cell) const { return (m_words[static_cast<std::size_t>(cell / 64)] & bit(cell)) != 0; }
+    bool isEmpty() const;
+    bool intersects(const FetWeekCells& other) const;
     FetWeekCells& operator|=(const FetWeekCells& other);
+    FetWeekCells& operator&=(const FetWeekCells& other);
+    // The cells of this set that `other` lacks.
+    FetWeekCells without(const FetWeekCells& other) const;
 
 private:
     static quint64 bit(int cell) { return quint64(1) << (cell % 64); }
@@ -122,6 +127,8 @@ private:
         QString subject;
         std::size_t variant = 0;
         std::vector<int> units;
+        // The cells where no session of the lecture may lie (its wish grid's impossible cells).
+        FetWeekCells unavailable;
     };
     struct YearAgg {
         QString name;
@@ -192,6 +199,16 @@ private:
     void collectLectures();
     // Raises FormatException when the school's wish grids would hold more than kMaxWishCells.
     void checkWishCells() const;
+    // The cells where the event may not lie: the breaks and where any of its groups is
+    // unavailable.
+    FetWeekCells unavailableFor(const Event& event) const;
+    // A school document keeps no wish grid of a student group, so a group's unavailability is
+    // held through the wish grids of its lectures: each lecture forbids the cells that every
+    // one of its sessions must avoid.
+    void computeLectureWishes();
+    // Counts the student-set unavailability the lectures hold; an entry some lecture cannot hold
+    // without forbidding cells to another group is counted among the unmapped constraints.
+    void countHeldStudentUnavailability(const FetData& data);
     Json courses(qint64 timeCollectionId);
     Json course(const YearAgg& year, const QString& timeCollectionId);
     const LectureRequest& requestOf(int unit, const YearLecture& lecture) const;
@@ -248,6 +265,7 @@ private:
     QStringList m_duplicateRooms;
     QStringList m_unknownRooms;
     std::size_t m_preferredRooms = 0;
+    std::size_t m_heldStudentBlocks = 0;
 };
 
 }  // namespace kt

@@ -501,6 +501,52 @@ TEST(FetImporterTest, UnavailabilityBecomesImpossibleWishes)
     EXPECT_EQ(groupNamed(school, "Y1 C")["wisher"]["wishes"].dump(), "[[0,0],[0,2]]");
 }
 
+TEST(FetImporterTest, LecturesHoldTheUnavailabilityOfTheirGroupsWhereItIsExact)
+{
+    // Y's groups A and B share Maths, and only A is unavailable on Monday's first hour; Z, one
+    // class, is unavailable on Tuesday's second; Tuesday's first hour is a break; Music is one
+    // block of A and Z.
+    FetData data;
+    data.days = {QStringLiteral("Mon"), QStringLiteral("Tue")};
+    data.hours = {FetHour{QStringLiteral("1"), {}}, FetHour{QStringLiteral("2"), {}}};
+    data.teachers = {QStringLiteral("T")};
+    data.years.append(
+        FetYear{QStringLiteral("Y"), {FetGroup{QStringLiteral("A"), {}}, FetGroup{QStringLiteral("B"), {}}}});
+    data.years.append(FetYear{QStringLiteral("Z"), {}});
+    data.studentSetUnavailability[QStringLiteral("A")].add(QStringLiteral("0:0"));
+    data.studentSetUnavailability[QStringLiteral("Z")].add(QStringLiteral("1:1"));
+    data.breakTimes.add(QStringLiteral("1:0"));
+    const QStringList teacher{QStringLiteral("T")};
+    data.activities.append(FetActivity{1, teacher, QStringLiteral("Maths"), {QStringLiteral("A")}, 1, true});
+    data.activities.append(FetActivity{2, teacher, QStringLiteral("Maths"), {QStringLiteral("B")}, 1, true});
+    data.activities.append(FetActivity{3, teacher, QStringLiteral("Art"), {QStringLiteral("Z")}, 1, true});
+    data.activities.append(
+        FetActivity{4, teacher, QStringLiteral("Music"), {QStringLiteral("A"), QStringLiteral("Z")}, 1, true});
+    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    const auto lectureGrid = [&](int course, const std::string& name) {
+        for (const Json& lecture : result.school["courses"][course]["courseLectures"]) {
+            if (lecture["name"] == name)
+                return lecture["wisher"]["wishes"].dump();
+        }
+        return std::string("no lecture");
+    };
+    // Maths may not forbid A's hour to B: it keeps the break alone, and A's unavailability is
+    // not held. Art and the block (in both groups' lectures) hold Z's, the block A's too.
+    EXPECT_EQ(lectureGrid(0, "Maths"), "[[0,0],[2,0]]");
+    EXPECT_EQ(lectureGrid(0, "Music"), "[[2,0],[2,2]]");
+    EXPECT_EQ(lectureGrid(1, "Art"), "[[0,0],[2,2]]");
+    EXPECT_EQ(lectureGrid(1, "Music"), "[[2,0],[2,2]]");
+    std::vector<std::pair<QString, qint64>> counts(
+        result.unmappedConstraints.begin(), result.unmappedConstraints.end());
+    const std::vector<std::pair<QString, qint64>> expected{
+        {QStringLiteral("ConstraintStudentsSetNotAvailableTimes"), 1}};
+    EXPECT_EQ(counts, expected);
+    EXPECT_TRUE(result.warnings.contains(
+        QStringLiteral("Mapped constraints: 0 teacher + 1 student availability blocks, 0 preferred rooms, 0 locked "
+                       "placements.")))
+        << result.warnings.join(u'\n').toStdString();
+}
+
 TEST(FetImporterTest, EverySkippedActivityIsNamedInAWarning)
 {
     const FetImportResult result = importFixture(QStringLiteral("students.fet"));

@@ -197,6 +197,61 @@ TEST_P(FetSolveTest, AShortWeekIsSolvedWithinTheDayRulesOfTheFile)
     EXPECT_LE(std::max(mathsPerDay[0], mathsPerDay[1]), 2);
 }
 
+// A class unavailable from Monday to Thursday, with four lessons of four teachers and four hours
+// on Friday: the lessons can only lie on Friday.
+const char* const kClassFreeOnFriday = R"(<?xml version="1.0" encoding="UTF-8"?>
+<fet version="6.0.0">
+<Days_List><Day><Name>Mon</Name></Day><Day><Name>Tue</Name></Day><Day><Name>Wed</Name></Day>
+<Day><Name>Thu</Name></Day><Day><Name>Fri</Name></Day></Days_List>
+<Hours_List><Hour><Name>1</Name></Hour><Hour><Name>2</Name></Hour><Hour><Name>3</Name></Hour>
+<Hour><Name>4</Name></Hour></Hours_List>
+<Teachers_List><Teacher><Name>Ann</Name></Teacher><Teacher><Name>Ben</Name></Teacher>
+<Teacher><Name>Cleo</Name></Teacher><Teacher><Name>Dan</Name></Teacher></Teachers_List>
+<Students_List><Year><Name>C</Name></Year></Students_List>
+<Activities_List>
+<Activity><Teacher>Ann</Teacher><Subject>Maths</Subject><Students>C</Students><Id>1</Id></Activity>
+<Activity><Teacher>Ben</Teacher><Subject>French</Subject><Students>C</Students><Id>2</Id></Activity>
+<Activity><Teacher>Cleo</Teacher><Subject>Art</Subject><Students>C</Students><Id>3</Id></Activity>
+<Activity><Teacher>Dan</Teacher><Subject>Music</Subject><Students>C</Students><Id>4</Id></Activity>
+</Activities_List>
+<Time_Constraints_List>
+<ConstraintStudentsSetNotAvailableTimes><Weight_Percentage>100</Weight_Percentage><Students>C</Students>
+<Not_Available_Time><Day>Mon</Day><Hour>1</Hour></Not_Available_Time><Not_Available_Time><Day>Mon</Day><Hour>2</Hour></Not_Available_Time><Not_Available_Time><Day>Mon</Day><Hour>3</Hour></Not_Available_Time><Not_Available_Time><Day>Mon</Day><Hour>4</Hour></Not_Available_Time><Not_Available_Time><Day>Tue</Day><Hour>1</Hour></Not_Available_Time><Not_Available_Time><Day>Tue</Day><Hour>2</Hour></Not_Available_Time><Not_Available_Time><Day>Tue</Day><Hour>3</Hour></Not_Available_Time><Not_Available_Time><Day>Tue</Day><Hour>4</Hour></Not_Available_Time><Not_Available_Time><Day>Wed</Day><Hour>1</Hour></Not_Available_Time><Not_Available_Time><Day>Wed</Day><Hour>2</Hour></Not_Available_Time><Not_Available_Time><Day>Wed</Day><Hour>3</Hour></Not_Available_Time><Not_Available_Time><Day>Wed</Day><Hour>4</Hour></Not_Available_Time><Not_Available_Time><Day>Thu</Day><Hour>1</Hour></Not_Available_Time><Not_Available_Time><Day>Thu</Day><Hour>2</Hour></Not_Available_Time><Not_Available_Time><Day>Thu</Day><Hour>3</Hour></Not_Available_Time><Not_Available_Time><Day>Thu</Day><Hour>4</Hour></Not_Available_Time></ConstraintStudentsSetNotAvailableTimes>
+</Time_Constraints_List>
+</fet>)";
+
+TEST_P(FetSolveTest, AClassUnavailableMostOfTheWeekIsTaughtWhenItIsAvailable)
+{
+    const FetImportResult imported =
+        FetImporter().build(FetXmlParser::parse(QString::fromUtf8(kClassFreeOnFriday)), QStringLiteral("C"));
+    // Held by the lectures' wish grids, so the opened document enforces it.
+    ASSERT_TRUE(imported.unmappedConstraints.isEmpty());
+    std::unique_ptr<School> school = School::fromJson(imported.school);
+    School* opened = school.get();
+    DataEnvironment environment(QStringLiteral("/docs/friday.ktt"), std::move(school));
+    test::useEngine(environment, GetParam());
+
+    test::waitForTask(environment.validateTimetable());
+    ASSERT_TRUE(test::errorTexts(environment).isEmpty()) << test::errorTexts(environment).join('\n').toStdString();
+    test::waitForTask(environment.runSolver(false, std::nullopt));
+    const SolverState& state = environment.solverState();
+    ASSERT_TRUE(state.stats().has_value()) << state.statusText().toStdString();
+    EXPECT_EQ(state.stats()->placed, 4) << state.statusText().toStdString();
+    environment.applyPendingSolution();
+    test::waitForTask(environment.validateTimetable());
+    EXPECT_TRUE(test::errorTexts(environment).isEmpty()) << test::errorTexts(environment).join('\n').toStdString();
+    int lessons = 0;
+    for (const GroupLecture* lecture : opened->getGroupLectures()) {
+        if (!lecture->isLective())
+            continue;
+        for (const Session* session : lecture->sessions()) {
+            EXPECT_EQ(session->day, 4) << lecture->getName().toStdString();
+            ++lessons;
+        }
+    }
+    EXPECT_EQ(lessons, 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engines, FetSolveTest, ::testing::Values(Engine::heuristic, Engine::cpSat), test::engineTestName);
 
