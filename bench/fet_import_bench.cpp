@@ -4,17 +4,23 @@
 //   fet_import_bench [count=5] [folder]        the largest examples, step by step
 //   fet_import_bench corpus [folder] [i/n]     every example (the i-th of n shards): one line
 //                                              each, then the totals
+//   fet_import_bench worst                     generated worst cases: an institution name
+//                                              nested 60,000 deep, 2,000 teachers on a week of
+//                                              64 x 288, one rule of 5,000 rooms over 1,000
+//                                              activities, a year of 20,000 groups
 //
 // The folder defaults to Debian's fet-data examples.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -189,6 +195,118 @@ void runCorpus(const QString& folder, int shard, int shards, const QString& outp
         longest);
 }
 
+// The XML of a FET file: the week, then the lists given.
+QByteArray fetText(int days, int hours, const QByteArray& lists)
+{
+    QByteArray text = "<fet version=\"6\"><Days_List>";
+    for (int day = 0; day < days; ++day)
+        text += "<Day><Name>D" + QByteArray::number(day) + "</Name></Day>";
+    text += "</Days_List><Hours_List>";
+    for (int hour = 0; hour < hours; ++hour)
+        text += "<Hour><Name>H" + QByteArray::number(hour) + "</Name></Hour>";
+    return text + "</Hours_List>" + lists + "</fet>";
+}
+
+QByteArray repeated(int count, const std::function<QByteArray(int)>& element)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += element(i);
+    return text;
+}
+
+QByteArray activity(int id, const QByteArray& teacher, const QByteArray& subject, const QByteArray& students)
+{
+    return "<Activity><Id>" + QByteArray::number(id) + "</Id><Teacher>" + teacher + "</Teacher><Subject>" + subject
+        + "</Subject><Students>" + students + "</Students><Duration>1</Duration></Activity>";
+}
+
+QByteArray nestedName()
+{
+    constexpr int kLevels = 60'000;
+    return fetText(5, 8,
+        "<Institution_Name>" + QByteArray("<a>").repeated(kLevels) + "x" + QByteArray("</a>").repeated(kLevels)
+            + "</Institution_Name>");
+}
+
+QByteArray crowdedWeek()
+{
+    return fetText(64, 288, "<Teachers_List>" + repeated(2000, [](int i) {
+        return "<Teacher><Name>T" + QByteArray::number(i) + "</Name></Teacher>";
+    }) + "</Teachers_List>");
+}
+
+QByteArray largeRoomRule()
+{
+    const auto room = [](int i) { return "R" + QByteArray::number(i); };
+    return fetText(5, 8,
+        "<Teachers_List><Teacher><Name>T</Name></Teacher></Teachers_List><Students_List><Year><Name>Y</Name>"
+            + repeated(100, [](int i) { return "<Group><Name>G" + QByteArray::number(i) + "</Name></Group>"; })
+            + "</Year></Students_List><Rooms_List>"
+            + repeated(5000, [&](int i) { return "<Room><Name>" + room(i) + "</Name></Room>"; })
+            + "</Rooms_List><Activities_List>"
+            + repeated(1000, [](int i) { return activity(i + 1, "T", "S", "G" + QByteArray::number(i % 100)); })
+            + "</Activities_List><Space_Constraints_List><ConstraintSubjectPreferredRooms><Subject>S</Subject>"
+            + repeated(5000, [&](int i) { return "<Preferred_Room>" + room(i) + "</Preferred_Room>"; })
+            + "</ConstraintSubjectPreferredRooms></Space_Constraints_List>");
+}
+
+QByteArray largeYear()
+{
+    constexpr int kGroups = 20'000;
+    return fetText(5, 8,
+        "<Teachers_List>"
+            + repeated(200, [](int i) { return "<Teacher><Name>T" + QByteArray::number(i) + "</Name></Teacher>"; })
+            + "</Teachers_List><Students_List><Year><Name>Y</Name>"
+            + repeated(kGroups, [](int i) { return "<Group><Name>G" + QByteArray::number(i) + "</Name></Group>"; })
+            + "</Year></Students_List><Activities_List>"
+            + repeated(kGroups,
+                [](int i) {
+                    return activity(i + 1, "T" + QByteArray::number(i % 200), "S" + QByteArray::number(i % 10),
+                        "G" + QByteArray::number(i));
+                })
+            + "</Activities_List>");
+}
+
+void runWorst(const QTemporaryDir& dir, const QString& output)
+{
+    struct Case {
+        const char* name;
+        QByteArray (*text)();
+    };
+    const Case cases[] = {
+        {"institution name nested 60,000 deep", nestedName},
+        {"2,000 teachers on a week of 64 x 288", crowdedWeek},
+        {"one rule of 5,000 rooms over 1,000 activities", largeRoomRule},
+        {"a year of 20,000 groups", largeYear},
+    };
+    std::printf("%-9s %7s %8s  %s\n", "input kB", "ms", "peak MB", "case: outcome");
+    for (const Case& c : cases) {
+        const QString input = dir.filePath(QStringLiteral("worst.fet"));
+        {
+            QFile file(input);
+            if (!file.open(QIODevice::WriteOnly) || file.write(c.text()) < 0) {
+                std::printf("cannot write %s\n", qPrintable(input));
+                return;
+            }
+        }
+        resetPeakMemory();
+        QElapsedTimer timer;
+        timer.start();
+        QString outcome;
+        try {
+            const kt::FetConversionResult result = kt::FetConverterService::convertFileNow(input, output);
+            outcome = QStringLiteral("%1 sessions").arg(result.importResult.placed + result.importResult.unplaced);
+        } catch (const kt::KTException& error) {
+            outcome = error.message();
+        }
+        const qint64 ms = timer.elapsed();
+        std::printf("%-9lld %7lld %8.1f  %s: %s\n", QFileInfo(input).size() / 1024, ms, peakMemoryKb() / 1024.0, c.name,
+            qPrintable(outcome));
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -198,6 +316,10 @@ int main(int argc, char** argv)
     kt::Console::setSink([](const QString&) {});
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("bench.ktt"));
+    if (!arguments.isEmpty() && arguments.first() == QStringLiteral("worst")) {
+        runWorst(dir, output);
+        return 0;
+    }
     const bool corpus = !arguments.isEmpty() && arguments.first() == QStringLiteral("corpus");
     const QStringList rest = corpus ? arguments.mid(1) : arguments;
     const QString folder = corpus ? rest.value(0, kExamples) : rest.value(1, kExamples);
