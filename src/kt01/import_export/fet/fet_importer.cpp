@@ -739,62 +739,55 @@ bool FetImporter::holdsDayRule(
 
 void FetImporter::warnSkippedActivities()
 {
-    // Every activity that gives no sessions is named, so none is lost without a word.
-    if (!m_withoutGroup.isEmpty()) {
-        _warnOnce(QStringLiteral("activity_no_group"),
-            QStringLiteral("Some activities referenced an unknown student set and were skipped: ")
-                + activityList(m_withoutGroup, kListedActivityIds) + QStringLiteral("."));
-    }
-    if (!m_inactive.isEmpty()) {
-        _warnOnce(QStringLiteral("activity_inactive"),
-            QStringLiteral("Inactive activities were not imported: ") + activityList(m_inactive, kListedActivityIds)
-                + QStringLiteral("."));
-    }
-    if (!m_withoutSubject.isEmpty()) {
-        _warnOnce(QStringLiteral("activity_no_subject"),
-            QStringLiteral("Activities without a subject were not imported: ")
-                + activityList(m_withoutSubject, kListedActivityIds) + QStringLiteral("."));
-    }
-    if (!m_badDuration.isEmpty()) {
-        _warnOnce(QStringLiteral("activity_bad_duration"),
-            QStringLiteral("Activities whose duration is not a whole number of hours from 1 to %1 were not imported: ")
-                    .arg(m_slots)
-                + activityList(m_badDuration, kListedActivityIds) + QStringLiteral("."));
-    }
-    if (!m_asMeeting.isEmpty()) {
-        _warnOnce(QStringLiteral("activity_meeting"),
-            QStringLiteral("Activities without a student set were imported as meetings of their teachers: ")
-                + activityList(m_asMeeting, kListedActivityIds) + QStringLiteral("."));
-    }
-    if (!m_withoutAnyone.isEmpty()) {
-        _warnOnce(QStringLiteral("activity_no_one"),
-            QStringLiteral("Activities with neither a student set nor a known teacher were not imported: ")
-                + activityList(m_withoutAnyone, kListedActivityIds) + QStringLiteral("."));
-    }
-    if (!m_pastDay.isEmpty()) {
-        _warnOnce(QStringLiteral("locked_past_day"),
-            QStringLiteral("Locked times that run past the end of the day were left unplaced: ")
-                + activityList(m_pastDay, kListedActivityIds) + QStringLiteral("."));
-    }
-    if (!m_unknownTeacher.isEmpty()) {
-        _warnOnce(QStringLiteral("activity_unknown_teacher"),
-            QStringLiteral("Activities that name teachers missing from the teacher list were imported without them: ")
-                + activityList(m_unknownTeacher, kListedActivityIds) + QStringLiteral("."));
+    // Every activity that gives no sessions, or gives them otherwise than the file has it, is
+    // named, so none is lost or changed without a word.
+    const struct {
+        const char* code;
+        QString text;
+        const QList<qint64>& ids;
+    } kinds[] = {
+        {"activity_no_group", QStringLiteral("Some activities referenced an unknown student set and were skipped"),
+            m_withoutGroup},
+        {"activity_inactive", QStringLiteral("Inactive activities were not imported"), m_inactive},
+        {"activity_no_subject", QStringLiteral("Activities without a subject were not imported"), m_withoutSubject},
+        {"activity_bad_duration",
+            QStringLiteral("Activities whose duration is not a whole number of hours from 1 to %1 were not imported")
+                .arg(m_slots),
+            m_badDuration},
+        {"activity_meeting",
+            QStringLiteral("Activities without a student set were imported as meetings of their teachers"),
+            m_asMeeting},
+        {"activity_no_one",
+            QStringLiteral("Activities with neither a student set nor a known teacher were not imported"),
+            m_withoutAnyone},
+        {"locked_past_day", QStringLiteral("Locked times that run past the end of the day were left unplaced"),
+            m_pastDay},
+        {"activity_unknown_teacher",
+            QStringLiteral("Activities that name teachers missing from the teacher list were imported without them"),
+            m_unknownTeacher},
+    };
+    for (const auto& kind : kinds) {
+        if (!kind.ids.isEmpty())
+            warnListing(kind.code, kind.text, activityList(kind.ids, kListedActivityIds));
     }
 }
 
 void FetImporter::warnDuplicateNames()
 {
     if (!m_duplicateTeachers.isEmpty()) {
-        _warnOnce(QStringLiteral("duplicate_teacher"),
-            QStringLiteral("Teachers listed more than once were imported once: ")
-                + joinedList(m_duplicateTeachers, kListedActivityIds) + QStringLiteral("."));
+        warnListing("duplicate_teacher", QStringLiteral("Teachers listed more than once were imported once"),
+            joinedList(m_duplicateTeachers, kListedActivityIds));
     }
     if (!m_duplicateRooms.isEmpty()) {
-        _warnOnce(QStringLiteral("duplicate_room"),
-            QStringLiteral("Rooms listed more than once were imported once, with the first one's capacity: ")
-                + joinedList(m_duplicateRooms, kListedActivityIds) + QStringLiteral("."));
+        warnListing("duplicate_room",
+            QStringLiteral("Rooms listed more than once were imported once, with the first one's capacity"),
+            joinedList(m_duplicateRooms, kListedActivityIds));
     }
+}
+
+void FetImporter::warnListing(const char* code, const QString& text, const QString& listing)
+{
+    _warnOnce(QString::fromLatin1(code), text + QStringLiteral(": ") + listing + QStringLiteral("."));
 }
 
 void FetImporter::countRoomRules(const FetData& data)
@@ -812,9 +805,9 @@ void FetImporter::countRoomRules(const FetData& data)
         listOnce(m_unknownRooms, rule.rooms.first());
     });
     if (!m_unknownRooms.isEmpty()) {
-        _warnOnce(QStringLiteral("room_rule_unknown_room"),
-            QStringLiteral("Room rules that name rooms missing from the room list were not imported: ")
-                + joinedList(m_unknownRooms, kListedActivityIds) + QStringLiteral("."));
+        warnListing("room_rule_unknown_room",
+            QStringLiteral("Room rules that name rooms missing from the room list were not imported"),
+            joinedList(m_unknownRooms, kListedActivityIds));
     }
 }
 

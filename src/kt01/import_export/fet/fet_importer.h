@@ -191,6 +191,8 @@ private:
     bool holdsDayRule(const FetMinDays& rule, const QHash<qint64, QList<const LectureRequest*>>& lecturesOf) const;
     void warnSkippedActivities();
     void warnDuplicateNames();
+    // "<text>: <listing>." under the code.
+    void warnListing(const char* code, const QString& text, const QString& listing);
     // Counts the rules of one room the lectures hold, and the rules naming a room the file does
     // not list among the unmapped constraints.
     void countRoomRules(const FetData& data);
