@@ -72,6 +72,32 @@ protected:
 
     QStringList errors() const { return test::errorTexts(*document); }
 
+    // Imports the file, whose constraints the school must all hold, opens it, checks it, solves
+    // it and accepts the proposal: no check finds an error before or after, and every session
+    // to place is placed, without collisions. The opened school is `solved`.
+    void solveFile(const char* text, int sessions)
+    {
+        const FetImportResult imported =
+            FetImporter().build(FetXmlParser::parse(QString::fromUtf8(text)), QStringLiteral("S"));
+        ASSERT_TRUE(imported.unmappedConstraints.isEmpty());
+        std::unique_ptr<School> school = School::fromJson(imported.school);
+        solved = school.get();
+        solvedDocument = std::make_unique<DataEnvironment>(QStringLiteral("/docs/solved.ktt"), std::move(school));
+        DataEnvironment& environment = *solvedDocument;
+        test::useEngine(environment, GetParam());
+        test::waitForTask(environment.validateTimetable());
+        ASSERT_TRUE(test::errorTexts(environment).isEmpty()) << test::errorTexts(environment).join('\n').toStdString();
+        test::waitForTask(environment.runSolver(false, std::nullopt));
+        const SolverState& state = environment.solverState();
+        ASSERT_TRUE(state.stats().has_value()) << state.statusText().toStdString();
+        EXPECT_EQ(state.stats()->total, sessions);
+        EXPECT_EQ(state.stats()->placed, sessions) << state.statusText().toStdString();
+        EXPECT_EQ(state.stats()->collisions, 0);
+        environment.applyPendingSolution();
+        test::waitForTask(environment.validateTimetable());
+        EXPECT_TRUE(test::errorTexts(environment).isEmpty()) << test::errorTexts(environment).join('\n').toStdString();
+    }
+
     // The sessions of the lectures, a block once.
     std::vector<const Session*> sessions() const
     {
@@ -89,6 +115,8 @@ protected:
     test::ConsoleCapture console;
     School* model = nullptr;
     std::unique_ptr<DataEnvironment> document;
+    School* solved = nullptr;
+    std::unique_ptr<DataEnvironment> solvedDocument;
 };
 
 TEST_P(FetSolveTest, BlocksArePlacedOnceAndSubgroupsSideBySide)
@@ -156,29 +184,10 @@ const char* const kShortWeek = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 TEST_P(FetSolveTest, AShortWeekIsSolvedWithinTheDayRulesOfTheFile)
 {
-    const FetImportResult imported =
-        FetImporter().build(FetXmlParser::parse(QString::fromUtf8(kShortWeek)), QStringLiteral("Short"));
-    ASSERT_TRUE(imported.unmappedConstraints.isEmpty());
-    std::unique_ptr<School> school = School::fromJson(imported.school);
-    School* shortWeek = school.get();
-    DataEnvironment environment(QStringLiteral("/docs/short.ktt"), std::move(school));
-    test::useEngine(environment, GetParam());
-
-    test::waitForTask(environment.validateTimetable());
-    ASSERT_TRUE(test::errorTexts(environment).isEmpty()) << test::errorTexts(environment).join('\n').toStdString();
-    test::waitForTask(environment.runSolver(false, std::nullopt));
-    const SolverState& state = environment.solverState();
-    ASSERT_TRUE(state.stats().has_value()) << state.statusText().toStdString();
-    EXPECT_EQ(state.stats()->total, 5);
-    EXPECT_EQ(state.stats()->placed, 5) << state.statusText().toStdString();
-    EXPECT_EQ(state.stats()->collisions, 0);
-    environment.applyPendingSolution();
-    test::waitForTask(environment.validateTimetable());
-    EXPECT_TRUE(test::errorTexts(environment).isEmpty()) << test::errorTexts(environment).join('\n').toStdString();
-
+    ASSERT_NO_FATAL_FAILURE(solveFile(kShortWeek, 5));
     std::vector<int> physicsDays;
     std::vector<int> mathsPerDay(2, 0);
-    for (const GroupLecture* lecture : shortWeek->getGroupLectures()) {
+    for (const GroupLecture* lecture : solved->getGroupLectures()) {
         if (!lecture->isLective())
             continue;
         for (const Session* session : lecture->sessions()) {
@@ -216,32 +225,24 @@ const char* const kClassFreeOnFriday = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Activities_List>
 <Time_Constraints_List>
 <ConstraintStudentsSetNotAvailableTimes><Weight_Percentage>100</Weight_Percentage><Students>C</Students>
-<Not_Available_Time><Day>Mon</Day><Hour>1</Hour></Not_Available_Time><Not_Available_Time><Day>Mon</Day><Hour>2</Hour></Not_Available_Time><Not_Available_Time><Day>Mon</Day><Hour>3</Hour></Not_Available_Time><Not_Available_Time><Day>Mon</Day><Hour>4</Hour></Not_Available_Time><Not_Available_Time><Day>Tue</Day><Hour>1</Hour></Not_Available_Time><Not_Available_Time><Day>Tue</Day><Hour>2</Hour></Not_Available_Time><Not_Available_Time><Day>Tue</Day><Hour>3</Hour></Not_Available_Time><Not_Available_Time><Day>Tue</Day><Hour>4</Hour></Not_Available_Time><Not_Available_Time><Day>Wed</Day><Hour>1</Hour></Not_Available_Time><Not_Available_Time><Day>Wed</Day><Hour>2</Hour></Not_Available_Time><Not_Available_Time><Day>Wed</Day><Hour>3</Hour></Not_Available_Time><Not_Available_Time><Day>Wed</Day><Hour>4</Hour></Not_Available_Time><Not_Available_Time><Day>Thu</Day><Hour>1</Hour></Not_Available_Time><Not_Available_Time><Day>Thu</Day><Hour>2</Hour></Not_Available_Time><Not_Available_Time><Day>Thu</Day><Hour>3</Hour></Not_Available_Time><Not_Available_Time><Day>Thu</Day><Hour>4</Hour></Not_Available_Time></ConstraintStudentsSetNotAvailableTimes>
+<Not_Available_Time><Day>Mon</Day><Hour>1</Hour></Not_Available_Time><Not_Available_Time><Day>Mon</Day><Hour>2</Hour></Not_Available_Time>
+<Not_Available_Time><Day>Mon</Day><Hour>3</Hour></Not_Available_Time><Not_Available_Time><Day>Mon</Day><Hour>4</Hour></Not_Available_Time>
+<Not_Available_Time><Day>Tue</Day><Hour>1</Hour></Not_Available_Time><Not_Available_Time><Day>Tue</Day><Hour>2</Hour></Not_Available_Time>
+<Not_Available_Time><Day>Tue</Day><Hour>3</Hour></Not_Available_Time><Not_Available_Time><Day>Tue</Day><Hour>4</Hour></Not_Available_Time>
+<Not_Available_Time><Day>Wed</Day><Hour>1</Hour></Not_Available_Time><Not_Available_Time><Day>Wed</Day><Hour>2</Hour></Not_Available_Time>
+<Not_Available_Time><Day>Wed</Day><Hour>3</Hour></Not_Available_Time><Not_Available_Time><Day>Wed</Day><Hour>4</Hour></Not_Available_Time>
+<Not_Available_Time><Day>Thu</Day><Hour>1</Hour></Not_Available_Time><Not_Available_Time><Day>Thu</Day><Hour>2</Hour></Not_Available_Time>
+<Not_Available_Time><Day>Thu</Day><Hour>3</Hour></Not_Available_Time><Not_Available_Time><Day>Thu</Day><Hour>4</Hour></Not_Available_Time>
+</ConstraintStudentsSetNotAvailableTimes>
 </Time_Constraints_List>
 </fet>)";
 
 TEST_P(FetSolveTest, AClassUnavailableMostOfTheWeekIsTaughtWhenItIsAvailable)
 {
-    const FetImportResult imported =
-        FetImporter().build(FetXmlParser::parse(QString::fromUtf8(kClassFreeOnFriday)), QStringLiteral("C"));
     // Held by the lectures' wish grids, so the opened document enforces it.
-    ASSERT_TRUE(imported.unmappedConstraints.isEmpty());
-    std::unique_ptr<School> school = School::fromJson(imported.school);
-    School* opened = school.get();
-    DataEnvironment environment(QStringLiteral("/docs/friday.ktt"), std::move(school));
-    test::useEngine(environment, GetParam());
-
-    test::waitForTask(environment.validateTimetable());
-    ASSERT_TRUE(test::errorTexts(environment).isEmpty()) << test::errorTexts(environment).join('\n').toStdString();
-    test::waitForTask(environment.runSolver(false, std::nullopt));
-    const SolverState& state = environment.solverState();
-    ASSERT_TRUE(state.stats().has_value()) << state.statusText().toStdString();
-    EXPECT_EQ(state.stats()->placed, 4) << state.statusText().toStdString();
-    environment.applyPendingSolution();
-    test::waitForTask(environment.validateTimetable());
-    EXPECT_TRUE(test::errorTexts(environment).isEmpty()) << test::errorTexts(environment).join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(solveFile(kClassFreeOnFriday, 4));
     int lessons = 0;
-    for (const GroupLecture* lecture : opened->getGroupLectures()) {
+    for (const GroupLecture* lecture : solved->getGroupLectures()) {
         if (!lecture->isLective())
             continue;
         for (const Session* session : lecture->sessions()) {
