@@ -46,6 +46,36 @@ Timestamp readTimestamp(const Json& json, std::string_view key)
     return *time;
 }
 
+// The school as the children of multi-sessions see it while they find their lectures: one index
+// of the group lectures answers each child, where the school walks every group per question.
+// Like the school, it answers the first group lecture of an id and only the id's own text.
+class IndexedGroupLectures final : public SchoolLink {
+public:
+    explicit IndexedGroupLectures(const School& school)
+        : m_school(school)
+    {
+        for (GroupLecture* lecture : school.getGroupLectures()) {
+            if (!m_lectures.contains(lecture->id))
+                m_lectures.insert(lecture->id, lecture);
+        }
+    }
+
+    KTObject* findGroupLectureById(const QString& id) const override
+    {
+        bool numeric = false;
+        const qint64 number = id.toLongLong(&numeric);
+        return numeric && idText(number) == id ? m_lectures.value(number) : nullptr;
+    }
+    Session* findSessionById(const QString& id) const override { return m_school.findSessionById(id); }
+    KTObject* findLectureById(const QString& id) const override { return m_school.findLectureById(id); }
+    Professor* findProfessorById(qint64 id) const override { return m_school.findProfessorById(id); }
+    std::vector<Room*> getRooms() const override { return m_school.getRooms(); }
+
+private:
+    const School& m_school;
+    QHash<qint64, GroupLecture*> m_lectures;
+};
+
 QStringList readTextList(const Json& json, std::string_view key)
 {
     QStringList texts;
@@ -394,9 +424,10 @@ void School::linkSessionParents()
                                         .arg(idText(lecture->id), QString::fromUtf8(error.what())));
         }
     }
+    const IndexedGroupLectures lookup(*this);
     for (const auto& session : m_sessions) {
         if (auto* multi = dynamic_cast<MultiSession*>(session.get()))
-            multi->resolveChildSessions(*this);
+            multi->resolveChildSessions(lookup);
     }
 }
 
