@@ -1,11 +1,14 @@
 // The generated catalogue: English texts of messages with values and plural messages, and a walk
 // over every key of every language.
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/services/localization/message_index.h"
@@ -68,19 +71,41 @@ TEST(EnglishCatalogue, ConstantMessagesReturnTheirText)
     EXPECT_EQ(en.courseConfigEmptyState(), u"No courses yet. Click \"Add Course\" to get started.");
 }
 
-TEST(MessageIndex, ListsEveryKeyOnce)
+// The English message file as written: each key, whether it takes values and whether it is plural.
+struct SourceMessage {
+    bool withValues = false;
+    bool plural = false;
+};
+
+std::map<std::string, SourceMessage, std::less<>> englishSource()
 {
+    std::ifstream file(KT_TEST_FIXTURES "/../../assets/i18n/en.json");
+    const auto json = nlohmann::ordered_json::parse(file);
+    std::map<std::string, SourceMessage, std::less<>> messages;
+    for (const auto& [key, entry] : json.items()) {
+        if (key.starts_with('@'))
+            continue;
+        SourceMessage& message = messages[key];
+        message.withValues = entry.is_object() && entry.contains("values");
+        message.plural =
+            entry.is_object() && (entry.contains("zero") || entry.contains("one") || entry.contains("other"));
+    }
+    return messages;
+}
+
+TEST(MessageIndex, ListsEveryKeyOfTheSourceOnceWithItsKind)
+{
+    const auto source = englishSource();
+    ASSERT_GT(source.size(), 1000u);
     std::set<std::string_view> keys;
-    int withValues = 0;
-    int plurals = 0;
     for (const MessageInfo& info : messageIndex()) {
         EXPECT_TRUE(keys.insert(info.key).second) << info.key;
-        withValues += info.valueKinds.empty() ? 0 : 1;
-        plurals += info.plural ? 1 : 0;
+        const auto found = source.find(info.key);
+        ASSERT_NE(found, source.end()) << info.key;
+        EXPECT_EQ(!info.valueKinds.empty(), found->second.withValues) << info.key;
+        EXPECT_EQ(info.plural, found->second.plural) << info.key;
     }
-    EXPECT_EQ(keys.size(), 1115u);
-    EXPECT_EQ(withValues, 242);
-    EXPECT_EQ(plurals, 22);
+    EXPECT_EQ(keys.size(), source.size());
 }
 
 // Distinct sample values that no template contains by itself.
