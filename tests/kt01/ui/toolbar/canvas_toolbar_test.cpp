@@ -235,9 +235,10 @@ TEST_F(CanvasToolbarTest, AccountMenuEntriesOpenTheirDialogsOnceRegistered)
         {QStringLiteral("check_updates"), QStringLiteral("Check for Updates…")},
         {QStringLiteral("sign_in"), QStringLiteral("Sign In")}};
 
+    // Signed out: the three launched entries and no Sign Out.
     std::map<QString, Entry> shown = entries();
-    EXPECT_EQ(shown.size(), 4u);
-    EXPECT_TRUE(shown[QStringLiteral("sign_out")].enabled);
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_FALSE(shown.contains(QStringLiteral("sign_out")));
     for (const auto& [value, dialog] : launched) {
         EXPECT_FALSE(shown[value].enabled) << value.toStdString();
         EXPECT_EQ(shown[value].tooltip, texts.at(value) + QStringLiteral(" (not available yet)"));
@@ -508,7 +509,7 @@ TEST_F(CanvasToolbarTest, SignOutOnlyAfterConfirmation)
     EXPECT_EQ(account.signOuts, 1);
 }
 
-// Signed out, the menu offers no Sign Out, and a stray "sign_out" asks nothing.
+// Signed out, the menu offers Sign In instead of Sign Out, and a stray "sign_out" asks nothing.
 TEST_F(CanvasToolbarTest, SignOutIsOfferedOnlyToASignedInUser)
 {
     const auto entries = [this] {
@@ -519,7 +520,7 @@ TEST_F(CanvasToolbarTest, SignOutIsOfferedOnlyToASignedInUser)
         return values;
     };
     account.authenticated = false;
-    EXPECT_EQ(entries(), QStringList({"", "|", "profile", "check_updates"}));
+    EXPECT_EQ(entries(), QStringList({"", "|", "profile", "check_updates", "|", "sign_in"}));
     confirmSignOut = true;
     toolbar().accountButton()->handleSelection(QStringLiteral("sign_out"));
     EXPECT_EQ(account.signOuts, 0);
