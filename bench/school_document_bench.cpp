@@ -1,12 +1,12 @@
 // Writes a school to its document text and reads it back, printing the time of each step. Each
 // group has three lectures of five sessions a week, every session placed (the default week has no
-// lunch or break slots): 15 sessions per group, so 160 groups give 2,400 sessions.
-// Then reads hostile documents the way a document is opened (parsed under the limits, then the
-// school read) and prints the time and peak memory of each: an object of 200,000 keys and a
-// group lecture of 200,000 session ids, which once took quadratic time, beside the largest id
-// list the limits accept, a group multi-lecture of 100,000 sessions and a list of more values
-// than the limits accept.
-// The first table also gives the values of each document, which the document limit counts.
+// lunch or break slots): 15 sessions per group, so 160 groups give 2,400 sessions. The table also
+// gives the values of each document, which the document limit counts.
+// Before that it reads hostile documents the way a document is opened (parsed under the limits,
+// then the school read) and prints the time and peak memory of each: an object of 200,000 keys
+// and a group lecture of 200,000 session ids, which once took quadratic time, beside the largest
+// id list the limits accept, group multi-lectures of 50,000 and 100,000 sessions and a list of
+// more values than the limits accept.
 // Usage: school_document_bench [group count ...]   (default: 160 800)
 #include <cstdio>
 #include <memory>
@@ -149,21 +149,24 @@ void readHostileDocuments()
                 "{", 200000, [](int i) { return "\"k" + QByteArray::number(i) + "\":0"; }, "}")},
         {"200,000 session ids", sessionIdsDocument(200000)},
         {"100,000 session ids", sessionIdsDocument(100000)},
+        {"multi-lecture 50,000", multiLectureDocument(50000)},
         {"multi-lecture 100,000", multiLectureDocument(100000)},
         {"10,000,001 values",
             test::documentWithMany(R"({"unknown": [)", 10000001, [](int) { return QByteArray("0"); }, "]}")},
     };
-    // The peak is counted above the memory in use when reading starts (the text among it).
-    std::printf("\n%-22s %8s %10s %14s  %s\n", "hostile document", "MB", "read (s)", "peak MB more", "outcome");
+    // Resident memory before reading (the texts among it) and its peak while reading.
+    std::printf(
+        "%-22s %8s %10s %10s %10s  %s\n", "hostile document", "MB", "read (s)", "start MB", "peak MB", "outcome");
     for (const auto& c : cases) {
         resetPeak();
         const double before = statusMegabytes("VmRSS");
         const Clock::time_point start = Clock::now();
         const std::string outcome = openDocument(c.text);
         const double seconds = secondsSince(start);
-        std::printf("%-22s %8.2f %10.3f %14.1f  %s\n", c.label, static_cast<double>(c.text.size()) / 1e6, seconds,
-            statusMegabytes("VmHWM") - before, outcome.c_str());
+        std::printf("%-22s %8.2f %10.3f %10.1f %10.1f  %s\n", c.label, static_cast<double>(c.text.size()) / 1e6,
+            seconds, before, statusMegabytes("VmHWM"), outcome.c_str());
     }
+    std::printf("\n");
 }
 
 }  // namespace
@@ -173,6 +176,8 @@ int main(int argc, char** argv)
     const std::vector<int> sizes = bench::sizesFromArguments(argc, argv, {160, 800});
     // The model logs every session it creates; the figures are what this program prints.
     Console::setSink([](const QString&) {});
+    // First, while little memory is held, so that the peaks are the reading's own.
+    readHostileDocuments();
     std::printf("%8s %10s %10s %10s %12s %12s %12s %12s\n", "groups", "sessions", "MB", "values", "toJson (s)",
         "dump (s)", "parse (s)", "fromJson (s)");
     for (const int groups : sizes) {
@@ -193,6 +198,5 @@ int main(int argc, char** argv)
             static_cast<double>(text.size()) / 1e6, valuesOf(parsed), toJsonSeconds, dumpSeconds, parseSeconds,
             fromJsonSeconds);
     }
-    readHostileDocuments();
     return 0;
 }
