@@ -641,7 +641,12 @@ bool School::removeRoom(qint64 id)
 
 bool School::removeMeeting(qint64 id)
 {
-    return removeById(m_meetings, id, true, [](Meeting& meeting) { meeting.releaseResources(); });
+    return removeById(m_meetings, id, true, [this](Meeting& meeting) {
+        // Its sessions leave with it: nothing would ever list them again.
+        for (Session* session : meeting.getSessions())
+            retireSession(*session);
+        meeting.releaseResources();
+    });
 }
 
 bool School::removeStandBy(qint64 id)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kt01/objects/meeting.h"
+#include "kt01/objects/sessions/meeting_session.h"
 #include "kt01/objects/stand_by.h"
 #include "school_fixture.h"
 
@@ -253,6 +254,22 @@ TEST_F(RemovalTest, RemovingARoomDetachesSessionsMeetingsAndUsers)
     EXPECT_TRUE(meeting->roomIDs.isEmpty());
     EXPECT_TRUE(groupMaths->roomIDs().isEmpty());
     EXPECT_TRUE(lab->userIDs.isEmpty() && lab->meetingIDs.isEmpty() && lab->sessionIDs.isEmpty());
+}
+
+TEST_F(RemovalTest, AMeetingsSessionsLeaveWithIt)
+{
+    Meeting* meeting = school->addMeeting(std::make_unique<Meeting>(QStringLiteral("Staff")));
+    Session* session = school->addSession(std::make_unique<MeetingSession>());
+    meeting->sessionIDs = {QString::number(session->id)};
+    const std::size_t sessions = school->sessions().size();
+
+    EXPECT_TRUE(school->removeMeeting(meeting->id));
+    EXPECT_TRUE(session->isDeleted());
+    EXPECT_TRUE(school->isRetired(session));
+    EXPECT_EQ(school->sessions().size(), sessions - 1);
+    EXPECT_EQ(school->findSessionById(QString::number(session->id)), nullptr);
+    // Saved without the meeting, the school reads back: no session is left that nobody lists.
+    EXPECT_EQ(School::fromJson(school->toJson())->sessions().size(), sessions - 1);
 }
 
 TEST_F(RemovalTest, MeetingsAndStandBysLeaveTheirLists)
