@@ -120,7 +120,9 @@ std::vector<int> orderedStarts(const QList<FetHour>& hours, int slots)
 
 FetWeekCells& FetWeekCells::operator|=(const FetWeekCells& other)
 {
-    for (std::size_t i = 0; i < m_words.size() && i < other.m_words.size(); ++i)
+    if (m_words.size() < other.m_words.size())
+        m_words.resize(other.m_words.size(), 0);
+    for (std::size_t i = 0; i < other.m_words.size(); ++i)
         m_words[i] |= other.m_words[i];
     return *this;
 }
@@ -506,7 +508,7 @@ int FetImporter::unitFor(int yearIndex, const QString& name)
         return *found;
     const int unit = static_cast<int>(m_units.size());
     m_unitIndex.insert(name, unit);
-    m_units.push_back(Unit{name, noCells(), {}});
+    m_units.push_back(Unit{name, {}, {}});
     m_years[static_cast<std::size_t>(yearIndex)].units.push_back(unit);
     appendOnce(m_setUnits[name], unit);
     return unit;

@@ -48,7 +48,8 @@ struct FetImportResult {
 };
 
 // Cells of the week (day × hour, day-major), one bit each: the impossible cells of a wish grid,
-// kept this small until the grid is written.
+// kept this small until the grid is written. A set made without a size is empty and takes no
+// memory until cells are added to it.
 class FetWeekCells {
 public:
     FetWeekCells() = default;
@@ -56,8 +57,13 @@ public:
         : m_words(static_cast<std::size_t>((cells + 63) / 64), 0)
     {
     }
+    // The cell must lie within the size the set was made with.
     void set(int cell) { m_words[static_cast<std::size_t>(cell / 64)] |= bit(cell); }
-    bool test(int cell) const { return (m_words[static_cast<std::size_t>(cell / 64)] & bit(cell)) != 0; }
+    bool test(int cell) const
+    {
+        const auto word = static_cast<std::size_t>(cell / 64);
+        return word < m_words.size() && (m_words[word] & bit(cell)) != 0;
+    }
     bool isEmpty() const;
     bool intersects(const FetWeekCells& other) const;
     FetWeekCells& operator|=(const FetWeekCells& other);
