@@ -8,10 +8,11 @@
 // activity for one group becomes a session of its lecture; one for several groups is one event
 // and becomes one synchronised block with a child session in each group's lecture. An activity
 // without students is time its teachers spend together and becomes a session of their meeting.
-// Unavailability becomes impossible wishes, a subject's preferred room the room of its lectures,
-// permanently locked preferred starting times fixed placements, and a teacher's daily limit of
-// hours the limit of a teacher profile. One importer per conversion; it builds JSON and creates
-// no model objects.
+// Unavailability and breaks become impossible wishes (a student set's in the wish grids of its
+// lectures, as a document keeps none of a group), a subject's preferred room the room of its
+// lectures, permanently locked preferred starting times fixed placements, and a teacher's daily
+// limit of hours the limit of a teacher profile. One importer per conversion; it builds JSON and
+// creates no model objects.
 #pragma once
 
 #include <optional>
