@@ -26,6 +26,7 @@ namespace kt {
 class LectureRelation;
 class Session;
 class Profile;
+class ProfessorProfile;
 class School;
 class TimeCollection;
 class Wisher;
@@ -136,7 +137,24 @@ private:
     // ---- Profiles and adjacency ----
     Steps _addProfessorProfiles(const Sessions& sessions, const School& school);
     Steps _addLectureProfiles(const Sessions& sessions);
+    // Per professor with a profile: the indicators of each day (_professorDay), then each rule of
+    // the profile over them.
+    struct AdjacencyRules;
+    struct ProfessorDay;
     Steps _addProfessorAdjacency(const Sessions& sessions, const School& school);
+    static AdjacencyRules _adjacencyRulesOf(
+        ProfessorProfile& profile, const School& school, const TimeCollection& grid);
+    void _addAdjacencyOf(
+        const QString& p, const SessionRefs& own, const TimeCollection& grid, const AdjacencyRules& rules);
+    // None when no session of the professor can fall on the day.
+    std::optional<ProfessorDay> _professorDay(
+        const QString& p, const SessionRefs& own, const TimeCollection& grid, int day);
+    void _addGapRules(const QString& p, const ProfessorDay& shape, const AdjacencyRules& rules);
+    void _addContinuousRule(const ProfessorDay& shape, int maxContinuous);
+    void _addDailyStay(const ProfessorDay& shape, const AdjacencyRules& rules, std::vector<int>& weekVars,
+        std::vector<std::int64_t>& weekMinutes);
+    void _addLunchPause(const QString& p, const ProfessorDay& shape, const AdjacencyRules& rules);
+    void _addBalancedDays(const QString& p, const SessionRefs& own);
     DayVars _dayUsedVars(const SessionRefs& sessions, const QString& prefix);
     DayVars _halfDayUsedVars(
         const SessionRefs& sessions, const QString& prefix, const std::function<bool(const CandidateSlot&)>& take);

@@ -22,9 +22,41 @@ struct GridSlot {
     bool isClass = false;
 };
 
+// The longest working day of the grid, from its first start to its last end, in minutes.
+int longestDay(const TimeCollection& grid)
+{
+    int longest = 0;
+    for (int day = 0; day < grid.getDays(); ++day) {
+        const int slots = grid.getNumSlots(day);
+        if (slots > 0)
+            longest = std::max(
+                longest, grid.getInterval(day, slots - 1).getEndMinutes() - grid.getInterval(day, 0).getStartMinutes());
+    }
+    return longest;
+}
+
+// The name of a professor's indicator: "p<id><kind>_d<day>k<slot>".
+QString adjacencyName(const QString& p, const char* kind, int day, int k)
+{
+    return QStringLiteral("p%1%2_d%3k%4").arg(p, QLatin1String(kind)).arg(day).arg(k);
+}
+
+std::vector<GridSlot> gridDay(const TimeCollection& grid, int day)
+{
+    std::vector<GridSlot> slots;
+    for (int k = 0; k < grid.getNumSlots(day); ++k) {
+        const KTInterval& interval = grid.getInterval(day, k);
+        slots.push_back({interval.getStartMinutes(), interval.getEndMinutes(),
+            grid.getSlotType(day, k) == TimeCollection::kClassSlot});
+    }
+    return slots;
+}
+
+}  // namespace
+
 // The rules of one professor's profile that this layer states; inactive ones are 0 (or -1 for
 // the gap maximum, where 0 forbids every gap).
-struct AdjacencyRules {
+struct ModelCompiler::AdjacencyRules {
     int maxGaps = -1;
     int maxContinuous = 0;
     int maxWeeklyMinutes = 0;
@@ -43,20 +75,20 @@ struct AdjacencyRules {
     }
 };
 
-// The longest working day of the grid, from its first start to its last end, in minutes.
-int longestDay(const TimeCollection& grid)
-{
-    int longest = 0;
-    for (int day = 0; day < grid.getDays(); ++day) {
-        const int slots = grid.getNumSlots(day);
-        if (slots > 0)
-            longest = std::max(
-                longest, grid.getInterval(day, slots - 1).getEndMinutes() - grid.getInterval(day, 0).getStartMinutes());
-    }
-    return longest;
-}
+// The indicators of one professor's day, slot by slot: busy (a session of the professor covers
+// the slot), pre (busy at or before it), suf (busy at or after it) and span (between the first
+// and the last busy slot of the day).
+struct ModelCompiler::ProfessorDay {
+    using Opt = std::optional<int>;
+    int day = 0;
+    std::vector<GridSlot> slots;
+    std::vector<Opt> busy, pre, suf, span;
 
-AdjacencyRules rulesOf(ProfessorProfile& profile, const School& school, const TimeCollection& grid)
+    int size() const { return static_cast<int>(slots.size()); }
+};
+
+ModelCompiler::AdjacencyRules ModelCompiler::_adjacencyRulesOf(
+    ProfessorProfile& profile, const School& school, const TimeCollection& grid)
 {
     AdjacencyRules rules;
     if (profile.isActive(&profile.maxGapsItem()))
@@ -87,19 +119,6 @@ AdjacencyRules rulesOf(ProfessorProfile& profile, const School& school, const Ti
     return rules;
 }
 
-std::vector<GridSlot> gridDay(const TimeCollection& grid, int day)
-{
-    std::vector<GridSlot> slots;
-    for (int k = 0; k < grid.getNumSlots(day); ++k) {
-        const KTInterval& interval = grid.getInterval(day, k);
-        slots.push_back({interval.getStartMinutes(), interval.getEndMinutes(),
-            grid.getSlotType(day, k) == TimeCollection::kClassSlot});
-    }
-    return slots;
-}
-
-}  // namespace
-
 ModelCompiler::Steps ModelCompiler::_addProfessorAdjacency(const Sessions& sessions, const School& school)
 {
     const TimeCollection* grid = school.getTimeCollection();
@@ -111,174 +130,208 @@ ModelCompiler::Steps ModelCompiler::_addProfessorAdjacency(const Sessions& sessi
         ProfessorProfile* profile = professor ? professor->getProfile() : nullptr;
         if (!profile)
             continue;
-        const AdjacencyRules rules = rulesOf(*profile, school, *grid);
+        const AdjacencyRules rules = _adjacencyRulesOf(*profile, school, *grid);
         if (!rules.anyHardRule())
             continue;
         const SessionRefs own = byProfessor.value(professor->id);
-        if (own.empty())
+        if (!own.empty())
+            _addAdjacencyOf(QString::number(professor->id), own, *grid, rules);
+    }
+}
+
+void ModelCompiler::_addAdjacencyOf(
+    const QString& p, const SessionRefs& own, const TimeCollection& grid, const AdjacencyRules& rules)
+{
+    std::vector<int> weekVars;
+    std::vector<std::int64_t> weekMinutes;
+    for (int day = 0; day < grid.getDays(); ++day) {
+        std::optional<ProfessorDay> shape = _professorDay(p, own, grid, day);
+        if (!shape)
             continue;
-        const QString p = QString::number(professor->id);
-        const auto name = [&p](const char* kind, int day, int k) {
-            return QStringLiteral("p%1%2_d%3k%4").arg(p, QLatin1String(kind)).arg(day).arg(k);
-        };
+        if (rules.gapsActive() || rules.compact)
+            _addGapRules(p, *shape, rules);
+        if (rules.maxContinuous > 0)
+            _addContinuousRule(*shape, rules.maxContinuous);
+        if (rules.maxDailyMinutes > 0 || rules.maxWeeklyMinutes > 0)
+            _addDailyStay(*shape, rules, weekVars, weekMinutes);
+        if (rules.lunchActive())
+            _addLunchPause(p, *shape, rules);
+    }
+    if (rules.maxWeeklyMinutes > 0)
+        _addLinear(weekVars, 0, rules.maxWeeklyMinutes, std::nullopt, weekMinutes);
+    if (rules.balanced)
+        _addBalancedDays(p, own);
+}
 
-        std::vector<int> weekVars;
-        std::vector<std::int64_t> weekMinutes;
-        for (int day = 0; day < grid->getDays(); ++day) {
-            const std::vector<GridSlot> slots = gridDay(*grid, day);
-            const int n = static_cast<int>(slots.size());
-            using Opt = std::optional<int>;
-            std::vector<Opt> busy(n), pre(n), suf(n), span(n);
-
-            for (int k = 0; k < n; ++k) {
-                std::vector<int> literals;
-                m_work += static_cast<long long>(own.size());
-                for (const CompiledSession* session : own) {
-                    for (std::size_t j = 0; j < session->candidates.size(); ++j) {
-                        const CandidateSlot& c = session->candidates[j];
-                        if (c.day == day && c.startMinute < slots[k].end && slots[k].start < c.endMinute)
-                            literals.push_back(session->vars[j]);
-                    }
-                }
-                if (!literals.empty())
-                    busy[k] = indicatorOf(name("b", day, k), literals);
-            }
-            if (std::none_of(busy.begin(), busy.end(), [](const Opt& b) { return b.has_value(); }))
-                continue;
-
-            const auto chain = [&](std::vector<Opt>& out, const char* kind, int k, const Opt& neighbour) {
-                std::vector<int> parts;
-                if (neighbour)
-                    parts.push_back(*neighbour);
-                if (busy[k])
-                    parts.push_back(*busy[k]);
-                if (!parts.empty())
-                    out[k] = indicatorOf(name(kind, day, k), parts);
-            };
-            for (int k = 0; k < n; ++k)
-                chain(pre, "pre", k, k > 0 ? pre[k - 1] : Opt());
-            for (int k = n - 1; k >= 0; --k)
-                chain(suf, "suf", k, k + 1 < n ? suf[k + 1] : Opt());
-            for (int k = 0; k < n; ++k) {
-                if (!pre[k] || !suf[k])
-                    continue;
-                const int sp = _newBoolVar(name("sp", day, k));
-                addBoolOr({_not(sp), *pre[k]});
-                addBoolOr({_not(sp), *suf[k]});
-                addBoolOr({sp, _not(*pre[k]), _not(*suf[k])});
-                span[k] = sp;
-            }
-
-            if (rules.gapsActive() || rules.compact) {
-                std::vector<int> gaps;
-                for (int k = 0; k < n; ++k) {
-                    if (!slots[k].isClass || !span[k])
-                        continue;
-                    const int h = _newBoolVar(name("h", day, k));
-                    if (busy[k])
-                        addBoolOr({h, _not(*span[k]), *busy[k]});
-                    else
-                        addBoolOr({h, _not(*span[k])});
-                    gaps.push_back(h);
-                }
-                if (rules.gapsActive())
-                    _addLinear(gaps, 0, rules.maxGaps);
-                if (rules.compact) {
-                    for (const int h : gaps)
-                        addObjectiveTerm(h, kGapWeight);
-                }
-            }
-
-            if (rules.maxContinuous > 0) {
-                const int c = rules.maxContinuous;
-                for (int s = 0; s < n; ++s) {
-                    std::vector<int> run;
-                    for (int k = s; k < n && static_cast<int>(run.size()) < c + 1; ++k) {
-                        if (!slots[k].isClass || !busy[k] || (k > s && slots[k].start != slots[k - 1].end))
-                            break;
-                        run.push_back(_not(*busy[k]));
-                    }
-                    if (static_cast<int>(run.size()) == c + 1)
-                        addBoolOr(run);
-                }
-            }
-
-            if (rules.maxDailyMinutes > 0 || rules.maxWeeklyMinutes > 0) {
-                std::vector<int> vars;
-                std::vector<std::int64_t> minutes;
-                for (int k = 0; k < n; ++k) {
-                    if (span[k]) {
-                        vars.push_back(*span[k]);
-                        minutes.push_back(slots[k].end - slots[k].start);
-                    }
-                }
-                if (rules.maxDailyMinutes > 0)
-                    _addLinear(vars, 0, rules.maxDailyMinutes, std::nullopt, minutes);
-                weekVars.insert(weekVars.end(), vars.begin(), vars.end());
-                weekMinutes.insert(weekMinutes.end(), minutes.begin(), minutes.end());
-            }
-
-            if (rules.lunchActive()) {
-                std::vector<int> lunchVars;
-                std::vector<std::int64_t> overlaps;
-                std::int64_t total = 0;
-                Opt before, after;
-                for (int k = 0; k < n; ++k) {
-                    if (!busy[k])
-                        continue;
-                    const int overlap =
-                        std::min(slots[k].end, rules.lunchEnd) - std::max(slots[k].start, rules.lunchStart);
-                    if (overlap > 0) {
-                        lunchVars.push_back(*busy[k]);
-                        overlaps.push_back(overlap);
-                        total += overlap;
-                    }
-                    // Work before and after the range: slots that end by its start and
-                    // slots that start at its end or later. A slot inside the range is
-                    // neither, or it would forbid itself.
-                    if (slots[k].end <= rules.lunchStart)
-                        before = pre[k];
-                    if (!after && slots[k].start >= rules.lunchEnd)
-                        after = suf[k];
-                }
-                if (!lunchVars.empty() && total > rules.lunchPause && before && after) {
-                    const int lx = _newBoolVar(QStringLiteral("p%1lx_d%2").arg(p).arg(day));
-                    addBoolOr({lx, _not(*before), _not(*after)});
-                    _addLinear(lunchVars, 0, total - rules.lunchPause, lx, overlaps);
-                }
+std::optional<ModelCompiler::ProfessorDay> ModelCompiler::_professorDay(
+    const QString& p, const SessionRefs& own, const TimeCollection& grid, int day)
+{
+    using Opt = ProfessorDay::Opt;
+    ProfessorDay shape{day, gridDay(grid, day), {}, {}, {}, {}};
+    const int n = shape.size();
+    shape.busy.resize(n);
+    shape.pre.resize(n);
+    shape.suf.resize(n);
+    shape.span.resize(n);
+    for (int k = 0; k < n; ++k) {
+        std::vector<int> literals;
+        m_work += static_cast<long long>(own.size());
+        for (const CompiledSession* session : own) {
+            for (std::size_t j = 0; j < session->candidates.size(); ++j) {
+                const CandidateSlot& c = session->candidates[j];
+                if (c.day == day && c.startMinute < shape.slots[k].end && shape.slots[k].start < c.endMinute)
+                    literals.push_back(session->vars[j]);
             }
         }
+        if (!literals.empty())
+            shape.busy[k] = indicatorOf(adjacencyName(p, "b", day, k), literals);
+    }
+    if (std::none_of(shape.busy.begin(), shape.busy.end(), [](const Opt& b) { return b.has_value(); }))
+        return std::nullopt;
 
-        if (rules.maxWeeklyMinutes > 0)
-            _addLinear(weekVars, 0, rules.maxWeeklyMinutes, std::nullopt, weekMinutes);
+    const auto chain = [&](std::vector<Opt>& out, const char* kind, int k, const Opt& neighbour) {
+        std::vector<int> parts;
+        if (neighbour)
+            parts.push_back(*neighbour);
+        if (shape.busy[k])
+            parts.push_back(*shape.busy[k]);
+        if (!parts.empty())
+            out[k] = indicatorOf(adjacencyName(p, kind, day, k), parts);
+    };
+    for (int k = 0; k < n; ++k)
+        chain(shape.pre, "pre", k, k > 0 ? shape.pre[k - 1] : Opt());
+    for (int k = n - 1; k >= 0; --k)
+        chain(shape.suf, "suf", k, k + 1 < n ? shape.suf[k + 1] : Opt());
+    for (int k = 0; k < n; ++k) {
+        if (!shape.pre[k] || !shape.suf[k])
+            continue;
+        const int sp = _newBoolVar(adjacencyName(p, "sp", day, k));
+        addBoolOr({_not(sp), *shape.pre[k]});
+        addBoolOr({_not(sp), *shape.suf[k]});
+        addBoolOr({sp, _not(*shape.pre[k]), _not(*shape.suf[k])});
+        shape.span[k] = sp;
+    }
+    return shape;
+}
 
-        if (rules.balanced) {
-            std::map<int, std::vector<int>> byDay;
-            std::vector<int> dayOrder;
-            for (const CompiledSession* session : own) {
-                for (std::size_t j = 0; j < session->candidates.size(); ++j) {
-                    const int day = session->candidates[j].day;
-                    if (!byDay.contains(day))
-                        dayOrder.push_back(day);
-                    byDay[day].push_back(session->vars[j]);
-                }
-            }
-            if (dayOrder.size() < 2)
-                continue;
-            std::size_t largest = 0;
-            for (const auto& [day, literals] : byDay)
-                largest = std::max(largest, literals.size());
-            const int peak = newIntVar(QStringLiteral("p%1_peak").arg(p), 0, static_cast<std::int64_t>(largest));
-            for (const int day : dayOrder) {
-                std::vector<int> vars = byDay[day];
-                std::vector<std::int64_t> coeffs(vars.size(), 1);
-                vars.push_back(peak);
-                coeffs.push_back(-1);
-                _addLinear(vars, -1'000'000, 0, std::nullopt, coeffs);
-            }
-            addObjectiveTerm(peak, kPeakWeight);
+// A gap is a class slot inside the span that is not busy: at most maxGaps of them, and each
+// costs kGapWeight when the professor wants compact days.
+void ModelCompiler::_addGapRules(const QString& p, const ProfessorDay& shape, const AdjacencyRules& rules)
+{
+    std::vector<int> gaps;
+    for (int k = 0; k < shape.size(); ++k) {
+        if (!shape.slots[k].isClass || !shape.span[k])
+            continue;
+        const int h = _newBoolVar(adjacencyName(p, "h", shape.day, k));
+        if (shape.busy[k])
+            addBoolOr({h, _not(*shape.span[k]), *shape.busy[k]});
+        else
+            addBoolOr({h, _not(*shape.span[k])});
+        gaps.push_back(h);
+    }
+    if (rules.gapsActive())
+        _addLinear(gaps, 0, rules.maxGaps);
+    if (rules.compact) {
+        for (const int h : gaps)
+            addObjectiveTerm(h, kGapWeight);
+    }
+}
+
+// No run of maxContinuous + 1 busy class slots back to back; a break or a hole in the grid
+// ends a run.
+void ModelCompiler::_addContinuousRule(const ProfessorDay& shape, int maxContinuous)
+{
+    const int n = shape.size();
+    for (int s = 0; s < n; ++s) {
+        std::vector<int> run;
+        for (int k = s; k < n && static_cast<int>(run.size()) < maxContinuous + 1; ++k) {
+            if (!shape.slots[k].isClass || !shape.busy[k] || (k > s && shape.slots[k].start != shape.slots[k - 1].end))
+                break;
+            run.push_back(_not(*shape.busy[k]));
+        }
+        if (static_cast<int>(run.size()) == maxContinuous + 1)
+            addBoolOr(run);
+    }
+}
+
+// The minutes of the span count towards the daily stay, and are kept for the weekly one.
+void ModelCompiler::_addDailyStay(const ProfessorDay& shape, const AdjacencyRules& rules, std::vector<int>& weekVars,
+    std::vector<std::int64_t>& weekMinutes)
+{
+    std::vector<int> vars;
+    std::vector<std::int64_t> minutes;
+    for (int k = 0; k < shape.size(); ++k) {
+        if (shape.span[k]) {
+            vars.push_back(*shape.span[k]);
+            minutes.push_back(shape.slots[k].end - shape.slots[k].start);
         }
     }
+    if (rules.maxDailyMinutes > 0)
+        _addLinear(vars, 0, rules.maxDailyMinutes, std::nullopt, minutes);
+    weekVars.insert(weekVars.end(), vars.begin(), vars.end());
+    weekMinutes.insert(weekMinutes.end(), minutes.begin(), minutes.end());
+}
+
+// A professor who works both before and after the lunch range keeps lunchPause minutes of it
+// free.
+void ModelCompiler::_addLunchPause(const QString& p, const ProfessorDay& shape, const AdjacencyRules& rules)
+{
+    std::vector<int> lunchVars;
+    std::vector<std::int64_t> overlaps;
+    std::int64_t total = 0;
+    ProfessorDay::Opt before, after;
+    for (int k = 0; k < shape.size(); ++k) {
+        if (!shape.busy[k])
+            continue;
+        const GridSlot& slot = shape.slots[k];
+        const int overlap = std::min(slot.end, rules.lunchEnd) - std::max(slot.start, rules.lunchStart);
+        if (overlap > 0) {
+            lunchVars.push_back(*shape.busy[k]);
+            overlaps.push_back(overlap);
+            total += overlap;
+        }
+        // Work before and after the range: slots that end by its start and slots that start at
+        // its end or later. A slot inside the range is neither, or it would forbid itself.
+        if (slot.end <= rules.lunchStart)
+            before = shape.pre[k];
+        if (!after && slot.start >= rules.lunchEnd)
+            after = shape.suf[k];
+    }
+    if (!lunchVars.empty() && total > rules.lunchPause && before && after) {
+        const int lx = _newBoolVar(QStringLiteral("p%1lx_d%2").arg(p).arg(shape.day));
+        addBoolOr({lx, _not(*before), _not(*after)});
+        _addLinear(lunchVars, 0, total - rules.lunchPause, lx, overlaps);
+    }
+}
+
+// Balanced days: the peak, the most sessions on one day, costs kPeakWeight per session, when the
+// sessions can fall on two days or more.
+void ModelCompiler::_addBalancedDays(const QString& p, const SessionRefs& own)
+{
+    std::map<int, std::vector<int>> byDay;
+    std::vector<int> dayOrder;
+    for (const CompiledSession* session : own) {
+        for (std::size_t j = 0; j < session->candidates.size(); ++j) {
+            const int day = session->candidates[j].day;
+            if (!byDay.contains(day))
+                dayOrder.push_back(day);
+            byDay[day].push_back(session->vars[j]);
+        }
+    }
+    if (dayOrder.size() < 2)
+        return;
+    std::size_t largest = 0;
+    for (const auto& [day, literals] : byDay)
+        largest = std::max(largest, literals.size());
+    const int peak = newIntVar(QStringLiteral("p%1_peak").arg(p), 0, static_cast<std::int64_t>(largest));
+    for (const int day : dayOrder) {
+        std::vector<int> vars = byDay[day];
+        std::vector<std::int64_t> coeffs(vars.size(), 1);
+        vars.push_back(peak);
+        coeffs.push_back(-1);
+        _addLinear(vars, -1'000'000, 0, std::nullopt, coeffs);
+    }
+    addObjectiveTerm(peak, kPeakWeight);
 }
 
 }  // namespace kt
