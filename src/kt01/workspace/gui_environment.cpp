@@ -925,9 +925,28 @@ QCoro::Task<bool> GUIEnvironment::restoreLastSession()
     co_return false;
 }
 
+// What a session restoration has done so far: the documents it opened, in the session's order,
+// and the counts its closing message reports.
+struct GUIEnvironment::SessionTally {
+    std::vector<std::pair<QString, DataEnvironment*>> restored;
+    int found = 0;
+    int missing = 0;
+    int corrupted = 0;
+    int windowsRestored = 0;
+    int windowsFailed = 0;
+
+    DataEnvironment* documentAt(const QString& path) const
+    {
+        for (const auto& [restoredPath, document] : restored) {
+            if (restoredPath == path)
+                return document;
+        }
+        return nullptr;
+    }
+};
+
 QCoro::Task<bool> GUIEnvironment::restoreSession(const SessionState& session)
 {
-    const std::weak_ptr<int> alive = m_lifetime;
     if (session.windowStates.empty())
         logWorkspace(QStringLiteral("Session has no windows, will create default windows for files"));
     if (const Json* enabled = json::member(session.preferences, "sessionRestorationEnabled");
@@ -938,56 +957,69 @@ QCoro::Task<bool> GUIEnvironment::restoreSession(const SessionState& session)
     logWorkspace(QStringLiteral("Found session with %1 files, %2 windows")
                      .arg(session.openFilePaths.size())
                      .arg(session.windowStates.size()));
-    int found = 0;
-    int missing = 0;
-    int corrupted = 0;
-    std::vector<std::pair<QString, DataEnvironment*>> restored;
-    const auto documentAt = [&](const QString& path) -> DataEnvironment* {
-        for (const auto& [restoredPath, document] : restored) {
-            if (restoredPath == path)
-                return document;
-        }
-        return nullptr;
-    };
-    for (const QString& path : session.openFilePaths) {
-        if (!QFileInfo::exists(path)) {
-            logWorkspace(QStringLiteral("File not found: %1, skipping").arg(path));
-            ++missing;
-            continue;
-        }
-        try {
-            DataEnvironment* document = co_await openFile(path);
-            if (alive.expired())
-                co_return false;
-            if (!documentAt(path))
-                restored.emplace_back(path, document);
-            ++found;
-            logWorkspace(QStringLiteral("Restored environment for: ") + path);
-        } catch (const FormatException& error) {
-            logWorkspace(QStringLiteral("Corrupted file %1: %2").arg(path, error.message()));
-            ++corrupted;
-        } catch (const std::exception& error) {
-            logWorkspace(QStringLiteral("Error opening file %1: %2").arg(path, errorText(error)));
-            ++corrupted;
-        }
-        if (alive.expired())
-            co_return false;
-    }
-    if (restored.empty()) {
+    SessionTally tally;
+    if (!co_await restoreSessionFiles(session, tally))
+        co_return false;
+    if (tally.restored.empty()) {
         logWorkspace(QStringLiteral("No environments could be restored, clearing session data"));
         m_preferences.clearSession();
         m_messagesPanel.showWarning(appStrings()->guiEnvSessionRestorationIncomplete(),
             appStrings()->guiEnvSessionRestorationIncompleteDetail());
         co_return false;
     }
+    if (!co_await restoreSessionWindows(session, tally))
+        co_return false;
+    if (tally.windowsRestored == 0 && !co_await createDefaultWindows(tally))
+        co_return false;
+    restoreActiveDocumentAndWindow(session, tally);
+    logWorkspace(QStringLiteral("Session restoration complete. Files: %1 found, %2 missing, %3 corrupted. "
+                                "Windows: %4 restored, %5 failed.")
+                     .arg(tally.found)
+                     .arg(tally.missing)
+                     .arg(tally.corrupted)
+                     .arg(tally.windowsRestored)
+                     .arg(tally.windowsFailed));
+    co_return reportSessionRestoration(tally);
+}
 
-    int windowsRestored = 0;
-    int windowsFailed = 0;
+QCoro::Task<bool> GUIEnvironment::restoreSessionFiles(const SessionState& session, SessionTally& tally)
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    for (const QString& path : session.openFilePaths) {
+        if (!QFileInfo::exists(path)) {
+            logWorkspace(QStringLiteral("File not found: %1, skipping").arg(path));
+            ++tally.missing;
+            continue;
+        }
+        try {
+            DataEnvironment* document = co_await openFile(path);
+            if (alive.expired())
+                co_return false;
+            if (!tally.documentAt(path))
+                tally.restored.emplace_back(path, document);
+            ++tally.found;
+            logWorkspace(QStringLiteral("Restored environment for: ") + path);
+        } catch (const FormatException& error) {
+            logWorkspace(QStringLiteral("Corrupted file %1: %2").arg(path, error.message()));
+            ++tally.corrupted;
+        } catch (const std::exception& error) {
+            logWorkspace(QStringLiteral("Error opening file %1: %2").arg(path, errorText(error)));
+            ++tally.corrupted;
+        }
+        if (alive.expired())
+            co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> GUIEnvironment::restoreSessionWindows(const SessionState& session, SessionTally& tally)
+{
+    const std::weak_ptr<int> alive = m_lifetime;
     for (const WindowState& state : session.windowStates) {
-        DataEnvironment* document = documentAt(state.dataEnvironmentFilePath);
+        DataEnvironment* document = tally.documentAt(state.dataEnvironmentFilePath);
         if (!document || document->isDisposed()) {
             logWorkspace(QStringLiteral("Skipping window, environment not restored: ") + state.dataEnvironmentFilePath);
-            ++windowsFailed;
+            ++tally.windowsFailed;
             continue;
         }
         try {
@@ -1003,32 +1035,41 @@ QCoro::Task<bool> GUIEnvironment::restoreSession(const SessionState& session)
                                      .arg(state.windowId, errorText(error)));
                 }
             }
-            ++windowsRestored;
+            ++tally.windowsRestored;
             logWorkspace(QStringLiteral("Restored window ") + state.windowId);
         } catch (const std::exception& error) {
             logWorkspace(QStringLiteral("Error restoring window %1: %2").arg(state.windowId, errorText(error)));
-            ++windowsFailed;
+            ++tally.windowsFailed;
         }
         if (alive.expired())
             co_return false;
     }
-    if (windowsRestored == 0) {
-        logWorkspace(
-            QStringLiteral("No windows restored, creating default windows for %1 environment(s)").arg(restored.size()));
-        for (const auto& [path, document] : restored) {
-            try {
-                co_await createDocumentWindow(*document, WindowType::document, true);
-                if (alive.expired())
-                    co_return false;
-                ++windowsRestored;
-                logWorkspace(QStringLiteral("Created default window for ") + path);
-            } catch (const std::exception& error) {
-                logWorkspace(QStringLiteral("Error creating default window for %1: %2").arg(path, errorText(error)));
-            }
+    co_return true;
+}
+
+QCoro::Task<bool> GUIEnvironment::createDefaultWindows(SessionTally& tally)
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    logWorkspace(QStringLiteral("No windows restored, creating default windows for %1 environment(s)")
+                     .arg(tally.restored.size()));
+    for (const auto& [path, document] : tally.restored) {
+        try {
+            co_await createDocumentWindow(*document, WindowType::document, true);
+            if (alive.expired())
+                co_return false;
+            ++tally.windowsRestored;
+            logWorkspace(QStringLiteral("Created default window for ") + path);
+        } catch (const std::exception& error) {
+            logWorkspace(QStringLiteral("Error creating default window for %1: %2").arg(path, errorText(error)));
         }
     }
+    co_return true;
+}
+
+void GUIEnvironment::restoreActiveDocumentAndWindow(const SessionState& session, const SessionTally& tally)
+{
     if (session.activeFilePath) {
-        if (DataEnvironment* active = documentAt(*session.activeFilePath)) {
+        if (DataEnvironment* active = tally.documentAt(*session.activeFilePath)) {
             setActiveDataEnvironment(active);
             logWorkspace(QStringLiteral("Restored active environment: ") + *session.activeFilePath);
         }
@@ -1042,34 +1083,34 @@ QCoro::Task<bool> GUIEnvironment::restoreSession(const SessionState& session)
         setActiveWindow(active);
         logWorkspace(QStringLiteral("Restored active window: ") + active->id());
     }
-    logWorkspace(QStringLiteral("Session restoration complete. Files: %1 found, %2 missing, %3 corrupted. "
-                                "Windows: %4 restored, %5 failed.")
-                     .arg(found)
-                     .arg(missing)
-                     .arg(corrupted)
-                     .arg(windowsRestored)
-                     .arg(windowsFailed));
+}
+
+// The closing message: success when everything came back, a warning naming what did not when
+// some of it did, an error otherwise. True when anything was restored.
+bool GUIEnvironment::reportSessionRestoration(const SessionTally& tally)
+{
     const auto strings = appStrings();
-    if (missing == 0 && corrupted == 0 && windowsFailed == 0) {
-        m_messagesPanel.showSuccess(
-            strings->welcomeScreenSessionRestored(), strings->guiEnvSessionRestoredDetail(found, windowsRestored));
-        co_return true;
+    if (tally.missing == 0 && tally.corrupted == 0 && tally.windowsFailed == 0) {
+        m_messagesPanel.showSuccess(strings->welcomeScreenSessionRestored(),
+            strings->guiEnvSessionRestoredDetail(tally.found, tally.windowsRestored));
+        return true;
     }
-    if (found > 0 && windowsRestored > 0) {
+    if (tally.found > 0 && tally.windowsRestored > 0) {
         QStringList issues;
-        if (missing > 0)
-            issues << strings->guiEnvIssueFilesNotFound(missing);
-        if (corrupted > 0)
-            issues << strings->guiEnvIssueFilesCorrupted(corrupted);
-        if (windowsFailed > 0)
-            issues << strings->guiEnvIssueWindowsFailed(windowsFailed);
+        if (tally.missing > 0)
+            issues << strings->guiEnvIssueFilesNotFound(tally.missing);
+        if (tally.corrupted > 0)
+            issues << strings->guiEnvIssueFilesCorrupted(tally.corrupted);
+        if (tally.windowsFailed > 0)
+            issues << strings->guiEnvIssueWindowsFailed(tally.windowsFailed);
         m_messagesPanel.showWarning(strings->guiEnvSessionPartiallyRestored(),
-            strings->guiEnvSessionPartiallyRestoredDetail(found, windowsRestored, issues.join(QStringLiteral(", "))));
-        co_return true;
+            strings->guiEnvSessionPartiallyRestoredDetail(
+                tally.found, tally.windowsRestored, issues.join(QStringLiteral(", "))));
+        return true;
     }
     m_messagesPanel.showError(
         strings->guiEnvSessionRestorationFailed(), strings->guiEnvSessionRestorationFailedDetail());
-    co_return false;
+    return false;
 }
 
 // ---- Backups ----

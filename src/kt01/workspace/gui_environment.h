@@ -172,6 +172,14 @@ private:
     QCoro::Task<bool> settlePendingSolutions(WorkspacePrompts& context, std::set<const DataEnvironment*>& saved);
     QCoro::Task<bool> resolveUnsavedDocument(WorkspacePrompts& context, DataEnvironment& document);
     QCoro::Task<bool> restoreSession(const SessionState& session);
+    // The steps of restoreSession, which keep their counts in a SessionTally; each task answers
+    // false when the workspace went away while it waited.
+    struct SessionTally;
+    QCoro::Task<bool> restoreSessionFiles(const SessionState& session, SessionTally& tally);
+    QCoro::Task<bool> restoreSessionWindows(const SessionState& session, SessionTally& tally);
+    QCoro::Task<bool> createDefaultWindows(SessionTally& tally);
+    void restoreActiveDocumentAndWindow(const SessionState& session, const SessionTally& tally);
+    bool reportSessionRestoration(const SessionTally& tally);
     void applyEnglishBreakLunchNames(DataEnvironment& document, const QString& logPrefix);
     QCoro::Task<> waitWhileOpening(const QString& path);
     // The document's lock, or none when the folder allows none; tells and raises when another
