@@ -249,23 +249,40 @@ void checkFile(const QString& path, const QString& output)
     checkReadBack(output, expected, groups, static_cast<int>(yearNames.size()));
 }
 
-TEST(FetCorpusTest, EveryExampleConvertsWithoutLosingAnActivity)
+// The corpus is dealt into shards that ctest runs side by side (alone it took minutes, a third
+// of the suite). The files go out largest first, in turn, so the shards get about equal work.
+constexpr int kShards = 8;
+
+QStringList examplesOfShard(const QFileInfoList& examples, int shard)
+{
+    QFileInfoList bySize = examples;
+    std::sort(bySize.begin(), bySize.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a.filePath() < b.filePath();
+    });
+    QStringList files;
+    for (qsizetype i = shard; i < bySize.size(); i += kShards)
+        files.append(bySize[i].filePath());
+    return files;
+}
+
+class FetCorpusTest : public ::testing::TestWithParam<int> { };
+
+TEST_P(FetCorpusTest, EveryExampleConvertsWithoutLosingAnActivity)
 {
     if (!QFileInfo(kExamples).isDir())
         GTEST_SKIP() << "The fet-data examples are not installed (" << kExamples.toStdString()
                      << "); scripts/install-deps.sh installs them.";
-    QStringList files;
+    QFileInfoList examples;
     QStringList compressed;
     QDirIterator it(kExamples, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (path.endsWith(QStringLiteral(".fet")))
-            files.append(path);
+            examples.append(it.fileInfo());
         else if (path.endsWith(QStringLiteral(".fet.gz")))
             compressed.append(path);
     }
-    files.sort();
-    ASSERT_FALSE(files.isEmpty()) << "no .fet file under " << kExamples.toStdString();
+    ASSERT_GE(examples.size(), kShards) << "too few .fet files under " << kExamples.toStdString();
     // Compressed examples would need unpacking first; Debian ships them uncompressed.
     EXPECT_TRUE(compressed.isEmpty()) << compressed.size() << " compressed examples were not read";
 
@@ -274,10 +291,13 @@ TEST(FetCorpusTest, EveryExampleConvertsWithoutLosingAnActivity)
     test::ConsoleCapture console;
     QElapsedTimer timer;
     timer.start();
+    const QStringList files = examplesOfShard(examples, GetParam());
     for (const QString& path : files)
         checkFile(path, output);
     std::cout << "[          ] converted " << files.size() << " examples in " << timer.elapsed() << " ms\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, FetCorpusTest, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace kt
