@@ -76,7 +76,13 @@ void StudentGroup::registerSpecialLecture(GroupLecture& lecture, CourseLecture& 
     m_school->addGroupLecture(lecture);
     special.removeGroupLectureID(QStringLiteral("0"));
     special.addGroupLectureID(idText(lecture.id));
-    m_school->generateSessionsForGroupLecture(lecture);
+    // A document read with Lunch and Break sessions on gets them from the reading pass, one per
+    // lunch or break run, which removes every free one: sessions made here would only be retired
+    // (a year of 20,000 groups spent 18 s and 830 MB of reading on them).
+    const bool placedByReading =
+        m_school->isLoading() && (m_school->generateLunchSessions || m_school->generateBreakSessions);
+    if (!placedByReading)
+        m_school->generateSessionsForGroupLecture(lecture);
 }
 
 void StudentGroup::addSpecialGroupLectures(Course& course)
