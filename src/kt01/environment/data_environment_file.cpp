@@ -39,7 +39,7 @@ FileSystemException translatedWriteError(const FileSystemException& error)
     const QString lower = error.message().toLower();
     const int code = error.osErrorCode();
     // A full quota is a full disk to the user.
-    if (code == ENOSPC || code == EDQUOT || code == 112 || lower.contains(QLatin1String("no space"))
+    if (code == ENOSPC || code == EDQUOT || lower.contains(QLatin1String("no space"))
         || lower.contains(QLatin1String("disk full")))
         return FileSystemException(
             QStringLiteral("Disk full: Not enough space to save file. Please free up disk space."), error.path(), code);

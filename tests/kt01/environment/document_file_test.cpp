@@ -108,6 +108,8 @@ TEST_F(DocumentFileTest, AFailedWriteLeavesTheOldFileAndExplainsItself)
         {EIO, QStringLiteral("Cannot save file: Input/output error")},
         {EDQUOT, QStringLiteral("Disk full: Not enough space to save file. Please free up disk space.")},
         {EFBIG, QStringLiteral("Cannot save file: File too large")},
+        // 112 is a full disk only on another system; here it is a host that is down.
+        {EHOSTDOWN, QStringLiteral("Cannot save file: Host is down")},
     };
     for (const auto& [code, message] : cases) {
         auto document = documentAt(path);
