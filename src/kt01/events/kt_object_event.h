@@ -7,7 +7,7 @@ class KTObject;
 
 enum class KTObjectEventType { create, del, change, add };
 
-// `del` stands for the design's "delete", a reserved word here.
+// `del` is the "delete" event; the word itself is reserved in C++.
 struct KTObjectEvent {
     KTObjectEventType type;
     KTObject* source;

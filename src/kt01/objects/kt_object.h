@@ -26,7 +26,7 @@ public:
     static KTObject withName(QString name) { return KTObject(std::move(name)); }
     ~KTObject() override = default;
 
-    // The design's class name ("Professor", "GroupSimpleLecture", ...), used by keys and logs.
+    // The class name the documents and logs use ("Professor", "GroupSimpleLecture", ...).
     virtual QString className() const { return QStringLiteral("KTObject"); }
 
     qint64 id = 0;

@@ -1,5 +1,5 @@
 // Small drawing helpers shared by the panel framework: icon labels and icons of the icon font by
-// the design's code point, and text colours at a reduced opacity.
+// their code point, and text colours at a reduced opacity.
 #pragma once
 
 #include <QColor>
