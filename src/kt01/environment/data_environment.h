@@ -3,6 +3,10 @@
 // model and report a DataChange here; the document broadcasts it, marks itself changed (which
 // schedules its backup) and marks validation stale. The workspace owns one per open file.
 //
+// Its members are defined in four files: data_environment.cpp (changes, history, dirty flag,
+// validation), data_environment_file.cpp (loading, saving, backups), solve_pipeline.cpp (running a
+// solve) and pending_solutions.cpp (solver answers waiting to be applied).
+//
 // Ownership: the DataEnvironment owns its School (std::unique_ptr), which owns every model
 // object; a school replaced by loading is kept until the document is destroyed, so pointers
 // taken from it never dangle while the document lives.
