@@ -30,6 +30,8 @@ struct LoginResult {
 struct AuthResult {
     bool success = false;
     std::optional<QString> error;
+    // No reply arrived (status 0): the error is the connection's, not the service's answer.
+    bool networkFailure = false;
 
     // "AuthResult(success: s, error: e)".
     QString toString() const;

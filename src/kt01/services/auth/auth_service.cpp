@@ -251,6 +251,7 @@ QCoro::Task<AuthResult> AuthService::postForAck(QString path, Json body, QString
     const ApiResponse response = co_await ApiClient(m_endpoint).post(path, std::move(body));
     AuthResult result;
     result.success = response.isSuccess();
+    result.networkFailure = response.statusCode == 0;
     if (!result.success)
         result.error = ReplyReader::failureText(response.body, fallback);
     co_return result;

@@ -254,6 +254,20 @@ TEST_F(AuthServiceTest, AnUnreachableServiceGivesTheNetworkText)
                        "error: Network error: unable to connect to server., errorCode: null)"));
 }
 
+TEST_F(AuthServiceTest, AcknowledgementsTellANetworkFailureFromARefusal)
+{
+    const AuthService unreachable(ServiceEndpoint{QString(), test::testPinning()});
+    const AuthResult offline = waitForTask(unreachable.forgotPassword("e@x.y"));
+    EXPECT_FALSE(offline.success);
+    EXPECT_TRUE(offline.networkFailure);
+    EXPECT_EQ(offline.error, QStringLiteral("Network error: unable to connect to server."));
+
+    server.route("POST", "/v1/auth/forgot-password", TestReply::json(404, R"({"error":"No such account"})"));
+    const AuthResult refused = waitForTask(service().forgotPassword("e@x.y"));
+    EXPECT_FALSE(refused.success);
+    EXPECT_FALSE(refused.networkFailure);
+}
+
 TEST_F(AuthServiceTest, GoogleSignIn)
 {
     server.route("POST", "/v1/auth/google", TestReply::json(200, R"({"accessToken":"G"})"));
