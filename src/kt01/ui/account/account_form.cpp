@@ -51,6 +51,12 @@ void styleLineEdit(QLineEdit* edit, const AppTheme& theme)
                                 theme.roles.surfaceContainerHighest.name()));
 }
 
+// A button shows "&" as a shortcut mark unless it is doubled ("Verify & continue").
+QString shownLabel(const QString& label)
+{
+    return QString(label).replace(u'&', QStringLiteral("&&"));
+}
+
 }  // namespace
 
 std::optional<QString> emailError(const QString& typed)
@@ -182,10 +188,11 @@ bool validateAll(std::initializer_list<FormField*> fields)
 }
 
 BusyButton::BusyButton(const QString& label, Look look, QWidget* parent)
-    : QPushButton(label, parent)
+    : QPushButton(parent)
     , m_label(label)
     , m_spin(new QTimer(this))
 {
+    setText(shownLabel(label));
     setAccessibleName(label);
     setMinimumHeight(look == Look::text ? 32 : 44);
     styleFor(look, this, AppTheme::of(parent));
@@ -200,7 +207,7 @@ void BusyButton::setBusy(bool busy)
 {
     m_busy = busy;
     setEnabled(!busy);
-    setText(busy ? QString() : m_label);
+    setText(busy ? QString() : shownLabel(m_label));
     if (busy)
         m_spin->start();
     else

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -34,7 +35,9 @@ protected:
         AppTheme::attach(&window, theme);
         window.resize(520, 760);
         flow = new AccountFlow(context(), &window);
-        flow->resize(window.size());
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(flow);
         window.show();
     }
 

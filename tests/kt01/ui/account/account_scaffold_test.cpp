@@ -85,6 +85,8 @@ TEST_F(AccountScaffoldTest, BusyButtonHidesItsLabelAndRefusesClicks)
     EXPECT_EQ(clicks, 0);
     button.setBusy(false);
     EXPECT_EQ(button.text(), QStringLiteral("Sign In"));
+    BusyButton ampersand(QStringLiteral("Verify & continue"), BusyButton::Look::filled, flow);
+    EXPECT_EQ(ampersand.text(), QStringLiteral("Verify && continue")) << "no shortcut mark";
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
 }
@@ -95,7 +97,6 @@ TEST_F(AccountScaffoldTest, CardIsAtMost440Wide)
     page->addHeader(QStringLiteral("lock"), QStringLiteral("Title"), QStringLiteral("Subtitle"));
     flow->push(page);
     window.resize(1200, 800);
-    flow->resize(window.size());
     QApplication::sendPostedEvents();
     page->layout()->activate();
     EXPECT_LE(page->card()->width(), AccountPage::kCardMaxWidth);
