@@ -68,6 +68,9 @@ AccountPage::AccountPage(QWidget* parent)
     shadow->setOffset(0, 8);
     shadow->setColor(QColor(0, 0, 0, AppTheme::of(parent).isDark ? 110 : 40));
     m_cardWidget->setGraphicsEffect(shadow);
+    // The scroll area's style sheet keeps the palette's text colour from the labels in it.
+    m_cardWidget->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(AppTheme::of(parent).roles.onSurface.name()));
     m_card = new QVBoxLayout(m_cardWidget);
     m_card->setContentsMargins(32, 32, 32, 32);
     m_card->setSpacing(12);
@@ -80,12 +83,14 @@ void AccountPage::addHeader(const QString& icon, const QString& title, const QSt
     const AppTheme& theme = AppTheme::of(this);
     if (!icon.isEmpty())
         m_card->addWidget(roundIcon(icon, theme, m_cardWidget), 0, Qt::AlignHCenter);
-    auto* heading = new QLabel(title, m_cardWidget);
-    heading->setObjectName(QStringLiteral("accountTitle"));
-    heading->setFont(TextStyles::sized(24, 600));
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setWordWrap(true);
-    m_card->addWidget(heading);
+    if (!title.isEmpty()) {
+        auto* heading = new QLabel(title, m_cardWidget);
+        heading->setObjectName(QStringLiteral("accountTitle"));
+        heading->setFont(TextStyles::sized(24, 600));
+        heading->setAlignment(Qt::AlignCenter);
+        heading->setWordWrap(true);
+        m_card->addWidget(heading);
+    }
     if (subtitle.isEmpty())
         return;
     auto* lead = new QLabel(subtitle, m_cardWidget);

@@ -25,7 +25,7 @@ public:
     QVBoxLayout* cardLayout() const { return m_card; }
     QWidget* card() const { return m_cardWidget; }
 
-    // A round icon (empty: none), the title and the subtitle (empty: none) at the top of the card.
+    // A round icon, the title and the subtitle at the top of the card; each left out when empty.
     void addHeader(const QString& icon, const QString& title, const QString& subtitle);
     // A horizontal rule with a word in its middle ("or").
     void addDivider(const QString& word);
