@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -37,6 +38,8 @@ protected:
         flow = new AccountFlow(context(), &window);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
+        // The offscreen platform cannot take a window's size hints and would say so.
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
         layout->addWidget(flow);
         window.show();
     }
