@@ -1,7 +1,10 @@
 #include "kt01/ui/root/app_services.h"
 
+#include <QDesktopServices>
+
 #include "kt01/services/auth/auth_service.h"
 #include "kt01/services/auth/auth_state.h"
+#include "kt01/services/auth/loopback_google_sign_in.h"
 #include "kt01/services/auth/secret_store.h"
 #include "kt01/services/auth/session_manager.h"
 #include "kt01/services/auth/token_manager.h"
@@ -107,7 +110,14 @@ std::unique_ptr<AccountServices> AppServices::makeAccounts() const
     accounts->secrets = m_secrets ? m_secrets() : std::make_unique<KeychainSecretStore>(kKeychainService);
     accounts->tokenStore = std::make_unique<TokenStore>(*accounts->secrets, &m_store);
     accounts->tokenManager = std::make_unique<TokenManager>(*accounts->tokenStore, settings.endpoint());
-    accounts->authService = std::make_unique<AuthService>(settings.endpoint());
+    // Without a configured client the sign-in screens offer no Google button.
+    if (!settings.googleClientId.isEmpty()) {
+        accounts->google = std::make_unique<LoopbackGoogleSignIn>(
+            GoogleOAuthSettings{settings.googleClientId, QUrl(settings.googleAuthorizationEndpoint),
+                QUrl(settings.googleTokenEndpoint)},
+            [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    }
+    accounts->authService = std::make_unique<AuthService>(settings.endpoint(), accounts->google.get());
     accounts->authState =
         std::make_unique<AuthState>(*accounts->tokenStore, *accounts->authService, *accounts->tokenManager);
     accounts->sessionManager = std::make_unique<SessionManager>(

@@ -18,6 +18,7 @@ class AuthState;
 class CrashReportService;
 class GUIEnvironment;
 class LocalizationService;
+class LoopbackGoogleSignIn;
 class PreferenceStore;
 class SecretStore;
 class SessionManager;
@@ -32,6 +33,8 @@ struct AccountServices {
     std::unique_ptr<SecretStore> secrets;
     std::unique_ptr<TokenStore> tokenStore;
     std::unique_ptr<TokenManager> tokenManager;
+    // Only when a Google client is configured; the account operations borrow it.
+    std::unique_ptr<LoopbackGoogleSignIn> google;
     std::unique_ptr<AuthService> authService;
     std::unique_ptr<AuthState> authState;
     std::unique_ptr<SessionManager> sessionManager;
@@ -66,6 +69,8 @@ public:
     LocalizationService& localizationService() const { return *m_localization; }
     // Null when no account service is configured.
     AccountServices* accounts() const { return m_accounts.get(); }
+    // Null until startUpdateService.
+    UpdateService* updates() const { return m_updates.get(); }
 
 private:
     std::unique_ptr<AccountServices> makeAccounts() const;

@@ -8,12 +8,18 @@
 #include <QVBoxLayout>
 
 #include "kt01/environment/data_environment.h"
+#include "kt01/services/auth/auth_service.h"
 #include "kt01/services/auth/auth_state.h"
+#include "kt01/services/auth/loopback_google_sign_in.h"
 #include "kt01/services/auth/session_manager.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/services/localization/localization_service.h"
 #include "kt01/services/online/http_client.h"
 #include "kt01/services/online/online_settings.h"
 #include "kt01/services/storage/preference_store.h"
+#include "kt01/services/update/update_service.h"
+#include "kt01/ui/account/account_dialog.h"
+#include "kt01/ui/account/update_notice_bar.h"
 #include "kt01/ui/dialogs/workspace_dialogs.h"
 #include "kt01/ui/document/document_window_content.h"
 #include "kt01/ui/panels/panel_factory.h"
@@ -33,6 +39,7 @@
 #include "kt01/utils/error_logger.h"
 #include "kt01/workspace/gui_environment.h"
 #include "kt01/workspace/panel_size_persistence.h"
+#include "kt01/workspace/user_message.h"
 
 namespace kt {
 
@@ -115,6 +122,8 @@ KestruneApp::KestruneApp(Services services, WelcomeScreen::Dialogs dialogs, QWid
     m_desktop = m_services.desktop ? m_services.desktop : m_ownDesktop.get();
     // Each dialog the toolbar or the account menu opens is registered here once it exists.
     m_dialogLauncher = std::make_unique<DialogLauncher>();
+    registerAccountDialogs();
+    connectUpdates();
     // The toolbar's runs carry the account's token, so a signed-in user's results are uploaded.
     if (m_services.accounts && m_services.accounts->authState)
         m_accountView = std::make_unique<AuthAccountView>(
@@ -164,6 +173,8 @@ KestruneApp::KestruneApp(Services services, WelcomeScreen::Dialogs dialogs, QWid
 
 KestruneApp::~KestruneApp()
 {
+    if (m_services.updates)
+        m_services.updates->setNoticeHandler({});
     // The screens go before the prompts and the panel sizes they borrow.
     delete m_toaster;
     if (m_window)
@@ -259,6 +270,64 @@ void KestruneApp::buildHome()
     };
     m_root = new MultiWindowRoot(m_services.guiEnvironment, *m_prompts, std::move(options), m_toaster);
     m_toaster->setChild(m_root);
+}
+
+void KestruneApp::registerAccountDialogs()
+{
+    AccountServices* accounts = m_services.accounts;
+    if (!accounts || !accounts->authState || !accounts->authService)
+        return;
+    const auto context = [this, accounts] {
+        return AccountContext{*accounts->authService, *accounts->authState, *m_desktop, &m_services.localizationService,
+            accounts->google != nullptr};
+    };
+    m_dialogLauncher->registerDialog(LaunchedDialog::signIn,
+        [context](QWidget* parent, DataEnvironment*) { return AccountDialog::openSignIn(context(), parent); });
+    m_dialogLauncher->registerDialog(LaunchedDialog::profile,
+        [context](QWidget* parent, DataEnvironment*) { return AccountDialog::openProfile(context(), parent); });
+}
+
+void KestruneApp::connectUpdates()
+{
+    if (!m_services.updates)
+        return;
+    m_services.updates->setNoticeHandler([this](const UpdateNotice& notice) { showUpdateNotice(notice); });
+    m_dialogLauncher->registerDialog(
+        LaunchedDialog::checkUpdates, [this](QWidget*, DataEnvironment*) { return checkForUpdates(); });
+}
+
+UpdateNoticeBar* KestruneApp::updateNotice() const
+{
+    return m_updateNotice.data();
+}
+
+void KestruneApp::showUpdateNotice(const UpdateNotice& notice)
+{
+    delete m_updateNotice.data();
+    m_updateNotice = new UpdateNoticeBar(notice, *m_desktop, this);
+}
+
+QCoro::Task<> KestruneApp::checkForUpdates()
+{
+    QPointer<KestruneApp> self(this);
+    QCoro::Task<UpdateCheck> checking = m_services.updates->checkNow();
+    const UpdateCheck result = co_await std::move(checking);
+    if (!self)
+        co_return;
+    const auto strings = appStrings();
+    switch (result.outcome) {
+    case UpdateCheck::Outcome::UpdateAvailable:
+        showUpdateNotice(*result.notice);
+        break;
+    case UpdateCheck::Outcome::UpToDate:
+        m_snackBars->showSnackBar(UserMessage(
+            MessageType::success, strings->updateCheckUpToDate(), std::nullopt, MessagesPanel::kSuccessTime));
+        break;
+    case UpdateCheck::Outcome::Failed:
+        m_snackBars->showSnackBar(
+            UserMessage(MessageType::error, strings->updateCheckFailed(), std::nullopt, MessagesPanel::kErrorTime));
+        break;
+    }
 }
 
 void KestruneApp::watchWindow()

@@ -32,10 +32,13 @@ class MessageToaster;
 class PanelSizePersistence;
 class PreferenceStore;
 class SnackBarHost;
+class UpdateNoticeBar;
+class UpdateService;
 class WindowTitleTracker;
 class WorkspaceDialogs;
 class WorkspacePrompts;
 struct AppTheme;
+struct UpdateNotice;
 
 // The states the application passes through as the desktop shows, hides and ends it.
 enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
@@ -58,6 +61,8 @@ public:
         WorkspacePrompts* prompts = nullptr;
         // The browser and clipboard the dialogs use; null: the desktop through Qt.
         DesktopServices* desktop = nullptr;
+        // Null when the update checks did not start; the root shows what they find.
+        UpdateService* updates = nullptr;
     };
 
     // `parent` is the widget that hosts the root in the main window.
@@ -92,6 +97,12 @@ public:
     QLocale locale() const { return m_locale; }
     // True once the window may close (the workspace agreed).
     bool closeAllowed() const { return m_closeAllowed; }
+    // Shows the notice of a newer version, replacing an earlier one.
+    void showUpdateNotice(const UpdateNotice& notice);
+    UpdateNoticeBar* updateNotice() const;
+    // The account menu's "Check for Updates…": a newer version gets its notice, an up-to-date
+    // or failed check a snack bar.
+    QCoro::Task<> checkForUpdates();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +111,8 @@ private:
     void applyTheme();
     void applyLocale();
     void buildHome();
+    void registerAccountDialogs();
+    void connectUpdates();
     void watchWindow();
     QCoro::Task<> onAppResumed();
 
@@ -117,6 +130,7 @@ private:
     std::unique_ptr<AuthAccountView> m_accountView;
     QPointer<QWidget> m_window;
     SnackBarHost* m_snackBars = nullptr;
+    QPointer<UpdateNoticeBar> m_updateNotice;
     MessageToaster* m_toaster = nullptr;
     QPointer<MultiWindowRoot> m_root;
     FileOpenHandler* m_fileOpen = nullptr;

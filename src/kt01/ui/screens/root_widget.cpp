@@ -95,8 +95,11 @@ void RootWidget::placeWindow()
 
 void RootWidget::mountApplication()
 {
+    // The update checks start first: the application root shows what they find.
+    m_services->startUpdateService();
     KestruneApp::Services services{m_services->guiEnvironment(), m_services->localizationService(), *m_store,
         m_services->accounts(), m_fileOpenChannel};
+    services.updates = m_services->updates();
     m_application = new KestruneApp(services, WelcomeScreen::Dialogs::modal(), this);
     QWidget* previous = m_pages->currentWidget();
     m_pages->addWidget(m_application);
@@ -105,7 +108,6 @@ void RootWidget::mountApplication()
         m_pages->removeWidget(previous);
         previous->deleteLater();
     }
-    m_services->startUpdateService();
 }
 
 }  // namespace kt
