@@ -4,6 +4,7 @@
 
 #include "kt01/services/auth/auth_state.h"
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/services/localization/localization_service.h"
 #include "kt01/ui/account/account_flow.h"
 #include "kt01/ui/account/complete_profile_screen.h"
 #include "kt01/ui/account/login_screen.h"
@@ -31,11 +32,21 @@ AccountDialog::AccountDialog(AccountContext context, Start start, QWidget* paren
     if (start == Start::profile) {
         m_flow->push(new ProfileScreen(*m_flow));
         connect(m_flow, &AccountFlow::closeRequested, this, &QDialog::accept);
+        if (context.localization)
+            connect(context.localization, &LocalizationService::changed, this, &AccountDialog::showProfileAgain);
         return;
     }
     const bool completing = context.state.isAuthenticated() && context.state.needsSchoolName();
     m_flow->push(completing ? static_cast<QWidget*>(new CompleteProfileScreen(*m_flow)) : new LoginScreen(*m_flow));
     connect(m_flow, &AccountFlow::signedIn, this, &AccountDialog::onSignedIn);
+}
+
+void AccountDialog::showProfileAgain()
+{
+    // A new language: the screen is made again with its texts, keeping what the user typed.
+    setWindowTitle(appStrings()->profileScreenTitle());
+    auto* shown = qobject_cast<ProfileScreen*>(m_flow->top());
+    m_flow->resetTo(new ProfileScreen(*m_flow, shown ? shown->shownValues() : std::nullopt));
 }
 
 void AccountDialog::onSignedIn()

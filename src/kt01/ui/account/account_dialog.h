@@ -1,9 +1,9 @@
 // The account window: a dialog over the main window holding one stack of account screens. The
 // sign-in window starts on the sign-in screen (or, for a signed-in account still without a
 // school name, on the complete-profile step) and closes once the account state holds a valid
-// token of an account with a school name. The profile window shows the profile and closes with
-// its close button. The account menu and the online features open them through the dialog
-// launcher; they own nothing of the context they are given.
+// token of an account with a school name. The profile window shows the profile, closes with its
+// close button and follows a change of language at once. The account menu and the online
+// features open them through the dialog launcher; they own nothing of the context they are given.
 #pragma once
 
 #include <QDialog>
@@ -31,6 +31,7 @@ public:
 
 private:
     void onSignedIn();
+    void showProfileAgain();
 
     AccountFlow* m_flow = nullptr;
 };

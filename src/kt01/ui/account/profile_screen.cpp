@@ -46,7 +46,7 @@ QLabel* sectionLabel(const QString& text, QWidget* parent)
 
 }  // namespace
 
-ProfileScreen::ProfileScreen(AccountFlow& flow)
+ProfileScreen::ProfileScreen(AccountFlow& flow, const std::optional<UserProfile>& shown)
     : AccountPage(&flow)
     , m_flow(flow)
 {
@@ -58,7 +58,27 @@ ProfileScreen::ProfileScreen(AccountFlow& flow)
     m_body->addWidget(buildLoadError());
     m_body->addWidget(buildForm());
     cardLayout()->addWidget(m_body);
+    if (shown) {
+        fill(*shown);
+        showState();
+        return;
+    }
     runDetached(load(), QStringLiteral("ProfileScreen.load"));
+}
+
+std::optional<UserProfile> ProfileScreen::shownValues() const
+{
+    if (m_loading || m_loadError)
+        return std::nullopt;
+    UserProfile shown;
+    shown.name = m_name->text();
+    shown.surname = m_surname->text();
+    shown.email = m_email->text();
+    shown.phone = m_phone->text();
+    shown.address = m_address->text();
+    shown.taxId = m_taxId->text();
+    shown.schoolName = m_school->text();
+    return shown;
 }
 
 QWidget* ProfileScreen::buildLoadError()

@@ -9,6 +9,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include "kt01/services/auth/user_profile.h"
 #include "kt01/ui/account/account_page.h"
 
 class QComboBox;
@@ -21,16 +22,18 @@ namespace kt {
 class AccountFlow;
 class BusyButton;
 class FormField;
-struct UserProfile;
 
 class ProfileScreen : public AccountPage {
     Q_OBJECT
 public:
-    // Starts loading the profile at once.
-    explicit ProfileScreen(AccountFlow& flow);
+    // Starts loading the profile at once; with `shown`, shows those values instead (the same
+    // screen again in a new language, with what the user typed).
+    explicit ProfileScreen(AccountFlow& flow, const std::optional<UserProfile>& shown = std::nullopt);
 
     QCoro::Task<> load();
     QCoro::Task<> save();
+    // The values in the fields, once the profile is shown; none while loading or after a failure.
+    std::optional<UserProfile> shownValues() const;
 
     bool isLoading() const { return m_loading; }
     const std::optional<QString>& loadError() const { return m_loadError; }

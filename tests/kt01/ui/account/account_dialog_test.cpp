@@ -1,10 +1,16 @@
 #include "kt01/ui/account/account_dialog.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "account_fixture.h"
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/services/localization/localization_service.h"
+#include "kt01/services/storage/preference_store.h"
+#include "kt01/ui/account/account_form.h"
 #include "kt01/ui/account/complete_profile_screen.h"
 #include "kt01/ui/account/login_screen.h"
 #include "kt01/ui/account/profile_screen.h"
@@ -74,6 +80,38 @@ TEST_F(AccountDialogTest, TheProfileClosesWithItsCloseButton)
     QObject::connect(dialog, &QDialog::finished, [&result](int code) { result = code; });
     Q_EMIT dialog->flow()->closeRequested();
     EXPECT_EQ(result, QDialog::Accepted);
+}
+
+TEST_F(AccountDialogTest, AChosenLanguageRedrawsTheProfileKeepingWhatWasTyped)
+{
+    server.route("GET", "/v1/auth/profile", TestReply::json(200, R"({"email":"ana@school.org","name":"Ana"})"));
+    waitForTask(state.setToken(plainToken));
+    // The catalogue is process-wide: the next tests read English again, whatever happens here.
+    struct EnglishAfterwards {
+        ~EnglishAfterwards() { updateAppStrings(QLocale(QStringLiteral("en"))); }
+    } restore;
+    InMemoryPreferenceStore preferences;
+    LocalizationService localization(preferences, [] { return QLocale(QStringLiteral("en")); });
+    localization.initialize();
+    AccountContext withLanguage = context();
+    withLanguage.localization = &localization;
+    auto* dialog = new AccountDialog(withLanguage, AccountDialog::Start::profile, &window);
+    auto* before = qobject_cast<ProfileScreen*>(dialog->flow()->top());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !before->isLoading(); }, 10'000));
+    before->nameField()->edit()->setText(QStringLiteral("Anna"));
+    const int german = before->languageBox()->findData(QStringLiteral("de"));
+    Q_EMIT before->languageBox()->activated(german);
+    auto* after = qobject_cast<ProfileScreen*>(dialog->flow()->top());
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->nameField()->text(), QStringLiteral("Anna"));
+    EXPECT_EQ(after->emailField()->text(), QStringLiteral("ana@school.org"));
+    EXPECT_EQ(after->saveButton()->label(), appStrings()->profileScreenSaveChanges());
+    EXPECT_EQ(after->languageBox()->currentData().toString(), QStringLiteral("de"));
+    EXPECT_EQ(dialog->windowTitle(), appStrings()->profileScreenTitle());
+    EXPECT_NE(appStrings()->profileScreenSaveChanges(), QStringLiteral("Save Changes"));
+    EXPECT_EQ(requestsTo("/v1/auth/profile").size(), 1) << "not loaded again";
+    delete dialog;
 }
 
 }  // namespace
