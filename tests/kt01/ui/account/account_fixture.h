@@ -73,6 +73,15 @@ protected:
         return found;
     }
 
+    // Saves the window at that size once its layouts have settled (a scroll area still sized for
+    // the old window would show a scroll bar).
+    void screenshot(const QString& name, QSize size)
+    {
+        window.resize(size);
+        QCoreApplication::sendPostedEvents();
+        test::saveScreenshot(window, name, size);
+    }
+
     // Lets the screens taken off the flow go (they are deleted later).
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 

@@ -70,7 +70,7 @@ TEST_F(LoginScreenTest, AnUnverifiedAddressGetsTheNoticeAndKeepsIt)
     EXPECT_TRUE(screen->unverifiedNotice()->isVisibleTo(screen));
     EXPECT_EQ(screen->unverifiedEmail(), QStringLiteral("ana@school.org"));
     EXPECT_TRUE(snackBarText().isEmpty()) << "the notice says it all";
-    test::saveScreenshot(window, QStringLiteral("account_sign_in_unverified"), QSize(520, 860));
+    screenshot(QStringLiteral("account_sign_in_unverified"), QSize(520, 860));
 
     signInWith(TestReply::json(401, R"({"error":"Invalid credentials"})"));
     EXPECT_EQ(snackBarText(), QStringLiteral("Invalid credentials"));
@@ -163,7 +163,7 @@ TEST_F(LoginScreenTest, ScreenshotWithAnErrorLight)
     type(QStringLiteral("ana@school.org"), QStringLiteral("secret"));
     signInWith(TestReply::json(401, R"({"error":"Invalid email or password."})"));
     EXPECT_EQ(snackBarText(), QStringLiteral("Invalid email or password."));
-    test::saveScreenshot(window, QStringLiteral("account_sign_in_light"), QSize(560, 860));
+    screenshot(QStringLiteral("account_sign_in_light"), QSize(560, 860));
 }
 
 class DarkLoginScreenTest : public LoginScreenTest {
@@ -179,7 +179,7 @@ TEST_F(DarkLoginScreenTest, ScreenshotWithAnErrorDark)
     type(QStringLiteral("ana@school.org"), QStringLiteral("secret"));
     signInWith(TestReply::json(500, "oops"));
     EXPECT_EQ(snackBarText(), appStrings()->loginScreenLoginFailed());
-    test::saveScreenshot(window, QStringLiteral("account_sign_in_dark"), QSize(560, 860));
+    screenshot(QStringLiteral("account_sign_in_dark"), QSize(560, 860));
 }
 
 }  // namespace

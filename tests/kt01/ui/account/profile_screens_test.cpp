@@ -48,7 +48,7 @@ TEST_F(CompleteProfileScreenTest, SavesTheNameThenKeepsTheRenewedToken)
     server.route(
         "POST", "/v1/auth/token/renew", TestReply::json(200, R"({"accessToken":")" + renewedToken.toUtf8() + "\"}"));
     screen->schoolField()->edit()->setText(QStringLiteral(" Nova "));
-    test::saveScreenshot(window, QStringLiteral("account_complete_profile"), QSize(520, 640));
+    screenshot(QStringLiteral("account_complete_profile"), QSize(520, 640));
     waitForTask(screen->continueWithName());
     const auto saved = requestsTo("/v1/auth/profile");
     ASSERT_EQ(saved.size(), 1);
@@ -145,7 +145,7 @@ TEST_F(ProfileScreenTest, ShowsTheProfileWithAbsentFieldsEmpty)
     EXPECT_TRUE(screen->emailField()->edit()->isReadOnly());
     EXPECT_TRUE(screen->schoolField()->edit()->isReadOnly());
     EXPECT_EQ(screen->languageBox()->currentText(), QStringLiteral("English"));
-    test::saveScreenshot(window, QStringLiteral("account_profile"), QSize(560, 1100));
+    screenshot(QStringLiteral("account_profile"), QSize(560, 1100));
 }
 
 TEST_F(ProfileScreenTest, AFailedLoadOffersRetry)

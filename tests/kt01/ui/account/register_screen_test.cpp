@@ -129,7 +129,7 @@ TEST_F(RegisterScreenTest, FieldErrorsStopTheRequest)
     EXPECT_TRUE(screen->surnameField()->errorText().isEmpty());
     EXPECT_TRUE(screen->phoneField()->errorText().isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
-    test::saveScreenshot(window, QStringLiteral("account_register_errors"), QSize(560, 1400));
+    screenshot(QStringLiteral("account_register_errors"), QSize(560, 1400));
 }
 
 TEST_F(RegisterScreenTest, AnEmptyConfirmationAsksForIt)

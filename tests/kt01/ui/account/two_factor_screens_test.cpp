@@ -76,7 +76,7 @@ TEST_F(TwoFactorScreenTest, AWrongCodeEmptiesTheFieldAndShowsTheMessage)
     EXPECT_TRUE(screen->codeEdit()->text().isEmpty());
     EXPECT_FALSE(state.isAuthenticated());
     EXPECT_EQ(flow->top(), screen);
-    test::saveScreenshot(window, QStringLiteral("account_two_factor_code"), QSize(520, 640));
+    screenshot(QStringLiteral("account_two_factor_code"), QSize(520, 640));
     // Typing again clears the message.
     QTest::keyClicks(screen->codeEdit(), QStringLiteral("2"));
     EXPECT_TRUE(screen->errorText().isEmpty());
@@ -129,7 +129,7 @@ TEST_F(TwoFactorEnrolScreenTest, ShowsTheSecretAndCopiesItsKey)
     screen->copyButton()->click();
     EXPECT_EQ(desktop.clipboardTexts, QStringList{QStringLiteral("JBSWY3DPEHPK3PXP")});
     EXPECT_EQ(snackBarText(), appStrings()->twoFactorEnrolKeyCopied());
-    test::saveScreenshot(window, QStringLiteral("account_two_factor_enrol"), QSize(520, 860));
+    screenshot(QStringLiteral("account_two_factor_enrol"), QSize(520, 860));
 }
 
 TEST_F(TwoFactorEnrolScreenTest, FiveDigitsAreRefusedWithoutARequest)
