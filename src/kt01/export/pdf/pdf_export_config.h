@@ -1,0 +1,44 @@
+// The settings of one PDF export, chosen in the export dialog and read by the PDF generators:
+// which items, which report, the paper, the logo and where the files go. An immutable value.
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+namespace kt {
+
+// The kind of item whose individual timetables are exported.
+enum class ExportType { studentGroups, professors, rooms, standBy, meetings };
+enum class ReportType { individualTimetables, schoolProfessorReport, schoolStudentGroupReport };
+enum class PageSize { a0, a4, letter };
+enum class PageOrientation { landscape, portrait };
+
+// The value names as the text forms write them ("studentGroups", "a4", ...).
+QString toString(ExportType type);
+QString toString(ReportType type);
+QString toString(PageSize size);
+QString toString(PageOrientation orientation);
+
+struct PDFExportConfig {
+    ExportType exportType = ExportType::professors;
+    ReportType reportType = ReportType::individualTimetables;
+    PageSize pageSize = PageSize::a4;
+    PageOrientation orientation = PageOrientation::portrait;
+    // Whether the page headers show the school logo.
+    bool includeSchoolLogo = true;
+    // The folder of the output files; none means the default folder.
+    std::optional<QString> saveLocation;
+    // Individual timetables go into one file.
+    bool combinePdfs = false;
+    // A combined file starts with contents pages.
+    bool includeTableOfContents = false;
+
+    // "PDFExportConfig(exportType: professors, reportType: individualTimetables, ...)", the eight
+    // fields in order; an absent save location reads "null".
+    QString toString() const;
+
+    bool operator==(const PDFExportConfig&) const = default;
+};
+
+}  // namespace kt
