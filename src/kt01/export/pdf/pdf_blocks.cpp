@@ -1,0 +1,126 @@
+#include "kt01/export/pdf/pdf_blocks.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+
+namespace kt {
+
+namespace {
+
+constexpr int kWrapFlags = Qt::TextWordWrap;
+// Steps of the search for the scale at which a text fits; the last step is below 0.1 %.
+constexpr int kFitSteps = 12;
+
+QRectF textBounds(const QPainter& painter, const QString& text, const PdfTextStyle& style, double maxWidth)
+{
+    const QFontMetricsF metrics(style.font, painter.device());
+    return metrics.boundingRect(QRectF(0, 0, maxWidth, std::numeric_limits<int>::max()), kWrapFlags, text);
+}
+
+bool fitsAtScale(
+    const QPainter& painter, const QString& text, const PdfTextStyle& style, const QSizeF& box, double scale)
+{
+    const QRectF bounds = textBounds(painter, text, style, box.width() / scale);
+    return bounds.width() * scale <= box.width() + 1e-6 && bounds.height() * scale <= box.height() + 1e-6;
+}
+
+double fittingScale(const QPainter& painter, const QString& text, const PdfTextStyle& style, const QSizeF& box)
+{
+    if (fitsAtScale(painter, text, style, box, 1.0))
+        return 1.0;
+    double low = 0.0;
+    double high = 1.0;
+    for (int step = 0; step < kFitSteps; ++step) {
+        const double middle = (low + high) / 2;
+        if (middle > 0 && fitsAtScale(painter, text, style, box, middle))
+            low = middle;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+}  // namespace
+
+QRectF paintBox(QPainter& painter, const QRectF& rect, const BoxStyle& style)
+{
+    if (style.fill)
+        painter.fillRect(rect, *style.fill);
+    if (style.lines != sideNone && style.lineWidth > 0) {
+        painter.save();
+        painter.setPen(QPen(style.lineColor, style.lineWidth, Qt::SolidLine, Qt::SquareCap));
+        const double half = style.lineWidth / 2;
+        const QRectF edge = rect.adjusted(half, half, -half, -half);
+        if (style.lines & sideTop)
+            painter.drawLine(edge.topLeft(), edge.topRight());
+        if (style.lines & sideRight)
+            painter.drawLine(edge.topRight(), edge.bottomRight());
+        if (style.lines & sideBottom)
+            painter.drawLine(edge.bottomLeft(), edge.bottomRight());
+        if (style.lines & sideLeft)
+            painter.drawLine(edge.topLeft(), edge.bottomLeft());
+        painter.restore();
+    }
+    return rect.marginsRemoved(style.padding);
+}
+
+QSizeF measureText(
+    const QPainter& painter, const QString& text, const PdfTextStyle& style, std::optional<double> maxWidth)
+{
+    if (text.isEmpty())
+        return QSizeF(0, 0);
+    const double width = maxWidth.value_or(std::numeric_limits<int>::max());
+    return textBounds(painter, text, style, width).size();
+}
+
+void paintText(
+    QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style, Qt::Alignment alignment)
+{
+    painter.save();
+    painter.setFont(style.font);
+    painter.setPen(style.color);
+    painter.drawText(rect, static_cast<int>(alignment) | kWrapFlags, text);
+    painter.restore();
+}
+
+double paintFittedText(
+    QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style, Qt::Alignment alignment)
+{
+    if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
+        return 1.0;
+    const double scale = fittingScale(painter, text, style, rect.size());
+    if (scale <= 0)
+        return 0.0;
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.scale(scale, scale);
+    paintText(painter, QRectF(QPointF(0, 0), rect.size() / scale), text, style, alignment);
+    painter.restore();
+    return scale;
+}
+
+void paintColumn(QPainter& painter, const QRectF& rect, const std::vector<ColumnItem>& items, const PageContext& page)
+{
+    std::vector<double> heights;
+    double fixed = 0;
+    for (const ColumnItem& item : items) {
+        const double height = item.flexible ? 0 : item.gap + item.block.sizeFor(painter, rect.width()).height();
+        heights.push_back(height);
+        fixed += height;
+    }
+    const double left = std::max(0.0, rect.height() - fixed);
+    double y = rect.top();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const double height = items[i].flexible ? left : heights[i];
+        if (!items[i].block.isEmpty())
+            items[i].block.paint(
+                painter, QRectF(rect.left(), y + items[i].gap, rect.width(), height - items[i].gap), page);
+        y += height;
+    }
+}
+
+}  // namespace kt

@@ -1,0 +1,95 @@
+// The drawing pieces the PDF page builders compose their pages of: text styles, boxes with
+// padding, lines and a fill, text that is scaled down to fit its box (never up), blocks that
+// measure and paint themselves, and a column that stacks blocks and gaps with one part taking the
+// height left over. Units are points, as on every page of a PdfDocument. Free functions and small
+// values; the caller owns the painter.
+//
+//     const QRectF inside = paintBox(painter, cell, BoxStyle::cell(fill));
+//     paintFittedText(painter, inside, QStringLiteral("Maths\n1A"), styles.getCellStyle());
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QColor>
+#include <QFont>
+#include <QMarginsF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include "kt01/export/pdf/pdf_document.h"
+
+class QPainter;
+
+namespace kt {
+
+// A font and a colour for one kind of text on a page.
+struct PdfTextStyle {
+    QFont font;
+    QColor color = Qt::black;
+
+    PdfTextStyle withColor(const QColor& other) const { return {font, other}; }
+};
+
+// Which sides of a box carry a line.
+enum PdfSide : unsigned { sideNone = 0, sideTop = 1, sideRight = 2, sideBottom = 4, sideLeft = 8, sideAll = 15 };
+
+// The look of a box: an optional fill, lines on some sides and the padding around its content.
+struct BoxStyle {
+    std::optional<QColor> fill;
+    unsigned lines = sideNone;  // PdfSide flags
+    QColor lineColor = Qt::black;
+    double lineWidth = 1;
+    QMarginsF padding;
+};
+
+// Fills the rectangle, draws its lines (inside the rectangle, so neighbouring boxes share their
+// edge) and returns the rectangle inside the padding.
+QRectF paintBox(QPainter& painter, const QRectF& rect, const BoxStyle& style);
+
+// The size of the text laid out with line breaks at "\n" and, when maxWidth is given, words
+// wrapped at that width. Measured for the painter's device (points on a PDF page).
+QSizeF measureText(const QPainter& painter, const QString& text, const PdfTextStyle& style,
+    std::optional<double> maxWidth = std::nullopt);
+// Paints the text inside the rectangle, wrapping words at its width.
+void paintText(QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style,
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
+// Paints the text inside the rectangle at the largest scale of at most 1 at which it fits,
+// words wrapped at the (scaled) width; a text that fits is drawn at its own size. Returns the
+// scale used.
+double paintFittedText(QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style,
+    Qt::Alignment alignment = Qt::AlignCenter);
+
+// A piece of a page that knows its size for a width and paints itself into a rectangle. An empty
+// block (no painter) takes no room.
+struct PdfBlock {
+    // The block's size when it may use at most `maxWidth`; the width may be smaller.
+    std::function<QSizeF(QPainter&, double maxWidth)> measure;
+    std::function<void(QPainter&, const QRectF&, const PageContext&)> paint;
+
+    bool isEmpty() const { return !paint; }
+    QSizeF sizeFor(QPainter& painter, double maxWidth) const
+    {
+        return isEmpty() ? QSizeF(0, 0) : measure(painter, maxWidth);
+    }
+};
+
+// One entry of a column: a block at its own height, a gap, or the block that takes the height
+// the others leave (at most one per column).
+struct ColumnItem {
+    PdfBlock block;
+    double gap = 0;
+    bool flexible = false;
+
+    static ColumnItem of(PdfBlock block) { return {std::move(block), 0, false}; }
+    static ColumnItem spacer(double height) { return {{}, height, false}; }
+    static ColumnItem filling(PdfBlock block) { return {std::move(block), 0, true}; }
+};
+
+// Stacks the items from the top of the rectangle, each as wide as the rectangle; the flexible
+// item gets the height the others leave (never below zero).
+void paintColumn(QPainter& painter, const QRectF& rect, const std::vector<ColumnItem>& items, const PageContext& page);
+
+}  // namespace kt

@@ -1,0 +1,128 @@
+#include "kt01/export/pdf/pdf_document.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include "kt01/exceptions/kt_exceptions.h"
+
+namespace kt {
+
+namespace {
+
+// One painter unit per point.
+constexpr int kPointsPerInch = 72;
+
+QPageLayout layoutOf(const PageFormat& format)
+{
+    const QPageSize size(QSizeF(format.width, format.height), QPageSize::Point, QString(), QPageSize::ExactMatch);
+    // The painter draws on the whole sheet; the format's margins are honoured by the page
+    // builders, which place their content inside contentRect().
+    return QPageLayout(size, QPageLayout::Portrait, QMarginsF());
+}
+
+// QPageLayout keeps page sizes in whole points, so Qt writes an A4 page as 595 x 842. Each page's
+// media box is rewritten to the format's exact size, kept to the same number of bytes so the
+// cross-reference offsets stay valid. Qt draws from the top edge down (its content stream starts
+// with a flip at the rounded height), so the box keeps that top edge and moves its bottom.
+void writeExactMediaBoxes(QByteArray& pdf, const std::vector<PageFormat>& formats)
+{
+    static const QByteArray kKey = QByteArrayLiteral("/MediaBox [");
+    qsizetype from = 0;
+    for (const PageFormat& format : formats) {
+        const qsizetype start = pdf.indexOf(kKey, from);
+        const qsizetype end = start < 0 ? -1 : pdf.indexOf(']', start);
+        if (end < 0)
+            return;
+        const QList<QByteArray> numbers =
+            pdf.mid(start + kKey.size(), end - start - kKey.size()).simplified().split(' ');
+        bool ok = numbers.size() == 4;
+        const double roundedHeight = ok ? numbers[3].toDouble(&ok) : 0;
+        const QByteArray exact = kKey + "0 " + QByteArray::number(roundedHeight - format.height, 'f', 4) + ' '
+            + QByteArray::number(format.width, 'f', 4) + ' ' + QByteArray::number(roundedHeight, 'g', 12) + ']';
+        const qsizetype length = end + 1 - start;
+        if (ok && exact.size() <= length)
+            pdf.replace(start, length, exact.leftJustified(length, ' '));
+        from = end;
+    }
+}
+
+}  // namespace
+
+PageFormat PageFormat::landscape() const
+{
+    if (width >= height)
+        return *this;
+    return {height, width, marginLeft, marginRight, marginBottom, marginTop};
+}
+
+PageFormat PageFormat::portrait() const
+{
+    if (height >= width)
+        return *this;
+    return {height, width, marginRight, marginLeft, marginTop, marginBottom};
+}
+
+QRectF PageFormat::contentRect() const
+{
+    return QRectF(marginLeft, marginTop, width - marginLeft - marginRight, height - marginTop - marginBottom);
+}
+
+PdfDocument::PdfDocument(PdfTheme theme, QString title)
+    : m_theme(std::move(theme))
+    , m_title(std::move(title))
+{
+}
+
+void PdfDocument::addPage(const PageFormat& format, PagePainter paint)
+{
+    m_pages.push_back({format, std::move(paint)});
+}
+
+QByteArray PdfDocument::toPdf() const
+{
+    if (m_pages.empty())
+        throw StateError(QStringLiteral("A PDF document needs at least one page"));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(kPointsPerInch);
+    writer.setCreator(QStringLiteral("Kestrune Timetable"));
+    writer.setTitle(m_title);
+    writer.setPageLayout(layoutOf(m_pages.front().format));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw FileSystemException(QStringLiteral("Cannot start the PDF document"));
+    const int count = pageCount();
+    for (int index = 0; index < count; ++index) {
+        const Page& page = m_pages[static_cast<std::size_t>(index)];
+        if (index > 0) {
+            writer.setPageLayout(layoutOf(page.format));
+            writer.newPage();
+        }
+        painter.save();
+        painter.setFont(m_theme.base);
+        page.paint(painter, PageContext{index + 1, count});
+        painter.restore();
+    }
+    painter.end();
+    QByteArray pdf = buffer.data();
+    std::vector<PageFormat> formats;
+    for (const Page& page : m_pages)
+        formats.push_back(page.format);
+    writeExactMediaBoxes(pdf, formats);
+    return pdf;
+}
+
+void PdfDocument::save(const QString& path) const
+{
+    const QByteArray bytes = toPdf();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw FileSystemException(QStringLiteral("Cannot write the PDF file: ") + file.errorString(), path);
+}
+
+}  // namespace kt
