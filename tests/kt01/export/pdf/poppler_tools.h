@@ -1,0 +1,39 @@
+// Runs the poppler command-line tools (pdfinfo, pdftotext, pdffonts, pdftoppm) on written PDFs,
+// for the tests that check what a reader of the file sees. The tools only check output: a test
+// that needs them skips with a message when they are not installed (package poppler-utils).
+#pragma once
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace kt::test {
+
+inline bool popplerAvailable()
+{
+    for (const char* tool : {"pdfinfo", "pdftotext", "pdffonts", "pdftoppm"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+#define KT_REQUIRE_POPPLER()                                                                                           \
+    if (!::kt::test::popplerAvailable())                                                                               \
+    GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext, pdffonts, pdftoppm) is not installed"
+
+// The tool's standard output; the test fails when the tool does not end successfully.
+inline QString runPoppler(const QString& tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    const bool finished = process.waitForFinished(30000);
+    EXPECT_TRUE(finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        << tool.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+}  // namespace kt::test
