@@ -1,0 +1,266 @@
+#include "kt01/export/pdf/individual_timetable_generator.h"
+
+#include <QDate>
+
+#include "kt01/export/pdf/individual_timetable_page.h"
+#include "kt01/export/pdf/pdf_branding.h"
+#include "kt01/export/pdf/pdf_generation_exception.h"
+#include "kt01/export/pdf/pdf_style_manager.h"
+#include "kt01/export/pdf/timetable_session_texts.h"
+#include "kt01/export/session_time_span.h"
+#include "kt01/export/timetable_item.h"
+#include "kt01/interfaces/panel_schedulable.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/room.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/time/time_collection.h"
+
+namespace kt {
+
+namespace {
+
+bool involves(const Session& session, const KTObject& item)
+{
+    const std::shared_ptr<SessionResources> resources = session.getResources();
+    return resources->hasProfessor(dynamic_cast<const Professor*>(&item))
+        || resources->hasGroup(dynamic_cast<const StudentGroup*>(&item))
+        || resources->hasRoom(dynamic_cast<const Room*>(&item));
+}
+
+std::vector<Session*> schoolSessionsInvolving(const KTObject& item)
+{
+    std::vector<Session*> found;
+    const School* school = itemSchool(item);
+    for (Session* session : school ? school->sessions() : std::vector<Session*>()) {
+        if (session && involves(*session, item))
+            found.push_back(session);
+    }
+    return found;
+}
+
+std::vector<KTObject*> lecturesOf(const KTObject& item)
+{
+    if (const auto* group = dynamic_cast<const StudentGroup*>(&item)) {
+        const std::vector<GroupLecture*> lectures = group->getLectures();
+        return {lectures.begin(), lectures.end()};
+    }
+    if (const auto* room = dynamic_cast<const Room*>(&item))
+        return room->getLectures();
+    return {};
+}
+
+std::vector<Session*> lectureSessionsOf(const KTObject& item)
+{
+    std::vector<Session*> found;
+    for (const KTObject* lecture : lecturesOf(item)) {
+        const auto* schedulable = dynamic_cast<const PanelSchedulable*>(lecture);
+        try {
+            for (Session* session : schedulable ? schedulable->getSessions() : std::vector<Session*>())
+                found.push_back(session);
+        } catch (...) {
+            // A lecture whose sessions cannot be read is passed over.
+        }
+    }
+    return found;
+}
+
+// Reads the page's sessions the first way that gives any; a way that fails gives none.
+template <typename Way>
+std::vector<Session*> tryWay(Way&& way, const KTObject& item)
+{
+    try {
+        return way(item);
+    } catch (...) {
+        return {};
+    }
+}
+
+// The session's lecture colour, print safe; white without a lecture, a colour or a readable one.
+QColor sessionColor(const Session& session)
+{
+    try {
+        const auto* lecture = dynamic_cast<const GroupLecture*>(session.getLecture());
+        if (lecture)
+            return PDFStyleManager::convertColor(KTColor::fromHex(lecture->getColor()));
+    } catch (...) {
+        // An unreadable colour prints white.
+    }
+    return pdf_colors::kNoSessionColor;
+}
+
+// Finds the sessions that start in a grid row of a day.
+class RowFinder {
+public:
+    RowFinder(const KTObject& item, const std::vector<Session*>& sessions, const std::vector<TimeSlotInfo>& rows)
+        : m_itemCollection(itemTimeCollection(item))
+        , m_sessions(sessions)
+        , m_rows(rows)
+    {
+    }
+
+    // The sessions placed on the day in a slot of their collection that starts and lasts
+    // exactly as the row, in the item's order. A session that fails to answer is passed over.
+    std::vector<const Session*> startingIn(int day, int row) const
+    {
+        std::vector<const Session*> found;
+        for (const Session* session : m_sessions) {
+            if (session && startsIn(*session, day, row))
+                found.push_back(session);
+        }
+        return found;
+    }
+
+private:
+    bool startsIn(const Session& session, int day, int row) const
+    {
+        try {
+            const TimeCollection* collection = session.getTimeCollection();
+            if (!collection)
+                collection = m_itemCollection;
+            return session.getDay() == day && collection
+                && m_rows[static_cast<std::size_t>(row)].matchesSlot(day, session.getHour(), *collection);
+        } catch (...) {
+            return false;
+        }
+    }
+
+    const TimeCollection* m_itemCollection;
+    const std::vector<Session*>& m_sessions;
+    const std::vector<TimeSlotInfo>& m_rows;
+};
+
+// One session's text as it stands; colliding sessions one line each, so all stay readable in a
+// cell of one row.
+QString cellText(QStringList texts)
+{
+    if (texts.size() == 1)
+        return texts.front();
+    for (QString& text : texts)
+        text.replace(QLatin1Char('\n'), QStringLiteral(", "));
+    return texts.join(QLatin1Char('\n'));
+}
+
+// The cell of the sessions starting at `row`: the first one sets the colour and the span; every
+// session that starts inside the span is listed, so a collision is seen, not hidden.
+TimetableCell sessionCell(const KTObject& item, const RowFinder& finder, const std::vector<AxisCell>& axis, int day,
+    int row, IndividualTimetableLayout& layout)
+{
+    const std::vector<const Session*> first = finder.startingIn(day, row);
+    const int rows = static_cast<int>(axis.size());
+    const int span = std::min(axisSpan(axis, row, sessionTimeRange(*first.front())), rows - row);
+    QStringList texts;
+    for (int covered = row; covered < row + span; ++covered) {
+        for (const Session* session : finder.startingIn(day, covered)) {
+            if (TimetableSessionTexts::isExtensiveMultiSession(*session))
+                layout.addExtensiveMultiSession(*session);
+            const QString text = TimetableSessionTexts::cellText(*session, &item);
+            if (!texts.contains(text))
+                texts.append(text);
+        }
+    }
+    const QColor fill = sessionColor(*first.front());
+    return {row, span, fill, cellText(texts), PDFStyleManager::textColorOn(fill)};
+}
+
+TimetableDayColumn dayColumn(const KTObject& item, const RowFinder& finder, const std::vector<AxisCell>& axis, int day,
+    IndividualTimetableLayout& layout)
+{
+    TimetableDayColumn column{pdfDayName(day), {}};
+    const int rows = static_cast<int>(axis.size());
+    for (int row = 0; row < rows;) {
+        if (finder.startingIn(day, row).empty()) {
+            column.cells.push_back({row, 1, std::nullopt, {}, Qt::black});
+            ++row;
+            continue;
+        }
+        column.cells.push_back(sessionCell(item, finder, axis, day, row, layout));
+        row += column.cells.back().rowSpan;
+    }
+    return column;
+}
+
+// The rows as one day's axis: every row of the grid is a cell of day 0.
+std::vector<AxisCell> rowAxis(const std::vector<TimeSlotInfo>& rows)
+{
+    std::vector<AxisCell> axis;
+    for (const TimeSlotInfo& row : rows)
+        axis.push_back({0, row.startMinute, row.startMinute + row.durationMinutes});
+    return axis;
+}
+
+}  // namespace
+
+IndividualTimetableGenerator::IndividualTimetableGenerator(const School& school, PDFStyleManager& styles)
+    : m_school(school)
+    , m_styles(styles)
+{
+}
+
+std::vector<Session*> IndividualTimetableGenerator::sessionsForItem(const KTObject& item)
+{
+    for (auto* way : {&itemSessions, &schoolSessionsInvolving, &lectureSessionsOf}) {
+        std::vector<Session*> sessions = tryWay(way, item);
+        if (!sessions.empty())
+            return sessions;
+    }
+    return {};
+}
+
+TimetablePageContent IndividualTimetableGenerator::buildContent(const KTObject& item, IndividualTimetableLayout& layout)
+{
+    const std::vector<Session*> sessions = sessionsForItem(item);
+    for (const Session* session : sessions) {
+        if (session && TimetableSessionTexts::isExtensiveMultiSession(*session))
+            layout.addExtensiveMultiSession(*session);
+    }
+    TimetablePageContent content;
+    content.title = TimetableSessionTexts::itemTitle(&item);
+    content.subtitle = TimetableSessionTexts::itemSubtitle(item);
+    content.layoutRowHeight = layout.rowHeight;
+    content.hasTimeCollection = itemTimeCollection(item) != nullptr;
+    for (const TimeSlotInfo& row : layout.timeSlots)
+        content.rowLabels.append(row.label);
+    const RowFinder finder(item, sessions, layout.timeSlots);
+    const std::vector<AxisCell> axis = rowAxis(layout.timeSlots);
+    for (const int day : layout.days)
+        content.days.push_back(dayColumn(item, finder, axis, day, layout));
+    for (const Session* session : layout.extensiveMultiSessions())
+        content.details.append(TimetableSessionTexts::fullSessionDescription(*session));
+    return content;
+}
+
+void IndividualTimetableGenerator::addTimetablePage(
+    PdfDocument& document, const KTObject& item, const PDFExportConfig& config)
+{
+    m_styles.initFonts();
+    m_logo = config.includeSchoolLogo ? m_styles.loadSchoolLogo(m_school) : std::nullopt;
+    IndividualTimetableLayout layout =
+        PDFLayoutCalculator::calculateIndividualTimetableLayout(item, config.pageSize, config.orientation);
+    TimetablePageContent content = buildContent(item, layout);
+    content.schoolName = m_school.getName();
+    content.logo = m_logo;
+    content.exportDate = formatExportDate(QDate::currentDate());
+    addIndividualTimetablePage(document, layout.pageFormat, content, m_styles);
+}
+
+PdfDocument IndividualTimetableGenerator::generateTimetable(const KTObject& item, const PDFExportConfig& config)
+{
+    try {
+        m_styles.initFonts();
+        PdfDocument document(m_styles.themeData(), TimetableSessionTexts::itemTitle(&item));
+        addTimetablePage(document, item, config);
+        return document;
+    } catch (const PDFGenerationException&) {
+        throw;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        throw PDFGenerationException::generation(QStringLiteral("Failed to generate individual timetable for ")
+                + TimetableSessionTexts::itemTitle(&item) + QStringLiteral(": ") + errorText(error),
+            error);
+    }
+}
+
+}  // namespace kt

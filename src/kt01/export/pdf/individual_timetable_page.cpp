@@ -1,0 +1,192 @@
+#include "kt01/export/pdf/individual_timetable_page.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QPainter>
+
+#include "kt01/export/pdf/individual_timetable_generator.h"
+#include "kt01/export/pdf/pdf_blocks.h"
+#include "kt01/export/pdf/pdf_branding.h"
+#include "kt01/export/pdf/pdf_layout_calculator.h"
+#include "kt01/export/pdf/pdf_style_manager.h"
+
+namespace kt {
+
+namespace {
+
+constexpr double kBandPadding = 10;
+constexpr double kTitleGap = 5;
+constexpr double kCellPadding = 5;
+constexpr double kMissingGridPadding = 20;
+constexpr double kDetailsHeadingGap = 10;
+constexpr double kDetailsRowGap = 8;
+constexpr double kSectionGap = 10;
+constexpr double kDetailsGap = 20;
+
+// The text styles a page paints with, copied from the export's style manager.
+struct PageStyles {
+    PdfTextStyle header;
+    PdfTextStyle cell;
+    PdfTextStyle subtitle;
+};
+
+BoxStyle framed(std::optional<QColor> fill, unsigned lines, double padding)
+{
+    BoxStyle style;
+    style.fill = std::move(fill);
+    style.lines = lines;
+    style.lineColor = pdf_colors::kLine;
+    style.padding = QMarginsF(padding, padding, padding, padding);
+    return style;
+}
+
+PdfBlock headerBand(const TimetablePageContent& content, const PageStyles& styles, PdfBlock identity)
+{
+    const auto titleHeight = [=](QPainter& painter, double width) {
+        return measureText(painter, content.title, styles.header, width).height() + kTitleGap
+            + measureText(painter, content.subtitle, styles.subtitle, width).height();
+    };
+    PdfBlock block;
+    block.measure = [=](QPainter& painter, double maxWidth) {
+        const QSizeF side = identity.sizeFor(painter, maxWidth / 2);
+        const double inner = std::max(titleHeight(painter, maxWidth - side.width()), side.height());
+        return QSizeF(maxWidth, inner + 2 * kBandPadding);
+    };
+    block.paint = [=](QPainter& painter, const QRectF& rect, const PageContext& page) {
+        const QRectF inside = paintBox(painter, rect, framed(pdf_colors::kHeaderFill, sideAll, kBandPadding));
+        const QSizeF side = identity.sizeFor(painter, inside.width() / 2);
+        const double textWidth = inside.width() - side.width() - kBandPadding;
+        const double titleTop = inside.center().y() - titleHeight(painter, textWidth) / 2;
+        const double titleLine = measureText(painter, content.title, styles.header, textWidth).height();
+        paintText(painter, QRectF(inside.left(), titleTop, textWidth, titleLine), content.title, styles.header);
+        paintText(painter, QRectF(inside.left(), titleTop + titleLine + kTitleGap, textWidth, inside.height()),
+            content.subtitle, styles.subtitle);
+        if (!identity.isEmpty()) {
+            const QRectF sideRect(
+                inside.right() - side.width(), inside.center().y() - side.height() / 2, side.width(), side.height());
+            identity.paint(painter, sideRect, page);
+        }
+    };
+    return block;
+}
+
+void headerCell(QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style,
+    const std::optional<QColor>& fill)
+{
+    const QRectF inside = paintBox(painter, rect, framed(fill, sideRight | sideBottom, kCellPadding));
+    paintFittedText(painter, inside, text, style);
+}
+
+void dayColumn(
+    QPainter& painter, const QRectF& column, double rowHeight, const TimetableDayColumn& day, const PageStyles& styles)
+{
+    headerCell(painter, QRectF(column.left(), column.top(), column.width(), rowHeight), day.dayName, styles.header,
+        pdf_colors::kHeaderFill);
+    for (const TimetableCell& cell : day.cells) {
+        const QRectF rect(
+            column.left(), column.top() + (cell.firstRow + 1) * rowHeight, column.width(), cell.rowSpan * rowHeight);
+        const QRectF inside = paintBox(
+            painter, rect, framed(cell.fill.value_or(pdf_colors::kEmptyCell), sideRight | sideBottom, kCellPadding));
+        paintFittedText(painter, inside, cell.text, styles.cell.withColor(cell.textColor));
+    }
+}
+
+// The row height that fills the grid's space; the layout's when the page leaves none.
+double gridRowHeight(const TimetablePageContent& content, double height)
+{
+    const int rows = static_cast<int>(content.rowLabels.size()) + 1;
+    const double fitting = PDFLayoutCalculator::fittingRowHeight(rows, height);
+    return fitting > 0 ? fitting : PDFLayoutCalculator::fittingRowHeight(rows, content.layoutRowHeight * rows);
+}
+
+void paintGrid(QPainter& painter, const QRectF& rect, const TimetablePageContent& content, const PageStyles& styles)
+{
+    if (!content.hasTimeCollection) {
+        const QRectF inside = rect.adjusted(kMissingGridPadding, kMissingGridPadding, -kMissingGridPadding, 0);
+        paintText(painter, inside, QStringLiteral("No time collection available"), styles.cell);
+        return;
+    }
+    const double rowHeight = gridRowHeight(content, rect.height());
+    const int rows = static_cast<int>(content.rowLabels.size());
+    const QRectF grid(rect.left(), rect.top(), rect.width(), (rows + 1) * rowHeight);
+    const QRectF timeColumn(grid.left(), grid.top(), IndividualTimetableGenerator::kTimeColumnWidth, grid.height());
+    headerCell(painter, QRectF(timeColumn.topLeft(), QSizeF(timeColumn.width(), rowHeight)), QStringLiteral("Time"),
+        styles.header, pdf_colors::kHeaderFill);
+    for (int row = 0; row < rows; ++row) {
+        const QRectF cell(timeColumn.left(), grid.top() + (row + 1) * rowHeight, timeColumn.width(), rowHeight);
+        headerCell(painter, cell, content.rowLabels[row], styles.header, std::nullopt);
+    }
+    const double dayWidth = (grid.width() - timeColumn.width()) / std::max<std::size_t>(1, content.days.size());
+    for (std::size_t day = 0; day < content.days.size(); ++day) {
+        const QRectF column(timeColumn.right() + day * dayWidth, grid.top(), dayWidth, grid.height());
+        dayColumn(painter, column, rowHeight, content.days[day], styles);
+    }
+    paintBox(painter, grid, framed(std::nullopt, sideAll, 0));
+}
+
+PdfBlock gridBlock(const std::shared_ptr<const TimetablePageContent>& content, const PageStyles& styles)
+{
+    return {[](QPainter&, double maxWidth) { return QSizeF(maxWidth, 0); },
+        [content, styles](
+            QPainter& painter, const QRectF& rect, const PageContext&) { paintGrid(painter, rect, *content, styles); }};
+}
+
+// The height of one details row: the "* " mark and the wrapped description beside it.
+double detailsRowHeight(QPainter& painter, const QString& text, const PageStyles& styles, double width)
+{
+    const double mark = measureText(painter, QStringLiteral("* "), styles.cell).width();
+    return std::max(measureText(painter, QStringLiteral("* "), styles.cell).height(),
+        measureText(painter, text, styles.cell, width - mark).height());
+}
+
+PdfBlock detailsBlock(const QStringList& details, const PageStyles& styles)
+{
+    const QString heading = QStringLiteral("MultiSession Details:");
+    PdfBlock block;
+    block.measure = [=](QPainter& painter, double maxWidth) {
+        const double inner = maxWidth - 2 * kBandPadding;
+        double height = measureText(painter, heading, styles.header, inner).height() + kDetailsHeadingGap;
+        for (const QString& text : details)
+            height += detailsRowHeight(painter, text, styles, inner) + kDetailsRowGap;
+        return QSizeF(maxWidth, height + 2 * kBandPadding);
+    };
+    block.paint = [=](QPainter& painter, const QRectF& rect, const PageContext&) {
+        const QRectF inside = paintBox(painter, rect, framed(pdf_colors::kDetailsFill, sideAll, kBandPadding));
+        paintText(painter, inside, heading, styles.header);
+        double y =
+            inside.top() + measureText(painter, heading, styles.header, inside.width()).height() + kDetailsHeadingGap;
+        const double mark = measureText(painter, QStringLiteral("* "), styles.cell).width();
+        for (const QString& text : details) {
+            const double height = detailsRowHeight(painter, text, styles, inside.width());
+            paintText(painter, QRectF(inside.left(), y, mark, height), QStringLiteral("* "), styles.cell);
+            paintText(painter, QRectF(inside.left() + mark, y, inside.width() - mark, height), text, styles.cell);
+            y += height + kDetailsRowGap;
+        }
+    };
+    return block;
+}
+
+}  // namespace
+
+void addIndividualTimetablePage(
+    PdfDocument& document, const PageFormat& format, const TimetablePageContent& content, const PDFStyleManager& styles)
+{
+    const PageStyles pageStyles{
+        styles.getHeaderStyle(), styles.getCellStyle(), styles.getCellStyle(pdf_colors::kSubtitle)};
+    const auto shared = std::make_shared<const TimetablePageContent>(content);
+    std::vector<ColumnItem> items{
+        ColumnItem::of(headerBand(content, pageStyles, buildSchoolIdentity(styles, content.schoolName, content.logo))),
+        ColumnItem::spacer(kSectionGap), ColumnItem::filling(gridBlock(shared, pageStyles))};
+    if (!content.details.isEmpty()) {
+        items.push_back(ColumnItem::spacer(kDetailsGap));
+        items.push_back(ColumnItem::of(detailsBlock(content.details, pageStyles)));
+    }
+    items.push_back(ColumnItem::spacer(kSectionGap));
+    items.push_back(ColumnItem::of(buildPageFooter(styles, content.exportDate)));
+    document.addPage(format, [format, items](QPainter& painter, const PageContext& page) {
+        paintColumn(painter, format.contentRect(), items, page);
+    });
+}
+
+}  // namespace kt

@@ -1,0 +1,219 @@
+#include "kt01/export/pdf/individual_timetable_generator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "kt01/export/pdf/pdf_generation_exception.h"
+#include "kt01/export/pdf/pdf_style_manager.h"
+#include "kt01/export/pdf/poppler_tools.h"
+#include "kt01/export/pdf/timetable_school.h"
+#include "kt01/export/pdf/timetable_session_texts.h"
+#include "kt01/objects/stand_by.h"
+#include "support/console_capture.h"
+
+namespace kt::test {
+namespace {
+
+IndividualTimetableLayout teacherLayout(const KTObject& item)
+{
+    return PDFLayoutCalculator::calculateIndividualTimetableLayout(item, PageSize::a4, PageOrientation::portrait);
+}
+
+const TimetableDayColumn& day(const TimetablePageContent& content, const QString& name)
+{
+    for (const TimetableDayColumn& column : content.days) {
+        if (column.dayName == name)
+            return column;
+    }
+    throw std::out_of_range("no such day");
+}
+
+TEST(IndividualTimetableGenerator, ADoublePeriodCoversTwoRowsAndTheRestStaysEmpty)
+{
+    TimetableSchool s;
+    IndividualTimetableLayout layout = teacherLayout(*s.ada);
+    const TimetablePageContent content = IndividualTimetableGenerator::buildContent(*s.ada, layout);
+    EXPECT_EQ(content.rowLabels,
+        QStringList({QStringLiteral("08:00-09:00"), QStringLiteral("09:00-10:00"), QStringLiteral("10:00-11:00"),
+            QStringLiteral("11:00-12:00"), QStringLiteral("12:00-12:45"), QStringLiteral("13:00-13:45")}));
+    const std::vector<TimetableCell>& monday = day(content, QStringLiteral("Mon")).cells;
+    ASSERT_EQ(monday.size(), 5U);
+    EXPECT_EQ(monday[0].firstRow, 0);
+    EXPECT_EQ(monday[0].rowSpan, 2);
+    EXPECT_EQ(monday[0].fill, QColor(0x3F, 0x51, 0xB5));
+    EXPECT_EQ(monday[0].textColor, QColor(Qt::white));
+    EXPECT_EQ(monday[0].text, QStringLiteral("Maths\nESO1: 1A"));
+    EXPECT_EQ(monday[1].firstRow, 2);
+    EXPECT_EQ(monday[1].rowSpan, 1);
+    EXPECT_FALSE(monday[1].fill.has_value());
+    EXPECT_TRUE(monday[1].text.isEmpty());
+    const std::vector<TimetableCell>& tuesday = day(content, QStringLiteral("Tue")).cells;
+    ASSERT_EQ(tuesday.size(), 6U);
+    EXPECT_EQ(tuesday[5].text, QStringLiteral("Chemistry\nESO2: 2B"));
+    EXPECT_EQ(tuesday[5].textColor, QColor(Qt::black));
+}
+
+TEST(IndividualTimetableGenerator, CollidingSessionsShareOneCellThatListsBoth)
+{
+    TimetableSchool s;
+    IndividualTimetableLayout layout = teacherLayout(*s.ada);
+    const TimetablePageContent content = IndividualTimetableGenerator::buildContent(*s.ada, layout);
+    const TimetableCell& wednesday = day(content, QStringLiteral("Wed")).cells[2];
+    EXPECT_EQ(wednesday.rowSpan, 1);
+    // The teacher's sessions come in lecture-name order: Art is the first, its colour the cell's.
+    EXPECT_EQ(wednesday.fill, QColor(0xE9, 0x1E, 0x63));
+    EXPECT_EQ(wednesday.text, QStringLiteral("Art, ESO1: 1A\nHistory, ESO1: 1A"));
+}
+
+TEST(IndividualTimetableGenerator, ALongMultiSessionShowsItsShortNameAndGoesToTheDetails)
+{
+    TimetableSchool s;
+    ASSERT_EQ(TimetableSessionTexts::sessionDescription(*s.options, nullptr).size(), 51);
+    IndividualTimetableLayout layout = teacherLayout(*s.ada);
+    const TimetablePageContent content = IndividualTimetableGenerator::buildContent(*s.ada, layout);
+    // A multi-session takes the lecture of its first child.
+    EXPECT_EQ(day(content, QStringLiteral("Thu")).cells[1].text, QStringLiteral("Advanced Mathematics *"));
+    EXPECT_EQ(layout.extensiveMultiSessions(), (std::vector<const Session*>{s.options}));
+    EXPECT_EQ(content.details, QStringList{QStringLiteral("Lecture: Advanced Mathematics, Pattern: Every week")});
+}
+
+TEST(IndividualTimetableGenerator, ASessionRunningPastTheDaySpansOneRowAndBlackPrintsLifted)
+{
+    SchoolBuilder builder;
+    builder.addGrid(std::vector<std::vector<SlotSpec>>(2, {{480, 60}, {540, 60}}));
+    Professor* ada = builder.addTeacher(QStringLiteral("Ada"));
+    Course* course = builder.addCourse(QStringLiteral("ESO1"), builder.school->getTimeCollection());
+    const CourseLecture* ink = SchoolBuilder::addLecture(*course, QStringLiteral("Ink"), 1, QStringLiteral("#000000"));
+    GroupLecture* lecture = SchoolBuilder::lectureOf(*builder.addGroup(*course, QStringLiteral("1A")), *ink);
+    lecture->addProfessor(*ada);
+    SchoolBuilder::place(*lecture, 0, 1, 1, 2);
+    IndividualTimetableLayout layout = teacherLayout(*ada);
+    const TimetablePageContent content = IndividualTimetableGenerator::buildContent(*ada, layout);
+    const TimetableCell& cell = day(content, QStringLiteral("Tue")).cells[1];
+    EXPECT_EQ(cell.rowSpan, 1);
+    ASSERT_TRUE(cell.fill.has_value());
+    EXPECT_NEAR(cell.fill->redF(), 0.1, 1e-3);
+    EXPECT_EQ(cell.textColor, QColor(Qt::white));
+}
+
+TEST(IndividualTimetableGenerator, ItemsWithoutAGridFailAsTheDriverExpects)
+{
+    TimetableSchool s;
+    PDFStyleManager styles(s.logos);
+    IndividualTimetableGenerator generator(s.school(), styles);
+    const StandBy duty(QStringLiteral("Yard duty"));
+    PdfDocument document;
+    EXPECT_THROW(generator.addTimetablePage(document, duty, {}), PDFLayoutError);
+    EXPECT_EQ(document.pageCount(), 0);
+    try {
+        generator.generateTimetable(duty, {});
+        FAIL() << "no error";
+    } catch (const PDFGenerationException& error) {
+        EXPECT_EQ(error.category(), ErrorCategory::generation);
+        EXPECT_EQ(error.message(),
+            QStringLiteral("Failed to generate individual timetable for Yard duty: Item has no time collection"));
+    }
+}
+
+// Writes the teacher's page into the build tree and returns its path.
+QString writeTeacherPage(TimetableSchool& s, PageOrientation orientation, const QString& name)
+{
+    PDFStyleManager styles(s.logos);
+    IndividualTimetableGenerator generator(s.school(), styles);
+    PDFExportConfig config;
+    config.orientation = orientation;
+    const PdfDocument document = generator.generateTimetable(*s.ada, config);
+    EXPECT_TRUE(generator.currentLogo().has_value());
+    const QString folder = QDir::cleanPath(QStringLiteral(KT_LIB_DIR) + QStringLiteral("/../../screenshots/pdf"));
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    document.save(path);
+    return path;
+}
+
+// The height of the box of pixels of exactly this colour.
+int colorHeight(const QImage& image, const QColor& color)
+{
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == color) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return bottom - top + 1;
+}
+
+TEST(IndividualTimetableGenerator, WritesAOnePageA4PdfThatReadersSee)
+{
+    KT_REQUIRE_POPPLER();
+    TimetableSchool s;
+    const QString path = writeTeacherPage(s, PageOrientation::portrait, QStringLiteral("teacher_a4_portrait"));
+    const QString info = runPoppler(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.contains(QStringLiteral("595.276 x 841.89 pts"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+    const QString text =
+        runPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    for (const char* expected : {"Ada Lovelace", "Professor Schedule", "Kestrune High", "Time", "Mon", "Tue", "Wed",
+             "Thu", "Fri", "08:00-09:00", "13:00-13:45", "History", "Art", "Mathematics *", "MultiSession Details:",
+             "Lecture: Advanced Mathematics, Pattern: Every week", "Page 1 of 1", "by Kestrune Timetable"}) {
+        EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
+    }
+    const QString fonts = runPoppler(QStringLiteral("pdffonts"), {path});
+    EXPECT_TRUE(fonts.contains(QRegularExpression(QStringLiteral("Roboto\\S*\\s.*\\byes\\b")))) << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains(QRegularExpression(QStringLiteral("\\bno\\s+no\\s+no\\b"))));
+
+    const QString png = path.chopped(4);
+    runPoppler(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-singlefile"), path, png});
+    const QImage page(png + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    // The double period is twice as high as the single Chemistry period of a row.
+    const int maths = colorHeight(page, QColor(0x3F, 0x51, 0xB5));
+    const int chemistry = colorHeight(page, QColor(0x4C, 0xAF, 0x50));
+    EXPECT_GT(chemistry, 20);
+    EXPECT_NEAR(maths, 2 * chemistry, 3);
+}
+
+TEST(IndividualTimetableGenerator, TheLandscapePageIsTheTurnedA4)
+{
+    KT_REQUIRE_POPPLER();
+    TimetableSchool s;
+    const QString path = writeTeacherPage(s, PageOrientation::landscape, QStringLiteral("teacher_a4_landscape"));
+    const QString info = runPoppler(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.contains(QStringLiteral("841.89 x 595.276 pts"))) << info.toStdString();
+    runPoppler(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-singlefile"), path,
+            path.chopped(4)});
+}
+
+TEST(IndividualTimetableGenerator, AMissingLogoOrFontStillGivesAValidPage)
+{
+    KT_REQUIRE_POPPLER();
+    TimetableSchool s;
+    s.school().setLogoPath(QStringLiteral("deleted.png"));
+    PDFStyleManager styles(s.logos, PdfFontSources{QStringLiteral(":/missing/Roboto-Regular.ttf")});
+    IndividualTimetableGenerator generator(s.school(), styles);
+    const ConsoleCapture console;
+    const PdfDocument document = generator.generateTimetable(*s.ada, {});
+    EXPECT_FALSE(generator.currentLogo().has_value());
+    EXPECT_TRUE(console.contains(QStringLiteral("No logo: ")));
+    EXPECT_TRUE(console.contains(QStringLiteral("PDFStyleManager: Failed to load fonts")));
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fallback.pdf"));
+    document.save(path);
+    const QString text = runPoppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Ada Lovelace")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 1")));
+}
+
+}  // namespace
+}  // namespace kt::test
