@@ -41,11 +41,11 @@ BoxStyle framed(std::optional<QColor> fill, unsigned lines, double padding)
     return style;
 }
 
-PdfBlock headerBand(const TimetablePageContent& content, const PageStyles& styles, PdfBlock identity)
+PdfBlock headerBand(const QString& title, const QString& subtitle, const PageStyles& styles, PdfBlock identity)
 {
     const auto titleHeight = [=](QPainter& painter, double width) {
-        return measureText(painter, content.title, styles.header, width).height() + kTitleGap
-            + measureText(painter, content.subtitle, styles.subtitle, width).height();
+        return measureText(painter, title, styles.header, width).height() + kTitleGap
+            + measureText(painter, subtitle, styles.subtitle, width).height();
     };
     PdfBlock block;
     block.measure = [=](QPainter& painter, double maxWidth) {
@@ -58,10 +58,10 @@ PdfBlock headerBand(const TimetablePageContent& content, const PageStyles& style
         const QSizeF side = identity.sizeFor(painter, inside.width() / 2);
         const double textWidth = inside.width() - side.width() - kBandPadding;
         const double titleTop = inside.center().y() - titleHeight(painter, textWidth) / 2;
-        const double titleLine = measureText(painter, content.title, styles.header, textWidth).height();
-        paintText(painter, QRectF(inside.left(), titleTop, textWidth, titleLine), content.title, styles.header);
+        const double titleLine = measureText(painter, title, styles.header, textWidth).height();
+        paintText(painter, QRectF(inside.left(), titleTop, textWidth, titleLine), title, styles.header);
         paintText(painter, QRectF(inside.left(), titleTop + titleLine + kTitleGap, textWidth, inside.height()),
-            content.subtitle, styles.subtitle);
+            subtitle, styles.subtitle);
         if (!identity.isEmpty()) {
             const QRectF sideRect(
                 inside.right() - side.width(), inside.center().y() - side.height() / 2, side.width(), side.height());
@@ -175,8 +175,8 @@ void addIndividualTimetablePage(
     const PageStyles pageStyles{
         styles.getHeaderStyle(), styles.getCellStyle(), styles.getCellStyle(pdf_colors::kSubtitle)};
     const auto shared = std::make_shared<const TimetablePageContent>(content);
-    std::vector<ColumnItem> items{
-        ColumnItem::of(headerBand(content, pageStyles, buildSchoolIdentity(styles, content.schoolName, content.logo))),
+    std::vector<ColumnItem> items{ColumnItem::of(headerBand(content.title, content.subtitle, pageStyles,
+                                      buildSchoolIdentity(styles, content.schoolName, content.logo))),
         ColumnItem::spacer(kSectionGap), ColumnItem::filling(gridBlock(shared, pageStyles))};
     if (!content.details.isEmpty()) {
         items.push_back(ColumnItem::spacer(kDetailsGap));
