@@ -120,20 +120,32 @@ TEST(IndividualTimetableGenerator, ItemsWithoutAGridFailAsTheDriverExpects)
     }
 }
 
-// Writes the teacher's page into the build tree and returns its path.
-QString writeTeacherPage(TimetableSchool& s, PageOrientation orientation, const QString& name)
+// Writes the item's page into the build tree and returns its path.
+QString writePage(TimetableSchool& s, const KTObject& item, PageOrientation orientation, const QString& name)
 {
     PDFStyleManager styles(s.logos);
     IndividualTimetableGenerator generator(s.school(), styles);
     PDFExportConfig config;
     config.orientation = orientation;
-    const PdfDocument document = generator.generateTimetable(*s.ada, config);
+    const PdfDocument document = generator.generateTimetable(item, config);
     EXPECT_TRUE(generator.currentLogo().has_value());
     const QString folder = QDir::cleanPath(QStringLiteral(KT_LIB_DIR) + QStringLiteral("/../../screenshots/pdf"));
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
     document.save(path);
     return path;
+}
+
+QString writeTeacherPage(TimetableSchool& s, PageOrientation orientation, const QString& name)
+{
+    return writePage(s, *s.ada, orientation, name);
+}
+
+void renderPng(const QString& pdfPath)
+{
+    runPoppler(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdfPath,
+            pdfPath.chopped(4)});
 }
 
 // The height of the box of pixels of exactly this colour.
@@ -190,9 +202,22 @@ TEST(IndividualTimetableGenerator, TheLandscapePageIsTheTurnedA4)
     const QString path = writeTeacherPage(s, PageOrientation::landscape, QStringLiteral("teacher_a4_landscape"));
     const QString info = runPoppler(QStringLiteral("pdfinfo"), {path});
     EXPECT_TRUE(info.contains(QStringLiteral("841.89 x 595.276 pts"))) << info.toStdString();
-    runPoppler(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-singlefile"), path,
-            path.chopped(4)});
+    renderPng(path);
+}
+
+TEST(IndividualTimetableGenerator, AStudentGroupPageNamesTheTeachersInsteadOfTheGroup)
+{
+    KT_REQUIRE_POPPLER();
+    TimetableSchool s;
+    const QString path = writePage(s, *s.group1A, PageOrientation::landscape, QStringLiteral("group_1a_landscape"));
+    renderPng(path);
+    const QString text =
+        runPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("ESO1: 1A")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Student Group Schedule")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Maths")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Art, Ada Lovelace"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Chemistry")));
 }
 
 TEST(IndividualTimetableGenerator, AMissingLogoOrFontStillGivesAValidPage)
