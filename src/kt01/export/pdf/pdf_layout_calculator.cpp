@@ -5,7 +5,6 @@
 #include <set>
 
 #include <QLocale>
-#include <QSet>
 
 #include "kt01/export/timetable_item.h"
 #include "kt01/objects/professor.h"
