@@ -82,6 +82,23 @@ TEST(IndividualTimetableGenerator, ALongMultiSessionShowsItsShortNameAndGoesToTh
     EXPECT_EQ(content.details, QStringList{QStringLiteral("Lecture: Advanced Mathematics, Pattern: Every week")});
 }
 
+TEST(IndividualTimetableGenerator, ASessionOnAnotherGridShowsInTheRowThatMatchesIt)
+{
+    TimetableSchool s;
+    Session* maths = s.maths->sessions().front();
+    maths->setTimeCollection(s.shortPeriods);
+    maths->setLength(1);
+    maths->setLocation(4, 0);
+    IndividualTimetableLayout layout = teacherLayout(*s.group1A);
+    const TimetablePageContent content = IndividualTimetableGenerator::buildContent(*s.group1A, layout);
+    ASSERT_EQ(content.rowLabels.size(), 6U);
+    EXPECT_EQ(content.rowLabels[4], QStringLiteral("12:00-12:45"));
+    const std::vector<TimetableCell>& friday = day(content, QStringLiteral("Fri")).cells;
+    ASSERT_EQ(friday.size(), 6U);
+    EXPECT_EQ(friday[4].text, QStringLiteral("Maths\nAda Lovelace"));
+    EXPECT_TRUE(day(content, QStringLiteral("Mon")).cells[0].text.isEmpty());
+}
+
 TEST(IndividualTimetableGenerator, ASessionRunningPastTheDaySpansOneRowAndBlackPrintsLifted)
 {
     SchoolBuilder builder;
