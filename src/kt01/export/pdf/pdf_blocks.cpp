@@ -14,6 +14,8 @@ namespace {
 constexpr int kWrapFlags = Qt::TextWordWrap;
 // Steps of the search for the scale at which a text fits; the last step is below 0.1 %.
 constexpr int kFitSteps = 12;
+// The smallest scale at which a text keeps its own lines rather than wrapping its words.
+constexpr double kKeepLinesScale = 0.8;
 
 QRectF textBounds(const QPainter& painter, const QString& text, const PdfTextStyle& style, double maxWidth)
 {
@@ -30,6 +32,11 @@ bool fitsAtScale(
 
 double fittingScale(const QPainter& painter, const QString& text, const PdfTextStyle& style, const QSizeF& box)
 {
+    // A little smaller text reads better than lines broken in the middle ("ESO1: / 1A").
+    const QSizeF natural = textBounds(painter, text, style, std::numeric_limits<int>::max()).size();
+    const double unbroken = std::min({1.0, box.width() / natural.width(), box.height() / natural.height()});
+    if (unbroken >= kKeepLinesScale)
+        return unbroken;
     if (fitsAtScale(painter, text, style, box, 1.0))
         return 1.0;
     double low = 0.0;

@@ -56,9 +56,9 @@ QSizeF measureText(const QPainter& painter, const QString& text, const PdfTextSt
 // Paints the text inside the rectangle, wrapping words at its width.
 void paintText(QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style,
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
-// Paints the text inside the rectangle at the largest scale of at most 1 at which it fits,
-// words wrapped at the (scaled) width; a text that fits is drawn at its own size. Returns the
-// scale used.
+// Paints the text inside the rectangle at the largest scale of at most 1 at which it fits: its
+// own lines unbroken when that needs no less than 0.8, else words wrapped at the (scaled) width.
+// A text that fits is drawn at its own size, never larger. Returns the scale used.
 double paintFittedText(QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style,
     Qt::Alignment alignment = Qt::AlignCenter);
 

@@ -48,6 +48,19 @@ TEST(PdfBlocks, FittedTextIsScaledDownToFitButNeverUp)
     EXPECT_LE(scaled.height(), small.height() + 1e-6);
 }
 
+TEST(PdfBlocks, FittedTextKeepsItsLinesWhenALittleSmallerIsEnough)
+{
+    PointCanvas canvas;
+    const PdfTextStyle style = tenPoint();
+    const QString text = QStringLiteral("History, ESO1: 1A");
+    const QSizeF natural = measureText(canvas.painter, text, style);
+    const QRectF tight(0, 0, natural.width() * 0.9, natural.height() * 3);
+    EXPECT_NEAR(paintFittedText(canvas.painter, tight, text, style), 0.9, 1e-6);
+    // Far too narrow to keep the line: the words wrap at full size, which fits here.
+    const QRectF narrow(0, 0, natural.width() * 0.6, natural.height() * 3);
+    EXPECT_EQ(paintFittedText(canvas.painter, narrow, text, style), 1.0);
+}
+
 TEST(PdfBlocks, MeasuredTextWrapsAtTheWidthAndBreaksAtNewlines)
 {
     PointCanvas canvas;
