@@ -23,6 +23,9 @@ constexpr double kDetailsHeadingGap = 10;
 constexpr double kDetailsRowGap = 8;
 constexpr double kSectionGap = 10;
 constexpr double kDetailsGap = 20;
+// Below this a grid row no longer holds a line of cell text; a page whose details block would
+// squeeze the grid further is drawn smaller as a whole.
+constexpr double kMinimumRowHeight = 16;
 
 // The text styles a page paints with, copied from the export's style manager.
 struct PageStyles {
@@ -177,7 +180,8 @@ void addIndividualTimetablePage(
     const auto shared = std::make_shared<const TimetablePageContent>(content);
     std::vector<ColumnItem> items{ColumnItem::of(headerBand(content.title, content.subtitle, pageStyles,
                                       buildSchoolIdentity(styles, content.schoolName, content.logo))),
-        ColumnItem::spacer(kSectionGap), ColumnItem::filling(gridBlock(shared, pageStyles))};
+        ColumnItem::spacer(kSectionGap),
+        ColumnItem::filling(gridBlock(shared, pageStyles), (content.rowLabels.size() + 1) * kMinimumRowHeight)};
     if (!content.details.isEmpty()) {
         items.push_back(ColumnItem::spacer(kDetailsGap));
         items.push_back(ColumnItem::of(detailsBlock(content.details, pageStyles)));

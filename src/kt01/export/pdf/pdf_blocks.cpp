@@ -51,6 +51,39 @@ double fittingScale(const QPainter& painter, const QString& text, const PdfTextS
     return low;
 }
 
+double itemHeight(QPainter& painter, double width, const ColumnItem& item)
+{
+    return item.flexible ? 0 : item.gap + item.block.sizeFor(painter, width).height();
+}
+
+double fixedHeight(QPainter& painter, double width, const std::vector<ColumnItem>& items)
+{
+    double height = 0;
+    for (const ColumnItem& item : items)
+        height += itemHeight(painter, width, item);
+    return height;
+}
+
+double minimumFilling(const std::vector<ColumnItem>& items)
+{
+    double height = 0;
+    for (const ColumnItem& item : items)
+        height += item.flexible ? item.minimumHeight : 0;
+    return height;
+}
+
+void stackColumn(QPainter& painter, const QRectF& rect, const std::vector<ColumnItem>& items, const PageContext& page)
+{
+    const double left = std::max(0.0, rect.height() - fixedHeight(painter, rect.width(), items));
+    double y = rect.top();
+    for (const ColumnItem& item : items) {
+        const double height = item.flexible ? left : itemHeight(painter, rect.width(), item);
+        if (!item.block.isEmpty())
+            item.block.paint(painter, QRectF(rect.left(), y + item.gap, rect.width(), height - item.gap), page);
+        y += height;
+    }
+}
+
 }  // namespace
 
 QRectF paintBox(QPainter& painter, const QRectF& rect, const BoxStyle& style)
@@ -112,22 +145,17 @@ double paintFittedText(
 
 void paintColumn(QPainter& painter, const QRectF& rect, const std::vector<ColumnItem>& items, const PageContext& page)
 {
-    std::vector<double> heights;
-    double fixed = 0;
-    for (const ColumnItem& item : items) {
-        const double height = item.flexible ? 0 : item.gap + item.block.sizeFor(painter, rect.width()).height();
-        heights.push_back(height);
-        fixed += height;
+    const double needed = fixedHeight(painter, rect.width(), items) + minimumFilling(items);
+    if (needed <= rect.height() || needed <= 0 || rect.height() <= 0) {
+        stackColumn(painter, rect, items, page);
+        return;
     }
-    const double left = std::max(0.0, rect.height() - fixed);
-    double y = rect.top();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const double height = items[i].flexible ? left : heights[i];
-        if (!items[i].block.isEmpty())
-            items[i].block.paint(
-                painter, QRectF(rect.left(), y + items[i].gap, rect.width(), height - items[i].gap), page);
-        y += height;
-    }
+    const double scale = rect.height() / needed;
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.scale(scale, scale);
+    stackColumn(painter, QRectF(0, 0, rect.width() / scale, needed), items, page);
+    painter.restore();
 }
 
 }  // namespace kt

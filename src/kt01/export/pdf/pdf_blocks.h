@@ -82,14 +82,20 @@ struct ColumnItem {
     PdfBlock block;
     double gap = 0;
     bool flexible = false;
+    // The least height the flexible item needs to stay readable.
+    double minimumHeight = 0;
 
-    static ColumnItem of(PdfBlock block) { return {std::move(block), 0, false}; }
-    static ColumnItem spacer(double height) { return {{}, height, false}; }
-    static ColumnItem filling(PdfBlock block) { return {std::move(block), 0, true}; }
+    static ColumnItem of(PdfBlock block) { return {std::move(block), 0, false, 0}; }
+    static ColumnItem spacer(double height) { return {{}, height, false, 0}; }
+    static ColumnItem filling(PdfBlock block, double minimumHeight = 0)
+    {
+        return {std::move(block), 0, true, minimumHeight};
+    }
 };
 
 // Stacks the items from the top of the rectangle, each as wide as the rectangle; the flexible
-// item gets the height the others leave (never below zero).
+// item gets the height the others leave. When that is less than its minimum, the whole column is
+// drawn smaller, so that everything fits on the page rather than overlapping.
 void paintColumn(QPainter& painter, const QRectF& rect, const std::vector<ColumnItem>& items, const PageContext& page);
 
 }  // namespace kt

@@ -110,5 +110,23 @@ TEST(PdfBlocks, AColumnGivesTheFillingItemTheHeightLeftOver)
     EXPECT_EQ(placed[2], QRectF(0, 280, 200, 20));
 }
 
+TEST(PdfBlocks, AColumnThatCannotGiveTheFillingItemItsMinimumIsDrawnSmaller)
+{
+    PointCanvas canvas;
+    std::vector<std::pair<QRectF, double>> placed;
+    const auto block = [&](double height) {
+        return PdfBlock{[height](QPainter&, double width) { return QSizeF(width, height); },
+            [&placed](QPainter& painter, const QRectF& rect, const PageContext&) {
+                placed.emplace_back(rect, painter.transform().m11());
+            }};
+    };
+    paintColumn(canvas.painter, QRectF(0, 0, 200, 300),
+        {ColumnItem::of(block(240)), ColumnItem::spacer(10), ColumnItem::filling(block(0), 100)}, PageContext{});
+    ASSERT_EQ(placed.size(), 2U);
+    EXPECT_DOUBLE_EQ(placed[0].second, 300.0 / 350.0);
+    EXPECT_EQ(placed[1].first, QRectF(0, 250, 200 * 350.0 / 300.0, 100));
+    EXPECT_DOUBLE_EQ(canvas.painter.transform().m11(), 1.0);
+}
+
 }  // namespace
 }  // namespace kt::test
