@@ -212,8 +212,9 @@ std::vector<Session*> IndividualTimetableGenerator::sessionsForItem(const KTObje
 TimetablePageContent IndividualTimetableGenerator::buildContent(const KTObject& item, IndividualTimetableLayout& layout)
 {
     const std::vector<Session*> sessions = sessionsForItem(item);
+    // Only sessions on the grid are spelled out below it: the list explains the marked cells.
     for (const Session* session : sessions) {
-        if (session && TimetableSessionTexts::isExtensiveMultiSession(*session))
+        if (session && session->isScheduled() && TimetableSessionTexts::isExtensiveMultiSession(*session))
             layout.addExtensiveMultiSession(*session);
     }
     TimetablePageContent content;

@@ -237,6 +237,58 @@ TEST(IndividualTimetableGenerator, AStudentGroupPageNamesTheTeachersInsteadOfThe
     EXPECT_FALSE(text.contains(QStringLiteral("Chemistry")));
 }
 
+// The top and bottom of the first word on the page that reads exactly so, from pdftotext -bbox.
+std::pair<double, double> wordSpan(const QString& bbox, const QString& word)
+{
+    const QRegularExpression pattern(QStringLiteral("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">")
+        + QRegularExpression::escape(word) + QStringLiteral("</word>"));
+    const QRegularExpressionMatch match = pattern.match(bbox);
+    EXPECT_TRUE(match.hasMatch()) << word.toStdString();
+    return {match.captured(1).toDouble(), match.captured(2).toDouble()};
+}
+
+TEST(IndividualTimetableGenerator, ManyLongMultiSessionsShrinkThePageRatherThanOverlapIt)
+{
+    KT_REQUIRE_POPPLER();
+    SchoolBuilder builder;
+    builder.addGrid(std::vector<std::vector<SlotSpec>>(5, {{480, 60}, {540, 60}, {600, 60}}));
+    Professor* ada = builder.addTeacher(QStringLiteral("Ada Lovelace"));
+    Course* course = builder.addCourse(QStringLiteral("ESO1"), builder.school->getTimeCollection());
+    std::vector<const CourseLecture*> subjects;
+    for (const char* name : {"Advanced Mathematics", "Environmental Sciences", "Physics"})
+        subjects.push_back(
+            SchoolBuilder::addLecture(*course, QString::fromLatin1(name), 40, QStringLiteral("#9C27B0")));
+    StudentGroup* group = builder.addGroup(*course, QStringLiteral("1A"));
+    std::vector<GroupLecture*> lectures;
+    for (const CourseLecture* subject : subjects) {
+        lectures.push_back(SchoolBuilder::lectureOf(*group, *subject));
+        lectures.back()->addProfessor(*ada);
+    }
+    // Every multi-session is placed but the last: off the grid, it is no detail of the page.
+    const std::size_t count = lectures.front()->sessions().size();
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* multi = static_cast<MultiSession*>(builder.school->addSession(std::make_unique<MultiSession>()));
+        for (const GroupLecture* lecture : lectures)
+            multi->addSession(*lecture->sessions().at(i));
+        if (i + 1 < count)
+            multi->setLocation(static_cast<int>(i % 5), static_cast<int>(i / 5 % 3));
+    }
+    const QTemporaryDir logos;
+    PDFStyleManager styles{LogoStore(logos.path())};
+    IndividualTimetableGenerator generator(*builder.school, styles);
+    const QString folder = QDir::cleanPath(QStringLiteral(KT_LIB_DIR) + QStringLiteral("/../../screenshots/pdf"));
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/teacher_many_details.pdf");
+    generator.generateTimetable(*ada, {}).save(path);
+    renderPng(path);
+    const QString bbox = runPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    ASSERT_GE(count, 30U);
+    EXPECT_EQ(bbox.count(QStringLiteral(">Pattern:</word>")), static_cast<qsizetype>(count - 1));
+    // The last grid row ends above the details, and the footer stays inside the page's margins.
+    EXPECT_LT(wordSpan(bbox, QStringLiteral("10:00-11:00")).second, wordSpan(bbox, QStringLiteral("Details:")).first);
+    EXPECT_LT(wordSpan(bbox, QStringLiteral("Page")).second, 841.89 - 56.69 + 0.5);
+}
+
 TEST(IndividualTimetableGenerator, AMissingLogoOrFontStillGivesAValidPage)
 {
     KT_REQUIRE_POPPLER();
