@@ -110,14 +110,7 @@ SessionDistributor CourseLecture::defaultDistribution() const
 
 void CourseLecture::setSessionsPerWeek(int sessions)
 {
-    if (sessions < 0)
-        throw ArgumentError(QStringLiteral("Sessions per week must be at least 0, got: %1").arg(sessions));
-    if (const TimeCollection* collection = getTimeCollection()) {
-        const int available = collection->getWeekTotalSlots();
-        if (available > 0 && sessions > available)
-            throw ArgumentError(
-                QStringLiteral("Sessions per week (%1) exceeds available slots (%2)").arg(sessions).arg(available));
-    }
+    checkSessionsPerWeek(sessions, getTimeCollection());
     if (sessions == m_sessionsPerWeek && sumOf(getDistribution()) == sessions)
         return;
     const std::vector<int> oldLengths = getDistribution();
@@ -151,15 +144,32 @@ void CourseLecture::updateDistribution(const std::vector<int>& lengths)
     notifyListeners();
 }
 
+void CourseLecture::checkSessionsPerWeek(int sessions, const TimeCollection* collection)
+{
+    if (sessions < 0)
+        throw ArgumentError(QStringLiteral("Sessions per week must be at least 0, got: %1").arg(sessions));
+    if (collection) {
+        const int available = collection->getWeekTotalSlots();
+        if (available > 0 && sessions > available)
+            throw ArgumentError(
+                QStringLiteral("Sessions per week (%1) exceeds available slots (%2)").arg(sessions).arg(available));
+    }
+}
+
+void CourseLecture::checkDistribution(const std::vector<int>& lengths, int sessions)
+{
+    if (lengths.empty())
+        throw ValidationException(
+            QStringLiteral("Distribution cannot be empty when sessionsPerWeek is %1").arg(sessions));
+    const int sum = sumOf(lengths);
+    if (sum != sessions)
+        throw ValidationException(
+            QStringLiteral("Distribution sum (%1) must equal sessions per week (%2)").arg(sum).arg(sessions));
+}
+
 void CourseLecture::validateDistribution() const
 {
-    if (m_distribution.isEmpty())
-        throw ValidationException(
-            QStringLiteral("Distribution cannot be empty when sessionsPerWeek is %1").arg(m_sessionsPerWeek));
-    const int sum = sumOf(getDistribution());
-    if (sum != m_sessionsPerWeek)
-        throw ValidationException(
-            QStringLiteral("Distribution sum (%1) must equal sessions per week (%2)").arg(sum).arg(m_sessionsPerWeek));
+    checkDistribution(getDistribution(), m_sessionsPerWeek);
 }
 
 void CourseLecture::synchronizeDistributionToGroups(const std::vector<int>& oldLengths)

@@ -71,6 +71,11 @@ public:
     void updateDistribution(const std::vector<int>& lengths);
     // Raises ValidationException for an empty split or one that does not sum to the count.
     void validateDistribution() const;
+    // The two checks above for values not yet stored, so that an edit can refuse before it
+    // changes anything: setSessionsPerWeek's ArgumentError for the collection, and
+    // validateDistribution's ValidationException for the split.
+    static void checkSessionsPerWeek(int sessions, const TimeCollection* collection);
+    static void checkDistribution(const std::vector<int>& lengths, int sessions);
     // Brings every group lecture's sessions in line with the current split.
     void synchronizeDistributionToGroups(const std::vector<int>& oldLengths);
 
