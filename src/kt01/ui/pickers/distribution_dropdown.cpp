@@ -52,6 +52,7 @@ DistributionDropdown::DistributionDropdown(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new QLabel(strings->distributionDropdownSessionDistribution(), this));
 
