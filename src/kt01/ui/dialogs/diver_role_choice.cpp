@@ -66,7 +66,7 @@ QComboBox* makeDiverRoleBox(const Course& course, const DiverRoleChoice& current
     return box;
 }
 
-QCoro::Task<bool> confirmDiverMove(QWidget* context, const QString& lectureName, const DiverRoleChoice& to)
+QCoro::Task<bool> confirmDiverMove(QWidget* context, QString lectureName, DiverRoleChoice to)
 {
     const auto strings = appStrings();
     auto* alert = new AlertDialog(strings->diverMoveTitle(), context);
@@ -83,7 +83,7 @@ QCoro::Task<bool> confirmDiverMove(QWidget* context, const QString& lectureName,
 }
 
 QCoro::Task<RoleMove> changeDiverRole(
-    QWidget* context, DataEnvironment& dataEnvironment, CourseLecture& lecture, const DiverRoleChoice& to)
+    QWidget* context, DataEnvironment& dataEnvironment, CourseLecture& lecture, DiverRoleChoice to)
 {
     const DiverRoleChoice current = DiverRoleChoice::of(lecture);
     Course* course = lecture.getCourse();

@@ -42,16 +42,17 @@ QComboBox* makeDiverRoleBox(const Course& course, const DiverRoleChoice& current
 
 // Asks before moving `lectureName` to `to` (into the diversification groups when it is main, out
 // of them otherwise). True only for OK; Cancel and closing the question answer false.
-QCoro::Task<bool> confirmDiverMove(QWidget* context, const QString& lectureName, const DiverRoleChoice& to);
+QCoro::Task<bool> confirmDiverMove(QWidget* context, QString lectureName, DiverRoleChoice to);
 
 enum class RoleMove { same, moved, declined };
 
-// Gives the lecture of a course the role: asks first when the move crosses the main boundary,
+// Gives the lecture of a course the role (taken by value: the coroutine outlives the caller's
+// temporaries): asks first when the move crosses the main boundary,
 // then Course::setLectureDiverRole and a change record to the document ("schedule" across the
 // boundary, whose placed sessions went, else "course_lecture"). Raises ArgumentError when the
 // course refuses (a Lunch or Break lecture, a topic it does not have); nothing has changed then.
 QCoro::Task<RoleMove> changeDiverRole(
-    QWidget* context, DataEnvironment& dataEnvironment, CourseLecture& lecture, const DiverRoleChoice& to);
+    QWidget* context, DataEnvironment& dataEnvironment, CourseLecture& lecture, DiverRoleChoice to);
 
 // The slots of the course's week (the days' slot counts summed), or 0 without a course or a time
 // collection.
