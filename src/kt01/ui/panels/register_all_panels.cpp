@@ -1,5 +1,6 @@
 #include "kt01/ui/panels/register_all_panels.h"
 
+#include "kt01/ui/entity_panels/course_lecture_configuration_panel.h"
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"
 #include "kt01/ui/panels/panel_factory.h"
 
@@ -7,6 +8,7 @@ namespace kt {
 
 void registerAllPanels(PanelFactory& factory)
 {
+    CourseLectureConfigurationPanel::registerWithFactory(factory);
     FixSessionsPanel::registerWithFactory(factory);
 }
 

@@ -26,7 +26,7 @@ const std::map<QString, bool> kBuilt = {
     {QStringLiteral("EasyOptionsPanel"), false},
     {QStringLiteral("ProfileManagementPanel"), false},
     {QStringLiteral("LectureGeneralPanel"), false},
-    {QStringLiteral("CourseLectureConfigurationPanel"), false},
+    {QStringLiteral("CourseLectureConfigurationPanel"), true},
     {QStringLiteral("AllGroupsProfessorPanel"), false},
     {QStringLiteral("GroupGeneralPanel"), false},
     {QStringLiteral("LectureGroupPanel"), false},
