@@ -150,6 +150,7 @@ void CourseLectureConfigurationPanel::redraw()
     column->addWidget(propertiesSection(m_content));
     column->addStretch(1);
     m_column->addWidget(m_content);
+    m_content->show();
     m_headerName->setText(m_lecture->name());
 }
 

@@ -1,6 +1,7 @@
 #include "kt01/ui/panels/register_all_panels.h"
 
 #include "kt01/ui/entity_panels/course_lecture_configuration_panel.h"
+#include "kt01/ui/entity_panels/course_lecture_sub_lectures_tab.h"
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"
 #include "kt01/ui/panels/panel_factory.h"
 
@@ -9,6 +10,7 @@ namespace kt {
 void registerAllPanels(PanelFactory& factory)
 {
     CourseLectureConfigurationPanel::registerWithFactory(factory);
+    CourseLectureSubLecturesPanel::registerWithFactory(factory);
     FixSessionsPanel::registerWithFactory(factory);
 }
 

@@ -47,7 +47,7 @@ const std::map<QString, bool> kBuilt = {
     {QStringLiteral("RoomSelector"), false},
     {QStringLiteral("GroupLectureTabbedPanel"), false},
     {QStringLiteral("GroupSubLectureTabbedView"), false},
-    {QStringLiteral("CourseLectureSubLecturesPanel"), false},
+    {QStringLiteral("CourseLectureSubLecturesPanel"), true},
     {QStringLiteral("GroupSubLecturePanel"), false},
 };
 

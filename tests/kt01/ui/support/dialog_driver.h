@@ -15,14 +15,20 @@
 
 namespace kt::test {
 
-// The open alert among the top-level widgets, or nullptr.
-inline AlertDialog* openAlert()
+// The open dialog of the kind among the top-level widgets, or nullptr.
+template <typename Dialog>
+Dialog* openDialog()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<AlertDialog*>(widget); dialog && dialog->isVisible())
+        if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible())
             return dialog;
     }
     return nullptr;
+}
+
+inline AlertDialog* openAlert()
+{
+    return openDialog<AlertDialog>();
 }
 
 inline QPushButton* buttonLabelled(const QWidget* parent, const QString& label)
@@ -74,7 +80,7 @@ inline int confirmAnswering(ObjectDialog& dialog, const std::optional<QString>& 
 // changed.
 inline void markDocumentSaved(DataEnvironment& document)
 {
-    document.setFileWriter([](const QString&, const QByteArray&) { });
+    document.setFileWriter([](const QString&, const QByteArray&) {});
     QCoro::waitFor(document.saveToFile());
 }
 
