@@ -2,6 +2,7 @@
 
 #include "kt01/ui/entity_panels/course_lecture_configuration_panel.h"
 #include "kt01/ui/entity_panels/course_lecture_sub_lectures_tab.h"
+#include "kt01/ui/entity_panels/course_optional_lectures_panel.h"
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"
 #include "kt01/ui/panels/panel_factory.h"
 
@@ -11,6 +12,7 @@ void registerAllPanels(PanelFactory& factory)
 {
     CourseLectureConfigurationPanel::registerWithFactory(factory);
     CourseLectureSubLecturesPanel::registerWithFactory(factory);
+    CourseOptionalLecturesPanel::registerWithFactory(factory);
     FixSessionsPanel::registerWithFactory(factory);
 }
 

@@ -19,7 +19,7 @@ const std::map<QString, bool> kBuilt = {
     {QStringLiteral("SchoolStatisticsPanel"), false},
     {QStringLiteral("SynchronisationPanel"), false},
     {QStringLiteral("ItineraryPanel"), false},
-    {QStringLiteral("CourseOptionalLecturesPanel"), false},
+    {QStringLiteral("CourseOptionalLecturesPanel"), true},
     {QStringLiteral("CourseOptionsPanel"), false},
     {QStringLiteral("ProfessorOptionsPanel"), false},
     {QStringLiteral("GroupLectureOptionsPanel"), false},
