@@ -1,5 +1,6 @@
 #include "kt01/ui/panels/register_all_panels.h"
 
+#include "kt01/ui/entity_panels/all_groups_professor_panel.h"
 #include "kt01/ui/entity_panels/course_lecture_configuration_panel.h"
 #include "kt01/ui/entity_panels/course_lecture_sub_lectures_tab.h"
 #include "kt01/ui/entity_panels/course_optional_lectures_panel.h"
@@ -10,6 +11,7 @@ namespace kt {
 
 void registerAllPanels(PanelFactory& factory)
 {
+    AllGroupsProfessorPanel::registerWithFactory(factory);
     CourseLectureConfigurationPanel::registerWithFactory(factory);
     CourseLectureSubLecturesPanel::registerWithFactory(factory);
     CourseOptionalLecturesPanel::registerWithFactory(factory);

@@ -27,7 +27,7 @@ const std::map<QString, bool> kBuilt = {
     {QStringLiteral("ProfileManagementPanel"), false},
     {QStringLiteral("LectureGeneralPanel"), false},
     {QStringLiteral("CourseLectureConfigurationPanel"), true},
-    {QStringLiteral("AllGroupsProfessorPanel"), false},
+    {QStringLiteral("AllGroupsProfessorPanel"), true},
     {QStringLiteral("GroupGeneralPanel"), false},
     {QStringLiteral("LectureGroupPanel"), false},
     {QStringLiteral("LectureRelationshipPanel"), false},
