@@ -17,20 +17,6 @@ namespace kt {
 namespace {
 
 // A caption above a control, as the text fields have.
-QWidget* captioned(const QString& caption, QWidget* control, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* label = new QLabel(caption, box);
-    label->setTextFormat(Qt::PlainText);
-    column->addWidget(label);
-    control->setParent(box);
-    column->addWidget(control);
-    return box;
-}
-
 // Course codes are written in capitals whatever the keyboard gives.
 void capitaliseAsTyped(QLineEdit* field)
 {
@@ -71,12 +57,12 @@ CourseDialogBase::CourseDialogBase(DataEnvironment& dataEnvironment, const Cours
     m_cycle->addItem(strings->professorDialogNone(), QVariant());
     for (const QString& cycle : dataEnvironment.school().cycles)
         m_cycle->addItem(cycle, cycle);
-    addRow(captioned(strings->courseConfigLabelCycle(), m_cycle, this));
+    addRow(makeCaptioned(strings->courseConfigLabelCycle(), m_cycle, this));
 
     m_description = new QPlainTextEdit();
     m_description->setPlaceholderText(strings->courseDialogDescriptionHint());
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 3 + 16);
-    addRow(captioned(strings->standByDialogDescriptionLabel(), m_description, this));
+    addRow(makeCaptioned(strings->standByDialogDescriptionLabel(), m_description, this));
 
     if (existingCourse) {
         m_name->setText(existingCourse->name());

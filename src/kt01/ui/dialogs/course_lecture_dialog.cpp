@@ -36,20 +36,6 @@ QString onesJoined(int count)
     return ones.join(QLatin1Char('+'));
 }
 
-QWidget* captioned(const QString& caption, QWidget* control, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* label = new QLabel(caption, box);
-    label->setTextFormat(Qt::PlainText);
-    column->addWidget(label);
-    control->setParent(box);
-    column->addWidget(control);
-    return box;
-}
-
 bool courseHasTopic(const Course& course, qint64 topicId)
 {
     for (const DiversificationTopic& topic : course.diversificationTopics()) {
@@ -89,19 +75,14 @@ CourseLectureDialog::CourseLectureDialog(
         m_active = lecture->active;
     }
 
-    auto* courseLine = new QLabel(strings->studentGroupDialogCourse(course.name()), this);
-    courseLine->setTextFormat(Qt::PlainText);
-    QPalette secondary = courseLine->palette();
-    secondary.setColor(QPalette::WindowText, AppColors::of(this).textSecondary);
-    courseLine->setPalette(secondary);
-    addRow(courseLine);
+    addSecondaryLine(strings->studentGroupDialogCourse(course.name()));
 
     m_name = addTextField(strings->courseLectureDialogNameLabel(), strings->courseLectureDialogNameHint(),
         requiredText(strings->courseLectureDialogNameRequired()));
     m_type = new QComboBox();
     for (const QString& type : lectureTypes())
         m_type->addItem(capitalised(type), type);
-    addRow(captioned(strings->courseLectureDialogTypeLabel(), m_type, this));
+    addRow(makeCaptioned(strings->courseLectureDialogTypeLabel(), m_type, this));
 
     m_sessionPicker = new SessionCountPicker(
         m_sessionsPerWeek, m_maxSessions, [this](int count) { setSessionsPerWeek(count); }, this);
@@ -120,7 +101,7 @@ CourseLectureDialog::CourseLectureDialog(
     const DiverRoleChoice current = lecture ? DiverRoleChoice::of(*lecture) : DiverRoleChoice{};
     if (!course.diversificationTopics().empty()) {
         m_role = makeDiverRoleBox(course, current, nullptr);
-        addRow(captioned(strings->diverRoleLabel(), m_role, this));
+        addRow(makeCaptioned(strings->diverRoleLabel(), m_role, this));
     }
 
     if (lecture) {

@@ -45,6 +45,20 @@ QPushButton* makeButton(const QString& label, bool raised, QWidget* parent)
 
 }  // namespace
 
+QWidget* makeCaptioned(const QString& caption, QWidget* control, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* label = new QLabel(caption, box);
+    label->setTextFormat(Qt::PlainText);
+    column->addWidget(label);
+    control->setParent(box);
+    column->addWidget(control);
+    return box;
+}
+
 ObjectDialog::ObjectDialog(const QString& title, const QString& confirmLabel, int formWidth, QWidget* parent)
     : QDialog(parent)
 {
@@ -87,16 +101,21 @@ void ObjectDialog::addRow(QWidget* widget)
     m_form->insertWidget(m_form->count() - 1, widget);
 }
 
+void ObjectDialog::addSecondaryLine(const QString& text)
+{
+    auto* line = new QLabel(text, this);
+    line->setTextFormat(Qt::PlainText);
+    QPalette secondary = line->palette();
+    secondary.setColor(QPalette::WindowText, AppColors::of(this).textSecondary);
+    line->setPalette(secondary);
+    addRow(line);
+}
+
 QLineEdit* ObjectDialog::addTextField(const QString& label, const QString& hint, Validator validator, bool submits)
 {
-    auto* box = new QWidget(this);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* caption = new QLabel(label, box);
-    caption->setTextFormat(Qt::PlainText);
-    auto* edit = new QLineEdit(box);
+    auto* edit = new QLineEdit();
     edit->setPlaceholderText(hint);
+    QWidget* box = makeCaptioned(label, edit, this);
     auto* error = new QLabel(box);
     error->setTextFormat(Qt::PlainText);
     error->setWordWrap(true);
@@ -104,9 +123,7 @@ QLineEdit* ObjectDialog::addTextField(const QString& label, const QString& hint,
     palette.setColor(QPalette::WindowText, AppColors::of(this).danger);
     error->setPalette(palette);
     error->hide();
-    column->addWidget(caption);
-    column->addWidget(edit);
-    column->addWidget(error);
+    box->layout()->addWidget(error);
     addRow(box);
     m_fields.push_back({edit, error, std::move(validator)});
     if (submits)

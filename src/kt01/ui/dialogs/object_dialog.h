@@ -23,6 +23,9 @@ class QVBoxLayout;
 
 namespace kt {
 
+// A caption above a control, as the form's text fields have; the control moves into the box.
+QWidget* makeCaptioned(const QString& caption, QWidget* control, QWidget* parent);
+
 class ObjectDialog : public QDialog {
     Q_OBJECT
 public:
@@ -56,6 +59,8 @@ public:
 protected:
     // Appends a widget to the form column.
     void addRow(QWidget* widget);
+    // Appends a line of text in the secondary text colour ("Course: Year 1").
+    void addSecondaryLine(const QString& text);
     // A labelled text field with its validator; the message label sits under it. `submits` makes
     // the Enter key confirm, as the confirm button does.
     QLineEdit* addTextField(const QString& label, const QString& hint, Validator validator = {}, bool submits = false);

@@ -29,12 +29,7 @@ StudentGroupDialog::StudentGroupDialog(Course& course, StudentGroup* group, QWid
         m_isDiversification = group->isDiversification();
         m_feederIds = group->feederGroupIds;
     }
-    auto* courseLine = new QLabel(strings->studentGroupDialogCourse(course.name()), this);
-    courseLine->setTextFormat(Qt::PlainText);
-    QPalette secondary = courseLine->palette();
-    secondary.setColor(QPalette::WindowText, AppColors::of(this).textSecondary);
-    courseLine->setPalette(secondary);
-    addRow(courseLine);
+    addSecondaryLine(strings->studentGroupDialogCourse(course.name()));
 
     m_name = addTextField(strings->studentGroupDialogNameLabel(), strings->studentGroupDialogNameHint(),
         requiredText(strings->studentGroupDialogNameRequired()), true);

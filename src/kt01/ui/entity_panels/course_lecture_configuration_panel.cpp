@@ -22,6 +22,7 @@
 #include "kt01/ui/dialogs/check_tile.h"
 #include "kt01/ui/dialogs/dialog_answer.h"
 #include "kt01/ui/dialogs/diver_role_choice.h"
+#include "kt01/ui/dialogs/object_dialog.h"
 #include "kt01/ui/entity_panels/panel_parts.h"
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/panels/panel_style.h"
@@ -51,18 +52,6 @@ QWidget* labelledRow(const QString& label, QWidget* control, QWidget* parent)
     control->setParent(row);
     layout->addWidget(control, 1);
     return row;
-}
-
-QWidget* captionedField(const QString& caption, QWidget* control, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(new QLabel(caption, box));
-    control->setParent(box);
-    column->addWidget(control);
-    return box;
 }
 
 QFrame* divider(QWidget* parent)
@@ -169,7 +158,7 @@ QWidget* CourseLectureConfigurationPanel::basicSection(QWidget* parent)
         m_headerName->setText(m_lecture->name());
         dataEnvironment().markAsChanged();
     });
-    column->addWidget(captionedField(strings->courseLecturePanelLectureName(), m_name, section));
+    column->addWidget(makeCaptioned(strings->courseLecturePanelLectureName(), m_name, section));
 
     m_alias = new QLineEdit(m_lecture->getAlias().value_or(QString()));
     m_alias->setPlaceholderText(strings->courseLecturePanelAliasHint());
@@ -177,7 +166,7 @@ QWidget* CourseLectureConfigurationPanel::basicSection(QWidget* parent)
         m_lecture->setAlias(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
         dataEnvironment().markAsChanged();
     });
-    column->addWidget(captionedField(strings->courseLecturePanelShortNameAlias(), m_alias, section));
+    column->addWidget(makeCaptioned(strings->courseLecturePanelShortNameAlias(), m_alias, section));
     auto* helper = new QLabel(strings->courseLecturePanelAliasHelper(), section);
     QPalette muted = helper->palette();
     muted.setColor(QPalette::WindowText, AppColors::of(this).textSecondary);
@@ -302,7 +291,7 @@ QWidget* CourseLectureConfigurationPanel::propertiesSection(QWidget* parent)
             runDetached(
                 changeDiverRole(m_role->itemData(index).toString()), kContext + QStringLiteral(".changeDiverRole"));
         });
-        column->addWidget(captionedField(strings->diverRoleLabel(), m_role, section));
+        column->addWidget(makeCaptioned(strings->diverRoleLabel(), m_role, section));
     }
     return section;
 }
