@@ -88,6 +88,17 @@ bool CourseOptionalLecturesPanel::performs(const GroupLecture& groupLecture)
     return groupLecture.isDoOptional();
 }
 
+void CourseOptionalLecturesPanel::setPerforms(GroupLecture& groupLecture, bool performs)
+{
+    groupLecture.setDoOptional(performs);
+    // A multi-lecture is taken through its sub-lectures; its own flag alone would change nothing
+    // that the chip or the timetable reads.
+    if (auto* multi = dynamic_cast<GroupMultiLecture*>(&groupLecture)) {
+        for (GroupSubLecture* sub : multi->subLectures())
+            sub->setDoOptional(performs);
+    }
+}
+
 void CourseOptionalLecturesPanel::redraw()
 {
     // The old cards go once their signals have returned: a redraw runs inside one.
@@ -235,7 +246,7 @@ void CourseOptionalLecturesPanel::setOptional(CourseLecture& lecture, bool optio
         // A mandatory lecture is taken by every group again.
         for (GroupLecture* groupLecture : lecture.groupLectures()) {
             if (!performs(*groupLecture))
-                groupLecture->setDoOptional(true);
+                setPerforms(*groupLecture, true);
         }
     }
     dataEnvironment().broadcastChange(DataChange(ChangeType::updated, change_entity::courseLecture,
@@ -250,7 +261,7 @@ void CourseOptionalLecturesPanel::setGroupPerforms(CourseLecture& lecture, const
     GroupLecture* groupLecture = groupLectureFor(lecture, group);
     if (!groupLecture)
         return;
-    groupLecture->setDoOptional(performs);
+    setPerforms(*groupLecture, performs);
     dataEnvironment().broadcastChange(DataChange(ChangeType::updated, change_entity::groupLecture,
         QString::number(groupLecture->id), Json{{"id", groupLecture->id}, {"doOptional", performs}},
         QStringLiteral("%1 %2 %3")

@@ -104,6 +104,21 @@ TEST_F(CourseOptionalLecturesPanelTest, AMultiLectureIsTakenWhileOneOfItsSubLect
     EXPECT_EQ(cardOf(none, *f.languages).subtitle, QStringLiteral("2 of 3 groups take it"));
 }
 
+TEST_F(CourseOptionalLecturesPanelTest, AMultiLectureChipSwitchesAllItsSubLectures)
+{
+    f.languages->optional = true;
+    CourseOptionalLecturesPanel panel(*f.document, f.year1);
+    cardOf(panel, *f.languages).chips[0]->click();
+    const auto* languages1A =
+        dynamic_cast<GroupMultiLecture*>(test::FixtureSchool::lectureOf(*f.group1A, *f.languages));
+    for (const GroupSubLecture* sub : languages1A->subLectures())
+        EXPECT_FALSE(sub->isDoOptional()) << sub->name().toStdString();
+    EXPECT_EQ(chipStates(cardOf(panel, *f.languages)), (std::vector<bool>{false, true, true}));
+
+    cardOf(panel, *f.languages).toggle->click();
+    EXPECT_TRUE(CourseOptionalLecturesPanel::performs(*languages1A));
+}
+
 TEST_F(CourseOptionalLecturesPanelTest, Screenshot)
 {
     f.maths->optional = true;
