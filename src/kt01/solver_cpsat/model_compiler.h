@@ -63,6 +63,17 @@ public:
 
     static int _not(int literal) { return -literal - 1; }
 
+    // How a relation between two lectures forbids pairs of their placements: by comparing a key
+    // of each (the day, or the place in the week). `swapped` compares lecture 2's key first.
+    struct PairRule {
+        enum class Order { same, firstBefore, firstNotAfter };
+        int (*key)(const CandidateSlot&);
+        Order order;
+        bool swapped;
+        bool forbids(const CandidateSlot& a, const CandidateSlot& b) const;
+    };
+    using SessionRefs = std::vector<const CompiledSession*>;
+
 private:
     using SpanMap = std::map<qint64, std::vector<CandidateSlot>>;
     struct Occupancy {
@@ -78,7 +89,8 @@ private:
         std::vector<GroupLecture*> lectures;
     };
     using Sessions = std::vector<CompiledSession>;
-    using SessionRefs = std::vector<const CompiledSession*>;
+    // (key, literal) pairs in key order.
+    using KeyedLiterals = std::vector<std::pair<int, int>>;
     using DayVars = std::vector<std::pair<int, int>>;  // (day, variable) in order of first day
     // A family of constraints added in steps; each step yields the work it did (takeWork).
     using Steps = QCoro::Generator<long long>;
@@ -124,6 +136,11 @@ private:
     // Relations between open sessions, and between an open session and a fixed or locked one
     // of the other lecture (its span as given by the occupancy).
     Steps _addRelations(const Sessions& sessions, const School& school, const Occupancy& occupancy);
+    // Forbids the pairs of placements of the sessions of a and b that the rule forbids: pairs
+    // where they are few, else through auxiliary variables (per key, or a chain over the keys).
+    void _forbidRelatedPairs(const SessionRefs& a, const SessionRefs& b, const PairRule& rule, const QString& tag);
+    void forbidSameKeys(const KeyedLiterals& first, const KeyedLiterals& second, const QString& tag);
+    void forbidOrderedKeys(const KeyedLiterals& first, const KeyedLiterals& second, bool orEqual, const QString& tag);
     void _addAlwaysSameDay(const SessionRefs& a, const SessionRefs& b, const std::vector<CandidateSlot>& fixedA,
         const std::vector<CandidateSlot>& fixedB, const LectureRelation& relation);
     std::optional<int> _dayUsedVar(const SessionRefs& sessions, int day, const QString& tag);
@@ -137,6 +154,10 @@ private:
     // ---- Profiles and adjacency ----
     Steps _addProfessorProfiles(const Sessions& sessions, const School& school);
     Steps _addLectureProfiles(const Sessions& sessions);
+    // At most one candidate of the group in each window of `width` consecutive positions among
+    // `positions` (wrapping around when `around`): no two sessions of the group within a window.
+    void forbidWithinWindows(const SessionRefs& group, const std::function<int(const CandidateSlot&)>& positionOf,
+        int positions, int width, bool around);
     // Per professor with a profile: the indicators of each day (_professorDay), then each rule of
     // the profile over them.
     struct AdjacencyRules;

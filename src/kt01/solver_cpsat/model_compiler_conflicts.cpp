@@ -1,7 +1,8 @@
-// The hard rules between sessions: resource conflicts and the day spread of one group lecture as
-// at-most-one constraints (one per resource and time, one per lecture and day: far fewer
-// literals than a clause per forbidden pair), the diversification matrix and the relations
-// between lectures as not-both clauses.
+// The hard rules between sessions: resource conflicts, the day spread of one group lecture and
+// the diversification matrix as at-most-one constraints (one per resource and time, one per
+// lecture and day, one per start of two clashing sessions: far fewer literals than a clause per
+// forbidden pair), and the relations between lectures through a variable per day or a chain over
+// the week where a clause per pair would be many.
 #include <algorithm>
 #include <array>
 #include <map>
@@ -55,29 +56,42 @@ std::vector<std::vector<Item>> groupInOrder(const std::vector<Item>& items, KeyO
     return groups;
 }
 
-// A placement pair a relation of this type forbids; none for a type without pair rule.
-using PairRule = bool (*)(const CandidateSlot&, const CandidateSlot&);
-
 int weekKey(const CandidateSlot& slot)
 {
     return slot.day * 10000 + slot.startMinute;
 }
 
-std::optional<PairRule> pairRuleOf(const QString& type)
+int dayKey(const CandidateSlot& slot)
 {
-    static const std::map<QString, PairRule> rules{
-        {QStringLiteral("NeverSameDay"), [](const CandidateSlot& a, const CandidateSlot& b) { return a.day == b.day; }},
-        {QStringLiteral("NeverBefore"),
-            [](const CandidateSlot& a, const CandidateSlot& b) { return weekKey(a) < weekKey(b); }},
-        {QStringLiteral("NeverAfter"),
-            [](const CandidateSlot& a, const CandidateSlot& b) { return weekKey(a) > weekKey(b); }},
-        {QStringLiteral("AlwaysBefore"),
-            [](const CandidateSlot& a, const CandidateSlot& b) { return weekKey(a) >= weekKey(b); }},
-        {QStringLiteral("AlwaysAfter"),
-            [](const CandidateSlot& a, const CandidateSlot& b) { return weekKey(a) <= weekKey(b); }},
+    return slot.day;
+}
+
+std::optional<ModelCompiler::PairRule> pairRuleOf(const QString& type)
+{
+    using Rule = ModelCompiler::PairRule;
+    using Order = Rule::Order;
+    static const std::map<QString, Rule> rules{
+        {QStringLiteral("NeverSameDay"), {dayKey, Order::same, false}},
+        {QStringLiteral("NeverBefore"), {weekKey, Order::firstBefore, false}},
+        {QStringLiteral("NeverAfter"), {weekKey, Order::firstBefore, true}},
+        {QStringLiteral("AlwaysBefore"), {weekKey, Order::firstNotAfter, true}},
+        {QStringLiteral("AlwaysAfter"), {weekKey, Order::firstNotAfter, false}},
     };
     const auto found = rules.find(type);
-    return found == rules.end() ? std::nullopt : std::optional<PairRule>(found->second);
+    return found == rules.end() ? std::nullopt : std::optional<Rule>(found->second);
+}
+
+// The literals of the sessions' candidates with the rule's key of each, in key order.
+std::vector<std::pair<int, int>> keyedLiterals(
+    const ModelCompiler::SessionRefs& sessions, int (*key)(const CandidateSlot&))
+{
+    std::vector<std::pair<int, int>> keyed;
+    for (const CompiledSession* session : sessions) {
+        for (std::size_t j = 0; j < session->candidates.size(); ++j)
+            keyed.emplace_back(key(session->candidates[j]), session->vars[j]);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return keyed;
 }
 
 struct DiverEntry {
@@ -97,12 +111,11 @@ bool diverEntriesClash(const DiverEntry& e, const DiverEntry& f)
 
 void ModelCompiler::_forbidOverlaps(const CompiledSession& a, const CompiledSession& b)
 {
-    m_work += static_cast<long long>(a.candidates.size() * b.candidates.size());
-    for (std::size_t i = 0; i < a.candidates.size(); ++i) {
-        for (std::size_t j = 0; j < b.candidates.size(); ++j) {
-            if (a.candidates[i].overlaps(b.candidates[j]))
-                addNotBoth(a.vars[i], b.vars[j]);
-        }
+    // Two candidates overlap exactly when both run at the later one's start: an at-most-one set
+    // per start holds every overlapping pair.
+    for (const std::vector<int>& clique : overlapCliques({&a, &b})) {
+        m_work += static_cast<long long>(clique.size());
+        addAtMostOne(clique);
     }
 }
 
@@ -296,22 +309,11 @@ ModelCompiler::Steps ModelCompiler::_addRelations(
             co_yield takeWork();
             continue;
         }
-        const std::optional<PairRule> forbidden = pairRuleOf(type);
-        if (!forbidden)
+        const std::optional<PairRule> rule = pairRuleOf(type);
+        if (!rule)
             continue;
-        for (const CompiledSession* sa : a) {
-            for (const CompiledSession* sb : b) {
-                m_work += static_cast<long long>(sa->candidates.size() * sb->candidates.size());
-                for (std::size_t i = 0; i < sa->candidates.size(); ++i) {
-                    for (std::size_t j = 0; j < sb->candidates.size(); ++j) {
-                        if ((*forbidden)(sa->candidates[i], sb->candidates[j]))
-                            addNotBoth(sa->vars[i], sb->vars[j]);
-                    }
-                }
-                // A relation between lectures of many groups holds thousands of pairs.
-                co_yield takeWork();
-            }
-        }
+        _forbidRelatedPairs(a, b, *rule, QStringLiteral("rel%1").arg(relation->id));
+        co_yield takeWork();
         // A placement that breaks the relation with a session already fixed is never taken.
         const auto forbidAgainstFixed = [&](const SessionRefs& open, const std::vector<CandidateSlot>& fixed,
                                             bool openIsFirst) {
@@ -319,7 +321,7 @@ ModelCompiler::Steps ModelCompiler::_addRelations(
                 for (std::size_t i = 0; i < session->candidates.size(); ++i) {
                     const CandidateSlot& candidate = session->candidates[i];
                     const bool breaks = std::any_of(fixed.begin(), fixed.end(), [&](const CandidateSlot& span) {
-                        return openIsFirst ? (*forbidden)(candidate, span) : (*forbidden)(span, candidate);
+                        return openIsFirst ? rule->forbids(candidate, span) : rule->forbids(span, candidate);
                     });
                     if (breaks)
                         addBoolOr({_not(session->vars[i])});
@@ -329,6 +331,110 @@ ModelCompiler::Steps ModelCompiler::_addRelations(
         forbidAgainstFixed(a, fixedB, true);
         forbidAgainstFixed(b, fixedA, false);
         co_yield takeWork();
+    }
+}
+
+bool ModelCompiler::PairRule::forbids(const CandidateSlot& a, const CandidateSlot& b) const
+{
+    const int x = key(swapped ? b : a);
+    const int y = key(swapped ? a : b);
+    switch (order) {
+    case Order::same:
+        return x == y;
+    case Order::firstBefore:
+        return x < y;
+    case Order::firstNotAfter:
+        return x <= y;
+    }
+    return false;
+}
+
+void ModelCompiler::_forbidRelatedPairs(
+    const SessionRefs& a, const SessionRefs& b, const PairRule& rule, const QString& tag)
+{
+    const std::vector<std::pair<int, int>> first = keyedLiterals(rule.swapped ? b : a, rule.key);
+    const std::vector<std::pair<int, int>> second = keyedLiterals(rule.swapped ? a : b, rule.key);
+    m_work += static_cast<long long>(first.size() + second.size());
+    if (rule.order == PairRule::Order::same)
+        forbidSameKeys(first, second, tag);
+    else
+        forbidOrderedKeys(first, second, rule.order == PairRule::Order::firstNotAfter, tag);
+}
+
+void ModelCompiler::forbidSameKeys(const KeyedLiterals& first, const KeyedLiterals& second, const QString& tag)
+{
+    // Per key, "a first-side literal holds" is a variable each first-side literal implies and
+    // each second-side literal excludes: a clause per literal instead of one per pair.
+    std::map<int, std::vector<int>> byKey;
+    for (const auto& [key, literal] : second)
+        byKey[key].push_back(literal);
+    for (auto x = first.begin(); x != first.end();) {
+        const int key = x->first;
+        const auto end = std::find_if(x, first.end(), [key](const auto& keyed) { return keyed.first != key; });
+        const auto found = byKey.find(key);
+        if (found != byKey.end()) {
+            const std::vector<int>& ys = found->second;
+            const auto xs = static_cast<std::size_t>(end - x);
+            if (xs * ys.size() <= xs + ys.size()) {
+                for (auto i = x; i != end; ++i) {
+                    for (const int y : ys)
+                        addNotBoth(i->second, y);
+                }
+            } else {
+                const int held = _newBoolVar(QStringLiteral("%1_k%2").arg(tag).arg(key));
+                for (auto i = x; i != end; ++i)
+                    addBoolOr({_not(i->second), held});
+                for (const int y : ys)
+                    addNotBoth(y, held);
+            }
+        }
+        x = end;
+    }
+}
+
+void ModelCompiler::forbidOrderedKeys(
+    const KeyedLiterals& first, const KeyedLiterals& second, bool orEqual, const QString& tag)
+{
+    // A second-side literal is excluded by every first-side literal of a smaller key (or an equal
+    // one): "a first-side literal holds at a key up to here" is a chain of variables, each implied
+    // by the first-side literals of its key and by the one before it.
+    std::vector<int> keys;
+    for (const auto& [key, literal] : first) {
+        if (keys.empty() || keys.back() != key)
+            keys.push_back(key);
+    }
+    if (keys.empty() || second.empty())
+        return;
+    // The index of the last first-side key that excludes a second-side literal of the key.
+    const auto lastExcluding = [&keys, orEqual](int key) {
+        const auto end =
+            orEqual ? std::upper_bound(keys.begin(), keys.end(), key) : std::lower_bound(keys.begin(), keys.end(), key);
+        return static_cast<int>(end - keys.begin()) - 1;
+    };
+    if (first.size() * second.size() <= first.size() + second.size() + 2 * keys.size()) {
+        for (const auto& [keyY, y] : second) {
+            const int last = lastExcluding(keyY);
+            for (const auto& [keyX, x] : first) {
+                if (last >= 0 && keyX <= keys[static_cast<std::size_t>(last)])
+                    addNotBoth(x, y);
+            }
+        }
+        return;
+    }
+    std::vector<int> upTo;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        upTo.push_back(_newBoolVar(QStringLiteral("%1_p%2").arg(tag).arg(keys[k])));
+        if (k > 0)
+            addBoolOr({_not(upTo[k - 1]), upTo[k]});
+    }
+    for (const auto& [key, x] : first) {
+        const auto k = static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
+        addBoolOr({_not(x), upTo[k]});
+    }
+    for (const auto& [key, y] : second) {
+        const int last = lastExcluding(key);
+        if (last >= 0)
+            addNotBoth(y, upTo[static_cast<std::size_t>(last)]);
     }
 }
 

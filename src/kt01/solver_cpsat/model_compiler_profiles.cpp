@@ -175,6 +175,30 @@ QHash<qint64, ModelCompiler::SessionRefs> ModelCompiler::sessionsByProfessor(con
 
 // ---- Lecture profiles ----
 
+void ModelCompiler::forbidWithinWindows(const SessionRefs& group,
+    const std::function<int(const CandidateSlot&)>& positionOf, int positions, int width, bool around)
+{
+    // Windows of `width` positions from each start; past the end they wrap around the week, or
+    // (not around) end with the last one that still fits.
+    const int starts = width >= positions ? 1 : (around ? positions : positions - width + 1);
+    for (int start = 0; start < starts; ++start) {
+        std::vector<int> literals;
+        std::set<const CompiledSession*> holders;
+        for (const CompiledSession* session : group) {
+            for (std::size_t j = 0; j < session->candidates.size(); ++j) {
+                const int offset = (positionOf(session->candidates[j]) - start + positions) % std::max(positions, 1);
+                if (width >= positions || offset < width) {
+                    literals.push_back(session->vars[j]);
+                    holders.insert(session);
+                }
+            }
+        }
+        m_work += static_cast<long long>(literals.size());
+        if (holders.size() >= 2)
+            addAtMostOne(literals);
+    }
+}
+
 ModelCompiler::Steps ModelCompiler::_addLectureProfiles(const Sessions& sessions)
 {
     std::vector<SessionRefs> groups;
@@ -213,8 +237,18 @@ ModelCompiler::Steps ModelCompiler::_addLectureProfiles(const Sessions& sessions
             }
         };
 
+        // Sessions of a lecture spread over days never share one: then two of them closer than
+        // the profile allows are exactly two in one window of that many days (or slots), and an
+        // at-most-one set per window replaces a clause per pair of candidates.
+        const bool spread = std::none_of(
+            group.begin(), group.end(), [](const CompiledSession* session) { return session->isDiverMain; });
         const int minDays = itemVal(*profile, profile->minDaysBetweenSessionsItem());
-        if (minDays > 0) {
+        if (minDays > 1 && spread) {
+            int days = 0;
+            forEachCandidate(group, [&days](const CandidateSlot& c, int) { days = std::max(days, c.day + 1); });
+            forbidWithinWindows(
+                group, [](const CandidateSlot& c) { return c.day; }, days, minDays, false);
+        } else if (minDays > 0) {
             forEachPair([&](const CandidateSlot& a, int la, const CandidateSlot& b, int lb) {
                 const int gap = std::abs(a.day - b.day);
                 if (gap > 0 && gap < minDays)
@@ -235,12 +269,16 @@ ModelCompiler::Steps ModelCompiler::_addLectureProfiles(const Sessions& sessions
                 const int offset = c.day >= 0 && c.day < static_cast<int>(offsets.size()) ? offsets[c.day] : total;
                 return offset + c.slotIndex;
             };
-            forEachPair([&](const CandidateSlot& a, int la, const CandidateSlot& b, int lb) {
-                const int diff = std::abs(position(a) - position(b));
-                const int apart = std::min(diff, total - diff);
-                if (apart >= 1 && apart <= distance)
-                    addNotBoth(la, lb);
-            });
+            if (spread) {
+                forbidWithinWindows(group, position, total, distance + 1, true);
+            } else {
+                forEachPair([&](const CandidateSlot& a, int la, const CandidateSlot& b, int lb) {
+                    const int diff = std::abs(position(a) - position(b));
+                    const int apart = std::min(diff, total - diff);
+                    if (apart >= 1 && apart <= distance)
+                        addNotBoth(la, lb);
+                });
+            }
         }
 
         const int consecutive = itemVal(*profile, profile->maxConsecutiveDaysItem());

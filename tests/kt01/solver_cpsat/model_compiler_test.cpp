@@ -1,5 +1,8 @@
 #include "kt01/solver_cpsat/model_compiler.h"
 
+#include <map>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "../objects/school_fixture.h"
@@ -58,32 +61,53 @@ std::size_t pairRuleCount(const cpsat::CpModelProto& proto)
     return count;
 }
 
-// The candidate pairs (i, j) of a and b that the model forbids together: a not-both clause (in
-// either order: the compiler writes the session compiled first first) or an at-most-one set
-// holding both.
-std::set<std::pair<int, int>> forbiddenPairs(
-    const CompiledModel& model, const CompiledSession& a, const CompiledSession& b)
+// What each literal forces by the two-literal clauses and the at-most-one sets alone: (not p or
+// q) makes p force q, and a set makes each member force the others false.
+std::map<int, std::vector<int>> implications(const cpsat::CpModelProto& proto)
 {
-    std::set<std::pair<int, int>> pairs;
-    for (const Clause& clause : boolOrs(model.proto)) {
+    std::map<int, std::vector<int>> forces;
+    for (const Clause& clause : boolOrs(proto)) {
         if (clause.size() != 2)
             continue;
-        for (std::size_t i = 0; i < a.vars.size(); ++i) {
-            for (std::size_t j = 0; j < b.vars.size(); ++j) {
-                const Clause notBoth{ModelCompiler::_not(a.vars[i]), ModelCompiler::_not(b.vars[j])};
-                const Clause reversed{notBoth[1], notBoth[0]};
-                if (clause == notBoth || clause == reversed)
-                    pairs.emplace(static_cast<int>(i), static_cast<int>(j));
+        forces[ModelCompiler::_not(clause[0])].push_back(clause[1]);
+        forces[ModelCompiler::_not(clause[1])].push_back(clause[0]);
+    }
+    for (const Clause& set : atMostOnes(proto)) {
+        for (const int member : set) {
+            for (const int other : set) {
+                if (other != member)
+                    forces[member].push_back(ModelCompiler::_not(other));
             }
         }
     }
-    for (const Clause& set : atMostOnes(model.proto)) {
-        const auto holds = [&set](int literal) { return std::find(set.begin(), set.end(), literal) != set.end(); };
-        for (std::size_t i = 0; i < a.vars.size(); ++i) {
-            for (std::size_t j = 0; j < b.vars.size(); ++j) {
-                if (holds(a.vars[i]) && holds(b.vars[j]))
-                    pairs.emplace(static_cast<int>(i), static_cast<int>(j));
+    return forces;
+}
+
+// The candidate pairs (i, j) of a and b that the model forbids together: a's literal forces b's
+// false through not-both clauses, at-most-one sets and auxiliary variables of the compiler (a
+// literal that forces "lecture A holds the day", which excludes b's literal).
+std::set<std::pair<int, int>> forbiddenPairs(
+    const CompiledModel& model, const CompiledSession& a, const CompiledSession& b)
+{
+    const std::map<int, std::vector<int>> forces = implications(model.proto);
+    std::set<std::pair<int, int>> pairs;
+    for (std::size_t i = 0; i < a.vars.size(); ++i) {
+        std::set<int> reached{a.vars[i]};
+        std::vector<int> open{a.vars[i]};
+        while (!open.empty()) {
+            const int literal = open.back();
+            open.pop_back();
+            const auto found = forces.find(literal);
+            if (found == forces.end())
+                continue;
+            for (const int next : found->second) {
+                if (reached.insert(next).second)
+                    open.push_back(next);
             }
+        }
+        for (std::size_t j = 0; j < b.vars.size(); ++j) {
+            if (reached.contains(ModelCompiler::_not(b.vars[j])))
+                pairs.emplace(static_cast<int>(i), static_cast<int>(j));
         }
     }
     return pairs;
@@ -591,8 +615,8 @@ protected:
         ModelCompilerTest::SetUp();
         shrinkWeek(1);  // five days of one slot: candidate i is on day i
         StudentGroup* other = newGroup(QStringLiteral("2A"));
-        first = lectureIn(*group, QStringLiteral("Maths"), 1);
-        later = lectureIn(*other, QStringLiteral("Art"), 1);
+        first = lectureIn(*group, QStringLiteral("Maths"), sessionsEach);
+        later = lectureIn(*other, QStringLiteral("Art"), sessionsEach);
     }
 
     LectureRelation* relate(RelationKind kind, bool enabled = true)
@@ -610,6 +634,7 @@ protected:
             model, compiledOf(model, first->sessions().front()), compiledOf(model, later->sessions().front()));
     }
 
+    int sessionsEach = 1;
     GroupLecture* first = nullptr;
     GroupLecture* later = nullptr;
 };
@@ -627,21 +652,61 @@ const RelationCase kPairRelations[] = {
     {RelationKind::alwaysAfter, [](int a, int b) { return a <= b; }},
 };
 
+// One session a lecture states a relation by pairs or a short chain; three sessions a lecture go
+// through a variable per day or a chain over the week.
 TEST_F(CompilerRelationTest, EachKindForbidsItsPairs)
+{
+    for (const int sessions : {1, 3}) {
+        for (const RelationCase& c : kPairRelations) {
+            school = std::make_unique<School>(QStringLiteral("Relations"));
+            sessionsEach = sessions;
+            SetUp();
+            relate(c.kind);
+            SCOPED_TRACE(school->lectureRelations().front()->getRelationType().toStdString() + " with "
+                + std::to_string(sessions) + " sessions");
+            std::set<std::pair<int, int>> expected;
+            for (int a = 0; a < 5; ++a) {
+                for (int b = 0; b < 5; ++b) {
+                    if (c.forbids(a, b))
+                        expected.emplace(a, b);
+                }
+            }
+            EXPECT_EQ(forbiddenBy(ModelCompiler().compile(*school)), expected);
+        }
+    }
+}
+
+// Lectures of four sessions on a week of forty slots: a clause per forbidden pair would be
+// thousands; a relation costs a few constraints per candidate.
+TEST_F(CompilerRelationTest, ARelationGrowsWithTheCandidatesNotTheirPairs)
 {
     for (const RelationCase& c : kPairRelations) {
         school = std::make_unique<School>(QStringLiteral("Relations"));
+        sessionsEach = 4;
         SetUp();
+        shrinkWeek(8);
+        const CompiledModel plain = ModelCompiler().compile(*school);
         relate(c.kind);
         SCOPED_TRACE(school->lectureRelations().front()->getRelationType().toStdString());
+        const CompiledModel related = ModelCompiler().compile(*school);
+        const int candidates = 2 * 4 * 40;
+        EXPECT_LE(related.proto.constraints_size() - plain.proto.constraints_size(), candidates + 40);
+        EXPECT_LE(related.proto.variables_size() - plain.proto.variables_size(), 40);
+        const CompiledSession& a = compiledOf(related, first->sessions().back());
+        const CompiledSession& b = compiledOf(related, later->sessions().front());
         std::set<std::pair<int, int>> expected;
-        for (int a = 0; a < 5; ++a) {
-            for (int b = 0; b < 5; ++b) {
-                if (c.forbids(a, b))
-                    expected.emplace(a, b);
+        for (std::size_t i = 0; i < a.candidates.size(); ++i) {
+            for (std::size_t j = 0; j < b.candidates.size(); ++j) {
+                const CandidateSlot& x = a.candidates[i];
+                const CandidateSlot& y = b.candidates[j];
+                const bool forbidden = c.kind == RelationKind::neverSameDay
+                    ? x.day == y.day
+                    : c.forbids(x.day * 100 + x.slotIndex, y.day * 100 + y.slotIndex);
+                if (forbidden)
+                    expected.emplace(static_cast<int>(i), static_cast<int>(j));
             }
         }
-        EXPECT_EQ(forbiddenBy(ModelCompiler().compile(*school)), expected);
+        EXPECT_EQ(forbiddenPairs(related, a, b), expected);
     }
 }
 
@@ -1020,6 +1085,20 @@ TEST_F(CompilerLectureProfileTest, SessionDistanceWrapsAroundTheWeek)
     // Neighbours across a night too; two apart is allowed.
     EXPECT_TRUE(forbidden.contains({{0, 7}, {1, 0}}));
     EXPECT_FALSE(forbidden.contains({{1, 6}, {2, 0}}));
+}
+
+// Sessions of a lecture never share a day, so "two of them too close" is "two in one window":
+// one at-most-one set per window of days, or of slots around the week, in place of the pairs.
+TEST_F(CompilerLectureProfileTest, SpacingRulesAreOneSetPerWindow)
+{
+    profiled(*group, QStringLiteral("Maths"), 4);
+    const int weekSlots = week().getDays() * week().getNumSlots(0);
+    const int plain = ModelCompiler().compile(*school).proto.constraints_size();
+    profile->minDaysBetweenSessionsItem().setValue(2);
+    EXPECT_EQ(ModelCompiler().compile(*school).proto.constraints_size() - plain, week().getDays() - 1);
+    profile->minDaysBetweenSessionsItem().setEnabled(false);
+    profile->sessionDistanceItem().setValue(3);
+    EXPECT_EQ(ModelCompiler().compile(*school).proto.constraints_size() - plain, weekSlots);
 }
 
 TEST_F(CompilerLectureProfileTest, PreferredTimeOfDayCostsTheOtherHalf)
