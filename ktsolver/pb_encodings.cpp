@@ -1,6 +1,7 @@
 #include "pb_encodings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <optional>
@@ -14,10 +15,13 @@ constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 // Sums are kept below this, so that no intermediate value of an encoding overflows.
 constexpr __int128 kMaxSafeTotal = static_cast<__int128>(1) << 61;
-// Binary clauses up to here: CaDiCaL propagates them fastest, and the sets of a timetable (one
-// per teacher, group or room and time) hold 15 to 30 literals; a sequential counter over them
-// made the first solution ten times slower, its auxiliary variables misleading the decisions.
-constexpr std::size_t kPairwiseAtMostOneLimit = 32;
+// Binary clauses up to here; above, the product encoding. A timetable's sets (one per teacher,
+// group or room and time) hold 15 to 30 literals: stated pairwise they were 1,600 clauses per
+// session, and adding them took most of a solve. A sequential counter over them made the first
+// solution slower, its chain of auxiliary variables misleading the decisions; the product
+// encoding's few row and column variables (2 sqrt(n)) found the first solution and the optimum
+// sooner on the benchmark's timetables of 400 to 1,600 sessions.
+constexpr std::size_t kPairwiseAtMostOneLimit = 8;
 // A sum with more distinct weights than this goes straight to the adder network.
 constexpr std::size_t kMostDistinctWeightsForDiagram = 48;
 // A totalizer over n inputs counting up to k takes about n * k clauses: a million Booleans with
@@ -433,19 +437,22 @@ void encodeAtMostOne(ClauseSink& sink, const std::vector<Lit>& literals)
                 sink.addClause({-literals[i], -literals[j]});
         return;
     }
-    // Sequential counter: s[i] means "one of the first i+1 literals is true".
-    std::vector<Lit> seen(n - 1);
-    for (Lit& lit : seen)
+    // Literal k sits in row k / columns and column k % columns of a grid and implies both: two
+    // true literals share no row or no column, so at most one row and one column is all it takes.
+    const auto rows = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n))));
+    const std::size_t columns = (n + rows - 1) / rows;
+    std::vector<Lit> rowHeld(rows);
+    std::vector<Lit> columnHeld(columns);
+    for (Lit& lit : rowHeld)
         lit = sink.newVar();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + 1 < n)
-            sink.addClause({-literals[i], seen[i]});
-        if (i > 0) {
-            sink.addClause({-literals[i], -seen[i - 1]});
-            if (i + 1 < n)
-                sink.addClause({-seen[i - 1], seen[i]});
-        }
+    for (Lit& lit : columnHeld)
+        lit = sink.newVar();
+    for (std::size_t k = 0; k < n; ++k) {
+        sink.addClause({-literals[k], rowHeld[k / columns]});
+        sink.addClause({-literals[k], columnHeld[k % columns]});
     }
+    encodeAtMostOne(sink, rowHeld);
+    encodeAtMostOne(sink, columnHeld);
 }
 
 std::vector<Lit> buildTotalizer(

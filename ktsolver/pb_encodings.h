@@ -1,5 +1,5 @@
 // Clause encodings of cardinality and pseudo-Boolean constraints over SAT literals: at-most-one
-// (pairwise or sequential counter), the totalizer for cardinalities, a BDD with interval
+// (pairwise or the product encoding), the totalizer for cardinalities, a BDD with interval
 // memoisation for weighted sums and an adder network where the BDD would grow too large. Every function writes through a ClauseSink, so enforcement
 // guards and the size budget apply to all of them.
 #pragma once
@@ -36,7 +36,8 @@ struct PbSum {
 // negated literal. Raises EncodingTooLarge when the weights cannot be summed safely.
 PbSum normalizeSum(const std::vector<WeightedLit>& signedTerms, __int128 constant);
 
-// At most one literal true: pairwise for short lists, a sequential counter for long ones.
+// At most one literal true: pairwise for short lists, the product encoding (a grid of row and
+// column variables, recursively) for long ones.
 void encodeAtMostOne(ClauseSink& sink, const std::vector<Lit>& literals);
 
 // Totalizer over the inputs; output k-1 is true when at least k inputs are true. Outputs stop at

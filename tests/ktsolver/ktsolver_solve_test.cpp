@@ -152,6 +152,61 @@ TEST(KtsolverSolve, AgreesWithBruteForceOnRandomSmallModels)
     EXPECT_LT(infeasible, 200);
 }
 
+// At-most-one and exactly-one sets, short (pairwise) and long (row and column variables, nested
+// for the longest), some literals negated: every choice of which literals hold is feasible
+// exactly when the set allows it. Short sets try every choice; long ones every choice of up to two
+// literals and all of them (more true literals than two only add to a violation).
+TEST(KtsolverSolve, OneOfSetsAcceptExactlyTheirAssignments)
+{
+    struct Case {
+        int size;
+        bool exactlyOne;
+    };
+    for (const Case c : {Case{2, false}, Case{8, false}, Case{9, true}, Case{11, false}, Case{11, true},
+             Case{40, false}, Case{70, true}}) {
+        std::vector<std::vector<bool>> choices;
+        if (c.size <= 11) {
+            for (unsigned bits = 0; bits < (1U << c.size); ++bits) {
+                std::vector<bool> choice(static_cast<std::size_t>(c.size));
+                for (int i = 0; i < c.size; ++i)
+                    choice[static_cast<std::size_t>(i)] = (bits >> i & 1U) != 0;
+                choices.push_back(choice);
+            }
+        } else {
+            const auto size = static_cast<std::size_t>(c.size);
+            choices.emplace_back(size, false);
+            choices.emplace_back(size, true);
+            for (std::size_t i = 0; i < size; ++i) {
+                for (std::size_t j = i; j < size; ++j) {
+                    std::vector<bool> choice(size);
+                    choice[i] = choice[j] = true;
+                    choices.push_back(choice);
+                }
+            }
+        }
+        for (const std::vector<bool>& choice : choices) {
+            ModelBuilder builder;
+            std::vector<int> literals;
+            for (int i = 0; i < c.size; ++i) {
+                const int var = builder.boolean();
+                literals.push_back(i % 3 == 1 ? ModelBuilder::negated(var) : var);
+            }
+            if (c.exactlyOne)
+                builder.exactlyOne(literals);
+            else
+                builder.atMostOne(literals);
+            for (std::size_t i = 0; i < literals.size(); ++i)
+                builder.boolOr({choice[i] ? literals[i] : ModelBuilder::negated(literals[i])});
+            const auto held = std::count(choice.begin(), choice.end(), true);
+            const bool allowed = c.exactlyOne ? held == 1 : held <= 1;
+            const auto response = callShim(builder.bytes());
+            ASSERT_TRUE(response);
+            ASSERT_EQ(response->status(), allowed ? cpsat::OPTIMAL : cpsat::INFEASIBLE)
+                << c.size << (c.exactlyOne ? " exactly one, " : " at most one, ") << held << " held";
+        }
+    }
+}
+
 TEST(KtsolverSolve, InvalidModelsAreAnsweredModelInvalid)
 {
     struct Case {
