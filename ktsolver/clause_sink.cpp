@@ -43,6 +43,8 @@ void ClauseSink::handOver()
     if (!m_collecting)
         return;
     m_collecting = false;
+    // CaDiCaL's tables for all variables at once, not grown step by step as the clauses arrive.
+    m_solver.reserve(static_cast<int>(m_numVariables));
     int sinceStopCheck = 0;
     for (const Lit lit : m_collected) {
         m_solver.add(lit);

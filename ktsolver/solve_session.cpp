@@ -6,7 +6,10 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+
+#include <malloc.h>
 
 #include <cadical.hpp>
 
@@ -30,6 +33,8 @@ constexpr double kLongestTimeLimitSeconds = 1e7;
 constexpr auto kCountingTime = std::chrono::milliseconds(250);
 // Beyond this many clauses the main solver neither reduces its learned clauses nor inprocesses.
 constexpr std::int64_t kLargestReducedFormula = 200'000;
+// Freed memory at the top of the heap up to this much stays in the process.
+constexpr int kTrimThreshold = 256 * 1024 * 1024;
 
 // Stops CaDiCaL when the caller cancels or the time limit passes.
 class Stopper : public CaDiCaL::Terminator {
@@ -92,6 +97,17 @@ const char* constraintKind(const cpsat::ConstraintProto& constraint)
         break;
     }
     return "empty";
+}
+
+// CaDiCaL allocates and frees clause memory all through a solve; with glibc's default trim
+// threshold every free at the top of the heap went back to the system and was asked for again
+// moments later, and the allocator took a good part of the time. The threshold is the whole
+// process's, the shim being a library: the host keeps up to that much freed memory too, which
+// the next solve takes again.
+void keepFreedMemoryNearby()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, kTrimThreshold); });
 }
 
 class SolveSession {
@@ -293,6 +309,7 @@ private:
 std::string solveSerializedModel(
     const std::uint8_t* data, std::size_t size, double timeLimitSeconds, const std::atomic<bool>& cancel)
 {
+    keepFreedMemoryNearby();
     SolveSession session(timeLimitSeconds, cancel);
     return session.run(data, size);
 }
