@@ -171,24 +171,52 @@ SessionPtr ClusterSolver::_findSession(const QString& id, const School& school)
 
 SessionPtr ClusterSolver::_findSessionInSchool(const QString& id, const School& school)
 {
+    // Looked up for every placement a search starts from: comparing the id with every session of
+    // the school each time held the window 1.5 s at 3,000 sessions. The school is read once.
+    if (!m_schoolIds || m_schoolIds->school != &school)
+        m_schoolIds = indexSchool(school);
+    const auto found = m_schoolIds->entries.constFind(id);
+    if (found == m_schoolIds->entries.constEnd())
+        return nullptr;
+    const SchoolEntry& entry = *found;
+    switch (entry.kind) {
+    case SchoolEntry::Kind::lectureSession:
+        return std::make_shared<V1SessionAdapter>(school, *entry.session);
+    case SchoolEntry::Kind::groupLecture:
+        return std::make_shared<LectureSession>(school, id);
+    case SchoolEntry::Kind::meetingSession:
+        return std::make_shared<MeetingSession>(school, entry.meetingId, id);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<ClusterSolver::SchoolIds> ClusterSolver::indexSchool(const School& school)
+{
+    // The first group-lecture session with an id, then group lectures, then meeting sessions:
+    // each kind counts its ids apart, and the earlier kind wins an id they share.
+    auto index = std::make_unique<SchoolIds>();
+    index->school = &school;
+    const auto add = [&entries = index->entries](qint64 id, const SchoolEntry& entry) {
+        const QString key = QString::number(id);
+        if (!entries.contains(key))
+            entries.insert(key, entry);
+    };
     const std::vector<GroupLecture*> lectures = school.getGroupLectures();
     for (const GroupLecture* lecture : lectures) {
         for (const kt::Session* model : lecture->synchronisedSessions()) {
-            if (model && QString::number(model->id) == id)
-                return std::make_shared<V1SessionAdapter>(school, *model);
+            if (model)
+                add(model->id, {SchoolEntry::Kind::lectureSession, model, 0});
         }
     }
-    for (const GroupLecture* lecture : lectures) {
-        if (QString::number(lecture->id) == id)
-            return std::make_shared<LectureSession>(school, id);
-    }
+    for (const GroupLecture* lecture : lectures)
+        add(lecture->id, {SchoolEntry::Kind::groupLecture, nullptr, 0});
     for (const Meeting* meeting : school.meetings()) {
         for (const kt::Session* session : meeting->getSessions()) {
-            if (session && QString::number(session->id) == id)
-                return std::make_shared<MeetingSession>(school, meeting->id, id);
+            if (session)
+                add(session->id, {SchoolEntry::Kind::meetingSession, nullptr, meeting->id});
         }
     }
-    return nullptr;
+    return index;
 }
 
 const Session* ClusterSolver::cachedSession(const QString& id) const
@@ -200,13 +228,14 @@ const Session* ClusterSolver::cachedSession(const QString& id) const
 const SessionFacts& ClusterSolver::factsOf(const Session& session)
 {
     // Group lectures, sessions and meetings count their ids apart, so the kind is part of the key.
-    const QChar kind = dynamic_cast<const V1SessionAdapter*>(&session) ? QLatin1Char('s')
-        : dynamic_cast<const LectureSession*>(&session)                ? QLatin1Char('l')
-                                                                       : QLatin1Char('m');
-    const QString id = kind + session.id();
-    auto it = m_facts.find(id);
+    // Asked for every placed session at every check: the key is built without a new text.
+    const char kind = dynamic_cast<const V1SessionAdapter*>(&session) ? 's'
+        : dynamic_cast<const LectureSession*>(&session)               ? 'l'
+                                                                      : 'm';
+    FactsKey key{kind, session.id()};
+    auto it = m_facts.find(key);
     if (it == m_facts.end())
-        it = m_facts.emplace(id, gatherFacts(session)).first;
+        it = m_facts.emplace(std::move(key), gatherFacts(session)).first;
     return it->second;
 }
 

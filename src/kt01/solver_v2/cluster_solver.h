@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -62,8 +63,9 @@ public:
     // The cached value (none included); otherwise the school is searched and the result, even
     // none, is cached.
     SessionPtr _findSession(const QString& id, const School& school);
-    // The first group-lecture session, then group lecture, then meeting session with the id.
-    static SessionPtr _findSessionInSchool(const QString& id, const School& school);
+    // The first group-lecture session, then group lecture, then meeting session with the id. The
+    // school's ids are indexed on the first call (again when another school is asked about).
+    SessionPtr _findSessionInSchool(const QString& id, const School& school);
     // The cached session of a placed id, or none; never searches the school.
     const Session* cachedSession(const QString& id) const;
     // What the rules read of a session (gathered on first use).
@@ -136,14 +138,42 @@ protected:
     QHash<QString, SessionPtr> sessionCache;
 
 private:
+    // What an id of the school names, for _findSessionInSchool.
+    struct SchoolEntry {
+        enum class Kind { lectureSession, groupLecture, meetingSession };
+        SchoolEntry(Kind kind, const kt::Session* session, qint64 meetingId)
+            : kind(kind)
+            , session(session)
+            , meetingId(meetingId)
+        {
+        }
+        Kind kind;
+        const kt::Session* session;  // lecture sessions (non-owning)
+        qint64 meetingId;  // meeting sessions
+    };
+    struct SchoolIds {
+        const School* school = nullptr;
+        QHash<QString, SchoolEntry> entries;
+    };
+    static std::unique_ptr<SchoolIds> indexSchool(const School& school);
+
     // The block of a placed session (its own slot when the block does not fit).
     TimeSlot placedSpan(const Session& session, const TimeSlot& slot, const School& school);
     bool wishReaches(const Session& session, const TimeSlot& slot, const School& school, int threshold);
     void reportFailure(const char* label, const Session& session, const TimeSlot& slot) const;
 
+    struct FactsKey {
+        char kind;
+        QString id;
+        friend bool operator==(const FactsKey&, const FactsKey&) = default;
+    };
+    struct FactsKeyHash {
+        std::size_t operator()(const FactsKey& key) const { return qHash(key.id, static_cast<std::size_t>(key.kind)); }
+    };
     // Node-based, so the facts one lookup returned stay put while the next one inserts.
-    std::unordered_map<QString, SessionFacts> m_facts;
+    std::unordered_map<FactsKey, SessionFacts, FactsKeyHash> m_facts;
     int m_checkCount = 0;
+    std::unique_ptr<SchoolIds> m_schoolIds;
 };
 
 }  // namespace kt::solver
