@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "kt01/objects/room.h"
+#include "kt01/solver_v2/occupancy_index.h"
 #include "kt01/utils/console.h"
 #include "kt01/utils/event_loop_yield.h"
 
@@ -262,24 +263,31 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::maybeSwap()
 
 QCoro::Task<int> BacktrackingSolver::_topUpPartial(Schedule& schedule)
 {
-    // Not cut short by a cancellation either: it turns the best partial schedule into the one
-    // delivered, and a cancelled run may still deliver it.
+    // A stop does not end it at once: it turns the best partial schedule into the one delivered,
+    // and a stopped run may still deliver it. It ends kTopUpAfterStop after the stop, though, and
+    // after kTopUpChecks full rule checks. Sessions are ordered by the places their wishes allow
+    // and no placed session holds (the occupancy index); the full rules run only on the places
+    // they are tried at: checking every candidate of every unplaced session in full ran 25 s at
+    // 3,000 sessions.
     struct Entry {
         int session;
         std::vector<int> options;
     };
+    TopUpBudget budget(*this);
+    OccupancyIndex occupancy(*this, schedule, *m_school);
     std::vector<Entry> entries;
-    for (int v = 0; v < static_cast<int>(m_sessions.size()); ++v) {
+    for (int v = 0; v < static_cast<int>(m_sessions.size()) && !budget.spent(); ++v) {
         const Session& session = *m_sessions[static_cast<std::size_t>(v)];
         if (schedule.isPlaced(session.id()))
             continue;
+        if (m_yield.due())
+            co_await m_yield();
         const Room* room = _getSessionRoom(session);
         Entry entry{v, {}};
         for (int c = 0; c < static_cast<int>(m_slots.size()); ++c) {
-            if (m_yield.due())
-                co_await m_yield();
-            if (fitsSlot(v, c)
-                && isConsistent(schedule, session, m_slots[static_cast<std::size_t>(c)], room, *m_school))
+            const TimeSlot& slot = m_slots[static_cast<std::size_t>(c)];
+            if (fitsSlot(v, c) && !_isForbiddenByWisher(session, slot, *m_school)
+                && !occupancy.blocked(session, slot, room))
                 entry.options.push_back(c);
         }
         if (!entry.options.empty())
@@ -294,14 +302,39 @@ QCoro::Task<int> BacktrackingSolver::_topUpPartial(Schedule& schedule)
         for (const int c : entry.options) {
             if (m_yield.due())
                 co_await m_yield();
-            if (isConsistent(schedule, *session, m_slots[static_cast<std::size_t>(c)], room, *m_school)) {
-                schedule.assign(*session, m_slots[static_cast<std::size_t>(c)], roomIdOf(room));
-                ++placed;
-                break;
-            }
+            if (budget.spent())
+                co_return placed;
+            const TimeSlot& slot = m_slots[static_cast<std::size_t>(c)];
+            if (occupancy.blocked(*session, slot, room) || !budget.check()
+                || !isConsistent(schedule, *session, slot, room, *m_school))
+                continue;
+            schedule.assign(*session, slot, roomIdOf(room));
+            occupancy.add(*session, slot, roomIdOf(room));
+            ++placed;
+            break;
         }
     }
     co_return placed;
+}
+
+BacktrackingSolver::TopUpBudget::TopUpBudget(BacktrackingSolver& solver)
+    : m_solver(solver)
+{
+}
+
+bool BacktrackingSolver::TopUpBudget::check()
+{
+    return ++m_checks <= kTopUpChecks;
+}
+
+bool BacktrackingSolver::TopUpBudget::spent()
+{
+    if (m_checks >= kTopUpChecks)
+        return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_stopSeen && (m_solver.m_cancelled || m_solver.m_shouldCancel()))
+        m_stopSeen = now;
+    return m_stopSeen && now - *m_stopSeen > kTopUpAfterStop;
 }
 
 QCoro::Task<> BacktrackingSolver::_swapperPhase(Schedule& schedule)

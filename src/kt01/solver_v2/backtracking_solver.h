@@ -74,6 +74,9 @@ public:
     static constexpr long long kInconsistentScore = 1LL << 31;
     // The longest the solver keeps the event loop waiting between two yields.
     static constexpr std::chrono::milliseconds kYieldInterval{15};
+    // A top-up makes at most this many full rule checks, and goes on this long after a stop.
+    static constexpr long long kTopUpChecks = 20000;
+    static constexpr std::chrono::milliseconds kTopUpAfterStop{300};
 
     explicit BacktrackingSolver(RandomFactory randomFactory = {});
 
@@ -154,7 +157,8 @@ public:
         const std::vector<std::vector<int>>& domains, const Schedule& schedule);
 
     // ---- Repairs ----
-    // Places further unplaced cluster sessions where they still fit; answers how many.
+    // Places further unplaced cluster sessions where they still fit, those with the fewest places
+    // first; answers how many. Bounded by kTopUpChecks and, after a stop, by kTopUpAfterStop.
     QCoro::Task<int> _topUpPartial(Schedule& schedule);
     QCoro::Task<> _swapperPhase(Schedule& schedule);
     QCoro::Task<bool> _trySwapPlace(int v, int depth, Schedule& schedule, QSet<QString> visited);
@@ -169,6 +173,21 @@ public:
     bool prune(int v, int c, const std::vector<int>& unassigned, Domains& domains, bool greedy, Trail* trail);
 
 private:
+    // The full rule checks a top-up may still make, and the moment it saw a stop.
+    class TopUpBudget {
+    public:
+        explicit TopUpBudget(BacktrackingSolver& solver);
+        // Counts one check; false once the budget is used up.
+        bool check();
+        // Used up, or the stop was seen long enough ago.
+        bool spent();
+
+    private:
+        BacktrackingSolver& m_solver;
+        long long m_checks = 0;
+        std::optional<std::chrono::steady_clock::time_point> m_stopSeen;
+    };
+
     void reset(const School& school, ProgressCallback onProgress, CancelCheck shouldCancel);
     // Gives the event loop a turn when one is due; false once the run is cancelled.
     QCoro::Task<bool> pace();

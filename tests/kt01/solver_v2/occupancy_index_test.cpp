@@ -1,0 +1,73 @@
+#include "kt01/solver_v2/occupancy_index.h"
+
+#include <gtest/gtest.h>
+
+#include "kt01/objects/room.h"
+#include "kt01/solver_v2/cluster_solver.h"
+#include "solver_school.h"
+
+namespace kt::solver {
+namespace {
+
+class OccupancyIndexTest : public test::SolverSchoolTest {
+protected:
+    static TimeSlot at(int day, int hour, int minutes = 60) { return TimeSlot(day, hour * 60, minutes); }
+
+    ClusterSolver rules;
+};
+
+// The index rules out what the conflict rule rules out, and nothing the rule allows: a teacher,
+// a group or a tied room held at an overlapping time, and a second day of a group lecture.
+TEST_F(OccupancyIndexTest, BlocksExactlyWhatTheConflictRuleRejects)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 2, ada);
+    StudentGroup* other = addOtherGroup(QStringLiteral("B"));
+    GroupLecture* art = addGroupLecture(QStringLiteral("Art"), 1, nullptr, other);
+    GroupLecture* music = addGroupLecture(QStringLiteral("Music"), 1, addProfessor(QStringLiteral("Bea")), other);
+    GroupLecture* sport = addGroupLecture(QStringLiteral("Sport"), 1, ada, other);
+    Room* hall = addRoom(QStringLiteral("Hall"));
+    for (GroupLecture* lecture : {art, music}) {
+        for (kt::Session* session : lecture->sessions())
+            session->setAssignedRoom(hall);
+    }
+    const Room* anyRoom = school->findRoomById(Room::kAnyRoomId);
+    ASSERT_NE(anyRoom, nullptr);
+
+    const SessionPtr placed = adaptersOf(*maths)[0];
+    Schedule schedule;
+    schedule.assign(*placed, at(1, 9), hall->id);
+    const SessionPtr placedAnywhere = adaptersOf(*art)[0];
+    schedule.assign(*placedAnywhere, at(4, 9), anyRoom->id);
+    OccupancyIndex index(rules, schedule, *school);
+
+    struct Case {
+        const char* what;
+        SessionPtr session;
+        TimeSlot slot;
+        const Room* room;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"same lecture, same day", adaptersOf(*maths)[1], at(1, 14), nullptr, true},
+        {"same lecture, other day", adaptersOf(*maths)[1], at(2, 9), nullptr, false},
+        {"same teacher, overlapping", adaptersOf(*sport)[0], TimeSlot(1, 570, 60), nullptr, true},
+        {"same teacher, touching", adaptersOf(*sport)[0], at(1, 10), nullptr, false},
+        {"other group and teacher, same room", adaptersOf(*music)[0], at(1, 9), hall, true},
+        {"other group and teacher, both in the Any Room placeholder", adaptersOf(*maths)[1], at(4, 9), anyRoom, false},
+        {"other group, other teacher, no room", adaptersOf(*music)[0], at(1, 9), nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(index.blocked(*c.session, c.slot, c.room), c.blocked);
+        EXPECT_EQ(rules._checkConflicts(schedule, *c.session, c.slot, c.room, *school), !c.blocked);
+    }
+
+    // A placement recorded later blocks like the ones it was built with.
+    EXPECT_FALSE(index.blocked(*adaptersOf(*sport)[0], at(3, 9), nullptr));
+    index.add(*adaptersOf(*music)[0], at(3, 9), std::nullopt);
+    EXPECT_TRUE(index.blocked(*adaptersOf(*sport)[0], at(3, 9), nullptr));
+}
+
+}  // namespace
+}  // namespace kt::solver
