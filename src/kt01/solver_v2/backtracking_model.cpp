@@ -514,14 +514,18 @@ long long BacktrackingSolver::leastConstrainingScore(
     return score;
 }
 
-std::optional<int> BacktrackingSolver::_leastConstrainingSlotConsistent(int v, const std::vector<int>& domain,
-    const std::vector<int>& unassigned, const Domains& domains, Schedule& schedule)
+QCoro::Task<std::optional<int>> BacktrackingSolver::_leastConstrainingSlotConsistent(int v,
+    const std::vector<int>& domain, const std::vector<int>& unassigned, const Domains& domains, Schedule& schedule)
 {
     const Session& session = *m_sessions[static_cast<std::size_t>(v)];
     const Room* room = _getSessionRoom(session);
     std::optional<int> best;
     long long bestScore = kUnsetScore;
     for (const int c : domain) {
+        // Each check reads every placed session: around thousands of them, a session's candidates
+        // alone take longer than the event loop may wait.
+        if (m_yield.due() && !co_await pace())
+            co_return std::nullopt;
         if (!isConsistent(schedule, session, m_slots[static_cast<std::size_t>(c)], room, *m_school))
             continue;
         const long long score = leastConstrainingScore(v, c, unassigned, domains, schedule);
@@ -530,7 +534,7 @@ std::optional<int> BacktrackingSolver::_leastConstrainingSlotConsistent(int v, c
             best = c;
         }
     }
-    return best;
+    co_return best;
 }
 
 }  // namespace kt::solver

@@ -73,13 +73,17 @@ QCoro::Task<bool> BacktrackingSolver::greedyAttempt(Schedule& schedule, SolverRa
                 std::swap(shuffled[static_cast<std::size_t>(length - 1)],
                     shuffled[static_cast<std::size_t>(random->below(length))]);
             for (const int c : shuffled) {
+                if (m_yield.due() && !co_await pace())
+                    co_return false;
                 if (isConsistent(schedule, *session, m_slots[static_cast<std::size_t>(c)], room, *m_school)) {
                     slot = c;
                     break;
                 }
             }
         } else {
-            slot = _leastConstrainingSlotConsistent(chosen, domain, unassigned, domains, schedule);
+            slot = co_await _leastConstrainingSlotConsistent(chosen, domain, unassigned, domains, schedule);
+            if (m_cancelled)
+                co_return false;
         }
         if (!slot) {
             trace.failureText = QStringLiteral("no consistent slot for session #%1 (%2) out of %3 domain candidates")
@@ -195,6 +199,10 @@ QCoro::Task<bool> BacktrackingSolver::_backtrackFC(Schedule& schedule, std::vect
 
     std::vector<std::pair<long long, int>> scored;
     for (const int c : candidates) {
+        if (m_yield.due() && !co_await pace()) {
+            unassigned.push_back(v);
+            co_return false;
+        }
         long long score = kInconsistentScore;
         if (isConsistent(schedule, *session, m_slots[static_cast<std::size_t>(c)], room, *m_school)) {
             score = leastConstrainingScore(v, c, unassigned, domains, schedule);

@@ -200,7 +200,8 @@ private:
     void _noteBest(const Schedule& schedule, int placed, const SessionPtr& stuck);
     int placedOf(const Schedule& schedule) const;
 
-    std::optional<int> _leastConstrainingSlotConsistent(int v, const std::vector<int>& domain,
+    // None also when the run was cancelled meanwhile.
+    QCoro::Task<std::optional<int>> _leastConstrainingSlotConsistent(int v, const std::vector<int>& domain,
         const std::vector<int>& unassigned, const Domains& domains, Schedule& schedule);
     QCoro::Task<bool> _backtrackFC(Schedule& schedule, std::vector<int>& unassigned, Domains& domains,
         const SolverConfig& config, std::chrono::steady_clock::time_point start);

@@ -365,6 +365,29 @@ TEST_F(BacktrackingSolverTest, EveryPlacementGivesTheEventLoopATurnWithoutChangi
     }
 }
 
+// Each candidate check reads every placed session: around thousands of them, the checks of one
+// session's candidates held the window longer than a turn may wait. The loop over the candidates
+// gives the event loop its turns too.
+TEST_F(BacktrackingSolverTest, EveryCandidateCheckMayGiveTheEventLoopATurn)
+{
+    oneDayOf(9);
+    const std::vector<SessionPtr> sessions = lessons(8);
+    BacktrackingSolver yielding;
+    yielding.setYieldInterval(std::chrono::milliseconds(0));
+    ASSERT_TRUE(waitForTask(yielding.prepare(sessions, *school, Schedule())));
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start();
+    Schedule schedule;
+    _GreedyTrace trace;
+    ASSERT_TRUE(waitForTask(yielding.greedyAttempt(schedule, nullptr, trace)));
+    ticker.stop();
+    // Eight placements, and 9 + 8 + ... + 2 candidates checked on the way.
+    EXPECT_GE(turns, 44);
+}
+
 TEST_F(BacktrackingSolverTest, PreSeededPlacementsConstrainButNeverMove)
 {
     oneDayOf(4);
