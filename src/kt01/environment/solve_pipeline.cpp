@@ -276,7 +276,8 @@ QCoro::Task<SolvePipeline::AttemptsOutcome> SolvePipeline::runAttempts(
             outcome.best = std::move(result.combined);
         }
         if (result.failed) {
-            joinEmptiedCluster(order, result);
+            if (!cancelRequested())
+                joinEmptiedCluster(order, result);
             continue;
         }
         if (result.complete)
@@ -478,8 +479,22 @@ std::vector<SessionCluster> SolvePipeline::orderClusters(const solver::Decomposi
     std::vector<SessionCluster> ordered;
     if (result.priorityCluster)
         ordered.push_back(*result.priorityCluster);
-    if (!result.stronglyCoupled.empty())
-        ordered.push_back(SessionCluster::merge(result.stronglyCoupled));
+    // Strongly coupled clusters are searched together, in merged clusters of at most
+    // kLargestMergedCluster sessions: merged whole, a 3,000-session school became one cluster of
+    // 2,952 sessions with a time-out of 98 minutes, whose every greedy attempt failed.
+    std::vector<SessionCluster> merging;
+    int merged = 0;
+    for (const SessionCluster& cluster : result.stronglyCoupled) {
+        if (!merging.empty() && merged + cluster.size() > kLargestMergedCluster) {
+            ordered.push_back(SessionCluster::merge(merging));
+            merging.clear();
+            merged = 0;
+        }
+        merging.push_back(cluster);
+        merged += cluster.size();
+    }
+    if (!merging.empty())
+        ordered.push_back(SessionCluster::merge(merging));
     ordered.insert(ordered.end(), result.weaklyCoupled.begin(), result.weaklyCoupled.end());
     ordered.insert(ordered.end(), result.independent.begin(), result.independent.end());
     return ordered;

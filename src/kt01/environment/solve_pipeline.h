@@ -39,6 +39,8 @@ public:
     static constexpr double kClusterBandSpan = 0.6;
     static constexpr int kTimeoutFreeSessions = 35;
     static constexpr std::chrono::milliseconds kTimeoutPerExtraSession{2000};
+    // Strongly coupled clusters are merged up to this many sessions per merged cluster.
+    static constexpr int kLargestMergedCluster = 300;
 
     SolvePipeline(DataEnvironment& document, std::weak_ptr<int> documentAlive);
 
@@ -65,8 +67,9 @@ public:
     static std::chrono::milliseconds clusterTimeout(int clusterSize, std::chrono::milliseconds base);
     // 200 when more than 80 % of the sessions are already in the seed, 100 above 50 %, else 50.
     static int greedyAttempts(int seeded, int toSchedule);
-    // The priority cluster, the strongly coupled clusters merged into one, the weakly coupled
-    // ones in their order, then the independent ones.
+    // The priority cluster, the strongly coupled clusters merged in order into clusters of at
+    // most kLargestMergedCluster sessions (a larger one stays alone), the weakly coupled ones in
+    // their order, then the independent ones.
     static std::vector<solver::SessionCluster> orderClusters(const solver::DecompositionResult& result);
 
 private:

@@ -252,6 +252,24 @@ TEST_F(SolvePipelineTest, StronglyCoupledClustersAreSearchedAsOneMergedCluster)
         statuses.contains(QStringLiteral("Found 3 cluster(s) — 0 independent, 0 weakly coupled, 3 strongly coupled.")));
 }
 
+// Merged whole, the strongly coupled clusters of a large school made one cluster of thousands of
+// sessions with a time-out of hours: they are merged in order up to 300 sessions at a time.
+TEST_F(SolvePipelineTest, StronglyCoupledClustersAreMergedUpToThreeHundredSessions)
+{
+    for (int lecture = 0; lecture < 5; ++lecture)
+        addGroupLecture(QStringLiteral("L%1").arg(lecture), 100);
+    open();
+    std::vector<ClusterPlan> plan(5, {100, ClusterCoupling::strong});
+    plan[1].size = 90;
+    planClusters(plan);
+    run();
+
+    ASSERT_EQ(search.calls.size(), 2u);
+    EXPECT_EQ(search.calls[0].clusterSize, 290);
+    EXPECT_EQ(search.calls[1].clusterSize, 200);
+    EXPECT_EQ(search.calls[0].timeout, 570s);
+}
+
 TEST_F(SolvePipelineTest, GreedyAttemptsFollowTheShareAlreadySeeded)
 {
     addGroupLecture(QStringLiteral("L1"), 12);
