@@ -226,7 +226,7 @@ TEST_F(PigeonholeTest, TheNodeAfterTheBudgetStopsTheRunWithoutADeadEnd)
 
 // A cancel asked at the first checkpoint is noticed at the next poll: the next checkpoint when
 // yields are out of reach (a yield that falls due polls as well, sooner on a slow machine), the
-// very next node when every node may yield.
+// checkpoint node's own candidate checks when every check may yield.
 TEST_F(PigeonholeTest, ACancelIsNoticedAtTheNextPoll)
 {
     const struct {
@@ -234,7 +234,7 @@ TEST_F(PigeonholeTest, ACancelIsNoticedAtTheNextPoll)
         int nodesRun;
     } cases[] = {
         {std::chrono::hours(1), 2 * BacktrackingSolver::kCheckpointNodes},
-        {std::chrono::milliseconds(0), BacktrackingSolver::kCheckpointNodes + 1},
+        {std::chrono::milliseconds(0), BacktrackingSolver::kCheckpointNodes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.yieldInterval.count());
