@@ -1,7 +1,10 @@
 // Validates a generated school and prints the time of the whole run and of each check.
-// Usage: validation_bench [courses]   (each course: 4 groups x 10 lectures x 4 sessions)
+// Usage: validation_bench [courses] [--placed]   (each course: 4 groups x 10 lectures x 4 sessions)
+// --placed puts every group's sessions on the group's own slots first, as after a solver run:
+// the checks of placed sessions are the ones that grow with the school.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include <QCoreApplication>
@@ -10,9 +13,12 @@
 #include "kt01/environment/data_environment.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
+#include "kt01/time/time_collection.h"
 #include "kt01/utils/console.h"
 #include "kt01/validation/validation_registry.h"
 
@@ -37,6 +43,14 @@ public:
         m_totals[name()] += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         return found;
     }
+    // The walk's preparation (an index of the school) is part of the check's time.
+    void walkBegins(kt::DataEnvironment& document) override
+    {
+        const auto start = Clock::now();
+        m_inner->walkBegins(document);
+        m_totals[name()] += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    void walkEnds(const kt::DataEnvironment* document) override { m_inner->walkEnds(document); }
 
 private:
     std::shared_ptr<kt::ValidationCheck> m_inner;
@@ -59,6 +73,23 @@ std::unique_ptr<kt::School> generateSchool(int courses)
             school->addStudentGroup(std::make_unique<kt::StudentGroup>(QStringLiteral("G%1").arg(g)), course);
     }
     return school;
+}
+
+// Each group's 40 sessions on the 40 class slots of its week, one a slot.
+void placeEverySession(kt::School& school)
+{
+    const kt::TimeCollection& week = *school.getTimeCollection();
+    for (kt::StudentGroup* group : school.studentGroups()) {
+        int next = 0;
+        for (kt::GroupLecture* lecture : group->getLectures()) {
+            for (kt::Session* session : lecture->sessions()) {
+                const int day = next / week.getNumSlots(0) % week.getDays();
+                session->setLocation(day, next % week.getNumSlots(0));
+                session->setStatus(kt::SessionStatus::fixed);
+                ++next;
+            }
+        }
+    }
 }
 
 void wrapRegisteredChecks(std::map<QString, double>& totals)
@@ -86,6 +117,8 @@ int main(int argc, char** argv)
     kt::Console::setSink([](const QString&) {});
     const int courses = argc > 1 ? std::atoi(argv[1]) : 13;
     auto school = generateSchool(courses);
+    if (argc > 2 && std::strcmp(argv[2], "--placed") == 0)
+        placeEverySession(*school);
     const std::size_t sessions = school->sessions().size();
     kt::DataEnvironment document(QStringLiteral("/tmp/validation_bench.ktt"), std::move(school));
     kt::ValidationSetup::configure();

@@ -36,6 +36,11 @@ public:
     // The findings about the entity, empty when there are none. An entity of a kind the check
     // does not handle gives an empty list.
     virtual std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment& document) = 0;
+    // A walk over the document's entities begins and ends: a check that compares each entity with
+    // the others may index them for the walk, so that the walk stays linear in the school's size.
+    // The end is told the document's address only: the document may be gone by then.
+    virtual void walkBegins(DataEnvironment& /*document*/) { }
+    virtual void walkEnds(const DataEnvironment* /*document*/) { }
 };
 
 }  // namespace kt

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <map>
+#include <set>
 
 #include "kt01/environment/data_environment.h"
 #include "kt01/objects/course.h"
@@ -84,16 +85,25 @@ QCoro::Task<ValidationEngine::Outcome> ValidationEngine::validate(Clock::time_po
              ValidationKind::course, ValidationKind::courseLecture, ValidationKind::studentGroup,
              ValidationKind::groupLecture, ValidationKind::groupMultiLecture})
         walk.checks[kind] = m_registry.getChecks(kind);
+    // Checks of several kinds are told once; they live in the walk, which outlasts the document.
+    std::set<std::shared_ptr<ValidationCheck>> walkers;
+    for (const auto& [kind, checks] : walk.checks)
+        walkers.insert(checks.begin(), checks.end());
+    const DataEnvironment* const document = &m_document;
+    for (const auto& check : walkers)
+        check->walkBegins(m_document);
     try {
         co_await walkSchool(walk);
-        if (walk.abandoned)
-            co_return Outcome{};
     } catch (const std::exception& error) {
         // A failure of the model walk itself, outside any check: keep what was found.
         Console::print(QStringLiteral("Validation error: ") + QString::fromUtf8(error.what()));
         walk.outcome.problems.push_back(
             validationErrorProblem(QStringLiteral("ValidationEngine"), QString::fromUtf8(error.what())));
     }
+    for (const auto& check : walkers)
+        check->walkEnds(document);
+    if (walk.abandoned)
+        co_return Outcome{};
     m_isValidating = false;
     co_return std::move(walk.outcome);
 }

@@ -32,9 +32,14 @@ public:
         return {TimetableProblem(m_name, QStringLiteral("found"), &entity, {.problemType = ProblemType::none})};
     }
 
+    void walkBegins(DataEnvironment&) override { callsBeforeWalk.push_back(calls); }
+    void walkEnds(const DataEnvironment* document) override { walksEnded.push_back(document); }
+
     int calls = 0;
     int failOnCall = -1;
     bool reports = false;
+    std::vector<int> callsBeforeWalk;
+    std::vector<const DataEnvironment*> walksEnded;
 
 private:
     QString m_name;
@@ -191,6 +196,20 @@ TEST_F(ValidationEngineTest, APassedDeadlineStopsTheWalkWithPartialResults)
     const auto outcome = validate(ValidationEngine::Clock::now());
     EXPECT_TRUE(outcome.timedOut);
     EXPECT_TRUE(outcome.problems.empty());
+}
+
+// A check registered for every kind hears of each walk once, before its first entity and after
+// its last, also when the deadline cut the walk short.
+TEST_F(ValidationEngineTest, EveryCheckHearsWhereEachWalkBeginsAndEnds)
+{
+    const auto check = recorder(QStringLiteral("R"));
+    registerEverywhere(check);
+    validate();
+    const int callsOfAWalk = check->calls;
+    EXPECT_GT(callsOfAWalk, 1);
+    validate(ValidationEngine::Clock::now());
+    EXPECT_EQ(check->callsBeforeWalk, (std::vector<int>{0, callsOfAWalk}));
+    EXPECT_EQ(check->walksEnded, (std::vector<const DataEnvironment*>{&document(), &document()}));
 }
 
 TEST_F(ValidationEngineTest, AValidateFromInsideACheckReturnsEmpty)

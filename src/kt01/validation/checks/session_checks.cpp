@@ -3,7 +3,11 @@
 // other session checks of the catalogue report nothing.
 #include "kt01/validation/checks/session_checks.h"
 
+#include <algorithm>
 #include <exception>
+#include <map>
+
+#include <QHash>
 
 #include "kt01/environment/data_environment.h"
 #include "kt01/objects/group_lecture.h"
@@ -85,18 +89,81 @@ namespace {
 
 using namespace checks;
 
+// The placed sessions of a school by the rooms and teachers a collision compares: a session can
+// collide only with those that share one of its own.
+class CollisionIndex {
+public:
+    explicit CollisionIndex(const std::vector<Session*>& sessions)
+    {
+        for (const Session* session : sessions) {
+            if (isCandidate(*session))
+                forEachResource(*session, [&](std::vector<const Session*>& list) { list.push_back(session); });
+        }
+    }
+
+    // The sessions sharing a room or teacher with the session (itself included), each once.
+    std::vector<const Session*> sharing(const Session& session)
+    {
+        std::vector<const Session*> found;
+        forEachResource(session,
+            [&](const std::vector<const Session*>& list) { found.insert(found.end(), list.begin(), list.end()); });
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    }
+
+    static bool isCandidate(const Session& session)
+    {
+        return isPlaced(session) && session.status != SessionStatus::free;
+    }
+
+private:
+    template <typename Visit>
+    void forEachResource(const Session& session, Visit visit)
+    {
+        try {
+            if (isRealRoom(session.roomID))
+                visit(m_byRoom[*session.roomID]);
+            for (const Professor* teacher : collisionTeachers(session)) {
+                if (teacher)
+                    visit(m_byTeacher[teacher->id]);
+            }
+        } catch (const std::exception&) {
+            // A resource that cannot be read is not shared.
+        }
+    }
+
+    QHash<QString, std::vector<const Session*>> m_byRoom;
+    QHash<qint64, std::vector<const Session*>> m_byTeacher;
+};
+
 class CollisionsCheck final : public CheckOf<Session> {
 public:
     using CheckOf::CheckOf;
 
+    // Comparing every session with every other took seconds on a school of thousands of sessions.
+    void walkBegins(DataEnvironment& document) override
+    {
+        m_walks.insert_or_assign(&document, CollisionIndex(document.school().sessions()));
+    }
+    void walkEnds(const DataEnvironment* document) override { m_walks.erase(document); }
+
     std::vector<TimetableProblem> checkEntity(Session& session, DataEnvironment& document) override
     {
-        if (!isCandidate(session))
+        if (!CollisionIndex::isCandidate(session))
             return {};
         std::vector<TimetableProblem> found;
         const auto strings = appStrings();
-        for (const Session* other : document.school().sessions()) {
-            if (other == &session || !isCandidate(*other))
+        // Outside a walk, every session of the school is compared.
+        std::vector<const Session*> others;
+        if (const auto walk = m_walks.find(&document); walk != m_walks.end()) {
+            others = walk->second.sharing(session);
+        } else {
+            const std::vector<Session*> all = document.school().sessions();
+            others.assign(all.begin(), all.end());
+        }
+        for (const Session* other : others) {
+            if (other == &session || !CollisionIndex::isCandidate(*other))
                 continue;
             if (!overlapInTime(session, *other) || !shareResource(session, *other))
                 continue;
@@ -111,10 +178,8 @@ public:
     }
 
 private:
-    static bool isCandidate(const Session& session)
-    {
-        return isPlaced(session) && session.status != SessionStatus::free;
-    }
+    // The index of each document whose walk is under way (documents may walk side by side).
+    std::map<const DataEnvironment*, CollisionIndex> m_walks;
 };
 
 // Where a wished-position finding points: its label, source and entity.

@@ -48,7 +48,18 @@ protected:
         return static_cast<MultiSession*>(theSchool().addSession(std::move(created)));
     }
 
+    // The check's findings about the entity within a walk of the document, as the engine asks.
     std::vector<TimetableProblem> run(const char* checkName, KTObject& entity)
+    {
+        const std::shared_ptr<ValidationCheck> check = createCheck(QString::fromLatin1(checkName));
+        check->walkBegins(document());
+        std::vector<TimetableProblem> found = check->check(entity, document());
+        check->walkEnds(&document());
+        return found;
+    }
+
+    // The check's findings about the entity when it is asked alone.
+    std::vector<TimetableProblem> runOutsideAWalk(const char* checkName, KTObject& entity)
     {
         return createCheck(QString::fromLatin1(checkName))->check(entity, document());
     }

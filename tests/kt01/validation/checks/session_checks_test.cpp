@@ -53,12 +53,9 @@ TEST_F(SessionChecksTest, OnlyRealRoomsAndSharedTeachersCollide)
         bool collides;
     };
     const Case cases[] = {
-        {QStringLiteral("-1"), false, false},
-        {QStringLiteral(""), false, false},
-        {std::nullopt, false, false},
-        {QStringLiteral("A"), false, true},
-        {QStringLiteral("0"), false, true},
-        {QStringLiteral("-1"), true, true},
+        {QStringLiteral("-1"), false, false}, {QStringLiteral(""), false, false}, {std::nullopt, false, false},
+        {QStringLiteral("A"), false, true}, {QStringLiteral("0"), false, true}, {QStringLiteral("-1"), true, true},
+        {QStringLiteral("A"), true, true},  // one finding, though two resources are shared
     };
     Professor* ada = addProfessor(QStringLiteral("Ada"));
     for (const Case& c : cases) {
@@ -71,7 +68,11 @@ TEST_F(SessionChecksTest, OnlyRealRoomsAndSharedTeachersCollide)
             physicsLecture->addProfessorID(QString::number(ada->id));
         else
             physicsLecture->removeProfessorID(QString::number(ada->id));
+        // A walk finds them through its index of rooms and teachers; a check asked alone
+        // compares every session.
         EXPECT_EQ(run("CollisionsCheck", first()).size(), c.collides ? 1u : 0u)
+            << c.room.value_or(QStringLiteral("none")).toStdString() << " " << c.sharedTeacher;
+        EXPECT_EQ(runOutsideAWalk("CollisionsCheck", first()).size(), c.collides ? 1u : 0u)
             << c.room.value_or(QStringLiteral("none")).toStdString() << " " << c.sharedTeacher;
     }
 }
