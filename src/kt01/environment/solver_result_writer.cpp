@@ -9,6 +9,7 @@
 #include "kt01/objects/room.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
+#include "kt01/objects/sessions/session_overlap.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/solver_cpsat/solver_engine.h"
@@ -337,7 +338,7 @@ int SolverResultWriter::_countBoardCollisionPairs(const School& school)
                 const BoardSession& a = placed[i];
                 const BoardSession& b = placed[j];
                 if ((a.professors.intersects(b.professors) || a.rooms.intersects(b.rooms))
-                    && _sessionsOverlapWallClockDyn(*a.session, *b.session))
+                    && sessionsOverlapInTime(*a.session, *b.session))
                     ++collisions;
             }
         }
@@ -345,24 +346,6 @@ int SolverResultWriter::_countBoardCollisionPairs(const School& school)
     } catch (const std::exception& error) {
         Console::print(QStringLiteral("[SOLVER] collision count failed: ") + errorText(error));
         return 0;
-    }
-}
-
-bool SolverResultWriter::_sessionsOverlapWallClockDyn(const Session& a, const Session& b)
-{
-    if (a.day != b.day)
-        return false;
-    try {
-        const int startA = a.getStartMinutes(a.day, a.hour);
-        const int startB = b.getStartMinutes(b.day, b.hour);
-        if (startA > 0 || startB > 0) {
-            const int endA = startA + a.getDuration(a.day, a.hour);
-            const int endB = startB + b.getDuration(b.day, b.hour);
-            return startA < endB && startB < endA;
-        }
-        return a.hour < b.hour + b.getLength() && b.hour < a.hour + a.getLength();
-    } catch (const std::exception&) {
-        return false;
     }
 }
 

@@ -64,9 +64,6 @@ public:
     static std::optional<QString> _firstTrulyStuckSession(School& school, const QStringList& sessionIds);
     // Pairs of placed lecture sessions that overlap and share a teacher or a room.
     static int _countBoardCollisionPairs(const School& school);
-    // The same day and intersecting times (wall-clock minutes, or slot ranges when neither
-    // session has a start minute).
-    static bool _sessionsOverlapWallClockDyn(const Session& a, const Session& b);
 
 private:
     void logPlacement(const Session& session, const QString& id, const solver::TimeSlot& slot, int hour) const;

@@ -137,7 +137,6 @@ public:
     // ---- Rules ----
     bool _isReservedSlot(int day, int slot) const;
     bool _diverAllows(const Session& session, int day, int slot) const;
-    bool _sessionsOverlapWallClock(const Session& a, const Session& b) const;
     bool _hasGlobalResourceConflict(const Session& session) const;
     bool _hasMultiLectureConflict(Session& session, int day, int slot) const;
     bool _hasVisualConflict(Session& session) const;

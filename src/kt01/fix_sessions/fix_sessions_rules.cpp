@@ -15,6 +15,7 @@
 #include "kt01/objects/room.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/multi_session.h"
+#include "kt01/objects/sessions/session_overlap.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/combined_wisher.h"
@@ -52,12 +53,6 @@ std::optional<qint64> courseLectureIdOf(const Session& session)
 bool isPinned(SessionStatus status)
 {
     return status == SessionStatus::fixed || status == SessionStatus::locked || status == SessionStatus::autolocated;
-}
-
-// The slot ranges [hour, hour + length) intersect.
-bool slotsOverlap(int hourA, int lengthA, int hourB, int lengthB)
-{
-    return hourA < hourB + lengthB && hourB < hourA + lengthA;
 }
 
 std::vector<Room*> realRooms(const std::vector<Room*>& rooms)
@@ -154,19 +149,6 @@ bool FixSessionsModel::canAcceptDrop(const Session& session, int day, int slot) 
     return true;
 }
 
-bool FixSessionsModel::_sessionsOverlapWallClock(const Session& a, const Session& b) const
-{
-    if (a.day != b.day)
-        return false;
-    const int startA = a.getStartMinutes(a.day, a.hour);
-    const int startB = b.getStartMinutes(b.day, b.hour);
-    if (startA <= 0 && startB <= 0)
-        return slotsOverlap(a.hour, a.getLength(), b.hour, b.getLength());
-    const int endA = startA + a.getDuration(a.day, a.hour);
-    const int endB = startB + b.getDuration(b.day, b.hour);
-    return startA < endB && startB < endA;
-}
-
 bool FixSessionsModel::_hasGlobalResourceConflict(const Session& session) const
 {
     if (!session.isScheduled())
@@ -193,7 +175,7 @@ bool FixSessionsModel::_hasGlobalResourceConflict(const Session& session) const
             for (const Session* other : sessions) {
                 try {
                     if (!other || other->id == session.id || other->day != session.day || !other->isScheduled()
-                        || !_sessionsOverlapWallClock(session, *other))
+                        || !sessionsOverlapInTime(session, *other))
                         continue;
                     const auto theirs = other->getResources();
                     if (sharesId(professors, theirs->getProfessors()) || sharesId(rooms, theirs->getRooms()))
@@ -306,7 +288,7 @@ bool FixSessionsModel::_hasVisualConflict(Session& session) const
     }
     for (const Session* other : m_placedSessions) {
         if (other != &session && other->id != session.id && !isBreakSession(*other)
-            && _sessionsOverlapWallClock(session, *other))
+            && sessionsOverlapInTime(session, *other))
             return true;
     }
     return _hasGlobalResourceConflict(session);
@@ -320,7 +302,7 @@ std::optional<QString> FixSessionsModel::_getCollisionTooltip(
     std::vector<const Session*> overlapping;
     for (const Session* other : sessions) {
         if (other && other->id != session.id && other->day == session.day && other->isScheduled()
-            && _sessionsOverlapWallClock(session, *other))
+            && sessionsOverlapInTime(session, *other))
             overlapping.push_back(other);
     }
     std::vector<const Session*> conflicting;
@@ -333,7 +315,7 @@ std::optional<QString> FixSessionsModel::_getCollisionTooltip(
                 const bool listed = std::any_of(overlapping.begin(), overlapping.end(),
                     [&](const Session* seen) { return other && seen->id == other->id; });
                 if (!other || other->id == session.id || listed || other->day != session.day || !other->isScheduled()
-                    || !_sessionsOverlapWallClock(session, *other))
+                    || !sessionsOverlapInTime(session, *other))
                     continue;
                 const auto theirs = other->getResources();
                 if (sharesId(professors, theirs->getProfessors()) || sharesId(rooms, theirs->getRooms()))

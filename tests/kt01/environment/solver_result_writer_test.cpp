@@ -230,46 +230,6 @@ TEST_F(SolverResultWriterTest, CollisionPairsShareATeacherNotJustAGroup)
     EXPECT_EQ(SolverResultWriter::_countBoardCollisionPairs(*model), 0);
 }
 
-TEST_F(SolverResultWriterTest, WallClockOverlapOfSessionsOnDifferentGrids)
-{
-    open();
-    TimeCollection early(QStringLiteral("Early"));
-    early.initialize(5);
-    TimeCollection late(QStringLiteral("Late"));
-    late.initialize(5);
-    late.moveStart(0, 510);  // 08:30
-    SimpleLectureSession a;
-    a.setTimeCollection(&early);
-    a.setLocation(0, 0);
-    SimpleLectureSession b;
-    b.setTimeCollection(&late);
-    b.setLocation(0, 0);
-    ASSERT_EQ(a.getStartMinutes(0, 0) + 30, b.getStartMinutes(0, 0));
-    EXPECT_TRUE(SolverResultWriter::_sessionsOverlapWallClockDyn(a, b));
-
-    b.setLocation(1, 0);
-    EXPECT_FALSE(SolverResultWriter::_sessionsOverlapWallClockDyn(a, b));
-}
-
-TEST_F(SolverResultWriterTest, SlotRangesDecideWithoutStartMinutes)
-{
-    open();
-    struct Case {
-        int hourA, lengthA, hourB, lengthB;
-        bool overlap;
-    };
-    const std::vector<Case> cases{{2, 2, 3, 1, true}, {2, 1, 3, 1, false}, {3, 1, 2, 2, true}, {0, 3, 3, 2, false}};
-    for (const Case& c : cases) {
-        SimpleLectureSession a;
-        a.duration = c.lengthA;
-        a.setLocation(1, c.hourA);
-        SimpleLectureSession b;
-        b.duration = c.lengthB;
-        b.setLocation(1, c.hourB);
-        EXPECT_EQ(SolverResultWriter::_sessionsOverlapWallClockDyn(a, b), c.overlap) << c.hourA << "/" << c.hourB;
-    }
-}
-
 TEST_F(SolverResultWriterTest, SlotIndexByExactStart)
 {
     open();

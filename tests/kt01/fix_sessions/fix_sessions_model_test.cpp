@@ -304,20 +304,6 @@ TEST_F(FixSessionsRules, ALongSessionMayNotRunAcrossLunch)
     EXPECT_TRUE(sessionRecords().empty());
 }
 
-TEST_F(FixSessionsRules, SessionsThatOnlyTouchDoNotOverlap)
-{
-    auto model = modelFor(*groupA);
-    Session& ten = *sessionOf(*groupA, *maths, 0);
-    Session& eleven = *sessionOf(*groupA, *maths, 1);
-    place(ten, 0, 2, SessionStatus::fixed);
-    place(eleven, 0, 3, SessionStatus::fixed);
-    EXPECT_FALSE(model->_sessionsOverlapWallClock(ten, eleven));
-    ten.setLength(2);
-    EXPECT_TRUE(model->_sessionsOverlapWallClock(ten, eleven));
-    eleven.setLocation(1, 3);
-    EXPECT_FALSE(model->_sessionsOverlapWallClock(ten, eleven));
-}
-
 TEST_F(FixSessionsRules, ResourceConflictsNeedASharedTeacherOrRealRoom)
 {
     auto model = modelFor(*groupA);

@@ -24,6 +24,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/meeting_session.h"
 #include "kt01/objects/sessions/session.h"
+#include "kt01/objects/sessions/session_overlap.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/combined_wisher.h"
 #include "kt01/time/time_collection.h"
@@ -720,7 +721,7 @@ void FixSessionsGrid::placeSessions(QWidget* body)
         bool overlapFound = false;
         for (const Session* other : model.placedSessions()) {
             if (other->id != session->id && other != model.draggingSession() && other->isScheduled()
-                && !FixSessionsModel::isBreakSession(*other) && model._sessionsOverlapWallClock(*session, *other)) {
+                && !FixSessionsModel::isBreakSession(*other) && sessionsOverlapInTime(*session, *other)) {
                 overlapFound = true;
                 break;
             }

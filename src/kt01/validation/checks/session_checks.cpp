@@ -15,6 +15,7 @@
 #include "kt01/objects/professor.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/lecture_session.h"
+#include "kt01/objects/sessions/session_overlap.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/combined_wisher.h"
@@ -49,20 +50,6 @@ QString sessionLabel(const Session& session)
 }
 
 }  // namespace
-
-bool overlapInTime(const Session& a, const Session& b)
-{
-    if (a.day != b.day)
-        return false;
-    const int startA = a.getStartMinutes(a.day, a.hour);
-    const int startB = b.getStartMinutes(b.day, b.hour);
-    if (startA > 0 || startB > 0) {
-        const int endA = startA + a.getDuration(a.day, a.hour);
-        const int endB = startB + b.getDuration(b.day, b.hour);
-        return startA < endB && startB < endA;
-    }
-    return a.hour < b.hour + b.duration && b.hour < a.hour + a.duration;
-}
 
 bool shareResource(const Session& a, const Session& b)
 {
@@ -165,7 +152,7 @@ public:
         for (const Session* other : others) {
             if (other == &session || !CollisionIndex::isCandidate(*other))
                 continue;
-            if (!overlapInTime(session, *other) || !shareResource(session, *other))
+            if (!sessionsOverlapInTime(session, *other) || !shareResource(session, *other))
                 continue;
             found.emplace_back(strings->problemCollisionConflictTitle(),
                 strings->problemCollisionConflictDesc(session.day + 1, session.hour + 1), &session,

@@ -8,9 +8,6 @@ class Session;
 
 namespace checks {
 
-// Same day, and intersecting wall-clock minutes at their own slots; when neither start is above
-// midnight (no time grid), intersecting slot ranges instead.
-bool overlapInTime(const Session& a, const Session& b);
 // The same real room (a present, non-empty text that is not a negative number), or a teacher in
 // common between two lecture sessions. Student groups are not compared.
 bool shareResource(const Session& a, const Session& b);

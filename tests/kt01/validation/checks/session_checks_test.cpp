@@ -110,35 +110,6 @@ TEST_F(SessionChecksTest, MeetingSessionsCollideByRoomOnly)
     EXPECT_EQ(found[0].entityType(), QStringLiteral("meeting"));
 }
 
-TEST(SessionOverlapTest, WallClockMinutesDecideWhenAGridGivesThem)
-{
-    // 08:00-09:30 in one grid against 09:00-10:00 in another: slot 0 against slot 1.
-    TimeCollection longSlots(QStringLiteral("Long"));
-    longSlots.initialize(1);
-    longSlots.moveSlotDivider(0, 0, 30);
-    TimeCollection hourSlots(QStringLiteral("Hours"));
-    hourSlots.initialize(1);
-    SimpleLectureSession a;
-    SimpleLectureSession b;
-    a.setTimeCollection(&longSlots);
-    b.setTimeCollection(&hourSlots);
-    a.setLocation(0, 0);
-    b.setLocation(0, 1);
-    EXPECT_TRUE(checks::overlapInTime(a, b));
-    EXPECT_TRUE(checks::overlapInTime(b, a));
-
-    // Without a grid the slot ranges decide: [0, 1) and [1, 2) only touch.
-    SimpleLectureSession c;
-    SimpleLectureSession d;
-    c.setLocation(0, 0);
-    d.setLocation(0, 1);
-    EXPECT_FALSE(checks::overlapInTime(c, d));
-    c.duration = 2;
-    EXPECT_TRUE(checks::overlapInTime(c, d));
-    d.setLocation(1, 1);
-    EXPECT_FALSE(checks::overlapInTime(c, d));
-}
-
 TEST_F(SessionChecksTest, AFreeDroppedSessionIsInAWishedPositionUntilFixed)
 {
     place(first(), 2, 4, SessionStatus::free);
