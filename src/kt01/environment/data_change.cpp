@@ -29,10 +29,11 @@ DataChange::DataChange(ChangeType changeType, QString entityType, std::optional<
 {
 }
 
-DataChange DataChange::sessionPlacement(qint64 sessionId, int day, int hour, int status)
+DataChange DataChange::sessionPlacement(
+    qint64 sessionId, int day, int hour, int status, std::optional<QString> description)
 {
     return DataChange(ChangeType::updated, change_entity::session, QString::number(sessionId),
-        Json{{"id", sessionId}, {"day", day}, {"hour", hour}, {"status", status}});
+        Json{{"id", sessionId}, {"day", day}, {"hour", hour}, {"status", status}}, std::move(description));
 }
 
 Json DataChange::toJson() const

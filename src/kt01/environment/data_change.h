@@ -45,7 +45,8 @@ public:
         std::optional<Json> newValue = {}, std::optional<QString> description = {});
 
     // A session placement: {"id", "day", "hour", "status"} under change_entity::session.
-    static DataChange sessionPlacement(qint64 sessionId, int day, int hour, int status);
+    static DataChange sessionPlacement(
+        qint64 sessionId, int day, int hour, int status, std::optional<QString> description = {});
 
     const QString& id() const { return m_id; }
     const Timestamp& timestamp() const { return m_timestamp; }

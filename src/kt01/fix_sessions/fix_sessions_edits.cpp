@@ -25,13 +25,8 @@ bool FixSessionsModel::isStillPresent(const Session& session) const
 
 void FixSessionsModel::report(const Session& session, const QString& description)
 {
-    Json value = Json::object();
-    value["id"] = session.id;
-    value["day"] = session.day;
-    value["hour"] = session.hour;
-    value["status"] = sessionStatusIndex(session.status);
-    m_dataEnvironment.applyChange(
-        DataChange(ChangeType::updated, change_entity::session, QString::number(session.id), value, description));
+    m_dataEnvironment.applyChange(DataChange::sessionPlacement(
+        session.id, session.day, session.hour, sessionStatusIndex(session.status), description));
 }
 
 EditOutcome FixSessionsModel::editSession(
