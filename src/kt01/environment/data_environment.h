@@ -164,6 +164,8 @@ public:
     void _updateSolverProgress(const QString& text, double fraction);
     // The fraction only, for the progress bar; the document's listeners are not told.
     void _updateSolverProgressOnly(double fraction);
+    // The step the constraint engine reports; notifies the document's listeners.
+    void _updateSolverPhase(SolverPhase phase);
     // Accepts the pending solution: its sessions become fixed. With groupIds, only the sessions
     // of those groups and of professorIds; the others are freed.
     void applyPendingSolution(

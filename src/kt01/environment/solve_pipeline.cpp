@@ -46,6 +46,16 @@ std::optional<solver::TimeSlot> slotOf(const Session& session, const TimeCollect
     return solver::TimeSlot(session.day, interval.getStartMinutes(), interval.getDurationMinutes());
 }
 
+// The step of the engine's name for it ("compile", "solve", "get-best").
+SolverPhase phaseNamed(const QString& name)
+{
+    if (name == QLatin1String("compile"))
+        return SolverPhase::compiling;
+    if (name == QLatin1String("get-best"))
+        return SolverPhase::searchingPartial;
+    return SolverPhase::searching;
+}
+
 // How many of the cluster's sessions the schedule places.
 int placedOf(const SessionCluster& cluster, const Schedule& schedule)
 {
@@ -151,8 +161,10 @@ QCoro::Task<SolvePipeline::EnginePhase> SolvePipeline::runCpSat()
     std::optional<QString> failure;
     const std::weak_ptr<int> alive = m_documentAlive;
     const SolverState* state = &m_document.solverState();
-    const SolverEngine::PhaseCallback onPhase = [](const QString& phase) {
+    const SolverEngine::PhaseCallback onPhase = [alive, document = &m_document](const QString& phase) {
         Console::print(QStringLiteral("[CPSAT] phase: ") + phase);
+        if (!alive.expired())
+            document->_updateSolverPhase(phaseNamed(phase));
     };
     const SolverEngine::CancelCheck shouldCancel = [alive, state] {
         return alive.expired() || state->cancelRequested();
@@ -504,6 +516,8 @@ std::vector<SessionCluster> SolvePipeline::orderClusters(const solver::Decomposi
 
 void SolvePipeline::show(const QString& text, double fraction)
 {
+    // A status of the pipeline's own: the engine's step, if any, is over.
+    m_document.solverState().setPhase(SolverPhase::none);
     m_document._updateSolverProgress(text, fraction);
 }
 
@@ -580,6 +594,12 @@ void DataEnvironment::requestBestSolution()
 void DataEnvironment::_updateSolverProgress(const QString& text, double fraction)
 {
     m_solverState.setProgress(fraction, text);
+    notifyListeners();
+}
+
+void DataEnvironment::_updateSolverPhase(SolverPhase phase)
+{
+    m_solverState.setPhase(phase);
     notifyListeners();
 }
 

@@ -7,6 +7,7 @@ void SolverState::beginRun()
     m_isSolving = true;
     m_cancelRequested = false;
     m_bestRequested = false;
+    m_phase = SolverPhase::none;
     m_stats.reset();
 }
 

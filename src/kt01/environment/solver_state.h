@@ -49,6 +49,11 @@ struct SnapshotPosition {
 // Keyed by session id text, in the order the run met the sessions.
 using SolverSoftSnapshot = solver::KeyedList<SnapshotPosition>;
 
+// The step of a run the constraint engine is in, as it reports it. The engine gives no fraction
+// of its work, so the progress dialog names the step instead; none while the pipeline reports
+// fractions of its own.
+enum class SolverPhase { none, compiling, searching, searchingPartial };
+
 // An observable fraction: every report notifies, also one that repeats the value.
 class ProgressNotifier : public Notifier {
 public:
@@ -71,6 +76,7 @@ public:
     bool bestRequested() const { return m_bestRequested; }
     double progress() const { return m_progress; }
     const QString& statusText() const { return m_statusText; }
+    SolverPhase phase() const { return m_phase; }
     // The progress bar's feed: the same fraction, notified on every progress report.
     ProgressNotifier& progressNotifier() { return m_progressNotifier; }
     const ProgressNotifier& progressNotifier() const { return m_progressNotifier; }
@@ -91,9 +97,14 @@ public:
     Notifier& pendingSolutionNotifier() { return m_pendingSolutionNotifier; }
 
     // ---- Changes (the pipeline and the pending-solution operations) ----
-    // Sets isSolving and clears both requests and the summary.
+    // Sets isSolving and clears both requests, the phase and the summary.
     void beginRun();
-    void endRun() { m_isSolving = false; }
+    void endRun()
+    {
+        m_isSolving = false;
+        m_phase = SolverPhase::none;
+    }
+    void setPhase(SolverPhase phase) { m_phase = phase; }
     // Only while a run is in progress; false otherwise.
     bool requestCancel();
     bool requestBest();
@@ -114,6 +125,7 @@ private:
     bool m_bestRequested = false;
     double m_progress = 0.0;
     QString m_statusText;
+    SolverPhase m_phase = SolverPhase::none;
     ProgressNotifier m_progressNotifier;
     std::optional<SolverStats> m_stats;
     QStringList m_pendingSessionIds;

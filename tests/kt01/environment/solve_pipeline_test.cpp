@@ -114,6 +114,21 @@ TEST_F(SolvePipelineTest, EngineOutcomeIsAppliedWithTheStatusSequence)
     EXPECT_TRUE(search.calls.empty());
 }
 
+// The engine's step is kept while it works, for the progress dialog to name, and ends with the
+// pipeline's next status line.
+TEST_F(SolvePipelineTest, TheEnginesStepIsKeptWhileItWorks)
+{
+    addTwoLectures();
+    open();
+    useEngine();
+    engine.outcome = outcomeFor(lectiveSessionIds(), 5);
+    std::optional<SolverPhase> during;
+    engine.whileSolving = [&] { during = document->solverState().phase(); };
+    run();
+    EXPECT_EQ(during, SolverPhase::compiling);
+    EXPECT_EQ(document->solverState().phase(), SolverPhase::none);
+}
+
 TEST_F(SolvePipelineTest, FailingEngineFallsBackToTheHeuristicWithoutAStatusLine)
 {
     addTwoLectures();

@@ -47,6 +47,11 @@ QString DocumentSolverRun::solverStatusText() const
     return m_document ? m_document->solverState().statusText() : m_last.statusText;
 }
 
+SolverPhase DocumentSolverRun::solverPhase() const
+{
+    return m_document ? m_document->solverState().phase() : SolverPhase::none;
+}
+
 std::optional<SolverSummary> DocumentSolverRun::lastSolverSummary() const
 {
     if (!m_document)

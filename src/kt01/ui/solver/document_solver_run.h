@@ -30,6 +30,7 @@ public:
     bool isSolving() const override;
     double solverProgress() const override;
     QString solverStatusText() const override;
+    SolverPhase solverPhase() const override;
     std::optional<SolverSummary> lastSolverSummary() const override;
     std::vector<MovedPlacement> solverMovedWished() const override;
     bool hasPendingSolution() const override;

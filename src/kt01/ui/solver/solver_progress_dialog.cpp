@@ -14,6 +14,7 @@
 
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/solver/account_view.h"
+#include "kt01/ui/solver/busy_spinner.h"
 #include "kt01/ui/solver/solver_run_view.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/theme/icons.h"
@@ -76,6 +77,33 @@ QString SolverProgressDialog::movedLine(const MovedPlacement& moved)
         moved.label, moved.fromDay + 1, moved.fromSlot + 1, moved.toDay + 1, moved.toSlot + 1);
 }
 
+QString SolverProgressDialog::elapsedText(qint64 seconds)
+{
+    const QString secondsPart = QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (seconds < 3600)
+        return QStringLiteral("%1:%2").arg(seconds / 60).arg(secondsPart);
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(secondsPart);
+}
+
+QString SolverProgressDialog::phaseText(SolverPhase phase)
+{
+    const auto strings = appStrings();
+    switch (phase) {
+    case SolverPhase::none:
+        return {};
+    case SolverPhase::compiling:
+        return strings->solverPhaseCompiling();
+    case SolverPhase::searching:
+        return strings->solverPhaseSearching();
+    case SolverPhase::searchingPartial:
+        return strings->solverPhaseSearchingPartial();
+    }
+    return {};
+}
+
 int SolverProgressDialog::placedPercentage(const SolverSummary& summary)
 {
     if (summary.total <= 0)
@@ -118,6 +146,11 @@ SolverProgressDialog::SolverProgressDialog(SolverRunView& run, AccountView* acco
     m_status->setWordWrap(true);
     m_status->setFixedWidth(kContentWidth);
     column->addWidget(m_status);
+    m_elapsed = new QLabel(this);
+    m_elapsed->setFont(TextStyles::bodySmall());
+    m_elapsed->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::of(parent).textSecondary.name()));
+    m_elapsed->setContentsMargins(0, 4, 0, 0);
+    column->addWidget(m_elapsed);
     column->addWidget(buildMoved());
 
     m_canCloseBlock = new QWidget(this);
@@ -151,11 +184,7 @@ QWidget* SolverProgressDialog::buildTitle()
     title->setFont(TextStyles::headline());
     layout->addWidget(title);
     layout->addSpacing(12);
-    auto* spinner = new QProgressBar(row);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(16, 16);
-    m_spinner = spinner;
+    m_spinner = new BusySpinner(theme.roles.primary, 16, row);
     layout->addWidget(m_spinner);
     layout->addStretch(1);
     return row;
@@ -269,7 +298,8 @@ void SolverProgressDialog::solveAgain()
 void SolverProgressDialog::refreshProgress()
 {
     const double progress = m_run.solverProgress();
-    if (m_run.isSolving() && progress == 0.0) {
+    // The engine gives no fraction while it works: the bar runs instead of standing still.
+    if (m_run.isSolving() && (progress == 0.0 || m_run.solverPhase() != SolverPhase::none)) {
         m_bar->setRange(0, 0);
         return;
     }
@@ -277,9 +307,35 @@ void SolverProgressDialog::refreshProgress()
     m_bar->setValue(static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * kBarSteps)));
 }
 
+void SolverProgressDialog::followRunClock(bool solving)
+{
+    if (solving && !m_elapsedTick) {
+        m_runStart = Clock::current().now();
+        m_runSeconds = 0;
+        m_elapsedTick = Clock::current().periodic(std::chrono::seconds(1), [this] { refreshElapsed(); });
+    } else if (!solving && m_elapsedTick) {
+        refreshElapsed();
+        m_elapsedTick.reset();
+    }
+}
+
+void SolverProgressDialog::refreshElapsed()
+{
+    m_elapsed->setVisible(m_runStart.has_value());
+    if (!m_runStart)
+        return;
+    if (m_elapsedTick) {
+        const qint64 micros = Clock::current().now().microsecondsSinceEpoch() - m_runStart->microsecondsSinceEpoch();
+        m_runSeconds = micros / 1'000'000;
+    }
+    m_elapsed->setText(appStrings()->solverProgressDialogElapsed(elapsedText(m_runSeconds)));
+}
+
 void SolverProgressDialog::refresh()
 {
     const bool solving = m_run.isSolving();
+    followRunClock(solving);
+    refreshElapsed();
     m_spinner->setVisible(solving);
     refreshProgress();
     const std::optional<SolverSummary> summary = solving ? std::nullopt : m_run.lastSolverSummary();
@@ -287,7 +343,11 @@ void SolverProgressDialog::refresh()
     if (summary)
         refreshSummary(*summary);
     const QString status = m_run.solverStatusText();
-    m_status->setText(status.isEmpty() ? appStrings()->solverProgressDialogStarting() : status);
+    const QString phase = solving ? phaseText(m_run.solverPhase()) : QString();
+    if (!phase.isEmpty())
+        m_status->setText(phase);
+    else
+        m_status->setText(status.isEmpty() ? appStrings()->solverProgressDialogStarting() : status);
     const std::vector<MovedPlacement> moved = solving ? std::vector<MovedPlacement>() : m_run.solverMovedWished();
     m_movedBlock->setVisible(!moved.empty());
     refreshMoved(moved);

@@ -1,12 +1,18 @@
 // Shows a solver run on one document while it runs and its outcome afterwards. It keeps no solver
 // state: it redraws from the document's solver state whenever that notifies. While a run is going
-// the user may ask for the best solution so far or stop it; afterwards the dialog shows the
-// summary and the moved placements and offers to solve again or close.
+// something always moves (a turning spinner, a bar that runs while the engine gives no fraction,
+// the elapsed time) and the engine's step is named; the user may ask for the best solution so far
+// or stop it. Afterwards the dialog shows the summary and the moved placements and offers to
+// solve again or close.
 #pragma once
+
+#include <memory>
 
 #include <QDialog>
 #include <QStringList>
 
+#include "kt01/environment/solver_state.h"
+#include "kt01/utils/clock.h"
 #include "kt01/utils/notifier.h"
 
 class QLabel;
@@ -37,6 +43,10 @@ public:
     static QString movedLine(const MovedPlacement& moved);
     // Placed ÷ total × 100 rounded; 0 for a total of 0 or less.
     static int placedPercentage(const SolverSummary& summary);
+    // "0:34", "12:05", "1:02:03".
+    static QString elapsedText(qint64 seconds);
+    // The words for the engine's step; empty for none.
+    static QString phaseText(SolverPhase phase);
 
     // Parts the tests read.
     QProgressBar* progressBar() const { return m_bar; }
@@ -46,6 +56,8 @@ public:
     QLabel* unplacedValue() const { return m_unplaced; }
     QLabel* conflictsValue() const { return m_conflicts; }
     QLabel* statusLabel() const { return m_status; }
+    // The time since the run began (the run's length once it ended); hidden before a run.
+    QLabel* elapsedLabel() const { return m_elapsed; }
     QLabel* movedHeader() const { return m_movedHeader; }
     QScrollArea* movedList() const { return m_movedArea; }
     QStringList movedLines() const;
@@ -64,6 +76,8 @@ private:
     void refreshProgress();
     void refreshSummary(const SolverSummary& summary);
     void refreshMoved(const std::vector<MovedPlacement>& moved);
+    void followRunClock(bool solving);
+    void refreshElapsed();
     void solveAgain();
 
     SolverRunView& m_run;
@@ -79,6 +93,11 @@ private:
     QLabel* m_unplaced = nullptr;
     QLabel* m_conflicts = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_elapsed = nullptr;
+    // Timed on the workspace clock, so tests move it by hand.
+    std::optional<Timestamp> m_runStart;
+    qint64 m_runSeconds = 0;
+    std::unique_ptr<ClockTimer> m_elapsedTick;
     QWidget* m_movedBlock = nullptr;
     QLabel* m_movedHeader = nullptr;
     QScrollArea* m_movedArea = nullptr;

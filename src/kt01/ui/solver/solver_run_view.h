@@ -11,6 +11,8 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include "kt01/environment/solver_state.h"
+
 namespace kt {
 
 class Notifier;
@@ -42,6 +44,8 @@ public:
     virtual double solverProgress() const = 0;
     // Empty before the first report.
     virtual QString solverStatusText() const = 0;
+    // The constraint engine's step while it works (it reports no fraction); none otherwise.
+    virtual SolverPhase solverPhase() const = 0;
     // None while a run is going.
     virtual std::optional<SolverSummary> lastSolverSummary() const = 0;
     virtual std::vector<MovedPlacement> solverMovedWished() const = 0;

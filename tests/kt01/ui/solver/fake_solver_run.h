@@ -14,6 +14,7 @@ public:
     bool solving = false;
     double progress = 0.0;
     QString status;
+    SolverPhase phase = SolverPhase::none;
     std::optional<SolverSummary> summary;
     std::vector<MovedPlacement> moved;
     bool pending = false;
@@ -29,6 +30,7 @@ public:
     bool isSolving() const override { return solving; }
     double solverProgress() const override { return progress; }
     QString solverStatusText() const override { return status; }
+    SolverPhase solverPhase() const override { return phase; }
     std::optional<SolverSummary> lastSolverSummary() const override { return summary; }
     std::vector<MovedPlacement> solverMovedWished() const override { return moved; }
     bool hasPendingSolution() const override { return pending; }

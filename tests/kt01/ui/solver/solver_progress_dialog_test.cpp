@@ -4,11 +4,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "kt01/ui/solver/busy_spinner.h"
 #include "kt01/ui/solver/fake_solver_run.h"
 #include "kt01/ui/support/screenshot.h"
+#include "kt01/utils/clock.h"
 
 namespace kt {
 namespace {
@@ -46,6 +49,61 @@ TEST_F(SolverProgressDialogTest, ARunWithoutProgressIsIndeterminate)
     EXPECT_EQ(dialog.progressBar()->maximum(), 1000);
     EXPECT_EQ(dialog.progressBar()->value(), 250);
     EXPECT_EQ(dialog.statusLabel()->text(), QStringLiteral("Searching"));
+}
+
+// The constraint engine reports no fraction while it searches (34 s at 3,000 sessions): the bar
+// runs, the spinner turns, the step is named and the time counts, instead of a bar standing at a
+// quarter and a still square.
+TEST_F(SolverProgressDialogTest, WhileTheEngineSearchesSomethingMovesAndTheStepIsNamed)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    SolverProgressDialog dialog(run, &account);
+    dialog.show();
+    EXPECT_FALSE(dialog.elapsedLabel()->isVisible());
+    run.solving = true;
+    run.report(0.25, QStringLiteral("Solving timetable…"));
+    EXPECT_EQ(dialog.progressBar()->maximum(), 1000) << "a fraction of the pipeline's own is shown";
+
+    const std::pair<SolverPhase, const char*> phases[] = {
+        {SolverPhase::compiling, "Building the timetable model…"},
+        {SolverPhase::searching, "Searching for a timetable…"},
+        {SolverPhase::searchingPartial,
+            "No timetable places every session — searching for the one that places the most…"},
+    };
+    for (const auto& [phase, text] : phases) {
+        run.phase = phase;
+        run.report(0.25, QStringLiteral("Solving timetable…"));
+        EXPECT_EQ(dialog.progressBar()->maximum(), 0) << text;
+        EXPECT_EQ(dialog.statusLabel()->text(), QString::fromUtf8(text));
+    }
+
+    clock.advance(std::chrono::seconds(34));
+    EXPECT_TRUE(dialog.elapsedLabel()->isVisible());
+    EXPECT_EQ(dialog.elapsedLabel()->text(), QStringLiteral("Elapsed: 0:34"));
+
+    auto* spinner = qobject_cast<BusySpinner*>(dialog.spinner());
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isTurning());
+    const int before = spinner->angle();
+    QTest::qWait(120);
+    EXPECT_NE(spinner->angle(), before);
+
+    // Once the run ends, the time stands and the spinner goes.
+    run.phase = SolverPhase::none;
+    finish({0, 3, 3});
+    clock.advance(std::chrono::seconds(10));
+    EXPECT_EQ(dialog.elapsedLabel()->text(), QStringLiteral("Elapsed: 0:34"));
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_FALSE(spinner->isTurning());
+}
+
+TEST(SolverProgressDialogElapsed, MinutesAndSecondsThenHours)
+{
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "0:00"}, {34, "0:34"}, {725, "12:05"}, {3599, "59:59"}, {3723, "1:02:03"}};
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(SolverProgressDialog::elapsedText(seconds), QString::fromUtf8(text)) << seconds;
 }
 
 TEST_F(SolverProgressDialogTest, ARunThatNeverReportedLeavesAnEmptyBar)
@@ -161,6 +219,18 @@ TEST_F(SolverProgressDialogTest, SolveAgainIsDisabledWhileTheDocumentHasAnError)
     EXPECT_TRUE(dialog.solveAgainButton()->isEnabled());
     dialog.solveAgainButton()->click();
     EXPECT_EQ(run.calls, QStringList({"run:user:none"}));
+}
+
+TEST_F(SolverProgressDialogTest, ScreenshotOfARunningSearch)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    SolverProgressDialog dialog(run, &account);
+    run.solving = true;
+    run.phase = SolverPhase::searching;
+    run.report(0.25, QStringLiteral("Solving timetable…"));
+    clock.advance(std::chrono::seconds(34));
+    EXPECT_TRUE(test::saveScreenshot(dialog, QStringLiteral("solver_progress_dialog_running"), dialog.sizeHint()));
 }
 
 TEST_F(SolverProgressDialogTest, ScreenshotOfAFinishedRun)
