@@ -85,6 +85,9 @@ FixSessionsSourceList::FixSessionsSourceList(FixSessionsPanel& panel, QWidget* p
     titleFont.setPixelSize(14);
     titleFont.setWeight(QFont::Medium);
     title->setFont(titleFont);
+    // A narrow list wraps the title beside its buttons instead of cutting it.
+    title->setWordWrap(true);
+    title->setObjectName(QStringLiteral("sourceListTitle"));
     header->addWidget(title, 1);
     const auto kind = panel.model().entityKind();
     const auto button = [&](const QString& icon, const QString& tip) {

@@ -117,7 +117,8 @@ protected:
         // The fill keeps the margins plain; the rows start below the top margin.
         painter.fillRect(rect(), colors.surface);
         painter.translate(0, FixSessionsGrid::kLabelMargin);
-        TimeColumnPainter(m_collection, m_pixelsPerMinute, colors.border, colors.textSecondary, m_gridStart)
+        TimeColumnPainter(m_collection, m_pixelsPerMinute, colors.border, colors.textSecondary, m_gridStart,
+            FixSessionsGrid::kLabelMargin)
             .paint(painter, QSizeF(width(), height() - 2 * FixSessionsGrid::kLabelMargin));
     }
 

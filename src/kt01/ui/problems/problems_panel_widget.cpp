@@ -10,13 +10,13 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/ui/panels/flow_layout.h"
 #include "kt01/ui/problems/auto_check_countdown.h"
 #include "kt01/ui/problems/count_pill.h"
 #include "kt01/ui/problems/problems_list_model.h"
@@ -400,17 +400,10 @@ QWidget* ProblemsPanelWidget::buildFilterBar()
     first->addWidget(m_search, 1);
     column->addLayout(first);
 
-    auto* scroll = new QScrollArea(bar);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // Scrolled by wheel or drag; a bar would cover the chips.
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto* strip = new QWidget(scroll);
-    auto* second = new QHBoxLayout(strip);
-    second->setContentsMargins(0, 0, 0, 0);
-    second->setSpacing(4);
+    // The chips wrap onto further rows: in a narrow rail the later ones stay in reach.
+    auto* strip = new QWidget(bar);
+    strip->setObjectName(QStringLiteral("entityChips"));
+    auto* second = new FlowLayout(4, 4, strip);
     const auto chips = entityChips();
     QFont chipFont = TextStyles::sized(12);
     for (std::size_t i = 0; i < chips.size(); ++i) {
@@ -427,10 +420,7 @@ QWidget* ProblemsPanelWidget::buildFilterBar()
         m_entityChips.push_back(chip);
         second->addWidget(chip);
     }
-    second->addStretch(1);
-    scroll->setWidget(strip);
-    scroll->setFixedHeight(strip->sizeHint().height());
-    column->addWidget(scroll);
+    column->addWidget(strip);
     return bar;
 }
 

@@ -44,17 +44,19 @@ void drawText(QPainter& painter, const QFont& font, const QString& text, const Q
 }
 
 // The time of each row, right-aligned at labelRight and centred on its line within the height.
-std::vector<GridLabel> rowLabels(const std::vector<TimeTableGeometry::Row>& rows, double labelRight, double height)
+// Labels centred on their rows, kept between `top` and `bottom`.
+std::vector<GridLabel> rowLabels(
+    const std::vector<TimeTableGeometry::Row>& rows, double labelRight, double top, double bottom)
 {
     const QFont font = gridFont(QFont(), true);
     std::vector<GridLabel> labels;
     for (const auto& row : rows) {
         QRectF rect = gridTextRect(
             font, row.label, {labelRight, row.y}, {.alignRight = true, .alignVerticalCenter = true, .mono = true});
-        if (rect.bottom() > height)
-            rect.moveBottom(height);
-        if (rect.top() < 0)
-            rect.moveTop(0);
+        if (rect.bottom() > bottom)
+            rect.moveBottom(bottom);
+        if (rect.top() < top)
+            rect.moveTop(top);
         labels.push_back({row.label, rect});
     }
     return labels;
@@ -106,16 +108,17 @@ void TimeTableGridPainter::paint(QPainter& painter, const QSizeF& size) const
 
 std::vector<GridLabel> TimeTableGridPainter::labels(const QSizeF& size) const
 {
-    return rowLabels(TimeTableGeometry::gridRows(*m_collection, m_hourHeight), -kLabelGap, size.height());
+    return rowLabels(TimeTableGeometry::gridRows(*m_collection, m_hourHeight), -kLabelGap, 0, size.height());
 }
 
-TimeColumnPainter::TimeColumnPainter(
-    const TimeCollection& collection, double pixelsPerMinute, QColor lineColor, QColor labelColor, double startMinute)
+TimeColumnPainter::TimeColumnPainter(const TimeCollection& collection, double pixelsPerMinute, QColor lineColor,
+    QColor labelColor, double startMinute, double labelRoom)
     : m_collection(&collection)
     , m_pixelsPerMinute(pixelsPerMinute)
     , m_lineColor(lineColor)
     , m_labelColor(labelColor)
     , m_startMinute(startMinute)
+    , m_labelRoom(labelRoom)
 {
 }
 
@@ -131,15 +134,15 @@ void TimeColumnPainter::paint(QPainter& painter, const QSizeF& size) const
 
 std::vector<GridLabel> TimeColumnPainter::labels(const QSizeF& size) const
 {
-    return rowLabels(
-        TimeTableGeometry::timeColumnRows(*m_collection, m_pixelsPerMinute, m_startMinute), kLabelRight, size.height());
+    return rowLabels(TimeTableGeometry::timeColumnRows(*m_collection, m_pixelsPerMinute, m_startMinute), kLabelRight,
+        -m_labelRoom, size.height() + m_labelRoom);
 }
 
 bool TimeColumnPainter::shouldRepaint(const TimeColumnPainter& previous) const
 {
     return m_pixelsPerMinute != previous.m_pixelsPerMinute || m_lineColor != previous.m_lineColor
         || m_labelColor != previous.m_labelColor || m_startMinute != previous.m_startMinute
-        || m_collection != previous.m_collection;
+        || m_labelRoom != previous.m_labelRoom || m_collection != previous.m_collection;
 }
 
 }  // namespace kt

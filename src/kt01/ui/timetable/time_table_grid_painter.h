@@ -62,14 +62,16 @@ public:
     static constexpr double kWidth = 72;
     static constexpr double kLabelRight = 64;
 
+    // `labelRoom`: the room above the top line and below the bottom one where the first and last
+    // labels may stand, centred on their lines.
     TimeColumnPainter(const TimeCollection& collection, double pixelsPerMinute, QColor lineColor, QColor labelColor,
-        double startMinute);
+        double startMinute, double labelRoom = 0);
 
-    // A line down the right edge, one across the top and one at each end of day 0's slots with
-    // that end time beside it.
+    // A line down the right edge, one across the top and one at each end of day 0's slots; the
+    // day's start time beside the top line and each end time beside its line.
     void paint(QPainter& painter, const QSizeF& size) const;
     std::vector<GridLabel> labels(const QSizeF& size) const;
-    // True when a scale, colour, start minute or the collection (by identity) differs.
+    // True when a scale, colour, start minute, label room or the collection (by identity) differs.
     bool shouldRepaint(const TimeColumnPainter& previous) const;
 
     double width() const { return kWidth; }
@@ -80,6 +82,7 @@ private:
     QColor m_lineColor;
     QColor m_labelColor;
     double m_startMinute;
+    double m_labelRoom;
 };
 
 }  // namespace kt

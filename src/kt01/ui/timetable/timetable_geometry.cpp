@@ -55,7 +55,14 @@ std::vector<TimeTableGeometry::Row> TimeTableGeometry::timeColumnRows(
     const TimeCollection& collection, double pixelsPerMinute, double startMinute)
 {
     std::vector<Row> rows;
-    for (const KTInterval* slot : collection.getTimeSlotsForDay(0)) {
+    const std::vector<const KTInterval*> slots = collection.getTimeSlotsForDay(0);
+    // The day's first line gets the time the day starts, so that no row goes unlabelled (unless
+    // the column begins later than the day).
+    if (!slots.empty() && slots.front()->getStartMinutes() >= startMinute) {
+        const int start = slots.front()->getStartMinutes();
+        rows.push_back({(start - startMinute) * pixelsPerMinute, formatMinuteOfDay(start)});
+    }
+    for (const KTInterval* slot : slots) {
         const int end = slot->getStartMinutes() + slot->getDurationMinutes();
         rows.push_back({(end - startMinute) * pixelsPerMinute, formatMinuteOfDay(end)});
     }

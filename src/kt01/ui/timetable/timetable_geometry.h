@@ -29,8 +29,8 @@ struct TimeTableGeometry {
     // The rows of day 0, each at the end of its slot, labelled with the collection's start time
     // plus the minutes so far.
     static std::vector<Row> gridRows(const TimeCollection& collection, double hourHeight);
-    // The rows of day 0 for a time column whose top shows `startMinute`, labelled with each
-    // slot's own end time.
+    // The rows of day 0 for a time column whose top shows `startMinute`: the first slot's start,
+    // then each slot's end, labelled with that time.
     static std::vector<Row> timeColumnRows(
         const TimeCollection& collection, double pixelsPerMinute, double startMinute);
     // "9:45", "13:05", "0:30": the hour modulo 24 without a leading zero.

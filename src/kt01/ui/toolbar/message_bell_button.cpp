@@ -51,6 +51,7 @@ QWidget* historyRow(const UserMessage& message, const AppColors& colors, QWidget
     const QFont titleFont = TextStyles::sized(12, 600);
     title->setFont(titleFont);
     title->setText(QFontMetrics(titleFont).elidedText(message.title(), Qt::ElideRight, 270));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textPrimary.name()));
     texts->addWidget(title);
     if (message.description() && !message.description()->isEmpty()) {
         auto* description = new QLabel(*message.description(), row);
@@ -163,11 +164,12 @@ QMenu* MessageBellButton::buildHistoryMenu(QWidget* parent) const
         empty->setFont(font);
         return menu;
     }
+    // The rows stay enabled: a disabled one is drawn greyed out, icon included, and a row does
+    // nothing when chosen anyway.
     for (const UserMessage& message : messages) {
         auto* action = new QWidgetAction(menu);
         action->setDefaultWidget(historyRow(message, colors, menu));
         action->setText(message.title());
-        action->setEnabled(false);
         menu->addAction(action);
     }
     return menu;

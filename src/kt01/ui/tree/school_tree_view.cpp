@@ -145,6 +145,9 @@ SchoolTreeView::SchoolTreeView(School& school, const S& strings, MessageBus* mes
     header->setContentsMargins(8, 2, 4, 2);
     header->setSpacing(4);
     auto* title = new QLabel(school.name().isEmpty() ? strings.schoolTreeViewNewTimetable() : school.name(), this);
+    // A long name wraps beside the buttons instead of being cut by them.
+    title->setWordWrap(true);
+    title->setObjectName(QStringLiteral("schoolTreeTitle"));
     header->addWidget(title, 1);
     m_optionalButton = headerButton(strings.schoolTreeViewHideOptionalLectures(), this);
     m_pendingButton = headerButton(strings.schoolTreeViewShowPendingGroups(), this);

@@ -311,6 +311,7 @@ QWidget* WelcomeScreen::buildCard()
     // The card follows the content's height as its layout settles.
     content->installEventFilter(this);
     auto* column = new QVBoxLayout(content);
+    m_cardColumn = column;
     column->setContentsMargins(48, 48, 48, 48);
     column->setSpacing(0);
 
@@ -321,13 +322,13 @@ QWidget* WelcomeScreen::buildCard()
     title->setFont(titleFont);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    column->addWidget(gap(8, content));
+    column->addWidget(spacing(8, content));
     auto* subtitle = new QLabel(strings->welcomeScreenSubtitle(), content);
     subtitle->setAlignment(Qt::AlignCenter);
     const QString muted = QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name());
     subtitle->setStyleSheet(muted);
     column->addWidget(subtitle);
-    column->addWidget(gap(48, content));
+    column->addWidget(spacing(48, content));
 
     const auto button = [&](const QString& icon, const QString& text, bool filled) {
         auto* b = new QPushButton(Icons::icon(icon, 20, filled ? theme.roles.onPrimary : theme.roles.primary),
@@ -343,17 +344,17 @@ QWidget* WelcomeScreen::buildCard()
     connect(m_openButton, &QPushButton::clicked, this,
         [this] { runDetached(openFile(), QStringLiteral("WelcomeScreen.openFile")); });
     column->addWidget(m_openButton);
-    column->addWidget(gap(16, content));
+    column->addWidget(spacing(16, content));
     m_newButton = button(QStringLiteral("note_add"), strings->welcomeScreenNewDocument(), false);
     connect(m_newButton, &QPushButton::clicked, this,
         [this] { runDetached(createNewDocument(), QStringLiteral("WelcomeScreen.createNewDocument")); });
     column->addWidget(m_newButton);
-    column->addWidget(gap(16, content));
+    column->addWidget(spacing(16, content));
     m_quickSetupButton = button(QStringLiteral("auto_awesome"), strings->welcomeScreenQuickSetup(), false);
     connect(m_quickSetupButton, &QPushButton::clicked, this,
         [this] { runDetached(quickSchoolSetup(), QStringLiteral("WelcomeScreen.quickSchoolSetup")); });
     column->addWidget(m_quickSetupButton);
-    m_restoreGap = gap(16, content);
+    m_restoreGap = spacing(16, content);
     column->addWidget(m_restoreGap);
     m_restoreButton = button(QStringLiteral("restore"), strings->welcomeScreenRestoreLastSession(), false);
     connect(m_restoreButton, &QPushButton::clicked, this,
@@ -362,6 +363,7 @@ QWidget* WelcomeScreen::buildCard()
 
     m_recentSection = new QWidget(content);
     auto* recent = new QVBoxLayout(m_recentSection);
+    m_recentColumn = recent;
     recent->setContentsMargins(0, 48, 0, 0);
     recent->setSpacing(16);
     auto* heading = new QHBoxLayout();
@@ -387,14 +389,14 @@ QWidget* WelcomeScreen::buildCard()
     recent->addWidget(list);
     column->addWidget(m_recentSection);
 
-    column->addWidget(gap(48, content));
+    column->addWidget(spacing(48, content));
     m_versionLabel = new QLabel(strings->welcomeScreenVersion(m_appVersion), content);
     m_versionLabel->setAlignment(Qt::AlignCenter);
     m_versionLabel->setFont(TextStyles::bodySmall());
     m_versionLabel->setStyleSheet(muted);
     column->addWidget(m_versionLabel);
-    column->addWidget(gap(8, content));
-    auto* notice = new QLabel(QStringLiteral("© Kestrune Timetable. Your documents stay on this computer."), content);
+    column->addWidget(spacing(8, content));
+    auto* notice = new QLabel(strings->welcomeScreenLocalNotice(), content);
     notice->setAlignment(Qt::AlignCenter);
     notice->setFont(TextStyles::bodySmall());
     notice->setStyleSheet(muted);
@@ -676,9 +678,32 @@ void WelcomeScreen::setBackgroundPicture(const QPixmap& picture)
     update();
 }
 
+QWidget* WelcomeScreen::spacing(int height, QWidget* parent)
+{
+    QWidget* spacer = gap(height, parent);
+    m_gaps.emplace_back(spacer, height);
+    return spacer;
+}
+
+void WelcomeScreen::applySpacing(bool compact)
+{
+    m_compact = compact;
+    // Half the air in a low window, so that the card with a recent file or two needs no scrolling.
+    const auto scaled = [compact](int height) { return compact ? height / 2 : height; };
+    for (const auto& [spacer, height] : m_gaps)
+        spacer->setFixedHeight(scaled(height));
+    const int margin = compact ? 32 : 48;
+    m_cardColumn->setContentsMargins(margin, margin, margin, margin);
+    m_recentColumn->setContentsMargins(0, scaled(48), 0, 0);
+    m_recentColumn->setSpacing(scaled(16));
+}
+
 void WelcomeScreen::placeCard()
 {
-    const int margin = 32;
+    const bool compact = this->height() < kCompactHeight;
+    if (m_compact != compact)
+        applySpacing(compact);
+    const int margin = compact ? 16 : 32;
     const int width = std::min(600, this->width() - 2 * margin);
     // As tall as the content (the scroll area would ask for little), at most the window's height.
     const int wanted = m_cardContent->sizeHint().height() + 2;

@@ -73,6 +73,9 @@ public:
 
     // The path of a new untitled document in the temporary folder.
     static QString newDocumentPath();
+    // Below this height the card's air is halved.
+    static constexpr int kCompactHeight = 900;
+    bool isCompact() const { return m_compact.value_or(false); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -91,6 +94,9 @@ private:
     QCoro::Task<> openDocument(
         QString path, QString action, QString (*describeFailure)(const std::exception_ptr& error));
     void placeCard();
+    // A gap of the card's column, halved in a low window.
+    QWidget* spacing(int height, QWidget* parent);
+    void applySpacing(bool compact);
 
     WelcomeWorkspace& m_workspace;
     Dialogs m_dialogs;
@@ -102,6 +108,10 @@ private:
     QPixmap m_picture;
     QPixmap m_logo;
 
+    std::vector<std::pair<QWidget*, int>> m_gaps;
+    std::optional<bool> m_compact;
+    QVBoxLayout* m_cardColumn = nullptr;
+    QVBoxLayout* m_recentColumn = nullptr;
     QFrame* m_card = nullptr;
     QWidget* m_cardContent = nullptr;
     QPushButton* m_openButton = nullptr;

@@ -3,6 +3,9 @@
 #include <random>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QTabBar>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -10,11 +13,17 @@
 #include "kt01/environment/demo_school_builder.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/school_fixture.h"
+#include "kt01/objects/student_group.h"
 #include "kt01/services/storage/preference_store.h"
 #include "kt01/ui/canvas/canvas_test_support.h"
 #include "kt01/ui/canvas/canvas_work_area.h"
 #include "kt01/ui/document/document_window_content.h"
+#include "kt01/ui/panels/panel_factory.h"
+#include "kt01/ui/panels/register_all_panels.h"
 #include "kt01/ui/panels/tab_panel_container.h"
+#include "kt01/ui/solver/fake_solver_run.h"
+#include "kt01/ui/solver/solver_progress_dialog.h"
+#include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/tree/school_tree_model.h"
 #include "kt01/ui/tree/school_tree_view.h"
@@ -82,6 +91,74 @@ TEST(DocumentWindowsScreenshot, ThreeDemoWindowsOnACanvas)
         const QString name = dark ? QStringLiteral("document_windows_dark") : QStringLiteral("document_windows_light");
         EXPECT_FALSE(kt::testing::saveScreenshot(&host, name).isEmpty());
     }
+}
+
+// One window filling a 1280 x 800 screen (less the toolbar): the tree's header with a long school
+// name beside its four buttons, and a group's week with the time of its first row.
+TEST(DocumentWindowsScreenshot, ALongSchoolNameAndAGroupsWeekAt1280By800)
+{
+    FreshIds ids;
+    ConsoleCapture console;
+    PanelFactory factory;
+    registerAllPanels(factory);
+    InMemoryPreferenceStore store;
+    PanelSizePersistence persistence(store);
+    FakeCanvasWorkspace workspace;
+    const QString name = QStringLiteral("Generated School 1000 Sessions of the Saint-Exupéry Lycée");
+    DataEnvironment& demo = workspace.addDocument(QStringLiteral("/docs/generated-1000.ktt"), name);
+    std::mt19937 random(7);
+    DemoSchoolBuilder::build(demo.school(),
+        {{QStringLiteral("Year 1"), {QStringLiteral("Maths"), QStringLiteral("English"), QStringLiteral("Art")}},
+            {QStringLiteral("Year 2"), {QStringLiteral("Maths"), QStringLiteral("Physics")}}},
+        random);
+    QWidget host;
+    AppTheme::attach(&host, AppTheme::light());
+    host.resize(1280, 752);
+    auto* canvas = new CanvasWorkArea(workspace, DocumentWindowContent::factory(persistence), &host);
+    canvas->setGeometry(0, 0, 1280, 752);
+    host.show();
+    settle();
+
+    DocumentWindow& window = workspace.openWindow(demo);
+    StudentGroup* group = demo.school().studentGroups().front();
+    window.setSelection(QStringLiteral("group"), group, 1);
+    workspace.manager.maximizeWindow(window.id());
+    settle();
+    auto* content = qobject_cast<DocumentWindowContent*>(canvas->subWindow(window.id())->content());
+    ASSERT_NE(content, nullptr);
+    TabPanelContainer* tabs = content->tabContainer();
+    for (int index = 0; index < tabs->tabBar()->count(); ++index) {
+        if (tabs->tabBar()->tabText(index) == QStringLiteral("Timetable"))
+            tabs->selectTab(index);
+    }
+    settle();
+
+    // The whole name is on screen, wrapped beside the buttons rather than cut by them.
+    const auto* title = content->treeView()->findChild<QLabel*>(QStringLiteral("schoolTreeTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), name);
+    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+    EXPECT_FALSE(kt::testing::saveScreenshot(&host, QStringLiteral("document_window_1280x800")).isEmpty());
+
+    // The solver dialog half a minute into a search, over the same window.
+    ManualClock clock;
+    ScopedClock installed(clock);
+    FakeSolverRun run;
+    auto* dialog = new SolverProgressDialog(run, nullptr, &host);
+    run.solving = true;
+    run.phase = SolverPhase::searching;
+    run.report(0.25, QStringLiteral("Solving timetable…"));
+    clock.advance(std::chrono::seconds(34));
+    dialog->show();
+    settle();
+    QPixmap scene = host.grab();
+    const QPixmap shown = dialog->grab();
+    QPainter painter(&scene);
+    painter.fillRect(scene.rect(), QColor(0, 0, 0, 80));
+    painter.drawPixmap((scene.width() - shown.width()) / 2, (scene.height() - shown.height()) / 2, shown);
+    painter.end();
+    EXPECT_LE(shown.height(), 752);
+    EXPECT_TRUE(scene.save(test::screenshotDir() + QStringLiteral("/solver_dialog_1280x800.png")));
 }
 
 }  // namespace

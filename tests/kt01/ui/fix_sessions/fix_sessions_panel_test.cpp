@@ -70,6 +70,18 @@ TEST_F(FixSessionsPanelTest, BelowFiveHundredTwentyPixelsOnlyTheListIsShown)
     EXPECT_EQ(panel->sourceList()->width(), 156);
 }
 
+// In the narrowest list "Lectures & Meetings" wraps beside the group's two buttons, whole.
+TEST_F(FixSessionsPanelTest, TheListTitleWrapsBesideItsButtons)
+{
+    auto panel = panelFor(*groupA, {520, 700});
+    const auto* title = panel->sourceList()->findChild<QLabel*>(QStringLiteral("sourceListTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Lectures & Meetings"));
+    EXPECT_TRUE(title->wordWrap());
+    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+    EXPECT_LE(title->geometry().right(), panel->sourceList()->width());
+}
+
 TEST_F(FixSessionsPanelTest, ALowPanelKeepsAnEightyPixelBand)
 {
     auto panel = panelFor(*groupA, {900, 200});

@@ -355,6 +355,54 @@ TEST(ProblemsRailTest, EdgeColourBlendsBorderTowardsSecondaryText)
     EXPECT_EQ(ProblemsRail::edgeColour(&dark), QColor(88, 94, 104));
 }
 
+// Every entity chip stays in reach: in a rail too narrow for one row they wrap onto the next,
+// none is cut at the rail's edge.
+TEST(ProblemsRailTest, EntityChipsWrapInsideTheRail)
+{
+    ManualClock clock(at(0));
+    ScopedClock installed(clock);
+    for (const int windowWidth : {600, 1280, 1600}) {
+        SCOPED_TRACE(windowWidth);
+        ProblemsPanel panel;
+        panel.updateProblems(mixedProblems(3, 2, 4));
+        QWidget window;
+        AppTheme::attach(&window, AppTheme::light());
+        window.resize(windowWidth, 752);
+        auto* rail = new ProblemsRail(&panel, &window);
+        rail->setFixedHeight(752);
+        window.show();
+        QCoreApplication::processEvents();
+        const QRect inside = rail->rect();
+        int rows = 0;
+        int lastTop = -1;
+        for (const QToolButton* chip : rail->panelWidget()->entityChipButtons()) {
+            ASSERT_TRUE(chip->isVisible());
+            const QRect box(chip->mapTo(rail, QPoint(0, 0)), chip->size());
+            EXPECT_TRUE(inside.contains(box)) << chip->text().toStdString();
+            if (box.top() != lastTop) {
+                ++rows;
+                lastTop = box.top();
+            }
+        }
+        EXPECT_GE(rows, rail->width() <= 200 ? 2 : 1);
+    }
+}
+
+TEST(ProblemsRailTest, ScreenshotAt1280By800)
+{
+    ManualClock clock(at(0));
+    ScopedClock installed(clock);
+    ProblemsPanel panel;
+    panel.updateProblems(mixedProblems(3, 2, 4));
+    QWidget window;
+    AppTheme::attach(&window, AppTheme::light());
+    window.resize(1280, 752);
+    auto* rail = new ProblemsRail(&panel, &window);
+    rail->setFixedHeight(752);
+    window.show();
+    EXPECT_FALSE(kt::testing::saveScreenshot(rail, "problems_rail_1280x800").isEmpty());
+}
+
 TEST(ProblemsRailTest, Screenshots)
 {
     ManualClock clock(at(0));

@@ -91,7 +91,8 @@ TEST(TimeTableGeometry, LabelsWrapPastMidnight)
 {
     const auto collection = week(1, 2, 60, 23, 30);
     EXPECT_EQ(labels(TimeTableGeometry::gridRows(*collection, 60)), QStringList({"0:30", "1:30"}));
-    EXPECT_EQ(labels(TimeTableGeometry::timeColumnRows(*collection, 1, 23 * 60 + 30)), QStringList({"0:30", "1:30"}));
+    EXPECT_EQ(labels(TimeTableGeometry::timeColumnRows(*collection, 1, 23 * 60 + 30)),
+        QStringList({"23:30", "0:30", "1:30"}));
     EXPECT_EQ(TimeTableGeometry::formatMinuteOfDay(13 * 60 + 5), QStringLiteral("13:05"));
 }
 
@@ -99,8 +100,9 @@ TEST(TimeTableGeometry, TimeColumnRowsStartAtTheGivenMinute)
 {
     const auto collection = week(1, 3, 45);
     const auto rows = TimeTableGeometry::timeColumnRows(*collection, 2, 8 * 60);
-    EXPECT_EQ(ys(rows), (std::vector<double>{90, 180, 270}));
-    EXPECT_EQ(labels(rows), QStringList({"8:45", "9:30", "10:15"}));
+    // The first line carries the day's start: no row goes without a time.
+    EXPECT_EQ(ys(rows), (std::vector<double>{0, 90, 180, 270}));
+    EXPECT_EQ(labels(rows), QStringList({"8:00", "8:45", "9:30", "10:15"}));
 }
 
 // Columns of the image's row y whose pixel has the colour.
@@ -139,7 +141,24 @@ TEST(TimeColumnPainter, RepaintsOnlyWhenAnInputChanges)
     EXPECT_TRUE(TimeColumnPainter(*collection, 1, Qt::gray, Qt::red, 480).shouldRepaint(base));
     EXPECT_TRUE(TimeColumnPainter(*collection, 1, Qt::gray, Qt::black, 500).shouldRepaint(base));
     EXPECT_TRUE(TimeColumnPainter(*other, 1, Qt::gray, Qt::black, 480).shouldRepaint(base));
+    EXPECT_TRUE(TimeColumnPainter(*collection, 1, Qt::gray, Qt::black, 480, 8).shouldRepaint(base));
     EXPECT_EQ(base.width(), 72);
+}
+
+// With room above and below, the first and the last time stand centred on their lines; without,
+// they are pushed inside.
+TEST(TimeColumnPainter, TheFirstAndLastTimesUseTheRoomBesideTheLines)
+{
+    const auto collection = week(1, 3, 60);
+    const QSizeF size(72, 180);
+    const std::vector<GridLabel> roomy = TimeColumnPainter(*collection, 1, Qt::gray, Qt::black, 480, 8).labels(size);
+    ASSERT_EQ(roomy.size(), 4u);
+    EXPECT_EQ(roomy.front().text, QStringLiteral("8:00"));
+    EXPECT_DOUBLE_EQ(roomy.front().rect.center().y(), 0);
+    EXPECT_DOUBLE_EQ(roomy.back().rect.center().y(), 180);
+    const std::vector<GridLabel> tight = TimeColumnPainter(*collection, 1, Qt::gray, Qt::black, 480).labels(size);
+    EXPECT_DOUBLE_EQ(tight.front().rect.top(), 0);
+    EXPECT_DOUBLE_EQ(tight.back().rect.bottom(), 180);
 }
 
 TEST(TimeColumnPainter, LabelsEndAt64AndLinesCrossTheColumn)

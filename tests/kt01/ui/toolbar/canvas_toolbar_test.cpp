@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -585,6 +586,23 @@ TEST(MessageBell, CountsNewMessagesAndListsTheRecentOnes)
     EXPECT_EQ(bell.unreadCount(), 21);
     panel.showInfo(QStringLiteral("not heard"));
     EXPECT_EQ(bell.unreadCount(), 21);
+}
+
+// The history reads like the messages themselves, not greyed out as unavailable.
+TEST(MessageBell, HistoryRowsAreDrawnEnabled)
+{
+    ManualClock clock;
+    ScopedClock scoped(clock);
+    MessagesPanel panel;
+    MessageBellButton bell(&panel, true);
+    panel.showWarning(QStringLiteral("Found 3 problems."), QStringLiteral("Check the rail."));
+    std::unique_ptr<QMenu> menu(bell.buildHistoryMenu(nullptr));
+    ASSERT_EQ(menu->actions().size(), 1);
+    auto* row = qobject_cast<QWidgetAction*>(menu->actions()[0]);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isEnabled());
+    ASSERT_NE(row->defaultWidget(), nullptr);
+    EXPECT_TRUE(row->defaultWidget()->isEnabled());
 }
 
 TEST(MessageBell, AnEmptyHistorySaysSo)

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -394,6 +396,36 @@ TEST(WelcomeScreenTest, RecentFilesListAndClear)
     screen.clearRecentFiles();
     EXPECT_FALSE(screen.showsRecentFiles());
     EXPECT_TRUE(workspace.recent.isEmpty());
+}
+
+// In an 800-pixel window (752 under the toolbar) the card with a recent file and the restore
+// button shows everything without scrolling; a tall window keeps the full air.
+TEST(WelcomeScreenTest, TheCardFitsALowWindowWithoutScrolling)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    for (const QSize size : {QSize(1280, 752), QSize(1600, 952)}) {
+        SCOPED_TRACE(size.height());
+        FakeWorkspace workspace;
+        workspace.recent = {"/home/teacher/Documents/Lycee Victor Hugo 2026.ktt"};
+        workspace.sessionStored = true;
+        ScriptedDialogs script;
+        QWidget window;
+        AppTheme::attach(&window, AppTheme::light());
+        window.resize(size);
+        auto* screen = new WelcomeScreen(workspace, script.dialogs(), {}, &window);
+        screen->resize(window.size());
+        window.show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(screen->isCompact(), size.height() < WelcomeScreen::kCompactHeight);
+        const auto* scroll = screen->card()->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        if (size.height() < WelcomeScreen::kCompactHeight) {
+            EXPECT_FALSE(kt::testing::saveScreenshot(&window, "welcome_1280x800").isEmpty());
+        }
+    }
 }
 
 TEST(WelcomeScreenTest, Screenshots)
