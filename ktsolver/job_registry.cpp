@@ -4,16 +4,28 @@
 
 namespace ktsolver {
 
+void SolveProgress::set(const KtsolverProgress& progress)
+{
+    const std::lock_guard lock(m_mutex);
+    m_progress = progress;
+}
+
+KtsolverProgress SolveProgress::get() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_progress;
+}
+
 JobRegistry::Registration::Registration(JobRegistry& registry, std::int64_t jobId)
     : m_registry(registry)
     , m_jobId(jobId)
-    , m_flag(registry.add(jobId))
+    , m_job(registry.add(jobId))
 {
 }
 
 JobRegistry::Registration::~Registration()
 {
-    m_registry.remove(m_jobId, m_flag);
+    m_registry.remove(m_jobId, m_job);
 }
 
 JobRegistry& JobRegistry::instance()
@@ -28,7 +40,7 @@ void JobRegistry::cancel(std::int64_t jobId)
     const auto [first, last] = m_running.equal_range(jobId);
     if (first != last) {
         for (auto it = first; it != last; ++it)
-            it->second->store(true);
+            it->second->cancel.store(true);
         return;
     }
     if (m_rememberedCancels.size() >= kRememberedCancelLimit)
@@ -36,21 +48,31 @@ void JobRegistry::cancel(std::int64_t jobId)
     m_rememberedCancels.push_back(jobId);
 }
 
-JobRegistry::CancelFlag JobRegistry::add(std::int64_t jobId)
+bool JobRegistry::progress(std::int64_t jobId, KtsolverProgress& progress)
 {
-    auto flag = std::make_shared<std::atomic<bool>>(false);
     const std::lock_guard lock(m_mutex);
-    if (takeRememberedCancel(jobId))
-        flag->store(true);
-    m_running.emplace(jobId, flag);
-    return flag;
+    const auto found = m_running.find(jobId);
+    if (found == m_running.end())
+        return false;
+    progress = found->second->progress.get();
+    return true;
 }
 
-void JobRegistry::remove(std::int64_t jobId, const CancelFlag& flag)
+std::shared_ptr<JobRegistry::Job> JobRegistry::add(std::int64_t jobId)
+{
+    auto job = std::make_shared<Job>();
+    const std::lock_guard lock(m_mutex);
+    if (takeRememberedCancel(jobId))
+        job->cancel.store(true);
+    m_running.emplace(jobId, job);
+    return job;
+}
+
+void JobRegistry::remove(std::int64_t jobId, const std::shared_ptr<Job>& job)
 {
     const std::lock_guard lock(m_mutex);
     const auto [first, last] = m_running.equal_range(jobId);
-    const auto it = std::find_if(first, last, [&](const auto& entry) { return entry.second == flag; });
+    const auto it = std::find_if(first, last, [&](const auto& entry) { return entry.second == job; });
     if (it != last)
         m_running.erase(it);
 }

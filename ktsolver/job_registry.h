@@ -1,5 +1,6 @@
 // The shim's table of running solves, keyed by the caller's job id, through which
-// ktsolver_cancel reaches a solve running on another thread. Process-wide; guarded by a mutex.
+// ktsolver_cancel and ktsolver_progress reach a solve running on another thread. Process-wide;
+// guarded by a mutex.
 #pragma once
 
 #include <atomic>
@@ -9,11 +10,27 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "ktsolver_api.h"
+
 namespace ktsolver {
+
+// What one solve has reached: written by the solve's thread, read by ktsolver_progress on any.
+class SolveProgress {
+public:
+    void set(const KtsolverProgress& progress);
+    KtsolverProgress get() const;
+
+private:
+    mutable std::mutex m_mutex;
+    KtsolverProgress m_progress{};
+};
 
 class JobRegistry {
 public:
-    using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+    struct Job {
+        std::atomic<bool> cancel{false};
+        SolveProgress progress;
+    };
 
     // Registers a solve for its whole scope; a cancel remembered for its id is applied at once.
     class Registration {
@@ -23,29 +40,32 @@ public:
         Registration(const Registration&) = delete;
         Registration& operator=(const Registration&) = delete;
 
-        const std::atomic<bool>& cancelFlag() const { return *m_flag; }
+        const std::atomic<bool>& cancelFlag() const { return m_job->cancel; }
+        SolveProgress& progress() const { return m_job->progress; }
 
     private:
         JobRegistry& m_registry;
         std::int64_t m_jobId;
-        CancelFlag m_flag;
+        std::shared_ptr<Job> m_job;
     };
 
     static JobRegistry& instance();
 
     // Stops every running solve with this id; without one, remembers the id for the next solve.
     void cancel(std::int64_t jobId);
+    // The progress of a running solve with this id; false when none runs.
+    bool progress(std::int64_t jobId, KtsolverProgress& progress);
 
     // At most this many early cancels are remembered; older ones are forgotten first.
     static constexpr std::size_t kRememberedCancelLimit = 256;
 
 private:
-    CancelFlag add(std::int64_t jobId);
-    void remove(std::int64_t jobId, const CancelFlag& flag);
+    std::shared_ptr<Job> add(std::int64_t jobId);
+    void remove(std::int64_t jobId, const std::shared_ptr<Job>& job);
     bool takeRememberedCancel(std::int64_t jobId);
 
     std::mutex m_mutex;
-    std::unordered_multimap<std::int64_t, CancelFlag> m_running;
+    std::unordered_multimap<std::int64_t, std::shared_ptr<Job>> m_running;
     std::deque<std::int64_t> m_rememberedCancels;
 };
 

@@ -39,7 +39,7 @@ std::uint8_t* ktsolver_solve(const std::uint8_t* model, std::int64_t modelLength
     try {
         const ktsolver::JobRegistry::Registration job(ktsolver::JobRegistry::instance(), jobId);
         const std::string response = ktsolver::solveSerializedModel(
-            model, static_cast<std::size_t>(modelLength), timeLimitSeconds, job.cancelFlag());
+            model, static_cast<std::size_t>(modelLength), timeLimitSeconds, job.cancelFlag(), job.progress());
         return copyToMallocBuffer(response, responseLength);
     } catch (...) {
         // Out of memory or an unforeseen failure: the caller sees a null result, never an escape
@@ -60,5 +60,17 @@ void ktsolver_cancel(std::int64_t jobId)
         ktsolver::JobRegistry::instance().cancel(jobId);
     } catch (...) {
         // Nothing sensible remains to do when even remembering a cancel fails.
+    }
+}
+
+int ktsolver_progress(std::int64_t jobId, KtsolverProgress* progress)
+{
+    if (!progress)
+        return 0;
+    try {
+        return ktsolver::JobRegistry::instance().progress(jobId, *progress) ? 1 : 0;
+    } catch (...) {
+        // A lock that cannot be taken: no figures this time.
+        return 0;
     }
 }

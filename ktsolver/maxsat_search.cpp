@@ -665,6 +665,8 @@ void MaxSatSearch::logProgress(const char* event)
     m_log.line(format("%s %.3fs best:%.17g bound:%.17g (cost %lld, lower bound %lld)", event, m_log.elapsedSeconds(),
         m_objectiveValue(m_result.cost), m_objectiveValue(m_result.lowerBound), asLong(m_result.cost),
         asLong(m_result.lowerBound)));
+    if (m_onProgress)
+        m_onProgress(m_result);
 }
 
 }  // namespace ktsolver

@@ -57,6 +57,8 @@ public:
         std::function<std::int64_t()> conflicts);
 
     SearchResult run();
+    // Hears the result so far after every step the log records (a solution, a core, a bound).
+    void setProgressListener(std::function<void(const SearchResult&)> listener) { m_onProgress = std::move(listener); }
 
 private:
     enum class SatAnswer { Satisfiable, Unsatisfiable, OutOfBudget, Stopped };
@@ -106,6 +108,7 @@ private:
     std::function<double(__int128)> m_objectiveValue;
     std::function<bool()> m_shouldStop;
     std::function<std::int64_t()> m_conflicts;
+    std::function<void(const SearchResult&)> m_onProgress;
     SearchResult m_result;
     std::mt19937_64 m_random{20240613};
 

@@ -15,6 +15,7 @@
 
 #include "clause_sink.h"
 #include "deferred_release.h"
+#include "job_registry.h"
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
 #include "maxsat_search.h"
 #include "model_encoder.h"
@@ -112,8 +113,9 @@ void keepFreedMemoryNearby()
 
 class SolveSession {
 public:
-    SolveSession(double timeLimitSeconds, const std::atomic<bool>& cancel)
-        : m_stopper(cancel, deadlineAfter(timeLimitSeconds))
+    SolveSession(double timeLimitSeconds, const std::atomic<bool>& cancel, SolveProgress& progress)
+        : m_progress(progress)
+        , m_stopper(cancel, deadlineAfter(timeLimitSeconds))
         , m_cpuStart(threadCpuSeconds())
     {
         m_log.line(format("ktsolver: CaDiCaL %s, time limit %.3fs", CaDiCaL::Solver::version(), timeLimitSeconds));
@@ -225,11 +227,26 @@ private:
                 static_cast<long long>(sink.numClauses()), static_cast<long long>(sink.numLiterals()),
                 m_log.elapsedSeconds()));
         m_log.line("Starting search");
+        m_progress.set({.stage = 1, .solutionsFound = 0, .objectiveValue = 0, .objectiveBound = 0});
         MaxSatSearch search(
             solver, sink, encoder, objective, m_log, [this](__int128 cost) { return objectiveValue(cost); },
             [this] { return m_stopper.terminate(); }, [this] { return m_conflicts.conflicts(); });
+        search.setProgressListener([this](const SearchResult& reached) { reportProgress(reached); });
         m_result = search.run();
         m_numBooleans = sink.numVariables();
+    }
+
+    // The figures a response would carry, for a caller watching the search.
+    void reportProgress(const SearchResult& reached)
+    {
+        KtsolverProgress progress{
+            .stage = 1, .solutionsFound = reached.solutionsFound, .objectiveValue = 0, .objectiveBound = 0};
+        if (reached.solution) {
+            progress.stage = 2;
+            progress.objectiveValue = objectiveValue(reached.cost);
+            progress.objectiveBound = objectiveValue(reached.lowerBound);
+        }
+        m_progress.set(progress);
     }
 
     double objectiveValue(__int128 cost) const
@@ -295,6 +312,7 @@ private:
     }
 
     SolveLog m_log;
+    SolveProgress& m_progress;
     Stopper m_stopper;
     ConflictCounter m_conflicts;
     double m_cpuStart;
@@ -306,11 +324,11 @@ private:
 
 }  // namespace
 
-std::string solveSerializedModel(
-    const std::uint8_t* data, std::size_t size, double timeLimitSeconds, const std::atomic<bool>& cancel)
+std::string solveSerializedModel(const std::uint8_t* data, std::size_t size, double timeLimitSeconds,
+    const std::atomic<bool>& cancel, SolveProgress& progress)
 {
     keepFreedMemoryNearby();
-    SolveSession session(timeLimitSeconds, cancel);
+    SolveSession session(timeLimitSeconds, cancel, progress);
     return session.run(data, size);
 }
 

@@ -9,12 +9,14 @@
 
 namespace ktsolver {
 
+class SolveProgress;
+
 // Models larger than this are answered MODEL_INVALID without being parsed.
 constexpr std::size_t kMaxModelBytes = std::size_t{512} << 20;
 
 // Never throws for bad input (that is a MODEL_INVALID response); only running out of memory
-// escapes as std::bad_alloc.
-std::string solveSerializedModel(
-    const std::uint8_t* data, std::size_t size, double timeLimitSeconds, const std::atomic<bool>& cancel);
+// escapes as std::bad_alloc. progress hears when the search starts and each of its steps.
+std::string solveSerializedModel(const std::uint8_t* data, std::size_t size, double timeLimitSeconds,
+    const std::atomic<bool>& cancel, SolveProgress& progress);
 
 }  // namespace ktsolver

@@ -1,5 +1,6 @@
 // The shim's C interface: results against a brute-force reference, invalid and hostile input,
 // cancellation from another thread and the time limit.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -719,6 +720,51 @@ TEST(KtsolverSolve, ACancelFromAnotherThreadStopsALargeSolveWithItsBestSolution)
         ASSERT_TRUE(parsed.ParseFromString(model));
         EXPECT_TRUE(isFeasible(parsed, solutionOf(*response)));
     }
+}
+
+// A caller on another thread sees the search begin, its first solution and each improvement, with
+// the figures the response then carries; no solve, no figures.
+TEST(KtsolverSolve, ReportsItsProgressToAnotherThreadWhileItRuns)
+{
+    constexpr std::int64_t kJob = 6161;
+    KtsolverProgress progress{};
+    EXPECT_EQ(ktsolver_progress(kJob, &progress), 0);
+    EXPECT_EQ(ktsolver_progress(kJob, nullptr), 0);
+    const std::string model = generateTimetableModel(schoolShape(400)).SerializeAsString();
+    std::optional<CpSolverResponse> response;
+    std::atomic<bool> done = false;
+    std::thread solver([&] {
+        response = callShim(model, 2.0, kJob);
+        done = true;
+    });
+    std::vector<KtsolverProgress> seen;
+    while (!done) {
+        if (ktsolver_progress(kJob, &progress) == 1)
+            seen.push_back(progress);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    solver.join();
+
+    ASSERT_TRUE(response);
+    ASSERT_TRUE(response->status() == cpsat::FEASIBLE || response->status() == cpsat::OPTIMAL)
+        << cpsat::CpSolverStatus_Name(response->status());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().stage, 2);
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_GE(seen[i].stage, seen[i - 1].stage);
+        EXPECT_GE(seen[i].solutionsFound, seen[i - 1].solutionsFound);
+        if (seen[i - 1].stage == 2) {
+            EXPECT_LE(seen[i].objectiveValue, seen[i - 1].objectiveValue);
+        }
+    }
+    for (const KtsolverProgress& step : seen) {
+        if (step.stage == 2) {
+            EXPECT_GE(step.solutionsFound, 1);
+            EXPECT_LE(step.objectiveBound, step.objectiveValue);
+            EXPECT_GE(step.objectiveValue, response->objective_value());
+        }
+    }
+    EXPECT_EQ(ktsolver_progress(kJob, &progress), 0) << "a finished solve reports nothing";
 }
 
 TEST(KtsolverSolve, ACancelBeforeTheSolveStartsIsRemembered)
