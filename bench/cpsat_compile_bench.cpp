@@ -59,8 +59,8 @@ void run(int courses)
     model.proto.SerializeToArray(bytes.data(), static_cast<int>(bytes.size()));
     kt::FfiCpSatExecutor executor{QStringLiteral(KTSOLVER_PATH)};
     timer.restart();
-    const kt::CpSatSolveResult result = kt::test::waitForTask(executor.solve(
-        bytes, [] { return false; }, kt::kCpSatTimeLimitSeconds));
+    const kt::CpSatSolveResult result =
+        kt::test::waitForTask(executor.solve(bytes, [] { return false; }, kt::kCpSatTimeLimitSeconds, {}));
     const qint64 solveMs = timer.elapsed();
     const int placed = kt::CpSatEngine::scheduleOf(model, result.values).assignedCount();
     std::printf("%7d %8d %9d %11d %10lld %9lld  %-10s %6d %9lld\n", courses, sessions, model.proto.variables_size(),

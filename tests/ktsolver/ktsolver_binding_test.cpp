@@ -1,10 +1,14 @@
 // The real shim driven through the application's binding, as the CP-SAT engine uses it.
+#include <cstddef>
+
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 #include "kt01/solver_cpsat/ffi_cp_sat_executor.h"
+#include "kt01/solver_cpsat/native_shim_library.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
+#include "ktsolver_api.h"
 #include "model_builder.h"
 #include "support/console_capture.h"
 #include "timetable_model_generator.h"
@@ -16,12 +20,39 @@ class KtsolverBindingTest : public ::testing::Test {
 protected:
     CpSatSolveResult solve(const std::string& model, std::function<bool()> shouldCancel = {}, double timeLimit = 10.0)
     {
-        return waitForTask(m_executor->solve(QByteArray::fromStdString(model), std::move(shouldCancel), timeLimit));
+        return waitForTask(m_executor->solve(QByteArray::fromStdString(model), std::move(shouldCancel), timeLimit, {}));
     }
 
     std::shared_ptr<FfiCpSatExecutor> m_executor =
         FfiCpSatExecutor::tryCreate(QStringLiteral(KT_LIB_DIR "/libktsolver.so"));
 };
+
+// The application reads the shim's progress record through its own copy of the layout.
+static_assert(sizeof(KtsolverProgressRecord) == sizeof(KtsolverProgress));
+static_assert(offsetof(KtsolverProgressRecord, stage) == offsetof(KtsolverProgress, stage));
+static_assert(offsetof(KtsolverProgressRecord, solutionsFound) == offsetof(KtsolverProgress, solutionsFound));
+static_assert(offsetof(KtsolverProgressRecord, objectiveValue) == offsetof(KtsolverProgress, objectiveValue));
+static_assert(offsetof(KtsolverProgressRecord, objectiveBound) == offsetof(KtsolverProgress, objectiveBound));
+
+// A search long enough to be watched passes its figures on as they change, each better than the
+// one before, and the last of them is the answer's.
+TEST_F(KtsolverBindingTest, TheSearchsFiguresReachTheCallerWhileItRuns)
+{
+    ASSERT_TRUE(m_executor);
+    const std::string model = generateTimetableModel(schoolShape(1600)).SerializeAsString();
+    std::vector<SearchFigures> heard;
+    const CpSatSolveResult result = waitForTask(m_executor->solve(QByteArray::fromStdString(model), {}, 4.0,
+        [&heard](const SearchFigures& figures) { heard.push_back(figures); }));
+
+    ASSERT_TRUE(result.isSolved()) << result.status.toStdString();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_GE(heard.front().solutionsFound, 1);
+    for (std::size_t i = 1; i < heard.size(); ++i) {
+        EXPECT_NE(heard[i], heard[i - 1]) << "only changes are passed on";
+        EXPECT_GE(heard[i].solutionsFound, heard[i - 1].solutionsFound);
+        EXPECT_LE(heard[i].objective, heard[i - 1].objective);
+    }
+}
 
 TEST_F(KtsolverBindingTest, SolvesAHandBuiltModelToItsUniqueOptimum)
 {

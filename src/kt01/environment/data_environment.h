@@ -166,6 +166,8 @@ public:
     void _updateSolverProgressOnly(double fraction);
     // The step the constraint engine reports; notifies the document's listeners.
     void _updateSolverPhase(SolverPhase phase);
+    // The constraint search's figures; notifies the document's listeners.
+    void _updateSearchFigures(const SearchFigures& figures);
     // Accepts the pending solution: its sessions become fixed. With groupIds, only the sessions
     // of those groups and of professorIds; the others are freed.
     void applyPendingSolution(

@@ -46,14 +46,10 @@ std::optional<solver::TimeSlot> slotOf(const Session& session, const TimeCollect
     return solver::TimeSlot(session.day, interval.getStartMinutes(), interval.getDurationMinutes());
 }
 
-// The step of the engine's name for it ("compile", "solve", "get-best").
+// The step of the engine's name for it ("compile", "solve").
 SolverPhase phaseNamed(const QString& name)
 {
-    if (name == QLatin1String("compile"))
-        return SolverPhase::compiling;
-    if (name == QLatin1String("get-best"))
-        return SolverPhase::searchingPartial;
-    return SolverPhase::searching;
+    return name == QLatin1String("compile") ? SolverPhase::compiling : SolverPhase::searching;
 }
 
 // How many of the cluster's sessions the schedule places.
@@ -169,9 +165,13 @@ QCoro::Task<SolvePipeline::EnginePhase> SolvePipeline::runCpSat()
     const SolverEngine::CancelCheck shouldCancel = [alive, state] {
         return alive.expired() || state->cancelRequested();
     };
+    const SearchFiguresCallback onFigures = [alive, document = &m_document](const SearchFigures& figures) {
+        if (!alive.expired())
+            document->_updateSearchFigures(figures);
+    };
     try {
         // Started in a statement of its own: no temporary of the call lives across the wait.
-        QCoro::Task<std::optional<CpSatOutcome>> solving = engine->solve(*m_school, onPhase, shouldCancel);
+        QCoro::Task<std::optional<CpSatOutcome>> solving = engine->solve(*m_school, onPhase, shouldCancel, onFigures);
         outcome = co_await std::move(solving);
     } catch (const std::exception& error) {
         failure = errorText(error);
@@ -517,7 +517,7 @@ std::vector<SessionCluster> SolvePipeline::orderClusters(const solver::Decomposi
 void SolvePipeline::show(const QString& text, double fraction)
 {
     // A status of the pipeline's own: the engine's step, if any, is over.
-    m_document.solverState().setPhase(SolverPhase::none);
+    m_document.solverState().endEngineStep();
     m_document._updateSolverProgress(text, fraction);
 }
 
@@ -600,6 +600,12 @@ void DataEnvironment::_updateSolverProgress(const QString& text, double fraction
 void DataEnvironment::_updateSolverPhase(SolverPhase phase)
 {
     m_solverState.setPhase(phase);
+    notifyListeners();
+}
+
+void DataEnvironment::_updateSearchFigures(const SearchFigures& figures)
+{
+    m_solverState.setSearchFigures(figures);
     notifyListeners();
 }
 

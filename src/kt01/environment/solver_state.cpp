@@ -7,8 +7,14 @@ void SolverState::beginRun()
     m_isSolving = true;
     m_cancelRequested = false;
     m_bestRequested = false;
-    m_phase = SolverPhase::none;
+    endEngineStep();
     m_stats.reset();
+}
+
+void SolverState::setSearchFigures(const SearchFigures& figures)
+{
+    m_searchFigures = figures;
+    m_phase = figures.solutionsFound > 1 ? SolverPhase::improving : SolverPhase::firstTimetableFound;
 }
 
 bool SolverState::requestCancel()

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "kt01/solver_cpsat/cp_sat_solve_result.h"
 #include "kt01/solver_v2/keyed_list.h"
 #include "kt01/utils/notifier.h"
 
@@ -51,8 +52,8 @@ using SolverSoftSnapshot = solver::KeyedList<SnapshotPosition>;
 
 // The step of a run the constraint engine is in, as it reports it. The engine gives no fraction
 // of its work, so the progress dialog names the step instead; none while the pipeline reports
-// fractions of its own.
-enum class SolverPhase { none, compiling, searching, searchingPartial };
+// fractions of its own. After the first timetable every better one is an improvement.
+enum class SolverPhase { none, compiling, searching, firstTimetableFound, improving };
 
 // An observable fraction: every report notifies, also one that repeats the value.
 class ProgressNotifier : public Notifier {
@@ -77,6 +78,8 @@ public:
     double progress() const { return m_progress; }
     const QString& statusText() const { return m_statusText; }
     SolverPhase phase() const { return m_phase; }
+    // The constraint search's figures while it runs and has found a timetable; none otherwise.
+    const std::optional<SearchFigures>& searchFigures() const { return m_searchFigures; }
     // The progress bar's feed: the same fraction, notified on every progress report.
     ProgressNotifier& progressNotifier() { return m_progressNotifier; }
     const ProgressNotifier& progressNotifier() const { return m_progressNotifier; }
@@ -97,14 +100,22 @@ public:
     Notifier& pendingSolutionNotifier() { return m_pendingSolutionNotifier; }
 
     // ---- Changes (the pipeline and the pending-solution operations) ----
-    // Sets isSolving and clears both requests, the phase and the summary.
+    // Sets isSolving and clears both requests, the engine's step and the summary.
     void beginRun();
     void endRun()
     {
         m_isSolving = false;
-        m_phase = SolverPhase::none;
+        endEngineStep();
     }
     void setPhase(SolverPhase phase) { m_phase = phase; }
+    // Keeps the figures; the step becomes the first timetable found or an improvement.
+    void setSearchFigures(const SearchFigures& figures);
+    // The engine's step and figures are over.
+    void endEngineStep()
+    {
+        m_phase = SolverPhase::none;
+        m_searchFigures.reset();
+    }
     // Only while a run is in progress; false otherwise.
     bool requestCancel();
     bool requestBest();
@@ -126,6 +137,7 @@ private:
     double m_progress = 0.0;
     QString m_statusText;
     SolverPhase m_phase = SolverPhase::none;
+    std::optional<SearchFigures> m_searchFigures;
     ProgressNotifier m_progressNotifier;
     std::optional<SolverStats> m_stats;
     QStringList m_pendingSessionIds;

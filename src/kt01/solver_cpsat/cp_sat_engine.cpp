@@ -12,7 +12,7 @@
 namespace kt {
 
 QCoro::Task<std::optional<CpSatOutcome>> CpSatEngine::solve(
-    const School& school, PhaseCallback onPhase, CancelCheck shouldCancel)
+    const School& school, PhaseCallback onPhase, CancelCheck shouldCancel, SearchFiguresCallback onFigures)
 {
     onPhase(QStringLiteral("compile"));
     // Every session may stay unplaced, at a cost above all other terms, from the start: the
@@ -28,7 +28,7 @@ QCoro::Task<std::optional<CpSatOutcome>> CpSatEngine::solve(
     QElapsedTimer stopwatch;
     stopwatch.start();
     const ModelSize size = sizeOf(*model);
-    const CpSatSolveResult result = co_await run(*model, shouldCancel);
+    const CpSatSolveResult result = co_await run(*model, shouldCancel, std::move(onFigures));
     if (!result.isSolved()) {
         Console::print(
             QStringLiteral("[CPSAT] not solved: status=%1 after %2 ms (executor=%3, vars=%4, constraints=%5)")
@@ -88,7 +88,8 @@ CpSatEngine::ModelSize CpSatEngine::sizeOf(const CompiledModel& model)
     return {model.proto.variables_size(), model.proto.constraints_size()};
 }
 
-QCoro::Task<CpSatSolveResult> CpSatEngine::run(CompiledModel& model, CancelCheck shouldCancel)
+QCoro::Task<CpSatSolveResult> CpSatEngine::run(
+    CompiledModel& model, CancelCheck shouldCancel, SearchFiguresCallback onFigures)
 {
     // The worker serialises the model and frees it: both take long on a large model. The model
     // is moved (not copied) into the worker's hands, so the caller keeps only the sessions.
@@ -104,7 +105,9 @@ QCoro::Task<CpSatSolveResult> CpSatEngine::run(CompiledModel& model, CancelCheck
     };
     QCoro::Task<QByteArray> serialising = runInWorker<QByteArray>(std::move(serialise));
     QByteArray bytes = co_await std::move(serialising);
-    co_return co_await m_executor->solve(std::move(bytes), std::move(shouldCancel), kCpSatTimeLimitSeconds);
+    QCoro::Task<CpSatSolveResult> solving =
+        m_executor->solve(std::move(bytes), std::move(shouldCancel), kCpSatTimeLimitSeconds, std::move(onFigures));
+    co_return co_await std::move(solving);
 }
 
 }  // namespace kt

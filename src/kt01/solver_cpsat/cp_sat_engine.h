@@ -25,8 +25,8 @@ public:
 
     const std::shared_ptr<CpSatExecutor>& executor() const { return m_executor; }
 
-    QCoro::Task<std::optional<CpSatOutcome>> solve(
-        const School& school, PhaseCallback onPhase, CancelCheck shouldCancel) override;
+    QCoro::Task<std::optional<CpSatOutcome>> solve(const School& school, PhaseCallback onPhase,
+        CancelCheck shouldCancel, SearchFiguresCallback onFigures) override;
 
     // The placements of the decoded values: day, start and length of each chosen candidate,
     // with the session's current room.
@@ -44,7 +44,7 @@ private:
     static QCoro::Task<std::optional<CompiledModel>> compile(
         const School& school, bool allowUnplaced, CancelCheck shouldCancel);
     // Serialises the model on a worker and runs it; the model keeps its sessions, not its proto.
-    QCoro::Task<CpSatSolveResult> run(CompiledModel& model, CancelCheck shouldCancel);
+    QCoro::Task<CpSatSolveResult> run(CompiledModel& model, CancelCheck shouldCancel, SearchFiguresCallback onFigures);
 
     std::shared_ptr<CpSatExecutor> m_executor;
 };

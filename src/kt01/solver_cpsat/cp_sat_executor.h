@@ -26,9 +26,11 @@ public:
 
     // Solves the serialised CpModelProto within the time limit. shouldCancel is polled on the
     // calling (UI) thread; once it answers true the solver is asked to stop and the run completes
-    // with its best answer. Completes with an error when the solver cannot be run.
-    virtual QCoro::Task<CpSatSolveResult> solve(
-        QByteArray model, std::function<bool()> shouldCancel, double timeLimitSeconds) = 0;
+    // with its best answer. onFigures (may be empty) hears on the calling thread each change of
+    // the search's figures once it found a solution. Completes with an error when the solver
+    // cannot be run.
+    virtual QCoro::Task<CpSatSolveResult> solve(QByteArray model, std::function<bool()> shouldCancel,
+        double timeLimitSeconds, SearchFiguresCallback onFigures) = 0;
 };
 
 }  // namespace kt

@@ -1,7 +1,9 @@
-// The status and values of one executor run, as the CP-SAT engine reads them.
+// The status and values of one executor run, and the figures of a search under way, as the CP-SAT
+// engine reads them.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -17,5 +19,17 @@ struct CpSatSolveResult {
 
     bool isSolved() const { return status == QLatin1String("OPTIMAL") || status == QLatin1String("FEASIBLE"); }
 };
+
+// What a running search has reached, as the solver reports it: the timetables found so far (each
+// better than the one before), the best one's objective and the proven bound below it.
+struct SearchFigures {
+    int solutionsFound = 0;
+    double objective = 0;
+    double bound = 0;
+
+    bool operator==(const SearchFigures&) const = default;
+};
+
+using SearchFiguresCallback = std::function<void(const SearchFigures&)>;
 
 }  // namespace kt

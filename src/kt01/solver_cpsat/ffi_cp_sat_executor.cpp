@@ -3,8 +3,8 @@
 #include <random>
 
 #include "kt01/exceptions/kt_exceptions.h"
-#include "kt01/solver_cpsat/native_cancel_watcher.h"
 #include "kt01/solver_cpsat/native_shim_library.h"
+#include "kt01/solver_cpsat/native_solve_watcher.h"
 #include "kt01/solver_cpsat/native_solve_worker.h"
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
 #include "kt01/utils/console.h"
@@ -68,11 +68,12 @@ std::shared_ptr<FfiCpSatExecutor> FfiCpSatExecutor::tryCreate(const QString& pat
 }
 
 QCoro::Task<CpSatSolveResult> FfiCpSatExecutor::solve(
-    QByteArray model, std::function<bool()> shouldCancel, double timeLimitSeconds)
+    QByteArray model, std::function<bool()> shouldCancel, double timeLimitSeconds, SearchFiguresCallback onFigures)
 {
     const std::int64_t jobId = drawJobId();
-    // Lives until this solve ends, successfully or not; afterwards no cancel reaches the shim.
-    NativeCancelWatcher watcher(m_libraryPath, jobId, std::move(shouldCancel));
+    // Lives until this solve ends, successfully or not; afterwards no cancel reaches the shim and
+    // no figures come back.
+    NativeSolveWatcher watcher(m_libraryPath, jobId, std::move(shouldCancel), std::move(onFigures));
     watcher.start();
     const QByteArray bytes = co_await runNativeSolveInWorker(m_libraryPath, model, jobId, timeLimitSeconds);
     const cpsat::CpSolverResponse response = parseResponse(bytes);

@@ -1,6 +1,6 @@
 // The CP-SAT executor over the native solver shim: each solve runs ktsolver_solve in a worker
-// thread while a cancel watcher polls the caller's cancel check. Created once at start-up when
-// the shim loads (SolverEngineSelector keeps it); holds only the shim's path.
+// thread while a watcher polls the caller's cancel check and the search's figures. Created once
+// at start-up when the shim loads (SolverEngineSelector keeps it); holds only the shim's path.
 #pragma once
 
 #include <memory>
@@ -24,8 +24,8 @@ public:
     QString name() const override { return QStringLiteral("ffi"); }
     const QString& libraryPath() const { return m_libraryPath; }
 
-    QCoro::Task<CpSatSolveResult> solve(
-        QByteArray model, std::function<bool()> shouldCancel, double timeLimitSeconds) override;
+    QCoro::Task<CpSatSolveResult> solve(QByteArray model, std::function<bool()> shouldCancel, double timeLimitSeconds,
+        SearchFiguresCallback onFigures) override;
 
 private:
     static CpSatSolveResult toResult(const cpsat::CpSolverResponse& response);

@@ -29,10 +29,15 @@ NativeShimLibrary::NativeShimLibrary(const QString& path)
         throw StateError(lastLoaderError());
 }
 
-void* NativeShimLibrary::resolve(const char* name)
+void* NativeShimLibrary::find(const char* name)
 {
     dlerror();
-    void* function = dlsym(m_handle, name);
+    return dlsym(m_handle, name);
+}
+
+void* NativeShimLibrary::resolve(const char* name)
+{
+    void* function = find(name);
     if (!function)
         throw StateError(QStringLiteral("symbol %1 not found: %2").arg(QLatin1String(name), lastLoaderError()));
     return function;

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "kt01/solver_cpsat/cp_sat_solve_result.h"
 #include "kt01/solver_v2/solver_types.h"
 
 namespace kt {
@@ -33,11 +34,13 @@ public:
 
     // Proposes placements for the school's open sessions; sessions that cannot be placed are
     // left out. onPhase hears "compile" and "solve". shouldCancel is polled while the solver
-    // runs; a stop ends the run with the best placements found so far. Completes with none when
-    // there is nothing to place or no solution was found; with an error when the model cannot be
-    // built or the solver cannot be run (the caller then falls back to the heuristic solver).
+    // runs; a stop ends the run with the best placements found so far. onFigures (may be empty)
+    // hears the search's figures each time they change once it found a timetable. Completes with
+    // none when there is nothing to place or no solution was found; with an error when the model
+    // cannot be built or the solver cannot be run (the caller then falls back to the heuristic
+    // solver).
     virtual QCoro::Task<std::optional<CpSatOutcome>> solve(
-        const School& school, PhaseCallback onPhase, CancelCheck shouldCancel) = 0;
+        const School& school, PhaseCallback onPhase, CancelCheck shouldCancel, SearchFiguresCallback onFigures) = 0;
 };
 
 }  // namespace kt

@@ -129,6 +129,37 @@ TEST_F(SolvePipelineTest, TheEnginesStepIsKeptWhileItWorks)
     EXPECT_EQ(document->solverState().phase(), SolverPhase::none);
 }
 
+// The search's figures reach the document as they come: the first timetable, then improvements;
+// the run's end clears them with the step.
+TEST_F(SolvePipelineTest, TheSearchsFiguresNameTheFirstTimetableAndTheImprovements)
+{
+    addTwoLectures();
+    open();
+    useEngine();
+    engine.outcome = outcomeFor(lectiveSessionIds(), 5);
+    engine.figures = {{1, 3'000'120, 0}, {2, 1'000'040, 20}, {3, 40, 40}};
+    std::vector<std::pair<SolverPhase, std::optional<SearchFigures>>> seen;
+    const Subscription listener = document->subscribe([&] {
+        const SolverState& state = document->solverState();
+        seen.emplace_back(state.phase(), state.searchFigures());
+    });
+    run();
+    const std::vector<std::pair<SolverPhase, std::optional<SearchFigures>>> expected = {
+        {SolverPhase::compiling, std::nullopt},
+        {SolverPhase::searching, std::nullopt},
+        {SolverPhase::firstTimetableFound, SearchFigures{1, 3'000'120, 0}},
+        {SolverPhase::improving, SearchFigures{2, 1'000'040, 20}},
+        {SolverPhase::improving, SearchFigures{3, 40, 40}},
+    };
+    // The pipeline's own status lines come before the engine's steps.
+    const auto first =
+        std::find_if(seen.begin(), seen.end(), [](const auto& step) { return step.first == SolverPhase::compiling; });
+    ASSERT_GE(std::distance(first, seen.end()), static_cast<std::ptrdiff_t>(expected.size()));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), first));
+    EXPECT_EQ(document->solverState().phase(), SolverPhase::none);
+    EXPECT_FALSE(document->solverState().searchFigures().has_value());
+}
+
 TEST_F(SolvePipelineTest, FailingEngineFallsBackToTheHeuristicWithoutAStatusLine)
 {
     addTwoLectures();

@@ -26,6 +26,8 @@ struct EngineScript {
     std::optional<CpSatOutcome> outcome;
     std::optional<QString> error;
     std::function<void()> whileSolving;
+    // Reported one after the other once the search began, as the native search would.
+    std::vector<SearchFigures> figures;
     int calls = 0;
     bool sawCancel = false;
 };
@@ -38,12 +40,17 @@ public:
     }
 
     QCoro::Task<std::optional<CpSatOutcome>> solve(
-        const School&, PhaseCallback onPhase, CancelCheck shouldCancel) override
+        const School&, PhaseCallback onPhase, CancelCheck shouldCancel, SearchFiguresCallback onFigures) override
     {
         ++m_script.calls;
         onPhase(QStringLiteral("compile"));
         if (m_script.whileSolving)
             m_script.whileSolving();
+        if (!m_script.figures.empty()) {
+            onPhase(QStringLiteral("solve"));
+            for (const SearchFigures& figures : m_script.figures)
+                onFigures(figures);
+        }
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         m_script.sawCancel = shouldCancel();
         if (m_script.error)

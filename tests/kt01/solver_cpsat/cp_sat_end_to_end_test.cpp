@@ -23,7 +23,7 @@ protected:
                 if (phases)
                     phases->append(phase);
             },
-            [] { return false; }));
+            [] { return false; }, {}));
     }
 };
 

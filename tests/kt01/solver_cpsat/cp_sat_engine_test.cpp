@@ -31,7 +31,8 @@ public:
 
     QString name() const override { return QStringLiteral("scripted"); }
 
-    QCoro::Task<CpSatSolveResult> solve(QByteArray model, std::function<bool()>, double timeLimitSeconds) override
+    QCoro::Task<CpSatSolveResult> solve(
+        QByteArray model, std::function<bool()>, double timeLimitSeconds, SearchFiguresCallback) override
     {
         cpsat::CpModelProto proto;
         EXPECT_TRUE(proto.ParseFromArray(model.constData(), static_cast<int>(model.size())));
@@ -82,7 +83,7 @@ protected:
     {
         CpSatEngine engine(std::shared_ptr<CpSatExecutor>(&executor, [](CpSatExecutor*) {}));
         return test::waitForTask(engine.solve(
-            *school, [&phases](const QString& phase) { phases.append(phase); }, [] { return false; }));
+            *school, [&phases](const QString& phase) { phases.append(phase); }, [] { return false; }, {}));
     }
 
     Course* course = nullptr;
@@ -189,7 +190,7 @@ TEST_F(CpSatEngineTest, CompileGivesTheEventLoopTurnsAndStopsAtOneWhenCancelled)
             if (phase == QLatin1String("solve"))
                 ticksAtSolve = ticks;
         },
-        [] { return false; }));
+        [] { return false; }, {}));
     EXPECT_GT(ticksAtSolve, 1);
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->totalCount, sessions);
@@ -199,13 +200,14 @@ TEST_F(CpSatEngineTest, CompileGivesTheEventLoopTurnsAndStopsAtOneWhenCancelled)
     CpSatEngine stopped(std::shared_ptr<CpSatExecutor>(&unused, [](CpSatExecutor*) {}));
     QStringList phases;
     int asked = 0;
-    EXPECT_FALSE(test::waitForTask(
-        stopped.solve(
-            *school, [&phases](const QString& phase) { phases.append(phase); },
-            [&asked] {
-                ++asked;
-                return true;
-            })).has_value());
+    EXPECT_FALSE(test::waitForTask(stopped.solve(
+                                       *school, [&phases](const QString& phase) { phases.append(phase); },
+                                       [&asked] {
+                                           ++asked;
+                                           return true;
+                                       },
+                                       {}))
+                     .has_value());
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(unused.models.empty());
     EXPECT_EQ(phases, QStringList{QStringLiteral("compile")});

@@ -25,7 +25,7 @@ class FfiCpSatExecutorTest : public ::testing::Test {
 protected:
     CpSatSolveResult solve(std::function<bool()> shouldCancel = {}, double timeLimit = kCpSatTimeLimitSeconds)
     {
-        return test::waitForTask(m_executor.solve(kModel, std::move(shouldCancel), timeLimit));
+        return test::waitForTask(m_executor.solve(kModel, std::move(shouldCancel), timeLimit, {}));
     }
 
     // The error a failing solve completes with, as text; empty when it did not fail.
@@ -102,7 +102,7 @@ TEST_F(FfiCpSatExecutorTest, FailuresOfTheNativeCallBecomeErrors)
 TEST_F(FfiCpSatExecutorTest, AMissingLibraryFailsTheSolve)
 {
     FfiCpSatExecutor executor(QStringLiteral("/nonexistent/libktsolver.so"));
-    EXPECT_THROW(test::waitForTask(executor.solve(kModel, {}, 1.0)), StateError);
+    EXPECT_THROW(test::waitForTask(executor.solve(kModel, {}, 1.0, {})), StateError);
 }
 
 TEST_F(FfiCpSatExecutorTest, AnInfeasibleAnswerLogsTheDetailAndBothLogExcerpts)
@@ -166,6 +166,27 @@ TEST_F(FfiCpSatExecutorTest, ACancelDuringTheSolveReachesTheShimOnceWithItsJob)
     EXPECT_EQ(stats.cancelCalls, 1);
     EXPECT_EQ(stats.lastCancelJob, stats.lastSolveJob);
     EXPECT_EQ(checks, 2);
+}
+
+// A shim without ktsolver_progress (this fake, or an older shim) still solves and stops; there are
+// just no figures to pass on.
+TEST_F(FfiCpSatExecutorTest, AShimWithoutProgressSolvesAndStopsWithoutFigures)
+{
+    cpsat::CpSolverResponse response;
+    response.set_status(cpsat::FEASIBLE);
+    response.add_solution(1);
+    m_fake.configure(kFakeWaitForCancel, serialise(response));
+    int checks = 0;
+    int figures = 0;
+    test::ConsoleCapture console;
+
+    const CpSatSolveResult result = test::waitForTask(m_executor.solve(
+        kModel, [&] { return ++checks >= 2; }, kCpSatTimeLimitSeconds, [&](const SearchFigures&) { ++figures; }));
+
+    EXPECT_EQ(result.status, QStringLiteral("FEASIBLE"));
+    EXPECT_EQ(m_fake.stats().cancelCalls, 1);
+    EXPECT_EQ(figures, 0);
+    EXPECT_TRUE(console.lines().isEmpty()) << console.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(FfiCpSatExecutorTest, NoCancelReachesTheShimAfterTheSolveEnded)

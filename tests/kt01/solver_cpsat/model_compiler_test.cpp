@@ -122,9 +122,7 @@ QString statusWith(const CompiledModel& model, const std::vector<int>& forced)
     QByteArray bytes(static_cast<qsizetype>(proto.ByteSizeLong()), Qt::Uninitialized);
     proto.SerializeToArray(bytes.data(), static_cast<int>(bytes.size()));
     FfiCpSatExecutor executor{QStringLiteral(KT_KTSOLVER)};
-    return test::waitForTask(executor.solve(
-                                 bytes, [] { return false; }, 30.0))
-        .status;
+    return test::waitForTask(executor.solve(bytes, [] { return false; }, 30.0, {})).status;
 }
 
 class ModelCompilerTest : public test::SchoolTest {

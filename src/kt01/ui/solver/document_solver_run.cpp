@@ -52,6 +52,11 @@ SolverPhase DocumentSolverRun::solverPhase() const
     return m_document ? m_document->solverState().phase() : SolverPhase::none;
 }
 
+std::optional<SearchFigures> DocumentSolverRun::searchFigures() const
+{
+    return m_document ? m_document->solverState().searchFigures() : std::nullopt;
+}
+
 std::optional<SolverSummary> DocumentSolverRun::lastSolverSummary() const
 {
     if (!m_document)

@@ -31,6 +31,7 @@ public:
     double solverProgress() const override;
     QString solverStatusText() const override;
     SolverPhase solverPhase() const override;
+    std::optional<SearchFigures> searchFigures() const override;
     std::optional<SolverSummary> lastSolverSummary() const override;
     std::vector<MovedPlacement> solverMovedWished() const override;
     bool hasPendingSolution() const override;

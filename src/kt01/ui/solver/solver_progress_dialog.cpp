@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -98,10 +99,24 @@ QString SolverProgressDialog::phaseText(SolverPhase phase)
         return strings->solverPhaseCompiling();
     case SolverPhase::searching:
         return strings->solverPhaseSearching();
-    case SolverPhase::searchingPartial:
-        return strings->solverPhaseSearchingPartial();
+    case SolverPhase::firstTimetableFound:
+        return strings->solverPhaseFirstTimetableFound();
+    case SolverPhase::improving:
+        return strings->solverPhaseImproving();
     }
     return {};
+}
+
+QString SolverProgressDialog::figuresText(const SearchFigures& figures)
+{
+    const QLocale locale;
+    // Objectives are whole numbers unless the model scales them.
+    const auto number = [&locale](double value) {
+        const int decimals = value == std::floor(value) ? 0 : 2;
+        return locale.toString(value, 'f', decimals);
+    };
+    return appStrings()->solverProgressDialogSearchFigures(
+        figures.solutionsFound, number(figures.objective), number(figures.bound));
 }
 
 int SolverProgressDialog::placedPercentage(const SolverSummary& summary)
@@ -151,6 +166,13 @@ SolverProgressDialog::SolverProgressDialog(SolverRunView& run, AccountView* acco
     m_elapsed->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::of(parent).textSecondary.name()));
     m_elapsed->setContentsMargins(0, 4, 0, 0);
     column->addWidget(m_elapsed);
+    m_figures = new QLabel(this);
+    m_figures->setFont(TextStyles::bodySmall());
+    m_figures->setWordWrap(true);
+    m_figures->setFixedWidth(kContentWidth);
+    m_figures->setStyleSheet(m_elapsed->styleSheet());
+    m_figures->setContentsMargins(0, 4, 0, 0);
+    column->addWidget(m_figures);
     column->addWidget(buildMoved());
 
     m_canCloseBlock = new QWidget(this);
@@ -343,6 +365,10 @@ void SolverProgressDialog::refresh()
     if (summary)
         refreshSummary(*summary);
     const QString status = m_run.solverStatusText();
+    const std::optional<SearchFigures> figures = solving ? m_run.searchFigures() : std::nullopt;
+    m_figures->setVisible(figures.has_value());
+    if (figures)
+        m_figures->setText(figuresText(*figures));
     const QString phase = solving ? phaseText(m_run.solverPhase()) : QString();
     if (!phase.isEmpty())
         m_status->setText(phase);

@@ -1,9 +1,9 @@
 // Shows a solver run on one document while it runs and its outcome afterwards. It keeps no solver
 // state: it redraws from the document's solver state whenever that notifies. While a run is going
 // something always moves (a turning spinner, a bar that runs while the engine gives no fraction,
-// the elapsed time) and the engine's step is named; the user may ask for the best solution so far
-// or stop it. Afterwards the dialog shows the summary and the moved placements and offers to
-// solve again or close.
+// the elapsed time), the engine's step is named with the figures it reports; the user may ask for
+// the best solution so far or stop it. Afterwards the dialog shows the summary and the moved
+// placements and offers to solve again or close.
 #pragma once
 
 #include <memory>
@@ -47,6 +47,8 @@ public:
     static QString elapsedText(qint64 seconds);
     // The words for the engine's step; empty for none.
     static QString phaseText(SolverPhase phase);
+    // "Timetables found: 3 · cost of the best: 2,001,250 · lower bound: 1,250" in the user's locale.
+    static QString figuresText(const SearchFigures& figures);
 
     // Parts the tests read.
     QProgressBar* progressBar() const { return m_bar; }
@@ -58,6 +60,8 @@ public:
     QLabel* statusLabel() const { return m_status; }
     // The time since the run began (the run's length once it ended); hidden before a run.
     QLabel* elapsedLabel() const { return m_elapsed; }
+    // The constraint search's figures while it runs and has found a timetable; hidden otherwise.
+    QLabel* figuresLabel() const { return m_figures; }
     QLabel* movedHeader() const { return m_movedHeader; }
     QScrollArea* movedList() const { return m_movedArea; }
     QStringList movedLines() const;
@@ -94,6 +98,7 @@ private:
     QLabel* m_conflicts = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_elapsed = nullptr;
+    QLabel* m_figures = nullptr;
     // Timed on the workspace clock, so tests move it by hand.
     std::optional<Timestamp> m_runStart;
     qint64 m_runSeconds = 0;

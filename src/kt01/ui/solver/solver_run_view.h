@@ -46,6 +46,8 @@ public:
     virtual QString solverStatusText() const = 0;
     // The constraint engine's step while it works (it reports no fraction); none otherwise.
     virtual SolverPhase solverPhase() const = 0;
+    // The constraint search's figures once it found a timetable; none otherwise.
+    virtual std::optional<SearchFigures> searchFigures() const = 0;
     // None while a run is going.
     virtual std::optional<SolverSummary> lastSolverSummary() const = 0;
     virtual std::vector<MovedPlacement> solverMovedWished() const = 0;

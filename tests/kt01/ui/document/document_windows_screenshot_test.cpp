@@ -146,7 +146,8 @@ TEST(DocumentWindowsScreenshot, ALongSchoolNameAndAGroupsWeekAt1280By800)
     FakeSolverRun run;
     auto* dialog = new SolverProgressDialog(run, nullptr, &host);
     run.solving = true;
-    run.phase = SolverPhase::searching;
+    run.phase = SolverPhase::improving;
+    run.figures = SearchFigures{3, 2'001'250, 1'250};
     run.report(0.25, QStringLiteral("Solving timetable…"));
     clock.advance(std::chrono::seconds(34));
     dialog->show();

@@ -15,6 +15,7 @@ public:
     double progress = 0.0;
     QString status;
     SolverPhase phase = SolverPhase::none;
+    std::optional<SearchFigures> figures;
     std::optional<SolverSummary> summary;
     std::vector<MovedPlacement> moved;
     bool pending = false;
@@ -31,6 +32,7 @@ public:
     double solverProgress() const override { return progress; }
     QString solverStatusText() const override { return status; }
     SolverPhase solverPhase() const override { return phase; }
+    std::optional<SearchFigures> searchFigures() const override { return figures; }
     std::optional<SolverSummary> lastSolverSummary() const override { return summary; }
     std::vector<MovedPlacement> solverMovedWished() const override { return moved; }
     bool hasPendingSolution() const override { return pending; }

@@ -1,6 +1,7 @@
 #include "kt01/ui/solver/solver_progress_dialog.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -68,8 +69,8 @@ TEST_F(SolverProgressDialogTest, WhileTheEngineSearchesSomethingMovesAndTheStepI
     const std::pair<SolverPhase, const char*> phases[] = {
         {SolverPhase::compiling, "Building the timetable model…"},
         {SolverPhase::searching, "Searching for a timetable…"},
-        {SolverPhase::searchingPartial,
-            "No timetable places every session — searching for the one that places the most…"},
+        {SolverPhase::firstTimetableFound, "First timetable found — looking for a better one…"},
+        {SolverPhase::improving, "Improving the timetable…"},
     };
     for (const auto& [phase, text] : phases) {
         run.phase = phase;
@@ -96,6 +97,38 @@ TEST_F(SolverProgressDialogTest, WhileTheEngineSearchesSomethingMovesAndTheStepI
     EXPECT_EQ(dialog.elapsedLabel()->text(), QStringLiteral("Elapsed: 0:34"));
     EXPECT_FALSE(spinner->isVisible());
     EXPECT_FALSE(spinner->isTurning());
+}
+
+// The figures the search reports stand under its step while it runs, and go with the run.
+TEST_F(SolverProgressDialogTest, TheSearchsFiguresAreShownWhileItRuns)
+{
+    // Figures follow the program's language, as the application sets it.
+    const struct EnglishNumbers {
+        QLocale before;
+        EnglishNumbers() { QLocale::setDefault(QLocale(QStringLiteral("en"))); }
+        ~EnglishNumbers() { QLocale::setDefault(before); }
+    } english;
+    SolverProgressDialog dialog(run, &account);
+    dialog.show();
+    run.solving = true;
+    run.phase = SolverPhase::searching;
+    run.report(0.25, QStringLiteral("Solving timetable…"));
+    EXPECT_FALSE(dialog.figuresLabel()->isVisible()) << "nothing found yet, nothing to show";
+
+    run.phase = SolverPhase::improving;
+    run.figures = SearchFigures{3, 2'001'250, 1'250};
+    run.report(0.25, QStringLiteral("Solving timetable…"));
+    EXPECT_TRUE(dialog.figuresLabel()->isVisible());
+    EXPECT_EQ(dialog.figuresLabel()->text(),
+        QStringLiteral("Timetables found: 3 · cost of the best: 2,001,250 · lower bound: 1,250"));
+
+    run.figures = SearchFigures{4, 12.5, 0.25};
+    run.report(0.25, QStringLiteral("Solving timetable…"));
+    EXPECT_EQ(dialog.figuresLabel()->text(),
+        QStringLiteral("Timetables found: 4 · cost of the best: 12.50 · lower bound: 0.25"));
+
+    finish({0, 3, 3});
+    EXPECT_FALSE(dialog.figuresLabel()->isVisible());
 }
 
 TEST(SolverProgressDialogElapsed, MinutesAndSecondsThenHours)
@@ -227,7 +260,8 @@ TEST_F(SolverProgressDialogTest, ScreenshotOfARunningSearch)
     ScopedClock installed(clock);
     SolverProgressDialog dialog(run, &account);
     run.solving = true;
-    run.phase = SolverPhase::searching;
+    run.phase = SolverPhase::improving;
+    run.figures = SearchFigures{3, 2'001'250, 1'250};
     run.report(0.25, QStringLiteral("Solving timetable…"));
     clock.advance(std::chrono::seconds(34));
     EXPECT_TRUE(test::saveScreenshot(dialog, QStringLiteral("solver_progress_dialog_running"), dialog.sizeHint()));
