@@ -530,6 +530,16 @@ TEST_F(CanvasToolbarTest, SignOutIsOfferedOnlyToASignedInUser)
     EXPECT_EQ(entries(), QStringList({"", "|", "profile", "check_updates", "|", "sign_out"}));
 }
 
+TEST_F(CanvasToolbarTest, ScreenshotOfTheAccountMenuSignedOut)
+{
+    // Signed out: My Profile and Check for Updates, and no Sign Out.
+    account.authenticated = false;
+    launcher.registerDialog(LaunchedDialog::profile, [](QWidget*, DataEnvironment*) -> QCoro::Task<> { co_return; });
+    std::unique_ptr<QMenu> menu(toolbar().accountButton()->buildMenu(nullptr));
+    menu->adjustSize();
+    EXPECT_FALSE(testing::saveScreenshot(menu.get(), QStringLiteral("account_menu_signed_out")).isEmpty());
+}
+
 TEST(AccountInitials, FromTheEmail)
 {
     const std::pair<const char*, const char*> cases[] = {
