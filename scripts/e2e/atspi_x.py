@@ -232,6 +232,11 @@ class Desktop:
         xdotool("mousemove", "--sync", x, y)
         xdotool("click", button)
 
+    def double_click(self, node, button=1):
+        x, y = node.center()
+        xdotool("mousemove", "--sync", x, y)
+        xdotool("click", "--repeat", 2, "--delay", 80, button)
+
     def move_to(self, x, y):
         xdotool("mousemove", "--sync", x, y)
 

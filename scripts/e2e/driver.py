@@ -8,6 +8,7 @@ import json
 import os
 import re
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -19,6 +20,9 @@ from session import Program, Run  # noqa: E402
 APP_TITLE = "Kestrune Timetable"
 DOCUMENT_NAME = "e2e-school.ktt"
 UNSAVED_TITLE = "Unsaved Changes"
+RECOVERY_TITLE = "Unsaved Work Found"
+FOUND_PROBLEMS = re.compile(r"^Found (\d+) problems?\.$")
+NO_PROBLEMS = "No problems found."
 SESSION_NAME = re.compile(r"^Session (\d+)$")
 CELL_NAME = re.compile(r"^(\S+) (\d{1,2}:\d{2})$")
 FIXED = "Status: fixed"
@@ -36,8 +40,9 @@ def inside(node, box):
 class Path:
     """The steps of the main path, in order; each one leaves its screenshot behind."""
 
-    def __init__(self, run, program_path, documents, document_name=DOCUMENT_NAME):
+    def __init__(self, run, program_path, documents, document_name=DOCUMENT_NAME, larger_school=None):
         self.run = run
+        self.larger_school = larger_school
         self.program_path = program_path
         self.documents = documents
         self.document = os.path.join(documents, document_name)
@@ -52,10 +57,10 @@ class Path:
     def desk(self):
         return self.run.program.desktop
 
-    def start_program(self):
+    def start_program(self, *documents):
         self.starts += 1
         console = os.path.join(self.run.out_dir, f"console-{self.starts}.log")
-        self.run.program = Program(self.program_path, console)
+        self.run.program = Program(self.program_path, console, documents)
 
     def find(self, name=None, role=None, root=None, match=None):
         return self.desk.find(name=name, role=role, root=root, match=match)
@@ -391,6 +396,78 @@ def walk_the_path(path):
     with run.step("document on disk"):
         path.check_document(after_apply=True)
 
+    if path.larger_school:
+        check_a_larger_school(path)
+
+
+def check_a_larger_school(path):
+    """A double click on Check while the first check runs reports what the check finds.
+
+    The check finds problems in the generated school of 1,000 sessions (its groups have fewer
+    sessions than their weeks ask for) and takes long enough for the second click to land while the
+    first one runs. Neither click may answer "No problems found." (the second one used to count the
+    findings the running check had just cleared, and stopped the auto-check)."""
+    run = path.run
+
+    with run.step("larger school"):
+        path.start_program(path.larger_school)
+        answer_recovery_question(path)
+        path.wait_for("the school tree of the larger school", name="Professors", role="table cell", timeout=120)
+
+    with run.step("double-clicked check"):
+        path.desk.double_click(path.wait_for("the Check button", name="Check", role="push button",
+                                             match=lambda n: n.enabled()))
+        seen = []
+
+        def reports():
+            for node in path.desk.find_all(match=lambda n: n.name == NO_PROBLEMS or FOUND_PROBLEMS.match(n.name)):
+                if node.name == NO_PROBLEMS:
+                    raise StepFailed("a check of a school with problems said \"No problems found.\"")
+                if node.name not in seen:
+                    seen.append(node.name)
+            return seen
+
+        run.wait("the check's report", reports, timeout=120)
+        # The second click's report comes once the check has ended: watch the toasts a while more.
+        poll_for(run, 6, lambda: reports() and False)
+        print(f"  reported: {seen}")
+
+    with run.step("larger school closed"):
+        path.close_main_window()
+        run.program.expect_exit = True
+        run.wait("the program to end or ask about the school",
+                 lambda: run.program.process.poll() is not None or path.desk.window(UNSAVED_TITLE))
+        if run.program.process.poll() is None:
+            path.click(path.wait_for("its Discard button", name="Discard", role="push button",
+                                     root=path.desk.window(UNSAVED_TITLE)))
+        run.program.wait_exit(30)
+
+
+def poll_for(run, seconds, probe, interval=0.2):
+    """Calls probe() for a while; its first truthy value, or None when none came. Unlike a wait,
+    running out of time is an answer, not a failure."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        run.program.check()
+        try:
+            value = probe()
+        except StepFailed:
+            raise
+        except Exception:  # noqa: BLE001 - an accessible vanished between two calls
+            value = None
+        if value:
+            return value
+        time.sleep(interval)
+    return None
+
+
+def answer_recovery_question(path):
+    """A backup left by the path's last program may be offered at start; it is not wanted here."""
+    question = poll_for(path.run, 3, lambda: path.desk.window(RECOVERY_TITLE))
+    if question:
+        path.click(path.wait_for("its Ignore button", name="Ignore", role="push button", root=question))
+        path.wait_gone("the recovery question", lambda: path.desk.window(RECOVERY_TITLE))
+
 
 def raise_if_question(path):
     dialogs = path.dialogs()
@@ -406,9 +483,10 @@ def main():
     parser.add_argument("--documents", required=True)
     parser.add_argument("--path", choices=("main", "toolbar"), default="main",
                         help="main: the daily path of a timetable maker; toolbar: New and Open of the toolbar")
+    parser.add_argument("--larger-school", help="a generated school the main path checks at its end")
     args = parser.parse_args()
     run = Run(args.out)
-    path = Path(run, args.program, args.documents)
+    path = Path(run, args.program, args.documents, larger_school=args.larger_school)
     try:
         if args.path == "toolbar":
             from toolbar_path import walk_the_toolbar_path

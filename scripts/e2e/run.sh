@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real application through the main user path on a virtual 1600x1000 X display, with
 # a screenshot of the whole screen after every step, and checks the saved document afterwards.
+# The path ends on a generated school of 1,000 sessions whose Check is double-clicked.
 #
 # Usage: scripts/e2e/run.sh [build folder]   (default: build/test, the folder ./test.sh builds)
 # KT_E2E_OUT chooses another output folder, so that runs can go side by side.
@@ -20,7 +21,7 @@ BUILD_DIR="${1:-build/test}"
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_WERROR=ON
 fi
-cmake --build "$BUILD_DIR" --target Kestrune_Timetable App ktsolver
+cmake --build "$BUILD_DIR" --target Kestrune_Timetable App ktsolver generate_school
 BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
 
 OUT="${KT_E2E_OUT:-$BUILD_DIR/e2e}"
@@ -42,9 +43,12 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=en
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 unset QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS DBUS_SESSION_BUS_ADDRESS
 
+# The larger school whose Check the main path double-clicks at its end.
+"$BUILD_DIR/bin/generate_school" "$SCRATCH/documents" 1000
+
 status=0
 xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24 -nolisten tcp" \
   dbus-run-session -- /usr/bin/python3 "$ROOT/scripts/e2e/driver.py" \
   --program "$BUILD_DIR/bin/Kestrune_Timetable" --out "$OUT" --documents "$SCRATCH/documents" \
-  --path "${KT_E2E_PATH:-main}" || status=$?
+  --path "${KT_E2E_PATH:-main}" --larger-school "$SCRATCH/documents/generated-1000.ktt" || status=$?
 exit "$status"
