@@ -40,6 +40,29 @@ void settle()
         QApplication::processEvents();
 }
 
+// Two years of the demo school, the same on every run.
+void buildDemoSchool(School& school)
+{
+    std::mt19937 random(7);
+    DemoSchoolBuilder::build(school,
+        {{QStringLiteral("Year 1"), {QStringLiteral("Maths"), QStringLiteral("English"), QStringLiteral("Art")}},
+            {QStringLiteral("Year 2"), {QStringLiteral("Maths"), QStringLiteral("Physics")}}},
+        random);
+}
+
+// A canvas filling the host, which is shown at that size in the theme.
+CanvasWorkArea* showCanvas(
+    QWidget& host, FakeCanvasWorkspace& workspace, PanelSizePersistence& persistence, const AppTheme& theme, QSize size)
+{
+    AppTheme::attach(&host, theme);
+    host.resize(size);
+    auto* canvas = new CanvasWorkArea(workspace, DocumentWindowContent::factory(persistence), &host);
+    canvas->setGeometry(QRect(QPoint(0, 0), size));
+    host.show();
+    settle();
+    return canvas;
+}
+
 TEST(DocumentWindowsScreenshot, ThreeDemoWindowsOnACanvas)
 {
     for (const bool dark : {false, true}) {
@@ -49,18 +72,10 @@ TEST(DocumentWindowsScreenshot, ThreeDemoWindowsOnACanvas)
         PanelSizePersistence persistence(store);
         FakeCanvasWorkspace workspace;
         DataEnvironment& demo = workspace.addDocument(QStringLiteral("/docs/Demo School.ktt"), "Demo School");
-        std::mt19937 random(7);
-        DemoSchoolBuilder::build(demo.school(),
-            {{QStringLiteral("Year 1"), {QStringLiteral("Maths"), QStringLiteral("English"), QStringLiteral("Art")}},
-                {QStringLiteral("Year 2"), {QStringLiteral("Maths"), QStringLiteral("Physics")}}},
-            random);
+        buildDemoSchool(demo.school());
         QWidget host;
-        AppTheme::attach(&host, dark ? AppTheme::dark() : AppTheme::light());
-        host.resize(1280, 800);
-        auto* canvas = new CanvasWorkArea(workspace, DocumentWindowContent::factory(persistence), &host);
-        canvas->setGeometry(0, 0, 1280, 800);
-        host.show();
-        settle();
+        CanvasWorkArea* canvas =
+            showCanvas(host, workspace, persistence, dark ? AppTheme::dark() : AppTheme::light(), QSize(1280, 800));
 
         DocumentWindow& rooms = workspace.openWindow(demo);
         DocumentWindow& courses = workspace.openWindow(demo);
@@ -106,18 +121,9 @@ TEST(DocumentWindowsScreenshot, ALongSchoolNameAndAGroupsWeekAt1280By800)
     FakeCanvasWorkspace workspace;
     const QString name = QStringLiteral("Generated School 1000 Sessions of the Saint-Exupéry Lycée");
     DataEnvironment& demo = workspace.addDocument(QStringLiteral("/docs/generated-1000.ktt"), name);
-    std::mt19937 random(7);
-    DemoSchoolBuilder::build(demo.school(),
-        {{QStringLiteral("Year 1"), {QStringLiteral("Maths"), QStringLiteral("English"), QStringLiteral("Art")}},
-            {QStringLiteral("Year 2"), {QStringLiteral("Maths"), QStringLiteral("Physics")}}},
-        random);
+    buildDemoSchool(demo.school());
     QWidget host;
-    AppTheme::attach(&host, AppTheme::light());
-    host.resize(1280, 752);
-    auto* canvas = new CanvasWorkArea(workspace, DocumentWindowContent::factory(persistence), &host);
-    canvas->setGeometry(0, 0, 1280, 752);
-    host.show();
-    settle();
+    CanvasWorkArea* canvas = showCanvas(host, workspace, persistence, AppTheme::light(), QSize(1280, 752));
 
     DocumentWindow& window = workspace.openWindow(demo);
     StudentGroup* group = demo.school().studentGroups().front();
