@@ -23,9 +23,10 @@ std::string serialise(const cpsat::CpSolverResponse& response)
 
 class FfiCpSatExecutorTest : public ::testing::Test {
 protected:
-    CpSatSolveResult solve(std::function<bool()> shouldCancel = {}, double timeLimit = kCpSatTimeLimitSeconds)
+    CpSatSolveResult solve(std::function<bool()> shouldCancel = {}, double timeLimit = kCpSatTimeLimitSeconds,
+        SearchFiguresCallback onFigures = {})
     {
-        return test::waitForTask(m_executor.solve(kModel, std::move(shouldCancel), timeLimit, {}));
+        return test::waitForTask(m_executor.solve(kModel, std::move(shouldCancel), timeLimit, std::move(onFigures)));
     }
 
     // The error a failing solve completes with, as text; empty when it did not fail.
@@ -150,27 +151,9 @@ TEST_F(FfiCpSatExecutorTest, AShortLogWithoutMarkerIsLoggedWholeWithoutTail)
     EXPECT_EQ(console.lines()[1], QStringLiteral("[CPSAT] solve log (search section):\nshort log\n"));
 }
 
+// The fake, like an older shim, has no ktsolver_progress: the solve stops all the same, without
+// figures to pass on.
 TEST_F(FfiCpSatExecutorTest, ACancelDuringTheSolveReachesTheShimOnceWithItsJob)
-{
-    cpsat::CpSolverResponse response;
-    response.set_status(cpsat::FEASIBLE);
-    response.add_solution(1);
-    m_fake.configure(kFakeWaitForCancel, serialise(response));
-    int checks = 0;
-
-    const CpSatSolveResult result = solve([&] { return ++checks >= 2; });
-    QTest::qWait(700);
-
-    EXPECT_EQ(result.status, QStringLiteral("FEASIBLE"));
-    const FakeKtsolverStats stats = m_fake.stats();
-    EXPECT_EQ(stats.cancelCalls, 1);
-    EXPECT_EQ(stats.lastCancelJob, stats.lastSolveJob);
-    EXPECT_EQ(checks, 2);
-}
-
-// A shim without ktsolver_progress (this fake, or an older shim) still solves and stops; there are
-// just no figures to pass on.
-TEST_F(FfiCpSatExecutorTest, AShimWithoutProgressSolvesAndStopsWithoutFigures)
 {
     cpsat::CpSolverResponse response;
     response.set_status(cpsat::FEASIBLE);
@@ -180,11 +163,15 @@ TEST_F(FfiCpSatExecutorTest, AShimWithoutProgressSolvesAndStopsWithoutFigures)
     int figures = 0;
     test::ConsoleCapture console;
 
-    const CpSatSolveResult result = test::waitForTask(m_executor.solve(
-        kModel, [&] { return ++checks >= 2; }, kCpSatTimeLimitSeconds, [&](const SearchFigures&) { ++figures; }));
+    const CpSatSolveResult result =
+        solve([&] { return ++checks >= 2; }, kCpSatTimeLimitSeconds, [&](const SearchFigures&) { ++figures; });
+    QTest::qWait(700);
 
     EXPECT_EQ(result.status, QStringLiteral("FEASIBLE"));
-    EXPECT_EQ(m_fake.stats().cancelCalls, 1);
+    const FakeKtsolverStats stats = m_fake.stats();
+    EXPECT_EQ(stats.cancelCalls, 1);
+    EXPECT_EQ(stats.lastCancelJob, stats.lastSolveJob);
+    EXPECT_EQ(checks, 2);
     EXPECT_EQ(figures, 0);
     EXPECT_TRUE(console.lines().isEmpty()) << console.lines().join(QLatin1Char('\n')).toStdString();
 }
