@@ -143,7 +143,8 @@ TEST(DocumentWindowsScreenshot, ALongSchoolNameAndAGroupsWeekAt1280By800)
     const auto* title = content->treeView()->findChild<QLabel*>(QStringLiteral("schoolTreeTitle"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), name);
-    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+    EXPECT_TRUE(kt::testing::showsWholeText(*title));
+    EXPECT_EQ(kt::testing::buttonsOverlapping(*title), QStringList());
     EXPECT_FALSE(kt::testing::saveScreenshot(&host, QStringLiteral("document_window_1280x800")).isEmpty());
 
     // The solver dialog half a minute into a search, over the same window.

@@ -77,9 +77,9 @@ TEST_F(FixSessionsPanelTest, TheListTitleWrapsBesideItsButtons)
     const auto* title = panel->sourceList()->findChild<QLabel*>(QStringLiteral("sourceListTitle"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("Lectures & Meetings"));
-    EXPECT_TRUE(title->wordWrap());
-    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+    EXPECT_TRUE(kt::testing::showsWholeText(*title));
     EXPECT_LE(title->geometry().right(), panel->sourceList()->width());
+    EXPECT_EQ(kt::testing::buttonsOverlapping(*title), QStringList());
 }
 
 TEST_F(FixSessionsPanelTest, ALowPanelKeepsAnEightyPixelBand)
