@@ -411,8 +411,11 @@ def check_a_larger_school(path):
 
     with run.step("larger school"):
         path.start_program(path.larger_school)
-        answer_recovery_question(path)
         path.wait_for("the school tree of the larger school", name="Professors", role="table cell", timeout=120)
+        # The question about the backup comes over the opened document, a moment after it.
+        answer_recovery_question(path)
+        if path.dialogs():
+            raise StepFailed(f"'{path.dialogs()[0].name}' stands in the way of the Check button")
 
     with run.step("double-clicked check"):
         path.desk.double_click(path.wait_for("the Check button", name="Check", role="push button",
@@ -463,7 +466,7 @@ def poll_for(run, seconds, probe, interval=0.2):
 
 def answer_recovery_question(path):
     """A backup left by the path's last program may be offered at start; it is not wanted here."""
-    question = poll_for(path.run, 3, lambda: path.desk.window(RECOVERY_TITLE))
+    question = poll_for(path.run, 8, lambda: path.desk.window(RECOVERY_TITLE))
     if question:
         path.click(path.wait_for("its Ignore button", name="Ignore", role="push button", root=question))
         path.wait_gone("the recovery question", lambda: path.desk.window(RECOVERY_TITLE))
