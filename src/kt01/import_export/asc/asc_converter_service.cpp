@@ -1,0 +1,64 @@
+#include "kt01/import_export/asc/asc_converter_service.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <QRegularExpression>
+
+#include "kt01/import_export/code_pages.h"
+#include "kt01/import_export/text_decoding.h"
+
+namespace kt {
+
+namespace {
+
+constexpr qsizetype kDeclarationHead = 200;
+
+// The declared encoding, lower case, from the head of the file; empty when none is declared.
+// The head is read as ASCII, so a byte of a multi-byte encoding never forms a match.
+QString declaredEncoding(const QByteArray& bytes)
+{
+    QString head;
+    for (const char byte : bytes.left(kDeclarationHead))
+        head.append(
+            static_cast<unsigned char>(byte) > 127 ? QChar(QChar::ReplacementCharacter) : QChar(char16_t(byte)));
+    static const QRegularExpression declaration(QStringLiteral("encoding=[\"']([^\"']+)[\"']"));
+    return declaration.match(head.toLower()).captured(1);
+}
+
+bool containsAny(const QString& text, std::initializer_list<const char16_t*> parts)
+{
+    return std::any_of(parts.begin(), parts.end(), [&](const char16_t* part) { return text.contains(part); });
+}
+
+// The Windows code page a declared encoding names; none for UTF-8, for no declaration and for
+// every name not recognised, which are all read as UTF-8 where the bytes allow.
+std::optional<QString> codePageOf(const QString& encoding)
+{
+    if (encoding.isEmpty() || containsAny(encoding, {u"utf-8", u"utf8"}))
+        return std::nullopt;
+    if (containsAny(encoding, {u"1250", u"8859-2"}))
+        return QStringLiteral("cp1250");
+    if (containsAny(encoding, {u"1251"}))
+        return QStringLiteral("cp1251");
+    if (containsAny(encoding, {u"1252", u"8859-1", u"ansi"}))
+        return QStringLiteral("cp1252");
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString AscConverterService::_decode(const QByteArray& bytes)
+{
+    QString text;
+    if (const std::optional<QString> codePage = codePageOf(declaredEncoding(bytes)))
+        text = decodeWindowsCodePage(bytes, *codePage);
+    else if (std::optional<QString> utf8 = text_import::decodeUtf8Strict(bytes))
+        text = std::move(*utf8);
+    else
+        text = decodeWindowsCodePage(bytes, QStringLiteral("cp1252"));
+    // A mark left in front of the declaration would make it misplaced for the XML reader.
+    return text_import::withoutByteOrderMark(std::move(text));
+}
+
+}  // namespace kt
