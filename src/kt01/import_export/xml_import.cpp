@@ -84,6 +84,33 @@ void writeCheckedDocument(const QByteArray& document, const QString& outputPath)
     }
 }
 
+Json uniformTimeCollection(qint64 id, const QString& name, int days, const std::vector<std::pair<int, int>>& slots)
+{
+    const int slotCount = static_cast<int>(slots.size());
+    Json intervals = Json::array();
+    Json slotTypes = Json::array();
+    for (int day = 0; day < days; ++day) {
+        Json dayIntervals = Json::array();
+        for (const auto& [start, duration] : slots) {
+            Json interval = Json::object();
+            interval["day"] = day;
+            interval["startMinutes"] = start;
+            interval["durationMinutes"] = duration;
+            dayIntervals.push_back(std::move(interval));
+        }
+        intervals.push_back(std::move(dayIntervals));
+        slotTypes.push_back(Json(std::vector<int>(static_cast<std::size_t>(slotCount), 0)));
+    }
+    Json collection = Json::object();
+    collection["id"] = id;
+    collection["name"] = name;
+    collection["days"] = days;
+    collection["slotsPerDay"] = Json(std::vector<int>(static_cast<std::size_t>(days), slotCount));
+    collection["intervals"] = std::move(intervals);
+    collection["slotTypes"] = std::move(slotTypes);
+    return collection;
+}
+
 PreparedImport preparedImport(QByteArray document, QStringList warnings, const XmlImportCounts& counts,
     const QString& service, const QString& gradesLabel)
 {

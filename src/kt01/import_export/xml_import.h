@@ -4,6 +4,9 @@
 // Converters build the school as JSON directly and create no model objects.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -66,6 +69,10 @@ QByteArray serialize(const Json& document);
 // output path, replacing a file there. On any failure nothing is left at the path (an existing
 // file stays as it was) and the reader's or the file system's message is raised.
 void writeCheckedDocument(const QByteArray& document, const QString& outputPath);
+
+// The one time collection of an imported school: every one of `days` days has the same slots,
+// given as (start minute, duration) pairs, and every slot is a lesson slot.
+Json uniformTimeCollection(qint64 id, const QString& name, int days, const std::vector<std::pair<int, int>>& slots);
 
 // What the finishing step of an XML conversion takes: the document, the warnings, the eight
 // counts (the third under gradesLabel) and the summary line up to the output path,

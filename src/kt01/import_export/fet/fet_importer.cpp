@@ -343,28 +343,7 @@ Json FetImporter::timeCollection(const FetData& data, qint64 id) const
         slotTimes.emplace_back(running, duration);
         running += duration;
     }
-    Json intervals = Json::array();
-    Json slotTypes = Json::array();
-    for (int day = 0; day < m_days; ++day) {
-        Json dayIntervals = Json::array();
-        for (const auto& [start, duration] : slotTimes) {
-            Json interval = Json::object();
-            interval["day"] = day;
-            interval["startMinutes"] = start;
-            interval["durationMinutes"] = duration;
-            dayIntervals.push_back(std::move(interval));
-        }
-        intervals.push_back(std::move(dayIntervals));
-        slotTypes.push_back(Json(std::vector<int>(static_cast<std::size_t>(m_slots), 0)));
-    }
-    Json collection = Json::object();
-    collection["id"] = id;
-    collection["name"] = "FET";
-    collection["days"] = m_days;
-    collection["slotsPerDay"] = Json(std::vector<int>(static_cast<std::size_t>(m_days), m_slots));
-    collection["intervals"] = std::move(intervals);
-    collection["slotTypes"] = std::move(slotTypes);
-    return collection;
+    return xml_import::uniformTimeCollection(id, QStringLiteral("FET"), m_days, slotTimes);
 }
 
 void FetImporter::assignTeachers(const FetData& data)
