@@ -5,8 +5,12 @@
 
 #include <QRegularExpression>
 
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/asc/asc_xml_parser.h"
 #include "kt01/import_export/code_pages.h"
 #include "kt01/import_export/text_decoding.h"
+#include "kt01/import_export/xml_import.h"
+#include "kt01/utils/worker_task.h"
 
 namespace kt {
 
@@ -59,6 +63,63 @@ QString AscConverterService::_decode(const QByteArray& bytes)
         text = decodeWindowsCodePage(bytes, QStringLiteral("cp1252"));
     // A mark left in front of the declaration would make it misplaced for the XML reader.
     return text_import::withoutByteOrderMark(std::move(text));
+}
+
+QString AscConverterService::_escapeBareAmpersands(const QString& text)
+{
+    static const QRegularExpression bare(QStringLiteral("&(?!#?[A-Za-z0-9_]+;)"));
+    QString repaired = text;
+    return repaired.replace(bare, QStringLiteral("&amp;"));
+}
+
+AscTimetable AscConverterService::_parse(const QString& text)
+{
+    try {
+        return AscXmlParser::parse(text);
+    } catch (const FormatException&) {
+        const QString repaired = _escapeBareAmpersands(text);
+        // Without a bare ampersand the second parse would fail the same way.
+        if (repaired == text)
+            throw;
+        return AscXmlParser::parse(repaired);
+    }
+}
+
+QString AscConverterService::documentName(const QString& inputPath)
+{
+    const QString base = xml_import::baseName(inputPath);
+    return base.isEmpty() ? QStringLiteral("Imported (aSc)") : base;
+}
+
+AscConverterService::Prepared AscConverterService::prepare(const QByteArray& bytes, const QString& inputPath)
+{
+    const QString text = _decode(bytes);
+    if (!AscXmlParser::looksLikeAsc(text))
+        throw FormatException(kNotAscMessage);
+    const AscTimetable timetable = _parse(text);
+    Prepared prepared;
+    prepared.importResult = AscImporter().build(timetable, documentName(inputPath));
+    prepared.document = xml_import::preparedImport(
+        xml_import::serialize(xml_import::documentEnvelope(prepared.importResult.school, QString())),
+        prepared.importResult.warnings, prepared.importResult.counts(), QStringLiteral("AscConverterService"),
+        QStringLiteral("grades"));
+    return prepared;
+}
+
+QCoro::Task<AscConversionResult> AscConverterService::convertFile(QString inputPath, QString outputPath)
+{
+    QCoro::Task<Prepared> preparing =
+        runInWorker<Prepared>([inputPath]() { return prepare(xml_import::readInputFile(inputPath), inputPath); });
+    Prepared prepared = co_await std::move(preparing);
+    // Reading the document back builds model objects, which belong to this thread.
+    import_conversion::finish(std::move(prepared.document), outputPath);
+    co_return AscConversionResult{outputPath, std::move(prepared.importResult)};
+}
+
+ImportConverter AscConverterService::converter()
+{
+    return import_conversion::fileConverter(
+        [](const QByteArray& bytes, const QString& inputPath) { return prepare(bytes, inputPath).document; });
 }
 
 }  // namespace kt

@@ -1,19 +1,64 @@
 // Converts an aSc TimeTables XML export into a new document file. Stateless; every conversion
-// creates one AscImporter and drops it afterwards.
+// creates one AscImporter and drops it afterwards. The written document has been read back with
+// the school reader before the conversion reports success.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
+#include "kt01/import_export/asc/asc_importer.h"
+#include "kt01/import_export/import_converter.h"
+
 namespace kt {
+
+struct AscConversionResult {
+    QString outputPath;
+    AscImportResult importResult;
+};
 
 class AscConverterService {
 public:
+    static inline const QString kNotAscMessage =
+        QStringLiteral("This does not look like an aSc Timetables XML export (no <timetable>/ascttversion found).");
+
+    // Reads, decodes, parses and maps the file on a worker thread, then checks and writes the
+    // document on the caller's thread. Both paths are absolute; an existing output file is
+    // replaced. Raises "File not found: <path>", the detection message, the XML reader's error
+    // (of the parse after the ampersand repair), the importer's refusal, the school reader's
+    // error for a document that would not open, or the file system's error; on failure no file
+    // is left at the output path.
+    static QCoro::Task<AscConversionResult> convertFile(QString inputPath, QString outputPath);
+
+    // The same conversion as the import wizard calls every converter; it writes the same bytes.
+    static ImportConverter converter();
+
+    // Every step up to the serialised document, from the file's bytes: decoding, detection,
+    // parsing (once more after the ampersand repair when the first parse fails) and mapping.
+    // Touches no model object, so it runs on any thread.
+    struct Prepared {
+        AscImportResult importResult;
+        PreparedImport document;
+    };
+    static Prepared prepare(const QByteArray& bytes, const QString& inputPath);
+
+    // The input file's base name, else "Imported (aSc)".
+    static QString documentName(const QString& inputPath);
+
     // The text of the file. The encoding is sniffed from the XML declaration in the first 200
     // bytes: a name with "1250" or "8859-2" is Windows-1250, "1251" Windows-1251, "1252",
     // "8859-1" or "ansi" Windows-1252; anything else, or none, is strict UTF-8 with Windows-1252
     // for bytes that are not valid UTF-8. One leading byte-order mark is dropped. Never raises.
     static QString _decode(const QByteArray& bytes);
+
+    // The text with every "&" that does not begin a reference ("&#38;", "&amp;", "&name;")
+    // written as "&amp;": aSc writes bare ampersands into names, which XML does not allow.
+    static QString _escapeBareAmpersands(const QString& text);
+
+    // The parsed export: the text as it is, else the text after the ampersand repair, whose
+    // error is the one raised. Both parses refuse a document type declaration.
+    static AscTimetable _parse(const QString& text);
 };
 
 }  // namespace kt

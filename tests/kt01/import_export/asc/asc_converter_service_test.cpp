@@ -1,9 +1,55 @@
 #include "kt01/import_export/asc/asc_converter_service.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/solver_cpsat/wait_for_task.h"
+#include "support/console_capture.h"
+#include "support/error_message.h"
+#include "support/file_bytes.h"
 
 namespace kt {
 namespace {
+
+QString ascFixture(const char* name)
+{
+    return QStringLiteral(KT_TEST_FIXTURES "/import/asc/") + QString::fromLatin1(name);
+}
+
+// The converter's own lines: reading the written document back adds the school reader's log lines.
+QStringList converterLines(const test::ConsoleCapture& console)
+{
+    QStringList lines;
+    for (const QString& line : console.lines()) {
+        if (!line.startsWith(QStringLiteral("INFO: ")) && !line.startsWith(QStringLiteral("WARNING: ")))
+            lines.append(line);
+    }
+    return lines;
+}
+
+class AscConversionTest : public ::testing::Test {
+protected:
+    QString output(const QString& name = QStringLiteral("out.ktt")) const { return m_dir.filePath(name); }
+    Json readOutput() const { return json::parse(test::fileBytes(output())); }
+    QString input(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = m_dir.filePath(name);
+        test::writeFileBytes(path, bytes);
+        return path;
+    }
+    AscConversionResult convert(const QString& inputPath) const
+    {
+        return test::waitForTask(AscConverterService::convertFile(inputPath, output()));
+    }
+
+    QTemporaryDir m_dir;
+    test::ConsoleCapture m_console;
+};
 
 QByteArray declared(const char* declaration, const QByteArray& body)
 {
@@ -63,6 +109,108 @@ TEST(AscConverterServiceTest, DecodeDropsOneByteOrderMark)
 {
     EXPECT_EQ(AscConverterService::_decode(QByteArray("\xEF\xBB\xBF<a/>")), QStringLiteral("<a/>"));
     EXPECT_EQ(AscConverterService::_decode(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF<a/>")), QStringLiteral("\uFEFF<a/>"));
+}
+
+TEST(AscConverterServiceTest, BareAmpersandsAreEscapedAndReferencesKept)
+{
+    struct Case {
+        const char* text;
+        const char* repaired;
+    };
+    const Case cases[] = {
+        {"a & b", "a &amp; b"},
+        {"&amp; &lt; &#38; &#x26; &name_1;", "&amp; &lt; &#38; &#x26; &name_1;"},
+        {"&&;", "&amp;&amp;;"},
+        {"&# &#; &", "&amp;# &amp;#; &amp;"},
+        {"R&D;", "R&D;"},
+        {"\u00e9&\u00e9;", "\u00e9&amp;\u00e9;"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AscConverterService::_escapeBareAmpersands(QString::fromUtf8(c.text)), QString::fromUtf8(c.repaired))
+            << c.text;
+    }
+}
+
+TEST_F(AscConversionTest, WritesTheDocumentAndReportsTheImport)
+{
+    const AscConversionResult result = convert(ascFixture("golden.xml"));
+    EXPECT_EQ(result.outputPath, output());
+    const QByteArray bytes = test::fileBytes(output());
+    const Json document = json::parse(bytes);
+    EXPECT_EQ(QByteArray::fromStdString(document.dump()), bytes);
+    EXPECT_EQ(document["metadata"]["version"], 1);
+    EXPECT_FALSE(document["metadata"].contains("source"));
+    EXPECT_EQ(document["school"], json::parse(test::fileBytes(ascFixture("golden.json"))));
+    EXPECT_EQ(document["school"], result.importResult.school);
+    EXPECT_EQ(converterLines(m_console),
+        QStringList{QStringLiteral("AscConverterService: imported 2 teachers, 2 rooms, 1 grades, 2 classes, 2 lectures "
+                                   "(1 optional, 3 placed, 4 unplaced) -> ")
+            + output()});
+}
+
+TEST_F(AscConversionTest, DocumentNameIsTheFileName)
+{
+    EXPECT_EQ(AscConverterService::documentName(QStringLiteral("/a/school 1.xml")), QStringLiteral("school 1"));
+    EXPECT_EQ(AscConverterService::documentName(QStringLiteral("/a/.xml")), QStringLiteral("Imported (aSc)"));
+}
+
+TEST_F(AscConversionTest, WindowsCodePageFileReadsWithItsLetters)
+{
+    convert(ascFixture("cp1250.xml"));
+    const Json school = readOutput()["school"];
+    EXPECT_EQ(school["professors"][0]["name"], "Ji\u0159\u00ed Dvo\u0159\u00e1k");
+    EXPECT_EQ(school["courses"][0]["courseLectures"][0]["name"], "Matematika \u010d\u00ed\u0161la");
+    EXPECT_EQ(school["name"], "cp1250");
+}
+
+TEST_F(AscConversionTest, BareAmpersandIsRepairedOnTheSecondParse)
+{
+    convert(ascFixture("ampersand.xml"));
+    const Json school = readOutput()["school"];
+    EXPECT_EQ(school["courses"][0]["courseLectures"][0]["name"], "Arts & Crafts");
+    EXPECT_EQ(school["professors"][0]["name"], "Smith & Jones");
+}
+
+TEST_F(AscConversionTest, FailuresRaiseTheirMessageAndWriteNothing)
+{
+    const QString missing = m_dir.filePath(QStringLiteral("absent.xml"));
+    struct Case {
+        QString input;
+        QString message;  // the start of the message
+    };
+    const Case cases[] = {
+        {missing, QStringLiteral("File not found: ") + missing},
+        {input(QStringLiteral("late.xml"), QByteArray(4000, ' ') + "<timetable ascttversion=\"1\"/>"),
+            AscConverterService::kNotAscMessage},
+        {input(QStringLiteral("cards.xml"), "<timetable><cards/></timetable>"), AscConverterService::kNotAscMessage},
+        // Broken twice: the second parse's error, with its line, is the one raised.
+        {input(QStringLiteral("broken.xml"), "<timetable ascttversion=\"1\">\n<subject name=\"A & B\">\n</timetable>"),
+            QStringLiteral("XML error at line 3")},
+    };
+    for (const Case& c : cases) {
+        const QString message = test::errorMessageOf<KTException>([&] { convert(c.input); });
+        EXPECT_TRUE(message.startsWith(c.message)) << message.toStdString();
+        EXPECT_FALSE(QFile::exists(output()));
+    }
+}
+
+TEST_F(AscConversionTest, TheWizardsConverterWritesTheSameDocument)
+{
+    const auto withoutTime = [](QByteArray document) {
+        return QString::fromUtf8(document).replace(
+            QRegularExpression(QStringLiteral("\"lastModified\":\"[^\"]*\"")), QStringLiteral("\"lastModified\""));
+    };
+    const AscConversionResult direct = convert(ascFixture("golden.xml"));
+    const QByteArray directBytes = test::fileBytes(output());
+    const ImportConverter converter = AscConverterService::converter();
+    const ImportConversionResult wrapped =
+        test::waitForTask(converter(ascFixture("golden.xml"), output(QStringLiteral("wizard.ktt"))));
+    EXPECT_EQ(withoutTime(test::fileBytes(output(QStringLiteral("wizard.ktt")))), withoutTime(directBytes));
+    EXPECT_EQ(wrapped.warnings, direct.importResult.warnings);
+    EXPECT_EQ(wrapped.counts,
+        (QList<ImportCount>{{QStringLiteral("teachers"), 2}, {QStringLiteral("rooms"), 2},
+            {QStringLiteral("grades"), 1}, {QStringLiteral("classes"), 2}, {QStringLiteral("lectures"), 2},
+            {QStringLiteral("optional"), 1}, {QStringLiteral("placed"), 3}, {QStringLiteral("unplaced"), 4}}));
 }
 
 }  // namespace
