@@ -194,6 +194,50 @@ TEST_F(AscConversionTest, FailuresRaiseTheirMessageAndWriteNothing)
     }
 }
 
+TEST_F(AscConversionTest, HostileInputsEndInAClearErrorAndWriteNothing)
+{
+    const QByteArray head = "<timetable ascttversion=\"2012\"><subject id=\"m\"/><class id=\"c\"/>";
+    const QByteArray refused = "The file contains a document type declaration";
+    struct Case {
+        const char* name;
+        QByteArray bytes;  // empty: the fixture of that name
+        QByteArray message;  // the start of the message
+    };
+    const Case cases[] = {
+        {"cut.xml", {}, "XML error at line 31, column 34: Premature end of document."},
+        {"utf16.xml", {}, AscConverterService::kNotAscMessage.toUtf8()},
+        {"zip_named.xml", {}, "XML error at line 1"},
+        // Its bare "R & D" makes the repaired text be parsed too, and refused there as well.
+        {"billion_laughs.xml", {}, refused},
+        {"external_entity.xml", {}, refused},
+        {"nan.xml", head + "<lesson subjectid=\"m\" classids=\"c\" periodsperweek=\"NaN\"/></timetable>",
+            "A lesson has a number of periods per week that is not a number (nan)."},
+        {"days.xml", head + "<daysdef days=\"" + QByteArray(10000, '1') + "\"/></timetable>",
+            "The file defines a week of 10000 days; at most 31 are imported."},
+        {"period.xml", head + "<card lessonid=\"l\" period=\"2147483648\"/></timetable>",
+            "The file names period 2147483648; period numbers beyond \u00B110000 are refused."},
+        {"nested.xml", head + QByteArray("<a>").repeated(20) + QByteArray("</a>").repeated(20) + "</timetable>",
+            "The file nests elements more than 16 levels deep"},
+    };
+    for (const Case& c : cases) {
+        const QString path = c.bytes.isEmpty() ? ascFixture(c.name) : input(QString::fromLatin1(c.name), c.bytes);
+        const QString message = test::errorMessageOf<KTException>([&] { convert(path); });
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << c.name << ": " << message.toStdString();
+        EXPECT_FALSE(QFile::exists(output())) << c.name;
+    }
+}
+
+TEST_F(AscConversionTest, ABillionPeriodsAWeekAreCappedWithAWarning)
+{
+    const AscConversionResult result = convert(input(QStringLiteral("many.xml"),
+        "<timetable ascttversion=\"2012\"><period period=\"1\"/><subject id=\"m\" name=\"M\"/>"
+        "<class id=\"c\" name=\"1A\"/><lesson subjectid=\"m\" classids=\"c\" periodsperweek=\"1e9\"/></timetable>"));
+    EXPECT_EQ(result.importResult.warnings,
+        QStringList{QStringLiteral("Some lessons had more periods per week than the week has slots; capped.")});
+    EXPECT_EQ(result.importResult.unplaced, 5);
+    EXPECT_EQ(readOutput()["school"]["sessions"].size(), 5u);
+}
+
 TEST_F(AscConversionTest, TheWizardsConverterWritesTheSameDocument)
 {
     const auto withoutTime = [](QByteArray document) {
