@@ -261,11 +261,25 @@ TEST(AscImporterTest, RefusesValuesThatCannotSizeASchool)
         classes += QStringLiteral("<class id=\"c%1\" name=\"%1A\"/>").arg(i);
         lessons += QStringLiteral("<lesson subjectid=\"m\" classids=\"c%1\" periodsperweek=\"1e9\"/>").arg(i);
     }
+    // One grade of 400 classes that take 300 subjects between them: 120,000 lectures of classes.
+    QString wideGrade;
+    for (int i = 0; i < 400; ++i) {
+        wideGrade += QStringLiteral("<subject id=\"s%1\" name=\"S%1\"/><class id=\"c%1\" name=\"9-%1\"/>"
+                                    "<lesson subjectid=\"s%2\" classids=\"c%1\"/>")
+                         .arg(i)
+                         .arg(i % 300);
+    }
+    QString teachers;
+    for (int i = 0; i < 1700; ++i)
+        teachers += QStringLiteral("<teacher id=\"t%1\"/>").arg(i);
     struct Case {
         QString inner;
         const char* message;
     };
     const Case cases[] = {
+        {wideGrade, "The file would make 120000 lectures of classes; at most 100000 are imported."},
+        {QStringLiteral("<daysdef days=\"%1\"/>").arg(QString(31, u'0')) + periods + teachers,
+            "The file holds too many teachers and classrooms for one school (5059200 wish cells; at most 5000000)."},
         {QStringLiteral("<subject id=\"m\"/><class id=\"c\"/><lesson subjectid=\"m\" classids=\"c\" "
                         "periodsperweek=\"NaN\"/>"),
             "A lesson has a number of periods per week that is not a number (nan)."},
