@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/converter_lines.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/console_capture.h"
 #include "support/error_message.h"
@@ -16,20 +17,11 @@
 namespace kt {
 namespace {
 
+using test::converterLines;
+
 QString ascFixture(const char* name)
 {
     return QStringLiteral(KT_TEST_FIXTURES "/import/asc/") + QString::fromLatin1(name);
-}
-
-// The converter's own lines: reading the written document back adds the school reader's log lines.
-QStringList converterLines(const test::ConsoleCapture& console)
-{
-    QStringList lines;
-    for (const QString& line : console.lines()) {
-        if (!line.startsWith(QStringLiteral("INFO: ")) && !line.startsWith(QStringLiteral("WARNING: ")))
-            lines.append(line);
-    }
-    return lines;
 }
 
 class AscConversionTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/converter_lines.h"
 #include "kt01/import_export/fet/fet_fixture.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/console_capture.h"
@@ -17,19 +18,8 @@
 namespace kt {
 namespace {
 
+using test::converterLines;
 using test::fetFixturePath;
-
-// The converter's own lines: reading the written document back adds the school reader's
-// development-log lines (progress, and the warning a not-performed optional lecture gives).
-QStringList converterLines(const test::ConsoleCapture& console)
-{
-    QStringList lines;
-    for (const QString& line : console.lines()) {
-        if (!line.startsWith(QStringLiteral("INFO: ")) && !line.startsWith(QStringLiteral("WARNING: ")))
-            lines.append(line);
-    }
-    return lines;
-}
 
 class FetConverterServiceTest : public ::testing::Test {
 protected:
