@@ -419,7 +419,8 @@ Json AscImporter::course(const _Grade& grade, const QString& timeCollectionId)
     return courseJson;
 }
 
-QStringList AscImporter::_emitSessions(qint64 groupLectureId, const FetMap<QString, _Placement>& placements, int count)
+QStringList AscImporter::_emitSessions(
+    qint64 groupLectureId, const IndexedOrderedMap<QString, _Placement>& placements, int count)
 {
     QStringList ids;
     const auto add = [&](const _Placement& placement) {

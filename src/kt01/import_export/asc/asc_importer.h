@@ -14,7 +14,7 @@
 #include <QStringList>
 
 #include "kt01/import_export/asc/asc_timetable.h"
-#include "kt01/import_export/fet/fet_data.h"
+#include "kt01/import_export/indexed_ordered_map.h"
 #include "kt01/import_export/xml_import.h"
 
 namespace kt {
@@ -65,16 +65,16 @@ private:
     struct _SubjectInClass {
         QStringList teacherIds;
         int sessionsPerWeek = 1;
-        FetMap<QString, _Placement> placements;  // by the card's "day:slot"
+        IndexedOrderedMap<QString, _Placement> placements;  // by the card's "day:slot"
     };
     struct _Section {
         QString name;
-        FetMap<QString, _SubjectInClass> subjects;  // by aSc subject id
+        IndexedOrderedMap<QString, _SubjectInClass> subjects;  // by aSc subject id
     };
     struct _Grade {
         QString name;
-        FetMap<QString, _Section> sections;  // by the lower-cased class name
-        FetMap<QString, QString> subjectNames;  // aSc subject id to name
+        IndexedOrderedMap<QString, _Section> sections;  // by the lower-cased class name
+        IndexedOrderedMap<QString, QString> subjectNames;  // aSc subject id to name
     };
     // What a lesson contributes to each of its classes.
     struct LessonShare {
@@ -100,7 +100,8 @@ private:
     Json wishGrid() const;
 
     // The ids of the sessions made, as text: one per placement, then free ones up to count.
-    QStringList _emitSessions(qint64 groupLectureId, const FetMap<QString, _Placement>& placements, int count);
+    QStringList _emitSessions(
+        qint64 groupLectureId, const IndexedOrderedMap<QString, _Placement>& placements, int count);
     Json _buildTimeCollection(const AscTimetable& timetable, qint64 id) const;
     Json session(qint64 id, const _Placement& placement, qint64 groupLectureId);
 
@@ -113,7 +114,7 @@ private:
     QHash<QString, QString> m_teacherIds;
     QHash<QString, QString> m_roomIds;
     QHash<QString, QString> m_tutors;  // lower-cased class name to document teacher id
-    FetMap<QString, _Grade> m_grades;  // by the lower-cased grade key
+    IndexedOrderedMap<QString, _Grade> m_grades;  // by the lower-cased grade key
     Json m_sessions = Json::array();
     int m_placed = 0;
     int m_unplaced = 0;

@@ -13,39 +13,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "kt01/import_export/indexed_ordered_map.h"
+
 namespace kt {
 
-// A map that keeps its entries in insertion order with hashed look-ups; FET files carry
-// thousands of constraints, too many for a linear table.
+// The FET records' maps keep the order of the file.
 template <typename K, typename V>
-class FetMap {
-public:
-    using Entry = std::pair<K, V>;
-
-    const V* find(const K& key) const
-    {
-        const auto it = m_index.constFind(key);
-        return it == m_index.constEnd() ? nullptr : &m_entries[*it].second;
-    }
-    bool contains(const K& key) const { return m_index.contains(key); }
-    // The value of the key, appended with V{} when the key is new.
-    V& operator[](const K& key)
-    {
-        const auto it = m_index.constFind(key);
-        if (it != m_index.constEnd())
-            return m_entries[*it].second;
-        m_index.insert(key, m_entries.size());
-        return m_entries.emplace_back(key, V{}).second;
-    }
-    bool isEmpty() const { return m_entries.empty(); }
-    std::size_t size() const { return m_entries.size(); }
-    auto begin() const { return m_entries.begin(); }
-    auto end() const { return m_entries.end(); }
-
-private:
-    std::vector<Entry> m_entries;
-    QHash<K, std::size_t> m_index;
-};
+using FetMap = IndexedOrderedMap<K, V>;
 
 // A set of slot keys "day:hour" (positions in the day and hour lists, from 0), in insertion order.
 class FetSlotKeys {
