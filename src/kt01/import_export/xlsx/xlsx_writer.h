@@ -1,0 +1,131 @@
+// The system's own writer of spreadsheet workbooks (Office Open XML, transitional SpreadsheetML):
+// the blank import template and the Excel export build their files with it. A caller owns one
+// `XlsxWorkbook`, adds named sheets (owned by the workbook), sets cells of text with a style,
+// merges ranges and sets column widths, then asks `encode` for the bytes of the ZIP package.
+//
+// Every cell holds text (an inline string): no numbers, formulas, shared strings or number
+// formats. Styles are compared by value and registered once per workbook in order of first use;
+// a cell's style index is its position in the styles part, the default style always 0. Sheet
+// names and cell texts lose the characters XML 1.0 cannot carry (control characters but tab and
+// line breaks, U+FFFE, U+FFFF and lone surrogates); nothing else is changed or validated, so a
+// caller supplies sheet names spreadsheet programs accept. Indexes count from 0 and must not be
+// negative: a negative one asserts in debug builds and raises ArgumentError otherwise.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace kt {
+
+enum class XlsxHAlign { left, center, right };
+enum class XlsxVAlign { top, center, bottom };
+
+// The look of a cell. Colours are six hexadecimal digits RRGGBB without "#".
+struct XlsxStyle {
+    std::optional<QString> fillColor;
+    // None is black.
+    std::optional<QString> fontColor;
+    bool bold = false;
+    double fontSize = 11;
+    bool wrapText = false;
+    XlsxHAlign horizontal = XlsxHAlign::left;
+    XlsxVAlign vertical = XlsxVAlign::top;
+    // A thin grey line on all four sides.
+    bool border = false;
+
+    bool operator==(const XlsxStyle&) const = default;
+};
+
+size_t qHash(const XlsxStyle& style, size_t seed = 0);
+
+// The distinct styles of one workbook in order of first use, the default style first.
+class XlsxStyleRegistry {
+public:
+    XlsxStyleRegistry();
+    // The style's index, registering it at the end when no equal style is registered yet.
+    int indexOf(const XlsxStyle& style);
+    const QList<XlsxStyle>& styles() const { return m_styles; }
+
+private:
+    QList<XlsxStyle> m_styles;
+    QHash<XlsxStyle, int> m_indexes;
+};
+
+class XlsxSheet {
+public:
+    XlsxSheet(QString name, XlsxStyleRegistry& styles);
+
+    const QString& name() const { return m_name; }
+    // Replaces any cell at that position.
+    void setCell(int row, int column, const QString& text, const XlsxStyle& style = {});
+    // Neither checked nor merged with earlier ranges; cells inside keep what was set.
+    void merge(int firstRow, int firstColumn, int lastRow, int lastColumn);
+    // A width in the spreadsheet's character units.
+    void setColWidth(int column, double width);
+
+    // The worksheet part.
+    QByteArray xml() const;
+
+private:
+    struct Cell {
+        QString text;
+        int style = 0;
+    };
+    struct Merge {
+        int firstRow, firstColumn, lastRow, lastColumn;
+    };
+    void include(int row, int column);
+
+    QString m_name;
+    XlsxStyleRegistry* m_styles;
+    std::map<int, std::map<int, Cell>> m_rows;
+    QList<Merge> m_merges;
+    std::map<int, double> m_columnWidths;
+    int m_lastRow = -1;
+    int m_lastColumn = -1;
+};
+
+class XlsxWorkbook {
+public:
+    XlsxWorkbook();
+    XlsxWorkbook(XlsxWorkbook&&) = default;
+    XlsxWorkbook& operator=(XlsxWorkbook&&) = default;
+
+    // The new sheet, after the others; it lives as long as the workbook.
+    XlsxSheet& addSheet(const QString& name);
+    const XlsxStyleRegistry& styles() const { return *m_styles; }
+
+    // The bytes of the package; the workbook is unchanged and may be encoded again. Raises
+    // FileSystemException when the archive cannot be built.
+    QByteArray encode() const;
+
+private:
+    QByteArray contentTypesXml() const;
+    QByteArray workbookXml() const;
+    QByteArray workbookRelationshipsXml() const;
+    QByteArray stylesXml() const;
+
+    std::unique_ptr<XlsxStyleRegistry> m_styles;
+    std::vector<std::unique_ptr<XlsxSheet>> m_sheets;
+};
+
+namespace xlsx {
+
+// The bijective base-26 letters of a column index: 0 is "A", 25 "Z", 26 "AA", 702 "AAA".
+QString columnLetters(int column);
+// "B3" for row 2, column 1.
+QString cellReference(int row, int column);
+// A whole number without fraction ("12"), else the shortest text that reads back the same.
+QString numberText(double value);
+// The text without the characters XML 1.0 forbids.
+QString xmlSafeText(const QString& text);
+
+}  // namespace xlsx
+}  // namespace kt
