@@ -15,6 +15,7 @@ namespace {
 using test::oneSheet;
 using test::relationshipsXml;
 using test::sharedStringsXml;
+using test::sheetPath;
 using test::workbookXml;
 using test::worksheetXml;
 using test::XlsxParts;
@@ -22,11 +23,6 @@ using test::XlsxParts;
 const QString kWorkbook = QStringLiteral("xl/workbook.xml");
 const QString kRelationships = QStringLiteral("xl/_rels/workbook.xml.rels");
 const QString kSharedStrings = QStringLiteral("xl/sharedStrings.xml");
-
-QString sheetPath(int number)
-{
-    return QStringLiteral("xl/worksheets/sheet%1.xml").arg(number);
-}
 
 // A sheet whose cell A1 holds the text.
 QString sheetHolding(const QString& text)
@@ -138,27 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, XlsxReaderCaseTest,
             {{"P", column({"shared"})}}}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
-QByteArray replacedPart(const QString& name, const QByteArray& bytes)
-{
-    ZipPackageWriter writer;
-    writer.add(kWorkbook, workbookXml(QStringLiteral(R"(<sheet name="S"/>)")).toUtf8());
-    writer.add(name, bytes);
-    return writer.encode();
-}
-
-struct HostileCase {
-    const char* name;
-    std::function<QByteArray()> bytes;
-    // A piece of the error's message.
-    QString message;
-};
-
-void PrintTo(const HostileCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class XlsxReaderHostileTest : public ::testing::TestWithParam<HostileCase> { };
+class XlsxReaderHostileTest : public ::testing::TestWithParam<test::HostileWorkbook> { };
 
 TEST_P(XlsxReaderHostileTest, EndsInAClearError)
 {
@@ -167,63 +143,8 @@ TEST_P(XlsxReaderHostileTest, EndsInAClearError)
     EXPECT_TRUE(message.contains(GetParam().message)) << message.toStdString();
 }
 
-const QString kNotZip = QStringLiteral("Not a valid .xlsx (ZIP) file");
-
-INSTANTIATE_TEST_SUITE_P(Cases, XlsxReaderHostileTest,
-    ::testing::Values(HostileCase{"NotZipBytes", [] { return QByteArray("name,code\nAda,AL\n"); }, kNotZip},
-        HostileCase{"EmptyBytes", [] { return QByteArray(); }, kNotZip},
-        HostileCase{
-            "TruncatedZip", [] { return test::zipOf(oneSheet(QStringLiteral("<row/>"))).chopped(30); }, kNotZip},
-        HostileCase{"NoWorkbookPart",
-            [] {
-                return test::zipOf({{sheetPath(1), worksheetXml(QString())}});
-            },
-            QStringLiteral("Missing xl/workbook.xml — not a workbook")},
-        HostileCase{"InflationBomb", [] { return replacedPart(sheetPath(1), QByteArray(33 * 1024 * 1024, ' ')); },
-            QStringLiteral("inflates beyond 32 MB")},
-        HostileCase{"LastCellOfTheFormat",
-            [] { return test::zipOf(oneSheet(QStringLiteral(R"(<row><c r="XFD1048576"><v>1</v></c></row>)"))); },
-            QStringLiteral("uses cell XFD1048576, beyond the 100000 rows and 1024 columns")},
-        HostileCase{"FortyLetterReference",
-            [] {
-                return test::zipOf(
-                    oneSheet(QStringLiteral(R"(<row><c r="%11"><v>1</v></c></row>)").arg(QString(40, u'Q'))));
-            },
-            QStringLiteral("beyond the 100000 rows")},
-        HostileCase{"GridsBeyondTheCellCap",
-            [] {
-                return test::zipOf(
-                    oneSheet(QStringLiteral(R"(<row><c r="AMJ1"><v>1</v></c><c r="A100000"><v>1</v></c></row>)")));
-            },
-            QStringLiteral("span more than 4000000 cells")},
-        HostileCase{"PartThatIsItselfAZip", [] { return replacedPart(sheetPath(1), test::zipOf(oneSheet(QString()))); },
-            QStringLiteral("XML error")},
-        HostileCase{"Utf16Sheet",
-            [] {
-                const QString xml = worksheetXml(QStringLiteral(R"(<row><c r="A1"><v>1</v></c></row>)"))
-                                        .replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"));
-                QByteArray bytes("\xFF\xFE");
-                bytes.append(reinterpret_cast<const char*>(xml.utf16()), xml.size() * 2);
-                return replacedPart(sheetPath(1), bytes);
-            },
-            QStringLiteral("XML error")},
-        HostileCase{"EntityBombInSharedStrings",
-            [] {
-                return replacedPart(kSharedStrings,
-                    QByteArray(R"(<?xml version="1.0"?><!DOCTYPE sst [<!ENTITY a "aaaaaaaaaa">)"
-                               R"(<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;">)"
-                               R"(]><sst><si><t>&c;&c;&c;&c;&c;&c;</t></si></sst>)"));
-            },
-            QStringLiteral("document type declaration")},
-        HostileCase{"TooManyEntries",
-            [] {
-                ZipPackageWriter writer;
-                for (int i = 0; i <= 10'000; ++i)
-                    writer.add(QStringLiteral("x/%1").arg(i), QByteArray());
-                return writer.encode();
-            },
-            QStringLiteral("holds 10001 entries; a workbook may hold at most 10000")}),
-    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, XlsxReaderHostileTest, ::testing::ValuesIn(test::hostileWorkbooks()),
+    [](const ::testing::TestParamInfo<test::HostileWorkbook>& info) { return std::string(info.param.name); });
 
 TEST(XlsxReaderTest, ReadsWhatTheWriterWrote)
 {

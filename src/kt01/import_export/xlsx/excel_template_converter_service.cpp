@@ -1,0 +1,75 @@
+#include "kt01/import_export/xlsx/excel_template_converter_service.h"
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/xlsx/excel_template_parser.h"
+#include "kt01/import_export/xml_import.h"
+#include "kt01/utils/worker_task.h"
+
+namespace kt {
+
+namespace {
+
+XlsxGrids readWorkbook(const QByteArray& bytes)
+{
+    try {
+        return XlsxReader::read(bytes);
+    } catch (const std::exception&) {
+        // The reader's own reasons (a cap, an XML error) mean nothing to someone filling in a
+        // template; what helps is starting again from the template.
+        throw FormatException(ExcelTemplateConverterService::kUnreadableMessage);
+    }
+}
+
+}  // namespace
+
+QString ExcelTemplateConverterService::documentName(const QString& inputPath)
+{
+    const QString base = xml_import::baseName(inputPath);
+    return base.isEmpty() ? QStringLiteral("Imported (template)") : base;
+}
+
+ExcelTemplateConverterService::Prepared ExcelTemplateConverterService::prepare(
+    const QByteArray& bytes, const QString& inputPath)
+{
+    const XlsxGrids workbook = readWorkbook(bytes);
+    if (!ExcelTemplateParser::looksLikeTemplate(workbook))
+        throw FormatException(kNotTemplateMessage);
+    const ExcelTemplateData data = ExcelTemplateParser::parse(workbook);
+    ExcelTemplateValidation validation = ExcelTemplateValidator::validate(data);
+    if (!validation.isValid())
+        throw ExcelTemplateValidationException(std::move(validation));
+    Prepared prepared;
+    prepared.importResult = ExcelTemplateImporter().build(data, documentName(inputPath));
+    const ExcelTemplateImportResult& result = prepared.importResult;
+    prepared.document = PreparedImport{xml_import::serialize(xml_import::documentEnvelope(result.school, kSource)),
+        result.warnings, result.counts(),
+        QStringLiteral("ExcelTemplateConverterService: ") + result.summary() + QStringLiteral(" -> ")};
+    return prepared;
+}
+
+ExcelTemplateConversionResult ExcelTemplateConverterService::convertFileNow(
+    const QString& inputPath, const QString& outputPath)
+{
+    Prepared prepared = prepare(xml_import::readInputFile(inputPath), inputPath);
+    import_conversion::finish(std::move(prepared.document), outputPath);
+    return ExcelTemplateConversionResult{outputPath, std::move(prepared.importResult)};
+}
+
+QCoro::Task<ExcelTemplateConversionResult> ExcelTemplateConverterService::convertFile(
+    QString inputPath, QString outputPath)
+{
+    QCoro::Task<Prepared> preparing =
+        runInWorker<Prepared>([inputPath]() { return prepare(xml_import::readInputFile(inputPath), inputPath); });
+    Prepared prepared = co_await std::move(preparing);
+    // Reading the document back builds model objects, which belong to this thread.
+    import_conversion::finish(std::move(prepared.document), outputPath);
+    co_return ExcelTemplateConversionResult{outputPath, std::move(prepared.importResult)};
+}
+
+ImportConverter ExcelTemplateConverterService::converter()
+{
+    return import_conversion::fileConverter(
+        [](const QByteArray& bytes, const QString& inputPath) { return prepare(bytes, inputPath).document; });
+}
+
+}  // namespace kt

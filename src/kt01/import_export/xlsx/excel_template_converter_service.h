@@ -1,0 +1,55 @@
+// Converts a filled-in spreadsheet import template (".xlsx") into a new document file. Stateless;
+// every conversion creates one ExcelTemplateImporter and drops it afterwards. The written
+// document has been read back with the school reader before the conversion reports success; on
+// any failure nothing is written.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "kt01/import_export/import_converter.h"
+#include "kt01/import_export/xlsx/excel_template_importer.h"
+
+namespace kt {
+
+struct ExcelTemplateConversionResult {
+    QString outputPath;
+    ExcelTemplateImportResult importResult;
+};
+
+class ExcelTemplateConverterService {
+public:
+    static inline const QString kSource = QStringLiteral("excel-template");
+    static inline const QString kUnreadableMessage = QStringLiteral(
+        "Could not read this as an .xlsx workbook. Download the Kestrune template, fill it in, and save it as .xlsx.");
+    static inline const QString kNotTemplateMessage = QStringLiteral(
+        "This workbook has no Teachers / Rooms / Courses / Lectures tab — use the Kestrune import template.");
+
+    // Reads, parses, validates and maps the workbook on a worker thread, then checks and writes
+    // the document on the caller's thread; an existing output file is replaced. Raises "File not
+    // found: <path>", kUnreadableMessage for anything that is not a readable workbook,
+    // kNotTemplateMessage, ExcelTemplateValidationException with the undefined names, the
+    // importer's refusal of a template too large, or the file system's error.
+    static QCoro::Task<ExcelTemplateConversionResult> convertFile(QString inputPath, QString outputPath);
+
+    // The same conversion as the import wizard calls every converter; it writes the same bytes.
+    static ImportConverter converter();
+
+    // The same conversion, all of it on the calling thread.
+    static ExcelTemplateConversionResult convertFileNow(const QString& inputPath, const QString& outputPath);
+
+    // The input file's base name, else "Imported (template)".
+    static QString documentName(const QString& inputPath);
+
+    // Every step up to the serialised document, from the file's bytes. Touches no model object,
+    // so it runs on any thread.
+    struct Prepared {
+        ExcelTemplateImportResult importResult;
+        PreparedImport document;
+    };
+    static Prepared prepare(const QByteArray& bytes, const QString& inputPath);
+};
+
+}  // namespace kt

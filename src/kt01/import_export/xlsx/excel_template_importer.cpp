@@ -1,0 +1,301 @@
+#include "kt01/import_export/xlsx/excel_template_importer.h"
+
+#include "kt01/objects/document_validator.h"
+#include "kt01/utils/kt_color.h"
+
+namespace kt {
+
+namespace {
+
+constexpr int kDays = 5;
+constexpr int kSlotsPerDay = 8;
+constexpr int kFirstSlotStart = 8 * 60;
+constexpr int kSlotMinutes = 45;
+constexpr int kFreeStatus = 4;
+
+QString idText(qint64 id)
+{
+    return QString::number(id);
+}
+
+Json textList(const QStringList& texts)
+{
+    Json list = Json::array();
+    for (const QString& text : texts)
+        list.push_back(text);
+    return list;
+}
+
+Json timeCollection(qint64 id)
+{
+    Json intervals = Json::array();
+    Json slotTypes = Json::array();
+    for (int day = 0; day < kDays; ++day) {
+        Json slots = Json::array();
+        for (int slot = 0; slot < kSlotsPerDay; ++slot)
+            slots.push_back(Json{{"day", day}, {"startMinutes", kFirstSlotStart + kSlotMinutes * slot},
+                {"durationMinutes", kSlotMinutes}});
+        intervals.push_back(std::move(slots));
+        slotTypes.push_back(Json(std::vector<int>(kSlotsPerDay, 0)));
+    }
+    return Json{{"id", id}, {"name", "Template"}, {"days", kDays}, {"intervals", std::move(intervals)},
+        {"slotTypes", std::move(slotTypes)}};
+}
+
+void appendOnce(QStringList& list, const QString& text)
+{
+    if (!list.contains(text))
+        list.append(text);
+}
+
+template <typename Entry>
+Entry& findOrAppend(QList<Entry>& entries, const QString& name)
+{
+    for (Entry& entry : entries) {
+        if (entry.name == name)
+            return entry;
+    }
+    entries.append(Entry{name, {}});
+    return entries.last();
+}
+
+}  // namespace
+
+QList<ImportCount> ExcelTemplateImportResult::counts() const
+{
+    return {{QStringLiteral("teachers"), teachers}, {QStringLiteral("rooms"), rooms},
+        {QStringLiteral("courses"), courses}, {QStringLiteral("groups"), groups},
+        {QStringLiteral("lectures"), lectures}, {QStringLiteral("optional"), optional},
+        {QStringLiteral("sessions"), sessions}};
+}
+
+QString ExcelTemplateImportResult::summary() const
+{
+    return QStringLiteral("imported %1 teachers, %2 rooms, %3 courses, %4 groups, %5 lectures (%6 optional, %7 "
+                          "sessions)")
+        .arg(teachers)
+        .arg(rooms)
+        .arg(courses)
+        .arg(groups)
+        .arg(lectures)
+        .arg(optional)
+        .arg(sessions);
+}
+
+ExcelTemplateImportResult ExcelTemplateImporter::build(const ExcelTemplateData& data, const QString& schoolName)
+{
+    const qint64 timeCollectionId = nextId();
+    Json collection = timeCollection(timeCollectionId);
+    collectTeachers(data.teachers);
+    collectRooms(data.rooms);
+    for (const QString& name : data.courses)
+        course(name);
+    for (const TplLecture& lecture : data.lectures)
+        collectLesson(lecture);
+    checkGroupLectureCount();
+
+    ExcelTemplateImportResult result;
+    Json courses = Json::array();
+    for (const Course& c : m_courses)
+        courses.push_back(courseJson(c, timeCollectionId, result));
+    if (result.optional > 0) {
+        _warnOnce(QStringLiteral("optional"),
+            QString::number(result.optional)
+                + QStringLiteral(" subject(s) are taught to only some groups of their course; imported as optional "
+                                 "lectures."));
+    }
+    _warnOnce(QStringLiteral("unplaced"),
+        QStringLiteral(
+            "Lessons were imported unscheduled — run the solver in Kestrune to place them on the timetable."));
+
+    result.teachers = int(m_professors.size());
+    result.rooms = int(m_rooms.size());
+    result.courses = int(m_courses.size());
+    result.sessions = int(m_sessions.size());
+    result.warnings = data.notes + warnings();
+    result.school = Json{{"id", 0}, {"name", schoolName}, {"workingDays", kDays}, {"generateLunchSessions", true},
+        {"generateBreakSessions", true}, {"timeCollections", Json::array({std::move(collection)})},
+        {"courses", std::move(courses)}, {"rooms", std::move(m_rooms)}, {"professors", std::move(m_professors)},
+        {"roomCategories", Json::array()}, {"meetings", Json::array()}, {"sessions", std::move(m_sessions)}};
+    return result;
+}
+
+void ExcelTemplateImporter::collectTeachers(const QList<TplTeacher>& teachers)
+{
+    const Json noWishes(std::vector<std::vector<int>>(kDays, std::vector<int>(kSlotsPerDay, 0)));
+    for (const TplTeacher& teacher : teachers) {
+        const qint64 id = nextId();
+        Json professor{{"id", id}, {"name", teacher.name}};
+        if (!teacher.email.isEmpty())
+            professor["email"] = teacher.email;
+        professor["wisher"] = Json{{"wishes", noWishes}};
+        m_professors.push_back(std::move(professor));
+        // A name or code listed twice names the first teacher listed with it.
+        for (const QString& key : {teacher.name, teacher.code}) {
+            if (!key.isEmpty() && !m_teacherIds.contains(key.toLower()))
+                m_teacherIds.insert(key.toLower(), idText(id));
+        }
+    }
+}
+
+void ExcelTemplateImporter::collectRooms(const QList<TplRoom>& rooms)
+{
+    for (const TplRoom& room : rooms) {
+        const qint64 id = nextId();
+        m_rooms.push_back(Json{{"id", id}, {"name", room.name}, {"numStudents", room.capacity.value_or(0)}});
+        if (!m_roomIds.contains(room.name.toLower()))
+            m_roomIds.insert(room.name.toLower(), idText(id));
+    }
+}
+
+ExcelTemplateImporter::Course& ExcelTemplateImporter::course(const QString& name)
+{
+    // Validation matched lessons to the courses tab regardless of case; they group the same way,
+    // under the spelling first seen (the courses tab's).
+    const QString key = name.toLower();
+    const auto found = m_courseIndexes.constFind(key);
+    if (found != m_courseIndexes.constEnd())
+        return m_courses[*found];
+    m_courseIndexes.insert(key, m_courses.size());
+    m_courses.append(Course{name, {}});
+    return m_courses.last();
+}
+
+void ExcelTemplateImporter::collectLesson(const TplLecture& lecture)
+{
+    const QString courseName = lecture.course.isEmpty() ? QStringLiteral("Imported") : lecture.course;
+    const QString subject = lecture.subject.isEmpty() ? QStringLiteral("Subject") : lecture.subject;
+    if (lecture.hoursPerWeek > kMaxHoursPerRow) {
+        throw FormatException(QStringLiteral("The Lectures tab asks for %1 hours per week of %2 in %3; a row may ask "
+                                             "for at most %4.")
+                                  .arg(lecture.hoursPerWeek)
+                                  .arg(subject, courseName)
+                                  .arg(kMaxHoursPerRow));
+    }
+    const qint64 hours = std::max(1, lecture.hoursPerWeek);
+    m_sessionCount += hours;
+    if (m_sessionCount > DocumentValidator::kMaxListEntries) {
+        throw FormatException(QStringLiteral("The Lectures tab asks for more than %1 lessons in all, more than a "
+                                             "document can hold.")
+                                  .arg(DocumentValidator::kMaxListEntries));
+    }
+    Course& c = course(courseName);
+    Group& group = findOrAppend(c.groups, lecture.group.isEmpty() ? c.name : lecture.group);
+    Requirement* requirement = nullptr;
+    for (auto& [name, entry] : group.subjects) {
+        if (name == subject)
+            requirement = &entry;
+    }
+    if (!requirement) {
+        group.subjects.append({subject, Requirement{}});
+        requirement = &group.subjects.last().second;
+    }
+    if (const QString id = m_teacherIds.value(lecture.teacher.toLower()); !id.isEmpty())
+        appendOnce(requirement->teacherIds, id);
+    if (const QString id = m_roomIds.value(lecture.room.toLower()); !id.isEmpty())
+        appendOnce(requirement->roomIds, id);
+    requirement->hours += hours;
+}
+
+const ExcelTemplateImporter::Requirement* ExcelTemplateImporter::requirementOf(
+    const Group& group, const QString& subject)
+{
+    for (const auto& [name, requirement] : group.subjects) {
+        if (name == subject)
+            return &requirement;
+    }
+    return nullptr;
+}
+
+QStringList ExcelTemplateImporter::subjectsOf(const Course& course)
+{
+    QStringList subjects;
+    for (const Group& group : course.groups) {
+        for (const auto& entry : group.subjects)
+            appendOnce(subjects, entry.first);
+    }
+    return subjects;
+}
+
+void ExcelTemplateImporter::checkGroupLectureCount() const
+{
+    // Every group of a course gets a lecture of each of the course's subjects, taken or not, so a
+    // few rows can ask for very many.
+    qint64 groupLectures = 0;
+    for (const Course& c : m_courses)
+        groupLectures += qint64(c.groups.size()) * subjectsOf(c).size();
+    if (groupLectures > DocumentValidator::kMaxListEntries) {
+        throw FormatException(QStringLiteral("The template would make %1 group lectures (every group of a course "
+                                             "gets each of its subjects); a document holds at most %2.")
+                                  .arg(groupLectures)
+                                  .arg(DocumentValidator::kMaxListEntries));
+    }
+}
+
+Json ExcelTemplateImporter::courseJson(const Course& c, qint64 timeCollectionId, ExcelTemplateImportResult& result)
+{
+    Json course{{"id", nextId()}, {"name", c.name}, {"courseCode", ""}, {"timeCollectionID", idText(timeCollectionId)},
+        {"courseLectures", Json::array()}, {"studentGroups", Json::array()}};
+    const QList<Group> groups = c.groups.isEmpty() ? QList<Group>{Group{c.name, {}}} : c.groups;
+    Json& studentGroups = course["studentGroups"];
+    for (const Group& group : groups) {
+        studentGroups.push_back(Json{{"id", nextId()}, {"name", group.name}, {"groupLectures", Json::array()},
+            {"professorIDs", Json::array()}, {"tutorProfessorID", nullptr}, {"roomIDs", Json::array()},
+            {"color", "#00FF00"}, {"timeCollectionID", idText(timeCollectionId)}});
+    }
+    result.groups += int(groups.size());
+    for (const QString& subject : subjectsOf(c)) {
+        qsizetype taking = 0;
+        qint64 sessionsPerWeek = 1;
+        for (const Group& group : groups) {
+            if (const Requirement* requirement = requirementOf(group, subject)) {
+                ++taking;
+                sessionsPerWeek = std::max(sessionsPerWeek, requirement->hours);
+            }
+        }
+        const bool optional = taking < groups.size();
+        const qint64 lectureId = nextId();
+        Json lecture{{"id", lectureId}, {"name", subject}, {"type", "simple"}, {"optional", optional},
+            {"color", KTColor::forName(subject).hex()},
+            {"distribution", std::vector<int>(std::size_t(sessionsPerWeek), 1)}, {"sessionsPerWeek", sessionsPerWeek},
+            {"groupLectureIDs", Json::array()}, {"roomIDs", Json::array()},
+            {"wisher", Json{{"wishes", Json::array()}}}};
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            Json groupLectureJson = groupLecture(requirementOf(groups[i], subject), subject, lectureId,
+                studentGroups[std::size_t(i)]["id"].get<qint64>());
+            lecture["groupLectureIDs"].push_back(idText(groupLectureJson["id"].get<qint64>()));
+            studentGroups[std::size_t(i)]["groupLectures"].push_back(std::move(groupLectureJson));
+        }
+        course["courseLectures"].push_back(std::move(lecture));
+        ++result.lectures;
+        result.optional += optional ? 1 : 0;
+    }
+    return course;
+}
+
+Json ExcelTemplateImporter::groupLecture(
+    const Requirement* requirement, const QString& subject, qint64 courseLectureId, qint64 groupId)
+{
+    const qint64 id = nextId();
+    Json sessionIds = Json::array();
+    const qint64 sessions = requirement ? std::max<qint64>(1, requirement->hours) : 0;
+    for (qint64 i = 0; i < sessions; ++i) {
+        const qint64 sessionId = nextId();
+        Json session{{"id", sessionId}, {"type", "SimpleLectureSession"}, {"day", -1}, {"hour", -1}, {"length", 1},
+            {"status", kFreeStatus}};
+        if (!requirement->roomIds.isEmpty())
+            session["roomID"] = requirement->roomIds.first();
+        session["lectureID"] = idText(id);
+        m_sessions.push_back(std::move(session));
+        sessionIds.push_back(idText(sessionId));
+    }
+    const bool takes = requirement != nullptr;
+    return Json{{"id", id}, {"name", subject}, {"type", "simple"}, {"courseLectureID", idText(courseLectureId)},
+        {"studentGroupID", idText(groupId)}, {"doOptional", takes},
+        {"professorIDs", takes ? textList(requirement->teacherIds) : Json::array()},
+        {"roomIDs",
+            takes && !requirement->roomIds.isEmpty() ? textList({requirement->roomIds.first()}) : Json::array()},
+        {"sessionIDs", std::move(sessionIds)}};
+}
+
+}  // namespace kt
