@@ -1,6 +1,8 @@
 #include "kt01/import_export/xlsx/excel_template_converter_service.h"
 
+#include "kt01/environment/document_file.h"
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/xlsx/excel_template_builder.h"
 #include "kt01/import_export/xlsx/excel_template_parser.h"
 #include "kt01/import_export/xml_import.h"
 #include "kt01/utils/worker_task.h"
@@ -70,6 +72,20 @@ ImportConverter ExcelTemplateConverterService::converter()
 {
     return import_conversion::fileConverter(
         [](const QByteArray& bytes, const QString& inputPath) { return prepare(bytes, inputPath).document; });
+}
+
+void ExcelTemplateConverterService::writeTemplateNow(const QString& path)
+{
+    DocumentFile::writeAtomically(path, ExcelTemplateBuilder::build());
+}
+
+QCoro::Task<> ExcelTemplateConverterService::writeTemplate(QString path)
+{
+    QCoro::Task<bool> writing = runInWorker<bool>([path]() {
+        writeTemplateNow(path);
+        return true;
+    });
+    co_await std::move(writing);
 }
 
 }  // namespace kt

@@ -1,7 +1,7 @@
-// Converts a filled-in spreadsheet import template (".xlsx") into a new document file. Stateless;
-// every conversion creates one ExcelTemplateImporter and drops it afterwards. The written
-// document has been read back with the school reader before the conversion reports success; on
-// any failure nothing is written.
+// Converts a filled-in spreadsheet import template (".xlsx") into a new document file, and writes
+// the blank template offered for download. Stateless; every conversion creates one
+// ExcelTemplateImporter and drops it afterwards. The written document has been read back with
+// the school reader before the conversion reports success; on any failure nothing is written.
 #pragma once
 
 #include <QByteArray>
@@ -26,6 +26,8 @@ public:
         "Could not read this as an .xlsx workbook. Download the Kestrune template, fill it in, and save it as .xlsx.");
     static inline const QString kNotTemplateMessage = QStringLiteral(
         "This workbook has no Teachers / Rooms / Courses / Lectures tab — use the Kestrune import template.");
+    // The name the blank template is offered under.
+    static inline const QString kTemplateFileName = QStringLiteral("kestrune-import-template.xlsx");
 
     // Reads, parses, validates and maps the workbook on a worker thread, then checks and writes
     // the document on the caller's thread; an existing output file is replaced. Raises "File not
@@ -50,6 +52,11 @@ public:
         PreparedImport document;
     };
     static Prepared prepare(const QByteArray& bytes, const QString& inputPath);
+
+    // Writes the blank template (ExcelTemplateBuilder::build) atomically to the path, replacing
+    // any file there; raises FileSystemException when it cannot be written.
+    static QCoro::Task<> writeTemplate(QString path);
+    static void writeTemplateNow(const QString& path);
 };
 
 }  // namespace kt
