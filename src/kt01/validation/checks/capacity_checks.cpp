@@ -11,7 +11,6 @@
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
-#include "kt01/utils/console.h"
 #include "kt01/validation/checks/check_support.h"
 
 namespace kt {
@@ -139,15 +138,7 @@ public:
             return {};
         const qint64 load = effectiveLoad(*group);
         const qint64 weekSlots = grid->getWeekTotalSlots();
-        const bool fires = load < weekSlots;
-        Console::print(
-            QStringLiteral("TooFewSessionsCheck: group=\"%1\" total=%2 effective=%3 weekTotalSlots=%4 fires=%5")
-                .arg(group->name())
-                .arg(group->getSessions().size())
-                .arg(load)
-                .arg(weekSlots)
-                .arg(fires ? QStringLiteral("true") : QStringLiteral("false")));
-        if (!fires)
+        if (load >= weekSlots)
             return {};
         const auto strings = appStrings();
         return {TimetableProblem(strings->problemSessionTooFewTitle(),
