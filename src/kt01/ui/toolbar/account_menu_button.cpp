@@ -93,12 +93,16 @@ QMenu* AccountMenuButton::buildMenu(QWidget* parent)
     const AppTheme& theme = AppTheme::of(this);
     const AppColors colors = AppColors::of(this);
     auto* menu = new QMenu(parent);
-    QAction* header = menu->addAction(m_account ? m_account->email() : QString());
-    QFont bold = TextStyles::bodyMedium();
-    bold.setBold(true);
-    header->setFont(bold);
-    header->setEnabled(false);
-    menu->addSeparator();
+    const bool signedIn = m_account && m_account->isAuthenticated();
+    // Signed in, the menu opens with the account's address; signed out there is none to show.
+    if (signedIn) {
+        QAction* header = menu->addAction(m_account->email());
+        QFont bold = TextStyles::bodyMedium();
+        bold.setBold(true);
+        header->setFont(bold);
+        header->setEnabled(false);
+        menu->addSeparator();
+    }
     const auto entry = [&](const QString& text, const QString& icon, const QString& value, const QColor& colour) {
         QAction* action = menu->addAction(Icons::icon(icon, 20, colour), text);
         action->setData(value);
@@ -118,7 +122,7 @@ QMenu* AccountMenuButton::buildMenu(QWidget* parent)
     menu->addSeparator();
     // The workspace shows signed out too: the account screens open from here, and there is
     // nobody to sign out.
-    if (m_account && m_account->isAuthenticated())
+    if (signedIn)
         entry(strings->canvasToolbarSignOut(), QStringLiteral("logout"), QStringLiteral("sign_out"), colors.danger);
     else
         launched(strings->canvasToolbarSignIn(), QStringLiteral("login"), QStringLiteral("sign_in"));

@@ -510,7 +510,8 @@ TEST_F(CanvasToolbarTest, SignOutOnlyAfterConfirmation)
     EXPECT_EQ(account.signOuts, 1);
 }
 
-// Signed out, the menu offers Sign In instead of Sign Out, and a stray "sign_out" asks nothing.
+// Signed out, the menu names no account and offers Sign In instead of Sign Out, and a stray
+// "sign_out" asks nothing.
 TEST_F(CanvasToolbarTest, SignOutIsOfferedOnlyToASignedInUser)
 {
     const auto entries = [this] {
@@ -521,7 +522,7 @@ TEST_F(CanvasToolbarTest, SignOutIsOfferedOnlyToASignedInUser)
         return values;
     };
     account.authenticated = false;
-    EXPECT_EQ(entries(), QStringList({"", "|", "profile", "check_updates", "|", "sign_in"}));
+    EXPECT_EQ(entries(), QStringList({"profile", "check_updates", "|", "sign_in"}));
     confirmSignOut = true;
     toolbar().accountButton()->handleSelection(QStringLiteral("sign_out"));
     EXPECT_EQ(account.signOuts, 0);
