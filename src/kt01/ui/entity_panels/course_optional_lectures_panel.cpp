@@ -15,7 +15,7 @@
 #include "kt01/objects/group_multi_lecture.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
-#include "kt01/ui/entity_panels/flow_layout.h"
+#include "kt01/ui/panels/flow_layout.h"
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/panels/panel_style.h"
 #include "kt01/ui/theme/app_colors.h"
