@@ -64,6 +64,21 @@ Json documentEnvelope(Json school, const QString& source)
     return document;
 }
 
+Json textList(const QStringList& texts)
+{
+    Json list = Json::array();
+    for (const QString& text : texts)
+        list.push_back(text);
+    return list;
+}
+
+Json wisherJson(Json grid)
+{
+    Json wisher = Json::object();
+    wisher["wishes"] = std::move(grid);
+    return wisher;
+}
+
 QByteArray serialize(const Json& document)
 {
     const std::string text = document.dump(-1, ' ', false, Json::error_handler_t::replace);

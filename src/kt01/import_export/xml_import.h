@@ -65,6 +65,12 @@ Json documentEnvelope(Json school, const QString& source);
 // Compact JSON, UTF-8, only the characters JSON requires escaped.
 QByteArray serialize(const Json& document);
 
+// A JSON list of the texts, in their order.
+Json textList(const QStringList& texts);
+
+// A wisher record: the grid under "wishes", the key the school reader reads.
+Json wisherJson(Json grid);
+
 // Checks that the document opens with the school reader, then writes it atomically to the
 // output path, replacing a file there. On any failure nothing is left at the path (an existing
 // file stays as it was) and the reader's or the file system's message is raised.

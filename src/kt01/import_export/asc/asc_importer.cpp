@@ -4,37 +4,23 @@
 #include <cmath>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/xml_import.h"
+#include "kt01/objects/model_json.h"
 #include "kt01/utils/kt_color.h"
 
 namespace kt {
 
 namespace {
 
+using model_json::idText;
+using xml_import::textList;
+using xml_import::wisherJson;
+
 constexpr int kDefaultStart = 8 * 60;
 constexpr int kDefaultDuration = 60;
 // Session statuses of the document: placed by the import and kept there, or left to the solver.
 constexpr int kStatusFixed = 0;
 constexpr int kStatusFree = 4;
-
-QString idText(qint64 id)
-{
-    return QString::number(id);
-}
-
-Json textList(const QStringList& texts)
-{
-    Json list = Json::array();
-    for (const QString& text : texts)
-        list.push_back(text);
-    return list;
-}
-
-Json wisherJson(Json grid)
-{
-    Json wisher = Json::object();
-    wisher["wishes"] = std::move(grid);
-    return wisher;
-}
 
 // The grade a class belongs to: the leading ASCII digits of its name, or the whole name when it
 // does not begin with one ("10A" and "10b" are grade 10, "Kindergarten" a grade of its own).

@@ -5,12 +5,18 @@
 #include <functional>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/xml_import.h"
+#include "kt01/objects/model_json.h"
 #include "kt01/objects/room.h"
 #include "kt01/utils/kt_color.h"
 
 namespace kt {
 
 namespace {
+
+using model_json::idText;
+using xml_import::textList;
+using xml_import::wisherJson;
 
 constexpr int kDefaultStart = 8 * 60;
 constexpr int kDefaultDuration = 60;
@@ -28,26 +34,6 @@ void appendOnce(std::vector<int>& list, int value)
 {
     if (std::find(list.begin(), list.end(), value) == list.end())
         list.push_back(value);
-}
-
-QString idText(qint64 id)
-{
-    return QString::number(id);
-}
-
-Json wisherJson(Json grid)
-{
-    Json wisher = Json::object();
-    wisher["wishes"] = std::move(grid);
-    return wisher;
-}
-
-Json textList(const QStringList& texts)
-{
-    Json list = Json::array();
-    for (const QString& text : texts)
-        list.push_back(text);
-    return list;
 }
 
 // The texts joined by ", ", at most `limit` of them and then "...".

@@ -1,30 +1,22 @@
 #include "kt01/import_export/xlsx/excel_template_importer.h"
 
+#include "kt01/import_export/xml_import.h"
 #include "kt01/objects/document_validator.h"
+#include "kt01/objects/model_json.h"
 #include "kt01/utils/kt_color.h"
 
 namespace kt {
 
 namespace {
 
+using model_json::idText;
+using xml_import::textList;
+
 constexpr int kDays = 5;
 constexpr int kSlotsPerDay = 8;
 constexpr int kFirstSlotStart = 8 * 60;
 constexpr int kSlotMinutes = 45;
 constexpr int kFreeStatus = 4;
-
-QString idText(qint64 id)
-{
-    return QString::number(id);
-}
-
-Json textList(const QStringList& texts)
-{
-    Json list = Json::array();
-    for (const QString& text : texts)
-        list.push_back(text);
-    return list;
-}
 
 Json timeCollection(qint64 id)
 {
