@@ -484,8 +484,9 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--documents", required=True)
-    parser.add_argument("--path", choices=("main", "toolbar"), default="main",
-                        help="main: the daily path of a timetable maker; toolbar: New and Open of the toolbar")
+    parser.add_argument("--path", choices=("main", "toolbar", "courses"), default="main",
+                        help="main: the daily path of a timetable maker; toolbar: New and Open of the toolbar; "
+                             "courses: a course's optional lectures and a lecture's configuration")
     parser.add_argument("--larger-school", help="a generated school the main path checks at its end")
     args = parser.parse_args()
     run = Run(args.out)
@@ -495,6 +496,10 @@ def main():
             from toolbar_path import walk_the_toolbar_path
 
             walk_the_toolbar_path(path)
+        elif args.path == "courses":
+            from courses_path import walk_the_courses_path
+
+            walk_the_courses_path(path)
         else:
             walk_the_path(path)
     finally:

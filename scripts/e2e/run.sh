@@ -5,7 +5,8 @@
 #
 # Usage: scripts/e2e/run.sh [build folder]   (default: build/test, the folder ./test.sh builds)
 # KT_E2E_OUT chooses another output folder, so that runs can go side by side.
-# KT_E2E_PATH=toolbar walks the toolbar's New and Open instead of the main path.
+# KT_E2E_PATH=toolbar walks the toolbar's New and Open instead of the main path; KT_E2E_PATH=courses
+# opens a course's optional lectures and a lecture's configuration.
 #
 # Widgets are found by their accessible names over the accessibility bus and driven with real X
 # input events. The program runs with a private HOME, XDG and temporary folder, English and the
