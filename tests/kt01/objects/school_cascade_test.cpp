@@ -195,8 +195,9 @@ TEST_F(CascadeTest, AMultiSessionWhoseChildrenAreTakenOverLeavesTheSchool)
     EXPECT_EQ(childB->getMultiSession(), other);
     EXPECT_EQ(mathsA->getNumSynchronisations(), 1);
     EXPECT_TRUE(mathsA->sessionIDs().contains(QString::number(other->id)));
-    for (const Json& session : school->toJson()["sessions"])
-        EXPECT_NE(session["id"], multi->id) << "the emptied multi-session is saved";
+    const Json saved = school->toJson();
+    for (const Json& session : saved.at("sessions"))
+        EXPECT_NE(session.at("id"), multi->id) << "the emptied multi-session is saved";
     expectConsistent();
 }
 
