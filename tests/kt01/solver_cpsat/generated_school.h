@@ -1,6 +1,6 @@
 // A generated school for the end-to-end solver tests and the solver benchmark: courses of four
-// groups, single and double periods, a lab room per course, shared teachers, teacher and lecture
-// profiles, relations between lectures, a lunch slot every day and a few fixed sessions. Also
+// groups, single and double periods, a home room per group and a lab room per course, shared
+// teachers, teacher and lecture profiles, relations between lectures, a lunch slot every day and a few fixed sessions. Also
 // applies a schedule to the school and lists what breaks the timetable's hard rules.
 #pragma once
 
@@ -81,6 +81,7 @@ inline int buildGeneratedSchool(School& school, const GeneratedSchoolSpec& spec 
         for (int g = 0; g < spec.groupsPerCourse; ++g) {
             StudentGroup* group = school.addStudentGroup(
                 std::make_unique<StudentGroup>(QStringLiteral("%1%2").arg(c + 1).arg(QChar(u'A' + g))), course);
+            group->setRoom(*school.addRoom(RoomInstance::withName(QStringLiteral("Room %1").arg(group->getName()))));
             for (std::size_t l = 0; l < lectures.size(); ++l) {
                 GroupLecture* groupLecture = nullptr;
                 for (GroupLecture* candidate : group->getLectures()) {
