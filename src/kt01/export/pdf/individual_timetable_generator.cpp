@@ -78,19 +78,6 @@ std::vector<Session*> tryWay(Way&& way, const KTObject& item)
     }
 }
 
-// The session's lecture colour, print safe; white without a lecture, a colour or a readable one.
-QColor sessionColor(const Session& session)
-{
-    try {
-        const auto* lecture = dynamic_cast<const GroupLecture*>(session.getLecture());
-        if (lecture)
-            return PDFStyleManager::convertColor(KTColor::fromHex(lecture->getColor()));
-    } catch (...) {
-        // An unreadable colour prints white.
-    }
-    return pdf_colors::kNoSessionColor;
-}
-
 // Finds the sessions that start in a grid row of a day.
 class RowFinder {
 public:
@@ -132,17 +119,6 @@ private:
     const std::vector<TimeSlotInfo>& m_rows;
 };
 
-// One session's text as it stands; colliding sessions one line each, so all stay readable in a
-// cell of one row.
-QString cellText(QStringList texts)
-{
-    if (texts.size() == 1)
-        return texts.front();
-    for (QString& text : texts)
-        text.replace(QLatin1Char('\n'), QStringLiteral(", "));
-    return texts.join(QLatin1Char('\n'));
-}
-
 // The cell of the sessions starting at `row`: the first one sets the colour and the span; every
 // session that starts inside the span is listed, so a collision is seen, not hidden.
 TimetableCell sessionCell(const KTObject& item, const RowFinder& finder, const std::vector<AxisCell>& axis, int day,
@@ -161,8 +137,8 @@ TimetableCell sessionCell(const KTObject& item, const RowFinder& finder, const s
                 texts.append(text);
         }
     }
-    const QColor fill = sessionColor(*first.front());
-    return {row, span, fill, cellText(texts), PDFStyleManager::textColorOn(fill)};
+    const QColor fill = PDFStyleManager::sessionColor(*first.front());
+    return {row, span, fill, TimetableSessionTexts::joinCellTexts(texts), PDFStyleManager::textColorOn(fill)};
 }
 
 TimetableDayColumn dayColumn(const KTObject& item, const RowFinder& finder, const std::vector<AxisCell>& axis, int day,

@@ -4,7 +4,9 @@
 #include <QFontDatabase>
 #include <QHash>
 
+#include "kt01/objects/group_lecture.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
 #include "kt01/utils/logging_system.h"
 
 namespace kt {
@@ -111,6 +113,17 @@ QColor PDFStyleManager::textColorOn(const QColor& fill)
 {
     const RgbaColor rgb{fill.red(), fill.green(), fill.blue()};
     return KTColor::useDarkText(rgb) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QColor PDFStyleManager::sessionColor(const Session& session)
+{
+    try {
+        if (const auto* lecture = dynamic_cast<const GroupLecture*>(session.getLecture()))
+            return convertColor(KTColor::fromHex(lecture->getColor()));
+    } catch (...) {
+        // An unreadable colour prints white.
+    }
+    return pdf_colors::kNoSessionColor;
 }
 
 std::optional<QImage> PDFStyleManager::loadSchoolLogo(const School& school) const

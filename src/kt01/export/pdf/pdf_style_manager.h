@@ -22,6 +22,7 @@
 namespace kt {
 
 class School;
+class Session;
 
 // The fixed colours of the PDF pages.
 namespace pdf_colors {
@@ -66,6 +67,9 @@ public:
     static QColor makePrintSafe(const QColor& color);
     // Black or white, whichever the colour contrast rule picks for text on the fill.
     static QColor textColorOn(const QColor& fill);
+    // The colour of the session's lecture, print safe; white without a lecture, a colour or a
+    // readable one. Every page that fills a cell with a session uses it.
+    static QColor sessionColor(const Session& session);
 
     // The school's logo through the logo store: none when the school names none, and none with
     // the store's warning when the file is missing, too large or not an image.

@@ -90,6 +90,16 @@ QString subLectureRoomOf(const KTObject& lecture)
     return rooms.front()->getName();
 }
 
+// The first of the lecture's rooms, unless it is the "Any Room" placeholder.
+QString lectureRoomOf(const KTObject& lecture)
+{
+    const auto* groupLecture = dynamic_cast<const GroupLecture*>(&lecture);
+    const std::vector<Room*> rooms = groupLecture ? groupLecture->getRooms() : std::vector<Room*>();
+    if (rooms.empty() || !rooms.front() || rooms.front()->id == Room::kAnyRoomId)
+        return {};
+    return rooms.front()->getName();
+}
+
 // A session inherits its lecture's rooms, the "Any Room" placeholder too; the placeholder names no
 // room, so it is no line of the cell.
 QString assignedRoomsOf(const Session& session)
@@ -100,6 +110,19 @@ QString assignedRoomsOf(const Session& session)
             names.append(room ? room->getName() : QString());
     }
     return names.join(kSeparator);
+}
+
+// The lines a session's cell starts with: its lecture's subject, student group, teachers and the
+// room the rule picks, then the session's assigned rooms; a line that cannot be read is left out.
+void addSessionLines(Lines& lines, const Session& session, QString (*lectureRoom)(const KTObject&))
+{
+    if (const KTObject* lecture = SessionDisplayUtils::lectureOf(session)) {
+        lines.add(readOrEmpty([&] { return subjectOf(*lecture); }));
+        lines.add(SessionDisplayUtils::getStudentGroupDisplay(session));
+        lines.add(readOrEmpty([&] { return teachersOf(*lecture); }));
+        lines.add(readOrEmpty([&] { return lectureRoom(*lecture); }));
+    }
+    lines.add(readOrEmpty([&] { return assignedRoomsOf(session); }));
 }
 
 // The first of the lecture's alias, name and stored name that is not blank, trimmed.
@@ -159,17 +182,38 @@ QString TimetableSessionTexts::sessionDescription(const Session& session, const 
     if (const auto* multi = dynamic_cast<const MultiSession*>(&session); multi && isPlainMultiSession(session))
         return multiSessionDescription(*multi, title);
     Lines lines(title);
-    if (const KTObject* lecture = SessionDisplayUtils::lectureOf(session)) {
-        lines.add(readOrEmpty([&] { return subjectOf(*lecture); }));
-        lines.add(SessionDisplayUtils::getStudentGroupDisplay(session));
-        lines.add(readOrEmpty([&] { return teachersOf(*lecture); }));
-        lines.add(readOrEmpty([&] { return subLectureRoomOf(*lecture); }));
-    }
-    lines.add(readOrEmpty([&] { return assignedRoomsOf(session); }));
+    addSessionLines(lines, session, &subLectureRoomOf);
     if (!lines.isEmpty())
         return lines.joined();
     const QString name = readOrEmpty([&] { return session.getName(); });
     return !name.isEmpty() && name != title ? name : QStringLiteral("Session");
+}
+
+QString TimetableSessionTexts::reportCellText(const Session& session, const QString& itemLabel)
+{
+    if (const auto* multi = dynamic_cast<const MultiSession*>(&session); multi && isPlainMultiSession(session))
+        return multiSessionDescription(*multi, itemLabel);
+    Lines lines(itemLabel);
+    addSessionLines(lines, session, &lectureRoomOf);
+    if (!lines.isEmpty())
+        return lines.joined();
+    for (const QString& fallback :
+        {readOrEmpty([&] { return session.getDescription(); }), readOrEmpty([&] { return session.getName(); })}) {
+        if (!fallback.isEmpty() && fallback != itemLabel)
+            return fallback;
+    }
+    return {};
+}
+
+QString TimetableSessionTexts::joinCellTexts(QStringList texts)
+{
+    texts.removeAll(QString());
+    texts.removeDuplicates();
+    if (texts.size() == 1)
+        return texts.front();
+    for (QString& text : texts)
+        text.replace(QLatin1Char('\n'), QStringLiteral(", "));
+    return texts.join(QLatin1Char('\n'));
 }
 
 QString TimetableSessionTexts::multiSessionDescription(const MultiSession& session, const QString& itemTitle)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kt {
 
@@ -38,6 +39,15 @@ public:
     static QString sessionShortName(const Session& session);
     // "Lecture: X, Room: Y, Pattern: Odd weeks" with the parts that exist; "Session" without any.
     static QString fullSessionDescription(const Session& session);
+
+    // The text of a session in a school report row: the subject, the student group, the teachers,
+    // the first of the lecture's rooms and the assigned rooms, each only when it is not empty, not
+    // the row's label and not already a line; without any, the session's description, else its
+    // name, unless empty or the label. A plain multi-session gives multiSessionDescription.
+    static QString reportCellText(const Session& session, const QString& itemLabel);
+    // The texts of the sessions that share one cell, each once: one text as it stands, several
+    // one line each (their own lines joined with ", "), so all stay readable in the cell.
+    static QString joinCellTexts(QStringList texts);
 
     // A plain multi-session (not a specialisation) whose text without an item is too long for
     // its cell.

@@ -1,0 +1,106 @@
+// Builds the school report: one PDF document showing the week of every teacher (the professor
+// report) or every student group, one row per item and one column per distinct time interval of
+// each day, each cell the sessions the row's item has there. Wide schools are split over pages:
+// every day's columns stay together where they fit, and each band of rows is printed with all
+// its column chunks before the next band. The export driver creates one generator per report
+// with its style manager and saves the returned document; pages keep copies of what they show.
+//
+//     SchoolReportGenerator generator(school, styles);
+//     generator.generateProfessorReport(config).save(path);
+#pragma once
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include "kt01/export/pdf/pdf_document.h"
+#include "kt01/export/pdf/pdf_export_config.h"
+#include "kt01/export/pdf/pdf_layout_calculator.h"
+
+namespace kt {
+
+class KTObject;
+class PDFStyleManager;
+class School;
+class Session;
+
+// One page of a report: the columns [columnStart, columnEnd) of the items [itemStart, itemEnd).
+struct ReportPage {
+    int columnStart = 0;
+    int columnEnd = 0;
+    int itemStart = 0;
+    int itemEnd = 0;
+
+    bool operator==(const ReportPage&) const = default;
+};
+
+// One cell of a report row: the sessions starting in its first column, spanning `span` columns of
+// the page, or an empty cell one column wide.
+struct ReportCell {
+    int span = 1;
+    // The first session's colour; none for an empty cell.
+    std::optional<QColor> fill;
+    QString text;
+    QColor textColor = Qt::black;
+};
+
+struct ReportRow {
+    QString label;
+    std::vector<ReportCell> cells;  // left to right, covering every column of the page once
+};
+
+class SchoolReportGenerator {
+public:
+    static constexpr double kLabelWidth = 100;
+    static constexpr double kColumnUnit = 46;
+    static constexpr double kRowUnit = 14;
+    static constexpr double kCellPadding = 4;
+    static constexpr int kMaxCellLines = 5;
+
+    // Both are kept by reference and must outlive the generator.
+    SchoolReportGenerator(const School& school, PDFStyleManager& styles);
+
+    // The report of every teacher, or of every student group course by course. Raise
+    // PDFGenerationException "Failed to generate professor report: <error>" (or "... student
+    // group report: ...") of the category generation.
+    PdfDocument generateProfessorReport(const PDFExportConfig& config);
+    PdfDocument generateStudentGroupReport(const PDFExportConfig& config);
+
+    // The pages of a report of `itemCount` rows on the layout: row bands outermost, each with
+    // every column chunk; one page without columns when there are no items or no columns.
+    static std::vector<ReportPage> paginate(const SchoolReportLayout& layout, int itemCount);
+    // How many rows and columns one page takes.
+    static int rowsPerPage(const PageFormat& format);
+    static int columnsPerPage(const PageFormat& format);
+    // The height of one item row when the grid has `maxHeight` (or, when that is not a positive
+    // number, the layout's estimate for its rows): the header row counts two and a half rows and
+    // one point is kept back. 20 when neither gives a height.
+    static double rowHeight(double maxHeight, double estimate, int itemCount);
+    // The width of one time column beside the label column; 46 when the width is unknown.
+    static double columnWidth(double maxWidth, int columnCount);
+    // What a cell of the size shows: none for a blank text or a box under 9 points either way;
+    // else the text, cut to `maxLines` lines when given.
+    static std::optional<QString> fittedText(
+        const QString& text, double width, double height, std::optional<int> maxLines = std::nullopt);
+
+    // The item's name, else its description, else its text form.
+    static QString itemLabel(const KTObject& item);
+    // The placed sessions of the item by the layout column they start in, in the item's order.
+    static std::map<int, std::vector<const Session*>> mapSessionsToColumns(
+        const std::vector<Session*>& sessions, const SchoolReportLayout& layout);
+    // The item's row on the page's columns.
+    static ReportRow buildRow(const KTObject& item, const SchoolReportLayout& layout, const ReportPage& page);
+
+private:
+    PdfDocument generateReport(const PDFExportConfig& config, bool teachers);
+
+    const School& m_school;
+    PDFStyleManager& m_styles;
+    std::optional<QImage> m_logo;
+};
+
+}  // namespace kt
