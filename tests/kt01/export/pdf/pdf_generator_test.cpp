@@ -1,0 +1,414 @@
+#include "kt01/export/pdf/pdf_generator.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "kt01/export/pdf/pdf_contents_pages.h"
+#include "kt01/export/pdf/pdf_generation_exception.h"
+#include "kt01/export/pdf/pdf_layout_calculator.h"
+#include "kt01/export/pdf/poppler_tools.h"
+#include "kt01/export/pdf/timetable_school.h"
+#include "kt01/solver_cpsat/wait_for_task.h"
+#include "support/console_capture.h"
+#include "support/scoped_env.h"
+
+namespace kt::test {
+namespace {
+
+// The message and category of the export error the call raises; fails the test when none.
+template <typename Call>
+std::pair<QString, ErrorCategory> exportError(Call&& call)
+{
+    try {
+        call();
+    } catch (const PDFGenerationException& error) {
+        return {error.message(), error.category()};
+    }
+    ADD_FAILURE() << "no PDFGenerationException";
+    return {};
+}
+
+QStringList fileNames(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names.append(QFileInfo(path).fileName());
+    return names;
+}
+
+int pageCount(const QString& path)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n")).match(runPoppler(QStringLiteral("pdfinfo"), {path}));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// Empties every day of a grid the school holds already (the school refuses to take one so).
+void emptyGrid(TimeCollection& grid)
+{
+    for (int day = 0; day < grid.getDays(); ++day)
+        grid.setNumSlots(day, 0);
+}
+
+// The settings of an export into the folder.
+PDFExportConfig exportTo(const QString& folder, ExportType type = ExportType::professors, bool combine = false)
+{
+    PDFExportConfig config;
+    config.exportType = type;
+    config.saveLocation = folder;
+    config.combinePdfs = combine;
+    config.includeTableOfContents = combine;
+    config.includeSchoolLogo = false;
+    return config;
+}
+
+// A school on the hourly grid whose teachers are named as given, each teaching one placed lesson.
+struct TeacherSchool {
+    explicit TeacherSchool(const QStringList& names, const QString& schoolName = QStringLiteral("Kestrune High"))
+        : builder(schoolName)
+    {
+        IDGenerator::instance().resetForTests();
+        TimeCollection* grid = builder.addGrid(std::vector<std::vector<SlotSpec>>(5, {{480, 60}, {540, 60}}));
+        Course* course = builder.addCourse(QStringLiteral("ESO1"), grid);
+        const CourseLecture* maths =
+            SchoolBuilder::addLecture(*course, QStringLiteral("Maths"), 1, QStringLiteral("#3F51B5"));
+        StudentGroup* group = builder.addGroup(*course, QStringLiteral("1A"));
+        SchoolBuilder::place(*SchoolBuilder::lectureOf(*group, *maths), 0, 0, 0);
+        for (const QString& name : names)
+            SchoolBuilder::lectureOf(*group, *maths)->addProfessor(*builder.addTeacher(name));
+    }
+
+    School& school() { return *builder.school; }
+
+    SchoolBuilder builder;
+};
+
+QStringList exportNow(PDFGenerator& generator, const PDFExportConfig& config, const PDFProgressCallback& progress = {},
+    std::optional<CancellationToken> token = {})
+{
+    return waitForTask(generator.generatePDFs(config, progress, std::move(token)));
+}
+
+TEST(PDFGenerator, SanitisingMakesOneSafeFileNamePart)
+{
+    struct Case {
+        QString name;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("Xa Yb"), QStringLiteral("Xa_Yb")},
+        {QStringLiteral("A/B: C"), QStringLiteral("A_B__C")},
+        {QStringLiteral("<a>|\"b\"\\c?*"), QStringLiteral("_a___b__c__")},
+        {QStringLiteral("many \t\n  spaces"), QStringLiteral("many_spaces")},
+        {QStringLiteral("  edges  "), QStringLiteral("_edges_")},
+        {QStringLiteral("bell\u0007ring"), QStringLiteral("bellring")},
+        {QStringLiteral("gap \u0001 here"), QStringLiteral("gap_here")},
+        {QStringLiteral("../up"), QStringLiteral(".._up")},
+        {QString(130, QLatin1Char('x')), QString(120, QLatin1Char('x'))},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PDFGenerator::sanitizeFilename(c.name), c.expected) << c.name.toStdString();
+}
+
+TEST(PDFGenerator, ACutNameNeverEndsInHalfACharacter)
+{
+    const QString name = QString(119, QLatin1Char('x')) + QStringLiteral("\U0001F600tail");
+    const QString cut = PDFGenerator::sanitizeFilename(name);
+    EXPECT_EQ(cut, QString(119, QLatin1Char('x')));
+}
+
+TEST(PDFGenerator, ConfigurationValidation)
+{
+    const QTemporaryDir root;
+    EXPECT_EQ(exportError([] { PDFGenerator::validateConfig(exportTo(QStringLiteral("   "))); }),
+        std::make_pair(QStringLiteral("Save location cannot be empty"), ErrorCategory::configuration));
+    // No location means the default folder, which is not checked here.
+    PDFExportConfig unset = exportTo(QString());
+    unset.saveLocation.reset();
+    EXPECT_NO_THROW(PDFGenerator::validateConfig(unset));
+
+    const QString fresh = root.filePath(QStringLiteral("new/deeper"));
+    PDFGenerator::validateConfig(exportTo(fresh));
+    EXPECT_TRUE(QFileInfo(fresh).isDir());
+    // The probe is gone afterwards.
+    EXPECT_TRUE(QDir(fresh).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    const QString file = root.filePath(QStringLiteral("plain.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString below = file + QStringLiteral("/sub");
+    EXPECT_EQ(exportError([&] { PDFGenerator::validateConfig(exportTo(below)); }),
+        std::make_pair(QStringLiteral("Cannot create save location: ") + below, ErrorCategory::configuration));
+}
+
+TEST(PDFGenerator, AnUnwritableFolderIsRefusedAndKeepsNoProbe)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root: every folder is writable";
+    const QTemporaryDir root;
+    const QString locked = root.filePath(QStringLiteral("locked"));
+    QDir().mkpath(locked);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(exportError([&] { PDFGenerator::validateConfig(exportTo(locked)); }),
+        std::make_pair(QStringLiteral("Save location is not writable: ") + locked, ErrorCategory::configuration));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(PDFGenerator, SchoolValidation)
+{
+    enum class Grid { usable, none, noDays, noSlots };
+    struct Case {
+        QString schoolName;
+        Grid grid;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {QString(), Grid::usable, QStringLiteral("School name is missing")},
+        {QStringLiteral("S"), Grid::none,
+            QStringLiteral("TimeCollection is missing. A valid time grid is required for PDF generation.")},
+        {QStringLiteral("S"), Grid::noDays,
+            QStringLiteral("TimeCollection has no days defined. At least one day is required.")},
+        {QStringLiteral("S"), Grid::noSlots,
+            QStringLiteral("TimeCollection has no time slots defined. At least one time slot is required.")},
+    };
+    for (const Case& c : cases) {
+        SchoolBuilder builder(c.schoolName);
+        TimeCollection* grid =
+            c.grid == Grid::none ? nullptr : builder.addGrid(std::vector<std::vector<SlotSpec>>(5, {{480, 60}}));
+        if (c.grid == Grid::noDays)
+            grid->initialize(0);
+        if (c.grid == Grid::noSlots)
+            emptyGrid(*grid);
+        EXPECT_EQ(exportError([&] { PDFGenerator::validateData(*builder.school); }),
+            std::make_pair(c.message, ErrorCategory::data));
+    }
+    SchoolBuilder valid;
+    emptyGrid(*valid.addGrid({{{480, 60}}, {{480, 60}}}));
+    valid.school->getTimeCollection()->addSlot(1, 480, 60, TimeCollection::kClassSlot);
+    EXPECT_NO_THROW(PDFGenerator::validateData(*valid.school));
+}
+
+TEST(PDFGenerator, ItemsComeInTheSchoolsOrderAndGroupsCourseByCourse)
+{
+    TimetableSchool s;
+    const std::vector<const KTObject*> groups = PDFGenerator::itemsForExport(s.school(), ExportType::studentGroups);
+    EXPECT_EQ(groups, (std::vector<const KTObject*>{s.group1A, s.group2B}));
+    EXPECT_EQ(PDFGenerator::itemsForExport(s.school(), ExportType::professors), std::vector<const KTObject*>{s.ada});
+    EXPECT_TRUE(PDFGenerator::itemsForExport(s.school(), ExportType::rooms).empty());
+    EXPECT_EQ(PDFGenerator::itemLabel(*s.group1A), QStringLiteral("ESO1: 1A"));
+    EXPECT_EQ(PDFGenerator::itemName(*s.group1A), QStringLiteral("1A"));
+}
+
+TEST(PDFGenerator, ContentsRowsPerPage)
+{
+    const auto rows = [](PageSize size, PageOrientation orientation) {
+        return PDFContentsPages::rowsPerPage(PDFLayoutCalculator::getPageFormat(size, orientation));
+    };
+    EXPECT_EQ(rows(PageSize::a4, PageOrientation::portrait), 30);
+    EXPECT_EQ(rows(PageSize::a4, PageOrientation::landscape), 16);
+    EXPECT_EQ(rows(PageSize::letter, PageOrientation::portrait), 25);
+    EXPECT_EQ(PDFContentsPages::rowsPerPage({200, 100, 0, 0, 0, 0}), 1);
+    EXPECT_EQ(PDFContentsPages::pageCount(0, 30), 1);
+    EXPECT_EQ(PDFContentsPages::pageCount(30, 30), 1);
+    EXPECT_EQ(PDFContentsPages::pageCount(31, 30), 2);
+}
+
+TEST(PDFGenerator, SeparateFilesAreNamedByKindAndItem)
+{
+    const QTemporaryDir folder;
+    TeacherSchool s({QStringLiteral("Xa Yb"), QStringLiteral("Ada")});
+    PDFGenerator generator(s.school());
+    std::vector<std::pair<int, int>> progress;
+    const QStringList paths =
+        exportNow(generator, exportTo(folder.path()), [&](int done, int total) { progress.emplace_back(done, total); });
+    EXPECT_EQ(
+        fileNames(paths), QStringList({QStringLiteral("Professor_Ada.pdf"), QStringLiteral("Professor_Xa_Yb.pdf")}));
+    for (const QString& path : paths)
+        EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+    // A second export replaces the files of the first.
+    EXPECT_EQ(exportNow(generator, exportTo(folder.path())), paths);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST(PDFGenerator, TwoItemsNamedAlikeGetTwoFiles)
+{
+    const QTemporaryDir folder;
+    TimetableSchool s;
+    s.builder.addGroup(*s.school().courses().back(), QStringLiteral("1A"));
+    PDFGenerator generator(s.school(), s.logos);
+    const QStringList paths = exportNow(generator, exportTo(folder.path(), ExportType::studentGroups));
+    EXPECT_EQ(fileNames(paths),
+        QStringList({QStringLiteral("StudentGroup_1A.pdf"), QStringLiteral("StudentGroup_1A (2).pdf"),
+            QStringLiteral("StudentGroup_2B.pdf")}));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
+}
+
+TEST(PDFGenerator, CombinedFilesAreNamedAfterTheSchool)
+{
+    const QTemporaryDir folder;
+    TeacherSchool s({QStringLiteral("Ada")}, QStringLiteral("A/B: C"));
+    PDFGenerator generator(s.school());
+    EXPECT_EQ(fileNames(exportNow(generator, exportTo(folder.path(), ExportType::professors, true))),
+        QStringList{QStringLiteral("A_B__C_Professor_Timetables.pdf")});
+    const QStringList combined =
+        waitForTask(generator.generateCombinedPDF({ExportType::professors, ExportType::studentGroups},
+            exportTo(folder.path(), ExportType::professors, true), {}));
+    EXPECT_EQ(fileNames(combined), QStringList{QStringLiteral("A_B__C_Timetables.pdf")});
+    PDFExportConfig report = exportTo(folder.path());
+    report.reportType = ReportType::schoolStudentGroupReport;
+    EXPECT_EQ(fileNames(exportNow(generator, report)), QStringList{QStringLiteral("A_B__C_StudentGroup_Report.pdf")});
+}
+
+TEST(PDFGenerator, NoItemsGiveNoFilesSeparatelyAndOneContentsPageCombined)
+{
+    KT_REQUIRE_POPPLER();
+    const QTemporaryDir folder;
+    TeacherSchool s({});
+    PDFGenerator generator(s.school());
+    EXPECT_TRUE(exportNow(generator, exportTo(folder.path(), ExportType::rooms)).isEmpty());
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    const QStringList combined = exportNow(generator, exportTo(folder.path(), ExportType::rooms, true));
+    ASSERT_EQ(combined.size(), 1);
+    EXPECT_EQ(pageCount(combined.front()), 1);
+    EXPECT_TRUE(runPoppler(QStringLiteral("pdftotext"), {combined.front(), QStringLiteral("-")})
+                    .contains(QStringLiteral("Table of Contents")));
+}
+
+// Five teachers; the export is cancelled once the second is done.
+struct CancelledExport {
+    CancelledExport()
+        : s({QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T4"),
+            QStringLiteral("T5")})
+    {
+    }
+    QStringList run(bool combine)
+    {
+        PDFGenerator generator(s.school());
+        CancellationToken token;
+        return exportNow(
+            generator, exportTo(folder.path(), ExportType::professors, combine),
+            [token](int done, int) {
+                if (done == 2)
+                    token.cancel();
+            },
+            token);
+    }
+
+    QTemporaryDir folder;
+    TeacherSchool s;
+};
+
+TEST(PDFGenerator, CancellingSeparateFilesKeepsTheFilesFinishedBefore)
+{
+    CancelledExport cancelled;
+    EXPECT_EQ(fileNames(cancelled.run(false)),
+        QStringList({QStringLiteral("Professor_T1.pdf"), QStringLiteral("Professor_T2.pdf")}));
+}
+
+TEST(PDFGenerator, ACancelledCombinedFileStillListsEveryItemWithTheTruePages)
+{
+    KT_REQUIRE_POPPLER();
+    CancelledExport cancelled;
+    const QStringList paths = cancelled.run(true);
+    ASSERT_EQ(paths.size(), 1);
+    EXPECT_EQ(pageCount(paths.front()), 3);
+    const QString contents = runPoppler(QStringLiteral("pdftotext"),
+        {QStringLiteral("-layout"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+            QStringLiteral("1"), paths.front(), QStringLiteral("-")});
+    for (const char* line : {"T1 +2\n", "T2 +3\n", "T3 *\n", "T4 *\n", "T5 *\n"})
+        EXPECT_TRUE(contents.contains(QRegularExpression(QString::fromLatin1(line)))) << line << contents.toStdString();
+    const QString second = runPoppler(QStringLiteral("pdftotext"),
+        {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), paths.front(),
+            QStringLiteral("-")});
+    EXPECT_TRUE(second.contains(QStringLiteral("T1"))) << second.toStdString();
+}
+
+// A course on a grid without slots: its group's page cannot be laid out.
+StudentGroup* addGroupWithoutGrid(TimetableSchool& s)
+{
+    TimeCollection* grid = s.builder.addGrid(std::vector<std::vector<SlotSpec>>(5, {{480, 60}}));
+    emptyGrid(*grid);
+    return s.builder.addGroup(*s.builder.addCourse(QStringLiteral("ESO2 Evening"), grid), QStringLiteral("E1"));
+}
+
+TEST(PDFGenerator, AFailingItemIsSkippedInACombinedFileAndLaterEntriesKeepTheirPages)
+{
+    KT_REQUIRE_POPPLER();
+    const QTemporaryDir folder;
+    TimetableSchool s;
+    s.builder.addGroup(*s.school().courses().front(), QStringLiteral("1B"));
+    addGroupWithoutGrid(s);
+    // A course after the failing one.
+    s.builder.addGroup(*s.builder.addCourse(QStringLiteral("ESO3"), s.hourly), QStringLiteral("3A"));
+    PDFGenerator generator(s.school(), s.logos);
+    ConsoleCapture console;
+    const QStringList paths = exportNow(generator, exportTo(folder.path(), ExportType::studentGroups, true));
+    EXPECT_TRUE(console.contains(QStringLiteral("WARNING: PDF export: Skipped the timetable of E1: ")))
+        << console.lines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(paths.size(), 1);
+    EXPECT_EQ(pageCount(paths.front()), 5);
+    const QString contents = runPoppler(QStringLiteral("pdftotext"),
+        {QStringLiteral("-layout"), QStringLiteral("-l"), QStringLiteral("1"), paths.front(), QStringLiteral("-")});
+    for (const char* line :
+        {"ESO1: 1A +2\n", "ESO1: 1B +3\n", "ESO2: 2B +4\n", "ESO2 Evening: E1 *\n", "ESO3: 3A +5\n"})
+        EXPECT_TRUE(contents.contains(QRegularExpression(QString::fromLatin1(line)))) << line << contents.toStdString();
+}
+
+TEST(PDFGenerator, AFailingItemEndsASeparateExportWithTheBuildersMessage)
+{
+    const QTemporaryDir folder;
+    TimetableSchool s;
+    addGroupWithoutGrid(s);
+    PDFGenerator generator(s.school(), s.logos);
+    ConsoleCapture console;
+    const auto [message, category] =
+        exportError([&] { exportNow(generator, exportTo(folder.path(), ExportType::studentGroups)); });
+    EXPECT_EQ(message,
+        QStringLiteral(
+            "Failed to generate individual timetable for ESO2 Evening: E1: Time collection has no working days"));
+    EXPECT_EQ(category, ErrorCategory::generation);
+    // The files written before the failing item stay.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST(PDFGenerator, WithoutASaveLocationFilesGoToTheDocumentsFolder)
+{
+    const QTemporaryDir home;
+    const ScopedEnv homeVariable("HOME", QFile::encodeName(home.path()));
+    const ScopedEnv configVariable("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    TeacherSchool s({QStringLiteral("Ada"), QStringLiteral("Bea")});
+    PDFGenerator generator(s.school());
+    PDFExportConfig config = exportTo(QString());
+    config.saveLocation.reset();
+    const QStringList paths = exportNow(generator, config);
+    ASSERT_EQ(paths.size(), 2);
+    EXPECT_EQ(QFileInfo(paths[0]).absolutePath(), QDir(home.path()).filePath(QStringLiteral("Documents")));
+    EXPECT_EQ(QFileInfo(paths[1]).absolutePath(), QFileInfo(paths[0]).absolutePath());
+}
+
+TEST(PDFGenerator, ValidationFailsBeforeAnyFileIsWritten)
+{
+    const QTemporaryDir folder;
+    SchoolBuilder nameless{QString()};
+    nameless.addGrid({{{480, 60}}});
+    PDFGenerator generator(*nameless.school);
+    ConsoleCapture console;
+    EXPECT_EQ(exportError([&] { exportNow(generator, exportTo(folder.path(), ExportType::professors, true)); }),
+        std::make_pair(QStringLiteral("School name is missing"), ErrorCategory::data));
+    EXPECT_EQ(exportError([&] {
+        waitForTask(generator.generateCombinedPDF({ExportType::rooms}, exportTo(folder.path()), {}));
+    }),
+        std::make_pair(QStringLiteral("School name is missing"), ErrorCategory::data));
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+}  // namespace
+}  // namespace kt::test
