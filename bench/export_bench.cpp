@@ -1,0 +1,105 @@
+// Times the PDF export of a generated school: every teacher and student group as one combined
+// file with contents pages, then both school reports. Prints the time, the pages per second and
+// the longest the event loop waited between two items (the window repaints there); the writing
+// of the file at the end, and a report, are one step each and count only in the time. Never
+// fails on time.
+//
+//   export_bench [sessions=2000]
+#include <cstdio>
+#include <cstdlib>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "bench_support.h"
+#include "kt01/export/pdf/pdf_generator.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/time/time_collection.h"
+#include "kt01/utils/console.h"
+#include "loop_watch.h"
+#include "run_to_end.h"
+#include "school_generator.h"
+
+namespace {
+
+using namespace kt;
+
+// Spreads the sessions over their week in a fixed pattern, so that every page has cells to draw.
+void placeEverySession(const School& school)
+{
+    int next = 0;
+    for (Session* session : school.sessions()) {
+        const TimeCollection* grid =
+            session->getTimeCollection() ? session->getTimeCollection() : school.getTimeCollection();
+        if (!grid || grid->getDays() <= 0)
+            continue;
+        const int day = next % grid->getDays();
+        const int slotCount = grid->getNumSlots(day);
+        if (slotCount > 0)
+            session->setLocation(day, (next / grid->getDays()) % slotCount);
+        ++next;
+    }
+}
+
+int pagesOf(const QString& path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    if (!info.waitForFinished(30000))
+        return -1;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+void printRun(const char* what, const QStringList& paths, double seconds, double longestMs)
+{
+    const int pages = paths.isEmpty() ? -1 : pagesOf(paths.front());
+    std::printf("%-28s %7.2f s  %5d pages  %7.1f pages/s  longest loop wait %7.1f ms\n", what, seconds, pages,
+        pages > 0 ? pages / seconds : 0.0, longestMs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    Console::setSink([](const QString&) {});
+    const int wanted = argc > 1 ? std::atoi(argv[1]) : 2000;
+    bench::GeneratedSchoolShape shape;
+    shape.sessions = wanted;
+    const bench::GeneratedSchool generated = bench::generateSchool(shape);
+    placeEverySession(*generated.school);
+    std::printf("school: %d sessions, %zu teachers, %zu groups\n", generated.sessions,
+        generated.school->professors().size(), generated.school->studentGroups().size());
+
+    const QTemporaryDir folder;
+    PDFGenerator generator(*generated.school);
+    PDFExportConfig config;
+    config.saveLocation = folder.path();
+    config.combinePdfs = true;
+    config.includeTableOfContents = true;
+    {
+        const bench::LoopWatch watch;
+        const auto start = bench::Clock::now();
+        const QStringList paths = bench::runToEnd(
+            generator.generateCombinedPDF({ExportType::professors, ExportType::studentGroups}, config, {}));
+        printRun("combined teachers + groups", paths, bench::secondsSince(start), watch.longestMs());
+    }
+    config.orientation = PageOrientation::landscape;
+    for (const auto& [report, name] : {std::pair{ReportType::schoolProfessorReport, "professor report"},
+             std::pair{ReportType::schoolStudentGroupReport, "student group report"}}) {
+        config.reportType = report;
+        const bench::LoopWatch watch;
+        const auto start = bench::Clock::now();
+        const QStringList paths = bench::runToEnd(generator.generatePDFs(config, {}));
+        printRun(name, paths, bench::secondsSince(start), watch.longestMs());
+    }
+    return 0;
+}
