@@ -147,6 +147,16 @@ TEST(PDFGenerator, ConfigurationValidation)
         std::make_pair(QStringLiteral("Cannot create save location: ") + below, ErrorCategory::configuration));
 }
 
+TEST(PDFGenerator, AFolderNoOneMayWriteIntoIsRefused)
+{
+    // The kernel's process folder takes no files, not even from root.
+    const QString location = QStringLiteral("/proc/self");
+    if (!QFileInfo(location).isDir())
+        GTEST_SKIP() << "no /proc";
+    EXPECT_EQ(exportError([&] { PDFGenerator::validateConfig(exportTo(location)); }),
+        std::make_pair(QStringLiteral("Save location is not writable: ") + location, ErrorCategory::configuration));
+}
+
 TEST(PDFGenerator, AnUnwritableFolderIsRefusedAndKeepsNoProbe)
 {
     if (geteuid() == 0)
