@@ -6,6 +6,7 @@
 #include "kt01/ui/dialogs/choice_dialog.h"
 #include "kt01/ui/dialogs/dialog_answer.h"
 #include "kt01/ui/dialogs/start_folder.h"
+#include "kt01/ui/welcome/file_dialogs.h"
 
 namespace kt {
 
@@ -95,21 +96,14 @@ QCoro::Task<std::optional<QString>> WorkspaceDialogs::chooseSavePath(
     if (!isMounted())
         co_return std::nullopt;
     auto* dialog = new QFileDialog(m_parent, title);
-    QPointer<QFileDialog> guard(dialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(appStrings()->fileDialogTimetableFiles(), extension));
     dialog->setDefaultSuffix(extension);
     dialog->setDirectory(documentStartFolder());
     dialog->selectFile(suggestedName);
-    QCoro::Task<std::optional<int>> answering = answerOf(dialog, m_openedHook);
-    const std::optional<int> result = co_await std::move(answering);
-    if (!result || !guard)
-        co_return std::nullopt;
-    const QStringList files = guard->selectedFiles();
-    if (*result != QDialog::Accepted || files.isEmpty())
-        co_return std::nullopt;
-    co_return files.front();
+    QCoro::Task<std::optional<QString>> choosing = chosenPath(dialog, m_openedHook);
+    co_return co_await std::move(choosing);
 }
 
 }  // namespace kt
