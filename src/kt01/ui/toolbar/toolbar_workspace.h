@@ -10,28 +10,23 @@
 #include <qcoro/qcorotask.h>
 
 #include "kt01/services/online/service_endpoint.h"
-#include "kt01/ui/cloud/cloud_import_workspace.h"
+#include "kt01/ui/import/import_wizard_workspace.h"
 #include "kt01/utils/json.h"
 
 namespace kt {
 
 class CanvasWindowManager;
 class DocumentWindow;
-class MessagesPanel;
 class Notifier;
 class School;
 class SolverRunView;
 
-class ToolbarWorkspace : public CloudImportWorkspace {
+class ToolbarWorkspace : public ImportWizardWorkspace {
 public:
     virtual DataEnvironment* activeDataEnvironment() = 0;
     virtual DocumentWindow* activeWindow() = 0;
     virtual int documentWindowCount() = 0;
     virtual CanvasWindowManager& canvasWindowManager() = 0;
-    virtual MessagesPanel& messagesPanel() = 0;
-    virtual bool isFileOpen(const QString& path) = 0;
-    // Offers to restore a newer backup of the document.
-    virtual QCoro::Task<> promptForRestore(DataEnvironment& document) = 0;
     virtual QCoro::Task<DataEnvironment*> createDataEnvironment(QString path, std::unique_ptr<School> school) = 0;
     // A new window of the document with that configuration; raises at the per-document limit.
     virtual QCoro::Task<> createConfiguredWindow(DataEnvironment& document, Json configuration) = 0;
