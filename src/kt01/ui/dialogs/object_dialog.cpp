@@ -39,7 +39,9 @@ QPushButton* makeButton(const QString& label, bool raised, QWidget* parent)
             ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px; "
                              "padding: 6px 18px; } QPushButton:disabled { background: #9E9E9E; }")
                   .arg(accent.name())
-            : QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }").arg(accent.name()));
+            : QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; } "
+                             "QPushButton:disabled { color: #9E9E9E; }")
+                  .arg(accent.name()));
     return button;
 }
 
