@@ -14,13 +14,13 @@ namespace Icons {
 
 namespace {
 
-constexpr std::array kOtherNames{"account_balance", "add", "add_circle_outline", "arrow_back", "assignment_ind",
-    "auto_awesome", "book", "call_split", "category", "check", "check_circle_outline", "chevron_left", "class", "close",
-    "content_copy", "delete", "description", "domain", "edit", "error_outline", "event", "event_note", "folder_open",
-    "group", "groups", "info_outline", "label", "library_books", "lock_reset", "mark_email_read", "meeting_room",
-    "menu_book", "note_add", "pending_actions", "people", "person", "person_add", "restore", "schedule", "school",
-    "security", "style", "system_update", "tune", "unfold_less", "unfold_more", "visibility", "visibility_off",
-    "warning_amber"};
+constexpr std::array kOtherNames{"account_balance", "add", "add_circle_outline", "arrow_back", "arrow_forward",
+    "assignment_ind", "auto_awesome", "book", "call_split", "category", "check", "check_circle_outline", "chevron_left",
+    "class", "close", "content_copy", "delete", "description", "domain", "edit", "error_outline", "event", "event_note",
+    "file_download", "folder_open", "group", "groups", "info_outline", "label", "library_books", "lock_reset",
+    "mark_email_read", "meeting_room", "menu_book", "note_add", "pending_actions", "people", "person", "person_add",
+    "restore", "schedule", "school", "security", "style", "system_update", "tune", "unfold_less", "unfold_more",
+    "visibility", "visibility_off", "warning_amber"};
 
 }  // namespace
 
