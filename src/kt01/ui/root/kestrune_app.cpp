@@ -22,6 +22,7 @@
 #include "kt01/ui/account/update_notice_bar.h"
 #include "kt01/ui/dialogs/workspace_dialogs.h"
 #include "kt01/ui/document/document_window_content.h"
+#include "kt01/ui/import/import_wizard_dialog.h"
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/root/app_services.h"
 #include "kt01/ui/root/desktop_services.h"
@@ -122,6 +123,8 @@ KestruneApp::KestruneApp(Services services, WelcomeScreen::Dialogs dialogs, QWid
     m_desktop = m_services.desktop ? m_services.desktop : m_ownDesktop.get();
     // Each dialog the toolbar or the account menu opens is registered here once it exists.
     m_dialogLauncher = std::make_unique<DialogLauncher>();
+    m_dialogLauncher->registerDialog(LaunchedDialog::importWizard,
+        [this](QWidget* parent, DataEnvironment*) { return ImportWizardDialog::open(*m_toolbarWorkspace, parent); });
     registerAccountDialogs();
     connectUpdates();
     // The toolbar's runs carry the account's token, so a signed-in user's results are uploaded.

@@ -3,17 +3,20 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
 #include "channel/file_open_channel.h"
 #include "kt01/services/localization/localization_service.h"
 #include "kt01/ui/document/document_window_content.h"
+#include "kt01/ui/import/import_wizard_dialog.h"
 #include "kt01/ui/root/file_open_handler.h"
 #include "kt01/ui/root/kestrune_app.h"
 #include "kt01/ui/root/message_toaster.h"
 #include "kt01/ui/root/root_test_support.h"
 #include "kt01/ui/root/snack_bar_host.h"
+#include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/toolbar/account_menu_button.h"
 #include "kt01/ui/toolbar/canvas_toolbar.h"
@@ -130,7 +133,7 @@ TEST(KestruneAppTest, AnErrorAnsweringPendingFilesIsOnlyLogged)
 }
 
 // The toolbar and its account menu open the dialogs of the application's one launcher; until a
-// dialog is registered its command stays disabled.
+// dialog is registered its command stays disabled. The import wizard is registered from the start.
 TEST(KestruneAppTest, TheToolbarOpensTheDialogsOfTheApplicationsLauncher)
 {
     AppFixture f;
@@ -154,8 +157,8 @@ TEST(KestruneAppTest, TheToolbarOpensTheDialogsOfTheApplicationsLauncher)
         {LaunchedDialog::checkUpdates, QStringLiteral("check_updates")},
         {LaunchedDialog::signIn, QStringLiteral("sign_in")},
     };
-    EXPECT_FALSE(toolbar->button(CanvasToolbar::Command::import)->isEnabled());
-    EXPECT_TRUE(toolbar->button(CanvasToolbar::Command::import)->toolTip().endsWith("(not available yet)"));
+    EXPECT_TRUE(toolbar->button(CanvasToolbar::Command::import)->isEnabled());
+    EXPECT_FALSE(toolbar->button(CanvasToolbar::Command::import)->toolTip().endsWith("(not available yet)"));
     EXPECT_FALSE(toolbar->button(CanvasToolbar::Command::reports)->isEnabled());
     for (const auto& [dialog, value] : dialogs) {
         if (!value.isEmpty()) {
@@ -180,6 +183,21 @@ TEST(KestruneAppTest, TheToolbarOpensTheDialogsOfTheApplicationsLauncher)
         }
     }
     EXPECT_EQ(opened, QStringList({"0:none", "1:" + path, "2:none", "3:none", "4:none"}));
+}
+
+TEST(KestruneAppTest, TheToolbarsImportOpensTheImportWizard)
+{
+    AppFixture f;
+    f.openWithWindow(f.writeDocument("school.ktt"));
+    auto* toolbar = qobject_cast<CanvasToolbar*>(f.app->multiWindowRoot()->toolbar());
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->button(CanvasToolbar::Command::import)->click();
+    ImportWizardDialog* wizard = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (wizard = test::openDialog<ImportWizardDialog>()) != nullptr; }, 2000));
+    EXPECT_TRUE(wizard->isModal());
+    EXPECT_TRUE(wizard->choice("fet")->isEnabled());
+    wizard->cancelButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([] { return test::openDialog<ImportWizardDialog>() == nullptr; }, 2000));
 }
 
 TEST(KestruneAppTest, WindowTitleFollowsTheActiveDocument)
