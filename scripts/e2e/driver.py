@@ -484,9 +484,10 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--documents", required=True)
-    parser.add_argument("--path", choices=("main", "toolbar", "courses"), default="main",
+    parser.add_argument("--path", choices=("main", "toolbar", "courses", "import"), default="main",
                         help="main: the daily path of a timetable maker; toolbar: New and Open of the toolbar; "
-                             "courses: a course's optional lectures and a lecture's configuration")
+                             "courses: a course's optional lectures and a lecture's configuration; "
+                             "import: a FET file through the import wizard")
     parser.add_argument("--larger-school", help="a generated school the main path checks at its end")
     args = parser.parse_args()
     run = Run(args.out)
@@ -500,6 +501,10 @@ def main():
             from courses_path import walk_the_courses_path
 
             walk_the_courses_path(path)
+        elif args.path == "import":
+            from import_path import walk_the_import_path
+
+            walk_the_import_path(path)
         else:
             walk_the_path(path)
     finally:
