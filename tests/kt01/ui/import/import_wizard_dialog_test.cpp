@@ -17,6 +17,8 @@
 #include "kt01/objects/school.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "kt01/ui/pickers/choice_dialogs.h"
+#include "kt01/ui/root/gui_toolbar_workspace.h"
+#include "kt01/ui/root/root_test_support.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/toolbar/fake_toolbar_workspace.h"
@@ -421,6 +423,42 @@ TEST_F(ImportWizardTest, EachBuiltConverterImportsItsFixtureIntoANewWindow)
         EXPECT_EQ(fresh.messageTexts().value(0), "success: Imported: " + QFileInfo(output).fileName()) << c.key;
         EXPECT_TRUE(wizard.isClosed()) << c.key;
     }
+}
+
+// With the application's workspace: its own check finds the open document under another spelling
+// of its path, and a fresh import opens as the first, maximised window.
+TEST(ImportWizardInTheApplicationTest, TheOpenCheckIsTheWorkspacesAndTheImportOpensForReal)
+{
+    test::StartedWorkspace w;
+    GuiToolbarWorkspace toolbar(w.workspace, w.prompts, w.store);
+    ScriptedFileDialogs files;
+    FileDialogs* previous = FileDialogs::setCurrent(&files);
+    const QString open = w.writeDocument(QStringLiteral("school.ktt"));
+    const QByteArray before = test::fileBytes(open);
+    waitForTask(w.workspace.openFile(open));
+    const qsizetype earlier = w.messageTitles().size();
+
+    ImportWizardDialog wizard(toolbar);
+    wizard.selectFormat(QStringLiteral("fet"));
+    const QString otherSpelling = w.dir.path() + QStringLiteral("/./school.KTT");
+    files.answers = {fixture(QStringLiteral("fet/minimal.fet")), otherSpelling};
+    waitForTask(wizard.confirm());
+    EXPECT_EQ(w.messageTitles().mid(earlier), QStringList({"Imported file is already open"}));
+    EXPECT_EQ(test::fileBytes(open), before);
+    EXPECT_FALSE(QFileInfo::exists(w.dir.filePath(QStringLiteral("school.KTT"))));
+    EXPECT_FALSE(wizard.isClosed());
+
+    const QString fresh = w.dir.filePath(QStringLiteral("riverside.ktt"));
+    files.answers = {fixture(QStringLiteral("fet/minimal.fet")), fresh};
+    waitForTask(wizard.confirm());
+    EXPECT_TRUE(wizard.isClosed());
+    DataEnvironment* imported = w.workspace.getEnvironmentByFilePath(fresh);
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(imported->school().name(), QStringLiteral("Riverside School"));
+    ASSERT_EQ(w.workspace.documentWindows().size(), 1u);
+    EXPECT_EQ(&w.workspace.documentWindows().front()->dataEnvironment(), imported);
+    EXPECT_TRUE(w.messageTitles().contains(QStringLiteral("Imported: riverside.ktt")));
+    FileDialogs::setCurrent(previous);
 }
 
 }  // namespace
