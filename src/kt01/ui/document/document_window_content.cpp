@@ -125,6 +125,7 @@ std::function<QWidget*(DocumentWindow&, QWidget*)> DocumentWindowContent::factor
 
 void DocumentWindowContent::clear()
 {
+    m_problemsSubscription.reset();
     m_treePanel = nullptr;
     m_tree = nullptr;
     m_handle = nullptr;
@@ -175,6 +176,12 @@ void DocumentWindowContent::buildTreePanel(QWidget* body)
             const std::vector<KTObject*>& entities) { onSelectionChanged(type, id, action, entities); },
         m_treePanel);
     m_treePanel->layout()->addWidget(m_tree);
+    // The badges follow each new set of findings (a check, a change that makes it stale).
+    m_tree->setProblems(m_window.dataEnvironment().problems());
+    m_problemsSubscription = m_window.dataEnvironment().subscribe([this] {
+        if (m_tree)
+            m_tree->setProblems(m_window.dataEnvironment().problems());
+    });
     m_handle = new ResizeHandle(
         *m_controller, [this] { m_persistence.saveTreePanelWidth(m_controller->size()); }, body);
     m_tabs = new TabPanelContainer(m_window.dataEnvironment(), *m_messageBus, body);

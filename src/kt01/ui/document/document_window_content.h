@@ -81,6 +81,7 @@ private:
     std::shared_ptr<const S> m_strings;
     Subscription m_controllerSubscription;
     Subscription m_windowSubscription;
+    Subscription m_problemsSubscription;
     QWidget* m_body = nullptr;
     QWidget* m_treePanel = nullptr;
     SchoolTreeView* m_tree = nullptr;

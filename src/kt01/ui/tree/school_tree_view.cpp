@@ -1,29 +1,36 @@
 #include "kt01/ui/tree/school_tree_view.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "generated/messages.h"
 #include "kt01/objects/course.h"
-#include "kt01/objects/course_lecture.h"
-#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/professor.h"
 #include "kt01/objects/school.h"
-#include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/ui/theme/app_colors.h"
+#include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/theme/icons.h"
 #include "kt01/ui/tree/school_tree_model.h"
+#include "kt01/utils/clock.h"
 #include "kt01/utils/console.h"
+#include "kt01/workspace/gui_environment.h"
 
 namespace kt {
 namespace {
@@ -43,10 +50,11 @@ QToolButton* headerButton(const QString& tooltip, QWidget* parent)
 }
 
 // The tree's rows: a selected row gets the accent tint across the whole row and the accent bar
-// on its left edge; the rows are drawn by the delegate below.
+// on its left edge; the rows are drawn by the delegate below. A touch on an error badge opens its
+// problem list instead of selecting the row.
 class SchoolTreeWidget : public QTreeView {
 public:
-    SchoolTreeWidget(const SchoolTreeView& owner, QWidget* parent)
+    SchoolTreeWidget(SchoolTreeView& owner, QWidget* parent)
         : QTreeView(parent)
         , m_owner(owner)
     {
@@ -64,21 +72,117 @@ protected:
         QTreeView::drawRow(painter, option, index);
     }
 
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!onBadge(event->position().toPoint()).isValid())
+            QTreeView::mousePressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const QModelIndex badged = onBadge(event->position().toPoint());
+        if (!badged.isValid()) {
+            QTreeView::mouseReleaseEvent(event);
+            return;
+        }
+        if (event->button() == Qt::LeftButton)
+            m_owner.openProblemPopover(badged);
+    }
+
 private:
-    const SchoolTreeView& m_owner;
+    // The row whose error badge is under the point; invalid when none is.
+    QModelIndex onBadge(const QPoint& at) const
+    {
+        const QModelIndex index = indexAt(at);
+        return index.isValid() && m_owner.errorBadgeRect(index).contains(at) ? index : QModelIndex();
+    }
+
+    SchoolTreeView& m_owner;
 };
 
-// One row's icon and title: bold while selected, the school header semi-bold, a struck-through
-// optional lecture in the secondary text colour. The selection is the window's, never Qt's.
+constexpr int kBadgeGap = 4;
+constexpr int kBadgeEndMargin = 6;
+constexpr int kPopoverEntryWidth = 320;
+constexpr auto kPopoverLifetime = std::chrono::seconds(3);
+
+QFont badgeFont()
+{
+    return TextStyles::sized(11, 600);
+}
+
+// A pill just wide enough for the count, with 6 pixels on either side and one above and below.
+QSize pillSize(int count)
+{
+    const QFontMetrics metrics(badgeFont());
+    const int height = metrics.height() + 2;
+    return {std::max(height, metrics.horizontalAdvance(QString::number(count)) + 12), height};
+}
+
+// The error badge sits at the row's end; a professor's pending badge just before it.
+QRect errorPill(const QRect& row, int count)
+{
+    const QSize size = pillSize(count);
+    return {QPoint(row.right() - kBadgeEndMargin - size.width() + 1, row.center().y() - size.height() / 2), size};
+}
+
+void drawPill(QPainter& painter, const QRect& rect, int count, const QColor& fill, const QColor& text)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect), 9, 9);
+    painter.fillPath(path, fill);
+    painter.setFont(badgeFont());
+    painter.setPen(text);
+    painter.drawText(rect, Qt::AlignCenter, QString::number(count));
+    painter.restore();
+}
+
+// Where a row's badges go and how much of the row its title may take.
+struct RowBadges {
+    QRect error;
+    QRect pending;
+    QRect text;
+};
+
+// One row's icon, title and badges: bold while selected, the school header semi-bold, a
+// struck-through optional lecture in the secondary text colour. The selection is the window's,
+// never Qt's.
 class SchoolTreeRowDelegate : public QStyledItemDelegate {
 public:
-    SchoolTreeRowDelegate(const SchoolTreeView& owner, QObject* parent)
+    SchoolTreeRowDelegate(SchoolTreeView& owner, QObject* parent)
         : QStyledItemDelegate(parent)
         , m_owner(owner)
     {
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem row = rowOption(option, index);
+        const RowBadges badges = layoutBadges(row, index);
+        row.rect.setRight(badges.text.right());
+        QStyledItemDelegate::paint(painter, row, index);
+        const AppTheme& theme = AppTheme::of(m_owner.treeView());
+        if (!badges.pending.isEmpty())
+            drawPill(*painter, badges.pending, m_owner.pendingCount(index), theme.roles.primaryContainer,
+                theme.roles.onPrimaryContainer);
+        if (!badges.error.isEmpty())
+            drawPill(*painter, badges.error, static_cast<int>(m_owner.errorBadgeProblems(index).size()),
+                theme.colors.danger, Qt::white);
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override
+    {
+        if (layoutBadges(rowOption(option, index), index).pending.contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), m_owner.pendingTooltip(index), view);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
+private:
+    QStyleOptionViewItem rowOption(const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
         QStyleOptionViewItem row(option);
         initStyleOption(&row, index);
@@ -87,35 +191,47 @@ public:
         const bool selected = m_owner.isHighlighted(index);
         const bool header = index.data(SchoolTreeModel::NodeStringRole).toString() == QLatin1String("school");
         row.font.setWeight(selected ? QFont::Bold : header ? QFont::DemiBold : QFont::Normal);
+        row.fontMetrics = QFontMetrics(row.font);
         row.palette.setColor(QPalette::Text, row.font.strikeOut() ? colors.textSecondary : colors.textPrimary);
         if (const QString icon = index.data(SchoolTreeModel::IconNameRole).toString(); !icon.isEmpty()) {
             row.icon = Icons::icon(icon, kRowIconSize, selected ? colors.accent : colors.textSecondary);
             row.decorationSize = QSize(kRowIconSize, kRowIconSize);
             row.features |= QStyleOptionViewItem::HasDecoration;
         }
-        QStyledItemDelegate::paint(painter, row, index);
+        return row;
     }
 
-private:
-    const SchoolTreeView& m_owner;
+    // A group's pending badge follows its name; a professor's sits before the error badge.
+    RowBadges layoutBadges(const QStyleOptionViewItem& row, const QModelIndex& index) const
+    {
+        RowBadges badges;
+        badges.text = row.rect;
+        int end = row.rect.right() - kBadgeEndMargin;
+        if (const int errors = static_cast<int>(m_owner.errorBadgeProblems(index).size()); errors > 0) {
+            badges.error = errorPill(row.rect, errors);
+            end = badges.error.left() - kBadgeGap;
+        }
+        if (const int pending = m_owner.pendingCount(index); pending > 0) {
+            const QSize size = pillSize(pending);
+            const bool afterName = index.data(SchoolTreeModel::NodeStringRole).toString() == QLatin1String("group");
+            int left = end - size.width() + 1;
+            if (afterName) {
+                const QStyle* style = row.widget ? row.widget->style() : QApplication::style();
+                const QRect title = style->subElementRect(QStyle::SE_ItemViewItemText, &row, row.widget);
+                // The style draws the title inside a margin on either side.
+                const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, row.widget) + 1;
+                const int nameEnd = title.left() + row.fontMetrics.horizontalAdvance(row.text) + 2 * margin + kBadgeGap;
+                left = std::min(left, nameEnd);
+            }
+            badges.pending = QRect(QPoint(left, row.rect.center().y() - size.height() / 2), size);
+            end = left - kBadgeGap;
+        }
+        badges.text.setRight(end);
+        return badges;
+    }
+
+    SchoolTreeView& m_owner;
 };
-
-// Sessions of the group still to place; those of the Lunch and Break lectures do not count.
-int pendingSessionsForGroup(const StudentGroup& group)
-{
-    int pending = 0;
-    for (const Session* session : group.getSessions()) {
-        if (session->day >= 0 && session->hour >= 0)
-            continue;
-        const auto* lecture = dynamic_cast<const GroupLecture*>(session->getLecture());
-        const CourseLecture* courseLecture = lecture ? lecture->courseLecture() : nullptr;
-        if (courseLecture
-            && (courseLecture->id == CourseLecture::kLunchId || courseLecture->id == CourseLecture::kBreakId))
-            continue;
-        ++pending;
-    }
-    return pending;
-}
 
 bool isCollectionNode(const QString& nodeString)
 {
@@ -140,6 +256,7 @@ SchoolTreeView::SchoolTreeView(School& school, const S& strings, MessageBus* mes
     , m_strings(&strings)
     , m_selection(school, messageBus, onSelectionChanged)
     , m_onSelectionChanged(std::move(onSelectionChanged))
+    , m_badges(school)
 {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(8, 2, 4, 2);
@@ -194,7 +311,11 @@ SchoolTreeView::SchoolTreeView(School& school, const S& strings, MessageBus* mes
     QTimer::singleShot(0, this, &SchoolTreeView::autoSelectSchool);
 }
 
-SchoolTreeView::~SchoolTreeView() = default;
+SchoolTreeView::~SchoolTreeView()
+{
+    m_popoverTimer.reset();
+    delete m_popover.data();
+}
 
 void SchoolTreeView::autoSelectSchool()
 {
@@ -314,7 +435,7 @@ void SchoolTreeView::revealPendingGroups()
         const QString id = QString::number(course->id);
         const auto groups = course->studentGroups();
         const bool pending = std::any_of(groups.begin(), groups.end(),
-            [](const StudentGroup* group) { return pendingSessionsForGroup(*group) > 0; });
+            [](const StudentGroup* group) { return SchoolTreeBadges::pendingSessionsForGroup(*group) > 0; });
         for (const QString& key : {QStringLiteral("course_") + id, QStringLiteral("groups_") + id}) {
             if (pending)
                 m_expandedNodes.insert(key);
@@ -341,6 +462,82 @@ void SchoolTreeView::showEvent(QShowEvent* event)
     // The theme is known once the view sits in its window.
     updateHeaderIcons();
     QWidget::showEvent(event);
+}
+
+void SchoolTreeView::setProblems(const std::vector<TimetableProblem>& problems)
+{
+    m_badges.setProblems(problems);
+    m_tree->viewport()->update();
+}
+
+std::vector<const TimetableProblem*> SchoolTreeView::errorBadgeProblems(const QModelIndex& index) const
+{
+    const QString key = SchoolTreeBadges::badgeKey(
+        index.data(SchoolTreeModel::NodeStringRole).toString(), index.data(SchoolTreeModel::IdRole).toString());
+    if (key.isEmpty())
+        return {};
+    const bool branch = !index.data(SchoolTreeModel::ExpansionKeyRole).toString().isEmpty();
+    return m_badges.errorsFor(key, branch && !m_tree->isExpanded(index));
+}
+
+int SchoolTreeView::pendingCount(const QModelIndex& index) const
+{
+    KTObject* entity = entityOf(index);
+    if (const auto* professor = dynamic_cast<const Professor*>(entity))
+        return SchoolTreeBadges::pendingSessionsForProfessor(*professor);
+    if (const auto* group = dynamic_cast<const StudentGroup*>(entity))
+        return SchoolTreeBadges::pendingSessionsForGroup(*group);
+    return 0;
+}
+
+QString SchoolTreeView::pendingTooltip(const QModelIndex& index) const
+{
+    const int pending = pendingCount(index);
+    return pending > 0 ? m_strings->fixSessionsPanelToPlaceBadgeTooltip(pending) : QString();
+}
+
+QRect SchoolTreeView::errorBadgeRect(const QModelIndex& index) const
+{
+    const auto errors = errorBadgeProblems(index);
+    return errors.empty() ? QRect() : errorPill(m_tree->visualRect(index), static_cast<int>(errors.size()));
+}
+
+void SchoolTreeView::openProblemPopover(const QModelIndex& index)
+{
+    const auto errors = errorBadgeProblems(index);
+    if (errors.empty())
+        return;
+    delete m_popover.data();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("problemPopover"));
+    const QColor colour = AppColors::of(this).danger;
+    QFont entryFont = menu->font();
+    entryFont.setPixelSize(12);
+    menu->setFont(entryFont);
+    const QFontMetrics metrics(entryFont);
+    for (const TimetableProblem* problem : errors) {
+        const QString title = metrics.elidedText(problem->title(), Qt::ElideRight, kPopoverEntryWidth - 40);
+        QAction* entry = menu->addAction(Icons::icon(QStringLiteral("error"), 16, colour), title);
+        entry->setToolTip(problem->title());
+        connect(entry, &QAction::triggered, this, [this, chosen = *problem] { selectProblemEntity(chosen); });
+    }
+    connect(menu, &QMenu::aboutToHide, this, [this] { m_popoverTimer.reset(); });
+    m_popover = menu;
+    m_popoverTimer = Clock::current().singleShot(kPopoverLifetime, [menu = QPointer<QMenu>(menu)] {
+        if (menu)
+            menu->close();
+    });
+    const QRect badge = errorBadgeRect(index);
+    menu->popup(m_tree->viewport()->mapToGlobal(QPoint(badge.left(), badge.bottom() + 1)));
+}
+
+void SchoolTreeView::selectProblemEntity(const TimetableProblem& problem)
+{
+    // A choice in the list is always a plain selection, whatever keys are held.
+    const QString nodeString = GUIEnvironment::normalizeEntityType(problem.entityType().value_or(QString()));
+    const std::optional<QString> id = problem.entityId();
+    m_selection.handleSelection(nodeString, id, false);
 }
 
 }  // namespace kt

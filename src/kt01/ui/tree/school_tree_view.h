@@ -1,17 +1,23 @@
 // The navigator on the left of a document window: the school tree with its header buttons
-// (optional lectures, groups with sessions to place, Expand All, Collapse All). A touched row is reported to the window and
+// (optional lectures, groups with sessions to place, Expand All, Collapse All) and the rows'
+// error and pending badges. A touched row is reported to the window and
 // published on the window's bus; the rows drawn selected follow the window's selection inputs,
 // which the window gives back through setSelectionInputs. Owns its model and selection logic;
 // the School, the strings and the bus belong to the document and its window.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include <QMenu>
+#include <QPointer>
+#include <QRect>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
 
+#include "kt01/ui/tree/school_tree_badges.h"
 #include "kt01/ui/tree/school_tree_selection.h"
 
 class QTreeView;
@@ -20,6 +26,7 @@ class QModelIndex;
 
 namespace kt {
 
+class ClockTimer;
 class S;
 class SchoolTreeModel;
 
@@ -49,6 +56,22 @@ public:
     // Whether the row is drawn selected under the window's selection inputs.
     bool isHighlighted(const QModelIndex& index) const;
 
+    // The document's findings; the error badges follow them from the next redraw on.
+    void setProblems(const std::vector<TimetableProblem>& problems);
+    // The errors the row's badge counts (its subtree's while it is a collapsed branch).
+    std::vector<const TimetableProblem*> errorBadgeProblems(const QModelIndex& index) const;
+    // The sessions still to place that a professor or group row shows; 0 for other rows.
+    int pendingCount(const QModelIndex& index) const;
+    // The pending badge's tooltip for the row; empty without badge.
+    QString pendingTooltip(const QModelIndex& index) const;
+    // The error badge's place in the tree's viewport; empty without badge.
+    QRect errorBadgeRect(const QModelIndex& index) const;
+    // Lists the row's errors in a menu under its badge; choosing one selects its object plainly.
+    // The menu closes by itself after 3 s.
+    void openProblemPopover(const QModelIndex& index);
+    // The open popover, or none.
+    QMenu* problemPopover() const { return m_popover; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -58,6 +81,7 @@ private:
     void applyExpansion();
     void applyHighlight();
     void autoSelectSchool();
+    void selectProblemEntity(const TimetableProblem& problem);
 
     SchoolTreeModel* m_model;
     QTreeView* m_tree;
@@ -73,6 +97,9 @@ private:
     QStringList m_selectedIds;
     std::vector<KTObject*> m_selectedEntities;
     bool m_applying = false;
+    SchoolTreeBadges m_badges;
+    QPointer<QMenu> m_popover;
+    std::unique_ptr<ClockTimer> m_popoverTimer;
 };
 
 }  // namespace kt
