@@ -15,12 +15,13 @@ namespace Icons {
 namespace {
 
 constexpr std::array kOtherNames{"account_balance", "add", "add_circle_outline", "arrow_back", "arrow_forward",
-    "assignment_ind", "auto_awesome", "book", "call_split", "category", "check", "check_circle_outline", "chevron_left",
-    "class", "close", "content_copy", "delete", "description", "domain", "edit", "error_outline", "event", "event_note",
-    "file_download", "folder_open", "group", "groups", "info_outline", "label", "library_books", "lock_reset",
-    "mark_email_read", "meeting_room", "menu_book", "note_add", "pending_actions", "people", "person", "person_add",
-    "restore", "schedule", "school", "security", "style", "system_update", "tune", "unfold_less", "unfold_more",
-    "visibility", "visibility_off", "warning_amber"};
+    "assignment_ind", "auto_awesome", "book", "call_split", "cancel", "category", "check", "check_circle",
+    "check_circle_outline", "chevron_left", "class", "close", "content_copy", "delete", "description", "domain", "edit",
+    "error_outline", "event", "event_busy", "event_note", "file_download", "folder_open", "group", "groups",
+    "info_outline", "insert_chart", "label", "library_books", "lock_reset", "mark_email_read", "meeting_room",
+    "menu_book", "note_add", "pending_actions", "people", "person", "person_add", "restore", "room", "schedule",
+    "school", "security", "sort", "sort_by_alpha", "style", "system_update", "timeline", "tune", "unfold_less",
+    "unfold_more", "view_module", "visibility", "visibility_off", "warning_amber"};
 
 }  // namespace
 
