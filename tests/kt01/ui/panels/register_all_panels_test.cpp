@@ -15,8 +15,8 @@ namespace {
 // show the "not yet implemented" placeholder.
 const std::map<QString, bool> kBuilt = {
     {QStringLiteral("ObjectGeneratorListPanel"), false},
-    {QStringLiteral("SummarizableStatisticsPanel"), false},
-    {QStringLiteral("SchoolStatisticsPanel"), false},
+    {QStringLiteral("SummarizableStatisticsPanel"), true},
+    {QStringLiteral("SchoolStatisticsPanel"), true},
     {QStringLiteral("SynchronisationPanel"), false},
     {QStringLiteral("ItineraryPanel"), false},
     {QStringLiteral("CourseOptionalLecturesPanel"), true},
