@@ -6,6 +6,7 @@
 #include "kt01/ui/entity_panels/course_optional_lectures_panel.h"
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"
 #include "kt01/ui/panels/panel_factory.h"
+#include "kt01/ui/working_panels/itinerary_panel.h"
 #include "kt01/ui/working_panels/school_statistics_panel.h"
 #include "kt01/ui/working_panels/summarizable_statistics_panel.h"
 
@@ -18,6 +19,7 @@ void registerAllPanels(PanelFactory& factory)
     CourseLectureSubLecturesPanel::registerWithFactory(factory);
     CourseOptionalLecturesPanel::registerWithFactory(factory);
     FixSessionsPanel::registerWithFactory(factory);
+    ItineraryPanel::registerWithFactory(factory);
     SchoolStatisticsPanel::registerWithFactory(factory);
     SummarizableStatisticsPanel::registerWithFactory(factory);
 }

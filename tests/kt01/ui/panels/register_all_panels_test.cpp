@@ -18,7 +18,7 @@ const std::map<QString, bool> kBuilt = {
     {QStringLiteral("SummarizableStatisticsPanel"), true},
     {QStringLiteral("SchoolStatisticsPanel"), true},
     {QStringLiteral("SynchronisationPanel"), false},
-    {QStringLiteral("ItineraryPanel"), false},
+    {QStringLiteral("ItineraryPanel"), true},
     {QStringLiteral("CourseOptionalLecturesPanel"), true},
     {QStringLiteral("CourseOptionsPanel"), false},
     {QStringLiteral("ProfessorOptionsPanel"), false},
