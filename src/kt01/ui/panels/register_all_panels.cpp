@@ -4,6 +4,7 @@
 #include "kt01/ui/entity_panels/course_lecture_configuration_panel.h"
 #include "kt01/ui/entity_panels/course_lecture_sub_lectures_tab.h"
 #include "kt01/ui/entity_panels/course_optional_lectures_panel.h"
+#include "kt01/ui/entity_panels/many_schedulable_panel.h"
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/working_panels/itinerary_panel.h"
@@ -20,6 +21,7 @@ void registerAllPanels(PanelFactory& factory)
     CourseOptionalLecturesPanel::registerWithFactory(factory);
     FixSessionsPanel::registerWithFactory(factory);
     ItineraryPanel::registerWithFactory(factory);
+    ManySchedulablePanel::registerWithFactory(factory);
     SchoolStatisticsPanel::registerWithFactory(factory);
     SummarizableStatisticsPanel::registerWithFactory(factory);
 }

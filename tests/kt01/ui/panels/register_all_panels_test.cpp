@@ -32,7 +32,7 @@ const std::map<QString, bool> kBuilt = {
     {QStringLiteral("LectureGroupPanel"), false},
     {QStringLiteral("LectureRelationshipPanel"), false},
     {QStringLiteral("SessionRelationsPanel"), false},
-    {QStringLiteral("ManySchedulablePanel"), false},
+    {QStringLiteral("ManySchedulablePanel"), true},
     {QStringLiteral("FreeFormPanel"), false},
     {QStringLiteral("SeminarsCyclesPanel"), false},
     {QStringLiteral("TimeCollectionPanel"), false},
