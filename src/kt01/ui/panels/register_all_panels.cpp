@@ -5,6 +5,8 @@
 #include "kt01/ui/entity_panels/course_lecture_sub_lectures_tab.h"
 #include "kt01/ui/entity_panels/course_optional_lectures_panel.h"
 #include "kt01/ui/entity_panels/many_schedulable_panel.h"
+#include "kt01/ui/entity_panels/meeting_panel.h"
+#include "kt01/ui/entity_panels/room_session_selector.h"
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/working_panels/itinerary_panel.h"
@@ -22,6 +24,8 @@ void registerAllPanels(PanelFactory& factory)
     FixSessionsPanel::registerWithFactory(factory);
     ItineraryPanel::registerWithFactory(factory);
     ManySchedulablePanel::registerWithFactory(factory);
+    MeetingPanel::registerWithFactory(factory);
+    RoomSessionSelector::registerWithFactory(factory);
     SchoolStatisticsPanel::registerWithFactory(factory);
     SummarizableStatisticsPanel::registerWithFactory(factory);
 }
