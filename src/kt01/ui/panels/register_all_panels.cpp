@@ -7,6 +7,7 @@
 #include "kt01/ui/entity_panels/many_schedulable_panel.h"
 #include "kt01/ui/entity_panels/meeting_panel.h"
 #include "kt01/ui/entity_panels/room_session_selector.h"
+#include "kt01/ui/entity_panels/stand_by_panels.h"
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/working_panels/itinerary_panel.h"
@@ -27,6 +28,10 @@ void registerAllPanels(PanelFactory& factory)
     MeetingPanel::registerWithFactory(factory);
     RoomSessionSelector::registerWithFactory(factory);
     SchoolStatisticsPanel::registerWithFactory(factory);
+    StandByCandidateSelectPanel::registerWithFactory(factory);
+    StandByProfessorAssignPanel::registerWithFactory(factory);
+    StandByTimeSlotAssignPanel::registerWithFactory(factory);
+    StandByTimeTablePanel::registerWithFactory(factory);
     SummarizableStatisticsPanel::registerWithFactory(factory);
 }
 
