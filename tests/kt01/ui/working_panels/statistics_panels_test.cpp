@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTableWidget>
 
+#include "kt01/environment/data_change.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
@@ -157,6 +158,29 @@ TEST_F(StatisticsPanelsTest, ASchoolWithoutCoursesCountsNoLectures)
     EXPECT_EQ(panel.table()->item(0, 1)->text(), QStringLiteral("0"));
     EXPECT_EQ(panel.table()->item(2, 1)->text(), QStringLiteral("0"));
     EXPECT_EQ(SchoolStatisticsPanel::countLectures(empty->school()), 0);
+}
+
+TEST_F(StatisticsPanelsTest, TheSchoolTableFollowsChangesWhileShown)
+{
+    registerRealPanels();
+    QWidget container;
+    auto* panel = dynamic_cast<SchoolStatisticsPanel*>(PanelFactory::createPanel(
+        PanelDescriptor(QStringLiteral("SchoolStatisticsPanel"), {}, 1), *f.document, {}, *bus));
+    ASSERT_NE(panel, nullptr);
+    panel->setParent(&container);
+    container.show();
+    f.school->addProfessor(std::make_unique<Professor>(QStringLiteral("Cy")));
+    f.document->broadcastChange(DataChange(ChangeType::created, QStringLiteral("professor")));
+    deliver();
+    EXPECT_EQ(panel->table()->item(3, 1)->text(), QStringLiteral("3"));
+    // Hidden, it waits until it is shown again.
+    container.hide();
+    f.school->addProfessor(std::make_unique<Professor>(QStringLiteral("Di")));
+    f.document->broadcastChange(DataChange(ChangeType::created, QStringLiteral("professor")));
+    deliver();
+    EXPECT_EQ(panel->table()->item(3, 1)->text(), QStringLiteral("3"));
+    panel->panelState()->onPanelShowing();
+    EXPECT_EQ(panel->table()->item(3, 1)->text(), QStringLiteral("4"));
 }
 
 }  // namespace
