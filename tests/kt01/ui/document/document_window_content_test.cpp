@@ -273,6 +273,23 @@ TEST_F(DocumentWindowContentTest, ATreeClickBecomesTheWindowsSelectionAndCtrlGat
     EXPECT_EQ(shown.tabContainer()->currentObjects().size(), 2);
 }
 
+TEST_F(DocumentWindowContentTest, TheTreeBadgesFollowTheDocumentsFindings)
+{
+    DocumentWindowContent& shown = makeContent();
+    const QModelIndex professors = shown.treeView()->model()->findByExpansionKey(QStringLiteral("professors"));
+    EXPECT_TRUE(shown.treeView()->errorBadgeProblems(professors).empty());
+    ProblemOptions options;
+    options.severity = ProblemSeverity::error;
+    options.entityType = QStringLiteral("Professor");
+    options.entityId = QString::number(ada->id);
+    document->addProblem(TimetableProblem(QStringLiteral("Ada is double-booked"), {}, nullptr, options));
+    document->notifyListeners();
+    ASSERT_EQ(shown.treeView()->errorBadgeProblems(professors).size(), 1u);
+    document->setProblems({});
+    document->notifyListeners();
+    EXPECT_TRUE(shown.treeView()->errorBadgeProblems(professors).empty());
+}
+
 TEST_F(DocumentWindowContentTest, TheProfessorManagementViewShowsTheListAlone)
 {
     DocumentWindowContent& shown = makeContent(Json{{"viewType", "professor_management"}});
