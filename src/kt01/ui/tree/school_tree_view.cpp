@@ -520,7 +520,10 @@ void SchoolTreeView::openProblemPopover(const QModelIndex& index)
         const QString title = metrics.elidedText(problem->title(), Qt::ElideRight, kPopoverEntryWidth - 40);
         QAction* entry = menu->addAction(Icons::icon(QStringLiteral("error"), 16, colour), title);
         entry->setToolTip(problem->title());
-        connect(entry, &QAction::triggered, this, [this, chosen = *problem] { selectProblemEntity(chosen); });
+        // Selected once the menu has closed: the selection may rebuild what owns the menu.
+        connect(
+            entry, &QAction::triggered, this, [this, chosen = *problem] { selectProblemEntity(chosen); },
+            Qt::QueuedConnection);
     }
     connect(menu, &QMenu::aboutToHide, this, [this] { m_popoverTimer.reset(); });
     m_popover = menu;

@@ -200,6 +200,8 @@ TEST_F(SchoolTreeBadgesTest, TheBadgeListsTheErrorsAndSelectsTheChosenObjectPlai
     test::saveScreenshot(*popover, QStringLiteral("tree_badges_popover"), popover->sizeHint());
 
     popover->actions()[0]->trigger();
+    EXPECT_EQ(calls.size(), before) << "the choice is applied once the menu has closed";
+    QCoreApplication::processEvents();
     ASSERT_EQ(calls.size(), before + 1);
     EXPECT_EQ(calls.back().nodeString, QStringLiteral("professor"));
     EXPECT_EQ(calls.back().id, QString::number(ada->id));
