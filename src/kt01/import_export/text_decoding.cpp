@@ -1,5 +1,8 @@
 #include "kt01/import_export/text_decoding.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <QStringDecoder>
 
 namespace kt::text_import {
@@ -68,6 +71,30 @@ QString trimmedText(QStringView text)
     while (end > begin && isTrimmed(text[end - 1]))
         --end;
     return text.mid(begin, end - begin).toString();
+}
+
+std::optional<qint64> parseInteger(QStringView text)
+{
+    const bool negative = text.startsWith(u'-');
+    QStringView digits = negative || text.startsWith(u'+') ? text.mid(1) : text;
+    int base = 10;
+    if (digits.startsWith(u"0x") || digits.startsWith(u"0X")) {
+        digits = digits.mid(2);
+        base = 16;
+    }
+    const auto isDigit = [base](QChar c) {
+        return (c >= u'0' && c <= u'9') || (base == 16 && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
+    };
+    // toULongLong alone would take white space and a second sign.
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), isDigit))
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong magnitude = digits.toULongLong(&ok, base);
+    constexpr qulonglong kLargest = qulonglong(std::numeric_limits<qint64>::max());
+    if (!ok || magnitude > kLargest + (negative ? 1 : 0))
+        return std::nullopt;
+    // Negated in unsigned arithmetic, so that the most negative value does not overflow.
+    return negative ? qint64(0 - magnitude) : qint64(magnitude);
 }
 
 }  // namespace kt::text_import

@@ -38,4 +38,9 @@ QStringList splitLines(QStringView text);
 // The text without leading and trailing Unicode white space and byte-order marks.
 QString trimmedText(QStringView text);
 
+// The integer the whole text writes: an optional sign, then decimal digits or "0x" and
+// hexadecimal digits ("-12", "+7", "0x1F", "-0x10"). None for anything else, white space
+// included, and for a value outside 64 bits.
+std::optional<qint64> parseInteger(QStringView text);
+
 }  // namespace kt::text_import

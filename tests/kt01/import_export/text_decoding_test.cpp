@@ -1,5 +1,8 @@
 #include "kt01/import_export/text_decoding.h"
 
+#include <limits>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace kt {
@@ -77,6 +80,40 @@ TEST(TextDecodingTest, TrimmingDropsWhiteSpaceAndByteOrderMarks)
     EXPECT_EQ(trimmedText(QStringLiteral("\u00A0\u2003a b\uFEFF\r\n")), QStringLiteral("a b"));
     EXPECT_EQ(trimmedText(QStringLiteral("a\uFEFFb")), QStringLiteral("a\uFEFFb"));
     EXPECT_EQ(trimmedText(QStringLiteral(" \uFEFF ")), QString());
+}
+
+TEST(TextDecodingTest, IntegersTakeASignAndAHexadecimalPrefix)
+{
+    struct Case {
+        const char* text;
+        std::optional<qint64> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"42", 42},
+        {"007", 7},
+        {"+7", 7},
+        {"-12", -12},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"-0x10", -16},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"9223372036854775808", std::nullopt},
+        {"0x", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"+-1", std::nullopt},
+        {"1.5", std::nullopt},
+        {"1e3", std::nullopt},
+        {"12a", std::nullopt},
+        {"0x1G", std::nullopt},
+        {"\u0661", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text_import::parseInteger(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 }  // namespace
