@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <QHash>
+#include <QList>
+#include <QSet>
 
 namespace kt {
 
@@ -40,6 +42,30 @@ public:
 private:
     std::vector<Entry> m_entries;
     QHash<K, std::size_t> m_index;
+};
+
+// The keys of a set in order of first insertion, with hashed look-ups: "the teachers of a unit,
+// in order of first insertion" over files whose rows may all differ.
+template <typename K>
+class IndexedOrderedSet {
+public:
+    // Appends the key unless it is there already; true when it was new.
+    bool insert(const K& key)
+    {
+        if (m_index.contains(key))
+            return false;
+        m_index.insert(key);
+        m_items.append(key);
+        return true;
+    }
+    bool contains(const K& key) const { return m_index.contains(key); }
+    const QList<K>& items() const { return m_items; }
+    qsizetype size() const { return m_items.size(); }
+    bool isEmpty() const { return m_items.isEmpty(); }
+
+private:
+    QList<K> m_items;
+    QSet<K> m_index;
 };
 
 }  // namespace kt

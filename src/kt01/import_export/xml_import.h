@@ -51,6 +51,17 @@ namespace xml_import {
 // Largest foreign file read: ten times the largest real timetable seen, far below memory limits.
 inline constexpr qint64 kMaxInputBytes = 64LL * 1024 * 1024;
 
+// What the tabular importers let a foreign file ask for, each refused with a clear error before
+// anything is built: the sessions a document holds, the days of a week, the 45-minute periods
+// of a day from 08:00 that end by midnight, and one lesson's weekly periods or length.
+inline constexpr qint64 kMaxImportedSessions = 100'000;
+inline constexpr qint64 kMaxImportedDays = 7;
+inline constexpr qint64 kMaxImportedPeriods = 21;
+inline constexpr qint64 kMaxLessonPeriods = 200;
+// Group lectures of a document, and the cells of the teachers' and rooms' wish grids together.
+inline constexpr qint64 kMaxImportedGroupLectures = 100'000;
+inline constexpr qint64 kMaxImportedWishCells = 5'000'000;
+
 // The whole file. Raises PathNotFoundException "File not found: <path>" when no file is there,
 // FormatException for a file above kMaxInputBytes, FileSystemException when it cannot be read.
 QByteArray readInputFile(const QString& path);
