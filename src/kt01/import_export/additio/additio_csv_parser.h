@@ -1,0 +1,50 @@
+// Reads an Additio roster export (CSV): recognises the file, splits it into sections (each
+// optionally led by a few "Group;4B" style lines) and reduces every section to its group, subject,
+// teacher and number of students. Student names never leave the parser: only counts do.
+// Static operations without state.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kt {
+
+// One roster section.
+struct AdditioGroup {
+    QString name;  // never empty
+    QString subject;
+    QString teacher;
+    int students = 0;
+    // No header row was recognised, so every row that was not blank or a summary counted.
+    bool headerMissing = false;
+
+    bool operator==(const AdditioGroup&) const = default;
+};
+
+class AdditioCsvParser {
+public:
+    static inline const QString kTruncatedMessage =
+        QStringLiteral("The Additio file ends inside a quoted field; it looks truncated.");
+
+    // True when the head of the text names a student column and a group line.
+    static bool looksLikeAdditio(const QString& text);
+
+    // The groups of the file, in file order, at least one. `fallbackName` is the file's name
+    // without extension. Raises FormatException (kTruncatedMessage) when the text ends inside a
+    // quoted field.
+    static QList<AdditioGroup> parseAll(const QString& text, const QString& fallbackName);
+
+    // ";" when the first non-blank line has more semicolons than commas, else ",".
+    static QChar _sniffDelimiter(const QString& text);
+    // The rows of the text: fields split at the delimiter outside double quotes, doubled quotes
+    // inside them read as one; fields are not trimmed. Raises as parseAll does.
+    static QList<QStringList> _parseRows(const QString& text, QChar delimiter);
+    static AdditioGroup _parseSection(const QList<QStringList>& rows, const QString& fallbackName);
+    // The indexes of the header row's cells that are name headers.
+    static QList<qsizetype> _nameColumnIndices(const QStringList& header);
+    // The file name as a group name ("4B_maths_anonymized.csv" gives "4B maths"); empty for none.
+    static QString _cleanFallback(const QString& name);
+};
+
+}  // namespace kt

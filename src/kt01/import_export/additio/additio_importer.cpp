@@ -1,0 +1,347 @@
+#include "kt01/import_export/additio/additio_importer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QRegularExpression>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/text_decoding.h"
+#include "kt01/objects/model_json.h"
+#include "kt01/objects/sessions/session_status.h"
+#include "kt01/utils/kt_color.h"
+
+namespace kt {
+
+namespace {
+
+using model_json::idText;
+using text_import::trimmedText;
+using xml_import::textList;
+using xml_import::wisherJson;
+
+constexpr int kDays = 5;
+constexpr int kSlotsPerDay = 8;
+constexpr int kDayStart = 8 * 60;
+constexpr int kSlotMinutes = 60;
+
+// Class names longer than this are taken whole.
+constexpr qsizetype kMaxSplitLength = 256;
+
+bool isTrailingSeparator(QChar c)
+{
+    return c.isSpace() || c == u'-' || c == u'\u2013' || c == u'\u2014' || c == u':';
+}
+
+Json zeroGrid()
+{
+    return Json(std::vector<std::vector<int>>(kDays, std::vector<int>(kSlotsPerDay, 0)));
+}
+
+}  // namespace
+
+QList<ImportCount> AdditioImportResult::counts() const
+{
+    return {{QStringLiteral("grades"), grades}, {QStringLiteral("sections"), sections},
+        {QStringLiteral("lectures"), lectures}, {QStringLiteral("optional"), optional},
+        {QStringLiteral("teachers"), teachers}, {QStringLiteral("sessions"), sessions},
+        {QStringLiteral("students"), students}};
+}
+
+QString AdditioImportResult::summary() const
+{
+    return QStringLiteral("imported %1 grades, %2 sections, %3 lectures (%4 optional), %5 teachers, %6 students")
+        .arg(grades)
+        .arg(sections)
+        .arg(lectures)
+        .arg(optional)
+        .arg(teachers)
+        .arg(students);
+}
+
+AdditioImportResult AdditioImporter::buildAll(const QList<AdditioGroup>& groups, const QString& schoolName)
+{
+    if (!_tcId.isEmpty())
+        throw StateError(QStringLiteral("An AdditioImporter builds one school only."));
+    _perWeek = 1;
+    const qint64 timeCollectionId = _id();
+    _tcId = idText(timeCollectionId);
+    Json timeCollection = _defaultTimeCollection(timeCollectionId);
+    for (const AdditioGroup& group : groups)
+        gather(group);
+    checkDocumentSize();
+
+    AdditioImportResult result;
+    Json courses = Json::array();
+    for (const auto& [key, grade] : m_grades)
+        courses.push_back(course(grade, result));
+
+    if (result.lectures > 0) {
+        _warnOnce(QStringLiteral("no_hours"),
+            QStringLiteral("Additio does not export weekly hours; each subject was created with %1 session(s) per "
+                           "week \u2014 adjust them after import.")
+                .arg(_perWeek));
+    }
+    if (result.optional > 0) {
+        _warnOnce(QStringLiteral("optional"),
+            QStringLiteral("%1 subject(s) are taught to only some sections of their grade; imported as optional "
+                           "lectures (performed only by the right group). Review them in each group's Options tab.")
+                .arg(result.optional));
+    }
+    if (m_sectionWithoutHeader) {
+        _warnOnce(QStringLiteral("roster"),
+            QStringLiteral("No Additio metadata/header was recognized in one or more sections; rows were counted as "
+                           "students."));
+    }
+    _warnOnce(QStringLiteral("privacy"),
+        QStringLiteral("Imported classes, subjects and sizes; student names and grades were not imported (Kestrune "
+                       "does not store student-level data)."));
+
+    result.grades = static_cast<int>(m_grades.size());
+    result.teachers = static_cast<int>(m_professors.size());
+    result.sessions = static_cast<int>(m_sessions.size());
+    result.warnings = warnings();
+    Json& school = result.school;
+    school = Json::object();
+    school["id"] = 0;
+    school["name"] = schoolName.isEmpty() ? QStringLiteral("Imported (Additio)") : schoolName;
+    school["workingDays"] = kDays;
+    school["generateLunchSessions"] = true;
+    school["generateBreakSessions"] = true;
+    school["timeCollections"] = Json::array({std::move(timeCollection)});
+    school["courses"] = std::move(courses);
+    school["rooms"] = Json::array();
+    school["professors"] = std::move(m_professors);
+    school["roomCategories"] = Json::array();
+    school["meetings"] = Json::array();
+    school["sessions"] = std::move(m_sessions);
+    m_professors = Json::array();
+    m_sessions = Json::array();
+    return result;
+}
+
+void AdditioImporter::gather(const AdditioGroup& group)
+{
+    if (group.headerMissing)
+        m_sectionWithoutHeader = true;
+    const QString subject = trimmedText(group.subject);
+    const QString base = _stripSubject(group.name, subject);
+    auto [gradeName, sectionName] = _splitGradeSection(base);
+    if (sectionName.isEmpty())
+        sectionName = base;
+
+    const QString gradeKey = gradeName.toLower();
+    const bool newGrade = !m_grades.contains(gradeKey);
+    _Grade& grade = m_grades[gradeKey];
+    if (newGrade)
+        grade.name = gradeName;
+    const QString sectionKey = sectionName.toLower();
+    const bool newSection = !grade.sections.contains(sectionKey);
+    _Section& section = grade.sections[sectionKey];
+    if (newSection)
+        section.name = sectionName;
+
+    // Two rosters of one class count the same students twice, not more of them.
+    section.students = std::max(section.students, group.students);
+    const QString trimmedTeacher = trimmedText(group.teacher);
+    const std::optional<QString> teacher =
+        trimmedTeacher.isEmpty() ? std::nullopt : std::optional<QString>(trimmedTeacher);
+    if (!section.teacher)
+        section.teacher = teacher;
+    if (subject.isEmpty())
+        return;
+    const QString subjectKey = subject.toLower();
+    if (!grade.subjects.contains(subjectKey))
+        grade.subjects[subjectKey] = subject;
+    section.subjectKeys.insert(subjectKey);
+    section.subjectTeachers.insert(subjectKey, teacher);
+}
+
+void AdditioImporter::checkDocumentSize() const
+{
+    qint64 sessions = 0;
+    qint64 groupLectures = 0;
+    for (const auto& [gradeKey, grade] : m_grades) {
+        groupLectures += qint64(grade.sections.size()) * qint64(grade.subjects.size());
+        for (const auto& [sectionKey, section] : grade.sections)
+            sessions += qint64(section.subjectKeys.size()) * _perWeek;
+    }
+    if (sessions > xml_import::kMaxImportedSessions) {
+        throw FormatException(QStringLiteral("The roster would make %1 sessions; at most %2 are imported.")
+                                  .arg(sessions)
+                                  .arg(xml_import::kMaxImportedSessions));
+    }
+    // Every section of a grade gets a lecture of every subject of the grade, taken or not.
+    if (groupLectures > xml_import::kMaxImportedGroupLectures) {
+        throw FormatException(QStringLiteral("The roster would make %1 lectures of sections; at most %2 are imported.")
+                                  .arg(groupLectures)
+                                  .arg(xml_import::kMaxImportedGroupLectures));
+    }
+}
+
+Json AdditioImporter::course(const _Grade& grade, AdditioImportResult& result)
+{
+    Json courseJson = Json::object();
+    courseJson["id"] = _id();
+    courseJson["name"] = grade.name;
+    courseJson["courseCode"] = "";
+    courseJson["timeCollectionID"] = _tcId;
+    courseJson["courseLectures"] = Json::array();
+    Json groups = Json::array();
+    for (const auto& [key, section] : grade.sections) {
+        result.students += section.students;
+        const QString teacherId = section.teacher ? _professorFor(*section.teacher) : QString();
+        Json group = Json::object();
+        group["id"] = _id();
+        group["name"] = section.name;
+        group["groupLectures"] = Json::array();
+        group["professorIDs"] = teacherId.isEmpty() ? Json::array() : Json::array({teacherId});
+        group["tutorProfessorID"] = teacherId.isEmpty() ? Json(nullptr) : Json(teacherId);
+        group["roomIDs"] = Json::array();
+        group["color"] = "#00FF00";
+        group["timeCollectionID"] = _tcId;
+        group["additional"] = QStringLiteral("Additio import: %1 students").arg(section.students);
+        groups.push_back(std::move(group));
+        ++result.sections;
+    }
+    for (const auto& [subjectKey, subject] : grade.subjects)
+        courseJson["courseLectures"].push_back(courseLecture(grade, subjectKey, subject, groups, result));
+    courseJson["studentGroups"] = std::move(groups);
+    return courseJson;
+}
+
+Json AdditioImporter::courseLecture(
+    const _Grade& grade, const QString& subjectKey, const QString& subject, Json& groups, AdditioImportResult& result)
+{
+    const bool optional = std::any_of(grade.sections.begin(), grade.sections.end(),
+        [&](const auto& entry) { return !entry.second.subjectKeys.contains(subjectKey); });
+    const qint64 lectureId = _id();
+    Json lecture = Json::object();
+    lecture["id"] = lectureId;
+    lecture["name"] = subject;
+    lecture["type"] = "simple";
+    lecture["optional"] = optional;
+    lecture["color"] = KTColor::forName(subject).hex();
+    lecture["distribution"] = Json(std::vector<int>(static_cast<std::size_t>(_perWeek), 1));
+    lecture["sessionsPerWeek"] = _perWeek;
+    lecture["groupLectureIDs"] = Json::array();
+    lecture["roomIDs"] = Json::array();
+    lecture["wisher"] = wisherJson(Json::array());
+    ++result.lectures;
+    if (optional)
+        ++result.optional;
+
+    std::size_t groupIndex = 0;
+    for (const auto& [key, section] : grade.sections) {
+        const qint64 groupLectureId = _id();
+        const bool takes = section.subjectKeys.contains(subjectKey);
+        Json professorIds = Json::array();
+        QStringList sessionIds;
+        if (takes) {
+            if (const std::optional<QString> teacher = section.subjectTeachers.value(subjectKey))
+                professorIds.push_back(_professorFor(*teacher));
+            sessionIds = _makeSessions(groupLectureId);
+        }
+        Json& group = groups[groupIndex++];
+        Json groupLecture = Json::object();
+        groupLecture["id"] = groupLectureId;
+        groupLecture["name"] = subject;
+        groupLecture["type"] = "simple";
+        groupLecture["courseLectureID"] = idText(lectureId);
+        groupLecture["studentGroupID"] = idText(group["id"].get<qint64>());
+        groupLecture["doOptional"] = takes;
+        groupLecture["professorIDs"] = std::move(professorIds);
+        groupLecture["roomIDs"] = Json::array();
+        groupLecture["sessionIDs"] = textList(sessionIds);
+        group["groupLectures"].push_back(std::move(groupLecture));
+        lecture["groupLectureIDs"].push_back(idText(groupLectureId));
+    }
+    return lecture;
+}
+
+QString AdditioImporter::_professorFor(const QString& name)
+{
+    const QString key = name.toLower();
+    if (const auto it = m_teacherIds.constFind(key); it != m_teacherIds.constEnd())
+        return *it;
+    const qint64 id = _id();
+    m_teacherIds.insert(key, idText(id));
+    Json professor = Json::object();
+    professor["id"] = id;
+    professor["name"] = name;
+    professor["wisher"] = wisherJson(zeroGrid());
+    m_professors.push_back(std::move(professor));
+    return idText(id);
+}
+
+QStringList AdditioImporter::_makeSessions(qint64 groupLectureId)
+{
+    QStringList ids;
+    for (int i = 0; i < _perWeek; ++i) {
+        const qint64 id = _id();
+        Json session = Json::object();
+        session["id"] = id;
+        session["type"] = "SimpleLectureSession";
+        session["day"] = -1;
+        session["hour"] = -1;
+        session["length"] = 1;
+        session["status"] = sessionStatusIndex(SessionStatus::free);
+        session["lectureID"] = idText(groupLectureId);
+        m_sessions.push_back(std::move(session));
+        ids.append(idText(id));
+    }
+    return ids;
+}
+
+Json AdditioImporter::_defaultTimeCollection(qint64 id) const
+{
+    std::vector<std::pair<int, int>> slots;
+    for (int slot = 0; slot < kSlotsPerDay; ++slot)
+        slots.emplace_back(kDayStart + kSlotMinutes * slot, kSlotMinutes);
+    return xml_import::uniformTimeCollection(id, QStringLiteral("Additio"), kDays, slots);
+}
+
+QString AdditioImporter::_stripSubject(const QString& name, const QString& subject)
+{
+    QString stripped = trimmedText(name);
+    if (!subject.isEmpty()) {
+        const QString tail = subject.toLower();
+        const QString lower = stripped.toLower();
+        for (const QString& separator : {QStringLiteral(" - "), QStringLiteral(" \u2013 "), QStringLiteral(": "),
+                 QStringLiteral(" \u2014 "), QStringLiteral(" ")}) {
+            if (lower.endsWith(separator + tail)) {
+                // Lower-casing may change a text's length; never cut more than there is.
+                stripped = trimmedText(stripped.chopped(std::min(separator.size() + tail.size(), stripped.size())));
+                break;
+            }
+        }
+    }
+    // Dashes and colons left between the class and the removed subject ("4B -").
+    qsizetype end = stripped.size();
+    while (end > 0 && isTrailingSeparator(stripped[end - 1]))
+        --end;
+    stripped.truncate(end);
+    return trimmedText(stripped);
+}
+
+std::pair<QString, QString> AdditioImporter::_splitGradeSection(const QString& text)
+{
+    const QString trimmed = trimmedText(text);
+    // The patterns backtrack over the whole text; no class name is anywhere near this long.
+    if (trimmed.size() > kMaxSplitLength)
+        return {trimmed, QString()};
+    // Unicode white space, but only ASCII digits.
+    constexpr auto kOptions = QRegularExpression::UseUnicodePropertiesOption;
+    static const QRegularExpression spacedLetter(QStringLiteral("^(.*\\S)\\s+([A-Za-z])$"), kOptions);
+    static const QRegularExpression yearLetter(QStringLiteral("^([0-9]+)\\s*([A-Za-z])$"), kOptions);
+    static const QRegularExpression separated(
+        QStringLiteral("^(.+?)[\\s\\-_/\u00b7]+([A-Za-z]{1,2}[0-9]?|[0-9]{1,2})$"), kOptions);
+    for (const QRegularExpression* pattern : {&spacedLetter, &yearLetter, &separated}) {
+        const QRegularExpressionMatch match = pattern->match(trimmed);
+        if (match.hasMatch())
+            return {trimmedText(match.captured(1)), match.captured(2)};
+    }
+    return {trimmed, QString()};
+}
+
+}  // namespace kt
