@@ -1,0 +1,48 @@
+#include "kt01/import_export/timetabler/timetabler_converter_service.h"
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/text_decoding.h"
+#include "kt01/import_export/timetabler/timetabler_csv_parser.h"
+#include "kt01/import_export/xml_import.h"
+#include "kt01/utils/worker_task.h"
+
+namespace kt {
+
+QString TimetablerConverterService::documentName(const QString& inputPath)
+{
+    const QString base = xml_import::baseName(inputPath);
+    return base.isEmpty() ? QStringLiteral("Imported (TimeTabler)") : base;
+}
+
+TimetablerConverterService::Prepared TimetablerConverterService::prepare(
+    const QByteArray& bytes, const QString& inputPath)
+{
+    const QString text = text_import::decodeUtf8OrLatin1(bytes);
+    if (!TimetablerCsvParser::looksLikeTimetabler(text))
+        throw FormatException(kNotTimetablerMessage);
+    Prepared prepared;
+    prepared.importResult = TimetablerImporter().build(TimetablerCsvParser::parse(text), documentName(inputPath));
+    const TimetablerImportResult& result = prepared.importResult;
+    prepared.document = PreparedImport{xml_import::serialize(xml_import::documentEnvelope(result.school, kSource)),
+        result.warnings, result.counts(),
+        QStringLiteral("TimetablerConverterService: ") + result.summary() + QStringLiteral(" -> ")};
+    return prepared;
+}
+
+QCoro::Task<TimetablerConversionResult> TimetablerConverterService::convertFile(QString inputPath, QString outputPath)
+{
+    QCoro::Task<Prepared> preparing =
+        runInWorker<Prepared>([inputPath]() { return prepare(xml_import::readInputFile(inputPath), inputPath); });
+    Prepared prepared = co_await std::move(preparing);
+    // Reading the document back builds model objects, which belong to this thread.
+    import_conversion::finish(std::move(prepared.document), outputPath);
+    co_return TimetablerConversionResult{outputPath, std::move(prepared.importResult)};
+}
+
+ImportConverter TimetablerConverterService::converter()
+{
+    return import_conversion::fileConverter(
+        [](const QByteArray& bytes, const QString& inputPath) { return prepare(bytes, inputPath).document; });
+}
+
+}  // namespace kt

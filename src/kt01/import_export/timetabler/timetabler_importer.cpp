@@ -1,0 +1,367 @@
+#include "kt01/import_export/timetabler/timetabler_importer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/model_json.h"
+#include "kt01/objects/sessions/session_status.h"
+#include "kt01/utils/kt_color.h"
+
+namespace kt {
+
+namespace {
+
+using model_json::idText;
+using xml_import::textList;
+using xml_import::wisherJson;
+
+constexpr int kDayStart = 8 * 60;
+constexpr int kSlotMinutes = 45;
+
+void insertNonEmpty(IndexedOrderedSet<QString>& set, const QString& text)
+{
+    if (!text.isEmpty())
+        set.insert(text);
+}
+
+QStringList sorted(const QSet<QString>& set)
+{
+    QStringList list(set.begin(), set.end());
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+QString leadingDigits(const QString& text)
+{
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9')
+        ++digits;
+    return text.left(digits);
+}
+
+}  // namespace
+
+QList<ImportCount> TimetablerImportResult::counts() const
+{
+    return {{QStringLiteral("teachers"), teachers}, {QStringLiteral("rooms"), rooms}, {QStringLiteral("years"), years},
+        {QStringLiteral("groups"), groups}, {QStringLiteral("lectures"), lectures},
+        {QStringLiteral("optional"), optional}, {QStringLiteral("placed"), placed}};
+}
+
+QString TimetablerImportResult::summary() const
+{
+    return QStringLiteral("imported %1 teachers, %2 rooms, %3 years, %4 groups, %5 lectures (%6 optional, %7 placed)")
+        .arg(teachers)
+        .arg(rooms)
+        .arg(years)
+        .arg(groups)
+        .arg(lectures)
+        .arg(optional)
+        .arg(placed);
+}
+
+QString TimetablerImporter::_yearOf(const TimetablerLesson& lesson)
+{
+    if (!lesson.year.isEmpty())
+        return lesson.year;
+    const QString digits = leadingDigits(lesson.className);
+    return digits.isEmpty() ? QStringLiteral("Imported") : digits;
+}
+
+QString TimetablerImporter::_groupLabel(const TimetablerLesson& lesson)
+{
+    const QString base = lesson.className.isEmpty() ? lesson.altClassName : lesson.className;
+    const QString extra = (lesson.groupTag + lesson.groupSuffix).trimmed();
+    return extra.isEmpty() ? base : base + u' ' + extra;
+}
+
+TimetablerImportResult TimetablerImporter::build(const TimetablerData& data, const QString& schoolName)
+{
+    sizeGrid(data.lessons);
+    collectUnits(data.lessons);
+    checkDocumentSize(data);
+    const qint64 timeCollectionId = nextId();
+    m_timeCollectionId = idText(timeCollectionId);
+    Json timeCollection = _buildTimeCollection(timeCollectionId);
+
+    TimetablerImportResult result;
+    Json professorList = professors(data);
+    Json roomList = rooms(data);
+    Json courses = Json::array();
+    for (const auto& [yearName, year] : m_years)
+        courses.push_back(course(yearName, year, result));
+
+    if (!data.hasGrid() && !data.subjects.isEmpty()) {
+        _warnOnce(QStringLiteral("subjects_no_lessons"),
+            QStringLiteral(
+                "%1 subjects were read but need lessons to appear \u2014 import a timetable export (with the "
+                "grid) to populate them.")
+                .arg(data.subjects.size()));
+    }
+    if (data.twoWeek) {
+        _warnOnce(QStringLiteral("two_week"),
+            QStringLiteral("A two-week (A/B) timetable was detected; week letters were stripped and both weeks mapped "
+                           "onto one week \u2014 review overlapping lessons."));
+    }
+    if (result.optional > 0) {
+        _warnOnce(QStringLiteral("optional"),
+            QStringLiteral("%1 subject(s) are taught to only some groups of their year; imported as optional lectures.")
+                .arg(result.optional));
+    }
+
+    result.teachers = static_cast<int>(professorList.size());
+    result.rooms = static_cast<int>(roomList.size());
+    result.years = static_cast<int>(m_years.size());
+    result.placed = _placedCount;
+    result.warnings = warnings();
+    Json& school = result.school;
+    school = Json::object();
+    school["id"] = 0;
+    school["name"] = schoolName;
+    school["workingDays"] = m_days;
+    school["generateLunchSessions"] = true;
+    school["generateBreakSessions"] = true;
+    school["timeCollections"] = Json::array({std::move(timeCollection)});
+    school["courses"] = std::move(courses);
+    school["rooms"] = std::move(roomList);
+    school["professors"] = std::move(professorList);
+    school["roomCategories"] = Json::array();
+    school["meetings"] = Json::array();
+    school["sessions"] = std::move(_sessions);
+    _sessions = Json::array();
+    return result;
+}
+
+void TimetablerImporter::sizeGrid(const QList<TimetablerLesson>& lessons)
+{
+    for (const TimetablerLesson& lesson : lessons) {
+        if (lesson.length > xml_import::kMaxLessonPeriods) {
+            throw FormatException(
+                QStringLiteral("A lesson row of the TimeTabler file has length %1; a lesson lasts at most %2 periods.")
+                    .arg(lesson.length)
+                    .arg(xml_import::kMaxLessonPeriods));
+        }
+        // A period before the first counts as the first's neighbour: its end is all that matters.
+        const qint64 period = std::max(lesson.period, -xml_import::kMaxLessonPeriods);
+        const qint64 lastPeriod =
+            period > xml_import::kMaxImportedPeriods ? period : period - 1 + std::max<qint64>(lesson.length, 1);
+        if (lastPeriod > xml_import::kMaxImportedPeriods) {
+            throw FormatException(
+                QStringLiteral("A lesson row of the TimeTabler file runs to period %1; a day holds at "
+                               "most %2 periods of 45 minutes from 08:00.")
+                    .arg(lastPeriod)
+                    .arg(xml_import::kMaxImportedPeriods));
+        }
+        m_days = std::max<qint64>(m_days, lesson.dayIndex() + 1);
+        m_periods = std::max(m_periods, lastPeriod);
+    }
+}
+
+void TimetablerImporter::collectUnits(const QList<TimetablerLesson>& lessons)
+{
+    for (const TimetablerLesson& lesson : lessons) {
+        if (lesson.subject.isEmpty())
+            continue;
+        const QString key = lesson.unitKey();
+        const bool isNew = !m_units.contains(key);
+        _Unit& unit = m_units[key];
+        if (isNew) {
+            unit.year = _yearOf(lesson);
+            unit.label = _groupLabel(lesson);
+            unit.subject = lesson.subject;
+        }
+        insertNonEmpty(unit.teachers, lesson.teacher);
+        insertNonEmpty(unit.rooms, lesson.room);
+        if (lesson.dayIndex() < 0 || lesson.period <= 0)
+            continue;
+        const QString slotKey = QStringLiteral("%1:%2").arg(lesson.dayIndex()).arg(lesson.period);
+        // Weeks A and B in the same slot are one session of the folded week.
+        if (!unit.placements.contains(slotKey))
+            unit.placements[slotKey] = _Slot{lesson.dayIndex(), lesson.period - 1, std::max<qint64>(lesson.length, 1)};
+    }
+    // Only now: the units no longer move.
+    for (const auto& [key, unit] : m_units) {
+        _Year& year = m_years[unit.year];
+        year.units.append(&unit);
+        year.labels.insert(unit.label);
+        year.subjects.insert(unit.subject);
+    }
+}
+
+void TimetablerImporter::checkDocumentSize(const TimetablerData& data) const
+{
+    qint64 sessions = 0;
+    for (const auto& [key, unit] : m_units)
+        sessions += qint64(unit.placements.size());
+    qint64 groupLectures = 0;
+    for (const auto& [name, year] : m_years)
+        groupLectures += qint64(year.labels.size()) * qint64(year.subjects.size());
+    const qint64 wishCells = qint64(data.teachers.size()) * m_days * m_periods;
+    const auto refuseAbove = [](qint64 count, qint64 limit, const char* what) {
+        if (count > limit) {
+            throw FormatException(QStringLiteral("The TimeTabler file would make %1 %2; at most %3 are imported.")
+                                      .arg(count)
+                                      .arg(QLatin1String(what))
+                                      .arg(limit));
+        }
+    };
+    refuseAbove(sessions, xml_import::kMaxImportedSessions, "sessions");
+    refuseAbove(groupLectures, xml_import::kMaxImportedGroupLectures, "lectures of groups");
+    refuseAbove(wishCells, xml_import::kMaxImportedWishCells, "cells of teachers' wishes");
+}
+
+Json TimetablerImporter::freshWishes() const
+{
+    return Json(std::vector<std::vector<int>>(
+        static_cast<std::size_t>(m_days), std::vector<int>(static_cast<std::size_t>(m_periods), 0)));
+}
+
+Json TimetablerImporter::professors(const TimetablerData& data)
+{
+    QStringList codes;
+    for (const auto& [code, name] : data.teachers)
+        codes.append(code);
+    std::sort(codes.begin(), codes.end());
+    Json list = Json::array();
+    for (const QString& code : codes) {
+        const qint64 id = nextId();
+        _teacherIdByCode.insert(code, idText(id));
+        Json professor = Json::object();
+        professor["id"] = id;
+        professor["name"] = *data.teachers.find(code);
+        professor["wisher"] = wisherJson(freshWishes());
+        list.push_back(std::move(professor));
+    }
+    return list;
+}
+
+Json TimetablerImporter::rooms(const TimetablerData& data)
+{
+    Json list = Json::array();
+    for (const QString& code : sorted(data.rooms)) {
+        const qint64 id = nextId();
+        _roomIdByCode.insert(code, idText(id));
+        Json room = Json::object();
+        room["id"] = id;
+        room["name"] = code;
+        room["numStudents"] = 0;
+        list.push_back(std::move(room));
+    }
+    return list;
+}
+
+Json TimetablerImporter::course(const QString& yearName, const _Year& year, TimetablerImportResult& result)
+{
+    Json courseJson = Json::object();
+    courseJson["id"] = nextId();
+    courseJson["name"] = yearName;
+    courseJson["courseCode"] = "";
+    courseJson["timeCollectionID"] = m_timeCollectionId;
+    courseJson["courseLectures"] = Json::array();
+    Json groups = Json::array();
+    for (const QString& label : year.labels.items()) {
+        Json group = Json::object();
+        group["id"] = nextId();
+        group["name"] = label;
+        group["groupLectures"] = Json::array();
+        group["professorIDs"] = Json::array();
+        group["tutorProfessorID"] = nullptr;
+        group["roomIDs"] = Json::array();
+        group["color"] = "#00FF00";
+        group["timeCollectionID"] = m_timeCollectionId;
+        groups.push_back(std::move(group));
+        ++result.groups;
+    }
+    // The units of one label and subject, in unit order.
+    QHash<QString, QList<const _Unit*>> unitsOf;
+    for (const _Unit* unit : year.units)
+        unitsOf[unit->label + u'\n' + unit->subject].append(unit);
+    for (const QString& subject : year.subjects.items())
+        courseJson["courseLectures"].push_back(courseLecture(subject, year, groups, unitsOf, result));
+    courseJson["studentGroups"] = std::move(groups);
+    return courseJson;
+}
+
+Json TimetablerImporter::courseLecture(const QString& subject, const _Year& year, Json& groups,
+    QHash<QString, QList<const _Unit*>>& unitsOf, TimetablerImportResult& result)
+{
+    int taking = 0;
+    qint64 weekly = 1;
+    for (const QString& label : year.labels.items()) {
+        const QList<const _Unit*> units = unitsOf.value(label + u'\n' + subject);
+        taking += units.isEmpty() ? 0 : 1;
+        for (const _Unit* unit : units)
+            weekly = std::max(weekly, qint64(unit->placements.size()));
+    }
+    const bool optional = taking < year.labels.size();
+    const qint64 lectureId = nextId();
+    Json lecture = Json::object();
+    lecture["id"] = lectureId;
+    lecture["name"] = subject;
+    lecture["type"] = "simple";
+    lecture["optional"] = optional;
+    lecture["color"] = KTColor::forName(subject).hex();
+    lecture["distribution"] = Json(std::vector<int>(static_cast<std::size_t>(weekly), 1));
+    lecture["sessionsPerWeek"] = weekly;
+    lecture["groupLectureIDs"] = Json::array();
+    lecture["roomIDs"] = Json::array();
+    lecture["wisher"] = wisherJson(Json::array());
+    ++result.lectures;
+    if (optional)
+        ++result.optional;
+
+    for (qsizetype index = 0; index < year.labels.size(); ++index) {
+        const qint64 groupLectureId = nextId();
+        const QList<const _Unit*> units = unitsOf.value(year.labels.items()[index] + u'\n' + subject);
+        IndexedOrderedSet<QString> professorIds;
+        IndexedOrderedSet<QString> roomIds;
+        QStringList sessionIds;
+        for (const _Unit* unit : units) {
+            for (const QString& code : unit->teachers.items())
+                insertNonEmpty(professorIds, _teacherIdByCode.value(code));
+            for (const QString& code : unit->rooms.items())
+                insertNonEmpty(roomIds, _roomIdByCode.value(code));
+            for (const auto& [key, slot] : unit->placements) {
+                const qint64 id = nextId();
+                Json session = Json::object();
+                session["id"] = id;
+                session["type"] = "SimpleLectureSession";
+                session["day"] = slot.day;
+                session["hour"] = slot.hour;
+                session["length"] = slot.length;
+                session["status"] = sessionStatusIndex(SessionStatus::fixed);
+                if (!roomIds.isEmpty())
+                    session["roomID"] = roomIds.items().first();
+                session["lectureID"] = idText(groupLectureId);
+                _sessions.push_back(std::move(session));
+                sessionIds.append(idText(id));
+                ++_placedCount;
+            }
+        }
+        Json& group = groups[static_cast<std::size_t>(index)];
+        Json groupLecture = Json::object();
+        groupLecture["id"] = groupLectureId;
+        groupLecture["name"] = subject;
+        groupLecture["type"] = "simple";
+        groupLecture["courseLectureID"] = idText(lectureId);
+        groupLecture["studentGroupID"] = idText(group["id"].get<qint64>());
+        groupLecture["doOptional"] = !units.isEmpty();
+        groupLecture["professorIDs"] = textList(professorIds.items());
+        groupLecture["roomIDs"] = textList(roomIds.items());
+        groupLecture["sessionIDs"] = textList(sessionIds);
+        group["groupLectures"].push_back(std::move(groupLecture));
+        lecture["groupLectureIDs"].push_back(idText(groupLectureId));
+    }
+    return lecture;
+}
+
+Json TimetablerImporter::_buildTimeCollection(qint64 id) const
+{
+    std::vector<std::pair<int, int>> slots;
+    for (qint64 slot = 0; slot < m_periods; ++slot)
+        slots.emplace_back(kDayStart + kSlotMinutes * static_cast<int>(slot), kSlotMinutes);
+    return xml_import::uniformTimeCollection(id, QStringLiteral("TimeTabler"), static_cast<int>(m_days), slots);
+}
+
+}  // namespace kt

@@ -1,0 +1,91 @@
+// Builds a school from a TimeTabler export: one time collection large enough for every lesson
+// row, teachers and rooms sorted by code, a course per year with a student group per class
+// label, a course lecture per subject of a year and fixed sessions where the rows place them.
+// A two-week timetable is folded onto one week. One importer per conversion; it builds JSON
+// and creates no model objects.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "kt01/import_export/import_converter.h"
+#include "kt01/import_export/indexed_ordered_map.h"
+#include "kt01/import_export/timetabler/timetabler_csv_parser.h"
+#include "kt01/import_export/xml_import.h"
+
+namespace kt {
+
+struct TimetablerImportResult {
+    Json school;
+    int teachers = 0;
+    int rooms = 0;
+    int years = 0;
+    int groups = 0;
+    int lectures = 0;
+    int optional = 0;
+    int placed = 0;
+    QStringList warnings;
+
+    QList<ImportCount> counts() const;
+    // "imported 2 teachers, 1 rooms, 1 years, 2 groups, 3 lectures (1 optional, 7 placed)"
+    QString summary() const;
+};
+
+class TimetablerImporter : public XmlImporterBase {
+public:
+    TimetablerImporter() = default;
+    // The school named `schoolName`. Raises FormatException, before anything is built, for a
+    // row longer than a lesson may be, a row past the last period a day holds, and a school
+    // above the size of a document.
+    TimetablerImportResult build(const TimetablerData& data, const QString& schoolName);
+
+    // The row's year, else the leading digits of its class, else "Imported".
+    static QString _yearOf(const TimetablerLesson& lesson);
+    // The row's class (or its other class field) with its group tag and suffix: "9B set2".
+    static QString _groupLabel(const TimetablerLesson& lesson);
+
+private:
+    struct _Slot {
+        qint64 day = -1;
+        qint64 hour = -1;
+        qint64 length = 1;
+    };
+    struct _Unit {
+        QString year;
+        QString label;
+        QString subject;
+        IndexedOrderedSet<QString> teachers;
+        IndexedOrderedSet<QString> rooms;
+        IndexedOrderedMap<QString, _Slot> placements;  // by "day:period"; the first row of a slot wins
+    };
+    struct _Year {
+        QList<const _Unit*> units;
+        IndexedOrderedSet<QString> labels;  // in order of first appearance
+        IndexedOrderedSet<QString> subjects;
+    };
+
+    void sizeGrid(const QList<TimetablerLesson>& lessons);
+    Json professors(const TimetablerData& data);
+    Json rooms(const TimetablerData& data);
+    void collectUnits(const QList<TimetablerLesson>& lessons);
+    void checkDocumentSize(const TimetablerData& data) const;
+    Json course(const QString& yearName, const _Year& year, TimetablerImportResult& result);
+    Json courseLecture(const QString& subject, const _Year& year, Json& groups,
+        QHash<QString, QList<const _Unit*>>& unitsOf, TimetablerImportResult& result);
+    Json _buildTimeCollection(qint64 id) const;
+    Json freshWishes() const;
+
+    qint64 m_days = 5;
+    qint64 m_periods = 8;
+    QString m_timeCollectionId;
+    QHash<QString, QString> _teacherIdByCode;
+    QHash<QString, QString> _roomIdByCode;
+    IndexedOrderedMap<QString, _Unit> m_units;  // by unit key
+    IndexedOrderedMap<QString, _Year> m_years;
+    Json _sessions = Json::array();
+    int _placedCount = 0;
+};
+
+}  // namespace kt
