@@ -1,0 +1,495 @@
+#include "kt01/import_export/untis/untis_gpu_importer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/model_json.h"
+#include "kt01/objects/sessions/session_status.h"
+#include "kt01/utils/kt_color.h"
+
+namespace kt {
+
+namespace {
+
+using model_json::idText;
+using xml_import::textList;
+using xml_import::wisherJson;
+
+constexpr int kDayStart = 8 * 60;
+constexpr int kSlotMinutes = 45;
+
+QString leadingDigits(const QString& text)
+{
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9')
+        ++digits;
+    return text.left(digits);
+}
+
+void refuseAbove(qint64 count, qint64 limit, const char* what)
+{
+    if (count > limit) {
+        throw FormatException(QStringLiteral("The Untis export would make %1 %2; at most %3 are imported.")
+                                  .arg(count)
+                                  .arg(QLatin1String(what))
+                                  .arg(limit));
+    }
+}
+
+}  // namespace
+
+QList<ImportCount> UntisImportResult::counts() const
+{
+    return {{QStringLiteral("teachers"), teacherCount}, {QStringLiteral("rooms"), roomCount},
+        {QStringLiteral("courses"), courseCount}, {QStringLiteral("classes"), classCount},
+        {QStringLiteral("lectures"), lectureCount}, {QStringLiteral("placed"), placedCount},
+        {QStringLiteral("unplaced"), unplacedCount}, {QStringLiteral("students"), studentsRead}};
+}
+
+QString UntisImportResult::summary() const
+{
+    return QStringLiteral("imported %1 teachers, %2 rooms, %3 classes, %4 lectures (%5 placed, %6 unplaced), %7 "
+                          "students read")
+        .arg(teacherCount)
+        .arg(roomCount)
+        .arg(courseCount)
+        .arg(lectureCount)
+        .arg(placedCount)
+        .arg(unplacedCount)
+        .arg(studentsRead);
+}
+
+UntisImportResult UntisGpuImporter::build(const UntisGpuData& data, const QString& schoolName)
+{
+    checkTimetable(data);
+    sizeGrid(data);
+    const qint64 timeCollectionId = nextId();
+    _timeCollectionId = idText(timeCollectionId);
+    Json timeCollection = _buildTimeCollection(timeCollectionId);
+    // A reference names the first record of its short name: filled from the back, the first stays.
+    for (auto it = data.classes.rbegin(); it != data.classes.rend(); ++it)
+        m_classByShort.insert(it->shortName, &*it);
+    for (const UntisSubject& subject : data.subjects)
+        _subjectNames.insert(subject.shortName, subject.displayName());
+    for (const UntisTeacher& teacher : data.teachers)
+        _registerTeacher(teacher.shortName, teacher.name(), teacher.email);
+    for (const UntisRoom& room : data.rooms)
+        _registerRoom(room.shortName, room.displayName(), room.capacity);
+
+    QSet<QString> codes;
+    for (const UntisClass& untisClass : data.classes)
+        codes.insert(untisClass.shortName);
+    for (const UntisLesson& lesson : data.lessons)
+        codes.unite(QSet<QString>(lesson.classes.begin(), lesson.classes.end()));
+    for (const UntisLessonTime& time : data.lessonTimes)
+        codes.insert(time.className);
+    QStringList sortedCodes(codes.begin(), codes.end());
+    std::sort(sortedCodes.begin(), sortedCodes.end());
+    for (const QString& code : sortedCodes)
+        _ensureClassGroup(code);
+
+    collectRequirements(data);
+    collectPlacements(data);
+    recordTakers();
+    checkDocumentSize(data);
+
+    UntisImportResult result;
+    Json courses = Json::array();
+    QStringList courseKeys;
+    for (const auto& [key, course] : _courseByKey)
+        courseKeys.append(key);
+    for (const QString& key : courseKeys) {
+        _Course& course = _courseByKey[key];
+        buildLectures(course, result);
+        courses.push_back(std::move(course.json));
+    }
+    if (!data.students.isEmpty()) {
+        _warnOnce(QStringLiteral("students_dropped"),
+            QStringLiteral("%1 students were read but not imported \u2014 Kestrune schedules classes, not individual "
+                           "pupils.")
+                .arg(data.students.size()));
+    }
+
+    result.teacherCount = static_cast<int>(_professors.size());
+    result.roomCount = static_cast<int>(_rooms.size());
+    result.courseCount = static_cast<int>(courses.size());
+    result.classCount = m_groups;
+    result.placedCount = m_placed;
+    result.unplacedCount = m_unplaced;
+    result.studentsRead = static_cast<int>(data.students.size());
+    result.warnings = warnings();
+    Json& school = result.school;
+    school = Json::object();
+    school["id"] = 0;
+    school["name"] = schoolName;
+    school["workingDays"] = m_days;
+    school["generateLunchSessions"] = true;
+    school["generateBreakSessions"] = true;
+    school["timeCollections"] = Json::array({std::move(timeCollection)});
+    school["courses"] = std::move(courses);
+    school["rooms"] = std::move(_rooms);
+    school["professors"] = std::move(_professors);
+    school["roomCategories"] = Json::array();
+    school["meetings"] = Json::array();
+    school["sessions"] = std::move(m_sessions);
+    _rooms = Json::array();
+    _professors = Json::array();
+    m_sessions = Json::array();
+    return result;
+}
+
+void UntisGpuImporter::checkTimetable(const UntisGpuData& data) const
+{
+    for (const UntisLessonTime& time : data.lessonTimes) {
+        if (time.day > xml_import::kMaxImportedDays) {
+            throw FormatException(QStringLiteral("GPU001.TXT: day %1 lies beyond a week of at most %2 days.")
+                                      .arg(time.day)
+                                      .arg(xml_import::kMaxImportedDays));
+        }
+        if (time.period > xml_import::kMaxImportedPeriods) {
+            throw FormatException(QStringLiteral(
+                "GPU001.TXT: period %1 lies beyond a day of at most %2 periods of 45 minutes from 08:00.")
+                                      .arg(time.period)
+                                      .arg(xml_import::kMaxImportedPeriods));
+        }
+    }
+    for (const UntisLesson& lesson : data.lessons) {
+        if (lesson.weeklyPeriods > xml_import::kMaxLessonPeriods) {
+            throw FormatException(
+                QStringLiteral("GPU002.TXT: lesson %1 has %2 weekly periods; a lesson has at most %3.")
+                    .arg(lesson.number)
+                    .arg(lesson.weeklyPeriods)
+                    .arg(xml_import::kMaxLessonPeriods));
+        }
+    }
+}
+
+void UntisGpuImporter::sizeGrid(const UntisGpuData& data)
+{
+    qint64 days = 0;
+    qint64 periods = 0;
+    for (const UntisLessonTime& time : data.lessonTimes) {
+        days = std::max(days, time.day);
+        periods = std::max(periods, time.period);
+    }
+    // Without a timetable, a day as long as the largest lesson's week, so that it fits a day.
+    if (periods == 0) {
+        for (const UntisLesson& lesson : data.lessons)
+            periods = std::max(periods, std::min(lesson.weeklyPeriods, xml_import::kMaxImportedPeriods));
+    }
+    m_days = days > 0 ? days : 5;
+    m_periods = periods > 0 ? periods : 8;
+}
+
+Json UntisGpuImporter::_buildTimeCollection(qint64 id) const
+{
+    std::vector<std::pair<int, int>> slots;
+    for (qint64 slot = 0; slot < m_periods; ++slot)
+        slots.emplace_back(kDayStart + kSlotMinutes * static_cast<int>(slot), kSlotMinutes);
+    return xml_import::uniformTimeCollection(id, QStringLiteral("Untis"), static_cast<int>(m_days), slots);
+}
+
+Json UntisGpuImporter::_defaultWishes() const
+{
+    return Json(std::vector<std::vector<int>>(
+        static_cast<std::size_t>(m_days), std::vector<int>(static_cast<std::size_t>(m_periods), 0)));
+}
+
+QString UntisGpuImporter::_registerTeacher(const QString& shortName, const QString& name, const QString& email)
+{
+    if (shortName.isEmpty())
+        return QString();
+    if (const auto it = _teacherIdByShort.constFind(shortName); it != _teacherIdByShort.constEnd())
+        return *it;
+    const qint64 id = nextId();
+    Json professor = Json::object();
+    professor["id"] = id;
+    professor["name"] = name.isEmpty() ? QStringLiteral("Teacher ") + idText(id) : name;
+    if (!email.isEmpty())
+        professor["email"] = email;
+    professor["wisher"] = wisherJson(_defaultWishes());
+    _professors.push_back(std::move(professor));
+    _teacherIdByShort.insert(shortName, idText(id));
+    return idText(id);
+}
+
+QString UntisGpuImporter::_registerRoom(const QString& shortName, const QString& name, std::optional<qint64> capacity)
+{
+    if (shortName.isEmpty())
+        return QString();
+    if (const auto it = _roomIdByShort.constFind(shortName); it != _roomIdByShort.constEnd())
+        return *it;
+    const qint64 id = nextId();
+    Json room = Json::object();
+    room["id"] = id;
+    room["name"] = name.isEmpty() ? QStringLiteral("Room ") + idText(id) : name;
+    room["numStudents"] = capacity.value_or(0);
+    _rooms.push_back(std::move(room));
+    _roomIdByShort.insert(shortName, idText(id));
+    return idText(id);
+}
+
+QString UntisGpuImporter::_courseKeyFor(const QString& code)
+{
+    const QString digits = leadingDigits(code);
+    return digits.isEmpty() ? code : digits;
+}
+
+void UntisGpuImporter::_ensureClassGroup(const QString& code)
+{
+    if (code.isEmpty() || _courseKeyByClass.contains(code))
+        return;
+    const QString key = _courseKeyFor(code);
+    const bool isNew = !_courseByKey.contains(key);
+    _Course& course = _courseByKey[key];
+    if (isNew) {
+        course.json = Json::object();
+        course.json["id"] = nextId();
+        course.json["name"] = key;
+        course.json["courseCode"] = key;
+        course.json["timeCollectionID"] = _timeCollectionId;
+        course.json["courseLectures"] = Json::array();
+        course.json["studentGroups"] = Json::array();
+    }
+    const UntisClass* untisClass = m_classByShort.value(code);
+    Json group = Json::object();
+    group["id"] = nextId();
+    group["name"] = untisClass ? untisClass->displayName() : code;
+    group["groupLectures"] = Json::array();
+    course.groupIndex.insert(code, qsizetype(course.json["studentGroups"].size()));
+    course.json["studentGroups"].push_back(std::move(group));
+    course.classCodes.append(code);
+    _courseKeyByClass.insert(code, key);
+    ++m_groups;
+}
+
+void UntisGpuImporter::collectRequirements(const UntisGpuData& data)
+{
+    // The classes the timetable places a lesson for, for lessons that name none.
+    QHash<qint64, IndexedOrderedSet<QString>> classesOfLesson;
+    for (const UntisLessonTime& time : data.lessonTimes) {
+        if (!time.className.isEmpty())
+            classesOfLesson[time.lessonNumber].insert(time.className);
+    }
+    for (const UntisLesson& lesson : data.lessons) {
+        if (lesson.subject.isEmpty()) {
+            _warnOnce(QStringLiteral("lesson_no_subject"),
+                QStringLiteral("Some lessons referenced no subject and were skipped."));
+            continue;
+        }
+        const QStringList classes =
+            lesson.classes.isEmpty() ? classesOfLesson.value(lesson.number).items() : lesson.classes;
+        if (classes.isEmpty()) {
+            _warnOnce(QStringLiteral("lesson_no_class"),
+                QStringLiteral("Some lessons had no class attached and were skipped (e.g. supervisions)."));
+            continue;
+        }
+        for (const QString& code : classes) {
+            _Req& requirement = m_requirements[{code, lesson.subject}];
+            if (!lesson.teacher.isEmpty())
+                requirement.teachers.insert(lesson.teacher);
+            for (const QString& room : lesson.rooms)
+                requirement.rooms.insert(room);
+            // Two lessons of one class and subject are the same periods seen twice, not more of them.
+            requirement.hours = std::max(requirement.hours, lesson.weeklyPeriods);
+        }
+    }
+}
+
+void UntisGpuImporter::collectPlacements(const UntisGpuData& data)
+{
+    for (const UntisLessonTime& time : data.lessonTimes) {
+        if (!time.className.isEmpty() && !time.subject.isEmpty())
+            m_placements[{time.className, time.subject}].append(&time);
+    }
+    for (auto it = m_placements.constBegin(); it != m_placements.constEnd(); ++it)
+        m_dedupedPlacements.insert(it.key(), _dedupePlacements(it.value()));
+}
+
+void UntisGpuImporter::recordTakers()
+{
+    // Every class of a requirement or a placement has its group, so its course exists.
+    const auto take = [this](const ClassSubject& key) {
+        _courseByKey[_courseKeyByClass.value(key.first)].takers[key.second].insert(key.first);
+    };
+    for (const auto& [key, requirement] : m_requirements)
+        take(key);
+    for (auto it = m_placements.constBegin(); it != m_placements.constEnd(); ++it)
+        take(it.key());
+}
+
+QList<const UntisLessonTime*> UntisGpuImporter::_dedupePlacements(const QList<const UntisLessonTime*>& placements)
+{
+    QList<const UntisLessonTime*> kept;
+    QSet<QPair<qint64, qint64>> seen;
+    for (const UntisLessonTime* placement : placements) {
+        const bool valid = placement->day > 0 && placement->period > 0;
+        // Coupled lessons write one row per teacher or room of the same period.
+        if (valid && !seen.contains({placement->day, placement->period})) {
+            seen.insert({placement->day, placement->period});
+            kept.append(placement);
+        } else if (!valid) {
+            kept.append(placement);
+        }
+    }
+    return kept;
+}
+
+qint64 UntisGpuImporter::_weeklyOf(const QString& classCode, const QString& subject) const
+{
+    const ClassSubject key{classCode, subject};
+    const _Req* requirement = m_requirements.find(key);
+    return std::max<qint64>(m_dedupedPlacements.value(key).size(), requirement ? requirement->hours : 0);
+}
+
+void UntisGpuImporter::checkDocumentSize(const UntisGpuData& data) const
+{
+    qint64 sessions = 0;
+    qint64 groupLectures = 0;
+    qint64 lectures = 0;
+    for (const auto& [key, course] : _courseByKey) {
+        lectures += course.takers.size();
+        groupLectures += qint64(course.takers.size()) * qint64(course.classCodes.size());
+        for (auto it = course.takers.constBegin(); it != course.takers.constEnd(); ++it) {
+            for (const QString& code : it.value())
+                sessions += std::max<qint64>(1, _weeklyOf(code, it.key()));
+        }
+    }
+    QSet<QString> teachers;
+    for (const UntisLesson& lesson : data.lessons)
+        teachers.insert(lesson.teacher);
+    for (const UntisLessonTime& time : data.lessonTimes)
+        teachers.insert(time.teacher);
+    // Teachers and course lectures each carry a wish grid of the whole week.
+    const qint64 wishCells = (qint64(data.teachers.size()) + teachers.size() + lectures) * m_days * m_periods;
+    refuseAbove(sessions, xml_import::kMaxImportedSessions, "sessions");
+    refuseAbove(groupLectures, xml_import::kMaxImportedGroupLectures, "lectures of classes");
+    refuseAbove(wishCells, xml_import::kMaxImportedWishCells, "cells of wishes");
+}
+
+void UntisGpuImporter::buildLectures(_Course& course, UntisImportResult& result)
+{
+    QStringList subjects = course.takers.keys();
+    std::sort(subjects.begin(), subjects.end());
+    for (const QString& subject : subjects) {
+        const QSet<QString>& takers = course.takers[subject];
+        qint64 weekly = 1;
+        for (const QString& code : takers)
+            weekly = std::max(weekly, _weeklyOf(code, subject));
+        const QString name = _subjectNames.value(subject, subject);
+        const qint64 lectureId = nextId();
+        Json lecture = Json::object();
+        lecture["id"] = lectureId;
+        lecture["name"] = name;
+        lecture["type"] = "simple";
+        lecture["color"] = KTColor::forName(name).hex();
+        lecture["optional"] = takers.size() < course.classCodes.size();
+        lecture["distribution"] = Json(std::vector<int>(static_cast<std::size_t>(weekly), 1));
+        lecture["sessionsPerWeek"] = weekly;
+        lecture["groupLectureIDs"] = Json::array();
+        lecture["roomIDs"] = Json::array();
+        lecture["wisher"] = wisherJson(_defaultWishes());
+        for (const QString& code : course.classCodes)
+            groupLecture(course, code, subject, lectureId, lecture);
+        course.json["courseLectures"].push_back(std::move(lecture));
+        ++result.lectureCount;
+    }
+}
+
+void UntisGpuImporter::groupLecture(
+    _Course& course, const QString& classCode, const QString& subject, qint64 courseLectureId, Json& courseLecture)
+{
+    const qint64 id = nextId();
+    const bool takes = course.takers.value(subject).contains(classCode);
+    QStringList professorIds;
+    QStringList roomIds;
+    QStringList sessionIds;
+    if (takes) {
+        const ClassSubject key{classCode, subject};
+        const QList<const UntisLessonTime*> placements = m_dedupedPlacements.value(key);
+        const qint64 weekly = std::max<qint64>(1, _weeklyOf(classCode, subject));
+        professorIds = _teacherIdsFor(key, placements);
+        roomIds = _roomIdsFor(key);
+        for (const UntisLessonTime* placement : placements)
+            sessionIds.append(session(placement, id, roomIds));
+        while (sessionIds.size() < weekly)
+            sessionIds.append(session(nullptr, id, roomIds));
+    }
+    Json& group = course.json["studentGroups"][static_cast<std::size_t>(course.groupIndex.value(classCode))];
+    Json json = Json::object();
+    json["id"] = id;
+    json["name"] = courseLecture["name"];
+    json["type"] = "simple";
+    json["courseLectureID"] = idText(courseLectureId);
+    json["studentGroupID"] = idText(group["id"].get<qint64>());
+    json["doOptional"] = takes;
+    json["professorIDs"] = textList(professorIds);
+    json["roomIDs"] = textList(roomIds);
+    json["sessionIDs"] = textList(sessionIds);
+    group["groupLectures"].push_back(std::move(json));
+    courseLecture["groupLectureIDs"].push_back(idText(id));
+}
+
+QStringList UntisGpuImporter::_teacherIdsFor(const ClassSubject& key, const QList<const UntisLessonTime*>& placements)
+{
+    QStringList shortNames;
+    if (const _Req* requirement = m_requirements.find(key))
+        shortNames = requirement->teachers.items();
+    if (shortNames.isEmpty()) {
+        IndexedOrderedSet<QString> fromTimetable;
+        for (const UntisLessonTime* placement : placements) {
+            if (!placement->teacher.isEmpty())
+                fromTimetable.insert(placement->teacher);
+        }
+        shortNames = fromTimetable.items();
+    }
+    QStringList ids;
+    for (const QString& shortName : shortNames) {
+        const QString id = _registerTeacher(shortName, shortName, QString());
+        if (!id.isEmpty())
+            ids.append(id);
+    }
+    return ids;
+}
+
+QStringList UntisGpuImporter::_roomIdsFor(const ClassSubject& key)
+{
+    QStringList ids;
+    if (const _Req* requirement = m_requirements.find(key)) {
+        for (const QString& shortName : requirement->rooms.items()) {
+            const QString id = _registerRoom(shortName, shortName, std::nullopt);
+            if (!id.isEmpty())
+                ids.append(id);
+        }
+    }
+    return ids;
+}
+
+QString UntisGpuImporter::session(const UntisLessonTime* placement, qint64 groupLectureId, const QStringList& roomIds)
+{
+    const qint64 id = nextId();
+    // Filler sessions for periods the timetable does not place have no room.
+    QString roomId;
+    if (placement && !placement->room.isEmpty())
+        roomId = _registerRoom(placement->room, placement->room, std::nullopt);
+    else if (placement && !roomIds.isEmpty())
+        roomId = roomIds.first();
+    // A placement without a valid day and period is wholly unplaced, as every free session is.
+    const bool placed = placement && placement->dayIndex() >= 0 && placement->periodIndex() >= 0;
+    ++(placed ? m_placed : m_unplaced);
+    Json json = Json::object();
+    json["id"] = id;
+    json["type"] = "SimpleLectureSession";
+    json["day"] = placed ? placement->dayIndex() : -1;
+    json["hour"] = placed ? placement->periodIndex() : -1;
+    json["length"] = 1;
+    json["status"] = sessionStatusIndex(placed ? SessionStatus::fixed : SessionStatus::free);
+    if (!roomId.isEmpty())
+        json["roomID"] = roomId;
+    json["lectureID"] = idText(groupLectureId);
+    m_sessions.push_back(std::move(json));
+    return idText(id);
+}
+
+}  // namespace kt

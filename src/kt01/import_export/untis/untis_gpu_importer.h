@@ -1,0 +1,108 @@
+// Builds a school from the records of an Untis GPU export: one time collection as large as the
+// timetable, teachers and rooms, a course per year (classes "5a" and "5b" share course "5"), a
+// course lecture per subject of a course with a group lecture per class, fixed sessions where
+// the timetable places a lesson and free ones for the weekly periods it does not place. One
+// importer per conversion; it builds JSON and creates no model objects.
+#pragma once
+
+#include <optional>
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "kt01/import_export/import_converter.h"
+#include "kt01/import_export/indexed_ordered_map.h"
+#include "kt01/import_export/untis/untis_gpu_parser.h"
+#include "kt01/import_export/xml_import.h"
+
+namespace kt {
+
+struct UntisImportResult {
+    Json school;
+    int teacherCount = 0;
+    int roomCount = 0;
+    int courseCount = 0;
+    int classCount = 0;
+    int lectureCount = 0;
+    int placedCount = 0;
+    int unplacedCount = 0;
+    int studentsRead = 0;
+    QStringList warnings;
+
+    QList<ImportCount> counts() const;
+    // "imported 2 teachers, 1 rooms, 2 classes, 3 lectures (4 placed, 2 unplaced), 0 students read"
+    QString summary() const;
+};
+
+class UntisGpuImporter : public XmlImporterBase {
+public:
+    UntisGpuImporter() = default;
+    // The school named `schoolName`. Raises FormatException, before anything is built, for a
+    // day or period of the timetable beyond a week, weekly periods beyond what a lesson may ask
+    // and a school larger than a document holds; the message names the file and the value.
+    UntisImportResult build(const UntisGpuData& data, const QString& schoolName);
+
+    // Of several entries for one valid day and period only the first stays; entries without a
+    // valid day or period all stay.
+    static QList<const UntisLessonTime*> _dedupePlacements(const QList<const UntisLessonTime*>& placements);
+
+private:
+    // What the lessons ask for one class and subject.
+    struct _Req {
+        IndexedOrderedSet<QString> teachers;
+        IndexedOrderedSet<QString> rooms;
+        qint64 hours = 0;
+    };
+    using ClassSubject = QPair<QString, QString>;
+    struct _Course {
+        Json json;
+        QStringList classCodes;
+        QHash<QString, qsizetype> groupIndex;  // class code to its index in "studentGroups"
+        QHash<QString, QSet<QString>> takers;  // subject to the classes that take it
+    };
+
+    void checkTimetable(const UntisGpuData& data) const;
+    void sizeGrid(const UntisGpuData& data);
+    Json _buildTimeCollection(qint64 id) const;
+    Json _defaultWishes() const;
+    QString _registerTeacher(const QString& shortName, const QString& name, const QString& email);
+    QString _registerRoom(const QString& shortName, const QString& name, std::optional<qint64> capacity);
+    void _ensureClassGroup(const QString& code);
+    static QString _courseKeyFor(const QString& code);
+    void collectRequirements(const UntisGpuData& data);
+    void collectPlacements(const UntisGpuData& data);
+    void recordTakers();
+    void checkDocumentSize(const UntisGpuData& data) const;
+    qint64 _weeklyOf(const QString& classCode, const QString& subject) const;
+    void buildLectures(_Course& course, UntisImportResult& result);
+    void groupLecture(
+        _Course& course, const QString& classCode, const QString& subject, qint64 courseLectureId, Json& courseLecture);
+    QStringList _teacherIdsFor(const ClassSubject& key, const QList<const UntisLessonTime*>& placements);
+    QStringList _roomIdsFor(const ClassSubject& key);
+    QString session(const UntisLessonTime* placement, qint64 groupLectureId, const QStringList& roomIds);
+
+    qint64 m_days = 5;
+    qint64 m_periods = 8;
+    QString _timeCollectionId;
+    QHash<QString, const UntisClass*> m_classByShort;
+    QHash<QString, QString> _subjectNames;
+    QHash<QString, QString> _teacherIdByShort;
+    QHash<QString, QString> _roomIdByShort;
+    Json _professors = Json::array();
+    Json _rooms = Json::array();
+    Json m_sessions = Json::array();
+    IndexedOrderedMap<QString, _Course> _courseByKey;
+    QHash<QString, QString> _courseKeyByClass;
+    IndexedOrderedMap<ClassSubject, _Req> m_requirements;
+    QHash<ClassSubject, QList<const UntisLessonTime*>> m_placements;
+    QHash<ClassSubject, QList<const UntisLessonTime*>> m_dedupedPlacements;
+    int m_groups = 0;
+    int m_placed = 0;
+    int m_unplaced = 0;
+};
+
+}  // namespace kt
