@@ -61,6 +61,8 @@ inline constexpr qint64 kMaxLessonPeriods = 200;
 // Group lectures of a document, and the cells of the teachers' and rooms' wish grids together.
 inline constexpr qint64 kMaxImportedGroupLectures = 100'000;
 inline constexpr qint64 kMaxImportedWishCells = 5'000'000;
+// Records of one kind (classes, sections, rooms): as many as one list of a document holds.
+inline constexpr qint64 kMaxImportedRecords = 100'000;
 
 // The whole file. Raises PathNotFoundException "File not found: <path>" when no file is there,
 // FormatException for a file above kMaxInputBytes, FileSystemException when it cannot be read.

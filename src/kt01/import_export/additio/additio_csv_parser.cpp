@@ -8,6 +8,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/text_decoding.h"
+#include "kt01/import_export/xml_import.h"
 
 namespace kt {
 
@@ -168,6 +169,11 @@ QList<AdditioGroup> AdditioCsvParser::parseAll(const QString& text, const QStrin
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (isSectionStart(rows[i]))
             starts.append(i);
+    }
+    if (starts.size() > xml_import::kMaxImportedRecords) {
+        throw FormatException(QStringLiteral("The roster has %1 sections; at most %2 are imported.")
+                                  .arg(starts.size())
+                                  .arg(xml_import::kMaxImportedRecords));
     }
     if (starts.size() <= 1)
         return {_parseSection(rows, fallbackName)};

@@ -32,7 +32,7 @@ public:
 
     // The groups of the file, in file order, at least one. `fallbackName` is the file's name
     // without extension. Raises FormatException (kTruncatedMessage) when the text ends inside a
-    // quoted field.
+    // quoted field, and for more sections than a document holds groups.
     static QList<AdditioGroup> parseAll(const QString& text, const QString& fallbackName);
 
     // ";" when the first non-blank line has more semicolons than commas, else ",".

@@ -209,6 +209,7 @@ void TimetablerImporter::checkDocumentSize(const TimetablerData& data) const
     refuseAbove(sessions, xml_import::kMaxImportedSessions, "sessions");
     refuseAbove(groupLectures, xml_import::kMaxImportedGroupLectures, "lectures of groups");
     refuseAbove(wishCells, xml_import::kMaxImportedWishCells, "cells of teachers' wishes");
+    refuseAbove(data.rooms.size(), xml_import::kMaxImportedRecords, "rooms");
 }
 
 Json TimetablerImporter::freshWishes() const

@@ -64,6 +64,8 @@ UntisImportResult UntisGpuImporter::build(const UntisGpuData& data, const QStrin
 {
     checkTimetable(data);
     sizeGrid(data);
+    const QStringList classCodes = sortedClassCodes(data);
+    checkRecordCounts(data, classCodes.size());
     const qint64 timeCollectionId = nextId();
     _timeCollectionId = idText(timeCollectionId);
     Json timeCollection = _buildTimeCollection(timeCollectionId);
@@ -76,17 +78,7 @@ UntisImportResult UntisGpuImporter::build(const UntisGpuData& data, const QStrin
         _registerTeacher(teacher.shortName, teacher.name(), teacher.email);
     for (const UntisRoom& room : data.rooms)
         _registerRoom(room.shortName, room.displayName(), room.capacity);
-
-    QSet<QString> codes;
-    for (const UntisClass& untisClass : data.classes)
-        codes.insert(untisClass.shortName);
-    for (const UntisLesson& lesson : data.lessons)
-        codes.unite(QSet<QString>(lesson.classes.begin(), lesson.classes.end()));
-    for (const UntisLessonTime& time : data.lessonTimes)
-        codes.insert(time.className);
-    QStringList sortedCodes(codes.begin(), codes.end());
-    std::sort(sortedCodes.begin(), sortedCodes.end());
-    for (const QString& code : sortedCodes)
+    for (const QString& code : classCodes)
         _ensureClassGroup(code);
 
     collectRequirements(data);
@@ -163,6 +155,28 @@ void UntisGpuImporter::checkTimetable(const UntisGpuData& data) const
                     .arg(xml_import::kMaxLessonPeriods));
         }
     }
+}
+
+QStringList UntisGpuImporter::sortedClassCodes(const UntisGpuData& data)
+{
+    QSet<QString> codes;
+    for (const UntisClass& untisClass : data.classes)
+        codes.insert(untisClass.shortName);
+    for (const UntisLesson& lesson : data.lessons)
+        codes.unite(QSet<QString>(lesson.classes.begin(), lesson.classes.end()));
+    for (const UntisLessonTime& time : data.lessonTimes)
+        codes.insert(time.className);
+    codes.remove(QString());
+    QStringList sorted(codes.begin(), codes.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+void UntisGpuImporter::checkRecordCounts(const UntisGpuData& data, qsizetype classCount) const
+{
+    refuseAbove(classCount, xml_import::kMaxImportedRecords, "classes");
+    refuseAbove(data.rooms.size(), xml_import::kMaxImportedRecords, "rooms");
+    refuseAbove(data.teachers.size() * m_days * m_periods, xml_import::kMaxImportedWishCells, "cells of wishes");
 }
 
 void UntisGpuImporter::sizeGrid(const UntisGpuData& data)

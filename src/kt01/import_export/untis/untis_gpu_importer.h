@@ -66,6 +66,11 @@ private:
     };
 
     void checkTimetable(const UntisGpuData& data) const;
+    // The class codes of every file, each once, sorted by character codes.
+    static QStringList sortedClassCodes(const UntisGpuData& data);
+    // Refuses more classes or rooms than a document lists, and teachers whose wish grids alone
+    // pass the cap, before any record is made.
+    void checkRecordCounts(const UntisGpuData& data, qsizetype classCount) const;
     void sizeGrid(const UntisGpuData& data);
     Json _buildTimeCollection(qint64 id) const;
     Json _defaultWishes() const;

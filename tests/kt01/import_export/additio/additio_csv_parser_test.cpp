@@ -87,6 +87,15 @@ TEST(AdditioCsvParserTest, TextEndingInsideAQuoteIsRefusedAsTruncated)
     }
 }
 
+TEST(AdditioCsvParserTest, MoreSectionsThanADocumentHoldsAreRefused)
+{
+    QString text = QStringLiteral("Name;Mark\n");
+    for (int i = 0; i <= 100'000; ++i)
+        text += QStringLiteral("Group;x\n");
+    EXPECT_EQ(test::errorMessageOf<FormatException>([&] { AdditioCsvParser::parseAll(text, QStringLiteral("f")); }),
+        QStringLiteral("The roster has 100001 sections; at most 100000 are imported."));
+}
+
 TEST(AdditioCsvParserTest, GroupLinesStartSections)
 {
     const QList<AdditioGroup> groups = AdditioCsvParser::parseAll(fixtureText("three_sections.csv"), "three");

@@ -202,6 +202,15 @@ TEST(TimetablerImporterTest, SchoolAboveTheSessionLimitIsRefused)
         QStringLiteral("The TimeTabler file would make 100107 sessions; at most 100000 are imported."));
 }
 
+TEST(TimetablerImporterTest, MoreRoomsThanADocumentListsAreRefused)
+{
+    QString text;
+    for (int i = 0; i <= 100'000; ++i)
+        text += QStringLiteral("RM,R%1\n").arg(i);
+    EXPECT_EQ(test::errorMessageOf<FormatException>([&] { build(text); }),
+        QStringLiteral("The TimeTabler file would make 100001 rooms; at most 100000 are imported."));
+}
+
 TEST(TimetablerImporterTest, DocumentOpensWithTheSchoolReader)
 {
     const TimetablerImportResult result = build(QStringLiteral("TC,T,Tess\nSat,9,2,C,10C,,T,SC,,LAB,,,\n"));

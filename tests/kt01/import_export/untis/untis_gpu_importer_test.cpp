@@ -178,6 +178,23 @@ TEST(UntisGpuImporterTest, SchoolAboveTheSessionLimitIsRefused)
         QStringLiteral("The Untis export would make 100200 sessions; at most 100000 are imported."));
 }
 
+TEST(UntisGpuImporterTest, MoreRecordsThanADocumentListsAreRefused)
+{
+    QString classes;
+    for (int i = 0; i <= 100'000; ++i)
+        classes += QStringLiteral("C%1\n").arg(i);
+    EXPECT_EQ(test::errorMessageOf<FormatException>(
+                  [&] { build({.lessons = QStringLiteral("1;1;;;C1;T;MA\n"), .classes = classes}); }),
+        QStringLiteral("The Untis export would make 100001 classes; at most 100000 are imported."));
+    // 35,000 teachers with a grid of 7 days of 21 periods each.
+    QString teachers;
+    for (int i = 0; i < 35'000; ++i)
+        teachers += QStringLiteral("T%1\n").arg(i);
+    EXPECT_EQ(test::errorMessageOf<FormatException>(
+                  [&] { build({.timetable = QStringLiteral("1;C1;T;MA;;7;21\n"), .teachers = teachers}); }),
+        QStringLiteral("The Untis export would make 5145000 cells of wishes; at most 5000000 are imported."));
+}
+
 TEST(UntisGpuImporterTest, PlacementsKeepOnlyTheFirstOfAValidSlot)
 {
     const UntisGpuData data = UntisGpuParser::parse(
