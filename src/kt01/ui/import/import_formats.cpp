@@ -1,7 +1,10 @@
 #include "kt01/ui/import/import_formats.h"
 
+#include "kt01/import_export/additio/additio_converter_service.h"
 #include "kt01/import_export/asc/asc_converter_service.h"
 #include "kt01/import_export/fet/fet_converter_service.h"
+#include "kt01/import_export/timetabler/timetabler_converter_service.h"
+#include "kt01/import_export/untis/untis_gpu_converter_service.h"
 #include "kt01/import_export/xlsx/excel_template_converter_service.h"
 
 namespace kt {
@@ -15,10 +18,10 @@ std::vector<ImportFormat> importFormats()
         {QStringLiteral("brevant"), QStringLiteral("Brevant (.hor)"), Input::file, &S::importWizardDialogSelectHorFile, {}},
         {QStringLiteral("penalara"), QStringLiteral("Peñalara GHC (.xml)"), Input::file, &S::importWizardDialogSelectPenalaraFile, {}},
         {QStringLiteral("asc"), QStringLiteral("aSc TimeTables (.xml)"), Input::file, &S::importWizardDialogSelectXmlFile, AscConverterService::converter()},
-        {QStringLiteral("additio"), QStringLiteral("Additio (.csv)"), Input::file, &S::importWizardDialogSelectCsvFile, {}},
-        {QStringLiteral("untis"), QStringLiteral("Untis (GPU folder)"), Input::folder, &S::importWizardDialogSelectUntisFolder, {}},
+        {QStringLiteral("additio"), QStringLiteral("Additio (.csv)"), Input::file, &S::importWizardDialogSelectCsvFile, AdditioConverterService::converter()},
+        {QStringLiteral("untis"), QStringLiteral("Untis (GPU folder)"), Input::folder, &S::importWizardDialogSelectUntisFolder, UntisGpuConverterService::converter()},
         {QStringLiteral("fet"), QStringLiteral("FET (.fet)"), Input::file, &S::importWizardDialogSelectFetFile, FetConverterService::converter()},
-        {QStringLiteral("timetabler"), QStringLiteral("TimeTabler (.csv)"), Input::file, &S::importWizardDialogSelectTimetablerFile, {}},
+        {QStringLiteral("timetabler"), QStringLiteral("TimeTabler (.csv)"), Input::file, &S::importWizardDialogSelectTimetablerFile, TimetablerConverterService::converter()},
         {QStringLiteral("template"), QStringLiteral("Spreadsheet template (.xlsx)"), Input::file, &S::importWizardDialogSelectTemplateFile, ExcelTemplateConverterService::converter()},
     };
     // clang-format on

@@ -131,7 +131,7 @@ TEST_F(ImportWizardTest, ListsTheEightFormatsInTheirOrderWithFixedLabels)
             "Untis (GPU folder)", "FET (.fet)", "TimeTabler (.csv)", "Spreadsheet template (.xlsx)"}));
     // The converters built so far are offered.
     for (const ImportFormat& format : formats) {
-        if (format.key == "fet" || format.key == "asc" || format.key == "template") {
+        if (format.key != "brevant" && format.key != "penalara") {
             EXPECT_TRUE(format.isAvailable()) << format.key.toStdString();
         }
     }
@@ -408,6 +408,9 @@ TEST_F(ImportWizardTest, EachBuiltConverterImportsItsFixtureIntoANewWindow)
         {"fet", "fet/minimal.fet", "Riverside School"},
         {"asc", "asc/golden.xml", "golden"},
         {"template", "xlsx_template/filled.xlsx", "filled"},
+        {"additio", "additio/quoted.csv", "3B - History"},
+        {"timetabler", "timetabler/grid.csv", "grid"},
+        {"untis", "untis/school", "school"},
     };
     for (const Case& c : cases) {
         LoadingWorkspace fresh;
