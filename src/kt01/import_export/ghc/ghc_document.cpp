@@ -1,0 +1,164 @@
+#include "kt01/import_export/ghc/ghc_document.h"
+
+#include <cmath>
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include "kt01/exceptions/kt_exceptions.h"
+
+namespace kt {
+
+namespace {
+
+struct Section {
+    const char16_t* list;
+    const char16_t* entry;
+    std::vector<XmlElement> GhcDocument::*records;
+};
+
+constexpr Section kSections[] = {
+    {u"marcosDeHorario", u"marcoHorario", &GhcDocument::frames},
+    {u"aulas", u"aula", &GhcDocument::rooms},
+    {u"profesores", u"profesor", &GhcDocument::teachers},
+    {u"materias", u"materia", &GhcDocument::subjects},
+    {u"cursos", u"curso", &GhcDocument::courses},
+    {u"grupos", u"grupo", &GhcDocument::groups},
+    {u"horario", u"tramo", &GhcDocument::timetable},
+    {u"sesionesLectivas", u"sesion", &GhcDocument::lessons},
+    {u"reuniones", u"reunion", &GhcDocument::meetings},
+};
+
+qsizetype elementCount(const XmlElement& element)
+{
+    qsizetype count = 1;
+    for (const XmlElement& child : element.children)
+        count += elementCount(child);
+    return count;
+}
+
+class Reader {
+public:
+    explicit Reader(const QString& text)
+        : m_xml(text)
+    {
+    }
+
+    GhcDocument run()
+    {
+        m_xml.enterRoot();
+        QSet<QString> seen;
+        m_xml.forEachChildElement([&](const QString& name) {
+            // Only the first element of each name counts; later ones are skipped whole.
+            if (seen.contains(name))
+                return;
+            seen.insert(name);
+            if (name == u"otros")
+                readCentreName();
+            for (const Section& section : kSections) {
+                if (name == section.list)
+                    readEntries(section.entry, m_document.*section.records);
+            }
+        });
+        m_xml.readToEnd();
+        return std::move(m_document);
+    }
+
+private:
+    // Calls found at the start of the current element's first child of that name, if any.
+    template <typename Found>
+    void inFirstChild(const char16_t* childName, Found found)
+    {
+        bool done = false;
+        m_xml.forEachChildElement([&](const QString& name) {
+            if (done || name != childName)
+                return;
+            done = true;
+            found();
+        });
+    }
+
+    void readCentreName()
+    {
+        inFirstChild(u"extensiones", [this] {
+            inFirstChild(u"centro", [this] { m_document.centreName = keep(m_xml.readElement()).childText(u"nombre"); });
+        });
+    }
+
+    void readEntries(const char16_t* entryName, std::vector<XmlElement>& records)
+    {
+        m_xml.forEachChildElement([&](const QString& name) {
+            if (name == entryName)
+                records.push_back(keep(m_xml.readElement()));
+        });
+    }
+
+    XmlElement keep(XmlElement element)
+    {
+        m_elements += elementCount(element);
+        if (m_elements > GhcDocument::kMaxElements) {
+            throw FormatException(
+                QStringLiteral("The file holds more than %1 elements of timetable data; at most that many are read.")
+                    .arg(GhcDocument::kMaxElements));
+        }
+        return element;
+    }
+
+    SafeXmlReader m_xml;
+    GhcDocument m_document;
+    qsizetype m_elements = 0;
+};
+
+}  // namespace
+
+QString GhcDocument::_escapeAmpersands(const QString& text)
+{
+    static const QRegularExpression bare(QStringLiteral("&(?!amp;|lt;|gt;|quot;|apos;|#)"));
+    // An ampersand inside a CDATA section is already literal; escaping it would double it.
+    static const QRegularExpression cdata(
+        QStringLiteral("<!\\[CDATA\\[.*?\\]\\]>"), QRegularExpression::DotMatchesEverythingOption);
+    QString escaped;
+    qsizetype from = 0;
+    const auto escapeUpTo = [&](qsizetype to) {
+        escaped += text.mid(from, to - from).replace(bare, QStringLiteral("&amp;"));
+    };
+    for (const QRegularExpressionMatch& section : cdata.globalMatch(text)) {
+        escapeUpTo(section.capturedStart());
+        escaped += section.captured();
+        from = section.capturedEnd();
+    }
+    escapeUpTo(text.size());
+    return escaped;
+}
+
+std::optional<qint64> GhcDocument::integer(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+std::optional<double> GhcDocument::number(const QString& text, const QString& what)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$|^[+-]?(Infinity|NaN)$"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    // The words, and a value too large for a double, are not finite; a value too small for
+    // one is zero.
+    if (!std::isfinite(value) || text.endsWith(u"Infinity") || text.endsWith(u"NaN"))
+        throw FormatException(QStringLiteral("The %1 \"%2\" is not a finite number.").arg(what, text));
+    return ok ? value : 0.0;
+}
+
+GhcDocument GhcDocument::read(const QString& text)
+{
+    return Reader(_escapeAmpersands(text)).run();
+}
+
+}  // namespace kt
