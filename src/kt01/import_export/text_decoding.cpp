@@ -37,6 +37,17 @@ QString decodeUtf8Lenient(const QByteArray& bytes)
     return withoutByteOrderMark(decoder.decode(bytes));
 }
 
+QString declarationHead(const QByteArray& bytes)
+{
+    constexpr qsizetype kHeadBytes = 200;
+    QString head;
+    for (const char byte : bytes.left(kHeadBytes)) {
+        const auto code = static_cast<unsigned char>(byte);
+        head.append(code > 127 ? QChar(QChar::ReplacementCharacter) : QChar(char16_t(code)).toLower());
+    }
+    return head;
+}
+
 QString withoutByteOrderMark(QString text)
 {
     if (text.startsWith(QChar(kByteOrderMark)))

@@ -28,6 +28,10 @@ QString decodeUtf8OrLatin1(const QByteArray& bytes);
 // UTF-8 with every malformed sequence replaced by U+FFFD and one leading byte-order mark removed.
 QString decodeUtf8Lenient(const QByteArray& bytes);
 
+// The first 200 bytes, where an XML declaration names the encoding, as lower-case ASCII with
+// every byte above 127 as U+FFFD: a byte of a multi-byte encoding never forms part of a match.
+QString declarationHead(const QByteArray& bytes);
+
 // The text without one leading byte-order mark.
 QString withoutByteOrderMark(QString text);
 

@@ -38,6 +38,19 @@ TEST(TextDecodingTest, StrictUtf8ElseLatin1)
     EXPECT_EQ(decodeLatin1(QByteArray("\xFF\x80")), QStringLiteral("\u00FF\u0080"));
 }
 
+TEST(TextDecodingTest, DeclarationHeadIsLowerCaseAsciiOfTheFirst200Bytes)
+{
+    EXPECT_EQ(declarationHead(QByteArray("<?xml ENCODING=\"ISO-8859-1\"?>")),
+        QStringLiteral("<?xml encoding=\"iso-8859-1\"?>"));
+    // Bytes of UTF-8 or any other encoding above ASCII never read as letters.
+    EXPECT_EQ(declarationHead(kBom
+                  + QByteArray("\xC3\x89"
+                               "A")),
+        QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDa"));
+    EXPECT_EQ(declarationHead(QByteArray(300, 'X')), QString(200, u'x'));
+    EXPECT_EQ(declarationHead(QByteArray()), QString());
+}
+
 TEST(TextDecodingTest, LenientUtf8ReplacesMalformedBytesAndDropsOneByteOrderMark)
 {
     EXPECT_EQ(decodeUtf8Lenient(kBom + kBom + "a"), QStringLiteral("\uFEFFa"));

@@ -16,18 +16,11 @@ namespace kt {
 
 namespace {
 
-constexpr qsizetype kDeclarationHead = 200;
-
 // The declared encoding, lower case, from the head of the file; empty when none is declared.
-// The head is read as ASCII, so a byte of a multi-byte encoding never forms a match.
 QString declaredEncoding(const QByteArray& bytes)
 {
-    QString head;
-    for (const char byte : bytes.left(kDeclarationHead))
-        head.append(
-            static_cast<unsigned char>(byte) > 127 ? QChar(QChar::ReplacementCharacter) : QChar(char16_t(byte)));
     static const QRegularExpression declaration(QStringLiteral("encoding=[\"']([^\"']+)[\"']"));
-    return declaration.match(head.toLower()).captured(1);
+    return declaration.match(text_import::declarationHead(bytes)).captured(1);
 }
 
 bool containsAny(const QString& text, std::initializer_list<const char16_t*> parts)
