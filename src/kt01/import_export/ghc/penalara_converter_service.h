@@ -1,0 +1,43 @@
+// Converts a Penalara GHC timetable file (XML) into a new document file. Stateless; every
+// conversion creates one GhcParser and drops it afterwards. Any failure once the input file is
+// found is logged and raised as "Error parsing GHC file: " and its text; the written document
+// has been read back with the school reader before the conversion reports success.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "kt01/import_export/import_converter.h"
+
+namespace kt {
+
+class PenalaraConverterService {
+public:
+    static inline const QString kSource = QStringLiteral("penalara-ghc");
+    static inline const QString kErrorPrefix = QStringLiteral("Error parsing GHC file: ");
+
+    // Reads, decodes, parses and maps the file on a worker thread, then checks and writes the
+    // document on the caller's thread, and returns the output path. Both paths are absolute; an
+    // existing output file is replaced. Raises PathNotFoundException "File not found: <path>"
+    // for a missing input, otherwise FormatException "Error parsing GHC file: <reason>"; on
+    // failure no file is left at the output path.
+    static QCoro::Task<QString> convertFile(QString inputPath, QString outputPath);
+
+    // The same conversion as the import wizard calls every converter; it writes the same bytes.
+    // The result has no warnings; its counts are the school's objects.
+    static ImportConverter converter();
+
+    // Decoding, parsing and mapping up to the serialised document. Touches no model object, so
+    // it runs on any thread. Raises the parser's errors unwrapped.
+    static PreparedImport prepare(const QByteArray& bytes, const QString& inputPath);
+
+    // The text of the file. The encoding declared in the first 200 bytes decides: a name with
+    // "1252" or "ansi" is Windows-1252, one with "8859" or "latin" Latin-1; any other name, or
+    // none, is strict UTF-8, with Latin-1 for bytes that are not valid UTF-8. One leading
+    // byte-order mark is dropped. Never raises.
+    static QString _decode(const QByteArray& bytes);
+};
+
+}  // namespace kt
