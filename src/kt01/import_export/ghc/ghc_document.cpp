@@ -114,21 +114,23 @@ private:
 QString GhcDocument::_escapeAmpersands(const QString& text)
 {
     static const QRegularExpression bare(QStringLiteral("&(?!amp;|lt;|gt;|quot;|apos;|#)"));
+    const auto escape = [](QString part) { return part.replace(bare, QStringLiteral("&amp;")); };
     // An ampersand inside a CDATA section is already literal; escaping it would double it.
-    static const QRegularExpression cdata(
-        QStringLiteral("<!\\[CDATA\\[.*?\\]\\]>"), QRegularExpression::DotMatchesEverythingOption);
+    // Searched by hand: a pattern would scan to the end again for every section left open.
+    const QString open = QStringLiteral("<![CDATA[");
+    const QString close = QStringLiteral("]]>");
     QString escaped;
     qsizetype from = 0;
-    const auto escapeUpTo = [&](qsizetype to) {
-        escaped += text.mid(from, to - from).replace(bare, QStringLiteral("&amp;"));
-    };
-    for (const QRegularExpressionMatch& section : cdata.globalMatch(text)) {
-        escapeUpTo(section.capturedStart());
-        escaped += section.captured();
-        from = section.capturedEnd();
+    while (true) {
+        const qsizetype start = text.indexOf(open, from);
+        const qsizetype end = start < 0 ? -1 : text.indexOf(close, start + open.size());
+        if (end < 0)
+            break;
+        escaped += escape(text.mid(from, start - from));
+        escaped += QStringView(text).mid(start, end + close.size() - start);
+        from = end + close.size();
     }
-    escapeUpTo(text.size());
-    return escaped;
+    return escaped + escape(text.mid(from));
 }
 
 std::optional<qint64> GhcDocument::integer(const QString& text)

@@ -63,7 +63,7 @@ std::pair<GhcParser::Placements, GhcParser::Placements> GhcParser::_parseHorario
     for (const XmlElement& tramo : m_document.timetable) {
         Placement placement;
         placement.frame = tramo.hasAttribute(u"marco") ? tramo.attribute(u"marco") : m_frameId;
-        placement.day = tramo.hasAttribute(u"dia") ? GhcDocument::integer(tramo.attribute(u"dia")).value_or(-1) : -1;
+        placement.day = dayAttribute(tramo);
         placement.label = tramo.attribute(u"indice");
         tramo.forEachChild(u"aula", [&](const XmlElement& aula) {
             Placement inRoom = placement;

@@ -20,12 +20,6 @@ constexpr const char* kPalette[] = {"#4E79A7", "#F28E2B", "#E15759", "#76B7B2", 
     "#FF9DA7", "#9C755F", "#BAB0AC", "#1F77B4", "#FF7F0E", "#2CA02C", "#D62728", "#9467BD", "#8C564B", "#E377C2",
     "#7F7F7F", "#BCBD22", "#17BECF", "#AEC7E8", "#FFBB78", "#98DF8A", "#FF9896", "#C5B0D5"};
 
-// A day number of an attribute: -1 when missing or not an integer.
-qint64 dayAttribute(const XmlElement& element)
-{
-    return element.hasAttribute(u"dia") ? GhcDocument::integer(element.attribute(u"dia")).value_or(-1) : -1;
-}
-
 // The text of the child, or the fallback when there is no such child.
 QString childTextOr(const XmlElement& element, QStringView name, const QString& fallback)
 {
@@ -42,6 +36,11 @@ Json objectWith(qint64 id, const QString& name)
 }
 
 }  // namespace
+
+qint64 GhcParser::dayAttribute(const XmlElement& element)
+{
+    return element.hasAttribute(u"dia") ? GhcDocument::integer(element.attribute(u"dia")).value_or(-1) : -1;
+}
 
 QString GhcParser::slotKey(const QString& frame, qint64 day, const QString& label)
 {
@@ -362,10 +361,10 @@ std::size_t GhcParser::newCourse(const QString& name)
 
 std::size_t GhcParser::_ensureCourse(const QString& code, const QString& fullName)
 {
-    if (const std::size_t* known = m_courseByCode.find(code))
+    if (const auto known = m_courseByCode.constFind(code); known != m_courseByCode.constEnd())
         return *known;
     const std::size_t course = newCourse(fullName.isEmpty() ? code : fullName);
-    m_courseByCode[code] = course;
+    m_courseByCode.insert(code, course);
     return course;
 }
 
@@ -426,15 +425,13 @@ std::size_t GhcParser::_courseForGroup(const QString& groupName, const QString& 
 {
     if (!courseCode.isEmpty())
         return _ensureCourse(courseCode);
-    const std::size_t* best = nullptr;
-    qsizetype bestLength = -1;
-    for (const auto& [code, course] : m_courseByCode) {
-        if (groupName.startsWith(code) && code.size() > bestLength) {
-            best = &course;
-            bestLength = code.size();
-        }
+    // The longest code that begins the name: one look-up per prefix length, longest first
+    // (two codes of one length cannot both begin the same name).
+    for (qsizetype length = groupName.size(); length > 0; --length) {
+        if (const auto course = m_courseByCode.constFind(groupName.left(length)); course != m_courseByCode.constEnd())
+            return *course;
     }
-    return best ? *best : _fallbackCourse();
+    return _fallbackCourse();
 }
 
 std::size_t GhcParser::_fallbackCourse()

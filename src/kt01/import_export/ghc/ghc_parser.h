@@ -16,7 +16,6 @@
 #include <QStringList>
 
 #include "kt01/import_export/ghc/ghc_document.h"
-#include "kt01/import_export/indexed_ordered_map.h"
 #include "kt01/utils/json.h"
 
 namespace kt {
@@ -111,6 +110,8 @@ private:
     using Placements = QHash<QString, std::vector<Placement>>;
 
     qint64 drawId(qint64& counter, const char* kinds);
+    // The day number of a slot reference's "dia" attribute: -1 when missing or not an integer.
+    static qint64 dayAttribute(const XmlElement& element);
     // The slot table's key of a slot reference: frame, day and label joined by "|".
     static QString slotKey(const QString& frame, qint64 day, const QString& label);
 
@@ -149,8 +150,7 @@ private:
     std::vector<StudentGroup> m_groups;
     QHash<QString, qint64> m_teacherIds;
     QHash<QString, qint64> m_roomIds;
-    // Course codes in order of creation: the group prefix rule takes the first of equal length.
-    IndexedOrderedMap<QString, std::size_t> m_courseByCode;
+    QHash<QString, std::size_t> m_courseByCode;
     QHash<QString, std::size_t> m_lectureByKey;
     QHash<QString, std::size_t> m_groupByName;
     QHash<QString, std::size_t> m_courseByGroup;

@@ -33,6 +33,7 @@ TEST(GhcDocumentTest, BareAmpersandsAreEscapedAndReferencesKept)
         // A CDATA section is literal text already, up to its end only.
         {"<![CDATA[a & b]]> & <![CDATA[&]]>&", "<![CDATA[a & b]]> &amp; <![CDATA[&]]>&amp;"},
         {"<![CDATA[ & unclosed", "<![CDATA[ &amp; unclosed"},
+        {"<![CDATA[a<![CDATA[&]]>&<![CDATA[", "<![CDATA[a<![CDATA[&]]>&amp;<![CDATA["},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GhcDocument::_escapeAmpersands(QString::fromUtf8(c.text)), QString::fromUtf8(c.escaped)) << c.text;
