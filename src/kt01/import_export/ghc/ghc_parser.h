@@ -60,7 +60,8 @@ public:
     // The time collection of the frame with the most tramos (the first among equals); sets the
     // frame id, the day count, the slots per day and the slot table.
     Json _buildTimeCollection();
-    // Minutes after midnight of "H:MM[:SS]"; unreadable parts count as 0, no range is checked.
+    // Minutes after midnight of "H:MM[:SS]"; unreadable parts (and parts beyond a million, which
+    // could overflow) count as 0; no other range is checked.
     static int _minutes(const QString& text);
     // 0 class, 1 break ("recreo..."), 2 lunch ("mediodia..."/"mediodía...").
     static int _slotType(const XmlElement& tramo);
