@@ -131,7 +131,7 @@ TEST_F(ImportWizardTest, ListsTheEightFormatsInTheirOrderWithFixedLabels)
             "Untis (GPU folder)", "FET (.fet)", "TimeTabler (.csv)", "Spreadsheet template (.xlsx)"}));
     // The converters built so far are offered.
     for (const ImportFormat& format : formats) {
-        if (format.key != "brevant" && format.key != "penalara") {
+        if (format.key != "brevant") {
             EXPECT_TRUE(format.isAvailable()) << format.key.toStdString();
         }
     }
@@ -332,9 +332,8 @@ TEST_F(ImportWizardTest, AFailedConversionLeavesTheWizardEnabledWithTheSameChoic
     EXPECT_EQ(wizard.selectedFormat(), "fet");
     EXPECT_TRUE(wizard.choice("fet")->isChecked());
     for (QWidget* control : controls(wizard)) {
-        const bool available = control != wizard.choice("brevant") && control != wizard.choice("penalara")
-            && control != wizard.choice("additio") && control != wizard.choice("untis")
-            && control != wizard.choice("timetabler");
+        const bool available = control != wizard.choice("brevant") && control != wizard.choice("additio")
+            && control != wizard.choice("untis") && control != wizard.choice("timetabler");
         if (available) {
             EXPECT_TRUE(control->isEnabled()) << control->property("text").toString().toStdString();
         }
@@ -411,6 +410,7 @@ TEST_F(ImportWizardTest, EachBuiltConverterImportsItsFixtureIntoANewWindow)
         {"additio", "additio/quoted.csv", "3B - History"},
         {"timetabler", "timetabler/grid.csv", "grid"},
         {"untis", "untis/school", "school"},
+        {"penalara", "ghc/golden.xml", "IES Sierra & Mar"},
     };
     for (const Case& c : cases) {
         LoadingWorkspace fresh;
