@@ -6,6 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return kt::fuzz::runImport(data, size, QStringLiteral("/fuzz/input.xml"),
-        [](const QByteArray& bytes, const QString& path) { return kt::PenalaraConverterService::prepare(bytes, path); });
+    return kt::fuzz::runImport(
+        data, size, QStringLiteral("/fuzz/input.xml"), [](const QByteArray& bytes, const QString& path) {
+            return kt::PenalaraConverterService::prepare(bytes, path);
+        });
 }
