@@ -146,11 +146,8 @@ void CourseLectureConfigurationPanel::redraw()
 QWidget* CourseLectureConfigurationPanel::basicSection(QWidget* parent)
 {
     const auto strings = appStrings();
-    auto* section = new QWidget(parent);
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(makeSectionTitle(strings->courseLecturePanelBasicInformation(), section));
+    QVBoxLayout* column = nullptr;
+    QWidget* section = makeTitledSection(strings->courseLecturePanelBasicInformation(), &column, parent);
 
     m_name = new QLineEdit(m_lecture->name());
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -223,11 +220,8 @@ void CourseLectureConfigurationPanel::openColourPicker()
 QWidget* CourseLectureConfigurationPanel::sessionSection(QWidget* parent)
 {
     const auto strings = appStrings();
-    auto* section = new QWidget(parent);
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(makeSectionTitle(strings->courseLecturePanelSessionConfiguration(), section));
+    QVBoxLayout* column = nullptr;
+    QWidget* section = makeTitledSection(strings->courseLecturePanelSessionConfiguration(), &column, parent);
     m_sessionPicker = new SessionCountPicker(
         m_lecture->sessionsPerWeek(), maxSessions(), [this](int count) { changeSessionsPerWeek(count); }, section);
     column->addWidget(m_sessionPicker);
@@ -261,11 +255,8 @@ QWidget* CourseLectureConfigurationPanel::sessionSection(QWidget* parent)
 QWidget* CourseLectureConfigurationPanel::propertiesSection(QWidget* parent)
 {
     const auto strings = appStrings();
-    auto* section = new QWidget(parent);
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(makeSectionTitle(strings->specializedPanelsProperties(), section));
+    QVBoxLayout* column = nullptr;
+    QWidget* section = makeTitledSection(strings->specializedPanelsProperties(), &column, parent);
     const bool multi = dynamic_cast<CourseMultiLecture*>(m_lecture) != nullptr;
 
     auto* optional =

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "generated/messages.h"
@@ -15,6 +14,7 @@
 #include "kt01/objects/group_multi_lecture.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/ui/entity_panels/panel_parts.h"
 #include "kt01/ui/panels/flow_layout.h"
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/panels/panel_style.h"
@@ -120,23 +120,12 @@ void CourseOptionalLecturesPanel::redraw()
         m_placeholder = m_course ? strings->optionalLecturesNoLectures() : strings->optionalLecturesNoCourse();
         m_content = centredText(m_placeholder, this);
     } else {
-        auto* scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* page = new QWidget(scroll);
-        auto* centred = new QHBoxLayout(page);
-        centred->setContentsMargins(12, 12, 12, 12);
-        auto* list = new QWidget(page);
-        list->setMaximumWidth(800);
-        auto* column = new QVBoxLayout(list);
-        column->setContentsMargins(0, 0, 0, 0);
+        QVBoxLayout* column = nullptr;
+        QWidget* scroll = makeCentredScrollPage(12, &column, this);
         column->setSpacing(8);
         for (CourseLecture* lecture : lectures)
-            column->addWidget(lectureCard(*lecture, list));
+            column->addWidget(lectureCard(*lecture, column->parentWidget()));
         column->addStretch(1);
-        centred->addWidget(list, 1);
-        scroll->setWidget(page);
         m_content = scroll;
     }
     m_holder->addWidget(m_content);

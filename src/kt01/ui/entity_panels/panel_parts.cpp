@@ -157,6 +157,24 @@ QWidget* makeScrollColumn(QVBoxLayout** column, QWidget* parent)
     return scroll;
 }
 
+QWidget* makeCentredScrollPage(int padding, QVBoxLayout** column, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(scroll);
+    auto* centred = new QHBoxLayout(page);
+    centred->setContentsMargins(padding, padding, padding, padding);
+    auto* body = new QWidget(page);
+    body->setMaximumWidth(800);
+    *column = new QVBoxLayout(body);
+    (*column)->setContentsMargins(0, 0, 0, 0);
+    centred->addWidget(body, 1);
+    scroll->setWidget(page);
+    return scroll;
+}
+
 QLabel* makeSectionTitle(const QString& title, QWidget* parent)
 {
     auto* label = new QLabel(title, parent);
@@ -166,6 +184,16 @@ QLabel* makeSectionTitle(const QString& title, QWidget* parent)
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     return label;
+}
+
+QWidget* makeTitledSection(const QString& title, QVBoxLayout** column, QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    *column = new QVBoxLayout(section);
+    (*column)->setContentsMargins(0, 0, 0, 0);
+    (*column)->setSpacing(12);
+    (*column)->addWidget(makeSectionTitle(title, section));
+    return section;
 }
 
 MessagesPanel* workspaceMessages()

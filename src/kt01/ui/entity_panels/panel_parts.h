@@ -47,8 +47,13 @@ QWidget* makeEmptyState(const QString& iconName, const QString& title, const QSt
 // A vertically scrolling column with 16 pixels of padding; the column's layout is returned
 // through `column`.
 QWidget* makeScrollColumn(QVBoxLayout** column, QWidget* parent);
+// A vertically scrolling page whose content column is centred and at most 800 pixels wide, with
+// the padding around it; `column` receives the column's layout.
+QWidget* makeCentredScrollPage(int padding, QVBoxLayout** column, QWidget* parent);
 // A section title in the form column.
 QLabel* makeSectionTitle(const QString& title, QWidget* parent);
+// A section of the form column: its title, then what the caller adds to `column` (12 pixels apart).
+QWidget* makeTitledSection(const QString& title, QVBoxLayout** column, QWidget* parent);
 // The running workspace's messages, or none (in tests without one).
 MessagesPanel* workspaceMessages();
 // Logs the failure of an action under its name and shows it as an error message.
