@@ -31,7 +31,8 @@ QLabel* makeHeading(const QString& title, QWidget* parent)
 
 QPushButton* makeButton(const QString& label, bool raised, QWidget* parent)
 {
-    auto* button = new QPushButton(label, parent);
+    // A literal "&" in the label ("Apply & Reset"), not a keyboard mnemonic.
+    auto* button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     // Enter confirms only from the fields that say so, never through a default button.
     button->setAutoDefault(false);
     const QColor accent = AppColors::of(parent).accent;
