@@ -143,6 +143,18 @@ QCoro::Task<> showCopyResultDialog(
     co_await showAlert(makeCopyResultDialog(title, message, buttonLabel, context));
 }
 
+QCoro::Task<bool> askConfirmation(QWidget* context, const QString& title, const QString& message,
+    const QString& cancelLabel, const QString& confirmLabel)
+{
+    auto* dialog = new AlertDialog(title, context);
+    dialog->addContent(makeMessage(message, dialog));
+    dialog->addAction(cancelLabel, std::nullopt);
+    dialog->addAction(confirmLabel, 1, true);
+    QCoro::Task<std::optional<int>> asking = showAlert(dialog);
+    const std::optional<int> answer = co_await std::move(asking);
+    co_return answer == 1;
+}
+
 QCoro::Task<std::optional<FreeRemoveChoice>> showFreeRemoveDialog(QWidget* context, const QString& title,
     const QString& message, const QString& cancelLabel, const QString& freeLabel, const QString& removeLabel)
 {

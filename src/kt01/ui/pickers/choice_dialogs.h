@@ -58,6 +58,10 @@ AlertDialog* makeFreeRemoveDialog(const QString& title, const QString& message, 
 // Opens the dialog window-modally over the context and completes with its answer when it closes.
 QCoro::Task<std::optional<int>> showAlert(AlertDialog* dialog);
 
+// A question with a cancelling and a filled confirming button; true only when confirmed.
+QCoro::Task<bool> askConfirmation(QWidget* context, const QString& title, const QString& message,
+    const QString& cancelLabel, const QString& confirmLabel);
+
 // The chosen candidate, or none when cancelled or dismissed.
 template <typename T>
 QCoro::Task<std::optional<T>> showCopySourcePicker(QWidget* context, const QString& title, const QString& explanation,
