@@ -4,10 +4,15 @@
 #include "kt01/ui/entity_panels/course_lecture_configuration_panel.h"
 #include "kt01/ui/entity_panels/course_lecture_sub_lectures_tab.h"
 #include "kt01/ui/entity_panels/course_optional_lectures_panel.h"
+#include "kt01/ui/entity_panels/course_options_panel.h"
+#include "kt01/ui/entity_panels/free_form_panel.h"
 #include "kt01/ui/entity_panels/many_schedulable_panel.h"
 #include "kt01/ui/entity_panels/meeting_panel.h"
+#include "kt01/ui/entity_panels/professor_options_panel.h"
 #include "kt01/ui/entity_panels/room_session_selector.h"
+#include "kt01/ui/entity_panels/seminars_cycles_panel.h"
 #include "kt01/ui/entity_panels/stand_by_panels.h"
+#include "kt01/ui/entity_panels/time_collection_panel.h"
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/working_panels/itinerary_panel.h"
@@ -22,17 +27,22 @@ void registerAllPanels(PanelFactory& factory)
     CourseLectureConfigurationPanel::registerWithFactory(factory);
     CourseLectureSubLecturesPanel::registerWithFactory(factory);
     CourseOptionalLecturesPanel::registerWithFactory(factory);
+    CourseOptionsPanel::registerWithFactory(factory);
     FixSessionsPanel::registerWithFactory(factory);
+    FreeFormPanel::registerWithFactory(factory);
     ItineraryPanel::registerWithFactory(factory);
     ManySchedulablePanel::registerWithFactory(factory);
     MeetingPanel::registerWithFactory(factory);
+    ProfessorOptionsPanel::registerWithFactory(factory);
     RoomSessionSelector::registerWithFactory(factory);
     SchoolStatisticsPanel::registerWithFactory(factory);
+    SeminarsCyclesPanel::registerWithFactory(factory);
     StandByCandidateSelectPanel::registerWithFactory(factory);
     StandByProfessorAssignPanel::registerWithFactory(factory);
     StandByTimeSlotAssignPanel::registerWithFactory(factory);
     StandByTimeTablePanel::registerWithFactory(factory);
     SummarizableStatisticsPanel::registerWithFactory(factory);
+    TimeCollectionPanel::registerWithFactory(factory);
 }
 
 }  // namespace kt
