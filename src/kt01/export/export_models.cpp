@@ -1,0 +1,97 @@
+#include "kt01/export/export_models.h"
+
+#include <array>
+
+#include "kt01/objects/course.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/room.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/student_group.h"
+
+namespace kt {
+
+namespace {
+
+struct TypeTexts {
+    const char* name;
+    const char* text;
+};
+
+constexpr std::array<TypeTexts, 5> kTypeTexts = {{
+    {"studentGroups", "studentGroup"},
+    {"professors", "professor"},
+    {"rooms", "room"},
+    {"standBy", "standBy"},
+    {"meetings", "meeting"},
+}};
+
+constexpr std::array<const char*, 3> kErrorTypeNames = {"fileSystem", "dataValidation", "templateNotFound"};
+
+const TypeTexts& textsOf(ExportType type)
+{
+    return kTypeTexts.at(static_cast<std::size_t>(type));
+}
+
+QString studentGroupItemName(const StudentGroup& group)
+{
+    const Course* course = group.getCourse();
+    const QString courseName = course && !course->name().isEmpty() ? course->name() : QStringLiteral("No Course");
+    return courseName + QStringLiteral(": ") + group.name();
+}
+
+template <typename Kind>
+void addItems(std::vector<ExportItem>& items, const std::vector<Kind*>& objects, ExportType type, const char* prefix)
+{
+    for (const Kind* object : objects) {
+        QString name = object->name();
+        if constexpr (std::is_same_v<Kind, StudentGroup>)
+            name = studentGroupItemName(*object);
+        items.push_back({QString::fromLatin1(prefix) + QString::number(object->id), name, type, object});
+    }
+}
+
+}  // namespace
+
+QString exportTypeName(ExportType type)
+{
+    return QString::fromLatin1(textsOf(type).name);
+}
+
+QString exportTypeText(ExportType type)
+{
+    return QString::fromLatin1(textsOf(type).text);
+}
+
+QString ExportConfig::outputPath() const
+{
+    return baseFolder + QLatin1Char('/') + folderName;
+}
+
+ExportError::ExportError(ExportErrorType type, const QString& message)
+    : KTException(message)
+    , m_type(type)
+{
+}
+
+QString ExportError::toString() const
+{
+    return QStringLiteral("ExportError(ExportErrorType.")
+        + QString::fromLatin1(kErrorTypeNames.at(static_cast<std::size_t>(m_type))) + QStringLiteral("): ") + message();
+}
+
+std::vector<ExportItem> createExportItems(const School& school, const std::set<ExportType>& types)
+{
+    std::vector<ExportItem> items;
+    if (types.contains(ExportType::studentGroups))
+        addItems(items, school.studentGroups(), ExportType::studentGroups, "sg_");
+    if (types.contains(ExportType::professors))
+        addItems(items, school.professors(), ExportType::professors, "prof_");
+    if (types.contains(ExportType::rooms))
+        addItems(items, school.rooms(), ExportType::rooms, "room_");
+    if (types.contains(ExportType::meetings))
+        addItems(items, school.meetings(), ExportType::meetings, "meet_");
+    return items;
+}
+
+}  // namespace kt

@@ -1,0 +1,84 @@
+// The values every timetable export shares: what is exported (format, item types, the items
+// themselves), where it goes, and how a run reports its progress, its outcome and its errors.
+// The export dialog builds the configuration; the web bundle and the spreadsheet export build
+// their items with createExportItems. Items borrow their source object from the school.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <QString>
+
+#include "kt01/exceptions/kt_exceptions.h"
+
+namespace kt {
+
+class KTObject;
+class School;
+
+enum class ExportFormat { html, pdf, excel };
+
+// The PDF driver has its own enumeration with the same names in the same order; the dialog
+// converts between the two by name (exportTypeName).
+enum class ExportType { studentGroups, professors, rooms, standBy, meetings };
+
+// "studentGroups", "professors", "rooms", "standBy", "meetings".
+QString exportTypeName(ExportType type);
+// The item type the data files write: "studentGroup", "professor", "room", "standBy", "meeting".
+QString exportTypeText(ExportType type);
+
+struct ExportConfig {
+    // Ordered by the enumeration; the items follow the fixed kind order whatever was ticked first.
+    std::set<ExportType> selectedTypes;
+    // The folder the bundle folder is created in.
+    QString baseFolder;
+    // The bundle folder's own name: it must be one safe path component.
+    QString folderName;
+
+    // baseFolder + "/" + folderName.
+    QString outputPath() const;
+};
+
+// One exported timetable owner. The source (a StudentGroup, Professor, Room or Meeting) is
+// borrowed from the school and must outlive the item.
+struct ExportItem {
+    QString id;  // "sg_12", "prof_3", "room_7", "meet_2"
+    QString name;
+    ExportType type = ExportType::studentGroups;
+    const KTObject* source = nullptr;
+};
+
+struct ExportProgress {
+    QString message;
+    double progress = 0;  // always within 0 and 1
+};
+
+struct ExportResult {
+    bool success = false;
+    std::optional<QString> outputPath;
+    std::optional<QString> errorMessage;
+    int itemCount = 0;
+};
+
+enum class ExportErrorType { fileSystem, dataValidation, templateNotFound };
+
+// A failure of an export step, or one problem found in the extracted data.
+class ExportError : public KTException {
+public:
+    ExportError(ExportErrorType type, const QString& message);
+
+    ExportErrorType type() const { return m_type; }
+    // "ExportError(ExportErrorType.fileSystem): Failed to copy templates: ..."
+    QString toString() const override;
+
+private:
+    ExportErrorType m_type;
+};
+
+// One item per object of the school's lists of the selected kinds, in the fixed order student
+// groups, professors, rooms, meetings (stand-by duties add none), each list in its stored order.
+// A student group is named "<course>: <group>", "No Course: <group>" without a named course.
+std::vector<ExportItem> createExportItems(const School& school, const std::set<ExportType>& types);
+
+}  // namespace kt
