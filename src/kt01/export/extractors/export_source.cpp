@@ -1,0 +1,165 @@
+#include "kt01/export/extractors/export_source.h"
+
+#include <QSet>
+
+#include "kt01/export/timetable_item.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/room.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/time/time_collection.h"
+
+namespace kt {
+
+namespace {
+
+// Runs one guarded read of the model; a failure gives the fallback, so one broken object never
+// stops the export.
+template <typename Value, typename Read>
+Value readOr(Value fallback, Read&& read)
+{
+    try {
+        return read();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+bool isPlaced(const Session* session)
+{
+    return session && readOr(false, [&] { return session->getDay() >= 0 && session->getHour() >= 0; });
+}
+
+std::vector<Session*> placedOnly(const std::vector<Session*>& sessions)
+{
+    std::vector<Session*> placed;
+    std::copy_if(sessions.begin(), sessions.end(), std::back_inserter(placed), isPlaced);
+    return placed;
+}
+
+template <typename T>
+bool listsSource(const std::vector<T*>& objects, const KTObject& source)
+{
+    return std::any_of(objects.begin(), objects.end(),
+        [&](const T* object) { return static_cast<const KTObject*>(object) == &source; });
+}
+
+bool usesSource(const Session& session, const KTObject& source)
+{
+    return readOr(false, [&] {
+        const std::shared_ptr<SessionResources> resources = session.getResources();
+        return resources
+            && (listsSource(resources->rooms(), source) || listsSource(resources->professors(), source)
+                || listsSource(resources->groups(), source));
+    });
+}
+
+std::vector<Session*> schoolSessionsUsing(const KTObject& source)
+{
+    const School* school = itemSchool(source);
+    std::vector<Session*> found;
+    for (Session* session : school ? school->sessions() : std::vector<Session*>()) {
+        if (session && usesSource(*session, source))
+            found.push_back(session);
+    }
+    return found;
+}
+
+std::vector<Session*> withoutRepeatedIds(const std::vector<Session*>& sessions)
+{
+    std::vector<Session*> unique;
+    QSet<qint64> seen;
+    for (Session* session : sessions) {
+        if (!seen.contains(session->id)) {
+            seen.insert(session->id);
+            unique.push_back(session);
+        }
+    }
+    return unique;
+}
+
+// The list of collections the kinds that keep one offer (teachers and rooms: those of their
+// sessions); empty for the others.
+std::vector<TimeCollection*> listedTimeCollections(const KTObject& source)
+{
+    return readOr(std::vector<TimeCollection*>(), [&] {
+        if (const auto* professor = dynamic_cast<const Professor*>(&source))
+            return professor->getTimeCollections();
+        if (const auto* room = dynamic_cast<const Room*>(&source))
+            return room->getTimeCollections();
+        return std::vector<TimeCollection*>();
+    });
+}
+
+TimeCollection* collectionOf(const KTObject& object)
+{
+    return readOr<TimeCollection*>(nullptr, [&] { return object.getTimeCollection(); });
+}
+
+TimeCollection* schoolCollection(const KTObject& source)
+{
+    const School* school = itemSchool(source);
+    return school ? collectionOf(*school) : nullptr;
+}
+
+QString idOf(const TimeCollection& collection)
+{
+    return QString::number(collection.id);
+}
+
+}  // namespace
+
+std::vector<Session*> exportedSessions(const KTObject& source)
+{
+    std::vector<Session*> sessions = placedOnly(itemSessions(source));
+    if (sessions.empty())
+        sessions = placedOnly(schoolSessionsUsing(source));
+    return withoutRepeatedIds(sessions);
+}
+
+std::vector<TimeCollection*> sourceTimeCollections(const KTObject& source)
+{
+    std::vector<TimeCollection*> found;
+    QSet<qint64> seen;
+    const auto add = [&](TimeCollection* collection) {
+        if (collection && !seen.contains(collection->id)) {
+            seen.insert(collection->id);
+            found.push_back(collection);
+        }
+    };
+    add(collectionOf(source));
+    for (TimeCollection* collection : listedTimeCollections(source))
+        add(collection);
+    for (const Session* session : itemSessions(source)) {
+        if (session)
+            add(collectionOf(*session));
+    }
+    if (found.empty())
+        add(schoolCollection(source));
+    return found;
+}
+
+QStringList sourceTimeCollectionIds(const KTObject& source)
+{
+    if (const auto* group = dynamic_cast<const StudentGroup*>(&source)) {
+        if (const TimeCollection* own = collectionOf(*group))
+            return {idOf(*own)};
+    }
+    QStringList ids;
+    for (const TimeCollection* collection : listedTimeCollections(source)) {
+        if (collection)
+            ids << idOf(*collection);
+    }
+    if (!ids.isEmpty())
+        return ids;
+    for (const Session* session : itemSessions(source)) {
+        if (const TimeCollection* collection = session ? collectionOf(*session) : nullptr)
+            return {idOf(*collection)};
+    }
+    if (const TimeCollection* school = schoolCollection(source))
+        return {idOf(*school)};
+    return {};
+}
+
+}  // namespace kt

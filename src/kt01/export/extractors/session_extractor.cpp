@@ -1,0 +1,127 @@
+#include "kt01/export/extractors/session_extractor.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/time/time_collection.h"
+#include "kt01/utils/kt_color.h"
+#include "kt01/utils/session_display_utils.h"
+
+namespace kt {
+
+namespace {
+
+std::optional<QString> present(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+// The colour text of the session's lecture (a meeting for a meeting session); empty without one.
+QString lectureColor(const Session& session)
+{
+    try {
+        const KTObject* lecture = SessionDisplayUtils::lectureOf(session);
+        if (const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture))
+            return groupLecture->getColor();
+        if (const auto* courseLecture = dynamic_cast<const CourseLecture*>(lecture))
+            return courseLecture->getColor();
+        if (const auto* meeting = dynamic_cast<const Meeting*>(lecture))
+            return meeting->getColor();
+    } catch (...) {
+        // An unreadable colour counts as none.
+    }
+    return {};
+}
+
+// White text on a dark "#RRGGBB" or "#RRGGBBAA" background, black on everything else.
+QString fontColorFor(const QString& background)
+{
+    const bool fullHex = background.startsWith(QLatin1Char('#')) && (background.size() == 7 || background.size() == 9);
+    if (!fullHex)
+        return QStringLiteral("#000000");
+    const auto channel = [&](int position) { return background.mid(position, 2).toInt(nullptr, 16); };
+    const RgbaColor color{channel(1), channel(3), channel(5)};
+    return KTColor::useDarkText(color) ? QStringLiteral("#000000") : QStringLiteral("#FFFFFF");
+}
+
+// Fills the collection id, the slot's minutes and the session's minutes when the session's
+// place exists in its collection; each value read before a failure is kept.
+void fillTiming(const Session& session, SessionData& data)
+{
+    try {
+        const TimeCollection* collection = session.getTimeCollection();
+        const int day = session.getDay();
+        const int slot = session.getHour();
+        if (!collection || day < 0 || slot < 0 || day >= collection->getDays() || slot >= collection->getNumSlots(day))
+            return;
+        data.timeCollectionId = QString::number(collection->id);
+        const KTInterval& interval = collection->getInterval(day, slot);
+        data.startMinutes = interval.getStartMinutes();
+        data.slotDurationMinutes = interval.getDurationMinutes();
+        data.durationMinutes = session.getDuration(day, slot);
+    } catch (...) {
+        // The values read so far stay; the rest stay empty.
+    }
+}
+
+}  // namespace
+
+SessionData SessionExtractor::extractSession(const Session& session) const
+{
+    SessionData data;
+    data.lectureName = present(SessionDisplayUtils::getLectureNameDisplay(session));
+    data.professorName = present(SessionDisplayUtils::getProfessorDisplay(session));
+    data.studentGroupName = present(SessionDisplayUtils::getStudentGroupDisplay(session));
+    data.roomName = present(SessionDisplayUtils::getRoomDisplay(session));
+    const ColorData colors = extractColors(session);
+    data.backgroundColor = colors.backgroundColor;
+    data.fontColor = colors.fontColor;
+    if (needsMultiSessionDetail(session))
+        data.multiSessionRef = QStringLiteral("ms_") + QString::number(session.id);
+    data.timeSlot = session.getHour();
+    data.dayOfWeek = session.getDay();
+    fillTiming(session, data);
+    return data;
+}
+
+QString SessionExtractor::extractSessionText(const Session& session) const
+{
+    QStringList lines;
+    for (const QString& line : {SessionDisplayUtils::getLectureNameDisplay(session),
+             SessionDisplayUtils::getProfessorDisplay(session), SessionDisplayUtils::getRoomDisplay(session)}) {
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool SessionExtractor::needsMultiSessionDetail(const Session& session) const
+{
+    return extractSessionText(session).size() > kMaxCellTextLength;
+}
+
+ColorData SessionExtractor::extractColors(const Session& session) const
+{
+    QString color = lectureColor(session);
+    if (color.isEmpty())
+        color = QString::fromLatin1(kDefaultBackground);
+    const QString background = ensureValidCSSColor(color);
+    return {background, fontColorFor(background)};
+}
+
+QString SessionExtractor::ensureValidCSSColor(const QString& color)
+{
+    static const QRegularExpression kHexColor(QStringLiteral("^#([0-9A-Fa-f]{3}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"));
+    const QString trimmed = color.trimmed();
+    if (trimmed.startsWith(QLatin1Char('#')) && kHexColor.match(trimmed).hasMatch())
+        return trimmed.toUpper();
+    if (trimmed.startsWith(QLatin1String("rgb(")) || trimmed.startsWith(QLatin1String("rgba(")))
+        return trimmed;
+    return QString::fromLatin1(kDefaultBackground);
+}
+
+}  // namespace kt

@@ -1,0 +1,39 @@
+// Turns one placed session into what a web timetable cell shows: its texts (lecture, teachers,
+// student groups, rooms), its colours and its place in its time collection. Stateless; every
+// read of the session is guarded, so a session with missing parts still gives its cell.
+#pragma once
+
+#include <QString>
+
+#include "kt01/export/export_json_models.h"
+
+namespace kt {
+
+class Session;
+
+class SessionExtractor {
+public:
+    // A cell shows at most this many characters of a session's text; a longer text is spelled
+    // out in a multi-session detail.
+    static constexpr qsizetype kMaxCellTextLength = 50;
+    // The background of a session without a usable lecture colour.
+    static constexpr const char* kDefaultBackground = "#E3F2FD";
+
+    // Texts, colours, day and slot, and (when the place exists in its collection) the
+    // collection id, the slot's start and length and the session's minutes there. The duration
+    // is 1; the timetable replaces it by the rows the session spans.
+    SessionData extractSession(const Session& session) const;
+    // The lecture name, the teachers' names and the rooms' names that are present, one per line.
+    QString extractSessionText(const Session& session) const;
+    // The session's text is longer than a cell shows.
+    bool needsMultiSessionDetail(const Session& session) const;
+    // The lecture's colour when it is a CSS colour the viewer takes, the default otherwise, and
+    // the black or white text that contrasts with it.
+    ColorData extractColors(const Session& session) const;
+
+    // The trimmed colour in upper case when it is "#" and 3, 6 or 8 hex digits; an "rgb(" or
+    // "rgba(" text as it is; the default background otherwise.
+    static QString ensureValidCSSColor(const QString& color);
+};
+
+}  // namespace kt

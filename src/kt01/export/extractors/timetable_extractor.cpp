@@ -1,0 +1,107 @@
+#include "kt01/export/extractors/timetable_extractor.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "kt01/export/extractors/export_source.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/time/time_collection.h"
+
+namespace kt {
+
+namespace {
+
+// Where the session starts on its day: the start of its slot in its collection, or, for a place
+// the collection lacks, the slot counted as an hour from 08:00. None without a collection.
+std::optional<int> startMinute(const Session& session)
+{
+    try {
+        const TimeCollection* collection = session.getTimeCollection();
+        if (!collection)
+            return std::nullopt;
+        const int slot = session.getHour();
+        try {
+            return collection->getInterval(session.getDay(), slot).getStartMinutes();
+        } catch (...) {
+            return slot * 60 + 480;
+        }
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<int> endMinute(const Session& session, int start)
+{
+    try {
+        return start + session.getDuration(session.getDay(), session.getHour());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// Every start and end of the sessions, ascending, each once: the row edges of the timetable.
+std::vector<int> timeBoundaries(const std::vector<Session*>& sessions)
+{
+    std::vector<int> boundaries;
+    for (const Session* session : sessions) {
+        const std::optional<int> start = startMinute(*session);
+        const std::optional<int> end = start ? endMinute(*session, *start) : std::nullopt;
+        if (!end)
+            continue;
+        boundaries.push_back(*start);
+        boundaries.push_back(*end);
+    }
+    std::sort(boundaries.begin(), boundaries.end());
+    boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
+    return boundaries;
+}
+
+// The number of rows between consecutive boundaries the session covers; 1 when its start or end
+// is not a boundary.
+int rowSpan(const Session& session, const std::vector<int>& boundaries)
+{
+    const std::optional<int> start = startMinute(session);
+    const std::optional<int> end = start ? endMinute(session, *start) : std::nullopt;
+    if (!end)
+        return 1;
+    const auto first = std::find(boundaries.begin(), boundaries.end(), *start);
+    const auto last = std::find(boundaries.begin(), boundaries.end(), *end);
+    if (first == boundaries.end() || last == boundaries.end() || last <= first)
+        return 1;
+    return static_cast<int>(last - first);
+}
+
+}  // namespace
+
+std::vector<TimetableData> TimetableExtractor::extractTimetables(const std::vector<ExportItem>& items) const
+{
+    std::vector<TimetableData> timetables;
+    timetables.reserve(items.size());
+    for (const ExportItem& item : items)
+        timetables.push_back(extractTimetable(item));
+    return timetables;
+}
+
+TimetableData TimetableExtractor::extractTimetable(const ExportItem& item) const
+{
+    TimetableData timetable{item.id, item.name, exportTypeText(item.type), {}, {}, std::nullopt};
+    if (!item.source)
+        return timetable;
+    timetable.timeCollectionIds = sourceTimeCollectionIds(*item.source);
+    const std::vector<Session*> sessions = exportedSessions(*item.source);
+    const std::vector<int> boundaries = timeBoundaries(sessions);
+    std::vector<MultiSessionDetail> details;
+    for (const Session* session : sessions) {
+        SessionData data = m_sessionExtractor.extractSession(*session);
+        data.duration = rowSpan(*session, boundaries);
+        timetable.sessions.push_back(std::move(data));
+        const QString text = m_sessionExtractor.extractSessionText(*session);
+        if (text.size() > SessionExtractor::kMaxCellTextLength)
+            details.push_back({QStringLiteral("ms_") + QString::number(session->id), text});
+    }
+    if (!details.empty())
+        timetable.multiSessionDetails = std::move(details);
+    return timetable;
+}
+
+}  // namespace kt

@@ -1,0 +1,24 @@
+// Builds the timetable of each exported item: its placed sessions as cells, each spanning the
+// rows between the item's time boundaries that it covers, with the full text of sessions too long
+// for their cell. Used by the web bundle and the spreadsheet export; reads the model only.
+#pragma once
+
+#include <vector>
+
+#include "kt01/export/export_json_models.h"
+#include "kt01/export/export_models.h"
+#include "kt01/export/extractors/session_extractor.h"
+
+namespace kt {
+
+class TimetableExtractor {
+public:
+    // One timetable per item, in item order.
+    std::vector<TimetableData> extractTimetables(const std::vector<ExportItem>& items) const;
+    TimetableData extractTimetable(const ExportItem& item) const;
+
+private:
+    SessionExtractor m_sessionExtractor;
+};
+
+}  // namespace kt

@@ -1,0 +1,102 @@
+#include "kt01/export/extractors/session_extractor.h"
+
+#include <gtest/gtest.h>
+
+#include "kt01/export/web_bundle_school.h"
+#include "kt01/objects/sessions/meeting_session.h"
+
+namespace kt::test {
+namespace {
+
+struct ColorCase {
+    const char* name;
+    const char* lectureColor;
+    const char* background;
+    const char* font;
+};
+
+class SessionColors : public testing::TestWithParam<ColorCase> { };
+
+TEST_P(SessionColors, KeepOnlyColoursTheViewerTakesAndContrastWithThem)
+{
+    WebBundleSchool s;
+    auto* lecture = dynamic_cast<GroupLecture*>(s.maths->getParentLecture());
+    ASSERT_NE(lecture, nullptr);
+    lecture->setColorOverride(QString::fromLatin1(GetParam().lectureColor));
+    const ColorData colors = SessionExtractor().extractColors(*s.maths);
+    EXPECT_EQ(colors.backgroundColor, QString::fromLatin1(GetParam().background));
+    EXPECT_EQ(colors.fontColor, QString::fromLatin1(GetParam().font));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionColors,
+    testing::Values(ColorCase{"ShortHex", "#abc", "#ABC", "#000000"},
+        ColorCase{"Black", "#000000", "#000000", "#FFFFFF"}, ColorCase{"Yellow", "#FFFF00", "#FFFF00", "#000000"},
+        ColorCase{"NamedColour", "salmon", "#E3F2FD", "#000000"},
+        ColorCase{"TrimmedLowerCase", " #1976d2 ", "#1976D2", "#FFFFFF"},
+        ColorCase{"WithAlpha", "#112233ff", "#112233FF", "#FFFFFF"},
+        ColorCase{"FiveDigits", "#12345", "#E3F2FD", "#000000"},
+        ColorCase{"Rgb", "rgb(0, 0, 0)", "rgb(0, 0, 0)", "#000000"},
+        ColorCase{"Rgba", "rgba(10,20,30,0.5)", "rgba(10,20,30,0.5)", "#000000"},
+        ColorCase{"Empty", "", "#E3F2FD", "#000000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SessionExtractor, SessionWithoutLectureGetsTheDefaultColours)
+{
+    StandBySession session;
+    EXPECT_EQ(
+        SessionExtractor().extractColors(session), (ColorData{QStringLiteral("#E3F2FD"), QStringLiteral("#000000")}));
+}
+
+TEST(SessionExtractor, TextIsLectureTeachersAndRoomsOnePerLine)
+{
+    WebBundleSchool s;
+    const SessionExtractor extractor;
+    EXPECT_EQ(
+        extractor.extractSessionText(*s.fifty), QStringLiteral("Natural Sciences and Technology Workshop\nZoë Núñez"));
+    EXPECT_EQ(extractor.extractSessionText(*s.fifty).size(), 50);
+    EXPECT_EQ(extractor.extractSessionText(*s.fiftyOne).size(), 51);
+}
+
+TEST(SessionExtractor, OnlyTextsLongerThanFiftyCharactersGetAReference)
+{
+    WebBundleSchool s;
+    const SessionExtractor extractor;
+    EXPECT_FALSE(extractor.needsMultiSessionDetail(*s.fifty));
+    EXPECT_FALSE(extractor.extractSession(*s.fifty).multiSessionRef.has_value());
+    EXPECT_TRUE(extractor.needsMultiSessionDetail(*s.fiftyOne));
+    EXPECT_EQ(
+        extractor.extractSession(*s.fiftyOne).multiSessionRef, QStringLiteral("ms_") + QString::number(s.fiftyOne->id));
+}
+
+TEST(SessionExtractor, PlacedSessionCarriesItsTextsAndTiming)
+{
+    WebBundleSchool s;
+    const SessionData data = SessionExtractor().extractSession(*s.maths);
+    EXPECT_EQ(data.lectureName, QStringLiteral("Maths"));
+    EXPECT_EQ(data.professorName, QStringLiteral("Zoë Núñez"));
+    EXPECT_EQ(data.studentGroupName, QStringLiteral("ESO1: 1A"));
+    EXPECT_FALSE(data.roomName.has_value());
+    EXPECT_FALSE(data.courseName.has_value());
+    EXPECT_EQ(data.dayOfWeek, 0);
+    EXPECT_EQ(data.timeSlot, 0);
+    EXPECT_EQ(data.duration, 1);
+    EXPECT_EQ(data.timeCollectionId, QString::number(s.hourly->id));
+    EXPECT_EQ(data.startMinutes, 480);
+    EXPECT_EQ(data.slotDurationMinutes, 60);
+    EXPECT_EQ(data.durationMinutes, 120);
+}
+
+TEST(SessionExtractor, PlaceOutsideTheCollectionLeavesTheTimingEmpty)
+{
+    WebBundleSchool s;
+    s.maths->setLocation(6, 0);
+    const SessionData data = SessionExtractor().extractSession(*s.maths);
+    EXPECT_EQ(data.dayOfWeek, 6);
+    EXPECT_FALSE(data.timeCollectionId.has_value());
+    EXPECT_FALSE(data.startMinutes.has_value());
+    EXPECT_FALSE(data.slotDurationMinutes.has_value());
+    EXPECT_FALSE(data.durationMinutes.has_value());
+}
+
+}  // namespace
+}  // namespace kt::test
