@@ -60,6 +60,18 @@ ResolvedLogo decode(const QString& path, QByteArray bytes)
     return ResolvedLogo{path, std::move(bytes), image, format};
 }
 
+// The file a document's logo name stands for: a bare name in the folder, or an absolute path.
+// Raises FormatException for an unsafe bare name or a path that is not absolute.
+QString logoFile(const QString& folder, const QString& named)
+{
+    const bool bareName = !named.contains(QLatin1Char('/')) && !named.contains(QLatin1Char('\\'));
+    if (bareName && !isSafePathComponent(named))
+        throw FormatException(QStringLiteral("The logo is not a file name: ") + named);
+    if (!bareName && !QDir::isAbsolutePath(named))
+        throw FormatException(QStringLiteral("The logo path is not absolute: ") + named);
+    return bareName ? QDir(folder).filePath(named) : QDir::cleanPath(named);
+}
+
 ResolvedLogo load(const QString& path)
 {
     return decode(path, readCapped(path));
@@ -125,17 +137,22 @@ std::optional<ResolvedLogo> LogoStore::resolve(const std::optional<QString>& log
 {
     if (!logoPath || logoPath->isEmpty())
         return std::nullopt;
-    const QString& named = *logoPath;
-    const bool bareName = !named.contains(QLatin1Char('/')) && !named.contains(QLatin1Char('\\'));
     try {
-        if (bareName && !isSafePathComponent(named))
-            throw FormatException(QStringLiteral("The logo is not a file name: ") + named);
-        if (!bareName && !QDir::isAbsolutePath(named))
-            throw FormatException(QStringLiteral("The logo path is not absolute: ") + named);
-        return load(bareName ? QDir(m_folder).filePath(named) : QDir::cleanPath(named));
+        return load(logoFile(m_folder, *logoPath));
     } catch (const KTException& error) {
         ErrorLogger::logWarning(kContext, QStringLiteral("No logo: ") + error.message());
         return std::nullopt;
+    }
+}
+
+std::optional<QString> LogoStore::locate(const std::optional<QString>& logoPath) const
+{
+    if (!logoPath || logoPath->isEmpty())
+        return std::nullopt;
+    try {
+        return logoFile(m_folder, *logoPath);
+    } catch (const FormatException&) {
+        return std::nullopt;  // a name no logo can have
     }
 }
 

@@ -56,6 +56,9 @@ public:
     // empty text give no logo silently; every refusal gives no logo and logs a warning with the
     // reason.
     std::optional<ResolvedLogo> resolve(const std::optional<QString>& logoPath) const;
+    // The file resolve would read for the name, without reading it: none for none, the empty
+    // text and the names resolve refuses. Silent; it does not look at the file.
+    std::optional<QString> locate(const std::optional<QString>& logoPath) const;
 
 private:
     QString m_folder;

@@ -112,6 +112,17 @@ TEST_F(LogoStoreTest, EveryRefusalGivesNoLogoAndAWarning)
     }
 }
 
+TEST_F(LogoStoreTest, LocatingNamesTheFileWithoutReadingIt)
+{
+    test::ConsoleCapture console;
+    EXPECT_EQ(logos.locate(QStringLiteral("missing.png")), QDir(folder()).filePath("missing.png"));
+    EXPECT_EQ(logos.locate(elsewhere("a/../b.png")), elsewhere("b.png"));
+    for (const std::optional<QString>& refused : {std::optional<QString>(), std::optional<QString>(QString()),
+             std::optional<QString>("../x"), std::optional<QString>(".."), std::optional<QString>("logos/x.png")})
+        EXPECT_FALSE(logos.locate(refused)) << refused.value_or("(none)").toStdString();
+    EXPECT_TRUE(console.lines().isEmpty());
+}
+
 TEST_F(LogoStoreTest, StoringCopiesTheImageUnderANameOfItsOwnAndStoringAgainReplacesIt)
 {
     const QString picked = elsewhere("picked/Crest.PNG");
