@@ -1,0 +1,34 @@
+// Writes the data files of a web timetable bundle: manifest.json, one file per time grid under
+// timecollections/ and one per timetable under timetables/. Each file is UTF-8 JSON with
+// two-space indentation, non-ASCII characters as they are, encoded whole and written atomically,
+// replacing a file of the same name. Stateless; the export orchestrator owns one.
+#pragma once
+
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "kt01/export/export_json_models.h"
+
+namespace kt {
+
+class JsonGenerator {
+public:
+    // Each raises ExportError (fileSystem) "Failed to generate manifest.json: ", "Failed to
+    // generate time collections: " or "Failed to generate timetables: " and the reason; files
+    // already written stay for the caller to remove.
+    QCoro::Task<> generateManifest(QString bundleFolder, ManifestData manifest) const;
+    QCoro::Task<> generateTimeCollections(QString bundleFolder, std::vector<TimeCollectionData> collections) const;
+    QCoro::Task<> generateTimetables(QString bundleFolder, std::vector<TimetableData> timetables) const;
+
+    // The file form of a data file's JSON.
+    static QByteArray encode(const Json& json);
+};
+
+// The text of a failed file operation for an export message: the reason and, when known, the path.
+QString fileErrorText(const std::exception& error);
+
+}  // namespace kt
