@@ -47,7 +47,8 @@ TimeCollection* StudentGroup::getTimeCollection() const
 
 QString StudentGroup::getDescription() const
 {
-    return QStringLiteral("%1: %2").arg(m_course ? m_course->name() : QStringLiteral("No Course"), name());
+    const bool named = m_course && !m_course->name().isEmpty();
+    return (named ? m_course->name() : QStringLiteral("No Course")) + QStringLiteral(": ") + name();
 }
 
 void StudentGroup::setWisher(std::unique_ptr<Wisher> wisher)

@@ -64,7 +64,7 @@ public:
     void setCourse(Course* course);
     // The course's collection; none without a course.
     TimeCollection* getTimeCollection() const override;
-    // "Course: group", "No Course: group" without a course.
+    // "Course: group", "No Course: group" without a course or when the course has no name.
     QString getDescription() const override;
     Wisher* getWisher() const override { return m_wisher.get(); }
     void setWisher(std::unique_ptr<Wisher> wisher) override;

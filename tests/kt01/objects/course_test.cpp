@@ -224,6 +224,12 @@ TEST(StudentGroup, DescribesItselfWithItsCourse)
     StudentGroup group(QStringLiteral("1A"));
     EXPECT_EQ(group.getDescription(), "No Course: 1A");
     EXPECT_EQ(group.getTimeCollection(), nullptr);
+    Course course(QStringLiteral("ESO1"));
+    group.setCourse(&course);
+    EXPECT_EQ(group.getDescription(), "ESO1: 1A");
+    course.setName(QString());
+    EXPECT_EQ(group.getDescription(), "No Course: 1A");
+    group.setCourse(nullptr);
 }
 
 TEST_F(SchoolTest, DeletingAGroupThroughItsCourseTakesItsSessionsAlong)
