@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "kt01/objects/course.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room.h"
@@ -33,20 +32,12 @@ const TypeTexts& textsOf(ExportType type)
     return kTypeTexts.at(static_cast<std::size_t>(type));
 }
 
-QString studentGroupItemName(const StudentGroup& group)
-{
-    const Course* course = group.getCourse();
-    const QString courseName = course && !course->name().isEmpty() ? course->name() : QStringLiteral("No Course");
-    return courseName + QStringLiteral(": ") + group.name();
-}
-
 template <typename Kind>
 void addItems(std::vector<ExportItem>& items, const std::vector<Kind*>& objects, ExportType type, const char* prefix)
 {
     for (const Kind* object : objects) {
-        QString name = object->name();
-        if constexpr (std::is_same_v<Kind, StudentGroup>)
-            name = studentGroupItemName(*object);
+        // A group is named with its course: "ESO1: 1A", "No Course: 1A".
+        const QString name = std::is_same_v<Kind, StudentGroup> ? object->getDescription() : object->name();
         items.push_back({QString::fromLatin1(prefix) + QString::number(object->id), name, type, object});
     }
 }
