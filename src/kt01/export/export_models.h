@@ -59,6 +59,8 @@ struct ExportResult {
     std::optional<QString> outputPath;
     std::optional<QString> errorMessage;
     int itemCount = 0;
+    // The run stopped because its cancellation token was cancelled; nothing was written.
+    bool cancelled = false;
 };
 
 enum class ExportErrorType { fileSystem, dataValidation, templateNotFound };

@@ -1,0 +1,138 @@
+#include "kt01/export/web/bundle_folder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include "kt01/environment/document_file.h"
+#include "kt01/import_export/safe_file_name.h"
+#include "kt01/utils/console.h"
+
+namespace kt {
+
+namespace {
+
+constexpr int kNameAttempts = 8;
+
+ExportError folderError(const QString& message)
+{
+    return ExportError(ExportErrorType::fileSystem, message);
+}
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+bool isEarlierBundle(const QString& path)
+{
+    const QFileInfo folder(path);
+    const QFileInfo marker(QDir(path).filePath(QString::fromLatin1(BundleFolder::kMarkerFile)));
+    return folder.isDir() && !folder.isSymLink() && marker.isFile() && !marker.isSymLink();
+}
+
+bool pathTaken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+void checkTarget(const QString& target)
+{
+    if (pathTaken(target) && !isEarlierBundle(target))
+        throw folderError(QStringLiteral("The folder ") + quoted(target)
+            + QStringLiteral(" already exists and was not written by a timetable export; choose another folder "
+                             "name. Nothing in it was changed."));
+}
+
+// A new hidden folder in the base folder, named at random so that runs never collide.
+QString makeHiddenFolder(const QString& baseFolder, const QString& purpose)
+{
+    const QDir base(baseFolder);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const QString name = QStringLiteral(".kt-") + purpose + QLatin1Char('-')
+            + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFULL, 16);
+        if (!pathTaken(base.filePath(name)) && base.mkdir(name))
+            return base.filePath(name);
+    }
+    throw folderError(QStringLiteral("Cannot create a working folder in ") + quoted(baseFolder));
+}
+
+QString freeHiddenName(const QString& baseFolder, const QString& purpose)
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const QString path = QDir(baseFolder)
+                                 .filePath(QStringLiteral(".kt-") + purpose + QLatin1Char('-')
+                                     + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFULL, 16));
+        if (!pathTaken(path))
+            return path;
+    }
+    throw folderError(QStringLiteral("Cannot find a free name in ") + quoted(baseFolder));
+}
+
+void removeFolder(const QString& path)
+{
+    if (QFileInfo(path).isDir() && !QDir(path).removeRecursively())
+        Console::print(QStringLiteral("Warning: Failed to cleanup export directory: cannot remove ") + quoted(path));
+}
+
+}  // namespace
+
+BundleFolder::BundleFolder(QString baseFolder, QString workPath, QString targetPath)
+    : m_baseFolder(std::move(baseFolder))
+    , m_workPath(std::move(workPath))
+    , m_targetPath(std::move(targetPath))
+{
+}
+
+BundleFolder BundleFolder::create(const ExportConfig& config)
+{
+    if (!isSafePathComponent(config.folderName))
+        throw folderError(QStringLiteral("The folder name ") + quoted(config.folderName)
+            + QStringLiteral(" must be one folder name: not empty, not \".\" or \"..\", without \"/\", \"\\\" or "
+                             "control characters."));
+    if (config.baseFolder.isEmpty())
+        throw folderError(QStringLiteral("No base folder was given for the export."));
+    const QString base = QDir::cleanPath(config.baseFolder);
+    const QString target = QDir(base).filePath(config.folderName);
+    checkTarget(target);
+    if (!QDir().mkpath(base))
+        throw folderError(QStringLiteral("Cannot create the folder ") + quoted(base));
+    BundleFolder folder(base, makeHiddenFolder(base, QStringLiteral("export")), target);
+    try {
+        DocumentFile::writeAtomically(QDir(folder.m_workPath).filePath(QString::fromLatin1(kMarkerFile)),
+            QByteArrayLiteral("A timetable export of Kestrune Timetable. A later export may replace this folder.\n"));
+    } catch (const std::exception& error) {
+        folder.cleanup();
+        throw folderError(
+            QStringLiteral("Cannot write into ") + quoted(folder.m_workPath) + QStringLiteral(": ") + errorText(error));
+    }
+    return folder;
+}
+
+void BundleFolder::moveIntoPlace()
+{
+    // The target may have appeared or changed while the bundle was being written.
+    checkTarget(m_targetPath);
+    std::optional<QString> earlier;
+    if (pathTaken(m_targetPath)) {
+        earlier = freeHiddenName(m_baseFolder, QStringLiteral("replaced"));
+        if (!QDir().rename(m_targetPath, *earlier))
+            throw folderError(
+                QStringLiteral("Cannot move the earlier export ") + quoted(m_targetPath) + QStringLiteral(" aside"));
+    }
+    if (!QDir().rename(m_workPath, m_targetPath)) {
+        if (earlier)
+            QDir().rename(*earlier, m_targetPath);
+        throw folderError(QStringLiteral("Cannot move the export into ") + quoted(m_targetPath));
+    }
+    if (earlier)
+        removeFolder(*earlier);
+}
+
+void BundleFolder::cleanup() const
+{
+    removeFolder(m_workPath);
+}
+
+}  // namespace kt

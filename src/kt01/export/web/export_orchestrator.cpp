@@ -1,0 +1,183 @@
+#include "kt01/export/web/export_orchestrator.h"
+
+#include <QMetaObject>
+
+#include "kt01/export/web/bundle_folder.h"
+#include "kt01/objects/course.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/utils/clock.h"
+#include "kt01/utils/event_loop_yield.h"
+
+namespace kt {
+
+namespace {
+
+constexpr int kShownProblems = 3;
+
+ExportResult failure(const QString& message)
+{
+    return ExportResult{false, std::nullopt, message, 0};
+}
+
+QString validationMessage(const std::vector<ExportError>& problems)
+{
+    const int count = static_cast<int>(problems.size());
+    QStringList shown;
+    for (int i = 0; i < std::min(count, kShownProblems); ++i)
+        shown << problems[static_cast<std::size_t>(i)].message();
+    QString message =
+        QStringLiteral("Export validation failed (%1 errors):\n").arg(count) + shown.join(QLatin1Char('\n'));
+    if (count > kShownProblems)
+        message += QStringLiteral("\n... and %1 more errors").arg(count - kShownProblems);
+    return message;
+}
+
+std::optional<QString> courseOf(const ExportItem& item)
+{
+    const auto* group =
+        item.type == ExportType::studentGroups ? dynamic_cast<const StudentGroup*>(item.source) : nullptr;
+    const Course* course = group ? group->getCourse() : nullptr;
+    return course && !course->name().isEmpty() ? std::optional<QString>(course->name()) : std::nullopt;
+}
+
+ManifestData buildManifest(const School& school, const std::vector<ExportItem>& items,
+    const std::vector<TimeCollectionData>& collections, std::optional<QString> logoFile)
+{
+    ManifestData manifest{QStringLiteral("1.0"), Clock::current().now().toIso(), school.name(),
+        SchoolBranding{std::move(logoFile)}, {}, {}};
+    for (const ExportItem& item : items)
+        manifest.items.push_back({item.id, item.name, exportTypeText(item.type),
+            QStringLiteral("timetables/tt_") + item.id + QStringLiteral(".json"), courseOf(item)});
+    for (const TimeCollectionData& collection : collections)
+        manifest.timeCollectionFiles << QStringLiteral("timecollections/tc_") + collection.id + QStringLiteral(".json");
+    return manifest;
+}
+
+}  // namespace
+
+struct ExportOrchestrator::Extracted {
+    std::vector<ExportItem> items;
+    std::vector<TimeCollectionData> timeCollections;
+    std::vector<TimetableData> timetables;
+    ManifestData manifest;
+};
+
+ExportOrchestrator::ExportOrchestrator(TemplateCopier templates, LogoCopier logos, QObject* parent)
+    : QObject(parent)
+    , m_templateCopier(std::move(templates))
+    , m_logoCopier(std::move(logos))
+{
+}
+
+QCoro::Task<ExportResult> ExportOrchestrator::exportBundle(
+    ExportConfig config, const School& school, CancellationToken token)
+{
+    QCoro::Task<ExportResult> run = runExport(std::move(config), school, token);
+    ExportResult result = co_await std::move(run);
+    _emitClosed();
+    // Lets the queued progress events reach the listeners before the caller sees the result.
+    QCoro::Task<> turn = yieldToEventLoop();
+    co_await std::move(turn);
+    co_return result;
+}
+
+QCoro::Task<ExportResult> ExportOrchestrator::runExport(
+    ExportConfig config, const School& school, CancellationToken token)
+{
+    std::optional<BundleFolder> folder;
+    try {
+        _emitProgress(QStringLiteral("Starting export..."), 0.0);
+        token.throwIfCancelled();
+        folder = BundleFolder::create(config);
+        _emitProgress(QStringLiteral("Created export directory"), 0.1);
+        QCoro::Task<> copying = m_templateCopier.copyTemplates(folder->workPath());
+        co_await std::move(copying);
+        token.throwIfCancelled();
+        _emitProgress(QStringLiteral("Copied template files"), 0.2);
+        QCoro::Task<Extracted> extracting = extract(school, config, token);
+        Extracted extracted = co_await std::move(extracting);
+        _emitProgress(QStringLiteral("Processing school branding..."), 0.5);
+        QCoro::Task<std::optional<QString>> logoCopy = m_logoCopier.copyLogo(folder->workPath(), school);
+        std::optional<QString> logo = co_await std::move(logoCopy);
+        extracted.manifest = buildManifest(school, extracted.items, extracted.timeCollections, std::move(logo));
+        token.throwIfCancelled();
+        _emitProgress(QStringLiteral("Validating export data..."), 0.6);
+        QCoro::Task<std::vector<ExportError>> validating =
+            m_validator.validateAll(extracted.manifest, extracted.timeCollections, extracted.timetables);
+        const std::vector<ExportError> problems = co_await std::move(validating);
+        if (!problems.empty()) {
+            folder->cleanup();
+            co_return failure(validationMessage(problems));
+        }
+        _emitProgress(QStringLiteral("Generating data files..."), 0.7);
+        QCoro::Task<> writing = writeDataFiles(folder->workPath(), extracted, token);
+        co_await std::move(writing);
+        folder->moveIntoPlace();
+        const std::size_t count = extracted.items.size();
+        for (std::size_t i = 0; i < count; ++i)
+            _emitProgress(QStringLiteral("Exported ") + extracted.items[i].name, 0.8 + 0.1 * double(i) / double(count));
+        _emitProgress(QStringLiteral("Export completed successfully"), 1.0);
+        co_return ExportResult{true, folder->targetPath(), std::nullopt, static_cast<int>(count)};
+    } catch (const CancelledException&) {
+        if (folder)
+            folder->cleanup();
+        _emitProgress(QStringLiteral("Export cancelled"), 0.0);
+        ExportResult cancelled = failure(QStringLiteral("Export cancelled"));
+        cancelled.cancelled = true;
+        co_return cancelled;
+    } catch (const std::exception& error) {
+        if (folder)
+            folder->cleanup();
+        _emitProgress(QStringLiteral("Export failed"), 0.0);
+        co_return failure(QStringLiteral("Export failed: ") + errorText(error));
+    }
+}
+
+QCoro::Task<ExportOrchestrator::Extracted> ExportOrchestrator::extract(
+    const School& school, const ExportConfig& config, const CancellationToken& token)
+{
+    Extracted extracted;
+    extracted.items = createExportItems(school, config.selectedTypes);
+    _emitProgress(QStringLiteral("Extracting timetable data..."), 0.3);
+    extracted.timeCollections = m_timeCollectionExtractor.extractTimeCollections(extracted.items);
+    PeriodicYield yield;
+    for (const ExportItem& item : extracted.items) {
+        token.throwIfCancelled();
+        extracted.timetables.push_back(m_timetableExtractor.extractTimetable(item));
+        if (yield.due()) {
+            QCoro::Task<> turn = yield();
+            co_await std::move(turn);
+        }
+    }
+    co_return extracted;
+}
+
+QCoro::Task<> ExportOrchestrator::writeDataFiles(
+    const QString& folder, const Extracted& extracted, const CancellationToken& token)
+{
+    QCoro::Task<> manifest = m_jsonGenerator.generateManifest(folder, extracted.manifest);
+    co_await std::move(manifest);
+    token.throwIfCancelled();
+    QCoro::Task<> collections = m_jsonGenerator.generateTimeCollections(folder, extracted.timeCollections);
+    co_await std::move(collections);
+    token.throwIfCancelled();
+    QCoro::Task<> timetables = m_jsonGenerator.generateTimetables(folder, extracted.timetables);
+    co_await std::move(timetables);
+    token.throwIfCancelled();
+}
+
+void ExportOrchestrator::_emitProgress(const QString& message, double fraction)
+{
+    const ExportProgress event{message, std::clamp(fraction, 0.0, 1.0)};
+    QMetaObject::invokeMethod(
+        this, [this, event] { Q_EMIT progress(event); }, Qt::QueuedConnection);
+}
+
+void ExportOrchestrator::_emitClosed()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT progressClosed(); }, Qt::QueuedConnection);
+}
+
+}  // namespace kt
