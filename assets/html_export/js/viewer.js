@@ -205,20 +205,19 @@
     return rows;
   }
 
-  function cellText(session) {
-    const lines = [text(session.lectureName), text(session.professorName), text(session.roomName)].filter(Boolean);
-    return lines.join('\n');
+  function cellLines(session) {
+    return [text(session.lectureName), text(session.professorName), text(session.roomName)].filter(Boolean);
   }
 
   function sessionBlock(session, details) {
     const block = element('div', 'session');
     block.style.backgroundColor = safeColor(session.backgroundColor, DEFAULT_BACKGROUND);
     block.style.color = safeColor(session.fontColor, DEFAULT_FONT);
-    const full = cellText(session);
     const detail = typeof session.multiSessionRef === 'string' ? details.get(session.multiSessionRef) : undefined;
-    const shown = full.length > CELL_TEXT_LIMIT ? full.slice(0, CELL_TEXT_LIMIT - 1) + '…' : full;
-    block.append(element('span', 'session-lecture', shown.split('\n')[0]));
-    for (const line of shown.split('\n').slice(1)) block.append(element('span', 'session-line', line));
+    // A line too long for a cell (the names of a multi-session's lectures) is cut; the full
+    // text is in the numbered note below the grid.
+    const lines = cellLines(session).map((line) => (line.length > CELL_TEXT_LIMIT ? line.slice(0, CELL_TEXT_LIMIT - 1) + '…' : line));
+    lines.forEach((line, index) => block.append(element('span', index === 0 ? 'session-lecture' : 'session-line', line)));
     if (text(session.studentGroupName) && state.currentType !== 'studentGroup')
       block.append(element('span', 'session-line session-group', session.studentGroupName));
     if (detail) {
