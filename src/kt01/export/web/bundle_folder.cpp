@@ -4,7 +4,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include "kt01/environment/document_file.h"
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/export/web/json_generator.h"
 #include "kt01/import_export/safe_file_name.h"
 #include "kt01/utils/console.h"
 
@@ -100,7 +101,7 @@ BundleFolder BundleFolder::create(const ExportConfig& config)
         throw folderError(QStringLiteral("Cannot create the folder ") + quoted(base));
     BundleFolder folder(base, makeHiddenFolder(base, QStringLiteral("export")), target);
     try {
-        DocumentFile::writeAtomically(QDir(folder.m_workPath).filePath(QString::fromLatin1(kMarkerFile)),
+        writeBundleFile(QDir(folder.m_workPath).filePath(QString::fromLatin1(kMarkerFile)),
             QByteArrayLiteral("A timetable export of Kestrune Timetable. A later export may replace this folder.\n"));
     } catch (const std::exception& error) {
         folder.cleanup();

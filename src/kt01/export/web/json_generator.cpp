@@ -2,7 +2,9 @@
 
 #include <QDir>
 
-#include "kt01/environment/document_file.h"
+#include <QFile>
+
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/export/export_models.h"
 #include "kt01/utils/event_loop_yield.h"
 
@@ -17,7 +19,7 @@ ExportError stepError(const QString& failurePrefix, const std::exception& error)
 
 void writeJson(const QString& path, const Json& json)
 {
-    DocumentFile::writeAtomically(path, JsonGenerator::encode(json));
+    writeBundleFile(path, JsonGenerator::encode(json));
 }
 
 // Writes one file per value into the folder (made with its parents), yielding to the event loop
@@ -42,6 +44,16 @@ QCoro::Task<> writeEach(QString folder, std::vector<Value> values, NameOf nameOf
 }
 
 }  // namespace
+
+void writeBundleFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        throw FileSystemException(file.errorString(), path);
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw FileSystemException(file.errorString(), path);
+}
 
 QString fileErrorText(const std::exception& error)
 {

@@ -1,7 +1,10 @@
 // Writes the data files of a web timetable bundle: manifest.json, one file per time grid under
 // timecollections/ and one per timetable under timetables/. Each file is UTF-8 JSON with
-// two-space indentation, non-ASCII characters as they are, encoded whole and written atomically,
-// replacing a file of the same name. Stateless; the export orchestrator owns one.
+// two-space indentation, non-ASCII characters as they are, encoded whole and written in one
+// operation, replacing a file of the same name. The files go into the run's work folder, which
+// is renamed into place whole at the end (see BundleFolder): that rename is what makes a bundle
+// appear complete or not at all, so single files are not synced one by one. Stateless; the
+// export orchestrator owns one.
 #pragma once
 
 #include <vector>
@@ -27,6 +30,10 @@ public:
     // The file form of a data file's JSON.
     static QByteArray encode(const Json& json);
 };
+
+// Writes the bytes as the whole file (into a bundle's work folder). Raises FileSystemException
+// with the system's reason and the path.
+void writeBundleFile(const QString& path, const QByteArray& bytes);
 
 // The text of a failed file operation for an export message: the reason and, when known, the path.
 QString fileErrorText(const std::exception& error);

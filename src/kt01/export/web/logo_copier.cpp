@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "kt01/environment/document_file.h"
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/export/web/json_generator.h"
 #include "kt01/objects/school.h"
 #include "kt01/utils/console.h"
@@ -54,7 +54,7 @@ std::optional<QString> LogoCopier::copySchoolLogo(
         return std::nullopt;
     const QString name = QStringLiteral("logo") + *extension;
     try {
-        DocumentFile::writeAtomically(exportPath + QLatin1Char('/') + name, logo->bytes);
+        writeBundleFile(exportPath + QLatin1Char('/') + name, logo->bytes);
         return name;
     } catch (const std::exception& error) {
         Console::print(QStringLiteral("Warning: Failed to copy logo: ") + fileErrorText(error));
@@ -69,7 +69,7 @@ std::optional<QString> LogoCopier::copyFallbackLogo(const QString& exportPath) c
         QFile resource(m_fallbackLogo);
         if (!resource.open(QIODevice::ReadOnly))
             throw FileSystemException(resource.errorString(), m_fallbackLogo);
-        DocumentFile::writeAtomically(exportPath + QLatin1Char('/') + name, resource.readAll());
+        writeBundleFile(exportPath + QLatin1Char('/') + name, resource.readAll());
         return name;
     } catch (const std::exception& error) {
         Console::print(QStringLiteral("Warning: Failed to load bundled logo: ") + fileErrorText(error));

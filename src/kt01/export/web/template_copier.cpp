@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "kt01/environment/document_file.h"
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/export/export_models.h"
 #include "kt01/export/web/json_generator.h"
 #include "kt01/utils/event_loop_yield.h"
@@ -28,7 +28,7 @@ void copyFile(const QString& relativePath, const QString& sourceFolder, const QS
         const QString target = exportPath + QLatin1Char('/') + relativePath;
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             throw FileSystemException(QStringLiteral("Cannot create the folder"), QFileInfo(target).absolutePath());
-        DocumentFile::writeAtomically(target, bytes);
+        writeBundleFile(target, bytes);
     } catch (const std::exception& error) {
         throw ExportError(ExportErrorType::fileSystem,
             QStringLiteral("Failed to copy file ") + relativePath + QStringLiteral(": ") + fileErrorText(error));
