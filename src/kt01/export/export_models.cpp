@@ -44,7 +44,7 @@ void addItems(std::vector<ExportItem>& items, const std::vector<Kind*>& objects,
 
 }  // namespace
 
-QString exportTypeName(ExportType type)
+QString toString(ExportType type)
 {
     return QString::fromLatin1(textsOf(type).name);
 }

@@ -19,12 +19,12 @@ class School;
 
 enum class ExportFormat { html, pdf, excel };
 
-// The PDF driver has its own enumeration with the same names in the same order; the dialog
-// converts between the two by name (exportTypeName).
+// The kinds of item whose timetables are exported; the PDF export takes the same values.
 enum class ExportType { studentGroups, professors, rooms, standBy, meetings };
 
-// "studentGroups", "professors", "rooms", "standBy", "meetings".
-QString exportTypeName(ExportType type);
+// The value names as the text forms write them: "studentGroups", "professors", "rooms",
+// "standBy", "meetings".
+QString toString(ExportType type);
 // The item type the data files write: "studentGroup", "professor", "room", "standBy", "meeting".
 QString exportTypeText(ExportType type);
 

@@ -19,7 +19,7 @@ class ExportTypeTexts : public testing::TestWithParam<TypeCase> { };
 
 TEST_P(ExportTypeTexts, NameTheEnumerationValueAndTheDataFileType)
 {
-    EXPECT_EQ(exportTypeName(GetParam().type), QString::fromLatin1(GetParam().name));
+    EXPECT_EQ(toString(GetParam().type), QString::fromLatin1(GetParam().name));
     EXPECT_EQ(exportTypeText(GetParam().type), QString::fromLatin1(GetParam().text));
 }
 

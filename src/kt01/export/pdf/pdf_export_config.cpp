@@ -20,11 +20,6 @@ QString truth(bool value)
 
 }  // namespace
 
-QString toString(ExportType type)
-{
-    return nameOf(type, std::array{"studentGroups", "professors", "rooms", "standBy", "meetings"});
-}
-
 QString toString(ReportType type)
 {
     return nameOf(type, std::array{"individualTimetables", "schoolProfessorReport", "schoolStudentGroupReport"});

@@ -6,16 +6,16 @@
 
 #include <QString>
 
+#include "kt01/export/export_models.h"
+
 namespace kt {
 
-// The kind of item whose individual timetables are exported.
-enum class ExportType { studentGroups, professors, rooms, standBy, meetings };
 enum class ReportType { individualTimetables, schoolProfessorReport, schoolStudentGroupReport };
 enum class PageSize { a0, a4, letter };
 enum class PageOrientation { landscape, portrait };
 
-// The value names as the text forms write them ("studentGroups", "a4", ...).
-QString toString(ExportType type);
+// The value names as the text forms write them ("individualTimetables", "a4", ...); the item
+// type's is beside it in export_models.h.
 QString toString(ReportType type);
 QString toString(PageSize size);
 QString toString(PageOrientation orientation);
