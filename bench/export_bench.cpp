@@ -1,7 +1,8 @@
 // Times the PDF export of a generated school: every teacher and student group as one combined
 // file with contents pages, then both school reports. Prints the time, the pages per second and
 // the longest the event loop waited between two items (the window repaints there); the writing
-// of the file at the end, and a report, are one step each and count only in the time. Never
+// of the file at the end, and a report, are one step each and count only in the time. Then the
+// web timetable bundle of the same school (groups, teachers and rooms; aim: under 1 s). Never
 // fails on time.
 //
 //   export_bench [sessions=2000]
@@ -16,6 +17,7 @@
 
 #include "bench_support.h"
 #include "kt01/export/pdf/pdf_generator.h"
+#include "kt01/export/web/export_orchestrator.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/time/time_collection.h"
@@ -63,6 +65,19 @@ void printRun(const char* what, const QStringList& paths, double seconds, double
         pages > 0 ? pages / seconds : 0.0, longestMs);
 }
 
+void timeWebBundle(const School& school)
+{
+    const QTemporaryDir base;
+    ExportOrchestrator orchestrator;
+    const ExportConfig config{{ExportType::studentGroups, ExportType::professors, ExportType::rooms}, base.path(),
+        QStringLiteral("Timetable")};
+    const bench::LoopWatch watch;
+    const auto start = bench::Clock::now();
+    const ExportResult result = bench::runToEnd(orchestrator.exportBundle(config, school));
+    std::printf("%-28s %7.2f s  %5d items  longest loop wait %7.1f ms%s\n", "web bundle", bench::secondsSince(start),
+        result.itemCount, watch.longestMs(), result.success ? "" : "  FAILED");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -101,5 +116,6 @@ int main(int argc, char** argv)
         const QStringList paths = bench::runToEnd(generator.generatePDFs(config, {}));
         printRun(name, paths, bench::secondsSince(start), watch.longestMs());
     }
+    timeWebBundle(*generated.school);
     return 0;
 }
