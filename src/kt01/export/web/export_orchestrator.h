@@ -40,8 +40,8 @@ public:
 
     // Writes the bundle into config.outputPath(). Never raises: a failure, a refused folder or a
     // cancellation becomes a result with success false and its message. Every progress event
-    // and then progressClosed reach the listeners before the result does. The school must
-    // outlive the run.
+    // and then progressClosed reach the listeners before the result does. The orchestrator and
+    // the school must outlive the run; one orchestrator serves one run.
     QCoro::Task<ExportResult> exportBundle(
         ExportConfig config, const School& school, CancellationToken token = CancellationToken());
 
