@@ -19,7 +19,7 @@ class School;
 class LogoCopier {
 public:
     explicit LogoCopier(LogoStore logos = LogoStore::applicationStore(),
-        QString fallbackLogo = QStringLiteral(":/media/logo_transparent.png"));
+        QString fallbackLogo = QStringLiteral(":/assets/media/logo_transparent.png"));
 
     // The logo's file name inside the bundle, or none. Never raises.
     QCoro::Task<std::optional<QString>> copyLogo(QString exportPath, const School& school) const;

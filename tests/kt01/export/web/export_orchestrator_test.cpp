@@ -68,7 +68,7 @@ TEST_F(WebExport, BundleHoldsTheViewerLogoAndMarker)
         EXPECT_EQ(fileBytes(QDir(bundle()).filePath(file)), fileBytes(QStringLiteral(":/assets/html_export/") + file))
             << file.toStdString();
     EXPECT_EQ(fileBytes(QDir(bundle()).filePath(QStringLiteral("logo.png"))),
-        fileBytes(QStringLiteral(":/media/logo_transparent.png")));
+        fileBytes(QStringLiteral(":/assets/media/logo_transparent.png")));
     EXPECT_TRUE(QFile::exists(QDir(bundle()).filePath(QString::fromLatin1(BundleFolder::kMarkerFile))));
     EXPECT_EQ(baseEntries(), QStringList{QStringLiteral("Timetable")});
 }
@@ -240,7 +240,7 @@ TEST_P(WebExportLogo, CopiesTheLogoItCanShow)
     EXPECT_EQ(manifest["branding"]["logoFile"], c.expected);
     EXPECT_EQ(logos, QStringList{QString::fromLatin1(c.expected)});
     const QByteArray expectedBytes =
-        source.isEmpty() ? fileBytes(QStringLiteral(":/media/logo_transparent.png")) : source;
+        source.isEmpty() ? fileBytes(QStringLiteral(":/assets/media/logo_transparent.png")) : source;
     EXPECT_EQ(fileBytes(QDir(bundle()).filePath(QString::fromLatin1(c.expected))), expectedBytes);
 }
 
@@ -256,7 +256,7 @@ TEST_F(WebExport, MissingLogoFileFallsBackToTheBuiltInLogo)
     const ExportRun done = run(config());
     ASSERT_TRUE(done.result.success);
     EXPECT_EQ(fileBytes(QDir(bundle()).filePath(QStringLiteral("logo.png"))),
-        fileBytes(QStringLiteral(":/media/logo_transparent.png")));
+        fileBytes(QStringLiteral(":/assets/media/logo_transparent.png")));
 }
 
 }  // namespace
