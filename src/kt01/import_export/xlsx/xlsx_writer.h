@@ -63,6 +63,8 @@ public:
     XlsxSheet(QString name, XlsxStyleRegistry& styles);
 
     const QString& name() const { return m_name; }
+    // The highest row index a cell or merge reaches, -1 on an empty sheet.
+    int lastRow() const { return m_lastRow; }
     // Replaces any cell at that position.
     void setCell(int row, int column, const QString& text, const XlsxStyle& style = {});
     // Neither checked nor merged with earlier ranges; cells inside keep what was set.
