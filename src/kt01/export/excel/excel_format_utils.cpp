@@ -1,0 +1,90 @@
+#include "kt01/export/excel/excel_format_utils.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace kt {
+
+namespace {
+
+constexpr qsizetype kMaxSheetNameLength = 31;
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QString cutTo(const QString& text, qsizetype length)
+{
+    return text.size() > length ? text.left(length).trimmed() : text;
+}
+
+// Takes the name when no used name equals it without regard to case.
+bool claim(const QString& name, QSet<QString>& usedNames)
+{
+    const QString key = name.toLower();
+    if (usedNames.contains(key))
+        return false;
+    usedNames.insert(key);
+    return true;
+}
+
+}  // namespace
+
+QString timeRangeLabel(const QString& start, const QString& end)
+{
+    return shortTime(start) + QLatin1Char('-') + shortTime(end);
+}
+
+QString shortTime(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const QStringList parts = trimmed.split(QLatin1Char(':'));
+    if (parts.size() < 2)
+        return trimmed;
+    bool hourRead = false;
+    bool minuteRead = false;
+    const int hour = parts.at(0).toInt(&hourRead);
+    const int minute = parts.at(1).toInt(&minuteRead);
+    if (!hourRead || !minuteRead)
+        return trimmed;
+    return twoDigits(hour) + QLatin1Char(':') + twoDigits(minute);
+}
+
+std::optional<QString> normalizeHex(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    static const QRegularExpression kSixDigits(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    QString digits = text->trimmed();
+    if (digits.startsWith(QLatin1Char('#')))
+        digits.remove(0, 1);
+    if (digits.size() == 8)
+        digits.truncate(6);
+    if (!kSixDigits.match(digits).hasMatch())
+        return std::nullopt;
+    return digits.toUpper();
+}
+
+QString sanitizeSheetName(const QString& name, QSet<QString>& usedNames)
+{
+    static const QRegularExpression kForbidden(QStringLiteral("[\\[\\]:\\*\\?/\\\\]"));
+    static const QRegularExpression kWhiteSpace(QStringLiteral("\\s+"));
+    QString base = name;
+    base.replace(kForbidden, QStringLiteral(" "));
+    base.replace(QLatin1Char('\''), QLatin1Char(' '));
+    base = base.replace(kWhiteSpace, QStringLiteral(" ")).trimmed();
+    if (base.isEmpty())
+        base = QStringLiteral("Sheet");
+    base = cutTo(base, kMaxSheetNameLength);
+    if (claim(base, usedNames))
+        return base;
+    for (int n = 2;; ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        const QString candidate = cutTo(base, kMaxSheetNameLength - suffix.size()) + suffix;
+        if (claim(candidate, usedNames))
+            return candidate;
+    }
+}
+
+}  // namespace kt

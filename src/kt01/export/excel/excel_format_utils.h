@@ -1,0 +1,31 @@
+// The small text helpers both sheet builders and the export service of the spreadsheet export
+// share: time labels, colour texts and sheet names. Pure functions, except that sanitizeSheetName
+// records the name it hands out in the caller's set.
+#pragma once
+
+#include <optional>
+
+#include <QSet>
+#include <QString>
+
+namespace kt {
+
+// shortTime(start) + "-" + shortTime(end): "08:00-08:45".
+QString timeRangeLabel(const QString& start, const QString& end);
+
+// "H:M[:...]" as "HH:MM" ("8:5" gives "08:05", "08:00:00" gives "08:00"); a text without a colon
+// or with an hour or minute that is not a number comes back trimmed.
+QString shortTime(const QString& text);
+
+// Six upper-case hexadecimal digits from "#RRGGBB", "RRGGBB" or "#RRGGBBAA" (the alpha dropped);
+// none for anything else ("#abc", "rgb(...)", none).
+std::optional<QString> normalizeHex(const std::optional<QString>& text);
+
+// A name spreadsheet programs accept as a sheet name and that is not yet among the used names
+// (compared without regard to case, as those programs do); the name is added to them. The
+// characters [ ] : * ? / \ and ' become blanks, blanks are collapsed, an empty name becomes
+// "Sheet", at most 31 characters are kept, and a taken name gets " (2)", " (3)", ...
+// `usedNames` holds the lower-cased names handed out so far.
+QString sanitizeSheetName(const QString& name, QSet<QString>& usedNames);
+
+}  // namespace kt

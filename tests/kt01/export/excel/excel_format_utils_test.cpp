@@ -1,0 +1,86 @@
+#include "kt01/export/excel/excel_format_utils.h"
+
+#include <gtest/gtest.h>
+
+#include "kt01/export/excel/excel_strings.h"
+#include "kt01/services/localization/message_lookup.h"
+
+namespace kt {
+namespace {
+
+struct TextCase {
+    const char* input;
+    const char* expected;
+};
+
+TEST(ExcelFormatUtils, ShortTimePadsHoursAndMinutesAndKeepsWhatItCannotRead)
+{
+    const TextCase cases[] = {{"8:5", "08:05"}, {"08:00:00", "08:00"}, {" 9:30 ", "09:30"}, {"8:xx", "8:xx"},
+        {" 0930 ", "0930"}, {"xx:15", "xx:15"}, {"", ""}};
+    for (const TextCase& c : cases)
+        EXPECT_EQ(shortTime(QString::fromLatin1(c.input)), QString::fromLatin1(c.expected)) << c.input;
+}
+
+TEST(ExcelFormatUtils, TimeRangeLabelJoinsBothShortTimes)
+{
+    EXPECT_EQ(timeRangeLabel(QStringLiteral("8:0"), QStringLiteral("08:45:00")), QStringLiteral("08:00-08:45"));
+}
+
+TEST(ExcelFormatUtils, NormalizeHexGivesSixUpperCaseDigitsOrNothing)
+{
+    const std::pair<std::optional<QString>, std::optional<QString>> cases[] = {
+        {QStringLiteral("#1976d2"), QStringLiteral("1976D2")},
+        {QStringLiteral("#ff000080"), QStringLiteral("FF0000")},
+        {QStringLiteral(" abcdef "), QStringLiteral("ABCDEF")},
+        {QStringLiteral("#abc"), std::nullopt},
+        {QStringLiteral("rgb(1, 2, 3)"), std::nullopt},
+        {QStringLiteral("##123456"), std::nullopt},
+        {QStringLiteral("#12345g"), std::nullopt},
+        {QString(), std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(normalizeHex(input), expected) << input.value_or(QStringLiteral("<none>")).toStdString();
+}
+
+TEST(ExcelFormatUtils, SanitizeSheetNameGivesValidDistinctNames)
+{
+    const QString forty = QStringLiteral("Mathematics and Physics for Year Eleven!");
+    ASSERT_EQ(forty.size(), 40);
+    const QString sameStart = forty.left(31) + QStringLiteral("XYZ");
+    const TextCase plain[] = {{"A/B", "A B"}, {"A?B", "A B (2)"}, {"A:B", "A B (3)"}, {"O'Neil", "O Neil"},
+        {"***", "Sheet"}, {"[x]  \\ y", "x y"}, {"Rooms", "Rooms"}, {"rooms", "rooms (2)"}, {"SHEET", "SHEET (2)"}};
+    QSet<QString> used;
+    for (const TextCase& c : plain)
+        EXPECT_EQ(sanitizeSheetName(QString::fromLatin1(c.input), used), QString::fromLatin1(c.expected)) << c.input;
+    EXPECT_EQ(sanitizeSheetName(forty, used), forty.left(31));
+    // The first 27 characters end in a blank, which the trim removes before the suffix.
+    EXPECT_EQ(sanitizeSheetName(sameStart, used), forty.left(27).trimmed() + QStringLiteral(" (2)"));
+}
+
+TEST(ExcelFormatUtils, DayNameFallsBackToANumberOutsideTheWeek)
+{
+    const ExcelStrings strings;
+    EXPECT_EQ(strings.dayName(0), QStringLiteral("Monday"));
+    EXPECT_EQ(strings.dayName(6), QStringLiteral("Sunday"));
+    EXPECT_EQ(strings.dayName(7), QStringLiteral("Day 8"));
+    EXPECT_EQ(strings.dayName(-1), QStringLiteral("Day 0"));
+}
+
+TEST(ExcelFormatUtils, TheCatalogueGivesTheLabels)
+{
+    const ExcelStrings fromCatalogue = ExcelStrings::fromCatalogue(*lookupS(QLocale(QLocale::English)));
+    const ExcelStrings english;
+    EXPECT_EQ(fromCatalogue.dayNames, english.dayNames);
+    EXPECT_EQ(fromCatalogue.timeColumnHeader, english.timeColumnHeader);
+    EXPECT_EQ(fromCatalogue.multiSessionLabel, english.multiSessionLabel);
+    EXPECT_EQ(fromCatalogue.studentPosterTitle, english.studentPosterTitle);
+    EXPECT_EQ(fromCatalogue.teacherPosterTitle, english.teacherPosterTitle);
+    EXPECT_EQ(fromCatalogue.studentGroupsLabel, english.studentGroupsLabel);
+    EXPECT_EQ(fromCatalogue.professorsLabel, english.professorsLabel);
+    const ExcelStrings german = ExcelStrings::fromCatalogue(*lookupS(QLocale(QLocale::German)));
+    EXPECT_NE(german.dayNames.first(), english.dayNames.first());
+}
+
+}  // namespace
+}  // namespace kt
