@@ -1,0 +1,209 @@
+#include "kt01/export/excel/individual_sheet_builder.h"
+
+#include <gtest/gtest.h>
+
+#include "kt01/export/excel/excel_strings.h"
+#include "kt01/export/excel/sheet_probe.h"
+#include "kt01/import_export/xlsx/xlsx_writer.h"
+
+namespace kt {
+namespace {
+
+QString clock(int minutes)
+{
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+TimeCollectionData grid(const QString& id, int days, const std::vector<std::pair<int, int>>& intervals)
+{
+    TimeCollectionData data{id, days, {}};
+    for (const auto& [start, duration] : intervals)
+        data.timeSlots.push_back(
+            {static_cast<int>(data.timeSlots.size()), clock(start), clock(start + duration), start, duration});
+    return data;
+}
+
+// A placed session of the lecture at the minutes given (none for a session without them).
+SessionData session(
+    const QString& lecture, int day, std::optional<int> start = std::nullopt, int slotMinutes = 45, int minutes = 45)
+{
+    SessionData data;
+    data.lectureName = lecture;
+    data.backgroundColor = QStringLiteral("#1976D2");
+    data.fontColor = QStringLiteral("#FFFFFF");
+    data.dayOfWeek = day;
+    if (start) {
+        data.startMinutes = start;
+        data.slotDurationMinutes = slotMinutes;
+        data.durationMinutes = minutes;
+    }
+    return data;
+}
+
+struct ItemSheet {
+    ItemSheet(const std::vector<SessionData>& sessions, const std::vector<TimeCollectionData>& grids,
+        ExportType type = ExportType::studentGroups)
+    {
+        TimetableData timetable;
+        timetable.sessions = sessions;
+        XlsxSheet& sheet = workbook.addSheet(QStringLiteral("Item"));
+        buildIndividualSheet(sheet, timetable, grids, type, ExcelStrings());
+        probe.emplace(sheet, workbook.styles());
+    }
+
+    XlsxWorkbook workbook;
+    std::optional<test::SheetProbe> probe;
+};
+
+const std::vector<std::pair<int, int>> kGappedRows = {{480, 45}, {530, 45}};
+
+TEST(IndividualSheet, WithoutGridsOrSessionsItShowsOneEmptyMondayRow)
+{
+    const ItemSheet item({}, {});
+    const test::SheetProbe& sheet = *item.probe;
+    EXPECT_EQ(sheet.text(QStringLiteral("A1")), QStringLiteral("Time"));
+    EXPECT_EQ(sheet.text(QStringLiteral("B1")), QStringLiteral("Monday"));
+    EXPECT_EQ(sheet.text(QStringLiteral("A2")), QStringLiteral("1"));
+    EXPECT_EQ(sheet.text(QStringLiteral("B2")), QString());
+    EXPECT_TRUE(sheet.style(QStringLiteral("B2")).border);
+    EXPECT_FALSE(sheet.style(QStringLiteral("B2")).fillColor);
+    EXPECT_EQ(sheet.dimension, QStringLiteral("A1:B2"));
+    EXPECT_TRUE(sheet.merges.isEmpty());
+}
+
+TEST(IndividualSheet, TimeRowsAreDistinctAndTheLongerComesFirstAtOneStart)
+{
+    const ItemSheet item({},
+        {grid(QStringLiteral("1"), 1, {{480, 45}, {530, 45}}), grid(QStringLiteral("2"), 1, {{480, 90}, {530, 45}})});
+    const test::SheetProbe& sheet = *item.probe;
+    EXPECT_EQ(sheet.text(QStringLiteral("A2")), QStringLiteral("08:00-09:30"));
+    EXPECT_EQ(sheet.text(QStringLiteral("A3")), QStringLiteral("08:00-08:45"));
+    EXPECT_EQ(sheet.text(QStringLiteral("A4")), QStringLiteral("08:50-09:35"));
+    EXPECT_FALSE(sheet.has(QStringLiteral("A5")));
+    EXPECT_EQ(sheet.style(QStringLiteral("A2")).fillColor, QStringLiteral("F2F2F2"));
+}
+
+TEST(IndividualSheet, ASessionOverTwoRowsIsOneMergedCell)
+{
+    const ItemSheet item(
+        {session(QStringLiteral("Maths"), 0, 480, 45, 95)}, {grid(QStringLiteral("1"), 1, kGappedRows)});
+    const test::SheetProbe& sheet = *item.probe;
+    EXPECT_EQ(sheet.merges, QStringList{QStringLiteral("B2:B3")});
+    EXPECT_EQ(sheet.text(QStringLiteral("B2")), QStringLiteral("Maths"));
+    EXPECT_EQ(sheet.text(QStringLiteral("B3")), QString());
+    const XlsxStyle& style = sheet.style(QStringLiteral("B2"));
+    EXPECT_EQ(style.fillColor, QStringLiteral("1976D2"));
+    EXPECT_EQ(style.fontColor, QStringLiteral("FFFFFF"));
+    EXPECT_TRUE(style.wrapText);
+    EXPECT_EQ(sheet.style(QStringLiteral("B3")), style);
+}
+
+TEST(IndividualSheet, ASessionBelowTheTimeRowsAddsNumberedRows)
+{
+    SessionData late = session(QStringLiteral("Late"), 0);
+    late.timeSlot = 9;
+    std::vector<std::pair<int, int>> six;
+    for (int i = 0; i < 6; ++i)
+        six.push_back({480 + 60 * i, 45});
+    const ItemSheet item({late}, {grid(QStringLiteral("1"), 1, six)});
+    const test::SheetProbe& sheet = *item.probe;
+    EXPECT_EQ(sheet.text(QStringLiteral("A7")), QStringLiteral("13:00-13:45"));
+    for (int row = 7; row <= 10; ++row)
+        EXPECT_EQ(sheet.text(QStringLiteral("A%1").arg(row + 1)), QString::number(row));
+    EXPECT_FALSE(sheet.has(QStringLiteral("A12")));
+    EXPECT_EQ(sheet.text(QStringLiteral("B11")), QStringLiteral("Late"));
+}
+
+TEST(IndividualSheet, DaysFollowTheGridsAndThePlacedSessions)
+{
+    const ItemSheet item({session(QStringLiteral("Sunday Club"), 6, 480), session(QStringLiteral("Nowhere"), -1, 480)},
+        {grid(QStringLiteral("1"), 5, {{480, 45}})});
+    const test::SheetProbe& sheet = *item.probe;
+    EXPECT_EQ(sheet.text(QStringLiteral("F1")), QStringLiteral("Friday"));
+    EXPECT_EQ(sheet.text(QStringLiteral("G1")), QStringLiteral("Sunday"));
+    EXPECT_FALSE(sheet.has(QStringLiteral("H1")));
+    EXPECT_EQ(sheet.text(QStringLiteral("G2")), QStringLiteral("Sunday Club"));
+    for (const auto& [reference, cell] : sheet.cells)
+        EXPECT_NE(cell.text, QStringLiteral("Nowhere")) << reference.toStdString();
+}
+
+TEST(IndividualSheet, ASessionStartingInsideAnotherJoinsItsCell)
+{
+    SessionData second = session(QStringLiteral("Physics"), 0, 530);
+    second.backgroundColor = QStringLiteral("#FFEB3B");
+    const ItemSheet item(
+        {session(QStringLiteral("Maths"), 0, 480, 45, 95), second, session(QStringLiteral("Maths"), 0, 480)},
+        {grid(QStringLiteral("1"), 1, kGappedRows)});
+    const test::SheetProbe& sheet = *item.probe;
+    EXPECT_EQ(sheet.merges, QStringList{QStringLiteral("B2:B3")});
+    EXPECT_EQ(sheet.text(QStringLiteral("B2")), QStringLiteral("Maths\nPhysics"));
+    EXPECT_EQ(sheet.style(QStringLiteral("B2")).fillColor, QStringLiteral("1976D2"));
+    EXPECT_EQ(sheet.text(QStringLiteral("B3")), QString());
+}
+
+TEST(IndividualSheet, AMergeStopsBeforeTheNextSessionOfTheDay)
+{
+    const ItemSheet item({session(QStringLiteral("Physics"), 0, 530), session(QStringLiteral("Maths"), 0, 480, 45, 95)},
+        {grid(QStringLiteral("1"), 1, kGappedRows)});
+    const test::SheetProbe& sheet = *item.probe;
+    EXPECT_TRUE(sheet.merges.isEmpty());
+    EXPECT_EQ(sheet.text(QStringLiteral("B2")), QStringLiteral("Maths"));
+    EXPECT_EQ(sheet.text(QStringLiteral("B3")), QStringLiteral("Physics"));
+}
+
+TEST(IndividualSheet, AColourThatDoesNotNormaliseLeavesTheCellUnfilledWithBlackText)
+{
+    SessionData pale = session(QStringLiteral("Art"), 0, 480);
+    pale.backgroundColor = QStringLiteral("#ABC");
+    pale.fontColor = QStringLiteral("rgb(0, 0, 0)");
+    const ItemSheet item({pale}, {grid(QStringLiteral("1"), 1, kGappedRows)});
+    const XlsxStyle& style = item.probe->style(QStringLiteral("B2"));
+    EXPECT_FALSE(style.fillColor);
+    EXPECT_FALSE(style.fontColor);
+    EXPECT_TRUE(style.border);
+}
+
+TEST(IndividualSheet, RowsOfASessionFollowItsStartAndSlotLength)
+{
+    const ItemSheetRows rows({grid(QStringLiteral("1"), 1, {{480, 45}, {480, 90}, {530, 45}, {580, 45}})});
+    EXPECT_EQ(rows.rowOf(session(QStringLiteral("A"), 0, 480, 45)), 1);
+    EXPECT_EQ(rows.rowOf(session(QStringLiteral("A"), 0, 480, 90)), 0);
+    EXPECT_EQ(rows.rowOf(session(QStringLiteral("A"), 0, 480, 50)), 0);
+    SessionData off = session(QStringLiteral("A"), 0, 700);
+    off.timeSlot = 3;
+    EXPECT_EQ(rows.rowOf(off), 3);
+    // From 08:00 for 145 minutes: the 08:00-08:45 row, then 08:50 and 09:40, both inside.
+    EXPECT_EQ(rows.spanOf(session(QStringLiteral("A"), 0, 480, 45, 145), 1), 3);
+    // A row that starts before the session ends the count.
+    EXPECT_EQ(rows.spanOf(session(QStringLiteral("A"), 0, 530, 45, 95), 0), 1);
+    SessionData unknown = session(QStringLiteral("A"), 0);
+    unknown.duration = 0;
+    EXPECT_EQ(rows.spanOf(unknown, 0), 1);
+    unknown.duration = 3;
+    EXPECT_EQ(rows.spanOf(unknown, 7), 3);
+}
+
+TEST(IndividualSheet, ACellLeavesOutTheItemsOwnKindEmptyLinesAndRepeats)
+{
+    SessionData data;
+    data.lectureName = QStringLiteral(" Choir ");
+    data.studentGroupName = QStringLiteral("Choir");
+    data.professorName = QStringLiteral("Ada Lovelace");
+    data.roomName = QStringLiteral("  ");
+    EXPECT_EQ(_composeCell(data, ExportType::professors), QStringLiteral("Choir"));
+    data.studentGroupName = QStringLiteral("1A");
+    data.roomName = QStringLiteral("Lab");
+    const std::pair<ExportType, const char*> cases[] = {
+        {ExportType::professors, "Choir\n1A\nLab"},
+        {ExportType::studentGroups, "Choir\nAda Lovelace\nLab"},
+        {ExportType::rooms, "Choir\n1A\nAda Lovelace"},
+        {ExportType::meetings, "Choir\n1A\nAda Lovelace\nLab"},
+    };
+    for (const auto& [type, expected] : cases)
+        EXPECT_EQ(_composeCell(data, type), QString::fromLatin1(expected)) << exportTypeText(type).toStdString();
+}
+
+}  // namespace
+}  // namespace kt
