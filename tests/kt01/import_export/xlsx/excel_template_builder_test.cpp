@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -20,6 +19,7 @@
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/error_message.h"
 #include "support/file_bytes.h"
+#include "support/run_to_end.h"
 
 namespace kt {
 namespace {
@@ -122,17 +122,6 @@ TEST_F(ExcelTemplateWriteTest, WritingReplacesAFileAndFailsInAMissingFolder)
     EXPECT_FALSE(QFile::exists(missing));
 }
 
-// Runs a program to its end; its standard output, or a failure naming what went wrong.
-QByteArray runToEnd(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(120'000);
-    EXPECT_TRUE(finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
-}
-
 TEST_F(ExcelTemplateWriteTest, AnIndependentReaderReadsEveryPart)
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
@@ -140,7 +129,7 @@ TEST_F(ExcelTemplateWriteTest, AnIndependentReaderReadsEveryPart)
         GTEST_SKIP() << "python3 not found; the independent reading of the template is skipped";
     const QString templatePath = path(QStringLiteral("template.xlsx"));
     ExcelTemplateConverterService::writeTemplateNow(templatePath);
-    const QByteArray output = runToEnd(python,
+    const QByteArray output = test::runToEnd(python,
         {QStringLiteral(KT_TEST_FIXTURES "/../kt01/import_export/xlsx/read_xlsx_independently.py"), templatePath});
     const QJsonObject sheets = QJsonDocument::fromJson(output).object();
     EXPECT_EQ(sheets.keys().size(), kTabs.size());
@@ -160,12 +149,8 @@ TEST_F(ExcelTemplateWriteTest, TheOfficeSuiteShowsTheHeaders)
         GTEST_SKIP() << "soffice not found (Debian package libreoffice-calc-nogui); the office-suite check is skipped";
     const QString templatePath = path(QStringLiteral("template.xlsx"));
     ExcelTemplateConverterService::writeTemplateNow(templatePath);
-    // Sheet -1 writes every sheet to a file of its own: template-<sheet>.csv.
-    runToEnd(soffice,
-        {QStringLiteral("-env:UserInstallation=file://") + path(QStringLiteral("profile")),
-            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
-            QStringLiteral("--outdir"), m_dir.path(), templatePath});
+    // Every sheet goes to a file of its own: template-<sheet>.csv.
+    test::convertSheetsToCsv(soffice, templatePath, m_dir.path());
     for (const auto& [name, grid] : kDataTabs) {
         const QString csv = QString::fromUtf8(test::fileBytes(path(QStringLiteral("template-%1.csv").arg(name))));
         EXPECT_EQ(csv.section(u'\n', 0, 0).trimmed(), grid[0].join(u',')) << name.toStdString();
