@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Reads a workbook with nothing but the standard library, as a check independent of the
 project's own reader: every part must be well-formed XML, every part the content types, the
-package relationships and the workbook relationships name must exist, and every style index a
-cell uses must exist in the styles part. Prints the sheets as JSON, {"name": [[cell, ...], ...]},
+package relationships and the workbook relationships name must exist, every style index a
+cell uses must exist in the styles part, every cell and merged range must lie inside the sheet's
+dimension, and no two merged ranges of a sheet may overlap. Prints the sheets as JSON, {"name": [[cell, ...], ...]},
 and exits non-zero with a message on the first problem.
 
     read_xlsx_independently.py WORKBOOK.xlsx
@@ -30,6 +31,36 @@ def column_index(reference):
     for ch in letters:
         index = index * 26 + ord(ch) - ord("A") + 1
     return index - 1
+
+
+def cell_position(reference):
+    digits = "".join(ch for ch in reference if ch.isdigit())
+    return int(digits) - 1, column_index(reference)
+
+
+def check_layout(name, worksheet):
+    """Cells and merges inside the dimension; merged ranges that share no cell."""
+    dimension = worksheet.find(MAIN + "dimension")
+    corners = dimension.get("ref").split(":") if dimension is not None else []
+    first, last = (cell_position(corners[0]), cell_position(corners[-1])) if corners else (None, None)
+
+    def inside(reference):
+        row, column = cell_position(reference)
+        return last is not None and first[0] <= row <= last[0] and first[1] <= column <= last[1]
+
+    for cell in worksheet.iter(MAIN + "c"):
+        if not inside(cell.get("r")):
+            fail(f"{name}: cell {cell.get('r')} lies outside the dimension")
+    ranges = []
+    for merge in worksheet.iter(MAIN + "mergeCell"):
+        start, end = merge.get("ref").split(":")
+        if not inside(start) or not inside(end):
+            fail(f"{name}: merged range {merge.get('ref')} lies outside the dimension")
+        (top, left), (bottom, right) = cell_position(start), cell_position(end)
+        for other, (otop, oleft, obottom, oright) in ranges:
+            if top <= obottom and otop <= bottom and left <= oright and oleft <= right:
+                fail(f"{name}: merged ranges {other} and {merge.get('ref')} overlap")
+        ranges.append((merge.get("ref"), (top, left, bottom, right)))
 
 
 def main():
@@ -69,6 +100,7 @@ def main():
     sheets = {}
     for sheet in need(workbook_name).iter(MAIN + "sheet"):
         worksheet = need(targets[sheet.get(DOC_REL + "id")])
+        check_layout(sheet.get("name"), worksheet)
         rows = []
         for row in worksheet.iter(MAIN + "row"):
             index = int(row.get("r")) - 1
