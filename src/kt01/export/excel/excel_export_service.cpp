@@ -1,0 +1,129 @@
+#include "kt01/export/excel/excel_export_service.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include "kt01/environment/document_file.h"
+#include "kt01/export/excel/excel_format_utils.h"
+#include "kt01/export/excel/individual_sheet_builder.h"
+#include "kt01/export/excel/poster_sheet_builder.h"
+#include "kt01/export/excel/sheet_styles.h"
+#include "kt01/export/extractors/timecollection_extractor.h"
+#include "kt01/export/extractors/timetable_extractor.h"
+#include "kt01/import_export/xlsx/xlsx_writer.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/school.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/utils/event_loop_yield.h"
+#include "kt01/utils/worker_task.h"
+
+namespace kt {
+
+namespace {
+
+template <typename Item>
+std::vector<const KTObject*> objects(const std::vector<Item*>& list)
+{
+    return {list.begin(), list.end()};
+}
+
+// The time grids an item's timetable names, in its order; ids without extracted data are skipped.
+std::vector<TimeCollectionData> gridsOf(
+    const TimetableData& timetable, const QHash<QString, TimeCollectionData>& extracted)
+{
+    std::vector<TimeCollectionData> grids;
+    for (const QString& id : timetable.timeCollectionIds) {
+        if (const auto found = extracted.constFind(id); found != extracted.constEnd())
+            grids.push_back(*found);
+    }
+    return grids;
+}
+
+// One empty row between each sheet's content and its credit.
+void addCredits(const std::vector<XlsxSheet*>& sheets)
+{
+    for (XlsxSheet* sheet : sheets)
+        sheet->setCell(
+            sheet->lastRow() + 2, 0, QString::fromLatin1(ExcelExportService::kCreditText), sheet_styles::credit());
+}
+
+void createFolderOf(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw FileSystemException(QStringLiteral("Cannot create the folder of the workbook"), folder);
+}
+
+}  // namespace
+
+QCoro::Task<QString> ExcelExportService::exportWorkbook(const School& school, std::set<ExportType> selectedTypes,
+    QString outputPath, ExcelStrings strings, ProgressCallback progress, CancellationToken token)
+{
+    QCoro::Task<XlsxWorkbook> building =
+        buildWorkbook(school, std::move(selectedTypes), std::move(strings), std::move(progress), token);
+    auto workbook = std::make_shared<XlsxWorkbook>(co_await std::move(building));
+    token.throwIfCancelled();
+    QCoro::Task<bool> writing = runInWorker<bool>([workbook, outputPath] {
+        const QByteArray bytes = workbook->encode();
+        createFolderOf(outputPath);
+        DocumentFile::writeAtomically(outputPath, bytes);
+        return true;
+    });
+    co_await std::move(writing);
+    co_return outputPath;
+}
+
+QCoro::Task<XlsxWorkbook> ExcelExportService::buildWorkbook(const School& school, std::set<ExportType> selectedTypes,
+    ExcelStrings strings, ProgressCallback progress, CancellationToken token)
+{
+    const std::vector<ExportItem> items = _createItems(school, selectedTypes);
+    QHash<QString, TimeCollectionData> grids;
+    for (TimeCollectionData& grid : TimeCollectionExtractor().extractTimeCollections(items))
+        grids.insert(grid.id, std::move(grid));
+    const std::vector<TimetableData> timetables = TimetableExtractor().extractTimetables(items);
+    const int total = static_cast<int>(items.size()) + 2;
+    const auto report = [&](int done) {
+        if (progress)
+            progress(done, total);
+    };
+
+    XlsxWorkbook workbook;
+    QSet<QString> usedNames;
+    std::vector<XlsxSheet*> sheets;
+    const auto addSheet = [&](const QString& name) -> XlsxSheet& {
+        token.throwIfCancelled();
+        sheets.push_back(&workbook.addSheet(sanitizeSheetName(name, usedNames)));
+        return *sheets.back();
+    };
+    buildPosterSheet(
+        addSheet(strings.studentPosterTitle), objects(school.studentGroups()),
+        [](const KTObject& group) { return group.getDescription(); }, strings.studentGroupsLabel, strings, false);
+    report(1);
+    buildPosterSheet(
+        addSheet(strings.teacherPosterTitle), objects(school.professors()),
+        [](const KTObject& professor) { return professor.getName(); }, strings.professorsLabel, strings, true);
+    report(2);
+    PeriodicYield yield;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        buildIndividualSheet(
+            addSheet(items[i].name), timetables[i], gridsOf(timetables[i], grids), items[i].type, strings);
+        report(static_cast<int>(i) + 3);
+        if (yield.due()) {
+            QCoro::Task<> turn = yield();
+            co_await std::move(turn);
+        }
+    }
+    token.throwIfCancelled();
+    addCredits(sheets);
+    co_return workbook;
+}
+
+std::vector<ExportItem> ExcelExportService::_createItems(
+    const School& school, const std::set<ExportType>& selectedTypes)
+{
+    return createExportItems(school, selectedTypes);
+}
+
+}  // namespace kt

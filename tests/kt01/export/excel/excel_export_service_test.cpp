@@ -1,0 +1,210 @@
+#include "kt01/export/excel/excel_export_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "kt01/export/pdf/timetable_school.h"
+#include "kt01/export/school_builder.h"
+#include "kt01/import_export/xlsx/xlsx_reader.h"
+#include "kt01/import_export/xlsx/xlsx_writer.h"
+#include "kt01/solver_cpsat/wait_for_task.h"
+#include "support/file_bytes.h"
+#include "support/run_to_end.h"
+
+namespace kt {
+namespace {
+
+using test::waitForTask;
+
+const QString kCredit = QString::fromLatin1(ExcelExportService::kCreditText);
+
+struct ExcelExportTest : ::testing::Test {
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // Exports into `file` and reads the workbook back.
+    XlsxGrids exportAndRead(const School& school, const std::set<ExportType>& types, const QString& file,
+        CancellationToken token = CancellationToken())
+    {
+        ExcelExportService service;
+        const QString written = waitForTask(service.exportWorkbook(
+            school, types, file, ExcelStrings(), [this](int done, int total) { progress.emplace_back(done, total); },
+            token));
+        EXPECT_EQ(written, file);
+        return XlsxReader::read(test::fileBytes(file));
+    }
+
+    static QStringList sheetNames(const XlsxGrids& grids)
+    {
+        QStringList names;
+        for (const XlsxSheetGrid& sheet : grids.sheets)
+            names << sheet.name;
+        return names;
+    }
+
+    std::vector<std::pair<int, int>> progress;
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ExcelExportTest, OnlyStandByGivesTheTwoPosters)
+{
+    test::TimetableSchool s;
+    for (const std::set<ExportType>& types : {std::set<ExportType>{ExportType::standBy}, std::set<ExportType>{}}) {
+        progress.clear();
+        const XlsxGrids grids = exportAndRead(s.school(), types, path(QStringLiteral("posters.xlsx")));
+        EXPECT_EQ(sheetNames(grids), (QStringList{QStringLiteral("Students"), QStringLiteral("Teachers")}));
+        EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+    }
+}
+
+TEST_F(ExcelExportTest, ThePostersHoldEveryGroupAndTeacherWhateverIsSelected)
+{
+    test::TimetableSchool s;
+    const XlsxGrids grids = exportAndRead(s.school(), {ExportType::professors}, path(QStringLiteral("t.xlsx")));
+    EXPECT_EQ(sheetNames(grids),
+        (QStringList{QStringLiteral("Students"), QStringLiteral("Teachers"), QStringLiteral("Ada Lovelace")}));
+    const XlsxGrid& students = *grids.find(QStringLiteral("Students"));
+    EXPECT_EQ(students.at(0).at(0), QStringLiteral("Student Groups"));
+    EXPECT_EQ(students.at(2).at(0), QStringLiteral("ESO1: 1A"));
+    EXPECT_EQ(students.at(3).at(0), QStringLiteral("ESO2: 2B"));
+    EXPECT_EQ(grids.find(QStringLiteral("Teachers"))->at(2).at(0), QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+}
+
+TEST_F(ExcelExportTest, SheetNamesStayDistinctAcrossTheWorkbook)
+{
+    test::TimetableSchool s;
+    s.builder.addTeacher(QStringLiteral("Teachers"));
+    s.builder.addTeacher(QStringLiteral("A/B"));
+    s.builder.addTeacher(QStringLiteral("A?B"));
+    s.builder.addTeacher(QStringLiteral("students"));
+    const XlsxGrids grids = exportAndRead(s.school(), {ExportType::professors}, path(QStringLiteral("n.xlsx")));
+    EXPECT_EQ(sheetNames(grids),
+        (QStringList{QStringLiteral("Students"), QStringLiteral("Teachers"), QStringLiteral("A B"),
+            QStringLiteral("A B (2)"), QStringLiteral("Ada Lovelace"), QStringLiteral("students (2)"),
+            QStringLiteral("Teachers (2)")}));
+}
+
+TEST_F(ExcelExportTest, TheCreditStandsOneEmptyRowBelowTheContent)
+{
+    IDGenerator::instance().resetForTests();
+    test::SchoolBuilder builder;
+    std::vector<test::SlotSpec> nine;
+    for (int slot = 0; slot < 9; ++slot)
+        nine.push_back({480 + 50 * slot, 45});
+    TimeCollection* grid = builder.addGrid({nine});
+    Course* course = builder.addCourse(QStringLiteral("ESO1"), grid);
+    const CourseLecture* maths =
+        test::SchoolBuilder::addLecture(*course, QStringLiteral("Maths"), 1, QStringLiteral("#3F51B5"));
+    StudentGroup* group = builder.addGroup(*course, QStringLiteral("1A"));
+    GroupLecture* lecture = test::SchoolBuilder::lectureOf(*group, *maths);
+    lecture->addProfessor(*builder.addTeacher(QStringLiteral("Ada")));
+    test::SchoolBuilder::place(*lecture, 0, 0, 2);
+    const XlsxGrids grids = exportAndRead(*builder.school, {ExportType::professors}, path(QStringLiteral("c.xlsx")));
+    const XlsxGrid& ada = *grids.find(QStringLiteral("Ada"));
+    ASSERT_EQ(ada.size(), 12);
+    EXPECT_EQ(ada.at(9).at(0), QStringLiteral("14:40-15:25"));
+    EXPECT_EQ(ada.at(10), QStringList(ada.at(10).size(), QString()));
+    EXPECT_EQ(ada.at(11).at(0), kCredit);
+    for (const XlsxSheetGrid& sheet : grids.sheets)
+        EXPECT_EQ(sheet.grid.last().first(), kCredit) << sheet.name.toStdString();
+}
+
+TEST_F(ExcelExportTest, AMissingFolderIsCreatedWithItsParents)
+{
+    test::TimetableSchool s;
+    const QString file = path(QStringLiteral("a/b/c/school.xlsx"));
+    const XlsxGrids grids = exportAndRead(s.school(), {ExportType::rooms}, file);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(grids.sheets.size(), 2);
+}
+
+TEST_F(ExcelExportTest, AFolderThatCannotBeCreatedFailsAndWritesNothing)
+{
+    test::TimetableSchool s;
+    QFile blocker(path(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ExcelExportService service;
+    EXPECT_THROW(
+        waitForTask(service.exportWorkbook(s.school(), {}, path(QStringLiteral("blocker/out.xlsx")), ExcelStrings())),
+        FileSystemException);
+    EXPECT_EQ(test::fileBytes(path(QStringLiteral("blocker"))), QByteArray());
+}
+
+TEST_F(ExcelExportTest, ACancelledExportWritesNothingAndKeepsAnEarlierFile)
+{
+    test::TimetableSchool s;
+    const QString file = path(QStringLiteral("school.xlsx"));
+    exportAndRead(s.school(), {}, file);
+    const QByteArray earlier = test::fileBytes(file);
+    CancellationToken token;
+    ExcelExportService service;
+    std::vector<int> reached;
+    QCoro::Task<QString> run = service.exportWorkbook(
+        s.school(), {ExportType::studentGroups}, file, ExcelStrings(),
+        [&](int done, int) {
+            reached.push_back(done);
+            token.cancel();
+        },
+        token);
+    EXPECT_THROW(waitForTask(std::move(run)), CancelledException);
+    EXPECT_EQ(reached, std::vector<int>{1});
+    EXPECT_EQ(test::fileBytes(file), earlier);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("school.xlsx")});
+}
+
+const std::set<ExportType> kEveryType = {
+    ExportType::studentGroups, ExportType::professors, ExportType::rooms, ExportType::standBy, ExportType::meetings};
+
+TEST_F(ExcelExportTest, AnIndependentReaderFindsAWellFormedWorkbook)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 not found; the independent reading of the workbook is skipped";
+    test::TimetableSchool s;
+    const QString file = path(QStringLiteral("school.xlsx"));
+    const XlsxGrids grids = exportAndRead(s.school(), kEveryType, file);
+    const QByteArray output = test::runToEnd(
+        python, {QStringLiteral(KT_TEST_FIXTURES "/../kt01/import_export/xlsx/read_xlsx_independently.py"), file});
+    const QJsonObject sheets = QJsonDocument::fromJson(output).object();
+    ASSERT_EQ(sheets.size(), grids.sheets.size());
+    for (const XlsxSheetGrid& sheet : grids.sheets) {
+        const QJsonArray rows = sheets.value(sheet.name).toArray();
+        ASSERT_EQ(rows.size(), sheet.grid.size()) << sheet.name.toStdString();
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            QStringList cells = rows[row].toVariant().toStringList();
+            while (cells.size() < sheet.grid[row].size())
+                cells << QString();
+            EXPECT_EQ(cells, sheet.grid[row]) << sheet.name.toStdString() << " row " << row;
+        }
+    }
+    EXPECT_EQ(sheetNames(grids),
+        (QStringList{QStringLiteral("Students"), QStringLiteral("Teachers"), QStringLiteral("ESO1 1A"),
+            QStringLiteral("ESO2 2B"), QStringLiteral("Ada Lovelace")}));
+}
+
+TEST_F(ExcelExportTest, TheOfficeSuiteOpensTheWorkbook)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "soffice not found (Debian package libreoffice-calc-nogui); the office-suite check is skipped";
+    test::TimetableSchool s;
+    const QString file = path(QStringLiteral("school.xlsx"));
+    const XlsxGrids grids = exportAndRead(s.school(), kEveryType, file);
+    // Every sheet goes to a file of its own: school-<sheet>.csv.
+    test::convertSheetsToCsv(soffice, file, m_dir.path());
+    for (const XlsxSheetGrid& sheet : grids.sheets) {
+        const QString csv = QString::fromUtf8(test::fileBytes(path(QStringLiteral("school-%1.csv").arg(sheet.name))));
+        EXPECT_TRUE(csv.contains(kCredit)) << sheet.name.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace kt
