@@ -82,34 +82,47 @@ QCoro::Task<XlsxWorkbook> ExcelExportService::buildWorkbook(const School& school
     QHash<QString, TimeCollectionData> grids;
     for (TimeCollectionData& grid : TimeCollectionExtractor().extractTimeCollections(items))
         grids.insert(grid.id, std::move(grid));
-    const std::vector<TimetableData> timetables = TimetableExtractor().extractTimetables(items);
-    const int total = static_cast<int>(items.size()) + 2;
-    const auto report = [&](int done) {
-        if (progress)
-            progress(done, total);
-    };
+    PeriodicYield yield;
+    std::vector<TimetableData> timetables;
+    const TimetableExtractor extractor;
+    for (const ExportItem& item : items) {
+        token.throwIfCancelled();
+        timetables.push_back(extractor.extractTimetable(item));
+        if (yield.due()) {
+            QCoro::Task<> turn = yield();
+            co_await std::move(turn);
+        }
+    }
 
     XlsxWorkbook workbook;
     QSet<QString> usedNames;
     std::vector<XlsxSheet*> sheets;
-    const auto addSheet = [&](const QString& name) -> XlsxSheet& {
-        token.throwIfCancelled();
-        sheets.push_back(&workbook.addSheet(sanitizeSheetName(name, usedNames)));
-        return *sheets.back();
-    };
-    buildPosterSheet(
-        addSheet(strings.studentPosterTitle), objects(school.studentGroups()),
-        [](const KTObject& group) { return group.getDescription(); }, strings.studentGroupsLabel, strings, false);
-    report(1);
-    buildPosterSheet(
-        addSheet(strings.teacherPosterTitle), objects(school.professors()),
-        [](const KTObject& professor) { return professor.getName(); }, strings.professorsLabel, strings, true);
-    report(2);
-    PeriodicYield yield;
+    // One step per sheet, in workbook order: the two posters, then the items.
+    std::vector<std::function<void(XlsxSheet&)>> steps;
+    std::vector<QString> names{strings.studentPosterTitle, strings.teacherPosterTitle};
+    steps.emplace_back([&](XlsxSheet& sheet) {
+        buildPosterSheet(
+            sheet, objects(school.studentGroups()), [](const KTObject& group) { return group.getDescription(); },
+            strings.studentGroupsLabel, strings, false);
+    });
+    steps.emplace_back([&](XlsxSheet& sheet) {
+        buildPosterSheet(
+            sheet, objects(school.professors()), [](const KTObject& professor) { return professor.getName(); },
+            strings.professorsLabel, strings, true);
+    });
     for (std::size_t i = 0; i < items.size(); ++i) {
-        buildIndividualSheet(
-            addSheet(items[i].name), timetables[i], gridsOf(timetables[i], grids), items[i].type, strings);
-        report(static_cast<int>(i) + 3);
+        names.push_back(items[i].name);
+        steps.emplace_back([&, i](XlsxSheet& sheet) {
+            buildIndividualSheet(sheet, timetables[i], gridsOf(timetables[i], grids), items[i].type, strings);
+        });
+    }
+    const int total = static_cast<int>(steps.size());
+    for (int done = 0; done < total; ++done) {
+        token.throwIfCancelled();
+        sheets.push_back(&workbook.addSheet(sanitizeSheetName(names[static_cast<std::size_t>(done)], usedNames)));
+        steps[static_cast<std::size_t>(done)](*sheets.back());
+        if (progress)
+            progress(done + 1, total);
         if (yield.due()) {
             QCoro::Task<> turn = yield();
             co_await std::move(turn);
