@@ -2,20 +2,22 @@
 // file with contents pages, then both school reports. Prints the time, the pages per second and
 // the longest the event loop waited between two items (the window repaints there); the writing
 // of the file at the end, and a report, are one step each and count only in the time. Then the
-// web timetable bundle of the same school (groups, teachers and rooms; aim: under 1 s). Never
-// fails on time.
+// web timetable bundle of the same school (groups, teachers and rooms; aim: under 1 s) and its
+// spreadsheet workbook (both posters and the same items; aim: under 2 s). Never fails on time.
 //
 //   export_bench [sessions=2000]
 #include <cstdio>
 #include <cstdlib>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "bench_support.h"
+#include "kt01/export/excel/excel_export_service.h"
 #include "kt01/export/pdf/pdf_generator.h"
 #include "kt01/export/web/export_orchestrator.h"
 #include "kt01/objects/school.h"
@@ -78,6 +80,21 @@ void timeWebBundle(const School& school)
         result.itemCount, watch.longestMs(), result.success ? "" : "  FAILED");
 }
 
+void timeWorkbook(const School& school)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("school.xlsx"));
+    ExcelExportService service;
+    int sheets = 0;
+    const bench::LoopWatch watch;
+    const auto start = bench::Clock::now();
+    bench::runToEnd(
+        service.exportWorkbook(school, {ExportType::studentGroups, ExportType::professors, ExportType::rooms}, path,
+            ExcelStrings(), [&](int done, int) { sheets = done; }));
+    std::printf("%-28s %7.2f s  %5d sheets  %9lld bytes  longest loop wait %7.1f ms\n", "spreadsheet workbook",
+        bench::secondsSince(start), sheets, static_cast<long long>(QFileInfo(path).size()), watch.longestMs());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -117,5 +134,6 @@ int main(int argc, char** argv)
         printRun(name, paths, bench::secondsSince(start), watch.longestMs());
     }
     timeWebBundle(*generated.school);
+    timeWorkbook(*generated.school);
     return 0;
 }
