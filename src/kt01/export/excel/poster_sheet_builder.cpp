@@ -180,9 +180,10 @@ bool PosterAxis::isUsed(int day, int start, int duration) const
 {
     if (m_usedKeys.value(day).contains(intervalKey(start, duration)))
         return true;
-    const std::vector<TimeRange> ranges = m_usedRanges.value(day);
-    return std::any_of(ranges.begin(), ranges.end(),
-        [&](const TimeRange& range) { return start >= range.start && start + duration <= range.end; });
+    const auto ranges = m_usedRanges.constFind(day);
+    return ranges != m_usedRanges.constEnd()
+        && std::any_of(ranges->begin(), ranges->end(),
+            [&](const TimeRange& range) { return start >= range.start && start + duration <= range.end; });
 }
 
 void PosterAxis::buildAxis(bool onlyUsedTimes)
