@@ -132,6 +132,23 @@ qint64 ZipPackageReader::locate(const QString& entryName) const
     return zip_name_locate(m_archive.get(), entryName.toUtf8().constData(), 0);
 }
 
+qint64 ZipPackageReader::entryCount() const
+{
+    return zip_get_num_entries(m_archive.get(), 0);
+}
+
+QStringList ZipPackageReader::entryNames() const
+{
+    QStringList names;
+    const qint64 entries = entryCount();
+    for (qint64 index = 0; index < entries; ++index) {
+        const char* name = zip_get_name(m_archive.get(), zip_uint64_t(index), 0);
+        if (name && !QString::fromUtf8(name).endsWith(u'/'))
+            names.append(QString::fromUtf8(name));
+    }
+    return names;
+}
+
 bool ZipPackageReader::contains(const QString& entryName) const
 {
     return locate(entryName) >= 0;

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct zip;
 
@@ -45,6 +46,10 @@ public:
     ZipPackageReader(const ZipPackageReader&) = delete;
     ZipPackageReader& operator=(const ZipPackageReader&) = delete;
 
+    // The number of entries of the archive's directory, folders included.
+    qint64 entryCount() const;
+    // The names of the file entries (not folders), in the archive's own order.
+    QStringList entryNames() const;
     // True when a file entry (not a folder) of that name exists.
     bool contains(const QString& entryName) const;
     // The inflated part; raises FormatException when it passes a cap or cannot be inflated
