@@ -1,0 +1,139 @@
+#include "kt01/import_export/brevant/brevant_converter_service.h"
+
+#include <limits>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/brevant/brevant_school_mapper.h"
+#include "kt01/import_export/safe_xml_reader.h"
+#include "kt01/import_export/text_decoding.h"
+#include "kt01/import_export/xlsx/zip_package.h"
+#include "kt01/import_export/xml_import.h"
+#include "kt01/utils/console.h"
+#include "kt01/utils/worker_task.h"
+
+namespace kt {
+
+namespace {
+
+// A whole school is read as a handful of elements, each with everything below it.
+constexpr XmlLimits kXmlLimits{.maxDepth = 32, .maxTextLength = qsizetype(16) << 20, .maxElements = 2'000'000};
+
+bool declaresUtf8(const QByteArray& bytes)
+{
+    static const QRegularExpression declaration(QStringLiteral("encoding=[\"']utf-?8[\"']"));
+    return declaration.match(text_import::declarationHead(bytes)).hasMatch();
+}
+
+QCoro::Task<ImportConversionResult> run(QString inputPath, QString outputPath)
+{
+    if (!QFileInfo(inputPath).isFile())
+        throw PathNotFoundException(QStringLiteral("File not found: ") + inputPath);
+    Console::print(BrevantConverterService::kLogPrefix + QStringLiteral("Processing ") + inputPath);
+    try {
+        QCoro::Task<BrevantSchool> preparing = runInWorker<BrevantSchool>(
+            [inputPath]() { return BrevantConverterService::prepare(xml_import::readInputFile(inputPath)); });
+        BrevantSchool school = co_await std::move(preparing);
+        co_return import_conversion::finish(BrevantConverterService::document(std::move(school)), outputPath);
+    } catch (const KTException& error) {
+        Console::print(BrevantConverterService::kLogPrefix + QStringLiteral("Error parsing ") + inputPath
+            + QStringLiteral(": ") + error.message());
+        throw FormatException(BrevantConverterService::kErrorPrefix + error.message());
+    }
+}
+
+}  // namespace
+
+bool BrevantConverterService::_isDocumentEntry(const QString& entryName)
+{
+    return entryName == u"horario.hor" || entryName.endsWith(u".xml");
+}
+
+std::optional<QByteArray> BrevantConverterService::_unpack(const QByteArray& bytes)
+{
+    std::optional<ZipPackageReader> archive;
+    try {
+        // The entry count is checked below, so that a refused archive says why.
+        archive.emplace(bytes, ZipReadLimits{kMaxEntryBytes, kMaxEntryBytes, std::numeric_limits<qint64>::max()});
+    } catch (const FormatException&) {
+        return std::nullopt;
+    }
+    if (archive->entryCount() > kMaxEntries)
+        throw FormatException(QStringLiteral("The archive holds %1 entries; at most %2 are read.")
+                                  .arg(archive->entryCount())
+                                  .arg(kMaxEntries));
+    for (const QString& name : archive->entryNames()) {
+        if (!_isDocumentEntry(name))
+            continue;
+        try {
+            return archive->read(name);
+        } catch (const FormatException&) {
+            throw FormatException(
+                QStringLiteral("The archive's entry %1 cannot be unpacked: it is damaged or larger than %2 MB.")
+                    .arg(name)
+                    .arg(kMaxEntryBytes / (1024 * 1024)));
+        }
+    }
+    throw FormatException(QStringLiteral("The archive holds no \"horario.hor\" and no \".xml\" entry."));
+}
+
+QString BrevantConverterService::_text(const QByteArray& bytes)
+{
+    const QByteArray content = _unpack(bytes).value_or(bytes);
+    if (declaresUtf8(content)) {
+        if (std::optional<QString> text = text_import::decodeUtf8Strict(content))
+            return text_import::withoutByteOrderMark(std::move(*text));
+    }
+    return text_import::decodeLatin1(content);
+}
+
+BrevantSchool BrevantConverterService::_parseXmlToSchool(const QString& text)
+{
+    // Every "&" is taken literally: the file's escapes reach the names as written, where the
+    // name table replaces its own, and a bare "&" cannot break the parse.
+    QString escaped = text;
+    escaped.replace(u'&', QStringLiteral("&amp;"));
+    SafeXmlReader reader(escaped, kXmlLimits);
+    XmlElement root;
+    root.name = reader.enterRoot();
+    if (const QString id = reader.attribute(u"id"); !id.isNull())
+        root.attributes.append({QStringLiteral("id"), id});
+    static const QStringList kRead{QStringLiteral("name"), QStringLiteral("timeCollection"), QStringLiteral("room"),
+        QStringLiteral("professor"), QStringLiteral("meeting"), QStringLiteral("course")};
+    reader.forEachChildElement([&](const QString& name) {
+        if (kRead.contains(name))
+            root.children.push_back(reader.readElement());
+    });
+    reader.readToEnd();
+    return BrevantSchoolMapper::map(root);
+}
+
+BrevantSchool BrevantConverterService::prepare(const QByteArray& bytes)
+{
+    return _parseXmlToSchool(_text(bytes));
+}
+
+PreparedImport BrevantConverterService::document(BrevantSchool school)
+{
+    assignGeneratorIds(school);
+    PreparedImport prepared;
+    prepared.document = xml_import::serialize(xml_import::documentEnvelope(std::move(school.school), QString()));
+    prepared.summaryLead = kLogPrefix + QStringLiteral("Successfully converted to ");
+    return prepared;
+}
+
+QCoro::Task<QString> BrevantConverterService::convertFile(QString inputPath, QString outputPath)
+{
+    QCoro::Task<ImportConversionResult> converting = run(std::move(inputPath), std::move(outputPath));
+    const ImportConversionResult result = co_await std::move(converting);
+    co_return result.outputPath;
+}
+
+ImportConverter BrevantConverterService::converter()
+{
+    return [](QString inputPath, QString outputPath) { return run(std::move(inputPath), std::move(outputPath)); };
+}
+
+}  // namespace kt

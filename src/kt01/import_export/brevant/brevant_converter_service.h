@@ -1,0 +1,53 @@
+// Converts a timetable saved by Brevant (".hor": one school as XML, plain or packed in a ZIP
+// archive) into a new document file. Stateless: reading, unpacking, parsing and mapping run on a
+// worker; the group-lecture ids are drawn from IDGenerator on the caller's thread, where the
+// document is then read back and written.
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "kt01/import_export/brevant/brevant_school.h"
+#include "kt01/import_export/import_converter.h"
+
+namespace kt {
+
+class BrevantConverterService {
+public:
+    static inline const QString kLogPrefix = QStringLiteral("BrevantConverterService: ");
+    static inline const QString kErrorPrefix = QStringLiteral("Error parsing file: ");
+    // The largest entry inflated from an archive and the most entries an archive may hold.
+    static constexpr qint64 kMaxEntryBytes = 64LL * 1024 * 1024;
+    static constexpr qint64 kMaxEntries = 10'000;
+
+    // Converts the file and completes with the output path. Raises "File not found: <path>"
+    // when there is no input file, and "Error parsing file: <reason>" for every other failure
+    // (reading, unpacking, parsing, a document that would not open, writing); on failure no
+    // file is left at the output path.
+    static QCoro::Task<QString> convertFile(QString inputPath, QString outputPath);
+
+    // The same conversion as the import wizard calls every converter.
+    static ImportConverter converter();
+
+    // The worker's step: the school of the file's bytes, with provisional group-lecture ids.
+    static BrevantSchool prepare(const QByteArray& bytes);
+    // The caller's step: draws the ids and serialises the document.
+    static PreparedImport document(BrevantSchool school);
+
+    // The text of the file: the first entry named "horario.hor" or ending in ".xml" when the
+    // bytes are a ZIP archive, else the bytes themselves; Latin-1, or UTF-8 when the XML
+    // declaration names it and the bytes are valid UTF-8.
+    static QString _text(const QByteArray& bytes);
+    static bool _isDocumentEntry(const QString& entryName);
+    // The chosen entry's bytes; none when the bytes are not a ZIP archive.
+    static std::optional<QByteArray> _unpack(const QByteArray& bytes);
+
+    // Parses the text, every "&" taken literally, and maps it onto a school.
+    static BrevantSchool _parseXmlToSchool(const QString& text);
+};
+
+}  // namespace kt
