@@ -2,6 +2,7 @@
 
 #include "kt01/import_export/additio/additio_converter_service.h"
 #include "kt01/import_export/asc/asc_converter_service.h"
+#include "kt01/import_export/brevant/brevant_converter_service.h"
 #include "kt01/import_export/fet/fet_converter_service.h"
 #include "kt01/import_export/ghc/penalara_converter_service.h"
 #include "kt01/import_export/timetabler/timetabler_converter_service.h"
@@ -16,7 +17,7 @@ std::vector<ImportFormat> importFormats()
     // A converter joins its row here; `{}` keeps the row shown but disabled.
     // clang-format off
     return {
-        {QStringLiteral("brevant"), QStringLiteral("Brevant (.hor)"), Input::file, &S::importWizardDialogSelectHorFile, {}},
+        {QStringLiteral("brevant"), QStringLiteral("Brevant (.hor)"), Input::file, &S::importWizardDialogSelectHorFile, BrevantConverterService::converter()},
         {QStringLiteral("penalara"), QStringLiteral("Peñalara GHC (.xml)"), Input::file, &S::importWizardDialogSelectPenalaraFile, PenalaraConverterService::converter()},
         {QStringLiteral("asc"), QStringLiteral("aSc TimeTables (.xml)"), Input::file, &S::importWizardDialogSelectXmlFile, AscConverterService::converter()},
         {QStringLiteral("additio"), QStringLiteral("Additio (.csv)"), Input::file, &S::importWizardDialogSelectCsvFile, AdditioConverterService::converter()},

@@ -129,12 +129,11 @@ TEST_F(ImportWizardTest, ListsTheEightFormatsInTheirOrderWithFixedLabels)
     EXPECT_EQ(labels,
         QStringList({"Brevant (.hor)", "Peñalara GHC (.xml)", "aSc TimeTables (.xml)", "Additio (.csv)",
             "Untis (GPU folder)", "FET (.fet)", "TimeTabler (.csv)", "Spreadsheet template (.xlsx)"}));
-    // The converters built so far are offered.
-    for (const ImportFormat& format : formats) {
-        if (format.key != "brevant") {
-            EXPECT_TRUE(format.isAvailable()) << format.key.toStdString();
-        }
-    }
+    // Every format is offered.
+    for (const ImportFormat& format : formats)
+        EXPECT_TRUE(format.isAvailable()) << format.key.toStdString();
+    // With the real converters, the first format is the first choice.
+    EXPECT_EQ(ImportWizardDialog(workspace).selectedFormat(), "brevant");
 
     ImportWizardDialog wizard(workspace, fakeFormats(conversion));
     EXPECT_EQ(wizard.windowTitle(), "Import Data");
@@ -404,6 +403,7 @@ TEST_F(ImportWizardTest, EachBuiltConverterImportsItsFixtureIntoANewWindow)
         const char* school;
     };
     const std::vector<Case> cases = {
+        {"brevant", "brevant/school.hor", "Escuela San Jos\u00E9 & Mar\u00EDa"},
         {"fet", "fet/minimal.fet", "Riverside School"},
         {"asc", "asc/golden.xml", "golden"},
         {"template", "xlsx_template/filled.xlsx", "filled"},
