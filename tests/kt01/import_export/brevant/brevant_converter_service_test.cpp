@@ -114,6 +114,8 @@ TEST_F(BrevantConversionTest, PlainAndZippedFixturesGiveTheGoldenDocument)
     const QString zipped = input(QStringLiteral("zipped.hor"),
         zipOf({{QStringLiteral("readme.txt"), "not the school"}, {QStringLiteral("horario.hor"), fixtureBytes()}}));
     EXPECT_EQ(convertMasked(zipped), golden);
+    // An archive made by another ZIP writer reads the same.
+    EXPECT_EQ(convertMasked(QStringLiteral(KT_TEST_FIXTURES "/import/brevant/school_zipped.hor")), golden);
 
     const Json document = readOutput();
     std::vector<std::string> metadataKeys;
