@@ -9,9 +9,4 @@ std::unique_ptr<School> ApplicationFactory::createSchoolFromJson(const Json& jso
     return School::fromJson(json::asObject(json, QStringLiteral("school")));
 }
 
-std::unique_ptr<School> ApplicationFactory::createDefaultSchool()
-{
-    return std::make_unique<School>();
-}
-
 }  // namespace kt

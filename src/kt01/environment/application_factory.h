@@ -1,5 +1,4 @@
-// Makes the school of a document: read from the "school" object of a file, or a new empty one
-// for a document created without a file.
+// Makes the school of a document from the "school" object of its file.
 #pragma once
 
 #include <memory>
@@ -15,7 +14,6 @@ public:
     // The school read from a JSON object (which may raise). Anything else (a list, null) raises
     // TypeError: an empty school in its place would be written over the file at the next save.
     static std::unique_ptr<School> createSchoolFromJson(const Json& json);
-    static std::unique_ptr<School> createDefaultSchool();
 };
 
 }  // namespace kt

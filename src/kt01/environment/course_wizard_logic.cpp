@@ -10,11 +10,6 @@
 
 namespace kt {
 
-int CourseWizardLogic::generateCourses(DataEnvironment& document, const std::vector<SchoolYear>& years)
-{
-    return generateCoursesForSchool(document.school(), years);
-}
-
 int CourseWizardLogic::generateCoursesForSchool(School& school, const std::vector<SchoolYear>& years)
 {
     int created = 0;

@@ -8,14 +8,12 @@
 
 namespace kt {
 
-class DataEnvironment;
 class School;
 
 class CourseWizardLogic {
 public:
     // The number of courses created. Never raises: a year that cannot become a course (its name
     // is taken) is logged and skipped.
-    static int generateCourses(DataEnvironment& document, const std::vector<SchoolYear>& years);
     static int generateCoursesForSchool(School& school, const std::vector<SchoolYear>& years);
 
 private:

@@ -152,23 +152,6 @@ void FixSessionsModel::onTimeStructureChanged()
     notifyChanged();
 }
 
-void FixSessionsModel::setSchedulable(KTObject& schedulable)
-{
-    if (&schedulable == m_schedulable)
-        return;
-    Console::print(QStringLiteral("FixSessionsPanel: Reloading data due to entity change: %1(%2) -> %3(%4)")
-                       .arg(m_schedulable->className())
-                       .arg(m_schedulable->id)
-                       .arg(schedulable.className())
-                       .arg(schedulable.id));
-    m_schedulable = &schedulable;
-    m_kind = kindOf(schedulable);
-    m_selectedSource = nullptr;
-    m_selectedSessionId.reset();
-    watchEntity();
-    _loadData();
-}
-
 void FixSessionsModel::selectSource(KTObject* source)
 {
     m_selectedSource = source;

@@ -96,8 +96,6 @@ public:
     // A tap on a source row: it becomes the selected source. Never takes a session off the grid.
     void selectSource(KTObject* source);
     void onDataChanged(const DataChange& change);
-    // The entity was replaced by another object (the panel was reused for it).
-    void setSchedulable(KTObject& schedulable);
 
     // ---- Sources and sessions ----
     std::vector<KTObject*> _getSources() const;

@@ -440,18 +440,6 @@ GroupSubLecture* GroupMultiLecture::getSubLectureByRoom(const Room& room) const
     return nullptr;
 }
 
-std::vector<std::pair<GroupSubLecture*, qint64>> GroupMultiLecture::assignSubLectureIds(School& school)
-{
-    std::vector<std::pair<GroupSubLecture*, qint64>> assigned;
-    for (const auto& sub : m_subLectures) {
-        if (sub->id != 0)
-            continue;
-        assigned.emplace_back(sub.get(), sub->id);
-        sub->id = school.generateSubLectureId();
-    }
-    return assigned;
-}
-
 std::vector<Professor*> GroupMultiLecture::professors() const
 {
     std::vector<Professor*> all;

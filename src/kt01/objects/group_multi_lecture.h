@@ -123,8 +123,6 @@ public:
     void deleteSubLecture(const CourseSubLecture& subLecture);
     GroupSubLecture* getSubLecture(const KTObject& professor) const override;
     GroupSubLecture* getSubLectureByRoom(const Room& room) const override;
-    // Gives every sub-lecture with id 0 a sub-lecture id; returns the old-to-new pairs.
-    std::vector<std::pair<GroupSubLecture*, qint64>> assignSubLectureIds(School& school);
 
     // ---- Teachers and rooms through the sub-lectures and sessions ----
     std::vector<Professor*> professors() const override;

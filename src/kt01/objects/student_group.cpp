@@ -161,15 +161,6 @@ void StudentGroup::deleteLecture(GroupLecture& lecture)
     notifyListeners();
 }
 
-void StudentGroup::deleteLectureFromCourseLecture(const CourseLecture& courseLecture)
-{
-    const QString courseLectureId = idText(courseLecture.id);
-    for (GroupLecture* lecture : getLectures()) {
-        if (lecture->getCourseLectureID() == courseLectureId)
-            deleteLecture(*lecture);
-    }
-}
-
 void StudentGroup::retire(std::unique_ptr<KTObject> object)
 {
     if (School* school = getSchool())

@@ -80,8 +80,6 @@ public:
     GroupLecture* addLecture(std::unique_ptr<GroupLecture> lecture);
     // Takes the lecture out of the group and retires it; notifies.
     void deleteLecture(GroupLecture& lecture);
-    // deleteLecture for every group lecture of that course lecture.
-    void deleteLectureFromCourseLecture(const CourseLecture& courseLecture);
 
     // ---- Teachers, tutor and rooms ----
     std::vector<Professor*> getProfessors() const;  // only through the group's own school

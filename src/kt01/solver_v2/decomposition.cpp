@@ -727,13 +727,6 @@ QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::enforceMinimumSize(
     co_return merger.take();
 }
 
-std::vector<SessionCluster> LouvainDecomposer::forceSplit(const SessionCluster& cluster, const SessionGraph& graph)
-{
-    ClusterWeigher weigher(graph);
-    long long units = 0;
-    return chunksOf(cluster, weigher, units);
-}
-
 QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::enforceMaximumSize(
     std::vector<SessionCluster> clusters, const SessionGraph& graph, int depth) const
 {

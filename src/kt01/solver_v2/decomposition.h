@@ -158,8 +158,6 @@ public:
         std::vector<SessionCluster> clusters, const SessionGraph& graph, int depth) const;
     QCoro::Task<std::vector<SessionCluster>> enforceMaximumSize(
         std::vector<SessionCluster> clusters, const SessionGraph& graph, int depth, DecompositionPace& pace) const;
-    // Consecutive chunks of 50 with ids cluster id x 1000 + k, weighed on the graph.
-    static std::vector<SessionCluster> forceSplit(const SessionCluster& cluster, const SessionGraph& graph);
     // The first cluster's id, every member in order, weights recomputed on the graph.
     static SessionCluster mergeAndRecalculateWeights(
         const std::vector<SessionCluster>& clusters, const SessionGraph& graph);

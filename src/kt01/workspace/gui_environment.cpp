@@ -1150,18 +1150,4 @@ QCoro::Task<> GUIEnvironment::promptForRestore(WorkspacePrompts& context, DataEn
     }
 }
 
-void GUIEnvironment::disposeWorkspace()
-{
-    runDetached(saveSession(), QStringLiteral("saveSession"));
-    m_backupTimer.reset();
-    for (const auto& document : m_dataEnvironments) {
-        while (m_documentListeners.contains(document.get()))
-            stopListeningTo(*document);
-    }
-    for (const auto& [window, token] : m_windowListeners)
-        window->removeListener(token);
-    m_windowListeners.clear();
-    dispose();
-}
-
 }  // namespace kt

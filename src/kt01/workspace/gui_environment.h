@@ -152,9 +152,6 @@ public:
     // Offers a document's leftover backup: restore (then Save As), ignore or discard.
     QCoro::Task<> promptForRestore(WorkspacePrompts& context, DataEnvironment& document, bool silent = false);
 
-    // Saves the session (not awaited), stops the timers and drops the listeners.
-    void disposeWorkspace();
-
 private:
     DataEnvironment* registerDocument(std::unique_ptr<DataEnvironment> document);
     void unregisterDocument(DataEnvironment& document);

@@ -212,9 +212,6 @@ protected:
 
 #undef KT_PROFILE_ITEM_KIND
 
-// The gap slots of a day: empty class slots strictly between the first and the last occupied
-// slot of its usage row (break and lunch slots are never gaps); 0 when none is occupied.
-int dayGapSlots(const std::vector<std::vector<bool>>& usage, const TimeCollection* tc, int day);
 // The gap slots the day would have after one more session at the slot.
 int gapSlotsAfterPlacing(const std::vector<std::vector<bool>>& usage, const TimeCollection* tc, int day, int slot);
 

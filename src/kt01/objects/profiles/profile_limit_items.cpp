@@ -79,14 +79,6 @@ QString sessionsText(const QString& head, int value)
 
 // ---- Gaps ----
 
-int dayGapSlots(const std::vector<std::vector<bool>>& usage, const TimeCollection* tc, int day)
-{
-    if (day < 0 || day >= static_cast<int>(usage.size()))
-        return 0;
-    const auto range = occupiedRange(usage[day]);
-    return range ? emptyClassSlotsBetween(usage[day], tc, day, range->first, range->second) : 0;
-}
-
 int gapSlotsAfterPlacing(const std::vector<std::vector<bool>>& usage, const TimeCollection* tc, int day, int slot)
 {
     if (day < 0 || day >= static_cast<int>(usage.size()))

@@ -275,11 +275,6 @@ UnplacedSessionsBox::UnplacedSessionsBox(FixSessionsPanel& panel, QWidget* paren
     m_scroll->setWidget(m_flow);
 }
 
-QString UnplacedSessionsBox::emptyText() const
-{
-    return m_empty->isHidden() ? QString() : m_empty->text();
-}
-
 void UnplacedSessionsBox::rebuild()
 {
     for (SessionChip* chip : m_chips) {

@@ -76,7 +76,6 @@ public:
     void rebuild();
     const std::vector<SessionChip*>& chips() const { return m_chips; }
     bool isHovered() const { return m_hovered; }
-    QString emptyText() const;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -11,6 +11,15 @@ namespace kt {
 
 namespace {
 
+// Where a grid label sits relative to its point: moved up by half its height, left by its width
+// (right-aligned) or half of it; monospace weight 500 when `mono`.
+struct GridText {
+    bool alignCenter = false;
+    bool alignRight = false;
+    bool alignVerticalCenter = false;
+    bool mono = false;
+};
+
 QFont gridFont(QFont font, bool mono)
 {
     if (mono)
@@ -78,12 +87,6 @@ void paintRows(QPainter& painter, const std::vector<TimeTableGeometry::Row>& row
 }
 
 }  // namespace
-
-void drawGridText(QPainter& painter, const QString& text, QPointF point, const QColor& color, GridText flags)
-{
-    const QFont font = gridFont(painter.font(), flags.mono);
-    drawText(painter, font, text, gridTextRect(font, text, point, flags), color);
-}
 
 TimeTableGridPainter::TimeTableGridPainter(
     const TimeCollection& collection, double dayWidth, double hourHeight, QColor lineColor, QColor labelColor)

@@ -17,16 +17,6 @@ namespace kt {
 
 class TimeCollection;
 
-// Draws a text at a point the way grid labels are drawn: size 10, monospace weight 500 when
-// `mono`, moved up by half its height, left by its width (right-aligned) or half of it.
-struct GridText {
-    bool alignCenter = false;
-    bool alignRight = false;
-    bool alignVerticalCenter = false;
-    bool mono = false;
-};
-void drawGridText(QPainter& painter, const QString& text, QPointF point, const QColor& color, GridText flags);
-
 // A time written at a row line and the rectangle it is drawn in. The rectangle is centred on
 // the line, but never leaves the canvas at the top or the bottom: the time at the first or the
 // last line of a column would otherwise be cut in half.
