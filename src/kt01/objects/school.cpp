@@ -659,6 +659,37 @@ bool School::removeStandBy(qint64 id)
     return true;
 }
 
+bool School::removeProfessorProfile(qint64 id)
+{
+    return removeById(m_professorProfiles, id, true, [this, id](ProfessorProfile&) {
+        for (Professor* professor : professors()) {
+            const ProfessorProfile* used = professor->getProfile();
+            if (used && used->id == id)
+                professor->setProfileID(std::nullopt);
+        }
+    });
+}
+
+bool School::removeLectureProfile(qint64 id)
+{
+    LectureProfile* profile = findLectureProfileById(id);
+    if (!profile)
+        return false;
+    deleteLectureProfile(*profile);
+    return true;
+}
+
+void School::deleteLectureProfile(LectureProfile& profile)
+{
+    const QString idText = QString::number(profile.id);
+    removeById(m_lectureProfiles, profile.id, true, [this, &idText](LectureProfile&) {
+        for (GroupLecture* lecture : getGroupLectures()) {
+            if (lecture->lectureProfileID == idText)
+                lecture->lectureProfileID.reset();
+        }
+    });
+}
+
 bool School::removeCourse(qint64 id)
 {
     Course* course = findCourseById(id);

@@ -208,6 +208,14 @@ public:
     bool removeRoom(qint64 id);
     bool removeMeeting(qint64 id);
     bool removeStandBy(qint64 id);
+    // The teachers that use the profile lose it (their profileID is cleared and they notify);
+    // a delete event is fired.
+    bool removeProfessorProfile(qint64 id);
+    // deleteLectureProfile of the profile with that id.
+    bool removeLectureProfile(qint64 id);
+    // The group lectures that name the profile forget it (lectureProfileID cleared); a delete
+    // event is fired. A profile the school does not hold changes nothing.
+    void deleteLectureProfile(LectureProfile& profile);
     // Removes the course's own lectures and groups (the group lectures of Lunch and Break leave
     // with the groups; other courses are not touched), then the course.
     bool removeCourse(qint64 id);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "kt01/objects/meeting.h"
+#include "kt01/objects/profiles/lecture_profile.h"
+#include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/sessions/meeting_session.h"
 #include "kt01/objects/stand_by.h"
 #include "school_fixture.h"
@@ -285,4 +287,49 @@ TEST_F(RemovalTest, MeetingsAndStandBysLeaveTheirLists)
     EXPECT_TRUE(school->isRetired(duty));
     EXPECT_FALSE(school->removeMeeting(meeting->id));
     EXPECT_FALSE(school->removeStandBy(duty->id));
+}
+
+TEST_F(RemovalTest, ADeletedProfessorProfileLeavesItsTeachersWithoutOne)
+{
+    ProfessorProfile* kept = school->addProfessorProfile(std::make_unique<ProfessorProfile>(QStringLiteral("Kept")));
+    ProfessorProfile* gone = school->addProfessorProfile(std::make_unique<ProfessorProfile>(QStringLiteral("Gone")));
+    Professor* bob = addProfessor(QStringLiteral("Bob"));
+    ann->setProfileID(QString::number(gone->id));
+    bob->setProfileID(QString::number(kept->id));
+    struct Log : SchoolEventListener {
+        void onSchoolEvent(const SchoolEvent& event) override { events.push_back(event); }
+        std::vector<SchoolEvent> events;
+    } log;
+    school->addSchoolEventListener(&log);
+
+    EXPECT_TRUE(school->removeProfessorProfile(gone->id));
+
+    EXPECT_EQ(school->professorProfiles(), (std::vector<ProfessorProfile*>{kept}));
+    EXPECT_EQ(ann->profileID(), std::nullopt);
+    EXPECT_EQ(ann->getProfile(), nullptr);
+    EXPECT_EQ(bob->getProfile(), kept);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0].type, SchoolEventType::del);
+    EXPECT_EQ(log.events[0].entity, gone);
+    EXPECT_TRUE(school->isRetired(gone));
+    // The saved document no longer names the profile either.
+    const std::unique_ptr<School> read = School::fromJson(school->toJson());
+    EXPECT_EQ(read->findProfessorById(ann->id)->profileID(), std::nullopt);
+    EXPECT_FALSE(school->removeProfessorProfile(gone->id));
+    school->removeSchoolEventListener(&log);
+}
+
+TEST_F(RemovalTest, ADeletedLectureProfileLeavesItsGroupLecturesWithoutOne)
+{
+    LectureProfile* gone = school->addLectureProfile(std::make_unique<LectureProfile>(QStringLiteral("Gone")));
+    LectureProfile* kept = school->addLectureProfile(std::make_unique<LectureProfile>(QStringLiteral("Kept")));
+    groupMaths->setLectureProfile(gone);
+    groupMusic->setLectureProfile(kept);
+
+    EXPECT_TRUE(school->removeLectureProfile(gone->id));
+
+    EXPECT_EQ(school->lectureProfiles(), (std::vector<LectureProfile*>{kept}));
+    EXPECT_EQ(groupMaths->lectureProfileID, std::nullopt);
+    EXPECT_EQ(groupMusic->getLectureProfile(), kept);
+    EXPECT_FALSE(school->removeLectureProfile(gone->id));
 }
