@@ -36,6 +36,9 @@ QString materialIconName(char16_t codePoint)
         {icons::info, "info"},
         {icons::search, "search"},
         {icons::warning, "warning"},
+        {icons::undo, "undo"},
+        {icons::redo, "redo"},
+        {icons::copyFrom, "content_copy"},
     };
     for (const Entry& entry : kTable) {
         if (entry.codePoint == codePoint)

@@ -38,6 +38,9 @@ inline constexpr char16_t imageNotSupported = 58164;
 inline constexpr char16_t info = 58172;
 inline constexpr char16_t search = 58727;
 inline constexpr char16_t warning = 59083;
+inline constexpr char16_t undo = 0xE68C;
+inline constexpr char16_t redo = 0xE512;
+inline constexpr char16_t copyFrom = 0xEF7F;
 }  // namespace icons
 
 // The ligature name of a design code point ("push_pin"); empty for a code point not in the table.

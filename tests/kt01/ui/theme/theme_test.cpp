@@ -93,7 +93,8 @@ TEST(IconsTest, EveryNameIsOneLigatureOfTheShippedFont)
     ASSERT_EQ(Icons::fontFamily(), "Material Icons");
     QStringList names;
     for (char16_t codePoint : {icons::arrowForwardIos, icons::checkCircle, icons::chevronRight, icons::clear,
-             icons::error, icons::filterAltOff, icons::imageNotSupported, icons::info, icons::search, icons::warning})
+             icons::error, icons::filterAltOff, icons::imageNotSupported, icons::info, icons::search, icons::warning,
+             icons::undo, icons::redo, icons::copyFrom})
         names << materialIconName(codePoint);
     for (const char* name : Icons::otherNames())
         names << QString::fromLatin1(name);
