@@ -1,0 +1,582 @@
+#include "kt01/ui/profiles/profile_wizard_panel.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QTime>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "generated/messages.h"
+#include "kt01/environment/data_environment.h"
+#include "kt01/objects/profiles/lecture_profile.h"
+#include "kt01/objects/profiles/professor_profile.h"
+#include "kt01/objects/school.h"
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/ui/pickers/choice_dialogs.h"
+#include "kt01/ui/theme/app_colors.h"
+#include "kt01/ui/theme/icons.h"
+
+namespace kt {
+
+namespace {
+
+const QString kProfessorKind = QStringLiteral("ProfessorProfile");
+const QString kLectureKind = QStringLiteral("LectureProfile");
+
+// A profile item's value as the wizard writes it: an integer as is, a time as H:MM.
+std::optional<QString> valueText(const ProfileValue& value)
+{
+    if (const int* number = std::get_if<int>(&value))
+        return QString::number(*number);
+    if (const KTTime* time = std::get_if<KTTime>(&value))
+        return QStringLiteral("%1:%2").arg(time->getHour()).arg(time->getMinute(), 2, 10, QLatin1Char('0'));
+    if (const bool* flag = std::get_if<bool>(&value))
+        return *flag ? QStringLiteral("true") : QStringLiteral("false");
+    return std::nullopt;
+}
+
+// An item value that counts as set: an integer of 0 or more, a time before 23:59.
+bool isSetValue(const ProfileValue& value)
+{
+    if (const int* number = std::get_if<int>(&value))
+        return *number >= 0;
+    if (const KTTime* time = std::get_if<KTTime>(&value))
+        return time->minutes() < 1439;
+    return false;
+}
+
+std::vector<ProfileItem*> itemsOfClass(const Profile& profile, const QString& className)
+{
+    std::vector<ProfileItem*> found;
+    for (ProfileItem* item : profile.items()) {
+        if (item->className() == className)
+            found.push_back(item);
+    }
+    return found;
+}
+
+QStringList namesOf(const auto& profiles)
+{
+    QStringList names;
+    for (const auto* profile : profiles)
+        names << profile->name();
+    return names;
+}
+
+QString inputKey(const WizardInput& input)
+{
+    return input.target.value_or(input.field.value_or(QString()));
+}
+
+}  // namespace
+
+// The listener of the definition: the steps, and a redraw after each once loading is over.
+class ProfileWizardPanel::Steps : public WizardStepList {
+public:
+    explicit Steps(ProfileWizardPanel& panel)
+        : m_panel(panel)
+    {
+    }
+
+protected:
+    void stepsChanged() override
+    {
+        if (!m_panel.m_loading)
+            m_panel.rebuild();
+    }
+
+private:
+    ProfileWizardPanel& m_panel;
+};
+
+ProfileWizardPanel::ProfileWizardPanel(
+    DataEnvironment& dataEnvironment, QString kind, Profile* profile, QWidget* parent, QString definitionPath)
+    : QWidget(parent)
+    , m_dataEnvironment(dataEnvironment)
+    , m_kind(std::move(kind))
+    , m_initialProfile(profile)
+    , m_steps(std::make_unique<Steps>(*this))
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    auto* title = new QLabel(_dialogTitle(), this);
+    title->setObjectName(QStringLiteral("wizardTitle"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(20);
+    title->setFont(titleFont);
+    title->setContentsMargins(16, 12, 16, 4);
+    m_layout->addWidget(title);
+    m_nameField = new QLineEdit(this);
+    m_nameField->setPlaceholderText(appStrings()->profileWizardProfileName());
+    m_nameField->setAccessibleName(appStrings()->profileWizardProfileName());
+    m_nameField->hide();
+    connect(m_nameField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_settingName)
+            _onNameChanged(text);
+    });
+    rebuild();
+    _loadWizardData(std::move(definitionPath));
+}
+
+ProfileWizardPanel::~ProfileWizardPanel() = default;
+
+const std::vector<WizardStep>& ProfileWizardPanel::steps() const
+{
+    return m_steps->steps();
+}
+
+bool ProfileWizardPanel::isSectionOn(int sectionId) const
+{
+    const auto found = m_sectionSwitches.find(sectionId);
+    return found != m_sectionSwitches.end() && found->second;
+}
+
+// ---- Loading ----
+
+QCoro::Task<> ProfileWizardPanel::_loadWizardData(QString definitionPath)
+{
+    QPointer<ProfileWizardPanel> self(this);
+    ProfileWizardParser parser(*m_steps, m_kind, std::move(definitionPath));
+    QCoro::Task<> parsing = parser.go();
+    co_await std::move(parsing);
+    if (!self)
+        co_return;
+    if (m_initialProfile) {
+        m_profile = m_initialProfile;
+        _applyInitialProfile();
+    } else {
+        _createNewProfile();
+    }
+    m_loading = false;
+    rebuild();
+}
+
+void ProfileWizardPanel::_createNewProfile()
+{
+    const auto strings = appStrings();
+    School& school = m_dataEnvironment.school();
+    if (m_kind == kProfessorKind) {
+        const QString name =
+            _uniqueName(strings->profileWizardTitleNewProfessor(), namesOf(school.professorProfiles()));
+        m_profile = school.addProfessorProfile(std::make_unique<ProfessorProfile>(name));
+    } else if (m_kind == kLectureKind) {
+        const QString name = _uniqueName(strings->profileWizardTitleNewLecture(), namesOf(school.lectureProfiles()));
+        m_profile = school.addLectureProfile(std::make_unique<LectureProfile>(name));
+    } else {
+        m_ownedProfile = std::make_unique<ProfessorProfile>(strings->profileWizardTitleNewGeneric());
+        m_profile = m_ownedProfile.get();
+    }
+    if (!m_profile)
+        return;
+    m_profile->setSchool(&school);
+    m_settingName = true;
+    m_nameField->setText(m_profile->name());
+    m_settingName = false;
+    m_dataEnvironment.broadcastChange(DataChange(ChangeType::updated, change_entity::profile));
+}
+
+QString ProfileWizardPanel::_uniqueName(const QString& base, const QStringList& existing)
+{
+    QSet<QString> taken;
+    for (const QString& name : existing)
+        taken.insert(name.trimmed().toLower());
+    if (!taken.contains(base.trimmed().toLower()))
+        return base;
+    for (int n = 2;; ++n) {
+        const QString candidate = base + QLatin1Char(' ') + QString::number(n);
+        if (!taken.contains(candidate.trimmed().toLower()))
+            return candidate;
+    }
+}
+
+void ProfileWizardPanel::_applyInitialProfile()
+{
+    m_settingName = true;
+    m_nameField->setText(m_profile->name());
+    m_settingName = false;
+    const Json json = m_profile->toJson();
+    for (WizardStep& step : m_steps->steps()) {
+        bool active = false;
+        for (WizardInput& input : step.inputs) {
+            if (input.target) {
+                const std::vector<ProfileItem*> items = itemsOfClass(*m_profile, *input.target);
+                if (items.empty())
+                    continue;
+                const ProfileValue value = items.front()->getValue();
+                if (const std::optional<QString> text = valueText(value))
+                    input.val = *text;
+                active = active || isSetValue(value);
+            } else if (input.field) {
+                const std::string key = input.field->toStdString();
+                if (!json.contains(key) || json[key].is_null())
+                    continue;
+                const Json& value = json[key];
+                const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                                       : QString::fromStdString(value.dump());
+                if (value.is_number_integer() || value.is_string())
+                    input.val = text;
+                bool ok = false;
+                const int number = text.trimmed().toInt(&ok);
+                active = active || (ok ? number > 0 : !text.isEmpty() && text != QStringLiteral("-1"));
+            }
+        }
+        if (!active)
+            continue;
+        for (const WizardStep& section : m_steps->steps()) {
+            if (section.top && section.next == step.id) {
+                m_sectionSwitches[section.id] = true;
+                break;
+            }
+        }
+    }
+}
+
+// ---- Edits ----
+
+void ProfileWizardPanel::_onNameChanged(const QString& text)
+{
+    if (!m_profile || m_profile->name() == text)
+        return;
+    m_profile->setName(text.isEmpty() ? appStrings()->profileWizardUnnamedProfile() : text);
+    _autoSave();
+}
+
+void ProfileWizardPanel::setSectionOn(int sectionId, bool on)
+{
+    m_sectionSwitches[sectionId] = on;
+    rebuild();
+    _autoSave();
+}
+
+WizardInput* ProfileWizardPanel::inputAt(int stepId, int index)
+{
+    WizardStep* step = m_steps->findStep(stepId);
+    if (!step || index < 0 || index >= static_cast<int>(step->inputs.size()))
+        return nullptr;
+    return &step->inputs[index];
+}
+
+void ProfileWizardPanel::setInputText(int stepId, int index, const QString& text)
+{
+    if (WizardInput* input = inputAt(stepId, index)) {
+        input->val = text;
+        _autoSave();
+    }
+}
+
+void ProfileWizardPanel::_onTimePicked(int stepId, int index, const QTime& time)
+{
+    if (WizardInput* input = inputAt(stepId, index)) {
+        input->val = time.toString(QStringLiteral("HH:mm"));
+        rebuild();
+        _autoSave();
+    }
+}
+
+void ProfileWizardPanel::applyKey(const QString& key, const QString& text)
+{
+    // A teacher profile reads "maxSessions" itself (its weekly maximum, -1 when unreadable).
+    m_profile->setValue(key, text);
+}
+
+void ProfileWizardPanel::switchOn(const WizardStep& content)
+{
+    for (const WizardInput& input : content.inputs) {
+        if (!input.val)
+            continue;
+        applyKey(inputKey(input), *input.val);
+        if (input.target) {
+            for (ProfileItem* item : itemsOfClass(*m_profile, *input.target))
+                item->setEnabled(true);
+        }
+    }
+}
+
+void ProfileWizardPanel::switchOff(const WizardStep& content)
+{
+    for (const WizardInput& input : content.inputs) {
+        if (input.target) {
+            for (ProfileItem* item : itemsOfClass(*m_profile, *input.target)) {
+                if (item->getType() == ProfileValueType::integer)
+                    item->setValue(-1);
+                item->setEnabled(false);
+            }
+        } else if (input.field && input.type == WizardInputType::integer) {
+            applyKey(*input.field, QStringLiteral("-1"));
+        }
+    }
+}
+
+void ProfileWizardPanel::_autoSave()
+{
+    if (steps().empty() || !m_profile)
+        return;
+    for (const WizardStep& section : steps()) {
+        if (!section.top)
+            continue;
+        const WizardStep* content = m_steps->findStep(section.next);
+        if (!content)
+            continue;
+        if (isSectionOn(section.id))
+            switchOn(*content);
+        else
+            switchOff(*content);
+    }
+    m_dataEnvironment.broadcastChange(DataChange(ChangeType::updated, change_entity::profile));
+}
+
+// ---- Texts ----
+
+QString ProfileWizardPanel::_dialogTitle() const
+{
+    const auto strings = appStrings();
+    const bool editing = m_initialProfile != nullptr;
+    if (m_kind == kProfessorKind)
+        return editing ? strings->profileWizardTitleEditProfessor() : strings->profileWizardTitleNewProfessor();
+    if (m_kind == kLectureKind)
+        return editing ? strings->profileWizardTitleEditLecture() : strings->profileWizardTitleNewLecture();
+    return editing ? strings->profileWizardTitleEditGeneric() : strings->profileWizardTitleNewGeneric();
+}
+
+QString ProfileWizardPanel::_localizedSectionTitle(const WizardStep& section)
+{
+    const auto s = appStrings();
+    switch (section.id) {
+    case 0:
+        return s->profileWizardLectureConsecutiveDays();
+    case 1:
+        return s->profileWizardLectureAfternoonClass();
+    case 2:
+        return s->profileWizardLectureMorningClass();
+    case 3:
+        return s->profileWizardLectureDaysBetween();
+    case 4:
+        return s->profileWizardLectureSessionDistance();
+    case 20:
+        return s->profileWizardProfessorFreeTime();
+    case 21:
+        return s->profileWizardProfessorAvailability();
+    case 22:
+        return s->profileWizardProfessorSessions();
+    case 23:
+        return s->profileWizardProfessorStayTime();
+    default:
+        return section.text.value_or(s->profileWizardSectionFallback(section.id));
+    }
+}
+
+QString ProfileWizardPanel::_localizedInputLabel(const WizardInput& input)
+{
+    const auto s = appStrings();
+    const std::pair<const char*, QString> labels[] = {
+        {"MaxConsecutiveDaysItem", s->profileWizardInputMaxConsecutiveDays()},
+        {"MaxAfternoonsItem", s->profileWizardInputMaxAfternoons()},
+        {"MaxMorningsItem", s->profileWizardInputMaxMornings()},
+        {"MinDaysBetweenSessionsItem", s->profileWizardInputMinDaysBetween()},
+        {"SessionDistanceItem", s->profileWizardInputSessionDistance()},
+        {"FreeAfternoonsItem", s->profileWizardInputFreeAfternoons()},
+        {"FreeDaysItem", s->profileWizardInputFreeDays()},
+        {"FreeMorningsItem", s->profileWizardInputFreeMornings()},
+        {"MaxGapsItem", s->profileWizardInputMaxGaps()},
+        {"MinGapsItem", s->profileWizardInputMinGaps()},
+        {"MaxSessionsDayItem", s->profileWizardInputMaxSessionsDay()},
+        {"MinSessionsDayItem", s->profileWizardInputMinSessionsDay()},
+        {"MaxContinuousSessionsItem", s->profileWizardInputMaxContinuousSessions()},
+        {"StayMaxItem", s->profileWizardInputStayMax()},
+        {"StayMinItem", s->profileWizardInputStayMin()},
+        {"MaxDailyStayItem", s->profileWizardInputMaxDailyStay()},
+    };
+    for (const auto& [target, label] : labels) {
+        if (input.target == QLatin1String(target))
+            return label;
+    }
+    if (!input.target && input.field == QStringLiteral("maxSessions"))
+        return s->profileWizardInputMaxSessionsWeek();
+    if (input.text)
+        return *input.text;
+    return input.target.value_or(input.field.value_or(s->profileWizardUnknownField()));
+}
+
+// ---- Layout ----
+
+void ProfileWizardPanel::rebuild()
+{
+    if (m_body) {
+        // The name field lives on across forms, so its text and focus survive a redraw.
+        m_nameField->setParent(this);
+        m_nameField->hide();
+        // A switch of the old form may still be delivering its signal.
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    if (m_loading) {
+        auto* progress = new QProgressBar(this);
+        progress->setRange(0, 0);
+        m_body = progress;
+    } else {
+        m_body = _buildForm();
+    }
+    m_layout->addWidget(m_body, 1);
+}
+
+QWidget* ProfileWizardPanel::_buildForm()
+{
+    const std::vector<WizardStep>& all = steps();
+    const bool hasSection = std::any_of(all.begin(), all.end(), [](const WizardStep& step) { return step.top; });
+    if (!hasSection) {
+        m_nameField->hide();
+        auto* empty = new QLabel(appStrings()->profileWizardNoSections(), this);
+        empty->setAlignment(Qt::AlignCenter);
+        return empty;
+    }
+    auto* form = new QWidget(this);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* nameRow = new QVBoxLayout;
+    nameRow->setContentsMargins(16, 16, 16, 16);
+    auto* nameLabel = new QLabel(appStrings()->profileWizardProfileName(), form);
+    nameRow->addWidget(nameLabel);
+    m_nameField->setParent(form);
+    m_nameField->show();
+    nameRow->addWidget(m_nameField);
+    column->addLayout(nameRow);
+    auto* scroll = new QScrollArea(form);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* cards = new QWidget(scroll);
+    auto* list = new QVBoxLayout(cards);
+    list->setContentsMargins(16, 0, 16, 8);
+    list->setSpacing(16);
+    for (const WizardStep& step : all) {
+        if (step.top)
+            list->addWidget(_buildSectionItem(step));
+    }
+    list->addStretch(1);
+    scroll->setWidget(cards);
+    column->addWidget(scroll, 1);
+    return form;
+}
+
+QWidget* ProfileWizardPanel::_buildSectionItem(const WizardStep& section)
+{
+    const AppColors colors = AppColors::of(this);
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("sectionCard"));
+    card->setStyleSheet(QStringLiteral("#sectionCard { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                            .arg(colors.surface.name(), colors.border.name()));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* toggle = new QCheckBox(_localizedSectionTitle(section), card);
+    toggle->setObjectName(QStringLiteral("section_%1").arg(section.id));
+    QFont bold = toggle->font();
+    bold.setBold(true);
+    toggle->setFont(bold);
+    toggle->setChecked(isSectionOn(section.id));
+    toggle->setContentsMargins(16, 12, 16, 12);
+    toggle->setStyleSheet(QStringLiteral("QCheckBox { padding: 12px 16px; }"));
+    const int id = section.id;
+    connect(toggle, &QCheckBox::toggled, this, [this, id](bool on) { setSectionOn(id, on); });
+    column->addWidget(toggle);
+    if (isSectionOn(section.id)) {
+        if (QWidget* content = _buildSectionContent(section, card))
+            column->addWidget(content);
+    }
+    return card;
+}
+
+QWidget* ProfileWizardPanel::_buildSectionContent(const WizardStep& section, QWidget* parent)
+{
+    if (section.next == -1)
+        return nullptr;
+    const WizardStep* content = m_steps->findStep(section.next);
+    if (!content) {
+        auto* error = new QLabel(appStrings()->profileWizardContentNotFound(), parent);
+        error->setContentsMargins(8, 8, 8, 8);
+        return error;
+    }
+    if (content->inputs.empty())
+        return nullptr;
+    auto* fields = new QWidget(parent);
+    auto* column = new QVBoxLayout(fields);
+    column->setContentsMargins(16, 0, 16, 16);
+    for (int index = 0; index < static_cast<int>(content->inputs.size()); ++index)
+        column->addWidget(_buildInputWidget(content->id, index, content->inputs[index], fields));
+    return fields;
+}
+
+QWidget* ProfileWizardPanel::_buildInputWidget(int stepId, int index, const WizardInput& input, QWidget* parent)
+{
+    const QString label = _localizedInputLabel(input);
+    auto* field = new QWidget(parent);
+    auto* column = new QVBoxLayout(field);
+    column->setContentsMargins(0, 8, 0, 8);
+    if (input.type == WizardInputType::boolean) {
+        auto* toggle = new QCheckBox(label, field);
+        toggle->setObjectName(inputKey(input));
+        toggle->setChecked(input.val.value_or(QString()).toLower() == QStringLiteral("true"));
+        connect(toggle, &QCheckBox::toggled, this, [this, stepId, index](bool on) {
+            if (WizardInput* changed = inputAt(stepId, index)) {
+                changed->val = on ? QStringLiteral("true") : QStringLiteral("false");
+                _autoSave();
+            }
+        });
+        column->addWidget(toggle);
+        return field;
+    }
+    column->addWidget(new QLabel(label, field));
+    auto* edit = new QLineEdit(input.val.value_or(QString()), field);
+    edit->setObjectName(inputKey(input));
+    edit->setAccessibleName(label);
+    column->addWidget(edit);
+    if (input.type == WizardInputType::time) {
+        edit->setReadOnly(true);
+        auto* clock = new QToolButton(edit);
+        clock->setIcon(Icons::icon(QStringLiteral("schedule"), 18, AppColors::of(this).textSecondary));
+        clock->setAutoRaise(true);
+        clock->setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(edit);
+        row->setContentsMargins(0, 0, 4, 0);
+        row->addStretch(1);
+        row->addWidget(clock);
+        connect(clock, &QToolButton::clicked, this, [this, stepId, index] { pickTime(stepId, index); });
+        return field;
+    }
+    if (input.type == WizardInputType::integer) {
+        edit->setInputMethodHints(Qt::ImhDigitsOnly);
+        edit->setPlaceholderText(appStrings()->profileWizardEnterNumberHint(input.min));
+    }
+    connect(edit, &QLineEdit::textEdited, this,
+        [this, stepId, index](const QString& text) { setInputText(stepId, index, text); });
+    return field;
+}
+
+QCoro::Task<> ProfileWizardPanel::pickTime(int stepId, int index)
+{
+    QPointer<ProfileWizardPanel> self(this);
+    const auto strings = appStrings();
+    auto* dialog = new AlertDialog(_localizedInputLabel(*inputAt(stepId, index)), this);
+    QPointer<QTimeEdit> editor = new QTimeEdit(QTime::currentTime(), dialog);
+    editor->setDisplayFormat(QStringLiteral("HH:mm"));
+    dialog->addContent(editor);
+    dialog->addAction(strings->cancel(), std::nullopt);
+    dialog->addAction(strings->ok(), 1, true);
+    QCoro::Task<std::optional<int>> asking = showAlert(dialog);
+    const std::optional<int> answer = co_await std::move(asking);
+    if (self && answer && editor)
+        _onTimePicked(stepId, index, editor->time());
+}
+
+QWidget* ProfileWizardPanel::inputWidget(const QString& targetOrField) const
+{
+    return m_body ? m_body->findChild<QWidget*>(targetOrField) : nullptr;
+}
+
+}  // namespace kt

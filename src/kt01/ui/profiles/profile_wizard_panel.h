@@ -1,0 +1,97 @@
+// Edits one constraint profile, new or existing, through the sections of the wizard definition:
+// a name field and one card per section, each with a switch and, while it is on, the section's
+// fields. There is no save button: every keystroke, switch, picked time and name change is
+// applied to the profile at once and reported to the document as a "profile" change. A new
+// teacher or lecture profile is added to the school as soon as the wizard opens.
+//
+// Ownership: the school owns the profiles it holds; the panel owns only a profile of another kind
+// (never added to a school). The document outlives the panel.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include "kt01/ui/profiles/profile_wizard_parser.h"
+
+class QLineEdit;
+class QScrollArea;
+class QTime;
+class QVBoxLayout;
+
+namespace kt {
+
+class DataEnvironment;
+class Profile;
+
+class ProfileWizardPanel : public QWidget {
+    Q_OBJECT
+public:
+    // `kind` is "ProfessorProfile", "LectureProfile" or another text; `profile` is the profile to
+    // edit, or nullptr to create one. `definitionPath` names the wizard definition.
+    ProfileWizardPanel(DataEnvironment& dataEnvironment, QString kind, Profile* profile, QWidget* parent = nullptr,
+        QString definitionPath = QString::fromLatin1(ProfileWizardParser::kResourcePath));
+    ~ProfileWizardPanel() override;
+
+    // ---- State ----
+    bool isLoading() const { return m_loading; }
+    Profile* profile() const { return m_profile; }
+    const std::vector<WizardStep>& steps() const;
+    bool isSectionOn(int sectionId) const;
+    QLineEdit* nameField() const { return m_nameField; }
+    QString _dialogTitle() const;
+
+    // ---- Edits, as the widgets make them ----
+    void setSectionOn(int sectionId, bool on);
+    // The input of the content step, at its index: its text becomes `text`, then auto-save.
+    void setInputText(int stepId, int index, const QString& text);
+    // A time picked for the input: "HH:MM", redraw, auto-save.
+    void _onTimePicked(int stepId, int index, const QTime& time);
+    void _onNameChanged(const QString& text);
+
+    // ---- Texts ----
+    static QString _localizedSectionTitle(const WizardStep& section);
+    static QString _localizedInputLabel(const WizardInput& input);
+    // The base, or the base followed by " 2", " 3", ... as the first that is not among the names
+    // (trimmed, case ignored).
+    static QString _uniqueName(const QString& base, const QStringList& existing);
+
+    // The widget of an input, found by its target or field (tests drive the form through it).
+    QWidget* inputWidget(const QString& targetOrField) const;
+
+private:
+    class Steps;
+
+    QCoro::Task<> _loadWizardData(QString definitionPath);
+    void _createNewProfile();
+    void _applyInitialProfile();
+    void _autoSave();
+    void applyKey(const QString& key, const QString& text);
+    void switchOn(const WizardStep& content);
+    void switchOff(const WizardStep& content);
+    WizardInput* inputAt(int stepId, int index);
+    void rebuild();
+    QWidget* _buildForm();
+    QWidget* _buildSectionItem(const WizardStep& section);
+    QWidget* _buildSectionContent(const WizardStep& section, QWidget* parent);
+    QWidget* _buildInputWidget(int stepId, int index, const WizardInput& input, QWidget* parent);
+    QCoro::Task<> pickTime(int stepId, int index);
+
+    DataEnvironment& m_dataEnvironment;
+    QString m_kind;
+    Profile* m_initialProfile;
+    std::unique_ptr<Steps> m_steps;
+    bool m_loading = true;
+    std::map<int, bool> m_sectionSwitches;
+    Profile* m_profile = nullptr;
+    std::unique_ptr<Profile> m_ownedProfile;
+    bool m_settingName = false;
+
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_body = nullptr;
+    QLineEdit* m_nameField = nullptr;
+};
+
+}  // namespace kt

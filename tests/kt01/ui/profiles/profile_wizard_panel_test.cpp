@@ -1,0 +1,223 @@
+// The profile wizard on the shipped definition: the profile it creates or shows, how switches,
+// typed texts and picked times reach the profile, and what it reports to the document.
+#include "kt01/ui/profiles/profile_wizard_panel.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTime>
+#include <gtest/gtest.h>
+
+#include "kt01/objects/profiles/lecture_profile.h"
+#include "kt01/objects/profiles/professor_profile.h"
+#include "kt01/objects/school.h"
+#include "kt01/ui/support/fixture_school.h"
+#include "kt01/ui/ui_test_support.h"
+#include "support/console_capture.h"
+
+namespace kt::test {
+namespace {
+
+constexpr int kFreeTime = 20;
+constexpr int kAvailability = 21;
+constexpr int kSessions = 22;
+constexpr int kStay = 23;
+
+class ProfileWizardPanelTest : public ::testing::Test {
+protected:
+    ProfileWizardPanelTest() { fixture = buildFixtureSchool(); }
+
+    ProfileWizardPanel& wizard(const QString& kind, Profile* profile = nullptr)
+    {
+        panel = std::make_unique<ProfileWizardPanel>(*fixture.document, kind, profile);
+        panel->resize(800, 900);
+        panel->show();
+        QCoreApplication::processEvents();
+        return *panel;
+    }
+
+    ProfessorProfile& addProfessorProfile(const QString& name)
+    {
+        return *fixture.school->addProfessorProfile(std::make_unique<ProfessorProfile>(name));
+    }
+
+    // The position of the input of that target or field in its content step.
+    std::pair<int, int> inputOf(const QString& key) const
+    {
+        for (const WizardStep& step : panel->steps()) {
+            for (int index = 0; index < static_cast<int>(step.inputs.size()); ++index) {
+                const WizardInput& input = step.inputs[index];
+                if (input.target == key || input.field == key)
+                    return {step.id, index};
+            }
+        }
+        ADD_FAILURE() << "no input " << key.toStdString();
+        return {-1, -1};
+    }
+
+    void type(const QString& key, const QString& text)
+    {
+        const auto [step, index] = inputOf(key);
+        panel->setInputText(step, index, text);
+    }
+
+    ConsoleCapture console;
+    FixtureSchool fixture;
+    std::unique_ptr<ProfileWizardPanel> panel;
+};
+
+TEST_F(ProfileWizardPanelTest, ANewProfileTakesTheFirstFreeDefaultName)
+{
+    addProfessorProfile(QStringLiteral("New Professor Profile"));
+    addProfessorProfile(QStringLiteral(" new professor profile 2 "));
+    int reported = 0;
+    auto listening = fixture.document->changeStream().listen(
+        [&](const DataChange& change) { reported += change.entityType() == QStringLiteral("profile") ? 1 : 0; });
+    ProfileWizardPanel& shown = wizard(QStringLiteral("ProfessorProfile"));
+    ASSERT_NE(shown.profile(), nullptr);
+    EXPECT_EQ(shown.profile()->name(), QStringLiteral("New Professor Profile 3"));
+    EXPECT_EQ(fixture.school->professorProfiles().back(), shown.profile());
+    EXPECT_EQ(shown.nameField()->text(), QStringLiteral("New Professor Profile 3"));
+    EXPECT_EQ(shown._dialogTitle(), QStringLiteral("New Professor Profile"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reported, 1);
+
+    wizard(QStringLiteral("LectureProfile"));
+    EXPECT_EQ(panel->profile()->name(), QStringLiteral("New Lecture Profile"));
+    EXPECT_EQ(fixture.school->lectureProfiles().back(), panel->profile());
+}
+
+TEST_F(ProfileWizardPanelTest, UniqueNamesIgnoreCaseAndSurroundingSpaces)
+{
+    EXPECT_EQ(ProfileWizardPanel::_uniqueName(QStringLiteral("P"), {}), QStringLiteral("P"));
+    EXPECT_EQ(ProfileWizardPanel::_uniqueName(QStringLiteral("P"), {QStringLiteral(" p ")}), QStringLiteral("P 2"));
+    EXPECT_EQ(ProfileWizardPanel::_uniqueName(QStringLiteral("P"), {QStringLiteral("P"), QStringLiteral("p 2")}),
+        QStringLiteral("P 3"));
+}
+
+TEST_F(ProfileWizardPanelTest, AnEmptyNameBecomesUnnamedAndATakenNameIsAccepted)
+{
+    ProfileWizardPanel& shown = wizard(QStringLiteral("ProfessorProfile"));
+    shown.nameField()->setText(QString());
+    EXPECT_EQ(shown.profile()->name(), QStringLiteral("Unnamed Profile"));
+    shown.nameField()->setText(QStringLiteral("Compact"));
+    EXPECT_EQ(shown.profile()->name(), QStringLiteral("Compact"));
+}
+
+TEST_F(ProfileWizardPanelTest, ASectionSwitchedOnAppliesItsTextsAndOffUnsetsThem)
+{
+    ProfileWizardPanel& shown = wizard(QStringLiteral("ProfessorProfile"));
+    auto& profile = static_cast<ProfessorProfile&>(*shown.profile());
+    shown.setSectionOn(kSessions, true);
+    EXPECT_EQ(profile.maxDailySessions(), 6);  // the definition's defaults until edited
+    EXPECT_EQ(profile.maxSessions, 25);
+    EXPECT_TRUE(profile.maxSessionsDayItem().isEnabled());
+    type(QStringLiteral("maxSessions"), QStringLiteral("20"));
+    type(QStringLiteral("MaxSessionsDayItem"), QStringLiteral("5"));
+    EXPECT_EQ(profile.maxSessions, 20);
+    EXPECT_EQ(profile.maxDailySessions(), 5);
+
+    shown.setSectionOn(kSessions, false);
+    EXPECT_EQ(profile.maxDailySessions(), -1);
+    EXPECT_EQ(profile.maxContinuousSessions(), -1);
+    EXPECT_EQ(profile.maxSessions, -1);
+    EXPECT_FALSE(profile.maxSessionsDayItem().isEnabled());
+    // Typed texts stay in the inputs and come back with the switch.
+    shown.setSectionOn(kSessions, true);
+    EXPECT_EQ(profile.maxSessions, 20);
+    EXPECT_EQ(profile.maxDailySessions(), 5);
+}
+
+TEST_F(ProfileWizardPanelTest, AnUnreadableNumberUnsetsTheItem)
+{
+    ProfileWizardPanel& shown = wizard(QStringLiteral("ProfessorProfile"));
+    auto& profile = static_cast<ProfessorProfile&>(*shown.profile());
+    shown.setSectionOn(kAvailability, true);
+    auto* field = qobject_cast<QLineEdit*>(shown.inputWidget(QStringLiteral("MaxGapsItem")));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Enter a number (Min: 0)"));
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("3a"));
+    EXPECT_EQ(profile.maxGaps(), -1);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(profile.maxGaps(), 3);
+}
+
+TEST_F(ProfileWizardPanelTest, AnExistingProfileShowsTheSectionsItUses)
+{
+    ProfessorProfile& existing = addProfessorProfile(QStringLiteral("Existing"));
+    existing.setMaxGaps(0);  // 0 is a value for an item
+    existing.maxSessions = 0;  // but not for a field
+    existing.setMaxDailyPermanenceHours(990);
+    ProfileWizardPanel& shown = wizard(QStringLiteral("ProfessorProfile"), &existing);
+    EXPECT_EQ(shown._dialogTitle(), QStringLiteral("Edit Professor Profile"));
+    EXPECT_EQ(shown.nameField()->text(), QStringLiteral("Existing"));
+    EXPECT_TRUE(shown.isSectionOn(kAvailability));
+    EXPECT_FALSE(shown.isSectionOn(kSessions));
+    EXPECT_TRUE(shown.isSectionOn(kStay));
+    EXPECT_FALSE(shown.isSectionOn(kFreeTime));
+    auto* gaps = qobject_cast<QLineEdit*>(shown.inputWidget(QStringLiteral("MaxGapsItem")));
+    ASSERT_NE(gaps, nullptr);
+    EXPECT_EQ(gaps->text(), QStringLiteral("0"));
+    auto* stay = qobject_cast<QLineEdit*>(shown.inputWidget(QStringLiteral("MaxDailyStayItem")));
+    ASSERT_NE(stay, nullptr);
+    EXPECT_EQ(stay->text(), QStringLiteral("16:30"));
+    EXPECT_TRUE(stay->isReadOnly());
+    EXPECT_EQ(fixture.school->professorProfiles().size(), 2u);  // nothing new was added
+}
+
+TEST_F(ProfileWizardPanelTest, APickedTimeIsWrittenWithTwoDigitHours)
+{
+    ProfileWizardPanel& shown = wizard(QStringLiteral("ProfessorProfile"));
+    auto& profile = static_cast<ProfessorProfile&>(*shown.profile());
+    shown.setSectionOn(kStay, true);
+    const auto [step, index] = inputOf(QStringLiteral("MaxDailyStayItem"));
+    shown._onTimePicked(step, index, QTime(9, 5));
+    auto* stay = qobject_cast<QLineEdit*>(shown.inputWidget(QStringLiteral("MaxDailyStayItem")));
+    ASSERT_NE(stay, nullptr);
+    EXPECT_EQ(stay->text(), QStringLiteral("09:05"));
+    EXPECT_EQ(profile.maxDailyPermanenceHours(), 9 * 60 + 5);
+}
+
+TEST_F(ProfileWizardPanelTest, ADefinitionWithoutSectionsSaysSoButStillAddsTheProfile)
+{
+    QTemporaryDir dir;
+    panel = std::make_unique<ProfileWizardPanel>(*fixture.document, QStringLiteral("LectureProfile"), nullptr, nullptr,
+        dir.filePath(QStringLiteral("none.xml")));
+    EXPECT_TRUE(panel->steps().empty());
+    EXPECT_NE(panel->findChild<QLabel*>(), nullptr);
+    bool said = false;
+    for (const QLabel* label : panel->findChildren<QLabel*>())
+        said = said || label->text() == QStringLiteral("No configuration sections found.");
+    EXPECT_TRUE(said);
+    EXPECT_EQ(fixture.school->lectureProfiles().back(), panel->profile());
+}
+
+TEST_F(ProfileWizardPanelTest, TitlesAndLabelsComeFromTheCatalogue)
+{
+    EXPECT_EQ(ProfileWizardPanel::_localizedSectionTitle(WizardStep{23, QStringLiteral("x"), true, 33, {}}),
+        QStringLiteral("Define the 'stay time'"));
+    EXPECT_EQ(ProfileWizardPanel::_localizedSectionTitle(WizardStep{7, QStringLiteral("Own"), true, 8, {}}),
+        QStringLiteral("Own"));
+    EXPECT_EQ(ProfileWizardPanel::_localizedSectionTitle(WizardStep{7, std::nullopt, true, 8, {}}),
+        QStringLiteral("Section 7"));
+    WizardInput field;
+    field.field = QStringLiteral("maxSessions");
+    EXPECT_EQ(ProfileWizardPanel::_localizedInputLabel(field), QStringLiteral("Max. number of sessions (weekly)"));
+    WizardInput nothing;
+    EXPECT_EQ(ProfileWizardPanel::_localizedInputLabel(nothing), QStringLiteral("Unknown Field"));
+}
+
+TEST_F(ProfileWizardPanelTest, TheWizardWithTwoSectionsOnAndOneOff)
+{
+    ProfileWizardPanel& shown = wizard(QStringLiteral("ProfessorProfile"));
+    shown.setSectionOn(kFreeTime, true);
+    shown.setSectionOn(kStay, true);
+    shown.resize(760, 1000);
+    EXPECT_FALSE(testing::saveScreenshot(&shown, QStringLiteral("profile_wizard_sections")).isEmpty());
+}
+
+}  // namespace
+}  // namespace kt::test
