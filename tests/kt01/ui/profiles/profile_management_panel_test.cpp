@@ -1,0 +1,169 @@
+// The profile list: its summaries, New and Edit through the wizard, Duplicate and Delete.
+#include "kt01/ui/profiles/profile_management_panel.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/profiles/lecture_profile.h"
+#include "kt01/objects/profiles/professor_profile.h"
+#include "kt01/objects/school.h"
+#include "kt01/ui/profiles/profile_wizard_panel.h"
+#include "kt01/ui/support/fixture_school.h"
+#include "kt01/ui/ui_test_support.h"
+#include "support/console_capture.h"
+
+namespace kt::test {
+namespace {
+
+class ProfileManagementPanelTest : public ::testing::Test {
+protected:
+    ProfileManagementPanelTest() { fixture = buildFixtureSchool(); }
+
+    ProfileManagementPanel& list(const QString& kind)
+    {
+        panel = std::make_unique<ProfileManagementPanel>(*fixture.document, kind);
+        panel->resize(900, 600);
+        panel->show();
+        QCoreApplication::processEvents();
+        return *panel;
+    }
+
+    ProfessorProfile& professorProfile(const QString& name)
+    {
+        return *fixture.school->addProfessorProfile(std::make_unique<ProfessorProfile>(name));
+    }
+
+    QStringList names() const
+    {
+        QStringList result;
+        for (const Profile* profile : panel->profiles())
+            result << profile->name();
+        return result;
+    }
+
+    ConsoleCapture console;
+    FixtureSchool fixture;
+    std::unique_ptr<ProfileManagementPanel> panel;
+};
+
+TEST_F(ProfileManagementPanelTest, ProfessorSummariesListTheValuesInForce)
+{
+    ProfessorProfile& profile = professorProfile(QStringLiteral("Plain"));
+    profile.setMaxGaps(-1);
+    EXPECT_EQ(ProfileManagementPanel::_getProfessorSummary(profile), QStringLiteral("No active constraints"));
+    profile.maxSessions = 20;
+    EXPECT_EQ(ProfileManagementPanel::_getProfessorSummary(profile), QStringLiteral("Max Weekly Sessions: 20"));
+    profile.setMaxDailyPermanenceHours(1439);  // no limit
+    EXPECT_EQ(ProfileManagementPanel::_getProfessorSummary(profile), QStringLiteral("Max Weekly Sessions: 20"));
+    profile.setMaxDailyPermanenceHours(990);
+    profile.setFreeDays(1);
+    profile.setMaxPermanenceHours(30);
+    EXPECT_EQ(ProfileManagementPanel::_getProfessorSummary(profile),
+        QStringLiteral("Free Days: 1 • Max Weekly Sessions: 20 • Max Stay: 30h • Max Daily Stay: 16:30"));
+}
+
+TEST_F(ProfileManagementPanelTest, LectureSummariesReadTheItemsByTheirClass)
+{
+    LectureProfile& profile = *fixture.school->addLectureProfile(std::make_unique<LectureProfile>(QStringLiteral("L")));
+    profile.setAfternoonStart(std::nullopt);
+    profile.setValue(QStringLiteral("morningEnd"), QStringLiteral("12:30"));
+    profile.setAfternoonStart(std::nullopt);
+    profile.maxConsecutiveDaysItem().setValue(2);
+    profile.sessionDistanceItem().setValue(3);
+    EXPECT_EQ(ProfileManagementPanel::_getLectureSummary(profile),
+        QStringLiteral("Max Consec: 2 • Min Distance: 3 • Morning End: 12:30"));
+    LectureProfile empty;
+    EXPECT_EQ(ProfileManagementPanel::_getLectureSummary(empty), QStringLiteral("No specific constraints"));
+}
+
+TEST_F(ProfileManagementPanelTest, CopiesTakeTheFirstFreeCopyName)
+{
+    EXPECT_EQ(ProfileManagementPanel::_copyName(QStringLiteral("A"), {QStringLiteral("A")}), QStringLiteral("A copy"));
+    EXPECT_EQ(ProfileManagementPanel::_copyName(
+                  QStringLiteral("A"), {QStringLiteral("A"), QStringLiteral("A copy"), QStringLiteral("A copy 2")}),
+        QStringLiteral("A copy 3"));
+    // The school compares names without regard to case: "a copy" is taken too.
+    EXPECT_EQ(ProfileManagementPanel::_copyName(QStringLiteral("A"), {QStringLiteral("A"), QStringLiteral("a copy ")}),
+        QStringLiteral("A copy 2"));
+}
+
+TEST_F(ProfileManagementPanelTest, DuplicatingCopiesTheTeacherLimitsButNotTheWeeklySessions)
+{
+    ProfessorProfile& source = professorProfile(QStringLiteral("A"));
+    professorProfile(QStringLiteral("a copy"));
+    source.setFreeDays(2);
+    source.setMaxPermanenceHours(25);
+    source.setMaxDailyPermanenceHours(600);
+    source.compactSessions = true;
+    source.maxSessions = 20;
+    list(QStringLiteral("ProfessorProfile"))._duplicateProfile(source);
+    ASSERT_EQ(names().back(), QStringLiteral("A copy 2"));
+    const auto* copy = static_cast<const ProfessorProfile*>(panel->profiles().back());
+    EXPECT_EQ(copy->freeDays(), 2);
+    EXPECT_EQ(copy->maxPermanenceHours(), 25);
+    EXPECT_EQ(copy->maxDailyPermanenceHours(), 600);
+    EXPECT_TRUE(copy->compactSessions);
+    EXPECT_EQ(copy->maxSessions, -1);
+}
+
+TEST_F(ProfileManagementPanelTest, ADuplicatedLectureProfileStartsWithItsItemsUnset)
+{
+    fixture.mornings->maxMorningsItem().setValue(2);
+    fixture.mornings->priority = 8;
+    list(QStringLiteral("LectureProfile"))._duplicateProfile(*fixture.mornings);
+    const auto* copy = static_cast<const LectureProfile*>(panel->profiles().back());
+    EXPECT_EQ(copy->name(), QStringLiteral("Mornings copy"));
+    EXPECT_EQ(copy->priority, 8);
+    EXPECT_EQ(copy->maxMorningsItem().rawInteger(), -1);
+}
+
+TEST_F(ProfileManagementPanelTest, DeletingAProfileLeavesItsUsersWithoutOne)
+{
+    ASSERT_EQ(fixture.ada->getProfile(), fixture.compact);
+    list(QStringLiteral("ProfessorProfile"))._deleteProfile(fixture.compact->id);
+    EXPECT_TRUE(panel->profiles().empty());
+    EXPECT_EQ(fixture.ada->getProfile(), nullptr);
+    EXPECT_EQ(fixture.ada->profileID(), std::nullopt);
+
+    const GroupLecture* maths = FixtureSchool::lectureOf(*fixture.group1A, *fixture.maths);
+    ASSERT_EQ(maths->getLectureProfile(), fixture.mornings);
+    list(QStringLiteral("LectureProfile"))._deleteProfile(fixture.mornings->id);
+    EXPECT_EQ(maths->lectureProfileID, std::nullopt);
+}
+
+TEST_F(ProfileManagementPanelTest, NewAndEditShowTheWizardAndBackShowsTheList)
+{
+    ProfileManagementPanel& shown = list(QStringLiteral("ProfessorProfile"));
+    shown._newProfile();
+    ASSERT_TRUE(shown.isShowingWizard());
+    ASSERT_NE(shown.wizard(), nullptr);
+    EXPECT_EQ(shown.wizard()->profile()->name(), QStringLiteral("New Professor Profile"));
+    shown._backToList();
+    EXPECT_FALSE(shown.isShowingWizard());
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Compact"), QStringLiteral("New Professor Profile")}));
+    shown._editProfile(fixture.compact);
+    EXPECT_EQ(shown.wizard()->profile(), fixture.compact);
+    EXPECT_EQ(fixture.school->professorProfiles().size(), 2u);
+}
+
+TEST_F(ProfileManagementPanelTest, TheListWithSummaries)
+{
+    ProfessorProfile& busy = professorProfile(QStringLiteral("Part-time"));
+    busy.setFreeDays(2);
+    busy.maxSessions = 12;
+    busy.setMaxDailyPermanenceHours(360);
+    professorProfile(QStringLiteral("Unlimited")).setMaxGaps(-1);
+    ProfileManagementPanel& shown = list(QStringLiteral("ProfessorProfile"));
+    QStringList summaries;
+    for (const QLabel* label : shown.findChildren<QLabel*>(QStringLiteral("summary")))
+        summaries << label->text();
+    EXPECT_TRUE(summaries.contains(QStringLiteral("Free Days: 2 • Max Weekly Sessions: 12 • Max Daily Stay: 06:00")))
+        << summaries.join(u'|').toStdString();
+    EXPECT_TRUE(summaries.contains(QStringLiteral("No active constraints")));
+    EXPECT_FALSE(testing::saveScreenshot(&shown, QStringLiteral("profile_management_list")).isEmpty());
+}
+
+}  // namespace
+}  // namespace kt::test
