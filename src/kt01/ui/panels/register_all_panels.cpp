@@ -15,6 +15,8 @@
 #include "kt01/ui/entity_panels/time_collection_panel.h"
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"
 #include "kt01/ui/panels/panel_factory.h"
+#include "kt01/ui/profiles/profile_management_panel.h"
+#include "kt01/ui/wishes/wishes_panel.h"
 #include "kt01/ui/working_panels/itinerary_panel.h"
 #include "kt01/ui/working_panels/school_statistics_panel.h"
 #include "kt01/ui/working_panels/summarizable_statistics_panel.h"
@@ -34,6 +36,7 @@ void registerAllPanels(PanelFactory& factory)
     ManySchedulablePanel::registerWithFactory(factory);
     MeetingPanel::registerWithFactory(factory);
     ProfessorOptionsPanel::registerWithFactory(factory);
+    ProfileManagementPanel::registerWithFactory(factory);
     RoomSessionSelector::registerWithFactory(factory);
     SchoolStatisticsPanel::registerWithFactory(factory);
     SeminarsCyclesPanel::registerWithFactory(factory);
@@ -43,6 +46,7 @@ void registerAllPanels(PanelFactory& factory)
     StandByTimeTablePanel::registerWithFactory(factory);
     SummarizableStatisticsPanel::registerWithFactory(factory);
     TimeCollectionPanel::registerWithFactory(factory);
+    WishesPanel::registerWithFactory(factory);
 }
 
 }  // namespace kt
