@@ -104,7 +104,7 @@ void ObjectDialog::addRow(QWidget* widget)
     m_form->insertWidget(m_form->count() - 1, widget);
 }
 
-void ObjectDialog::addSecondaryLine(const QString& text)
+QLabel* ObjectDialog::addSecondaryLine(const QString& text)
 {
     auto* line = new QLabel(text, this);
     line->setTextFormat(Qt::PlainText);
@@ -112,13 +112,12 @@ void ObjectDialog::addSecondaryLine(const QString& text)
     secondary.setColor(QPalette::WindowText, AppColors::of(this).textSecondary);
     line->setPalette(secondary);
     addRow(line);
+    return line;
 }
 
-QLineEdit* ObjectDialog::addTextField(const QString& label, const QString& hint, Validator validator, bool submits)
+void ObjectDialog::addField(const QString& label, QWidget* control, std::function<std::optional<QString>()> check)
 {
-    auto* edit = new QLineEdit();
-    edit->setPlaceholderText(hint);
-    QWidget* box = makeCaptioned(label, edit, this);
+    QWidget* box = makeCaptioned(label, control, this);
     auto* error = new QLabel(box);
     error->setTextFormat(Qt::PlainText);
     error->setWordWrap(true);
@@ -128,17 +127,33 @@ QLineEdit* ObjectDialog::addTextField(const QString& label, const QString& hint,
     error->hide();
     box->layout()->addWidget(error);
     addRow(box);
-    m_fields.push_back({edit, error, std::move(validator)});
+    m_fields.push_back({control, error, std::move(check)});
+}
+
+QLineEdit* ObjectDialog::addTextField(const QString& label, const QString& hint, Validator validator, bool submits)
+{
+    auto* edit = new QLineEdit();
+    edit->setPlaceholderText(hint);
+    std::function<std::optional<QString>()> check;
+    if (validator)
+        check = [edit, validator = std::move(validator)] { return validator(edit->text()); };
+    addField(label, edit, std::move(check));
     if (submits)
         connect(edit, &QLineEdit::returnPressed, this,
             [this] { runDetached(confirm(), QStringLiteral("ObjectDialog.confirm")); });
     return edit;
 }
 
-QString ObjectDialog::errorShownFor(const QLineEdit* field) const
+void ObjectDialog::addCheckedControl(
+    const QString& label, QWidget* control, std::function<std::optional<QString>()> check)
+{
+    addField(label, control, std::move(check));
+}
+
+QString ObjectDialog::errorShownFor(const QWidget* field) const
 {
     for (const Field& entry : m_fields) {
-        if (entry.edit == field)
+        if (entry.control == field)
             return entry.error->isHidden() ? QString() : entry.error->text();
     }
     return {};
@@ -167,7 +182,7 @@ bool ObjectDialog::validate()
 {
     bool valid = true;
     for (Field& field : m_fields) {
-        const std::optional<QString> message = field.validator ? field.validator(field.edit->text()) : std::nullopt;
+        const std::optional<QString> message = field.check ? field.check() : std::nullopt;
         field.error->setText(message.value_or(QString()));
         field.error->setVisible(message.has_value());
         valid = valid && !message;
@@ -178,8 +193,12 @@ bool ObjectDialog::validate()
 QCoro::Task<> ObjectDialog::confirm()
 {
     // A second press while a save awaits its confirmation would save twice.
-    if (m_saving || !validate())
+    if (m_saving)
         co_return;
+    if (!validate()) {
+        validationFailed();
+        co_return;
+    }
     QPointer<ObjectDialog> self(this);
     m_saving = true;
     bool saved = false;

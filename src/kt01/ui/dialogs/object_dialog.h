@@ -43,8 +43,8 @@ public:
     // What the confirm button does: validate, then save; closes (accepted) when saving succeeds.
     // Completes once the dialog has closed or has settled open again.
     QCoro::Task<> confirm();
-    // The message shown under a field added with addTextField, or empty.
-    QString errorShownFor(const QLineEdit* field) const;
+    // The message shown under a field added with addTextField or addCheckedControl, or empty.
+    QString errorShownFor(const QWidget* field) const;
     // The text of the last failure alert, for logs and tests.
     const QString& lastFailure() const { return m_lastFailure; }
     // Answered (confirmed or cancelled); a save that awaited something stops here.
@@ -60,10 +60,15 @@ protected:
     // Appends a widget to the form column.
     void addRow(QWidget* widget);
     // Appends a line of text in the secondary text colour ("Course: Year 1").
-    void addSecondaryLine(const QString& text);
+    QLabel* addSecondaryLine(const QString& text);
     // A labelled text field with its validator; the message label sits under it. `submits` makes
     // the Enter key confirm, as the confirm button does.
     QLineEdit* addTextField(const QString& label, const QString& hint, Validator validator = {}, bool submits = false);
+    // A labelled control (a drop-down, ...) whose value `check` validates on confirming, with its
+    // message under it as a text field has.
+    void addCheckedControl(const QString& label, QWidget* control, std::function<std::optional<QString>()> check);
+    // Called when confirming found a field invalid, after the fields show their messages.
+    virtual void validationFailed() { }
     // Builds or writes the object. False keeps the dialog open (nothing more to report); raising
     // shows the error's text in the failure alert.
     virtual QCoro::Task<bool> save() = 0;
@@ -72,10 +77,13 @@ protected:
 
 private:
     struct Field {
-        QLineEdit* edit;
+        QWidget* control;
         QLabel* error;
-        Validator validator;
+        std::function<std::optional<QString>()> check;
     };
+
+    // Adds the control under its caption, with the hidden message label under both.
+    void addField(const QString& label, QWidget* control, std::function<std::optional<QString>()> check);
 
     bool validate();
     QCoro::Task<> showFailure(const QString& text);
