@@ -1,0 +1,231 @@
+#include "kt01/ui/lists/object_generator_list.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+#include "generated/messages.h"
+#include "kt01/messaging/message_bus.h"
+#include "kt01/objects/course.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/objects/professor.h"
+#include "kt01/objects/school.h"
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/ui/dialogs/meeting_dialogs.h"
+#include "kt01/ui/dialogs/professor_dialogs.h"
+#include "kt01/ui/lists/entity_configurations.h"
+#include "kt01/ui/lists/entity_table_model.h"
+#include "kt01/ui/panels/tree_selection_message.h"
+#include "kt01/ui/support/dialog_driver.h"
+#include "kt01/ui/support/fixture_school.h"
+#include "kt01/ui/support/screenshot.h"
+#include "kt01/workspace/gui_environment.h"
+#include "support/console_capture.h"
+
+namespace kt {
+namespace {
+
+class ObjectGeneratorListTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ObjectGeneratorList> makeList(EntityConfiguration configuration)
+    {
+        auto list = std::make_unique<ObjectGeneratorList>(std::move(configuration), *f.document, *bus);
+        list->resize(900, 480);
+        return list;
+    }
+
+    static QStringList namesOf(const ObjectGeneratorList& list)
+    {
+        QStringList names;
+        for (int row = 0; row < list.model()->rowCount(); ++row)
+            names << list.model()->index(row, 0).data().toString();
+        return names;
+    }
+
+    // Starts adding, names the object in the open dialog of the kind and confirms it.
+    template <typename Dialog>
+    void addThroughDialog(ObjectGeneratorList& list, const QString& name)
+    {
+        QCoro::Task<> adding = list.addObject();
+        Dialog* dialog = test::openDialog<Dialog>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->nameField()->setText(name);
+        test::confirmAnswering(*dialog);
+        test::completeAnswering(adding, std::nullopt);
+        list.show();
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<UserMessage> messages() { return workspace.messagesPanel().messages(); }
+
+    test::ConsoleCapture console;
+    test::FixtureSchool f = test::buildFixtureSchool();
+    GUIEnvironment workspace;
+    std::unique_ptr<MessageBus> bus = MessageBus::local();
+};
+
+TEST_F(ObjectGeneratorListTest, TheModelPassesTheItemModelTester)
+{
+    auto list = makeList(professorConfig());
+    QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(list->model()->columnCount(), 7) << "six columns and the actions";
+    EXPECT_EQ(list->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Actions"));
+    list->searchField()->setText(QStringLiteral("b"));
+    list->clearSearch();
+    EXPECT_EQ(namesOf(*list), (QStringList{QStringLiteral("Ada"), QStringLiteral("Bob")}));
+}
+
+TEST_F(ObjectGeneratorListTest, ACourseListWaitsForASelectionAndGetsAnEarlierOneByReplay)
+{
+    auto waiting = makeList(courseLectureConfig());
+    EXPECT_EQ(waiting->view(), ObjectGeneratorList::View::noGenerator);
+    EXPECT_EQ(waiting->noGeneratorText()->text(),
+        QStringLiteral("Please select a lecture from the tree to view and manage entities."));
+
+    bus->send(kTreeSelectionTopic, TreeSelectionMessage::single(f.year2, TreeNodeType::course).toMap());
+    auto late = makeList(courseLectureConfig());
+    EXPECT_EQ(late->generator(), f.year2) << "the selection arrived by replay";
+    EXPECT_EQ(late->view(), ObjectGeneratorList::View::table);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(waiting->generator(), f.year2);
+    EXPECT_EQ(waiting->view(), ObjectGeneratorList::View::table);
+
+    bus->send(kTreeSelectionTopic, TreeSelectionMessage::single(f.ada, TreeNodeType::course).toMap());
+    EXPECT_EQ(late->generator(), f.year2) << "an object that is not a course leaves the list as it was";
+    EXPECT_TRUE(console.contains(QStringLiteral("Error handling tree selection: ")));
+}
+
+TEST_F(ObjectGeneratorListTest, BreakAndLunchAreNamedFoundByNameAndCannotBeDeleted)
+{
+    bus->send(kTreeSelectionTopic, TreeSelectionMessage::single(f.year1, TreeNodeType::course).toMap());
+    auto list = makeList(courseLectureConfig());
+    list->show();
+    const QStringList names = namesOf(*list);
+    EXPECT_TRUE(names.contains(QStringLiteral("Break")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Lunch")));
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const bool system = list->model()->objectAt(row)->id < 0;
+        EXPECT_EQ(list->deleteButton(row) == nullptr, system) << names[row].toStdString();
+        EXPECT_EQ(list->editButton(row), nullptr) << "course lectures are edited in their own panel";
+    }
+    EXPECT_TRUE(test::saveScreenshot(*list, QStringLiteral("course_lecture_list"), QSize(1100, 420)));
+    list->searchField()->setText(QStringLiteral("BREAK"));
+    EXPECT_EQ(namesOf(*list), QStringList{QStringLiteral("Break")});
+}
+
+TEST_F(ObjectGeneratorListTest, ASearchWithoutMatchesOffersToClearIt)
+{
+    auto list = makeList(professorConfig());
+    list->searchField()->setText(QStringLiteral("Zed"));
+    EXPECT_EQ(list->view(), ObjectGeneratorList::View::empty);
+    EXPECT_EQ(list->emptyText()->text(), QStringLiteral("No teachers match \"Zed\"."));
+    EXPECT_EQ(list->emptyButton()->text(), QStringLiteral("Clear search"));
+    EXPECT_TRUE(test::saveScreenshot(*list, QStringLiteral("professor_list_no_match"), QSize(900, 360)));
+    list->emptyButton()->click();
+    EXPECT_EQ(list->searchField()->text(), QString());
+    EXPECT_EQ(list->view(), ObjectGeneratorList::View::table);
+
+    auto meetings = makeList(meetingConfig());
+    f.school->removeMeeting(f.staff->id);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(meetings->view(), ObjectGeneratorList::View::empty);
+    EXPECT_EQ(meetings->emptyText()->text(), appStrings()->meetingConfigEmptyState());
+    EXPECT_EQ(meetings->emptyButton()->text(), QStringLiteral("Add Meeting"));
+    EXPECT_TRUE(test::saveScreenshot(*meetings, QStringLiteral("meeting_list_empty"), QSize(900, 360)));
+}
+
+TEST_F(ObjectGeneratorListTest, DescendingIsTheAscendingOrderReversedTiesIncluded)
+{
+    f.school->addProfessor(std::make_unique<Professor>(QStringLiteral("Cleo")));
+    auto list = makeList(professorConfig());
+    // Every teacher is active: the status column ties them all.
+    list->sortBy(QStringLiteral("active"), true);
+    const QStringList ascending = namesOf(*list);
+    list->sortBy(QStringLiteral("active"), false);
+    QStringList reversed = ascending;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(namesOf(*list), reversed);
+    EXPECT_EQ(list->table()->horizontalHeader()->sortIndicatorSection(), 5);
+    EXPECT_EQ(list->table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+TEST_F(ObjectGeneratorListTest, AddingAProfessorThroughTheDialogListsItAndATakenNameIsRefused)
+{
+    auto list = makeList(professorConfig());
+    addThroughDialog<AddProfessorDialog>(*list, QStringLiteral("Cleo"));
+    EXPECT_EQ(namesOf(*list), (QStringList{QStringLiteral("Ada"), QStringLiteral("Bob"), QStringLiteral("Cleo")}));
+    EXPECT_EQ(f.document->changeHistory().back().description(), QStringLiteral("Professor created: Cleo"));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(list->addButton()->isHidden());
+    EXPECT_TRUE(list->addButton()->isEnabled()) << "no longer busy";
+
+    addThroughDialog<AddProfessorDialog>(*list, QStringLiteral("ada"));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].title(), QStringLiteral("Add failed"));
+    EXPECT_EQ(
+        messages()[0].description(), QStringLiteral("A professor named “ada” already exists. Names must be unique."));
+    EXPECT_EQ(f.school->professors().size(), 3u);
+    EXPECT_TRUE(test::saveScreenshot(*list, QStringLiteral("professor_list"), QSize(1000, 360)));
+}
+
+TEST_F(ObjectGeneratorListTest, AnAddTheCollectionRefusesIsReportedAsFailed)
+{
+    EntityConfiguration refusing = professorConfig();
+    refusing.addObject = [](DataEnvironment&, KTObject&, std::unique_ptr<KTObject>) -> KTObject* { return nullptr; };
+    auto list = makeList(std::move(refusing));
+    addThroughDialog<AddProfessorDialog>(*list, QStringLiteral("Cleo"));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].title(), QStringLiteral("Add failed"));
+    EXPECT_TRUE(messages()[0].description()->startsWith(QStringLiteral("Error adding professor: ")));
+    EXPECT_FALSE(console.contains(QStringLiteral("Professor added: Cleo")));
+}
+
+TEST_F(ObjectGeneratorListTest, ANewMeetingIsAnnouncedOnce)
+{
+    auto list = makeList(meetingConfig());
+    addThroughDialog<AddMeetingDialog>(*list, QStringLiteral(" Board "));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].type(), MessageType::success);
+    EXPECT_EQ(messages()[0].title(), QStringLiteral("Meeting \"Board\" created successfully"));
+    EXPECT_EQ(namesOf(*list), (QStringList{QStringLiteral("Board"), QStringLiteral("Staff")}));
+}
+
+TEST_F(ObjectGeneratorListTest, DeletingAsksWithTheWarningAndReportsAnObjectAlreadyGone)
+{
+    auto list = makeList(meetingConfig());
+    Meeting& staff = *f.staff;
+    QCoro::Task<> cancelled = list->deleteObject(staff);
+    AlertDialog* alert = test::openAlert();
+    ASSERT_NE(alert, nullptr);
+    QStringList texts;
+    for (const QLabel* label : alert->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Delete Meeting"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("Are you sure you want to delete this meeting?\n\nThis meeting has 1 session and 2 "
+                       "participants. Deleting will remove all associated data.")));
+    test::completeAnswering(cancelled, QStringLiteral("Cancel"));
+    EXPECT_EQ(f.school->meetings().size(), 1u);
+
+    QCoro::Task<> deleting = list->deleteObject(staff);
+    test::completeAnswering(deleting, QStringLiteral("Delete"));
+    EXPECT_TRUE(f.school->meetings().empty());
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].title(), QStringLiteral("Meeting deleted"));
+    EXPECT_EQ(messages()[0].description(), QStringLiteral("Meeting \"Staff\" has been removed"));
+
+    QCoro::Task<> again = list->deleteObject(staff);
+    test::completeAnswering(again, QStringLiteral("Delete"));
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[1].title(), QStringLiteral("Delete failed"));
+    EXPECT_EQ(messages()[1].description(),
+        QStringLiteral("Could not delete meeting “Staff”. It may have already been removed — try refreshing."));
+}
+
+}  // namespace
+}  // namespace kt
