@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <QLabel>
-#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -12,12 +11,12 @@
 
 #include "generated/messages.h"
 #include "kt01/environment/data_environment.h"
-#include "kt01/objects/professor.h"
 #include "kt01/objects/school.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/document/document_selection_resolver.h"
 #include "kt01/ui/document/resizable_panel_controller.h"
 #include "kt01/ui/document/resize_handle.h"
+#include "kt01/ui/lists/object_generator_list_panel.h"
 #include "kt01/ui/panels/tab_panel_container.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/theme/icons.h"
@@ -53,33 +52,6 @@ protected:
         QPainter painter(this);
         painter.fillRect(QRect(width() - 1, 0, 1, height()), AppTheme::of(this).roles.divider);
     }
-};
-
-// Stands in for the professor-management list until that view exists: the school's teachers by
-// name, kept up to date with the document.
-class ProfessorListPlaceholder : public QListWidget {
-public:
-    ProfessorListPlaceholder(DataEnvironment& document, QWidget* parent)
-        : QListWidget(parent)
-        , m_document(document)
-    {
-        setObjectName(QStringLiteral("professorList"));
-        m_subscription = document.subscribe([this] { refill(); });
-        refill();
-    }
-
-private:
-    void refill()
-    {
-        std::vector<Professor*> professors = m_document.school().professors();
-        KTObject::sortByName(professors);
-        clear();
-        for (const Professor* professor : professors)
-            addItem(professor->getName());
-    }
-
-    DataEnvironment& m_document;
-    Subscription m_subscription;
 };
 
 QStringList idsOf(const std::vector<KTObject*>& entities)
@@ -194,7 +166,8 @@ void DocumentWindowContent::buildProfessorView(QWidget* body)
     auto* layout = new QVBoxLayout(body);
     const int padding = kProfessorViewPadding;
     layout->setContentsMargins(padding, padding, padding, padding);
-    m_professorView = new ProfessorListPlaceholder(m_window.dataEnvironment(), body);
+    m_professorView = new ProfessorListView(m_window.dataEnvironment(), *m_messageBus, body);
+    m_professorView->setObjectName(QStringLiteral("professorList"));
     layout->addWidget(m_professorView);
 }
 

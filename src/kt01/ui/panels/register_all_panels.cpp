@@ -14,6 +14,7 @@
 #include "kt01/ui/entity_panels/stand_by_panels.h"
 #include "kt01/ui/entity_panels/time_collection_panel.h"
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"
+#include "kt01/ui/lists/object_generator_list_panel.h"
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/profiles/profile_management_panel.h"
 #include "kt01/ui/wishes/wishes_panel.h"
@@ -35,6 +36,7 @@ void registerAllPanels(PanelFactory& factory)
     ItineraryPanel::registerWithFactory(factory);
     ManySchedulablePanel::registerWithFactory(factory);
     MeetingPanel::registerWithFactory(factory);
+    ObjectGeneratorListPanel::registerWithFactory(factory);
     ProfessorOptionsPanel::registerWithFactory(factory);
     ProfileManagementPanel::registerWithFactory(factory);
     RoomSessionSelector::registerWithFactory(factory);

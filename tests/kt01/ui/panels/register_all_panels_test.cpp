@@ -14,7 +14,7 @@ namespace {
 // for it. A new panel flips its line to true when it joins registerAllPanels; the rows still false
 // show the "not yet implemented" placeholder.
 const std::map<QString, bool> kBuilt = {
-    {QStringLiteral("ObjectGeneratorListPanel"), false},
+    {QStringLiteral("ObjectGeneratorListPanel"), true},
     {QStringLiteral("SummarizableStatisticsPanel"), true},
     {QStringLiteral("SchoolStatisticsPanel"), true},
     {QStringLiteral("SynchronisationPanel"), false},
