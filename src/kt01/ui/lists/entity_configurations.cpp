@@ -288,11 +288,14 @@ EntityConfiguration professorConfig()
         return contains(professor.name(), query) || contains(professor.email, query)
             || (professor.seminar() && contains(*professor.seminar(), query));
     };
-    config.hasDependencies = [](const KTObject& object) {
-        return !static_cast<const Professor&>(object).assignedLectureIDs().isEmpty();
+    // The lectures the teacher holds now: the stored list of assigned lecture ids is only read
+    // and written, never kept up to date, so a teacher who teaches would go without a warning.
+    auto assigned = [](const KTObject& object) {
+        return static_cast<qint64>(static_cast<const Professor&>(object).groupLectures().size());
     };
-    config.dependencyWarning = [](const KTObject& object) {
-        const qint64 n = static_cast<const Professor&>(object).assignedLectureIDs().size();
+    config.hasDependencies = [assigned](const KTObject& object) { return assigned(object) > 0; };
+    config.dependencyWarning = [assigned](const KTObject& object) {
+        const qint64 n = assigned(object);
         return n > 0 ? appStrings()->professorConfigRelationshipWarning(n) : QString();
     };
     config.columns = {nameColumn<Professor>(kBlue),
