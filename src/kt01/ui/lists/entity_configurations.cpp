@@ -229,6 +229,35 @@ KTObject* selectedCourse(const TreeSelectionMessage* message, std::initializer_l
     return course;
 }
 
+// The fields both course kinds share: the course selected in the tree (or one of its collection
+// nodes) is the generator, and its list, add and delete operations are the collection's. A
+// deletion of an object the course no longer holds raises `notFound`.
+template <typename T>
+EntityConfiguration courseConfiguration(TreeNodeType collectionNode, std::vector<T*> (Course::*list)() const,
+    T* (Course::*add)(std::unique_ptr<T>), bool (Course::*remove)(T&), const QString& notFound)
+{
+    EntityConfiguration config;
+    config.resolveGenerator = [collectionNode](DataEnvironment&, const TreeSelectionMessage* message) {
+        return selectedCourse(message, {TreeNodeType::course, collectionNode});
+    };
+    config.getObjects = [list](KTObject& generator) {
+        const std::vector<T*> objects = (static_cast<Course&>(generator).*list)();
+        return std::vector<KTObject*>(objects.begin(), objects.end());
+    };
+    config.addObject = [add](DataEnvironment&, KTObject& generator, std::unique_ptr<KTObject> object) -> KTObject* {
+        return (static_cast<Course&>(generator).*add)(std::unique_ptr<T>(static_cast<T*>(object.release())));
+    };
+    config.deleteObject = [list, remove, notFound](KTObject& generator, KTObject& object) {
+        auto& course = static_cast<Course&>(generator);
+        for (T* held : (course.*list)()) {
+            if (held->id == object.id)
+                return (course.*remove)(*held);
+        }
+        throw ArgumentError(notFound);
+    };
+    return config;
+}
+
 }  // namespace
 
 QString courseLectureDisplayName(const CourseLecture& lecture)
@@ -552,30 +581,12 @@ EntityConfiguration courseConfig()
 EntityConfiguration courseLectureConfig()
 {
     const auto strings = appStrings();
-    EntityConfiguration config;
+    EntityConfiguration config = courseConfiguration<CourseLecture>(TreeNodeType::lectures, &Course::courseLectures,
+        &Course::addLecture, &Course::deleteLecture, QStringLiteral("Lecture not found"));
     config.entityName = strings->lecture();
     config.entityNamePlural = strings->lectures();
     config.icon = kLectureIcon;
     config.emptyStateMessage = strings->courseLectureConfigEmptyState();
-    config.resolveGenerator = [](DataEnvironment&, const TreeSelectionMessage* message) {
-        return selectedCourse(message, {TreeNodeType::course, TreeNodeType::lectures});
-    };
-    config.getObjects = [](KTObject& generator) {
-        const std::vector<CourseLecture*> lectures = static_cast<Course&>(generator).courseLectures();
-        return std::vector<KTObject*>(lectures.begin(), lectures.end());
-    };
-    config.addObject = [](DataEnvironment&, KTObject& generator, std::unique_ptr<KTObject> object) -> KTObject* {
-        return static_cast<Course&>(generator).addLecture(
-            std::unique_ptr<CourseLecture>(static_cast<CourseLecture*>(object.release())));
-    };
-    config.deleteObject = [](KTObject& generator, KTObject& object) {
-        auto& course = static_cast<Course&>(generator);
-        for (CourseLecture* lecture : course.courseLectures()) {
-            if (lecture->id == object.id)
-                return course.deleteLecture(*lecture);
-        }
-        throw ArgumentError(QStringLiteral("Lecture not found"));
-    };
     config.addDialogBuilder = [](QWidget* parent, DataEnvironment& document, KTObject& generator) {
         return addDialogOf(new CourseLectureDialog(document, static_cast<Course&>(generator), nullptr, parent),
             &CourseLectureDialog::takeNewLecture);
@@ -644,33 +655,15 @@ EntityConfiguration courseLectureConfig()
 EntityConfiguration studentGroupConfig()
 {
     const auto strings = appStrings();
-    EntityConfiguration config;
+    EntityConfiguration config = courseConfiguration<StudentGroup>(TreeNodeType::groups, &Course::studentGroups,
+        &Course::addGroup, &Course::deleteGroup, QStringLiteral("Group not found"));
     config.entityName = strings->studentGroup();
     config.entityNamePlural = strings->studentGroups();
     config.icon = kGroupIcon;
     config.emptyStateMessage = strings->studentGroupConfigEmptyState();
-    config.resolveGenerator = [](DataEnvironment&, const TreeSelectionMessage* message) {
-        return selectedCourse(message, {TreeNodeType::course, TreeNodeType::groups});
-    };
-    config.getObjects = [](KTObject& generator) {
-        const std::vector<StudentGroup*> groups = static_cast<Course&>(generator).studentGroups();
-        return std::vector<KTObject*>(groups.begin(), groups.end());
-    };
-    config.addObject = [](DataEnvironment&, KTObject& generator, std::unique_ptr<KTObject> object) -> KTObject* {
-        return static_cast<Course&>(generator).addGroup(
-            std::unique_ptr<StudentGroup>(static_cast<StudentGroup*>(object.release())));
-    };
     config.updateObject = [](KTObject& generator, KTObject&) {
         if (School* school = static_cast<Course&>(generator).getSchool())
             school->notifyListeners();
-    };
-    config.deleteObject = [](KTObject& generator, KTObject& object) {
-        auto& course = static_cast<Course&>(generator);
-        for (StudentGroup* group : course.studentGroups()) {
-            if (group->id == object.id)
-                return course.deleteGroup(*group);
-        }
-        throw ArgumentError(QStringLiteral("Group not found"));
     };
     config.addDialogBuilder = [](QWidget* parent, DataEnvironment&, KTObject& generator) {
         return addDialogOf(new StudentGroupDialog(static_cast<Course&>(generator), nullptr, parent),
