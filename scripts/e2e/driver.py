@@ -484,10 +484,11 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--documents", required=True)
-    parser.add_argument("--path", choices=("main", "toolbar", "courses", "import"), default="main",
+    parser.add_argument("--path", choices=("main", "toolbar", "courses", "import", "lists"), default="main",
                         help="main: the daily path of a timetable maker; toolbar: New and Open of the toolbar; "
                              "courses: a course's optional lectures and a lecture's configuration; "
-                             "import: a FET file through the import wizard")
+                             "import: a FET file through the import wizard; "
+                             "lists: a teacher, a room and a course added from their lists")
     parser.add_argument("--larger-school", help="a generated school the main path checks at its end")
     args = parser.parse_args()
     run = Run(args.out)
@@ -505,6 +506,10 @@ def main():
             from import_path import walk_the_import_path
 
             walk_the_import_path(path)
+        elif args.path == "lists":
+            from lists_path import walk_the_lists_path
+
+            walk_the_lists_path(path)
         else:
             walk_the_path(path)
     finally:

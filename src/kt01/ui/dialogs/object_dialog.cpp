@@ -134,6 +134,8 @@ QLineEdit* ObjectDialog::addTextField(const QString& label, const QString& hint,
 {
     auto* edit = new QLineEdit();
     edit->setPlaceholderText(hint);
+    // Screen readers, and the end-to-end driver, find the field by its caption.
+    edit->setAccessibleName(label);
     std::function<std::optional<QString>()> check;
     if (validator)
         check = [edit, validator = std::move(validator)] { return validator(edit->text()); };
