@@ -18,6 +18,7 @@
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/dialogs/meeting_dialogs.h"
 #include "kt01/ui/dialogs/professor_dialogs.h"
+#include "kt01/ui/dialogs/room_dialogs.h"
 #include "kt01/ui/lists/entity_configurations.h"
 #include "kt01/ui/lists/entity_table_model.h"
 #include "kt01/ui/panels/tree_selection_message.h"
@@ -225,6 +226,29 @@ TEST_F(ObjectGeneratorListTest, DeletingAsksWithTheWarningAndReportsAnObjectAlre
     EXPECT_EQ(messages()[1].title(), QStringLiteral("Delete failed"));
     EXPECT_EQ(messages()[1].description(),
         QStringLiteral("Could not delete meeting “Staff”. It may have already been removed — try refreshing."));
+}
+
+TEST_F(ObjectGeneratorListTest, ARowsEditButtonRenamesThroughTheDialogAndAHeaderClickTurnsTheOrder)
+{
+    auto list = makeList(roomConfig());
+    list->show();
+    EXPECT_EQ(namesOf(*list), (QStringList{QStringLiteral("Lab"), QStringLiteral("R1")}));
+    list->table()->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(namesOf(*list), (QStringList{QStringLiteral("R1"), QStringLiteral("Lab")}));
+
+    QPushButton* edit = list->editButton(1);
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    auto* dialog = test::openDialog<EditRoomDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(list->view(), ObjectGeneratorList::View::busy);
+    EXPECT_FALSE(list->addButton()->isEnabled());
+    dialog->nameField()->setText(QStringLiteral("Annex"));
+    test::confirmAnswering(*dialog);
+    for (int spin = 0; spin < 10 && list->view() != ObjectGeneratorList::View::table; ++spin)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(namesOf(*list), (QStringList{QStringLiteral("R1"), QStringLiteral("Annex")}));
+    EXPECT_TRUE(console.contains(QStringLiteral("Room updated: Annex")));
 }
 
 }  // namespace
