@@ -112,6 +112,21 @@ qint64 classSlotsOf(const TimeCollection* collection)
     return slots;
 }
 
+// The sessions a week of the course's teaching lectures. Lunch and Break fill the slots that
+// "Sessions needed" leaves out, so a course without lectures has created nothing.
+qint64 classSessionsOf(const Course& course)
+{
+    qint64 sessions = 0;
+    for (const CourseLecture* lecture : course.courseLectures())
+        sessions += lecture->id >= 0 ? lecture->sessionsPerWeek() : 0;
+    return sessions;
+}
+
+qint64 classSessionsOf(const StudentGroup& group)
+{
+    return group.getNumSessions();
+}
+
 // "Sessions needed" and "Sessions created" of a course or a group: created in green once it
 // reaches what the week needs, in red below.
 template <typename T>
@@ -119,7 +134,7 @@ std::array<ColumnConfig, 2> sessionColumns()
 {
     const auto strings = appStrings();
     auto needed = [](const T& object) { return classSlotsOf(object.getTimeCollection()); };
-    auto created = [](const T& object) { return static_cast<qint64>(object.getNumSessions()); };
+    auto created = [](const T& object) { return classSessionsOf(object); };
     return {column<T>(
                 strings->columnSessionsNeeded(), QStringLiteral("sessionsNeeded"), true,
                 [needed](const T& object) {

@@ -79,6 +79,19 @@ TEST_F(EntityConfigurationsTest, SessionsNeededCountClassSlotsAndCreatedIsRedBel
     EXPECT_EQ(cellOf(config, QStringLiteral("sessionsNeeded"), *f.group1A).color, list_colors::blueGrey700);
 }
 
+TEST_F(EntityConfigurationsTest, ACoursesCreatedSessionsLeaveOutLunchAndBreak)
+{
+    const EntityConfiguration config = courseConfig();
+    // Maths 3, Physics 2, Languages 2 a week; Lunch and Break fill slots the week does not need.
+    EXPECT_EQ(cellOf(config, QStringLiteral("sessionsCreated"), *f.year1).text, QStringLiteral("7"));
+    auto empty = std::make_unique<Course>();
+    empty->setName(QStringLiteral("Empty"));
+    Course* added = f.school->addCourse(std::move(empty));
+    const Cell created = cellOf(config, QStringLiteral("sessionsCreated"), *added);
+    EXPECT_EQ(created.text, QStringLiteral("0"));
+    EXPECT_EQ(created.color, list_colors::red700);
+}
+
 TEST_F(EntityConfigurationsTest, StandByTypesComeFromTheTextOrTheNameAndSessionsAreZero)
 {
     struct Case {
