@@ -316,10 +316,24 @@ qint64 slotsUsedBy(const Session& session)
 
 qint64 StudentGroup::getNumSessions() const
 {
+    return countSessionSlots(false);
+}
+
+qint64 StudentGroup::getNumClassSessions() const
+{
+    return countSessionSlots(true);
+}
+
+qint64 StudentGroup::countSessionSlots(bool classesOnly) const
+{
     qint64 used = 0;
     try {
-        for (const Session* session : getSessions())
-            used += slotsUsedBy(*session);
+        for (const Session* session : getSessions()) {
+            // Only a session of Lunch or Break is left out: one without a lecture still counts.
+            const KTObject* lecture = session->getLecture();
+            if (!classesOnly || !lecture || !isSpecialLecture(lecture))
+                used += slotsUsedBy(*session);
+        }
     } catch (const std::exception& error) {
         LoggingSystem::logError(QStringLiteral("Error counting sessions: ") + errorText(error));
     }

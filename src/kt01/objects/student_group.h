@@ -109,6 +109,8 @@ public:
     // The slots the sessions take: a Lunch or Break session only while fixed or locked, a
     // meeting or stand-by session only while placed, every other session always.
     qint64 getNumSessions() const;
+    // getNumSessions without the Lunch and Break sessions: the slots the group's teaching takes.
+    qint64 getNumClassSessions() const;
     // The sessions of the performed group lectures (active or not) whose time collides with the
     // interval; no status test.
     std::vector<Session*> getUsage(const KTInterval& interval) const;
@@ -145,6 +147,7 @@ public:
     static std::unique_ptr<StudentGroup> fromJson(const Json& json);
 
 private:
+    qint64 countSessionSlots(bool classesOnly) const;
     void addSpecialGroupLectures(Course& course);
     // Gives a special group lecture its id in the school, its place in the course lecture's
     // list and its sessions.

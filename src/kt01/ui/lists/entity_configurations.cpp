@@ -112,8 +112,8 @@ qint64 classSlotsOf(const TimeCollection* collection)
     return slots;
 }
 
-// The sessions a week of the course's teaching lectures. Lunch and Break fill the slots that
-// "Sessions needed" leaves out, so a course without lectures has created nothing.
+// The sessions a week of the teaching lectures. Lunch and Break fill the slots that "Sessions
+// needed" leaves out, so a course or group without lectures has created nothing.
 qint64 classSessionsOf(const Course& course)
 {
     qint64 sessions = 0;
@@ -124,7 +124,7 @@ qint64 classSessionsOf(const Course& course)
 
 qint64 classSessionsOf(const StudentGroup& group)
 {
-    return group.getNumSessions();
+    return group.getNumClassSessions();
 }
 
 // "Sessions needed" and "Sessions created" of a course or a group: created in green once it

@@ -72,14 +72,14 @@ TEST_F(EntityConfigurationsTest, SessionsNeededCountClassSlotsAndCreatedIsRedBel
     week->setSlotType(0, 3, TimeCollection::kBreakSlot);
     EXPECT_EQ(cellOf(config, QStringLiteral("sessionsNeeded"), *f.group1A).text.toLongLong(), needed - 1)
         << "a break slot needs no session";
-    const qint64 created = f.group1A->getNumSessions();
+    const qint64 created = f.group1A->getNumClassSessions();
     const Cell cell = cellOf(config, QStringLiteral("sessionsCreated"), *f.group1A);
     EXPECT_EQ(cell.text, QString::number(created));
     EXPECT_EQ(cell.color, created >= needed - 1 ? list_colors::green700 : list_colors::red700);
     EXPECT_EQ(cellOf(config, QStringLiteral("sessionsNeeded"), *f.group1A).color, list_colors::blueGrey700);
 }
 
-TEST_F(EntityConfigurationsTest, ACoursesCreatedSessionsLeaveOutLunchAndBreak)
+TEST_F(EntityConfigurationsTest, CreatedSessionsOfCoursesAndGroupsLeaveOutLunchAndBreak)
 {
     const EntityConfiguration config = courseConfig();
     // Maths 3, Physics 2, Languages 2 a week; Lunch and Break fill slots the week does not need.
@@ -90,6 +90,14 @@ TEST_F(EntityConfigurationsTest, ACoursesCreatedSessionsLeaveOutLunchAndBreak)
     const Cell created = cellOf(config, QStringLiteral("sessionsCreated"), *added);
     EXPECT_EQ(created.text, QStringLiteral("0"));
     EXPECT_EQ(created.color, list_colors::red700);
+
+    // A group of that course holds Lunch and Break only: nothing of its teaching is created.
+    StudentGroup* group = added->addGroup(std::make_unique<StudentGroup>(QStringLiteral("E1")));
+    ASSERT_NE(group, nullptr);
+    ASSERT_FALSE(group->getLectures().empty());
+    EXPECT_EQ(cellOf(studentGroupConfig(), QStringLiteral("sessionsCreated"), *group).text, QStringLiteral("0"));
+    EXPECT_EQ(f.group2A->getNumClassSessions(), f.history->sessionsPerWeek())
+        << "2A's History sessions count, its Lunch and Break do not";
 }
 
 TEST_F(EntityConfigurationsTest, StandByTypesComeFromTheTextOrTheNameAndSessionsAreZero)
