@@ -8,12 +8,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "generated_school.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/school.h"
 #include "kt01/solver_cpsat/cp_sat_engine.h"
 #include "kt01/solver_cpsat/ffi_cp_sat_executor.h"
 #include "kt01/solver_cpsat/model_compiler.h"
+#include "kt01/time/time_collection.h"
+#include "kt01/time/wisher.h"
 #include "kt01/utils/console.h"
 #include "kt01/utils/id_generator.h"
+#include "support/school_generator.h"
 #include "wait_for_task.h"
 
 namespace {
@@ -47,7 +51,10 @@ void run(int courses)
 {
     kt::IDGenerator::instance().resetForTests();
     kt::School school(QStringLiteral("Bench"));
-    const int sessions = kt::test::buildGeneratedSchool(school, {courses, 4, courses * 5 + 2});
+    kt::test::SchoolShape shape;
+    shape.courses = courses;
+    shape.teachers = courses * 5 + 2;
+    const int sessions = kt::test::buildGeneratedSchool(school, shape);
     addPossibleWishes(school);
 
     QElapsedTimer timer;

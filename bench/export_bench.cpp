@@ -26,7 +26,7 @@
 #include "kt01/utils/console.h"
 #include "loop_watch.h"
 #include "run_to_end.h"
-#include "school_generator.h"
+#include "support/school_generator.h"
 
 namespace {
 
@@ -104,9 +104,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     Console::setSink([](const QString&) {});
     const int wanted = argc > 1 ? std::atoi(argv[1]) : 2000;
-    bench::GeneratedSchoolShape shape;
-    shape.sessions = wanted;
-    const bench::GeneratedSchool generated = bench::generateSchool(shape);
+    const test::GeneratedSchool generated = test::generateSchool(test::SchoolShape::ofSessions(wanted));
     placeEverySession(*generated.school);
     std::printf("school: %d sessions, %zu teachers, %zu groups\n", generated.sessions,
         generated.school->professors().size(), generated.school->studentGroups().size());

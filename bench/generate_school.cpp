@@ -11,9 +11,21 @@
 #include <QStringList>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/xml_import.h"
 #include "kt01/objects/school.h"
 #include "kt01/utils/console.h"
-#include "school_generator.h"
+#include "support/school_generator.h"
+
+namespace {
+
+// Writes the school as a document (.ktt) after checking that it opens; raises on failure.
+void writeSchoolDocument(const kt::School& school, const QString& path)
+{
+    const kt::Json document = kt::xml_import::documentEnvelope(school.toJson(), QStringLiteral("generator"));
+    kt::xml_import::writeCheckedDocument(kt::xml_import::serialize(document), path);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -39,8 +51,9 @@ int main(int argc, char** argv)
     for (const int size : sizes) {
         const QString path = folder.filePath(QStringLiteral("generated-%1.ktt").arg(size));
         try {
-            const kt::bench::GeneratedSchool generated = kt::bench::generateSchool({size, seed});
-            kt::bench::writeSchoolDocument(*generated.school, path);
+            const kt::test::GeneratedSchool generated =
+                kt::test::generateSchool(kt::test::SchoolShape::ofSessions(size, seed));
+            writeSchoolDocument(*generated.school, path);
             std::printf("%s: %d sessions, %zu groups, %zu teachers\n", qPrintable(path), generated.sessions,
                 generated.school->studentGroups().size(), generated.school->professors().size());
         } catch (const std::exception& error) {

@@ -10,12 +10,17 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "generated_school.h"
+#include "kt01/objects/course.h"
+#include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
 #include "kt01/solver_v2/backtracking_solver.h"
 #include "kt01/solver_v2/decomposition.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/console.h"
 #include "run_to_end.h"
+#include "support/school_generator.h"
 
 using namespace kt;
 using kt::bench::runToEnd;
@@ -70,10 +75,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     Console::setSink([](const QString&) {});
-    const test::SchoolShape shape{6, 3, 8, 30, 20};
-    const test::GeneratedSchool generated = test::generateSchool(20261213, shape);
+    const test::GeneratedSchool generated =
+        test::generateSchool(test::SchoolShape::seeded(20261213, {6, 3, 8, 30, 20}));
     const School& school = *generated.school;
-    std::printf("sessions: %zu\n", generated.sessions.size());
+    const std::vector<solver::SessionPtr> sessions = test::solverSessionsOf(*generated.school);
+    std::printf("sessions: %zu\n", sessions.size());
 
     // A timer that fires whenever the event loop gets a turn measures the longest wait.
     Clock::time_point lastTurn = Clock::now();
@@ -87,8 +93,7 @@ int main(int argc, char** argv)
     });
 
     const Clock::time_point start = Clock::now();
-    const solver::DecompositionResult decomposition =
-        runToEnd(solver::SessionDecomposer().decompose(generated.sessions));
+    const solver::DecompositionResult decomposition = runToEnd(solver::SessionDecomposer().decompose(sessions));
     const Clock::time_point decomposed = Clock::now();
     turns.start();
     lastTurn = Clock::now();
@@ -113,7 +118,7 @@ int main(int argc, char** argv)
     std::printf("clusters: %d (%d not completed)\n", decomposition.totalClusters(), failed);
     std::printf("decomposition: %.1f ms\n", Ms(decomposed - start).count());
     std::printf("solve: %.1f ms\n", Ms(solved - decomposed).count());
-    std::printf("placed: %d/%zu\n", timetable.assignedCount(), generated.sessions.size());
+    std::printf("placed: %d/%zu\n", timetable.assignedCount(), sessions.size());
     std::printf("longest stretch between event-loop turns: %.1f ms\n", longestWait);
     searchSpeed();
     return 0;

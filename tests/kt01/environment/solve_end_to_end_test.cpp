@@ -14,9 +14,10 @@
 #include "kt01/objects/school_fixture.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/solver_cpsat/engine_choice.h"
-#include "kt01/solver_cpsat/generated_school.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "kt01/validation/validation_registry.h"
+#include "support/school_generator.h"
+#include "support/timetable_rules.h"
 
 namespace kt {
 namespace {

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "../objects/school_fixture.h"
-#include "generated_school.h"
 #include "kt01/environment/demo_school_builder.h"
 #include "kt01/solver_cpsat/cp_sat_engine.h"
 #include "kt01/solver_cpsat/ffi_cp_sat_executor.h"
+#include "support/school_generator.h"
+#include "support/timetable_rules.h"
 #include "wait_for_task.h"
 
 namespace kt {

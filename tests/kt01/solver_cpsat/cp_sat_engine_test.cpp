@@ -9,12 +9,12 @@
 
 #include "../objects/school_fixture.h"
 #include "candidate_slot_printer.h"
-#include "generated_school.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/solver_cpsat/model_compiler.h"
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
 #include "kt01/solver_cpsat/solver_engine_selector.h"
 #include "kt01/time/time_test_support.h"
+#include "support/school_generator.h"
 #include "wait_for_task.h"
 
 namespace kt {

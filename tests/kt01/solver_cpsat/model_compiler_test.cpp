@@ -7,7 +7,6 @@
 
 #include "../objects/school_fixture.h"
 #include "candidate_slot_printer.h"
-#include "generated_school.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/profiles/lecture_profile.h"
@@ -16,6 +15,7 @@
 #include "kt01/objects/sessions/meeting_session.h"
 #include "kt01/solver_cpsat/ffi_cp_sat_executor.h"
 #include "kt01/time/time_test_support.h"
+#include "support/school_generator.h"
 #include "wait_for_task.h"
 
 namespace kt {

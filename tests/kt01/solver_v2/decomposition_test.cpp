@@ -4,10 +4,10 @@
 
 #include <QTimer>
 
-#include "generated_school.h"
 #include "kt01/objects/school_fixture.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "solver_fakes.h"
+#include "support/school_generator.h"
 
 namespace kt::solver {
 namespace {
@@ -334,7 +334,7 @@ void expectSameGraph(const SessionGraph& actual, const SessionGraph& expected)
 
 TEST(ConstraintGraphBuilderTest, WeighsThePairsThatShareAKeyAsIfEveryPairWereWeighed)
 {
-    const test::GeneratedSchool generated = test::generateSchool(7, {4, 3, 8, 9, 5});
+    const test::GeneratedSchool generated = test::generateSchool(test::SchoolShape::seeded(7, {4, 3, 8, 9, 5}));
     // Room types of three kinds (one lecture without), and rooms on some group lectures, so
     // that every key of the weight is shared by some pairs and not by others.
     int turn = 0;
@@ -351,7 +351,7 @@ TEST(ConstraintGraphBuilderTest, WeighsThePairsThatShareAKeyAsIfEveryPairWereWei
             lecture->addRoomID(QString::number(rooms[static_cast<std::size_t>(turn / 2) % rooms.size()]->id));
         ++turn;
     }
-    std::vector<SessionPtr> sessions = generated.sessions;
+    std::vector<SessionPtr> sessions = test::solverSessionsOf(*generated.school);
     ASSERT_GT(sessions.size(), 100u);
     // A session listed twice has one node that takes the edges of both entries.
     sessions.insert(sessions.begin() + 10, sessions[40]);

@@ -4,12 +4,16 @@
 // group lecture twice on a day, and the lecture relations kept.
 #include <gtest/gtest.h>
 
-#include "generated_school.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/professor.h"
 #include "kt01/objects/sessions/resources.h"
+#include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "kt01/solver_v2/backtracking_solver.h"
 #include "kt01/solver_v2/decomposition.h"
 #include "support/console_capture.h"
+#include "support/school_generator.h"
 
 namespace kt::solver {
 namespace {
@@ -44,10 +48,8 @@ Occupants occupantsOf(const Session& session)
 }
 
 // The problems of the timetable, as readable lines.
-QStringList collisionsOf(const test::GeneratedSchool& generated, const Schedule& schedule)
+QStringList collisionsOf(const School& school, const std::vector<SessionPtr>& sessions, const Schedule& schedule)
 {
-    const std::vector<SessionPtr>& sessions = generated.sessions;
-    const School& school = *generated.school;
     QStringList problems;
     ClusterSolver spans;
     struct Placed {
@@ -110,12 +112,13 @@ QStringList collisionsOf(const test::GeneratedSchool& generated, const Schedule&
 TEST(HeuristicSolve, AGeneratedSchoolIsSolvedWithoutCollisions)
 {
     test::ConsoleCapture console;
-    const test::GeneratedSchool generated = test::generateSchool(20261213);
+    const test::GeneratedSchool generated = test::generateSchool(test::SchoolShape::seeded(20261213));
     const School& school = *generated.school;
-    ASSERT_GE(generated.sessions.size(), 40u);
+    const std::vector<SessionPtr> sessions = test::solverSessionsOf(*generated.school);
+    ASSERT_GE(sessions.size(), 40u);
     int blocks = 0;
     int synchronised = 0;
-    for (const SessionPtr& session : generated.sessions) {
+    for (const SessionPtr& session : sessions) {
         blocks += session->slotLength() > 1 ? 1 : 0;
         synchronised += session->studentGroups().size() > 1 ? 1 : 0;
     }
@@ -123,7 +126,7 @@ TEST(HeuristicSolve, AGeneratedSchoolIsSolvedWithoutCollisions)
     ASSERT_GT(synchronised, 0);
     ASSERT_EQ(school.lectureRelations().size(), 4u);
 
-    const DecompositionResult decomposition = waitForTask(SessionDecomposer().decompose(generated.sessions));
+    const DecompositionResult decomposition = waitForTask(SessionDecomposer().decompose(sessions));
     Schedule timetable;
     for (const SessionCluster& cluster : clustersInOrder(decomposition)) {
         BacktrackingSolver solver;
@@ -133,8 +136,8 @@ TEST(HeuristicSolve, AGeneratedSchoolIsSolvedWithoutCollisions)
                                         << cluster.size();
         timetable = result->copy();
     }
-    EXPECT_EQ(timetable.assignedCount(), static_cast<int>(generated.sessions.size()));
-    const QStringList problems = collisionsOf(generated, timetable);
+    EXPECT_EQ(timetable.assignedCount(), static_cast<int>(sessions.size()));
+    const QStringList problems = collisionsOf(school, sessions, timetable);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 

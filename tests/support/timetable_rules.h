@@ -1,24 +1,16 @@
-// A generated school for the end-to-end solver tests and the solver benchmark: courses of four
-// groups, single and double periods, a home room per group and a lab room per course, shared
-// teachers, teacher and lecture profiles, relations between lectures, a lunch slot every day and a few fixed sessions. Also
-// applies a schedule to the school and lists what breaks the timetable's hard rules.
+// The hard rules of a placed timetable, as the solver tests check them: what a placed school
+// breaks, and a solver's schedule applied to a school as its placements.
 #pragma once
 
-#include <map>
-#include <memory>
+#include <algorithm>
 #include <optional>
 #include <set>
 
 #include <QStringList>
 
-#include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
-#include "kt01/objects/professor.h"
-#include "kt01/objects/profiles/lecture_profile.h"
-#include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/relations/lecture_relation.h"
-#include "kt01/objects/room_instance.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
@@ -26,94 +18,6 @@
 #include "kt01/time/time_collection.h"
 
 namespace kt::test {
-
-struct GeneratedSchoolSpec {
-    int courses = 6;
-    int groupsPerCourse = 4;
-    int professors = 32;
-};
-
-// Per group: five lectures of three single sessions, one of two single sessions, a lab lecture
-// and a plain lecture of two double periods each (21 sessions, 25 of the 35 class slots).
-// Returns the number of sessions to place.
-inline int buildGeneratedSchool(School& school, const GeneratedSchoolSpec& spec = {})
-{
-    TimeCollection& week = *school.getTimeCollection();
-    for (int day = 0; day < week.getDays(); ++day)
-        week.setSlotType(day, 4, TimeCollection::kLunchSlot);
-
-    std::vector<Professor*> teachers;
-    for (int p = 0; p < spec.professors; ++p)
-        teachers.push_back(school.addProfessor(std::make_unique<Professor>(QStringLiteral("Teacher %1").arg(p + 1))));
-    auto teacherProfile = std::make_unique<ProfessorProfile>(QStringLiteral("Compact"));
-    ProfessorProfile* compact = school.addProfessorProfile(std::move(teacherProfile));
-    compact->setMaxGaps(3);
-    compact->setMaxDailySessions(6);
-    compact->compactSessions = true;
-    for (std::size_t p = 0; p < teachers.size(); p += 4)
-        teachers[p]->setProfileID(QString::number(compact->id));
-    LectureProfile* mornings = school.addLectureProfile(std::make_unique<LectureProfile>(QStringLiteral("Mornings")));
-    mornings->preferredTimeOfDay = QStringLiteral("Morning");
-    mornings->maxConsecutiveDaysItem().setValue(3);
-
-    struct LectureShape {
-        const char* name;
-        int sessions;
-        int length;
-    };
-    const std::vector<LectureShape> shapes{{"S0", 3, 1}, {"S1", 3, 1}, {"S2", 3, 1}, {"S3", 3, 1}, {"S4", 3, 1},
-        {"S5", 2, 1}, {"Lab", 2, 2}, {"D1", 2, 2}};
-
-    int sessionsToPlace = 0;
-    int lectureCounter = 0;
-    for (int c = 0; c < spec.courses; ++c) {
-        Course* course = school.addCourse(std::make_unique<Course>(QStringLiteral("Course %1").arg(c + 1)));
-        std::vector<CourseLecture*> lectures;
-        for (const LectureShape& shape : shapes) {
-            auto lecture = std::make_unique<CourseSimpleLecture>(QString::fromLatin1(shape.name));
-            lecture->initialiseWeeklyLoad(shape.sessions);
-            lectures.push_back(course->addLecture(std::move(lecture)));
-        }
-        auto lab = RoomInstance::withName(QStringLiteral("Lab %1").arg(c + 1));
-        Room* labRoom = school.addRoom(std::move(lab));
-        lectures[6]->addRoomID(QString::number(labRoom->id));
-
-        for (int g = 0; g < spec.groupsPerCourse; ++g) {
-            StudentGroup* group = school.addStudentGroup(
-                std::make_unique<StudentGroup>(QStringLiteral("%1%2").arg(c + 1).arg(QChar(u'A' + g))), course);
-            group->setRoom(*school.addRoom(RoomInstance::withName(QStringLiteral("Room %1").arg(group->getName()))));
-            for (std::size_t l = 0; l < lectures.size(); ++l) {
-                GroupLecture* groupLecture = nullptr;
-                for (GroupLecture* candidate : group->getLectures()) {
-                    if (candidate->getCourseLectureID() == QString::number(lectures[l]->id))
-                        groupLecture = candidate;
-                }
-                if (!groupLecture)
-                    continue;
-                Professor* teacher = teachers[static_cast<std::size_t>(lectureCounter++ % spec.professors)];
-                groupLecture->addProfessorID(QString::number(teacher->id));
-                if (l == 0)
-                    groupLecture->setLectureProfile(mornings);
-                for (Session* session : groupLecture->sessions()) {
-                    if (shapes[l].length > 1)
-                        session->setLength(shapes[l].length);
-                    ++sessionsToPlace;
-                }
-            }
-        }
-        // Lecture relations within the course: the lab and the other double period share a
-        // day somewhere; the short lecture never meets the other double period on a day.
-        auto sameDay = LectureRelation::create(RelationKind::alwaysSameDay);
-        sameDay->lecture1ID = QString::number(lectures[6]->id);
-        sameDay->lecture2ID = QString::number(lectures[7]->id);
-        school.addLectureRelation(std::move(sameDay));
-        auto apart = LectureRelation::create(RelationKind::neverSameDay);
-        apart->lecture1ID = QString::number(lectures[5]->id);
-        apart->lecture2ID = QString::number(lectures[7]->id);
-        school.addLectureRelation(std::move(apart));
-    }
-    return sessionsToPlace;
-}
 
 // The slot of the day that starts at the minute, or none.
 inline std::optional<int> slotStartingAt(const TimeCollection& tc, int day, int minute)
