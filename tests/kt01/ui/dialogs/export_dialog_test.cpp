@@ -1,0 +1,356 @@
+#include "kt01/ui/dialogs/export_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "generated/messages.h"
+#include "kt01/objects/school.h"
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/services/storage/preference_store.h"
+#include "kt01/ui/support/dialog_driver.h"
+#include "kt01/ui/support/fixture_school.h"
+#include "kt01/ui/support/recording_desktop_services.h"
+#include "kt01/ui/support/screenshot.h"
+#include "kt01/ui/welcome/file_dialogs.h"
+#include "kt01/utils/clock.h"
+#include "support/console_capture.h"
+
+namespace kt {
+namespace {
+
+class ExportDialogTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ExportDialog> makeDialog()
+    {
+        return std::make_unique<ExportDialog>(*f.school, preferences, desktop);
+    }
+    static void choose(QComboBox* box, int index)
+    {
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
+    // Waits for the export, answering every message with its button labelled `answer`, and returns
+    // the texts of the messages in the order they opened.
+    static QStringList finish(QCoro::Task<>& running, const QString& answer = appStrings()->ok())
+    {
+        QStringList messages;
+        while (!running.isReady()) {
+            if (AlertDialog* alert = test::openAlert()) {
+                const auto* message = alert->findChild<QLabel*>(QStringLiteral("message"));
+                messages << (message ? message->text() : QString());
+                if (!test::answerAlert(answer))
+                    alert->reject();
+            }
+            QCoreApplication::processEvents();
+        }
+        QCoro::waitFor(std::move(running));
+        return messages;
+    }
+    static QStringList runExport(ExportDialog& dialog)
+    {
+        QCoro::Task<> running = dialog._startExport();
+        return finish(running);
+    }
+
+    test::ConsoleCapture console;
+    test::FixtureSchool f = test::buildFixtureSchool();
+    InMemoryPreferenceStore preferences;
+    test::RecordingDesktopServices desktop;
+};
+
+TEST_F(ExportDialogTest, ANewDialogShowsHtmlStudentGroupsAndTheStoredFolder)
+{
+    preferences.setString(QStringLiteral("last_export_path"), QStringLiteral("/exports"));
+    auto dialog = makeDialog();
+    EXPECT_EQ(dialog->state().format, ExportFormat::html);
+    EXPECT_TRUE(dialog->formatButton(ExportFormat::html)->isChecked());
+    EXPECT_EQ(dialog->state().selectedTypes, std::vector<ExportType>{ExportType::studentGroups});
+    EXPECT_TRUE(dialog->typeBox(ExportType::studentGroups)->isChecked());
+    EXPECT_FALSE(dialog->typeBox(ExportType::professors)->isChecked());
+    EXPECT_EQ(dialog->typeBox(ExportType::standBy), nullptr) << "stand-by duties are never offered";
+    EXPECT_EQ(dialog->state().outputFolder, QStringLiteral("/exports"));
+    EXPECT_EQ(dialog->outputFolderLabel()->text(), QStringLiteral("/exports"));
+    EXPECT_TRUE(dialog->pdfBlock()->isHidden());
+    EXPECT_TRUE(dialog->folderNameField()->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(dialog->fileNameField()->isVisibleTo(dialog.get()));
+    const QString preset = dialog->folderNameField()->text();
+    EXPECT_TRUE(preset.startsWith(QStringLiteral("Timetable_") + f.school->name() + QLatin1Char('_')))
+        << preset.toStdString();
+    EXPECT_EQ(dialog->fileNameField()->text(), preset + QStringLiteral(".xlsx"));
+    EXPECT_FALSE(dialog->progressBar()->isVisibleTo(dialog.get()));
+    EXPECT_TRUE(test::saveScreenshot(*dialog, QStringLiteral("export_dialog_default"), QSize(460, 700)));
+}
+
+TEST_F(ExportDialogTest, WithoutAStoredFolderNoFolderIsSelected)
+{
+    auto dialog = makeDialog();
+    EXPECT_FALSE(dialog->state().outputFolder);
+    EXPECT_EQ(dialog->outputFolderLabel()->text(), appStrings()->exportNoFolderSelected());
+}
+
+TEST_F(ExportDialogTest, ThePresetNameCarriesTheSchoolAndTheEightDigitDate)
+{
+    EXPECT_EQ(ExportDialog::presetName(QStringLiteral("St Mary"), QDate(2026, 3, 7)),
+        QStringLiteral("Timetable_St Mary_20260307"));
+}
+
+TEST_F(ExportDialogTest, BrowseStoresTheChosenFolderAndACancelledPickerChangesNothing)
+{
+    ScriptedFileDialogs files;
+    FileDialogs* previous = FileDialogs::setCurrent(&files);
+    files.answers = {QStringLiteral("/chosen"), std::nullopt};
+    auto dialog = makeDialog();
+    QCoro::waitFor(dialog->_selectOutputFolder());
+    EXPECT_EQ(dialog->state().outputFolder, QStringLiteral("/chosen"));
+    EXPECT_EQ(preferences.getString(QStringLiteral("last_export_path")), QStringLiteral("/chosen"));
+    QCoro::waitFor(dialog->_selectOutputFolder());
+    EXPECT_EQ(dialog->state().outputFolder, QStringLiteral("/chosen"));
+    EXPECT_EQ(files.questions,
+        (QStringList{QStringLiteral("folder:") + appStrings()->exportSelectFolderTitle(),
+            QStringLiteral("folder:") + appStrings()->exportSelectFolderTitle()}));
+    FileDialogs::setCurrent(previous);
+}
+
+TEST_F(ExportDialogTest, TheChecksRunInOrderAndTheFirstFailureIsShown)
+{
+    const auto strings = appStrings();
+    auto dialog = makeDialog();
+    dialog->typeBox(ExportType::studentGroups)->click();
+    dialog->folderNameField()->setText(QStringLiteral("  "));
+    EXPECT_EQ(runExport(*dialog), QStringList{strings->exportSelectAtLeastOneType()}) << "types before the folder";
+
+    dialog->typeBox(ExportType::rooms)->click();
+    EXPECT_EQ(dialog->validationMessage(), strings->exportSelectBaseFolder());
+    preferences.setString(QStringLiteral("last_export_path"), QString());
+    ScriptedFileDialogs files;
+    FileDialogs* previous = FileDialogs::setCurrent(&files);
+    files.answers = {QStringLiteral("/base")};
+    QCoro::waitFor(dialog->_selectOutputFolder());
+    FileDialogs::setCurrent(previous);
+
+    EXPECT_EQ(dialog->validationMessage(), strings->exportEnterFolderName());
+    dialog->selectFormat(ExportFormat::pdf);
+    EXPECT_EQ(dialog->validationMessage(), std::nullopt) << "a blank folder name only matters for HTML";
+    dialog->selectFormat(ExportFormat::excel);
+    EXPECT_EQ(dialog->validationMessage(), std::nullopt);
+    dialog->fileNameField()->setText(QStringLiteral(" "));
+    EXPECT_EQ(dialog->validationMessage(), strings->exportEnterFileName());
+    EXPECT_FALSE(dialog->state().exporting);
+}
+
+TEST_F(ExportDialogTest, UnsafeNamesAreRefusedUnderTheirFieldAndNothingIsWritten)
+{
+    QTemporaryDir base;
+    preferences.setString(QStringLiteral("last_export_path"), base.path());
+    struct Case {
+        ExportFormat format;
+        QString name;
+    };
+    const Case cases[] = {{ExportFormat::html, QStringLiteral("A/../x")}, {ExportFormat::html, QStringLiteral("..")},
+        {ExportFormat::html, QStringLiteral("a\\b\tc")}, {ExportFormat::excel, QStringLiteral("../Plan")},
+        {ExportFormat::excel, QStringLiteral("sub/Plan.xlsx")}};
+    for (const Case& c : cases) {
+        auto dialog = makeDialog();
+        dialog->selectFormat(c.format);
+        QLineEdit* field = c.format == ExportFormat::html ? dialog->folderNameField() : dialog->fileNameField();
+        field->setText(c.name);
+        EXPECT_EQ(runExport(*dialog), QStringList()) << c.name.toStdString();
+        EXPECT_EQ(dialog->fieldError(field), appStrings()->exportUnsafeName()) << c.name.toStdString();
+        EXPECT_FALSE(dialog->state().exporting);
+    }
+    EXPECT_TRUE(QDir(base.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+TEST_F(ExportDialogTest, TheWorkbookNameGetsItsExtensionOnlyWhenItLacksIt)
+{
+    const std::pair<QString, QString> cases[] = {{QStringLiteral("Plan"), QStringLiteral("Plan.xlsx")},
+        {QStringLiteral("Plan.XLSX"), QStringLiteral("Plan.XLSX")},
+        {QStringLiteral(" Plan.xlsx "), QStringLiteral("Plan.xlsx")},
+        {QStringLiteral("Plan.xls"), QStringLiteral("Plan.xls.xlsx")}};
+    for (const auto& [given, written] : cases)
+        EXPECT_EQ(ExportDialog::workbookFileName(given), written) << given.toStdString();
+}
+
+TEST_F(ExportDialogTest, ReportsPrintOnA0AndIndividualTimetablesOnA4BothLandscape)
+{
+    auto dialog = makeDialog();
+    dialog->selectFormat(ExportFormat::pdf);
+    EXPECT_FALSE(dialog->pdfBlock()->isHidden());
+    EXPECT_EQ(dialog->state().pageSize, PageSize::a4);
+    choose(dialog->orientationBox(), 1);
+    choose(dialog->reportTypeBox(), 1);
+    EXPECT_EQ(dialog->state().reportType, ReportType::schoolProfessorReport);
+    EXPECT_EQ(dialog->state().pageSize, PageSize::a0);
+    EXPECT_EQ(dialog->state().orientation, PageOrientation::landscape);
+    EXPECT_EQ(dialog->pageSizeBox()->currentIndex(), 0);
+
+    choose(dialog->pageSizeBox(), 2);
+    EXPECT_EQ(dialog->state().pageSize, PageSize::letter);
+    dialog->selectFormat(ExportFormat::html);
+    dialog->selectFormat(ExportFormat::pdf);
+    EXPECT_EQ(dialog->state().pageSize, PageSize::a0) << "choosing PDF applies the defaults again";
+    choose(dialog->pageSizeBox(), 2);
+    choose(dialog->reportTypeBox(), 0);
+    EXPECT_EQ(dialog->state().pageSize, PageSize::a4) << "a size chosen by hand is discarded";
+    EXPECT_EQ(dialog->orientationBox()->currentIndex(), 0);
+    EXPECT_TRUE(test::saveScreenshot(*dialog, QStringLiteral("export_dialog_pdf"), QSize(460, 700)));
+}
+
+TEST_F(ExportDialogTest, AWebRunInProgressDisablesTheOptionsAndItsCancelLeavesNothingBehind)
+{
+    QTemporaryDir base;
+    preferences.setString(QStringLiteral("last_export_path"), base.path());
+    auto dialog = makeDialog();
+    QCoro::Task<> running = dialog->_startExport();
+    ASSERT_TRUE(dialog->state().exporting);
+    EXPECT_FALSE(dialog->progressBar()->isHidden());
+    EXPECT_EQ(dialog->statusLabel()->text(), appStrings()->exportStartingProgress());
+    EXPECT_FALSE(dialog->exportButton()->isEnabled());
+    EXPECT_FALSE(dialog->closeButton()->isEnabled());
+    EXPECT_FALSE(dialog->browseButton()->isEnabled());
+    EXPECT_FALSE(dialog->formatButton(ExportFormat::html)->isEnabled());
+    EXPECT_FALSE(dialog->typeBox(ExportType::rooms)->isEnabled());
+    EXPECT_FALSE(dialog->progressCancelButton()->isHidden());
+    EXPECT_TRUE(test::saveScreenshot(*dialog, QStringLiteral("export_dialog_exporting"), QSize(460, 700)));
+
+    dialog->progressCancelButton()->click();
+    EXPECT_TRUE(dialog->state().cancelling);
+    EXPECT_TRUE(dialog->progressCancelButton()->isHidden());
+    EXPECT_EQ(dialog->statusLabel()->text(), appStrings()->exportCancellingProgress());
+    const QStringList messages = finish(running);
+    EXPECT_EQ(messages, QStringList{appStrings()->exportCancelledBody()});
+    EXPECT_TRUE(QDir(base.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_FALSE(dialog->state().exporting);
+}
+
+TEST_F(ExportDialogTest, APdfRunWritesOneFilePerItemIntoTheBaseFolder)
+{
+    QTemporaryDir base;
+    preferences.setString(QStringLiteral("last_export_path"), base.path());
+    auto dialog = makeDialog();
+    dialog->selectFormat(ExportFormat::pdf);
+    dialog->typeBox(ExportType::professors)->click();
+    const QStringList messages = runExport(*dialog);
+    const QStringList pdfs = QDir(base.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.front(), appStrings()->exportPdfSuccessBody(pdfs.size(), base.path()));
+    EXPECT_EQ(pdfs.size(), 5) << pdfs.join(u',').toStdString();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted) << "OK closes the export dialog too";
+}
+
+TEST_F(ExportDialogTest, AWebRunWritesTheBundleFolder)
+{
+    QTemporaryDir base;
+    preferences.setString(QStringLiteral("last_export_path"), base.path());
+    auto dialog = makeDialog();
+    dialog->folderNameField()->setText(QStringLiteral(" Bundle "));
+    const QStringList messages = runExport(*dialog);
+    EXPECT_EQ(messages, QStringList{appStrings()->exportSuccessItems(3)});
+    EXPECT_TRUE(QFileInfo::exists(base.path() + QStringLiteral("/Bundle/index.html")));
+    EXPECT_TRUE(QFileInfo::exists(base.path() + QStringLiteral("/Bundle/manifest.json")));
+}
+
+TEST_F(ExportDialogTest, ASpreadsheetRunWritesTheWorkbookAndOffersItsFolder)
+{
+    QTemporaryDir base;
+    preferences.setString(QStringLiteral("last_export_path"), base.path());
+    auto dialog = makeDialog();
+    dialog->selectFormat(ExportFormat::excel);
+    dialog->fileNameField()->setText(QStringLiteral("Plan"));
+    QCoro::Task<> running = dialog->_startExport();
+    while (!test::openAlert() && !running.isReady())
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(test::answerAlert(appStrings()->exportOpenFolderButton()));
+    ASSERT_EQ(desktop.openedUrls.size(), 1u);
+    EXPECT_EQ(desktop.openedUrls.front(), QUrl::fromLocalFile(base.path()));
+    EXPECT_TRUE(test::openAlert()) << "opening the folder keeps the message";
+    EXPECT_EQ(test::completeAnswering(running, appStrings()->ok()), 1);
+    QCoro::waitFor(std::move(running));
+    EXPECT_TRUE(QFileInfo(base.path() + QStringLiteral("/Plan.xlsx")).size() > 0);
+}
+
+TEST_F(ExportDialogTest, TheServerCommandsQuoteTheFolderForTheirShell)
+{
+    struct Case {
+        QString folder;
+        QString posix;
+        std::optional<QString> windows;
+    };
+    const QString serve = QStringLiteral(" && python3 -m http.server 8000 --bind 127.0.0.1");
+    const QString serveWin = QStringLiteral(" && python -m http.server 8000 --bind 127.0.0.1");
+    const Case cases[] = {
+        {QStringLiteral("/t/My Plan"), QStringLiteral("cd '/t/My Plan'") + serve,
+            QStringLiteral("cd /d \"/t/My Plan\"") + serveWin},
+        {QStringLiteral("/t/it's"), QStringLiteral("cd '/t/it'\\''s'") + serve,
+            QStringLiteral("cd /d \"/t/it's\"") + serveWin},
+        {QStringLiteral("/t/$(x)"), QStringLiteral("cd '/t/$(x)'") + serve,
+            QStringLiteral("cd /d \"/t/$(x)\"") + serveWin},
+        {QStringLiteral("/t/a`b"), QStringLiteral("cd '/t/a`b'") + serve,
+            QStringLiteral("cd /d \"/t/a`b\"") + serveWin},
+        {QStringLiteral("/t/a\"b"), QStringLiteral("cd '/t/a\"b'") + serve, std::nullopt},
+        {QStringLiteral("/t/100%"), QStringLiteral("cd '/t/100%'") + serve, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExportDialog::posixServerCommand(c.folder), c.posix) << c.folder.toStdString();
+        EXPECT_EQ(ExportDialog::windowsServerCommand(c.folder), c.windows) << c.folder.toStdString();
+    }
+}
+
+TEST_F(ExportDialogTest, ACopiedCommandShowsCopiedForTwoSeconds)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    _CommandBlock block(QStringLiteral("macOS / Linux"), QStringLiteral("cd '/t' && serve"), desktop);
+    EXPECT_EQ(block.copyButton()->toolTip(), appStrings()->exportServerCopy());
+    block.copyButton()->click();
+    EXPECT_EQ(desktop.clipboardTexts, QStringList{QStringLiteral("cd '/t' && serve")});
+    EXPECT_TRUE(block.copied());
+    EXPECT_EQ(block.copyButton()->toolTip(), appStrings()->exportServerCopied());
+    clock.advance(std::chrono::milliseconds(1500));
+    block.copyButton()->click();
+    clock.advance(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(block.copied()) << "a second copy starts the two seconds again";
+    clock.advance(std::chrono::milliseconds(500));
+    EXPECT_FALSE(block.copied());
+    EXPECT_EQ(block.copyButton()->toolTip(), appStrings()->exportServerCopy());
+    EXPECT_EQ(clock.activeTimerCount(), 0);
+}
+
+TEST_F(ExportDialogTest, TheWebSuccessMessageLeadsToTheServerInstructions)
+{
+    QTemporaryDir base;
+    preferences.setString(QStringLiteral("last_export_path"), base.path());
+    auto dialog = makeDialog();
+    dialog->folderNameField()->setText(QStringLiteral("Bundle"));
+    QCoro::Task<> running = dialog->_startExport();
+    while (!test::openAlert())
+        QCoreApplication::processEvents();
+    AlertDialog* success = test::openAlert();
+    EXPECT_TRUE(test::saveScreenshot(*success, QStringLiteral("export_dialog_web_success"), QSize(520, 300)));
+    ASSERT_TRUE(test::answerAlert(appStrings()->exportHowToViewButton()));
+    AlertDialog* instructions = nullptr;
+    while (!(instructions = test::openAlert()) || instructions == success)
+        QCoreApplication::processEvents();
+    const auto blocks = instructions->findChildren<_CommandBlock*>();
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(blocks.front()->command(), ExportDialog::posixServerCommand(base.path() + QStringLiteral("/Bundle")));
+    blocks.front()->copyButton()->click();
+    EXPECT_EQ(
+        instructions->findChild<QLabel*>(QStringLiteral("address"))->text(), QStringLiteral("http://127.0.0.1:8000/"));
+    EXPECT_TRUE(
+        test::saveScreenshot(*instructions, QStringLiteral("export_dialog_server_instructions"), QSize(580, 520)));
+    ASSERT_TRUE(test::answerAlert(appStrings()->close()));
+    EXPECT_EQ(finish(running), QStringList{appStrings()->exportSuccessItems(3)}) << "the success message stays open";
+}
+
+}  // namespace
+}  // namespace kt
