@@ -20,6 +20,7 @@
 #include "kt01/services/update/update_service.h"
 #include "kt01/ui/account/account_dialog.h"
 #include "kt01/ui/account/update_notice_bar.h"
+#include "kt01/ui/dialogs/export_dialog.h"
 #include "kt01/ui/dialogs/workspace_dialogs.h"
 #include "kt01/ui/document/document_window_content.h"
 #include "kt01/ui/import/import_wizard_dialog.h"
@@ -125,6 +126,9 @@ KestruneApp::KestruneApp(Services services, WelcomeScreen::Dialogs dialogs, QWid
     m_dialogLauncher = std::make_unique<DialogLauncher>();
     m_dialogLauncher->registerDialog(LaunchedDialog::importWizard,
         [this](QWidget* parent, DataEnvironment*) { return ImportWizardDialog::open(*m_toolbarWorkspace, parent); });
+    m_dialogLauncher->registerDialog(LaunchedDialog::exportDialog, [this](QWidget* parent, DataEnvironment* document) {
+        return ExportDialog::open(document->school(), m_services.preferences, *m_desktop, parent);
+    });
     registerAccountDialogs();
     connectUpdates();
     // The toolbar's runs carry the account's token, so a signed-in user's results are uploaded.

@@ -9,6 +9,7 @@
 
 #include "channel/file_open_channel.h"
 #include "kt01/services/localization/localization_service.h"
+#include "kt01/ui/dialogs/export_dialog.h"
 #include "kt01/ui/document/document_window_content.h"
 #include "kt01/ui/import/import_wizard_dialog.h"
 #include "kt01/ui/root/file_open_handler.h"
@@ -133,7 +134,8 @@ TEST(KestruneAppTest, AnErrorAnsweringPendingFilesIsOnlyLogged)
 }
 
 // The toolbar and its account menu open the dialogs of the application's one launcher; until a
-// dialog is registered its command stays disabled. The import wizard is registered from the start.
+// dialog is registered its command stays disabled. The import wizard and the export dialog are
+// registered from the start.
 TEST(KestruneAppTest, TheToolbarOpensTheDialogsOfTheApplicationsLauncher)
 {
     AppFixture f;
@@ -159,7 +161,7 @@ TEST(KestruneAppTest, TheToolbarOpensTheDialogsOfTheApplicationsLauncher)
     };
     EXPECT_TRUE(toolbar->button(CanvasToolbar::Command::import)->isEnabled());
     EXPECT_FALSE(toolbar->button(CanvasToolbar::Command::import)->toolTip().endsWith("(not available yet)"));
-    EXPECT_FALSE(toolbar->button(CanvasToolbar::Command::reports)->isEnabled());
+    EXPECT_TRUE(toolbar->button(CanvasToolbar::Command::reports)->isEnabled());
     for (const auto& [dialog, value] : dialogs) {
         if (!value.isEmpty()) {
             EXPECT_FALSE(menuEntryEnabled(value)) << value.toStdString();
@@ -183,6 +185,21 @@ TEST(KestruneAppTest, TheToolbarOpensTheDialogsOfTheApplicationsLauncher)
         }
     }
     EXPECT_EQ(opened, QStringList({"0:none", "1:" + path, "2:none", "3:none", "4:none"}));
+}
+
+TEST(KestruneAppTest, TheToolbarsReportsOpensTheExportDialogOfTheActiveDocument)
+{
+    AppFixture f;
+    f.openWithWindow(f.writeDocument("school.ktt"));
+    auto* toolbar = qobject_cast<CanvasToolbar*>(f.app->multiWindowRoot()->toolbar());
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->button(CanvasToolbar::Command::reports)->click();
+    ExportDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = test::openDialog<ExportDialog>()) != nullptr; }, 2000));
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(dialog->state().format, ExportFormat::html);
+    dialog->closeButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([] { return test::openDialog<ExportDialog>() == nullptr; }, 2000));
 }
 
 TEST(KestruneAppTest, TheToolbarsImportOpensTheImportWizard)
