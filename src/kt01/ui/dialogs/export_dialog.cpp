@@ -28,6 +28,7 @@
 #include "kt01/ui/dialogs/dialog_answer.h"
 #include "kt01/ui/pickers/choice_dialogs.h"
 #include "kt01/ui/root/desktop_services.h"
+#include "kt01/ui/theme/material_icons.h"
 #include "kt01/ui/welcome/file_dialogs.h"
 #include "kt01/utils/clock.h"
 #include "kt01/utils/detached_task.h"
@@ -91,9 +92,11 @@ ExportDialog::ExportDialog(
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedSize(kContentWidth + 20, kContentHeight);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 8, 0);
+    // Room for the scroll bar, which otherwise covers the right edge of the fields.
+    column->setContentsMargins(0, 0, 20, 0);
     column->setSpacing(4);
 
     column->addWidget(boldLabel(strings->exportFormatLabel(), content));
@@ -866,7 +869,9 @@ void _CommandBlock::setCopied(bool copied)
 {
     m_copied = copied;
     m_button->setToolTip(copied ? appStrings()->exportServerCopied() : appStrings()->exportServerCopy());
-    m_button->setText(copied ? QStringLiteral("✓") : QStringLiteral("⧉"));
+    // The check mark comes from the icon font; "Copy" stays a word, which reads plainly.
+    m_button->setFont(copied ? materialIconFont(18) : font());
+    m_button->setText(copied ? materialIconName(icons::check) : appStrings()->exportServerCopy());
     m_button->setStyleSheet(copied ? QStringLiteral("color: palette(highlight);") : QString());
 }
 

@@ -1,5 +1,6 @@
 #include "kt01/ui/dialogs/export_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -337,9 +338,19 @@ TEST_F(ExportDialogTest, TheWebSuccessMessageLeadsToTheServerInstructions)
     AlertDialog* success = test::openAlert();
     EXPECT_TRUE(test::saveScreenshot(*success, QStringLiteral("export_dialog_web_success"), QSize(520, 300)));
     ASSERT_TRUE(test::answerAlert(appStrings()->exportHowToViewButton()));
+    // The instructions open over the success message, which stays open.
+    const auto openInstructions = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* alert = qobject_cast<AlertDialog*>(widget);
+            if (alert && alert->isVisible() && alert->findChild<_CommandBlock*>())
+                return alert;
+        }
+        return static_cast<AlertDialog*>(nullptr);
+    };
     AlertDialog* instructions = nullptr;
-    while (!(instructions = test::openAlert()) || instructions == success)
+    for (int turn = 0; turn < 1000 && !(instructions = openInstructions()); ++turn)
         QCoreApplication::processEvents();
+    ASSERT_NE(instructions, nullptr);
     const auto blocks = instructions->findChildren<_CommandBlock*>();
     ASSERT_EQ(blocks.size(), 2);
     EXPECT_EQ(blocks.front()->command(), ExportDialog::posixServerCommand(base.path() + QStringLiteral("/Bundle")));
@@ -348,7 +359,7 @@ TEST_F(ExportDialogTest, TheWebSuccessMessageLeadsToTheServerInstructions)
         instructions->findChild<QLabel*>(QStringLiteral("address"))->text(), QStringLiteral("http://127.0.0.1:8000/"));
     EXPECT_TRUE(
         test::saveScreenshot(*instructions, QStringLiteral("export_dialog_server_instructions"), QSize(580, 520)));
-    ASSERT_TRUE(test::answerAlert(appStrings()->close()));
+    test::buttonLabelled(instructions, appStrings()->close())->click();
     EXPECT_EQ(finish(running), QStringList{appStrings()->exportSuccessItems(3)}) << "the success message stays open";
 }
 
