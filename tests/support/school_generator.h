@@ -56,8 +56,8 @@ struct SeededSize {
 };
 
 // The defaults are the solver tests' school: six courses of four groups (504 sessions) on the
-// default week with lunch at the fifth slot, 32 teachers in turn, the lab and sport lectures on a
-// day together and the sport and music lectures never.
+// default week with lunch at the fifth slot, 32 teachers in turn, the two double-period lectures
+// (Lab and D1) on a day together somewhere and S5 and D1 never on one day.
 struct SchoolShape {
     // Size: courses of groups, or, when sessions is set, courses enough for that many sessions.
     int courses = 6;
