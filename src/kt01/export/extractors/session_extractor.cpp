@@ -20,6 +20,17 @@ std::optional<QString> present(const QString& text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+// The lines of a cell: the lecture name, the teachers and the rooms that are present.
+QString cellText(const QString& lecture, const QString& professors, const QString& rooms)
+{
+    QStringList lines;
+    for (const QString& line : {lecture, professors, rooms}) {
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 // The colour text of the session's lecture (a meeting for a meeting session); empty without one.
 QString lectureColor(const Session& session)
 {
@@ -73,14 +84,18 @@ void fillTiming(const Session& session, SessionData& data)
 SessionData SessionExtractor::extractSession(const Session& session) const
 {
     SessionData data;
-    data.lectureName = present(SessionDisplayUtils::getLectureNameDisplay(session));
-    data.professorName = present(SessionDisplayUtils::getProfessorDisplay(session));
+    const QString lecture = SessionDisplayUtils::getLectureNameDisplay(session);
+    const QString professors = SessionDisplayUtils::getProfessorDisplay(session);
+    const QString rooms = SessionDisplayUtils::getRoomDisplay(session);
+    data.lectureName = present(lecture);
+    data.professorName = present(professors);
     data.studentGroupName = present(SessionDisplayUtils::getStudentGroupDisplay(session));
-    data.roomName = present(SessionDisplayUtils::getRoomDisplay(session));
+    data.roomName = present(rooms);
     const ColorData colors = extractColors(session);
     data.backgroundColor = colors.backgroundColor;
     data.fontColor = colors.fontColor;
-    if (needsMultiSessionDetail(session))
+    // The display texts are read once: the cell's text is joined from the values just read.
+    if (cellText(lecture, professors, rooms).size() > kMaxCellTextLength)
         data.multiSessionRef = QStringLiteral("ms_") + QString::number(session.id);
     data.timeSlot = session.getHour();
     data.dayOfWeek = session.getDay();
@@ -90,13 +105,8 @@ SessionData SessionExtractor::extractSession(const Session& session) const
 
 QString SessionExtractor::extractSessionText(const Session& session) const
 {
-    QStringList lines;
-    for (const QString& line : {SessionDisplayUtils::getLectureNameDisplay(session),
-             SessionDisplayUtils::getProfessorDisplay(session), SessionDisplayUtils::getRoomDisplay(session)}) {
-        if (!line.isEmpty())
-            lines << line;
-    }
-    return lines.join(QLatin1Char('\n'));
+    return cellText(SessionDisplayUtils::getLectureNameDisplay(session),
+        SessionDisplayUtils::getProfessorDisplay(session), SessionDisplayUtils::getRoomDisplay(session));
 }
 
 bool SessionExtractor::needsMultiSessionDetail(const Session& session) const

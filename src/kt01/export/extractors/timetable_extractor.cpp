@@ -94,10 +94,11 @@ TimetableData TimetableExtractor::extractTimetable(const ExportItem& item) const
     for (const Session* session : sessions) {
         SessionData data = m_sessionExtractor.extractSession(*session);
         data.duration = rowSpan(*session, boundaries);
+        // Only a session whose text is too long for its cell carries a reference; its text is
+        // then read for the detail it refers to.
+        if (data.multiSessionRef)
+            details.push_back({*data.multiSessionRef, m_sessionExtractor.extractSessionText(*session)});
         timetable.sessions.push_back(std::move(data));
-        const QString text = m_sessionExtractor.extractSessionText(*session);
-        if (text.size() > SessionExtractor::kMaxCellTextLength)
-            details.push_back({QStringLiteral("ms_") + QString::number(session->id), text});
     }
     if (!details.empty())
         timetable.multiSessionDetails = std::move(details);
