@@ -36,21 +36,6 @@ void logInfo(const QString& message)
 }
 
 // The word a file name gives an item's kind.
-QString kindWord(const KTObject& item)
-{
-    if (dynamic_cast<const Professor*>(&item))
-        return QStringLiteral("Professor");
-    if (dynamic_cast<const Room*>(&item))
-        return QStringLiteral("Room");
-    if (dynamic_cast<const StudentGroup*>(&item))
-        return QStringLiteral("StudentGroup");
-    if (dynamic_cast<const Meeting*>(&item))
-        return QStringLiteral("Meeting");
-    if (dynamic_cast<const StandBy*>(&item))
-        return QStringLiteral("StandBy");
-    return QStringLiteral("Item");
-}
-
 QString typeWord(ExportType type)
 {
     switch (type) {
@@ -220,6 +205,8 @@ QCoro::Task<QStringList> PDFGenerator::individualTimetables(
         const QString path = co_await std::move(writing);
         co_return QStringList(path);
     }
+    // Every item is of the exported kind, so all file names start with its word.
+    const QString kind = typeWord(run.config.exportType);
     IndividualTimetableGenerator generator(m_school, m_styles);
     QStringList paths;
     for (std::size_t index = 0; index < items.size(); ++index) {
@@ -229,8 +216,8 @@ QCoro::Task<QStringList> PDFGenerator::individualTimetables(
         }
         const KTObject& item = *items[index];
         const PdfDocument document = generator.generateTimetable(item, run.config);
-        paths.append(run.save(
-            document, kindWord(item) + QLatin1Char('_') + sanitizeFilename(itemName(item)) + QStringLiteral(".pdf")));
+        paths.append(
+            run.save(document, kind + QLatin1Char('_') + sanitizeFilename(itemName(item)) + QStringLiteral(".pdf")));
         report(onProgress, index + 1, items.size());
         co_await yieldToEventLoop();
     }
