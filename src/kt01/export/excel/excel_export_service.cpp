@@ -82,17 +82,9 @@ QCoro::Task<XlsxWorkbook> ExcelExportService::buildWorkbook(const School& school
     QHash<QString, TimeCollectionData> grids;
     for (TimeCollectionData& grid : TimeCollectionExtractor().extractTimeCollections(items))
         grids.insert(grid.id, std::move(grid));
-    PeriodicYield yield;
-    std::vector<TimetableData> timetables;
     const TimetableExtractor extractor;
-    for (const ExportItem& item : items) {
-        token.throwIfCancelled();
-        timetables.push_back(extractor.extractTimetable(item));
-        if (yield.due()) {
-            QCoro::Task<> turn = yield();
-            co_await std::move(turn);
-        }
-    }
+    QCoro::Task<std::vector<TimetableData>> extracting = extractor.extractTimetables(items, token);
+    const std::vector<TimetableData> timetables = co_await std::move(extracting);
 
     XlsxWorkbook workbook;
     QSet<QString> usedNames;
@@ -117,6 +109,7 @@ QCoro::Task<XlsxWorkbook> ExcelExportService::buildWorkbook(const School& school
         });
     }
     const int total = static_cast<int>(steps.size());
+    PeriodicYield yield;
     for (int done = 0; done < total; ++done) {
         token.throwIfCancelled();
         sheets.push_back(&workbook.addSheet(sanitizeSheetName(names[static_cast<std::size_t>(done)], usedNames)));

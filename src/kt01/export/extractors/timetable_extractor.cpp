@@ -6,6 +6,7 @@
 #include "kt01/export/extractors/export_source.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/utils/event_loop_yield.h"
 
 namespace kt {
 
@@ -73,13 +74,21 @@ int rowSpan(const Session& session, const std::vector<int>& boundaries)
 
 }  // namespace
 
-std::vector<TimetableData> TimetableExtractor::extractTimetables(const std::vector<ExportItem>& items) const
+QCoro::Task<std::vector<TimetableData>> TimetableExtractor::extractTimetables(
+    std::vector<ExportItem> items, CancellationToken token) const
 {
     std::vector<TimetableData> timetables;
     timetables.reserve(items.size());
-    for (const ExportItem& item : items)
+    PeriodicYield yield;
+    for (const ExportItem& item : items) {
+        token.throwIfCancelled();
         timetables.push_back(extractTimetable(item));
-    return timetables;
+        if (yield.due()) {
+            QCoro::Task<> turn = yield();
+            co_await std::move(turn);
+        }
+    }
+    co_return timetables;
 }
 
 TimetableData TimetableExtractor::extractTimetable(const ExportItem& item) const

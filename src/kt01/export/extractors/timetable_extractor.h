@@ -5,16 +5,22 @@
 
 #include <vector>
 
+#include <qcoro/qcorotask.h>
+
 #include "kt01/export/export_json_models.h"
 #include "kt01/export/export_models.h"
 #include "kt01/export/extractors/session_extractor.h"
+#include "kt01/utils/cancellation_token.h"
 
 namespace kt {
 
 class TimetableExtractor {
 public:
-    // One timetable per item, in item order.
-    std::vector<TimetableData> extractTimetables(const std::vector<ExportItem>& items) const;
+    // One timetable per item, in item order. Yields to the event loop now and then, so a large
+    // school keeps the window responsive, and raises CancelledException between items once the
+    // token is cancelled. The extractor must outlive the task.
+    QCoro::Task<std::vector<TimetableData>> extractTimetables(
+        std::vector<ExportItem> items, CancellationToken token = CancellationToken()) const;
     TimetableData extractTimetable(const ExportItem& item) const;
 
 private:

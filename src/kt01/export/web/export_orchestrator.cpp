@@ -141,15 +141,8 @@ QCoro::Task<ExportOrchestrator::Extracted> ExportOrchestrator::extract(
     extracted.items = createExportItems(school, config.selectedTypes);
     _emitProgress(QStringLiteral("Extracting timetable data..."), 0.3);
     extracted.timeCollections = m_timeCollectionExtractor.extractTimeCollections(extracted.items);
-    PeriodicYield yield;
-    for (const ExportItem& item : extracted.items) {
-        token.throwIfCancelled();
-        extracted.timetables.push_back(m_timetableExtractor.extractTimetable(item));
-        if (yield.due()) {
-            QCoro::Task<> turn = yield();
-            co_await std::move(turn);
-        }
-    }
+    QCoro::Task<std::vector<TimetableData>> timetables = m_timetableExtractor.extractTimetables(extracted.items, token);
+    extracted.timetables = co_await std::move(timetables);
     co_return extracted;
 }
 

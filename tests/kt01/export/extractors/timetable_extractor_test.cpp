@@ -5,6 +5,7 @@
 #include "kt01/export/web_bundle_school.h"
 #include "kt01/objects/room_instance.h"
 #include "kt01/objects/sessions/meeting_session.h"
+#include "kt01/solver_cpsat/wait_for_task.h"
 
 namespace kt::test {
 namespace {
@@ -137,7 +138,7 @@ TEST(TimetableExtractor, OneTimetablePerItemInItemOrder)
 {
     WebBundleSchool s;
     const auto items = createExportItems(s.school(), {ExportType::studentGroups, ExportType::professors});
-    const auto timetables = TimetableExtractor().extractTimetables(items);
+    const auto timetables = waitForTask(TimetableExtractor().extractTimetables(items));
     ASSERT_EQ(timetables.size(), items.size());
     for (std::size_t i = 0; i < items.size(); ++i)
         EXPECT_EQ(timetables[i].id, items[i].id);
