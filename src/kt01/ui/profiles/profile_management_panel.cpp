@@ -155,7 +155,6 @@ QWidget* ProfileManagementPanel::_buildList()
     header->addStretch(1);
     auto* add = new QPushButton(Icons::icon(QStringLiteral("add"), 18, AppColors::of(this).accent),
         strings->profileMgmtPanelNewProfile(_getProfileTypeName()), view);
-    add->setAccessibleName(QStringLiteral("newProfile"));
     connect(add, &QPushButton::clicked, this, [this] { _newProfile(); });
     header->addWidget(add);
     column->addLayout(header);

@@ -34,7 +34,7 @@ ProfileSelectionRow::ProfileSelectionRow(
     label->setFont(font);
     row->addWidget(label);
     m_combo = new QComboBox(this);
-    m_combo->setAccessibleName(QStringLiteral("profileSelection"));
+    m_combo->setAccessibleName(label->text());
     m_combo->addItem(strings->professorDialogNone(), QVariant());
     const ProfessorProfile* current = professor->getProfile();
     for (ProfessorProfile* profile : dataEnvironment.school().professorProfiles()) {

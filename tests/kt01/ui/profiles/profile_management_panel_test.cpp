@@ -1,7 +1,9 @@
 // The profile list: its summaries, New and Edit through the wizard, Duplicate and Delete.
 #include "kt01/ui/profiles/profile_management_panel.h"
 
+#include <QAccessible>
 #include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "kt01/objects/group_lecture.h"
@@ -146,6 +148,20 @@ TEST_F(ProfileManagementPanelTest, NewAndEditShowTheWizardAndBackShowsTheList)
     shown._editProfile(fixture.compact);
     EXPECT_EQ(shown.wizard()->profile(), fixture.compact);
     EXPECT_EQ(fixture.school->professorProfiles().size(), 2u);
+}
+
+TEST_F(ProfileManagementPanelTest, TheNewButtonIsAnnouncedByItsText)
+{
+    ProfileManagementPanel& shown = list(QStringLiteral("LectureProfile"));
+    QPushButton* add = nullptr;
+    for (QPushButton* button : shown.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("New Lecture Profile"))
+            add = button;
+    }
+    ASSERT_NE(add, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(add);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("New Lecture Profile"));
 }
 
 TEST_F(ProfileManagementPanelTest, TheListWithSummaries)

@@ -317,6 +317,8 @@ TEST_F(WishesPanelTest, ChoosingAProfileAssignsItAndNoneRemovesIt)
     ASSERT_NE(shown.profileRow(), nullptr);
     QComboBox* combo = shown.profileRow()->comboBox();
     ASSERT_EQ(combo->count(), 2);
+    // A screen reader says what the label beside it says.
+    EXPECT_EQ(combo->accessibleName(), QStringLiteral("Profile:"));
     EXPECT_EQ(combo->itemText(0), QStringLiteral("None"));
     EXPECT_EQ(combo->currentIndex(), 0);
     Q_EMIT combo->activated(1);
