@@ -484,11 +484,12 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--documents", required=True)
-    parser.add_argument("--path", choices=("main", "toolbar", "courses", "import", "lists"), default="main",
+    parser.add_argument("--path", choices=("main", "toolbar", "courses", "import", "lists", "wishes"), default="main",
                         help="main: the daily path of a timetable maker; toolbar: New and Open of the toolbar; "
                              "courses: a course's optional lectures and a lecture's configuration; "
                              "import: a FET file through the import wizard; "
-                             "lists: a teacher, a room and a course added from their lists")
+                             "lists: a teacher, a room and a course added from their lists; "
+                             "wishes: a teacher's wish marked and a teacher profile created")
     parser.add_argument("--larger-school", help="a generated school the main path checks at its end")
     args = parser.parse_args()
     run = Run(args.out)
@@ -510,6 +511,10 @@ def main():
             from lists_path import walk_the_lists_path
 
             walk_the_lists_path(path)
+        elif args.path == "wishes":
+            from wishes_path import walk_the_wishes_path
+
+            walk_the_wishes_path(path)
         else:
             walk_the_path(path)
     finally:

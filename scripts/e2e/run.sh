@@ -8,7 +8,8 @@
 # KT_E2E_PATH=toolbar walks the toolbar's New and Open instead of the main path; KT_E2E_PATH=courses
 # opens a course's optional lectures and a lecture's configuration; KT_E2E_PATH=import imports a
 # FET file of Debian's fet-data through the toolbar's import wizard and sees its window open;
-# KT_E2E_PATH=lists adds a teacher, a room and a course from their lists.
+# KT_E2E_PATH=lists adds a teacher, a room and a course from their lists; KT_E2E_PATH=wishes marks a
+# teacher's wish through the value menu of its Wishes tab and creates a teacher profile.
 #
 # Widgets are found by their accessible names over the accessibility bus and driven with real X
 # input events. The program runs with a private HOME, XDG and temporary folder, English and the
