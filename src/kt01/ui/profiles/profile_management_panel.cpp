@@ -15,6 +15,7 @@
 #include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/school.h"
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/time/kt_time.h"
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/profiles/profile_wizard_panel.h"
 #include "kt01/ui/theme/app_colors.h"
@@ -40,13 +41,6 @@ std::optional<int> itemInteger(const Profile& profile, const QString& className)
         }
     }
     return std::nullopt;
-}
-
-QString minutesText(int minutes)
-{
-    return QStringLiteral("%1:%2")
-        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QWidget* centred(QWidget* content, QWidget* parent)
@@ -283,7 +277,7 @@ QString ProfileManagementPanel::_getProfessorSummary(const ProfessorProfile& pro
     const int dailyStay = profile.maxDailyPermanenceHours();
     // 23:59 is the item's "no limit".
     if (dailyStay > 0 && dailyStay < 1439)
-        parts << s->profileMgmtPanelMaxDailyStay(minutesText(dailyStay));
+        parts << s->profileMgmtPanelMaxDailyStay(KTTime::fromMinutes(dailyStay).toString());
     return parts.isEmpty() ? s->profileMgmtPanelNoActiveConstraints() : parts.join(QStringLiteral(" • "));
 }
 
