@@ -36,7 +36,6 @@ namespace kt {
 namespace {
 
 constexpr int kDeleteAnswer = 1;
-const QColor kDeleteRed(0xFFD32F2F);
 
 QLabel* plainLabel(const QString& text, QWidget* parent)
 {
@@ -372,8 +371,8 @@ void ObjectGeneratorList::fillActions()
             buttons->addWidget(edit);
         }
         if (!m_config.deletionBlocker(*object)) {
-            QPushButton* remove = rowButton(
-                QStringLiteral("delete"), kDeleteRed, strings->objectGeneratorListDeleteEntityTitle(lowerName()), cell);
+            QPushButton* remove = rowButton(QStringLiteral("delete"), list_colors::red700,
+                strings->objectGeneratorListDeleteEntityTitle(lowerName()), cell);
             remove->setObjectName(QStringLiteral("delete"));
             connect(remove, &QPushButton::clicked, this,
                 [this, object] { runDetached(deleteObject(*object), QStringLiteral("ObjectGeneratorList.delete")); });
@@ -527,7 +526,7 @@ QCoro::Task<> ObjectGeneratorList::deleteObject(KTObject& object)
     alert->addAction(strings->delete_(), kDeleteAnswer, true)
         ->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px; "
                                        "padding: 6px 18px; }")
-                            .arg(kDeleteRed.name()));
+                            .arg(list_colors::red700.name()));
     QPointer<ObjectGeneratorList> self(this);
     QCoro::Task<std::optional<int>> asking = showAlert(alert);
     const std::optional<int> answer = co_await std::move(asking);
