@@ -229,7 +229,6 @@ void WishesPanel::resetState()
     m_undoStack.clear();
     m_redoStack.clear();
     m_dragStart.reset();
-    m_dragging = false;
 }
 
 void WishesPanel::setObject(KTObject& object)
@@ -485,13 +484,12 @@ void WishesPanel::_onTimeSlotClick(const TimeSlot& row, bool isShiftHeld)
 void WishesPanel::_onDragStart(int day, int slot)
 {
     m_dragStart = CellPosition{day, slot};
-    m_dragging = true;
     select({*m_dragStart}, false);
 }
 
 void WishesPanel::_onDragUpdate(int day, int slot)
 {
-    if (!m_dragging || !m_dragStart)
+    if (!m_dragStart)
         return;
     QList<CellPosition> cells;
     for (int d = std::min(day, m_dragStart->day); d <= std::max(day, m_dragStart->day); ++d) {
@@ -504,7 +502,6 @@ void WishesPanel::_onDragUpdate(int day, int slot)
 void WishesPanel::_onDragEnd()
 {
     m_dragStart.reset();
-    m_dragging = false;
 }
 
 // ---- Values ----

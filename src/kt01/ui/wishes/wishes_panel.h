@@ -55,7 +55,7 @@ public:
     const QList<CellPosition>& selection() const { return m_selection; }
     const std::vector<WishChange>& undoStack() const { return m_undoStack; }
     const std::vector<WishChange>& redoStack() const { return m_redoStack; }
-    bool isDragging() const { return m_dragging; }
+    bool isDragging() const { return m_dragStart.has_value(); }
     bool _supportsProfiles() const;
     bool _canCopyWishes() const;
 
@@ -123,8 +123,8 @@ private:
     QList<CellPosition> m_selection;
     std::vector<WishChange> m_undoStack;
     std::vector<WishChange> m_redoStack;
+    // Where the drag in progress started; none while no drag is.
     std::optional<CellPosition> m_dragStart;
-    bool m_dragging = false;
     Subscription m_wisherSubscription;
     Subscription m_collectionSubscription;
 
