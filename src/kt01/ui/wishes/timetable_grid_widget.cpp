@@ -13,6 +13,7 @@
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/time/wisher.h"
+#include "kt01/ui/panels/panel_style.h"
 #include "kt01/ui/theme/app_colors.h"
 #include "kt01/ui/timetable/wisher_time_table.h"
 
@@ -152,7 +153,9 @@ private:
         const QRectF rect = m_grid.cellRect(day, slot);
         const WishStyle style = WishStyle::of(value);
         painter.fillRect(rect, style.cell);
-        painter.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), colors.border);
+        // The line under each cell takes the value's own hue: the border grey vanished on the
+        // pale cells, and a day of equal values read as one block.
+        painter.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), withOpacity(style.symbolColor, 0.3));
         painter.setPen(style.symbolColor);
         painter.setFont(boldFont(13));
         painter.drawText(rect, Qt::AlignCenter, style.symbol);

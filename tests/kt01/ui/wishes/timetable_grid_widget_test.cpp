@@ -3,6 +3,7 @@
 #include "kt01/ui/wishes/timetable_grid_widget.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -184,6 +185,19 @@ TEST_F(TimetableGridWidgetTest, HeadersCellsAndDragsReportTheirCells)
         (QStringList{QStringLiteral("day 1"), QStringLiteral("tap 1,3"), QStringLiteral("tap 1,3"),
             QStringLiteral("start 1,3"), QStringLiteral("update 3,5"), QStringLiteral("update 3,7"),
             QStringLiteral("end")}));
+}
+
+TEST_F(TimetableGridWidgetTest, CellsOfEqualValuesStaySeparate)
+{
+    const auto collection = hours(1, 3);
+    TimetableGridWidget& shown = grid(*collection);
+    const QImage image = shown.dayCanvas()->grab().toImage();
+    const QRect cell = shown.cellRect(0, 0).toRect();
+    const QColor inside = image.pixelColor(cell.center().x(), cell.top() + 8);
+    const QColor line = image.pixelColor(cell.center().x(), cell.bottom());
+    EXPECT_EQ(inside, WishStyle::of(0).cell);
+    // Far enough apart in lightness to be seen between two good cells.
+    EXPECT_GE(inside.lightness() - line.lightness(), 25) << line.name().toStdString();
 }
 
 TEST_F(TimetableGridWidgetTest, AGridWithASelectionLooksRight)
