@@ -1,5 +1,7 @@
 #include "kt01/ui/dialogs/export_dialog.h"
 
+#include <functional>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,6 +71,14 @@ QCheckBox* addCheckRow(QVBoxLayout* column, const QString& title, const QString&
         column->addWidget(sub);
     }
     return box;
+}
+
+// A button beside the message's own that acts without closing it (open the folder, read more).
+void addKeepOpenAction(AlertDialog* alert, const QString& label, QObject* context, std::function<void()> act)
+{
+    QPushButton* button = alert->addAction(label, std::nullopt);
+    QObject::disconnect(button, nullptr, alert, nullptr);
+    QObject::connect(button, &QPushButton::clicked, context, std::move(act));
 }
 
 }  // namespace
@@ -729,10 +739,8 @@ AlertDialog* ExportDialog::pathDialog(const QString& title, const QString& headi
     pathLabel->setStyleSheet(QStringLiteral("font-family: monospace;"));
     column->addWidget(pathLabel);
     alert->addContent(body);
-    const QString folder = folderOf(path);
-    QPushButton* open = alert->addAction(appStrings()->exportOpenFolderButton(), std::nullopt);
-    disconnect(open, nullptr, alert, nullptr);
-    connect(open, &QPushButton::clicked, this, [this, folder] { openFolder(folder); });
+    addKeepOpenAction(
+        alert, appStrings()->exportOpenFolderButton(), this, [this, folder = folderOf(path)] { openFolder(folder); });
     return alert;
 }
 
@@ -755,9 +763,7 @@ QCoro::Task<> ExportDialog::_showSuccess(ExportResult result)
     notice->setStyleSheet(QStringLiteral(
         "QLabel { background: #e3f2fd; color: #1565c0; border-radius: 8px; padding: 12px; font-size: 13px; }"));
     alert->addContent(notice);
-    QPushButton* howTo = alert->addAction(appStrings()->exportHowToViewButton(), std::nullopt);
-    disconnect(howTo, nullptr, alert, nullptr);
-    connect(howTo, &QPushButton::clicked, this, [this, folder] {
+    addKeepOpenAction(alert, appStrings()->exportHowToViewButton(), this, [this, folder] {
         runDetached(_showHttpServerInstructions(folder), QStringLiteral("ExportDialog::_showHttpServerInstructions"));
     });
     QCoro::Task<> closing = closeAfter(alert);
@@ -817,9 +823,7 @@ QCoro::Task<> ExportDialog::_showHttpServerInstructions(QString folder)
     address->setStyleSheet(QStringLiteral("font-family: monospace; font-weight: bold; color: palette(highlight);"));
     column->addWidget(address);
     alert->addContent(body);
-    QPushButton* open = alert->addAction(strings->exportOpenFolderButton(), std::nullopt);
-    disconnect(open, nullptr, alert, nullptr);
-    connect(open, &QPushButton::clicked, this, [this, folder] { openFolder(folder); });
+    addKeepOpenAction(alert, strings->exportOpenFolderButton(), this, [this, folder] { openFolder(folder); });
     alert->addAction(strings->close(), 0, true);
     QCoro::Task<std::optional<int>> showing = showAlert(alert);
     co_await std::move(showing);
