@@ -402,7 +402,7 @@ QString ExportDialog::workbookFileName(const QString& name)
 
 void ExportDialog::refresh()
 {
-    const bool idle = !m_state.exporting;
+    const bool idle = !m_state.exporting();
     for (std::size_t i = 0; i < m_formatButtons.size(); ++i) {
         m_formatButtons[i]->setChecked(static_cast<std::size_t>(m_state.format) == i);
         m_formatButtons[i]->setEnabled(idle);
@@ -429,10 +429,10 @@ void ExportDialog::refresh()
         box->setEnabled(idle);
     }
 
-    m_progressBlock->setVisible(m_state.exporting);
+    m_progressBlock->setVisible(m_state.exporting());
     m_progressBar->setValue(static_cast<int>(m_state.progress * 1000));
     m_status->setText(m_state.statusMessage);
-    m_progressCancel->setVisible(m_state.exporting && !m_state.cancelling);
+    m_progressCancel->setVisible(m_state.exporting() && !m_state.cancelling());
     m_close->setEnabled(idle);
     m_export->setEnabled(idle);
 }
@@ -475,10 +475,8 @@ QCoro::Task<> ExportDialog::_startExport()
         error->show();
         co_return;
     }
-    m_state.exporting = true;
     m_state.progress = 0;
     m_state.statusMessage = appStrings()->exportStartingProgress();
-    m_state.cancelling = false;
     m_state.token = CancellationToken();
     refresh();
 
@@ -494,8 +492,6 @@ QCoro::Task<> ExportDialog::_startExport()
     }
     if (!self)
         co_return;
-    m_state.exporting = false;
-    m_state.cancelling = false;
     m_state.token.reset();
     refresh();
     if (failure) {
@@ -506,12 +502,11 @@ QCoro::Task<> ExportDialog::_startExport()
 
 void ExportDialog::_cancelExport()
 {
-    if (!m_state.token || m_state.cancelling)
+    if (!m_state.exporting() || m_state.cancelling())
         return;
-    m_state.cancelling = true;
     m_state.statusMessage = appStrings()->exportCancellingProgress();
-    refresh();
     m_state.token->cancel();
+    refresh();
 }
 
 void ExportDialog::showProgress(double fraction, const QString& message)

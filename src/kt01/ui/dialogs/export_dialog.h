@@ -51,11 +51,13 @@ struct _ExportDialogState {
     bool includeSchoolLogo = true;
     bool combinePdfs = false;
     bool includeTableOfContents = false;
-    bool exporting = false;
     double progress = 0;
     QString statusMessage;
-    bool cancelling = false;
+    // Held while an export runs; Cancel cancels it.
     std::optional<CancellationToken> token;
+
+    bool exporting() const { return token.has_value(); }
+    bool cancelling() const { return token && token->isCancelled(); }
 };
 
 // One shell command of the server instructions, selectable, with a button that puts it on the

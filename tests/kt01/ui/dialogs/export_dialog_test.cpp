@@ -145,7 +145,7 @@ TEST_F(ExportDialogTest, TheChecksRunInOrderAndTheFirstFailureIsShown)
     EXPECT_EQ(dialog->validationMessage(), std::nullopt);
     dialog->fileNameField()->setText(QStringLiteral(" "));
     EXPECT_EQ(dialog->validationMessage(), strings->exportEnterFileName());
-    EXPECT_FALSE(dialog->state().exporting);
+    EXPECT_FALSE(dialog->state().exporting());
 }
 
 TEST_F(ExportDialogTest, UnsafeNamesAreRefusedUnderTheirFieldAndNothingIsWritten)
@@ -166,7 +166,7 @@ TEST_F(ExportDialogTest, UnsafeNamesAreRefusedUnderTheirFieldAndNothingIsWritten
         field->setText(c.name);
         EXPECT_EQ(runExport(*dialog), QStringList()) << c.name.toStdString();
         EXPECT_EQ(dialog->fieldError(field), appStrings()->exportUnsafeName()) << c.name.toStdString();
-        EXPECT_FALSE(dialog->state().exporting);
+        EXPECT_FALSE(dialog->state().exporting());
     }
     EXPECT_TRUE(QDir(base.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
@@ -212,7 +212,7 @@ TEST_F(ExportDialogTest, AWebRunInProgressDisablesTheOptionsAndItsCancelLeavesNo
     preferences.setString(QStringLiteral("last_export_path"), base.path());
     auto dialog = makeDialog();
     QCoro::Task<> running = dialog->_startExport();
-    ASSERT_TRUE(dialog->state().exporting);
+    ASSERT_TRUE(dialog->state().exporting());
     EXPECT_FALSE(dialog->progressBar()->isHidden());
     EXPECT_EQ(dialog->statusLabel()->text(), appStrings()->exportStartingProgress());
     EXPECT_FALSE(dialog->exportButton()->isEnabled());
@@ -224,13 +224,13 @@ TEST_F(ExportDialogTest, AWebRunInProgressDisablesTheOptionsAndItsCancelLeavesNo
     EXPECT_TRUE(test::saveScreenshot(*dialog, QStringLiteral("export_dialog_exporting"), QSize(460, 700)));
 
     dialog->progressCancelButton()->click();
-    EXPECT_TRUE(dialog->state().cancelling);
+    EXPECT_TRUE(dialog->state().cancelling());
     EXPECT_TRUE(dialog->progressCancelButton()->isHidden());
     EXPECT_EQ(dialog->statusLabel()->text(), appStrings()->exportCancellingProgress());
     const QStringList messages = finish(running);
     EXPECT_EQ(messages, QStringList{appStrings()->exportCancelledBody()});
     EXPECT_TRUE(QDir(base.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-    EXPECT_FALSE(dialog->state().exporting);
+    EXPECT_FALSE(dialog->state().exporting());
 }
 
 TEST_F(ExportDialogTest, APdfRunWritesOneFilePerItemIntoTheBaseFolder)
