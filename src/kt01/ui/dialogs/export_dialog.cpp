@@ -629,24 +629,18 @@ QCoro::Task<> ExportDialog::_exportExcel()
             self->showProgress(total == 0 ? 1.0 : double(done) / total, appStrings()->exportStartingProgress());
     };
     ExcelExportService service;
-    std::exception_ptr failure;
-    QString written;
+    std::optional<QString> written;
     try {
         QCoro::Task<QString> running =
             service.exportWorkbook(m_school, {m_state.selectedTypes.begin(), m_state.selectedTypes.end()}, path,
                 ExcelStrings::fromCatalogue(*appStrings()), progress, *m_state.token);
         written = co_await std::move(running);
     } catch (const CancelledException&) {
-        failure = std::current_exception();
+        // Only the user's Cancel ends here; any other failure is reported by _startExport.
     }
     if (!self)
         co_return;
-    if (failure) {
-        QCoro::Task<> showing = _showNothingWritten();
-        co_await std::move(showing);
-        co_return;
-    }
-    QCoro::Task<> showing = _showExcelSuccess(written);
+    QCoro::Task<> showing = written ? _showExcelSuccess(*written) : _showNothingWritten();
     co_await std::move(showing);
 }
 
