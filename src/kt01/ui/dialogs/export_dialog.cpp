@@ -441,25 +441,28 @@ void ExportDialog::refresh()
 
 namespace kt {
 
-std::optional<std::pair<QLineEdit*, QString>> ExportDialog::unsafeName() const
+QLineEdit* ExportDialog::unsafeNameField() const
 {
     // The name becomes one component of the written path: "A/../x" must never reach the exports.
     QLineEdit* field = m_state.format == ExportFormat::html ? m_folderName
         : m_state.format == ExportFormat::excel             ? m_fileName
                                                             : nullptr;
     if (!field)
-        return std::nullopt;
+        return nullptr;
     const QString name =
         m_state.format == ExportFormat::excel ? workbookFileName(field->text()) : field->text().trimmed();
-    if (isSafePathComponent(name))
-        return std::nullopt;
-    return std::make_pair(field, appStrings()->exportUnsafeName());
+    return isSafePathComponent(name) ? nullptr : field;
+}
+
+QLabel* ExportDialog::errorLabelOf(const QLineEdit* field)
+{
+    return field->parentWidget()->findChild<QLabel*>(QStringLiteral("fieldError"));
 }
 
 QString ExportDialog::fieldError(const QLineEdit* field) const
 {
-    const auto* error = field->parentWidget()->findChild<QLabel*>(QStringLiteral("fieldError"));
-    return error && !error->isHidden() ? error->text() : QString();
+    const QLabel* error = errorLabelOf(field);
+    return error->isHidden() ? QString() : error->text();
 }
 
 QCoro::Task<> ExportDialog::_startExport()
@@ -469,9 +472,9 @@ QCoro::Task<> ExportDialog::_startExport()
         co_await std::move(showing);
         co_return;
     }
-    if (const auto unsafe = unsafeName()) {
-        auto* error = unsafe->first->parentWidget()->findChild<QLabel*>(QStringLiteral("fieldError"));
-        error->setText(unsafe->second);
+    if (const QLineEdit* unsafe = unsafeNameField()) {
+        QLabel* error = errorLabelOf(unsafe);
+        error->setText(appStrings()->exportUnsafeName());
         error->show();
         co_return;
     }

@@ -156,8 +156,10 @@ private:
     QLineEdit* addNameField(
         QVBoxLayout* column, QWidget** block, const QString& label, const QString& hint, const QString& helper);
     void _loadLastExportPath();
-    // The name field whose value is not one safe path component, with the message to show under it.
-    std::optional<std::pair<QLineEdit*, QString>> unsafeName() const;
+    // The shown name field whose value is not one safe path component, or null.
+    QLineEdit* unsafeNameField() const;
+    // The message label under a name field.
+    static QLabel* errorLabelOf(const QLineEdit* field);
     void showProgress(double fraction, const QString& message);
     QCoro::Task<> _exportHtml();
     QCoro::Task<> _exportPdf();
