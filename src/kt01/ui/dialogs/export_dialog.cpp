@@ -437,10 +437,6 @@ void ExportDialog::refresh()
     m_export->setEnabled(idle);
 }
 
-}  // namespace kt
-
-namespace kt {
-
 QLineEdit* ExportDialog::unsafeNameField() const
 {
     // The name becomes one component of the written path: "A/../x" must never reach the exports.
