@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -680,8 +681,7 @@ QString ExportDialog::outputLocation() const
 
 QCoro::Task<> ExportDialog::_showPdfSuccess(QStringList files)
 {
-    const QString location =
-        files.isEmpty() ? outputLocation() : files.front().left(files.front().lastIndexOf(QLatin1Char('/')));
+    const QString location = files.isEmpty() ? outputLocation() : QFileInfo(files.front()).path();
     QCoro::Task<> closing = closeAfter(messageDialog(
         appStrings()->exportPdfSuccessTitle(), appStrings()->exportPdfSuccessBody(files.size(), location)));
     co_await std::move(closing);
@@ -699,14 +699,6 @@ QCoro::Task<> ExportDialog::_showNothingWritten()
     QCoro::Task<> closing =
         closeAfter(messageDialog(appStrings()->exportCancelledTitle(), appStrings()->exportCancelledBody()));
     co_await std::move(closing);
-}
-
-// The folder shown in the file manager for a written path: the text before its last "/", unless
-// that would be empty.
-static QString folderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash > 0 ? path.left(slash) : path;
 }
 
 AlertDialog* ExportDialog::pathDialog(const QString& title, const QString& heading, const QString& path)
@@ -727,8 +719,9 @@ AlertDialog* ExportDialog::pathDialog(const QString& title, const QString& headi
     pathLabel->setStyleSheet(QStringLiteral("font-family: monospace;"));
     column->addWidget(pathLabel);
     alert->addContent(body);
-    addKeepOpenAction(
-        alert, appStrings()->exportOpenFolderButton(), this, [this, folder = folderOf(path)] { openFolder(folder); });
+    // The folder holding the written workbook or bundle.
+    addKeepOpenAction(alert, appStrings()->exportOpenFolderButton(), this,
+        [this, folder = QFileInfo(path).path()] { openFolder(folder); });
     return alert;
 }
 
