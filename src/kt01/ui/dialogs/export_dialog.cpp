@@ -96,7 +96,12 @@ ExportDialog::ExportDialog(
     setModal(true);
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(boldLabel(strings->exportTitle(), this));
+    // A heading the size of the other dialogs' titles, so it reads apart from the section labels.
+    auto* heading = new QLabel(strings->exportTitle(), this);
+    QFont headingFont = heading->font();
+    headingFont.setPixelSize(20);
+    heading->setFont(headingFont);
+    outer->addWidget(heading);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -197,13 +202,17 @@ QWidget* ExportDialog::buildPdfBlock()
 
     auto* paper = new QHBoxLayout;
     paper->setSpacing(12);
+    paper->setContentsMargins(0, 4, 0, 0);
+    // Caption and drop-down as close as the report type's, so the three rows line up.
     auto* sizeColumn = new QVBoxLayout;
+    sizeColumn->setSpacing(4);
     sizeColumn->addWidget(new QLabel(strings->exportPageSizeLabel(), m_pdfBlock));
     m_pageSize = new QComboBox(m_pdfBlock);
     m_pageSize->addItems(
         {QStringLiteral("A0 (841×1189mm)"), QStringLiteral("A4 (210×297mm)"), QStringLiteral("Letter (8.5×11in)")});
     sizeColumn->addWidget(m_pageSize);
     auto* orientationColumn = new QVBoxLayout;
+    orientationColumn->setSpacing(4);
     orientationColumn->addWidget(new QLabel(strings->exportOrientationLabel(), m_pdfBlock));
     m_orientation = new QComboBox(m_pdfBlock);
     m_orientation->addItems({strings->exportOrientationLandscape(), strings->exportOrientationPortrait()});
