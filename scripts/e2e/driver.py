@@ -484,12 +484,14 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--documents", required=True)
-    parser.add_argument("--path", choices=("main", "toolbar", "courses", "import", "lists", "wishes"), default="main",
+    parser.add_argument("--path", choices=("main", "toolbar", "courses", "import", "lists", "wishes", "export"),
+                        default="main",
                         help="main: the daily path of a timetable maker; toolbar: New and Open of the toolbar; "
                              "courses: a course's optional lectures and a lecture's configuration; "
                              "import: a FET file through the import wizard; "
                              "lists: a teacher, a room and a course added from their lists; "
-                             "wishes: a teacher's wish marked and a teacher profile created")
+                             "wishes: a teacher's wish marked and a teacher profile created; "
+                             "export: the teachers' timetables as PDF files and as a web bundle")
     parser.add_argument("--larger-school", help="a generated school the main path checks at its end")
     args = parser.parse_args()
     run = Run(args.out)
@@ -515,6 +517,10 @@ def main():
             from wishes_path import walk_the_wishes_path
 
             walk_the_wishes_path(path)
+        elif args.path == "export":
+            from export_path import walk_the_export_path
+
+            walk_the_export_path(path)
         else:
             walk_the_path(path)
     finally:
