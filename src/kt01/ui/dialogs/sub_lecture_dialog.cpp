@@ -7,8 +7,8 @@
 #include "generated/messages.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/services/localization/app_strings.h"
-#include "kt01/ui/panels/panel_style.h"
 #include "kt01/ui/theme/app_colors.h"
+#include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/theme/icons.h"
 
 namespace kt {

@@ -23,6 +23,7 @@
 #include "kt01/ui/panels/panel_style.h"
 #include "kt01/ui/pickers/choice_dialogs.h"
 #include "kt01/ui/theme/app_colors.h"
+#include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/theme/icons.h"
 #include "kt01/utils/detached_task.h"
 #include "kt01/utils/logging_system.h"

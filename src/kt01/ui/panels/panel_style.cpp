@@ -29,10 +29,4 @@ QIcon makeIcon(char16_t codePoint, int pixelSize, const QColor& color)
     return QIcon(pixmap);
 }
 
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
 }  // namespace kt

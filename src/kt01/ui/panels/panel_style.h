@@ -1,5 +1,5 @@
 // Small drawing helpers shared by the panel framework: icon labels and icons of the icon font by
-// their code point, and text colours at a reduced opacity.
+// their code point.
 #pragma once
 
 #include <QColor>
@@ -15,8 +15,5 @@ QLabel* makeIconLabel(char16_t codePoint, int pixelSize, const QColor& color, QW
 
 // The icon of the code point drawn into an icon of the pixel size.
 QIcon makeIcon(char16_t codePoint, int pixelSize, const QColor& color);
-
-// The colour with its alpha scaled by the opacity (0 to 1).
-QColor withOpacity(QColor color, double opacity);
 
 }  // namespace kt

@@ -14,6 +14,7 @@
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/panels/panel_style.h"
 #include "kt01/ui/theme/app_colors.h"
+#include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/theme/material_icons.h"
 #include "kt01/utils/console.h"
 

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "kt01/ui/dialogs/dialog_answer.h"
-#include "kt01/ui/panels/panel_style.h"
 #include "kt01/ui/theme/app_colors.h"
+#include "kt01/ui/theme/app_theme.h"
 
 namespace kt {
 

@@ -13,8 +13,8 @@
 
 #include "generated/messages.h"
 #include "kt01/services/localization/app_strings.h"
-#include "kt01/ui/panels/panel_style.h"
 #include "kt01/ui/theme/app_colors.h"
+#include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/theme/material_icons.h"
 
 namespace kt {
