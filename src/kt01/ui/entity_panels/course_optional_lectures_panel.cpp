@@ -137,10 +137,7 @@ QWidget* CourseOptionalLecturesPanel::lectureCard(CourseLecture& lecture, QWidge
     const auto strings = appStrings();
     const AppColors colors = AppColors::of(this);
     const std::vector<StudentGroup*> groups = selectableGroups();
-    auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("lectureCard"));
-    card->setStyleSheet(QStringLiteral("#lectureCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(colors.surface.name(), colors.border.name()));
+    QFrame* card = makePanelCard(QStringLiteral("lectureCard"), parent);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(0);

@@ -265,9 +265,7 @@ QWidget* ManySchedulablePanel::buildEntityCard(int index, QWidget* parent)
     const AppColors colors = AppColors::of(this);
     const KTObject* entity = m_entities[index];
     auto* card = new EntityCard([this, index] { setSelectedIndex(index); }, parent);
-    card->setObjectName(QStringLiteral("entityCard"));
-    card->setStyleSheet(QStringLiteral("#entityCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(colors.surface.name(), colors.border.name()));
+    stylePanelCard(card, QStringLiteral("entityCard"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     card->setSizePolicy(policy);

@@ -55,11 +55,7 @@ QWidget* OptionsPanelHelpers::buildOptionsHeader(const QString& title, QWidget* 
 
 QFrame* OptionsPanelHelpers::buildOptionSection(const QString& title, QWidget* parent)
 {
-    const AppColors colors = AppColors::of(parent);
-    auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("optionSection"));
-    card->setStyleSheet(QStringLiteral("#optionSection { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(colors.surface.name(), colors.border.name()));
+    QFrame* card = makePanelCard(QStringLiteral("optionSection"), parent);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);

@@ -106,12 +106,17 @@ QToolButton* addHeaderButton(QWidget* header, const QString& iconName, const QSt
 
 QFrame* makePanelCard(const QString& objectName, QWidget* parent)
 {
-    const AppColors colors = AppColors::of(parent);
     auto* card = new QFrame(parent);
+    stylePanelCard(card, objectName);
+    return card;
+}
+
+void stylePanelCard(QFrame* card, const QString& objectName)
+{
+    const AppColors colors = AppColors::of(card);
     card->setObjectName(objectName);
     card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
                             .arg(objectName, colors.surface.name(), colors.border.name()));
-    return card;
 }
 
 QWidget* makeEmptyState(const QString& iconName, const QString& title, const QString& text, QWidget* parent)

@@ -42,6 +42,8 @@ QWidget* makePanelHeader(const QString& iconName, const QString& title, QLabel**
 QToolButton* addHeaderButton(QWidget* header, const QString& iconName, const QString& tooltip);
 // A raised card: surface colour, a thin border, rounded corners; the object name styles it.
 QFrame* makePanelCard(const QString& objectName, QWidget* parent);
+// Gives a card made elsewhere (a clickable one, say) the object name and the look of makePanelCard.
+void stylePanelCard(QFrame* card, const QString& objectName);
 // Centred: a large muted icon, a title and, when given, a muted line under it.
 QWidget* makeEmptyState(const QString& iconName, const QString& title, const QString& text, QWidget* parent);
 // A vertically scrolling column with 16 pixels of padding; the column's layout is returned

@@ -14,6 +14,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/dialogs/text_input_dialog.h"
+#include "kt01/ui/entity_panels/panel_parts.h"
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/root/snack_bar_host.h"
 #include "kt01/ui/theme/app_colors.h"
@@ -147,10 +148,7 @@ QWidget* SeminarsCyclesPanel::section(Grouping grouping, QWidget* parent)
         column->addWidget(hint);
         return section;
     }
-    auto* card = new QFrame(section);
-    card->setObjectName(QStringLiteral("namesCard"));
-    card->setStyleSheet(QStringLiteral("#namesCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(colors.surface.name(), colors.border.name()));
+    QFrame* card = makePanelCard(QStringLiteral("namesCard"), section);
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(0, 4, 0, 4);
     rows->setSpacing(0);

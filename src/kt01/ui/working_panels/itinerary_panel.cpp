@@ -174,9 +174,7 @@ QWidget* ItineraryPanel::buildCard(const KTObject* lecture, int position, QWidge
     const AppTheme& theme = AppTheme::of(this);
     const auto strings = appStrings();
     auto* card = new ClickableCard([this, position] { showLectureDetails(position); }, parent);
-    card->setObjectName(QStringLiteral("itineraryCard"));
-    card->setStyleSheet(QStringLiteral("#itineraryCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(theme.colors.surface.name(), theme.colors.border.name()));
+    stylePanelCard(card, QStringLiteral("itineraryCard"));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);
