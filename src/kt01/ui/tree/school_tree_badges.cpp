@@ -15,11 +15,6 @@
 namespace kt {
 namespace {
 
-bool isPlaced(const Session& session)
-{
-    return session.day >= 0 && session.hour >= 0;
-}
-
 bool isLunchOrBreak(const Session& session)
 {
     const auto* lecture = dynamic_cast<const GroupLecture*>(session.getLecture());
@@ -34,7 +29,7 @@ int countUnplaced(const std::vector<Session*>& sessions, Skip skip)
     int pending = 0;
     for (const Session* session : sessions) {
         try {
-            if (session && !isPlaced(*session) && !skip(*session))
+            if (session && !session->isScheduled() && !skip(*session))
                 ++pending;
         } catch (const std::exception&) {
             // An unreadable session is left out of the count.
