@@ -138,11 +138,13 @@ void drawPill(QPainter& painter, const QRect& rect, int count, const QColor& fil
     painter.restore();
 }
 
-// Where a row's badges go and how much of the row its title may take.
+// Where a row's badges go, the counts they show, and how much of the row its title may take.
 struct RowBadges {
     QRect error;
     QRect pending;
     QRect text;
+    int errorCount = 0;
+    int pendingCount = 0;
 };
 
 // One row's icon, title and badges: bold while selected, the school header semi-bold, a
@@ -164,11 +166,10 @@ public:
         QStyledItemDelegate::paint(painter, row, index);
         const AppTheme& theme = AppTheme::of(m_owner.treeView());
         if (!badges.pending.isEmpty())
-            drawPill(*painter, badges.pending, m_owner.pendingCount(index), theme.roles.primaryContainer,
+            drawPill(*painter, badges.pending, badges.pendingCount, theme.roles.primaryContainer,
                 theme.roles.onPrimaryContainer);
         if (!badges.error.isEmpty())
-            drawPill(*painter, badges.error, static_cast<int>(m_owner.errorBadgeProblems(index).size()),
-                theme.colors.danger, Qt::white);
+            drawPill(*painter, badges.error, badges.errorCount, theme.colors.danger, Qt::white);
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -206,13 +207,16 @@ private:
     {
         RowBadges badges;
         badges.text = row.rect;
+        // Counting walks the row's sessions: once a paint, not once a pill.
+        badges.errorCount = static_cast<int>(m_owner.errorBadgeProblems(index).size());
+        badges.pendingCount = m_owner.pendingCount(index);
         int end = row.rect.right() - kBadgeEndMargin;
-        if (const int errors = static_cast<int>(m_owner.errorBadgeProblems(index).size()); errors > 0) {
-            badges.error = errorPill(row.rect, errors);
+        if (badges.errorCount > 0) {
+            badges.error = errorPill(row.rect, badges.errorCount);
             end = badges.error.left() - kBadgeGap;
         }
-        if (const int pending = m_owner.pendingCount(index); pending > 0) {
-            const QSize size = pillSize(pending);
+        if (badges.pendingCount > 0) {
+            const QSize size = pillSize(badges.pendingCount);
             const bool afterName = index.data(SchoolTreeModel::NodeStringRole).toString() == QLatin1String("group");
             int left = end - size.width() + 1;
             if (afterName) {
