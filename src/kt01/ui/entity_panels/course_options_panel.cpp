@@ -234,6 +234,15 @@ StudentGroup* CourseOptionsPanel::fedGroup(const StudentGroup& normalGroup, cons
     return nullptr;
 }
 
+QString CourseOptionsPanel::topicName(qint64 topicId) const
+{
+    for (const DiversificationTopic& topic : m_course->diversificationTopics()) {
+        if (topic.id == topicId)
+            return topic.name;
+    }
+    return {};
+}
+
 void CourseOptionsPanel::chooseCycle(const std::optional<QString>& cycle)
 {
     if (!m_course)
@@ -314,11 +323,7 @@ QCoro::Task<> CourseOptionsPanel::renameTopic(qint64 topicId)
     QPointer<CourseOptionsPanel> self(this);
     if (!m_course)
         co_return;
-    QString current;
-    for (const DiversificationTopic& topic : m_course->diversificationTopics()) {
-        if (topic.id == topicId)
-            current = topic.name;
-    }
+    const QString current = topicName(topicId);
     const auto strings = appStrings();
     QCoro::Task<std::optional<QString>> asking =
         askText(this, strings->diverAddTopic(), strings->diverTopicName(), current, strings->add());
@@ -336,11 +341,7 @@ QCoro::Task<> CourseOptionsPanel::deleteTopic(qint64 topicId)
     QPointer<CourseOptionsPanel> self(this);
     if (!m_course)
         co_return;
-    QString name;
-    for (const DiversificationTopic& topic : m_course->diversificationTopics()) {
-        if (topic.id == topicId)
-            name = topic.name;
-    }
+    const QString name = topicName(topicId);
     // The lectures of any role but common.
     const auto typed = static_cast<qint64>(m_course->lecturesOfTopic(topicId).size());
     const auto strings = appStrings();

@@ -71,6 +71,8 @@ public:
 
 private:
     void redraw();
+    // The name of the course's topic, empty when the course has none of that id.
+    QString topicName(qint64 topicId) const;
     QWidget* groupingSection();
     QWidget* timeStructureSection();
     QWidget* diversificationSection();
