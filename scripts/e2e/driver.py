@@ -484,14 +484,16 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--documents", required=True)
-    parser.add_argument("--path", choices=("main", "toolbar", "courses", "import", "lists", "wishes", "export"),
+    parser.add_argument("--path",
+                        choices=("main", "toolbar", "courses", "import", "lists", "wishes", "export", "settings"),
                         default="main",
                         help="main: the daily path of a timetable maker; toolbar: New and Open of the toolbar; "
                              "courses: a course's optional lectures and a lecture's configuration; "
                              "import: a FET file through the import wizard; "
                              "lists: a teacher, a room and a course added from their lists; "
                              "wishes: a teacher's wish marked and a teacher profile created; "
-                             "export: the teachers' timetables as PDF files and as a web bundle")
+                             "export: the teachers' timetables as PDF files and as a web bundle; "
+                             "settings: the school's time collections and statistics, a course's options")
     parser.add_argument("--larger-school", help="a generated school the main path checks at its end")
     args = parser.parse_args()
     run = Run(args.out)
@@ -521,6 +523,10 @@ def main():
             from export_path import walk_the_export_path
 
             walk_the_export_path(path)
+        elif args.path == "settings":
+            from settings_path import walk_the_settings_path
+
+            walk_the_settings_path(path)
         else:
             walk_the_path(path)
     finally:

@@ -11,7 +11,8 @@
 # KT_E2E_PATH=lists adds a teacher, a room and a course from their lists; KT_E2E_PATH=wishes marks a
 # teacher's wish through the value menu of its Wishes tab and creates a teacher profile;
 # KT_E2E_PATH=export exports the teachers' timetables through the Reports dialog as PDF files
-# (opened with pdfinfo when poppler-utils is installed) and as a web bundle.
+# (opened with pdfinfo when poppler-utils is installed) and as a web bundle;
+# KT_E2E_PATH=settings opens the school's Time Collections and Statistics tabs and a course's Options.
 #
 # Widgets are found by their accessible names over the accessibility bus and driven with real X
 # input events. The program runs with a private HOME, XDG and temporary folder, English and the
