@@ -6,6 +6,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/imported_document_check.h"
+#include "kt01/objects/model_json.h"
 #include "kt01/utils/timestamp.h"
 
 namespace kt {
@@ -79,10 +80,65 @@ Json wisherJson(Json grid)
     return wisher;
 }
 
+Json freeWisher(qint64 days, qint64 periods)
+{
+    return wisherJson(Json(std::vector<std::vector<int>>(
+        static_cast<std::size_t>(days), std::vector<int>(static_cast<std::size_t>(periods), 0))));
+}
+
 QByteArray serialize(const Json& document)
 {
     const std::string text = document.dump(-1, ' ', false, Json::error_handler_t::replace);
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+Json schoolRecord(const QString& name, qint64 workingDays, Json timeCollection, Json courses, Json rooms,
+    Json professors, Json sessions)
+{
+    Json school = Json::object();
+    school["id"] = 0;
+    school["name"] = name;
+    school["workingDays"] = workingDays;
+    school["generateLunchSessions"] = true;
+    school["generateBreakSessions"] = true;
+    school["timeCollections"] = Json::array({std::move(timeCollection)});
+    school["courses"] = std::move(courses);
+    school["rooms"] = std::move(rooms);
+    school["professors"] = std::move(professors);
+    school["roomCategories"] = Json::array();
+    school["meetings"] = Json::array();
+    school["sessions"] = std::move(sessions);
+    return school;
+}
+
+Json groupLectureJson(const GroupLectureRecord& record)
+{
+    Json json = Json::object();
+    json["id"] = record.id;
+    json["name"] = record.name;
+    json["type"] = "simple";
+    json["courseLectureID"] = model_json::idText(record.courseLectureId);
+    json["studentGroupID"] = model_json::idText(record.studentGroupId);
+    json["doOptional"] = record.performed;
+    json["professorIDs"] = textList(record.professorIds);
+    json["roomIDs"] = textList(record.roomIds);
+    json["sessionIDs"] = textList(record.sessionIds);
+    return json;
+}
+
+Json lectureSessionJson(const LectureSessionRecord& record)
+{
+    Json json = Json::object();
+    json["id"] = record.id;
+    json["type"] = "SimpleLectureSession";
+    json["day"] = record.day;
+    json["hour"] = record.hour;
+    json["length"] = record.length;
+    json["status"] = record.status;
+    if (!record.roomId.isEmpty())
+        json["roomID"] = record.roomId;
+    json["lectureID"] = model_json::idText(record.groupLectureId);
+    return json;
 }
 
 void writeCheckedDocument(const QByteArray& document, const QString& outputPath)
@@ -124,6 +180,14 @@ Json uniformTimeCollection(qint64 id, const QString& name, int days, const std::
     collection["intervals"] = std::move(intervals);
     collection["slotTypes"] = std::move(slotTypes);
     return collection;
+}
+
+Json periodTimeCollection(qint64 id, const QString& name, qint64 days, qint64 periods, int start, int minutes)
+{
+    std::vector<std::pair<int, int>> slots;
+    for (qint64 slot = 0; slot < periods; ++slot)
+        slots.emplace_back(start + minutes * static_cast<int>(slot), minutes);
+    return uniformTimeCollection(id, name, static_cast<int>(days), slots);
 }
 
 PreparedImport preparedImport(QByteArray document, QStringList warnings, const XmlImportCounts& counts,

@@ -83,6 +83,40 @@ Json textList(const QStringList& texts);
 
 // A wisher record: the grid under "wishes", the key the school reader reads.
 Json wisherJson(Json grid);
+// A wisher record without a wish: `days` rows of `periods` zeros.
+Json freeWisher(qint64 days, qint64 periods);
+
+// The school record of an imported document (id 0), with every key in the order the importers
+// write it: no meetings, no room categories, lunch and break sessions generated.
+Json schoolRecord(const QString& name, qint64 workingDays, Json timeCollection, Json courses, Json rooms,
+    Json professors, Json sessions);
+
+// One student group's share of a course lecture; `performed` is false where the group does not
+// take an optional lecture.
+struct GroupLectureRecord {
+    qint64 id = 0;
+    QString name;
+    qint64 courseLectureId = 0;
+    qint64 studentGroupId = 0;
+    bool performed = true;
+    QStringList professorIds;
+    QStringList roomIds;
+    QStringList sessionIds;
+};
+Json groupLectureJson(const GroupLectureRecord& record);
+
+// A simple lecture session of a group lecture: day and hour -1 where it is not placed, "roomID"
+// only where a room is given.
+struct LectureSessionRecord {
+    qint64 id = 0;
+    qint64 day = -1;
+    qint64 hour = -1;
+    qint64 length = 1;
+    int status = 0;
+    QString roomId;
+    qint64 groupLectureId = 0;
+};
+Json lectureSessionJson(const LectureSessionRecord& record);
 
 // Checks that the document opens with the school reader, then writes it atomically to the
 // output path, replacing a file there. On any failure nothing is left at the path (an existing
@@ -92,6 +126,8 @@ void writeCheckedDocument(const QByteArray& document, const QString& outputPath)
 // The one time collection of an imported school: every one of `days` days has the same slots,
 // given as (start minute, duration) pairs, and every slot is a lesson slot.
 Json uniformTimeCollection(qint64 id, const QString& name, int days, const std::vector<std::pair<int, int>>& slots);
+// The same with `periods` back-to-back slots of `minutes` each, the first at minute `start` of the day.
+Json periodTimeCollection(qint64 id, const QString& name, qint64 days, qint64 periods, int start, int minutes);
 
 // What the finishing step of an XML conversion takes: the document, the warnings, the eight
 // counts (the third under gradesLabel) and the summary line up to the output path,

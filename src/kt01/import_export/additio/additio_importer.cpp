@@ -17,7 +17,6 @@ namespace {
 
 using model_json::idText;
 using text_import::trimmedText;
-using xml_import::textList;
 using xml_import::wisherJson;
 
 constexpr int kDays = 5;
@@ -31,11 +30,6 @@ constexpr qsizetype kMaxSplitLength = 256;
 bool isTrailingSeparator(QChar c)
 {
     return c.isSpace() || c == u'-' || c == u'\u2013' || c == u'\u2014' || c == u':';
-}
-
-Json zeroGrid()
-{
-    return Json(std::vector<std::vector<int>>(kDays, std::vector<int>(kSlotsPerDay, 0)));
 }
 
 }  // namespace
@@ -66,7 +60,8 @@ AdditioImportResult AdditioImporter::buildAll(const QList<AdditioGroup>& groups,
     _perWeek = 1;
     const qint64 timeCollectionId = _id();
     _tcId = idText(timeCollectionId);
-    Json timeCollection = _defaultTimeCollection(timeCollectionId);
+    Json timeCollection = xml_import::periodTimeCollection(
+        timeCollectionId, QStringLiteral("Additio"), kDays, kSlotsPerDay, kDayStart, kSlotMinutes);
     for (const AdditioGroup& group : groups)
         gather(group);
     checkDocumentSize();
@@ -101,20 +96,9 @@ AdditioImportResult AdditioImporter::buildAll(const QList<AdditioGroup>& groups,
     result.teachers = static_cast<int>(m_professors.size());
     result.sessions = static_cast<int>(m_sessions.size());
     result.warnings = warnings();
-    Json& school = result.school;
-    school = Json::object();
-    school["id"] = 0;
-    school["name"] = schoolName.isEmpty() ? QStringLiteral("Imported (Additio)") : schoolName;
-    school["workingDays"] = kDays;
-    school["generateLunchSessions"] = true;
-    school["generateBreakSessions"] = true;
-    school["timeCollections"] = Json::array({std::move(timeCollection)});
-    school["courses"] = std::move(courses);
-    school["rooms"] = Json::array();
-    school["professors"] = std::move(m_professors);
-    school["roomCategories"] = Json::array();
-    school["meetings"] = Json::array();
-    school["sessions"] = std::move(m_sessions);
+    result.school = xml_import::schoolRecord(schoolName.isEmpty() ? QStringLiteral("Imported (Additio)") : schoolName,
+        kDays, std::move(timeCollection), std::move(courses), Json::array(), std::move(m_professors),
+        std::move(m_sessions));
     m_professors = Json::array();
     m_sessions = Json::array();
     return result;
@@ -235,25 +219,21 @@ Json AdditioImporter::courseLecture(
     for (const auto& [key, section] : grade.sections) {
         const qint64 groupLectureId = _id();
         const bool takes = section.subjectKeys.contains(subjectKey);
-        Json professorIds = Json::array();
+        QStringList professorIds;
         QStringList sessionIds;
         if (takes) {
             if (const std::optional<QString> teacher = section.subjectTeachers.value(subjectKey))
-                professorIds.push_back(_professorFor(*teacher));
+                professorIds.append(_professorFor(*teacher));
             sessionIds = _makeSessions(groupLectureId);
         }
         Json& group = groups[groupIndex++];
-        Json groupLecture = Json::object();
-        groupLecture["id"] = groupLectureId;
-        groupLecture["name"] = subject;
-        groupLecture["type"] = "simple";
-        groupLecture["courseLectureID"] = idText(lectureId);
-        groupLecture["studentGroupID"] = idText(group["id"].get<qint64>());
-        groupLecture["doOptional"] = takes;
-        groupLecture["professorIDs"] = std::move(professorIds);
-        groupLecture["roomIDs"] = Json::array();
-        groupLecture["sessionIDs"] = textList(sessionIds);
-        group["groupLectures"].push_back(std::move(groupLecture));
+        group["groupLectures"].push_back(xml_import::groupLectureJson({.id = groupLectureId,
+            .name = subject,
+            .courseLectureId = lectureId,
+            .studentGroupId = group["id"].get<qint64>(),
+            .performed = takes,
+            .professorIds = professorIds,
+            .sessionIds = sessionIds}));
         lecture["groupLectureIDs"].push_back(idText(groupLectureId));
     }
     return lecture;
@@ -269,7 +249,7 @@ QString AdditioImporter::_professorFor(const QString& name)
     Json professor = Json::object();
     professor["id"] = id;
     professor["name"] = name;
-    professor["wisher"] = wisherJson(zeroGrid());
+    professor["wisher"] = xml_import::freeWisher(kDays, kSlotsPerDay);
     m_professors.push_back(std::move(professor));
     return idText(id);
 }
@@ -278,27 +258,12 @@ QStringList AdditioImporter::_makeSessions(qint64 groupLectureId)
 {
     QStringList ids;
     for (int i = 0; i < _perWeek; ++i) {
-        const qint64 id = _id();
-        Json session = Json::object();
-        session["id"] = id;
-        session["type"] = "SimpleLectureSession";
-        session["day"] = -1;
-        session["hour"] = -1;
-        session["length"] = 1;
-        session["status"] = sessionStatusIndex(SessionStatus::free);
-        session["lectureID"] = idText(groupLectureId);
-        m_sessions.push_back(std::move(session));
+        const qint64 id = nextId();
+        m_sessions.push_back(xml_import::lectureSessionJson(
+            {.id = id, .status = sessionStatusIndex(SessionStatus::free), .groupLectureId = groupLectureId}));
         ids.append(idText(id));
     }
     return ids;
-}
-
-Json AdditioImporter::_defaultTimeCollection(qint64 id) const
-{
-    std::vector<std::pair<int, int>> slots;
-    for (int slot = 0; slot < kSlotsPerDay; ++slot)
-        slots.emplace_back(kDayStart + kSlotMinutes * slot, kSlotMinutes);
-    return xml_import::uniformTimeCollection(id, QStringLiteral("Additio"), kDays, slots);
 }
 
 QString AdditioImporter::_stripSubject(const QString& name, const QString& subject)

@@ -73,7 +73,6 @@ private:
         AdditioImportResult& result);
     QString _professorFor(const QString& name);
     QStringList _makeSessions(qint64 groupLectureId);
-    Json _defaultTimeCollection(qint64 id) const;
 
     QString _tcId;
     int _perWeek = 0;

@@ -13,7 +13,6 @@ namespace kt {
 namespace {
 
 using model_json::idText;
-using xml_import::textList;
 using xml_import::wisherJson;
 
 constexpr int kDefaultStart = 8 * 60;
@@ -64,20 +63,8 @@ AscImportResult AscImporter::build(const AscTimetable& timetable, const QString&
     }
 
     AscImportResult result;
-    Json& school = result.school;
-    school = Json::object();
-    school["id"] = 0;
-    school["name"] = name;
-    school["workingDays"] = m_days;
-    school["generateLunchSessions"] = true;
-    school["generateBreakSessions"] = true;
-    school["timeCollections"] = Json::array({std::move(collection)});
-    school["courses"] = std::move(courseList);
-    school["rooms"] = std::move(roomList);
-    school["professors"] = std::move(professorList);
-    school["roomCategories"] = Json::array();
-    school["meetings"] = Json::array();
-    school["sessions"] = std::move(m_sessions);
+    result.school = xml_import::schoolRecord(name, m_days, std::move(collection), std::move(courseList),
+        std::move(roomList), std::move(professorList), std::move(m_sessions));
     m_sessions = Json::array();
 
     result.teachers = static_cast<int>(timetable.teachers.size());
@@ -116,12 +103,6 @@ void AscImporter::index(const AscTimetable& timetable)
         m_groups.insert(it->id, &*it);
 }
 
-Json AscImporter::wishGrid() const
-{
-    return Json(std::vector<std::vector<int>>(
-        static_cast<std::size_t>(m_days), std::vector<int>(static_cast<std::size_t>(m_slots), 0)));
-}
-
 Json AscImporter::teachers(const AscTimetable& timetable)
 {
     Json list = Json::array();
@@ -133,7 +114,7 @@ Json AscImporter::teachers(const AscTimetable& timetable)
         professor["name"] = teacher.name.isEmpty() ? QStringLiteral("Teacher ") + idText(id) : teacher.name;
         if (!teacher.email.isEmpty())
             professor["email"] = teacher.email;
-        professor["wisher"] = wisherJson(wishGrid());
+        professor["wisher"] = xml_import::freeWisher(m_days, m_slots);
         list.push_back(std::move(professor));
     }
     return list;
@@ -150,7 +131,7 @@ Json AscImporter::rooms(const AscTimetable& timetable)
         room["name"] = classroom.name.isEmpty() ? QStringLiteral("Room ") + idText(id) : classroom.name;
         // The key the room reader takes the capacity from.
         room["numStudents"] = classroom.capacity.value_or(0);
-        room["wisher"] = wisherJson(wishGrid());
+        room["wisher"] = xml_import::freeWisher(m_days, m_slots);
         list.push_back(std::move(room));
     }
     return list;
@@ -382,21 +363,16 @@ Json AscImporter::course(const _Grade& grade, const QString& timeCollectionId)
         for (const auto& [key, section] : grade.sections) {
             const _SubjectInClass* subject = section.subjects.find(subjectId);
             const qint64 groupLectureId = nextId();
-            Json groupLecture = Json::object();
-            groupLecture["id"] = groupLectureId;
-            groupLecture["name"] = subjectName;
-            groupLecture["type"] = "simple";
-            groupLecture["courseLectureID"] = idText(lectureId);
             Json& group = groups[groupIndex++];
-            groupLecture["studentGroupID"] = idText(group["id"].get<qint64>());
-            groupLecture["doOptional"] = subject != nullptr;
-            groupLecture["professorIDs"] = subject ? textList(subject->teacherIds) : Json::array();
-            groupLecture["roomIDs"] = Json::array();
-            groupLecture["sessionIDs"] = subject
-                ? textList(_emitSessions(groupLectureId, subject->placements,
-                    std::max(static_cast<int>(subject->placements.size()), subject->sessionsPerWeek)))
-                : Json::array();
-            group["groupLectures"].push_back(std::move(groupLecture));
+            group["groupLectures"].push_back(xml_import::groupLectureJson({.id = groupLectureId,
+                .name = subjectName,
+                .courseLectureId = lectureId,
+                .studentGroupId = group["id"].get<qint64>(),
+                .performed = subject != nullptr,
+                .professorIds = subject ? subject->teacherIds : QStringList(),
+                .sessionIds = subject ? _emitSessions(groupLectureId, subject->placements,
+                                  std::max(static_cast<int>(subject->placements.size()), subject->sessionsPerWeek))
+                                      : QStringList()}));
             lecture["groupLectureIDs"].push_back(idText(groupLectureId));
         }
         courseJson["courseLectures"].push_back(std::move(lecture));
@@ -430,17 +406,13 @@ Json AscImporter::session(qint64 id, const _Placement& placement, qint64 groupLe
 {
     const bool placed = placement.day >= 0 && placement.slot >= 0;
     (placed ? m_placed : m_unplaced) += 1;
-    Json json = Json::object();
-    json["id"] = id;
-    json["type"] = "SimpleLectureSession";
-    json["day"] = placement.day;
-    json["hour"] = placement.slot;
-    json["length"] = placement.length;
-    json["status"] = placed ? kStatusFixed : kStatusFree;
-    if (!placement.roomId.isEmpty())
-        json["roomID"] = placement.roomId;
-    json["lectureID"] = idText(groupLectureId);
-    return json;
+    return xml_import::lectureSessionJson({.id = id,
+        .day = placement.day,
+        .hour = placement.slot,
+        .length = placement.length,
+        .status = placed ? kStatusFixed : kStatusFree,
+        .roomId = placement.roomId,
+        .groupLectureId = groupLectureId});
 }
 
 Json AscImporter::_buildTimeCollection(const AscTimetable& timetable, qint64 id) const

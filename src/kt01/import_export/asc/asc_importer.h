@@ -97,7 +97,6 @@ private:
     void checkGroupLectures() const;
     Json courses(qint64 timeCollectionId);
     Json course(const _Grade& grade, const QString& timeCollectionId);
-    Json wishGrid() const;
 
     // The ids of the sessions made, as text: one per placement, then free ones up to count.
     QStringList _emitSessions(

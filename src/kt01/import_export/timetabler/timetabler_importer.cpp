@@ -13,7 +13,6 @@ namespace kt {
 namespace {
 
 using model_json::idText;
-using xml_import::textList;
 using xml_import::wisherJson;
 
 constexpr int kDayStart = 8 * 60;
@@ -83,7 +82,8 @@ TimetablerImportResult TimetablerImporter::build(const TimetablerData& data, con
     checkDocumentSize(data);
     const qint64 timeCollectionId = nextId();
     m_timeCollectionId = idText(timeCollectionId);
-    Json timeCollection = _buildTimeCollection(timeCollectionId);
+    Json timeCollection = xml_import::periodTimeCollection(
+        timeCollectionId, QStringLiteral("TimeTabler"), m_days, m_periods, kDayStart, kSlotMinutes);
 
     TimetablerImportResult result;
     Json professorList = professors(data);
@@ -115,20 +115,8 @@ TimetablerImportResult TimetablerImporter::build(const TimetablerData& data, con
     result.years = static_cast<int>(m_years.size());
     result.placed = _placedCount;
     result.warnings = warnings();
-    Json& school = result.school;
-    school = Json::object();
-    school["id"] = 0;
-    school["name"] = schoolName;
-    school["workingDays"] = m_days;
-    school["generateLunchSessions"] = true;
-    school["generateBreakSessions"] = true;
-    school["timeCollections"] = Json::array({std::move(timeCollection)});
-    school["courses"] = std::move(courses);
-    school["rooms"] = std::move(roomList);
-    school["professors"] = std::move(professorList);
-    school["roomCategories"] = Json::array();
-    school["meetings"] = Json::array();
-    school["sessions"] = std::move(_sessions);
+    result.school = xml_import::schoolRecord(schoolName, m_days, std::move(timeCollection), std::move(courses),
+        std::move(roomList), std::move(professorList), std::move(_sessions));
     _sessions = Json::array();
     return result;
 }
@@ -212,12 +200,6 @@ void TimetablerImporter::checkDocumentSize(const TimetablerData& data) const
     refuseAbove(data.rooms.size(), xml_import::kMaxImportedRecords, "rooms");
 }
 
-Json TimetablerImporter::freshWishes() const
-{
-    return Json(std::vector<std::vector<int>>(
-        static_cast<std::size_t>(m_days), std::vector<int>(static_cast<std::size_t>(m_periods), 0)));
-}
-
 Json TimetablerImporter::professors(const TimetablerData& data)
 {
     QStringList codes;
@@ -231,7 +213,7 @@ Json TimetablerImporter::professors(const TimetablerData& data)
         Json professor = Json::object();
         professor["id"] = id;
         professor["name"] = *data.teachers.find(code);
-        professor["wisher"] = wisherJson(freshWishes());
+        professor["wisher"] = xml_import::freeWisher(m_days, m_periods);
         list.push_back(std::move(professor));
     }
     return list;
@@ -325,44 +307,29 @@ Json TimetablerImporter::courseLecture(const QString& subject, const _Year& year
                 insertNonEmpty(roomIds, _roomIdByCode.value(code));
             for (const auto& [key, slot] : unit->placements) {
                 const qint64 id = nextId();
-                Json session = Json::object();
-                session["id"] = id;
-                session["type"] = "SimpleLectureSession";
-                session["day"] = slot.day;
-                session["hour"] = slot.hour;
-                session["length"] = slot.length;
-                session["status"] = sessionStatusIndex(SessionStatus::fixed);
-                if (!roomIds.isEmpty())
-                    session["roomID"] = roomIds.items().first();
-                session["lectureID"] = idText(groupLectureId);
-                _sessions.push_back(std::move(session));
+                _sessions.push_back(xml_import::lectureSessionJson({.id = id,
+                    .day = slot.day,
+                    .hour = slot.hour,
+                    .length = slot.length,
+                    .status = sessionStatusIndex(SessionStatus::fixed),
+                    .roomId = roomIds.isEmpty() ? QString() : roomIds.items().first(),
+                    .groupLectureId = groupLectureId}));
                 sessionIds.append(idText(id));
                 ++_placedCount;
             }
         }
         Json& group = groups[static_cast<std::size_t>(index)];
-        Json groupLecture = Json::object();
-        groupLecture["id"] = groupLectureId;
-        groupLecture["name"] = subject;
-        groupLecture["type"] = "simple";
-        groupLecture["courseLectureID"] = idText(lectureId);
-        groupLecture["studentGroupID"] = idText(group["id"].get<qint64>());
-        groupLecture["doOptional"] = !units.isEmpty();
-        groupLecture["professorIDs"] = textList(professorIds.items());
-        groupLecture["roomIDs"] = textList(roomIds.items());
-        groupLecture["sessionIDs"] = textList(sessionIds);
-        group["groupLectures"].push_back(std::move(groupLecture));
+        group["groupLectures"].push_back(xml_import::groupLectureJson({.id = groupLectureId,
+            .name = subject,
+            .courseLectureId = lectureId,
+            .studentGroupId = group["id"].get<qint64>(),
+            .performed = !units.isEmpty(),
+            .professorIds = professorIds.items(),
+            .roomIds = roomIds.items(),
+            .sessionIds = sessionIds}));
         lecture["groupLectureIDs"].push_back(idText(groupLectureId));
     }
     return lecture;
-}
-
-Json TimetablerImporter::_buildTimeCollection(qint64 id) const
-{
-    std::vector<std::pair<int, int>> slots;
-    for (qint64 slot = 0; slot < m_periods; ++slot)
-        slots.emplace_back(kDayStart + kSlotMinutes * static_cast<int>(slot), kSlotMinutes);
-    return xml_import::uniformTimeCollection(id, QStringLiteral("TimeTabler"), static_cast<int>(m_days), slots);
 }
 
 }  // namespace kt

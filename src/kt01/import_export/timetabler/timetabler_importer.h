@@ -74,8 +74,6 @@ private:
     Json course(const QString& yearName, const _Year& year, TimetablerImportResult& result);
     Json courseLecture(const QString& subject, const _Year& year, Json& groups,
         QHash<QString, QList<const _Unit*>>& unitsOf, TimetablerImportResult& result);
-    Json _buildTimeCollection(qint64 id) const;
-    Json freshWishes() const;
 
     qint64 m_days = 5;
     qint64 m_periods = 8;

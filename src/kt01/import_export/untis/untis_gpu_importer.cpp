@@ -13,8 +13,6 @@ namespace kt {
 namespace {
 
 using model_json::idText;
-using xml_import::textList;
-using xml_import::wisherJson;
 
 constexpr int kDayStart = 8 * 60;
 constexpr int kSlotMinutes = 45;
@@ -68,7 +66,8 @@ UntisImportResult UntisGpuImporter::build(const UntisGpuData& data, const QStrin
     checkRecordCounts(data, classCodes.size());
     const qint64 timeCollectionId = nextId();
     _timeCollectionId = idText(timeCollectionId);
-    Json timeCollection = _buildTimeCollection(timeCollectionId);
+    Json timeCollection = xml_import::periodTimeCollection(
+        timeCollectionId, QStringLiteral("Untis"), m_days, m_periods, kDayStart, kSlotMinutes);
     // A reference names the first record of its short name: filled from the back, the first stays.
     for (auto it = data.classes.rbegin(); it != data.classes.rend(); ++it)
         m_classByShort.insert(it->shortName, &*it);
@@ -111,20 +110,8 @@ UntisImportResult UntisGpuImporter::build(const UntisGpuData& data, const QStrin
     result.unplacedCount = m_unplaced;
     result.studentsRead = static_cast<int>(data.students.size());
     result.warnings = warnings();
-    Json& school = result.school;
-    school = Json::object();
-    school["id"] = 0;
-    school["name"] = schoolName;
-    school["workingDays"] = m_days;
-    school["generateLunchSessions"] = true;
-    school["generateBreakSessions"] = true;
-    school["timeCollections"] = Json::array({std::move(timeCollection)});
-    school["courses"] = std::move(courses);
-    school["rooms"] = std::move(_rooms);
-    school["professors"] = std::move(_professors);
-    school["roomCategories"] = Json::array();
-    school["meetings"] = Json::array();
-    school["sessions"] = std::move(m_sessions);
+    result.school = xml_import::schoolRecord(schoolName, m_days, std::move(timeCollection), std::move(courses),
+        std::move(_rooms), std::move(_professors), std::move(m_sessions));
     _rooms = Json::array();
     _professors = Json::array();
     m_sessions = Json::array();
@@ -196,20 +183,6 @@ void UntisGpuImporter::sizeGrid(const UntisGpuData& data)
     m_periods = periods > 0 ? periods : 8;
 }
 
-Json UntisGpuImporter::_buildTimeCollection(qint64 id) const
-{
-    std::vector<std::pair<int, int>> slots;
-    for (qint64 slot = 0; slot < m_periods; ++slot)
-        slots.emplace_back(kDayStart + kSlotMinutes * static_cast<int>(slot), kSlotMinutes);
-    return xml_import::uniformTimeCollection(id, QStringLiteral("Untis"), static_cast<int>(m_days), slots);
-}
-
-Json UntisGpuImporter::_defaultWishes() const
-{
-    return Json(std::vector<std::vector<int>>(
-        static_cast<std::size_t>(m_days), std::vector<int>(static_cast<std::size_t>(m_periods), 0)));
-}
-
 QString UntisGpuImporter::_registerTeacher(const QString& shortName, const QString& name, const QString& email)
 {
     if (shortName.isEmpty())
@@ -222,7 +195,7 @@ QString UntisGpuImporter::_registerTeacher(const QString& shortName, const QStri
     professor["name"] = name.isEmpty() ? QStringLiteral("Teacher ") + idText(id) : name;
     if (!email.isEmpty())
         professor["email"] = email;
-    professor["wisher"] = wisherJson(_defaultWishes());
+    professor["wisher"] = xml_import::freeWisher(m_days, m_periods);
     _professors.push_back(std::move(professor));
     _teacherIdByShort.insert(shortName, idText(id));
     return idText(id);
@@ -403,16 +376,16 @@ void UntisGpuImporter::buildLectures(_Course& course, UntisImportResult& result)
         lecture["sessionsPerWeek"] = weekly;
         lecture["groupLectureIDs"] = Json::array();
         lecture["roomIDs"] = Json::array();
-        lecture["wisher"] = wisherJson(_defaultWishes());
+        lecture["wisher"] = xml_import::freeWisher(m_days, m_periods);
         for (const QString& code : course.classCodes)
-            groupLecture(course, code, subject, lectureId, lecture);
+            groupLecture(course, code, subject, name, lectureId, lecture);
         course.json["courseLectures"].push_back(std::move(lecture));
         ++result.lectureCount;
     }
 }
 
-void UntisGpuImporter::groupLecture(
-    _Course& course, const QString& classCode, const QString& subject, qint64 courseLectureId, Json& courseLecture)
+void UntisGpuImporter::groupLecture(_Course& course, const QString& classCode, const QString& subject,
+    const QString& name, qint64 courseLectureId, Json& courseLecture)
 {
     const qint64 id = nextId();
     const bool takes = course.takers.value(subject).contains(classCode);
@@ -431,17 +404,14 @@ void UntisGpuImporter::groupLecture(
             sessionIds.append(session(nullptr, id, roomIds));
     }
     Json& group = course.json["studentGroups"][static_cast<std::size_t>(course.groupIndex.value(classCode))];
-    Json json = Json::object();
-    json["id"] = id;
-    json["name"] = courseLecture["name"];
-    json["type"] = "simple";
-    json["courseLectureID"] = idText(courseLectureId);
-    json["studentGroupID"] = idText(group["id"].get<qint64>());
-    json["doOptional"] = takes;
-    json["professorIDs"] = textList(professorIds);
-    json["roomIDs"] = textList(roomIds);
-    json["sessionIDs"] = textList(sessionIds);
-    group["groupLectures"].push_back(std::move(json));
+    group["groupLectures"].push_back(xml_import::groupLectureJson({.id = id,
+        .name = name,
+        .courseLectureId = courseLectureId,
+        .studentGroupId = group["id"].get<qint64>(),
+        .performed = takes,
+        .professorIds = professorIds,
+        .roomIds = roomIds,
+        .sessionIds = sessionIds}));
     courseLecture["groupLectureIDs"].push_back(idText(id));
 }
 
@@ -492,17 +462,12 @@ QString UntisGpuImporter::session(const UntisLessonTime* placement, qint64 group
     // A placement without a valid day and period is wholly unplaced, as every free session is.
     const bool placed = placement && placement->dayIndex() >= 0 && placement->periodIndex() >= 0;
     ++(placed ? m_placed : m_unplaced);
-    Json json = Json::object();
-    json["id"] = id;
-    json["type"] = "SimpleLectureSession";
-    json["day"] = placed ? placement->dayIndex() : -1;
-    json["hour"] = placed ? placement->periodIndex() : -1;
-    json["length"] = 1;
-    json["status"] = sessionStatusIndex(placed ? SessionStatus::fixed : SessionStatus::free);
-    if (!roomId.isEmpty())
-        json["roomID"] = roomId;
-    json["lectureID"] = idText(groupLectureId);
-    m_sessions.push_back(std::move(json));
+    m_sessions.push_back(xml_import::lectureSessionJson({.id = id,
+        .day = placed ? placement->dayIndex() : -1,
+        .hour = placed ? placement->periodIndex() : -1,
+        .status = sessionStatusIndex(placed ? SessionStatus::fixed : SessionStatus::free),
+        .roomId = roomId,
+        .groupLectureId = groupLectureId}));
     return idText(id);
 }
 

@@ -72,8 +72,6 @@ private:
     // pass the cap, before any record is made.
     void checkRecordCounts(const UntisGpuData& data, qsizetype classCount) const;
     void sizeGrid(const UntisGpuData& data);
-    Json _buildTimeCollection(qint64 id) const;
-    Json _defaultWishes() const;
     QString _registerTeacher(const QString& shortName, const QString& name, const QString& email);
     QString _registerRoom(const QString& shortName, const QString& name, std::optional<qint64> capacity);
     void _ensureClassGroup(const QString& code);
@@ -84,8 +82,8 @@ private:
     void checkDocumentSize(const UntisGpuData& data) const;
     qint64 _weeklyOf(const QString& classCode, const QString& subject) const;
     void buildLectures(_Course& course, UntisImportResult& result);
-    void groupLecture(
-        _Course& course, const QString& classCode, const QString& subject, qint64 courseLectureId, Json& courseLecture);
+    void groupLecture(_Course& course, const QString& classCode, const QString& subject, const QString& name,
+        qint64 courseLectureId, Json& courseLecture);
     QStringList _teacherIdsFor(const ClassSubject& key, const QList<const UntisLessonTime*>& placements);
     QStringList _roomIdsFor(const ClassSubject& key);
     QString session(const UntisLessonTime* placement, qint64 groupLectureId, const QStringList& roomIds);
