@@ -21,6 +21,14 @@ void XmlImporterBase::_warnOnce(const QString& code, const QString& text)
 
 namespace xml_import {
 
+void refuseAbove(const QString& input, qint64 count, qint64 limit, const QString& what)
+{
+    if (count > limit) {
+        throw FormatException(
+            QStringLiteral("%1 would make %2 %3; at most %4 are imported.").arg(input).arg(count).arg(what).arg(limit));
+    }
+}
+
 QByteArray readInputFile(const QString& path)
 {
     const QFileInfo info(path);

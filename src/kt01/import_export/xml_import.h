@@ -64,6 +64,10 @@ inline constexpr qint64 kMaxImportedWishCells = 5'000'000;
 // Records of one kind (classes, sections, rooms): as many as one list of a document holds.
 inline constexpr qint64 kMaxImportedRecords = 100'000;
 
+// Raises FormatException "<input> would make <count> <what>; at most <limit> are imported." when
+// count passes limit; `input` names what is imported ("The roster").
+void refuseAbove(const QString& input, qint64 count, qint64 limit, const QString& what);
+
 // The whole file. Raises PathNotFoundException "File not found: <path>" when no file is there,
 // FormatException for a file above kMaxInputBytes, FileSystemException when it cannot be read.
 QByteArray readInputFile(const QString& path);

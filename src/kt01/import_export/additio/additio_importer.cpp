@@ -150,17 +150,11 @@ void AdditioImporter::checkDocumentSize() const
         for (const auto& [sectionKey, section] : grade.sections)
             sessions += qint64(section.subjectKeys.size()) * _perWeek;
     }
-    if (sessions > xml_import::kMaxImportedSessions) {
-        throw FormatException(QStringLiteral("The roster would make %1 sessions; at most %2 are imported.")
-                                  .arg(sessions)
-                                  .arg(xml_import::kMaxImportedSessions));
-    }
+    const QString roster = QStringLiteral("The roster");
+    xml_import::refuseAbove(roster, sessions, xml_import::kMaxImportedSessions, QStringLiteral("sessions"));
     // Every section of a grade gets a lecture of every subject of the grade, taken or not.
-    if (groupLectures > xml_import::kMaxImportedGroupLectures) {
-        throw FormatException(QStringLiteral("The roster would make %1 lectures of sections; at most %2 are imported.")
-                                  .arg(groupLectures)
-                                  .arg(xml_import::kMaxImportedGroupLectures));
-    }
+    xml_import::refuseAbove(
+        roster, groupLectures, xml_import::kMaxImportedGroupLectures, QStringLiteral("lectures of sections"));
 }
 
 Json AdditioImporter::course(const _Grade& grade, AdditioImportResult& result)

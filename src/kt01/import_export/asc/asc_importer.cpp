@@ -293,11 +293,8 @@ void AscImporter::checkGroupLectures() const
     qint64 groupLectures = 0;
     for (const auto& [key, grade] : m_grades)
         groupLectures += qint64(grade.sections.size()) * qint64(grade.subjectNames.size());
-    if (groupLectures > kMaxGroupLectures) {
-        throw FormatException(QStringLiteral("The file would make %1 lectures of classes; at most %2 are imported.")
-                                  .arg(groupLectures)
-                                  .arg(kMaxGroupLectures));
-    }
+    xml_import::refuseAbove(
+        QStringLiteral("The file"), groupLectures, kMaxGroupLectures, QStringLiteral("lectures of classes"));
 }
 
 Json AscImporter::courses(qint64 timeCollectionId)

@@ -187,12 +187,7 @@ void TimetablerImporter::checkDocumentSize(const TimetablerData& data) const
         groupLectures += qint64(year.labels.size()) * qint64(year.subjects.size());
     const qint64 wishCells = qint64(data.teachers.size()) * m_days * m_periods;
     const auto refuseAbove = [](qint64 count, qint64 limit, const char* what) {
-        if (count > limit) {
-            throw FormatException(QStringLiteral("The TimeTabler file would make %1 %2; at most %3 are imported.")
-                                      .arg(count)
-                                      .arg(QLatin1String(what))
-                                      .arg(limit));
-        }
+        xml_import::refuseAbove(QStringLiteral("The TimeTabler file"), count, limit, QLatin1String(what));
     };
     refuseAbove(sessions, xml_import::kMaxImportedSessions, "sessions");
     refuseAbove(groupLectures, xml_import::kMaxImportedGroupLectures, "lectures of groups");

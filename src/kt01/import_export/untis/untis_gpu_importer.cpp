@@ -27,12 +27,7 @@ QString leadingDigits(const QString& text)
 
 void refuseAbove(qint64 count, qint64 limit, const char* what)
 {
-    if (count > limit) {
-        throw FormatException(QStringLiteral("The Untis export would make %1 %2; at most %3 are imported.")
-                                  .arg(count)
-                                  .arg(QLatin1String(what))
-                                  .arg(limit));
-    }
+    xml_import::refuseAbove(QStringLiteral("The Untis export"), count, limit, QLatin1String(what));
 }
 
 }  // namespace
