@@ -84,6 +84,14 @@ QString trimmedText(QStringView text)
     return text.mid(begin, end - begin).toString();
 }
 
+QString leadingDigits(const QString& text)
+{
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9')
+        ++digits;
+    return text.left(digits);
+}
+
 std::optional<qint64> parseInteger(QStringView text)
 {
     const bool negative = text.startsWith(u'-');

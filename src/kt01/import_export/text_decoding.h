@@ -42,6 +42,9 @@ QStringList splitLines(QStringView text);
 // The text without leading and trailing Unicode white space and byte-order marks.
 QString trimmedText(QStringView text);
 
+// The ASCII digits the text starts with ("10" of "10B"); empty where it starts otherwise.
+QString leadingDigits(const QString& text);
+
 // The integer the whole text writes: an optional sign, then decimal digits or "0x" and
 // hexadecimal digits ("-12", "+7", "0x1F", "-0x10"). None for anything else, white space
 // included, and for a value outside 64 bits.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/text_decoding.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/sessions/session_status.h"
 #include "kt01/utils/kt_color.h"
@@ -13,6 +14,7 @@ namespace kt {
 namespace {
 
 using model_json::idText;
+using text_import::leadingDigits;
 using xml_import::wisherJson;
 
 constexpr int kDayStart = 8 * 60;
@@ -29,14 +31,6 @@ QStringList sorted(const QSet<QString>& set)
     QStringList list(set.begin(), set.end());
     std::sort(list.begin(), list.end());
     return list;
-}
-
-QString leadingDigits(const QString& text)
-{
-    qsizetype digits = 0;
-    while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9')
-        ++digits;
-    return text.left(digits);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/text_decoding.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/sessions/session_status.h"
 #include "kt01/utils/kt_color.h"
@@ -13,17 +14,10 @@ namespace kt {
 namespace {
 
 using model_json::idText;
+using text_import::leadingDigits;
 
 constexpr int kDayStart = 8 * 60;
 constexpr int kSlotMinutes = 45;
-
-QString leadingDigits(const QString& text)
-{
-    qsizetype digits = 0;
-    while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9')
-        ++digits;
-    return text.left(digits);
-}
 
 void refuseAbove(qint64 count, qint64 limit, const char* what)
 {
