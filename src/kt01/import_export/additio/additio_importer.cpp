@@ -58,7 +58,7 @@ AdditioImportResult AdditioImporter::buildAll(const QList<AdditioGroup>& groups,
     if (!_tcId.isEmpty())
         throw StateError(QStringLiteral("An AdditioImporter builds one school only."));
     _perWeek = 1;
-    const qint64 timeCollectionId = _id();
+    const qint64 timeCollectionId = nextId();
     _tcId = idText(timeCollectionId);
     Json timeCollection = xml_import::periodTimeCollection(
         timeCollectionId, QStringLiteral("Additio"), kDays, kSlotsPerDay, kDayStart, kSlotMinutes);
@@ -160,7 +160,7 @@ void AdditioImporter::checkDocumentSize() const
 Json AdditioImporter::course(const _Grade& grade, AdditioImportResult& result)
 {
     Json courseJson = Json::object();
-    courseJson["id"] = _id();
+    courseJson["id"] = nextId();
     courseJson["name"] = grade.name;
     courseJson["courseCode"] = "";
     courseJson["timeCollectionID"] = _tcId;
@@ -170,7 +170,7 @@ Json AdditioImporter::course(const _Grade& grade, AdditioImportResult& result)
         result.students += section.students;
         const QString teacherId = section.teacher ? _professorFor(*section.teacher) : QString();
         Json group = Json::object();
-        group["id"] = _id();
+        group["id"] = nextId();
         group["name"] = section.name;
         group["groupLectures"] = Json::array();
         group["professorIDs"] = teacherId.isEmpty() ? Json::array() : Json::array({teacherId});
@@ -193,7 +193,7 @@ Json AdditioImporter::courseLecture(
 {
     const bool optional = std::any_of(grade.sections.begin(), grade.sections.end(),
         [&](const auto& entry) { return !entry.second.subjectKeys.contains(subjectKey); });
-    const qint64 lectureId = _id();
+    const qint64 lectureId = nextId();
     Json lecture = Json::object();
     lecture["id"] = lectureId;
     lecture["name"] = subject;
@@ -211,7 +211,7 @@ Json AdditioImporter::courseLecture(
 
     std::size_t groupIndex = 0;
     for (const auto& [key, section] : grade.sections) {
-        const qint64 groupLectureId = _id();
+        const qint64 groupLectureId = nextId();
         const bool takes = section.subjectKeys.contains(subjectKey);
         QStringList professorIds;
         QStringList sessionIds;
@@ -238,7 +238,7 @@ QString AdditioImporter::_professorFor(const QString& name)
     const QString key = name.toLower();
     if (const auto it = m_teacherIds.constFind(key); it != m_teacherIds.constEnd())
         return *it;
-    const qint64 id = _id();
+    const qint64 id = nextId();
     m_teacherIds.insert(key, idText(id));
     Json professor = Json::object();
     professor["id"] = id;

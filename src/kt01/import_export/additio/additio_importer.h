@@ -65,7 +65,6 @@ private:
         IndexedOrderedMap<QString, QString> subjects;  // lower-cased subject to its first spelling
     };
 
-    qint64 _id() { return nextId(); }
     void gather(const AdditioGroup& group);
     void checkDocumentSize() const;
     Json course(const _Grade& grade, AdditioImportResult& result);
