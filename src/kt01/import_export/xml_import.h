@@ -139,5 +139,14 @@ Json periodTimeCollection(qint64 id, const QString& name, qint64 days, qint64 pe
 PreparedImport preparedImport(QByteArray document, QStringList warnings, const XmlImportCounts& counts,
     const QString& service, const QString& gradesLabel);
 
+// What the finishing step of a conversion takes from an importer's result (its school, warnings,
+// counts() and summary()): the console line reads "<service>: <summary> -> ".
+template <typename ImportResult>
+PreparedImport preparedDocument(const ImportResult& result, const QString& source, const QString& service)
+{
+    return PreparedImport{serialize(documentEnvelope(result.school, source)), result.warnings, result.counts(),
+        service + QStringLiteral(": ") + result.summary() + QStringLiteral(" -> ")};
+}
+
 }  // namespace xml_import
 }  // namespace kt

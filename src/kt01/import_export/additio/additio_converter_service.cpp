@@ -19,10 +19,8 @@ AdditioConverterService::Prepared AdditioConverterService::prepare(const QByteAr
     const QString schoolName = groups.size() == 1 ? groups.first().name : fallbackName;
     Prepared prepared;
     prepared.importResult = AdditioImporter().buildAll(groups, schoolName);
-    const AdditioImportResult& result = prepared.importResult;
     prepared.document =
-        PreparedImport{xml_import::serialize(xml_import::documentEnvelope(result.school, kSource)), result.warnings,
-            result.counts(), QStringLiteral("AdditioConverterService: ") + result.summary() + QStringLiteral(" -> ")};
+        xml_import::preparedDocument(prepared.importResult, kSource, QStringLiteral("AdditioConverterService"));
     return prepared;
 }
 

@@ -22,10 +22,8 @@ TimetablerConverterService::Prepared TimetablerConverterService::prepare(
         throw FormatException(kNotTimetablerMessage);
     Prepared prepared;
     prepared.importResult = TimetablerImporter().build(TimetablerCsvParser::parse(text), documentName(inputPath));
-    const TimetablerImportResult& result = prepared.importResult;
-    prepared.document = PreparedImport{xml_import::serialize(xml_import::documentEnvelope(result.school, kSource)),
-        result.warnings, result.counts(),
-        QStringLiteral("TimetablerConverterService: ") + result.summary() + QStringLiteral(" -> ")};
+    prepared.document =
+        xml_import::preparedDocument(prepared.importResult, kSource, QStringLiteral("TimetablerConverterService"));
     return prepared;
 }
 

@@ -84,10 +84,8 @@ UntisGpuConverterService::Prepared UntisGpuConverterService::prepare(
         throw FormatException(kNotUntisMessage);
     Prepared prepared;
     prepared.importResult = UntisGpuImporter().build(data, schoolName);
-    const UntisImportResult& result = prepared.importResult;
     prepared.document =
-        PreparedImport{xml_import::serialize(xml_import::documentEnvelope(result.school, QString())), result.warnings,
-            result.counts(), QStringLiteral("UntisGpuConverterService: ") + result.summary() + QStringLiteral(" -> ")};
+        xml_import::preparedDocument(prepared.importResult, QString(), QStringLiteral("UntisGpuConverterService"));
     return prepared;
 }
 

@@ -42,10 +42,8 @@ ExcelTemplateConverterService::Prepared ExcelTemplateConverterService::prepare(
         throw ExcelTemplateValidationException(std::move(validation));
     Prepared prepared;
     prepared.importResult = ExcelTemplateImporter().build(data, documentName(inputPath));
-    const ExcelTemplateImportResult& result = prepared.importResult;
-    prepared.document = PreparedImport{xml_import::serialize(xml_import::documentEnvelope(result.school, kSource)),
-        result.warnings, result.counts(),
-        QStringLiteral("ExcelTemplateConverterService: ") + result.summary() + QStringLiteral(" -> ")};
+    prepared.document =
+        xml_import::preparedDocument(prepared.importResult, kSource, QStringLiteral("ExcelTemplateConverterService"));
     return prepared;
 }
 
