@@ -1,11 +1,9 @@
 #include "kt01/import_export/additio/additio_converter_service.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/conversion_test.h"
 #include "kt01/import_export/converter_lines.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/console_capture.h"
@@ -22,35 +20,13 @@ QString additioFixture(const char* name)
     return QStringLiteral(KT_TEST_FIXTURES "/import/additio/") + QString::fromLatin1(name);
 }
 
-class AdditioConversionTest : public ::testing::Test {
-protected:
-    QString output() const { return m_dir.filePath(QStringLiteral("out.ktt")); }
-    Json readOutput() const { return json::parse(test::fileBytes(output())); }
-    QString input(const QString& name, const QByteArray& bytes) const
-    {
-        const QString path = m_dir.filePath(name);
-        test::writeFileBytes(path, bytes);
-        return path;
-    }
-    AdditioConversionResult convert(const QString& inputPath) const
-    {
-        return test::waitForTask(AdditioConverterService::convertFile(inputPath, output()));
-    }
-
-    QTemporaryDir m_dir;
-    test::ConsoleCapture m_console;
-};
+using AdditioConversionTest = test::ConversionTest<AdditioConverterService>;
 
 TEST_F(AdditioConversionTest, WritesTheGoldenDocumentAndReportsTheImport)
 {
     const AdditioConversionResult result = convert(additioFixture("three_sections.csv"));
     EXPECT_EQ(result.outputPath, output());
-    const QByteArray bytes = test::fileBytes(output());
-    const Json document = json::parse(bytes);
-    EXPECT_EQ(QByteArray::fromStdString(document.dump()), bytes);
-    EXPECT_EQ(document.begin().key(), "metadata");
-    EXPECT_EQ(document["metadata"].begin().key(), "version");
-    EXPECT_EQ(document["metadata"]["version"], 1);
+    const Json document = writtenDocument();
     EXPECT_EQ(document["metadata"]["source"], "additio-csv");
     // The golden file shows the id order and the key order of every record.
     EXPECT_EQ(document["school"].dump(2), json::parse(test::fileBytes(additioFixture("golden.json"))).dump(2));
@@ -105,23 +81,14 @@ TEST_F(AdditioConversionTest, HostileInputsEndInAClearErrorAndWriteNothing)
 {
     const QString missing = m_dir.filePath(QStringLiteral("absent.csv"));
     const QString notAdditio = AdditioConverterService::kNotAdditioMessage;
-    struct Case {
-        QString input;
-        QString message;
-    };
-    const Case cases[] = {
+    expectRefused({
         {missing, QStringLiteral("File not found: ") + missing},
         {additioFixture("cut_quote.csv"), AdditioCsvParser::kTruncatedMessage},
         {additioFixture("cut_ten.csv"), notAdditio},
         {additioFixture("utf16.csv"), notAdditio},
         {additioFixture("zip_renamed.csv"), notAdditio},
         {input(QStringLiteral("empty.csv"), QByteArray()), notAdditio},
-    };
-    for (const Case& c : cases) {
-        const QString message = test::errorMessageOf<KTException>([&] { convert(c.input); });
-        EXPECT_EQ(message, c.message) << c.input.toStdString();
-        EXPECT_FALSE(QFile::exists(output())) << c.input.toStdString();
-    }
+    });
 }
 
 TEST_F(AdditioConversionTest, ConverterWritesWhatConvertFileWrites)

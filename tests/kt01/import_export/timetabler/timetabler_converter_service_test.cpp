@@ -1,11 +1,9 @@
 #include "kt01/import_export/timetabler/timetabler_converter_service.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/conversion_test.h"
 #include "kt01/import_export/converter_lines.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/console_capture.h"
@@ -22,35 +20,13 @@ QString timetablerFixture(const char* name)
     return QStringLiteral(KT_TEST_FIXTURES "/import/timetabler/") + QString::fromLatin1(name);
 }
 
-class TimetablerConversionTest : public ::testing::Test {
-protected:
-    QString output() const { return m_dir.filePath(QStringLiteral("out.ktt")); }
-    Json readOutput() const { return json::parse(test::fileBytes(output())); }
-    QString input(const QString& name, const QByteArray& bytes) const
-    {
-        const QString path = m_dir.filePath(name);
-        test::writeFileBytes(path, bytes);
-        return path;
-    }
-    TimetablerConversionResult convert(const QString& inputPath) const
-    {
-        return test::waitForTask(TimetablerConverterService::convertFile(inputPath, output()));
-    }
-
-    QTemporaryDir m_dir;
-    test::ConsoleCapture m_console;
-};
+using TimetablerConversionTest = test::ConversionTest<TimetablerConverterService>;
 
 TEST_F(TimetablerConversionTest, WritesTheGoldenDocumentAndReportsTheImport)
 {
     const TimetablerConversionResult result = convert(timetablerFixture("grid.csv"));
     EXPECT_EQ(result.outputPath, output());
-    const QByteArray bytes = test::fileBytes(output());
-    const Json document = json::parse(bytes);
-    EXPECT_EQ(QByteArray::fromStdString(document.dump()), bytes);
-    EXPECT_EQ(document.begin().key(), "metadata");
-    EXPECT_EQ(document["metadata"].begin().key(), "version");
-    EXPECT_EQ(document["metadata"]["version"], 1);
+    const Json document = writtenDocument();
     EXPECT_EQ(document["metadata"]["source"], "timetabler-csv");
     // The golden file shows the id order and the key order of every record.
     EXPECT_EQ(document["school"].dump(2), json::parse(test::fileBytes(timetablerFixture("golden.json"))).dump(2));
@@ -97,11 +73,7 @@ TEST_F(TimetablerConversionTest, HostileInputsEndInAClearErrorAndWriteNothing)
 {
     const QString missing = m_dir.filePath(QStringLiteral("absent.csv"));
     const QString notTimetabler = TimetablerConverterService::kNotTimetablerMessage;
-    struct Case {
-        QString input;
-        QString message;
-    };
-    const Case cases[] = {
+    expectRefused({
         {missing, QStringLiteral("File not found: ") + missing},
         {timetablerFixture("cut_ten.csv"), notTimetabler},
         {timetablerFixture("utf16.csv"), notTimetabler},
@@ -112,11 +84,7 @@ TEST_F(TimetablerConversionTest, HostileInputsEndInAClearErrorAndWriteNothing)
         {timetablerFixture("period_100000.csv"),
             QStringLiteral("A lesson row of the TimeTabler file runs to period 100000; a day holds at most 21 periods "
                            "of 45 minutes from 08:00.")},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(test::errorMessageOf<KTException>([&] { convert(c.input); }), c.message) << c.input.toStdString();
-        EXPECT_FALSE(QFile::exists(output())) << c.input.toStdString();
-    }
+    });
 }
 
 TEST_F(TimetablerConversionTest, ConverterWritesWhatConvertFileWrites)

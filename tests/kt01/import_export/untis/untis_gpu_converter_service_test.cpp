@@ -1,12 +1,11 @@
 #include "kt01/import_export/untis/untis_gpu_converter_service.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/conversion_test.h"
 #include "kt01/import_export/converter_lines.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/console_capture.h"
@@ -23,39 +22,13 @@ QString untisFixture(const char* path)
     return QStringLiteral(KT_TEST_FIXTURES "/import/untis/") + QString::fromLatin1(path);
 }
 
-class UntisConversionTest : public ::testing::Test {
-protected:
-    QString output() const { return m_out.filePath(QStringLiteral("out.ktt")); }
-    Json readOutput() const { return json::parse(test::fileBytes(output())); }
-    // A folder of the test holding the files.
-    QString folder(const QString& name, const QList<std::pair<QString, QByteArray>>& files) const
-    {
-        const QString path = m_dir.filePath(name);
-        EXPECT_TRUE(QDir().mkpath(path));
-        for (const auto& [file, bytes] : files)
-            test::writeFileBytes(path + u'/' + file, bytes);
-        return path;
-    }
-    UntisConversionResult convert(const QString& inputPath) const
-    {
-        return test::waitForTask(UntisGpuConverterService::convertFile(inputPath, output()));
-    }
-
-    QTemporaryDir m_dir;
-    QTemporaryDir m_out;
-    test::ConsoleCapture m_console;
-};
+using UntisConversionTest = test::ConversionTest<UntisGpuConverterService>;
 
 TEST_F(UntisConversionTest, WritesTheGoldenDocumentAndReportsTheImport)
 {
     const UntisConversionResult result = convert(untisFixture("school"));
     EXPECT_EQ(result.outputPath, output());
-    const QByteArray bytes = test::fileBytes(output());
-    const Json document = json::parse(bytes);
-    EXPECT_EQ(QByteArray::fromStdString(document.dump()), bytes);
-    EXPECT_EQ(document.begin().key(), "metadata");
-    EXPECT_EQ(document["metadata"].begin().key(), "version");
-    EXPECT_EQ(document["metadata"]["version"], 1);
+    const Json document = writtenDocument();
     EXPECT_FALSE(document["metadata"].contains("source"));
     // The golden file shows the id order and the key order of every record.
     EXPECT_EQ(document["school"].dump(2), json::parse(test::fileBytes(untisFixture("golden.json"))).dump(2));
@@ -127,11 +100,7 @@ TEST_F(UntisConversionTest, HostileFoldersEndInAClearErrorAndWriteNothing)
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.resize(64LL * 1024 * 1024));
     }
-    struct Case {
-        QString input;
-        QString message;
-    };
-    const Case cases[] = {
+    expectRefused({
         {missing, QStringLiteral("Folder not found: ") + m_dir.filePath(QStringLiteral("absent"))},
         {folder(QStringLiteral("classes_only"), {{QStringLiteral("GPU003.TXT"), "5a;Five A\n"}}), notUntis},
         {folder(QStringLiteral("empty"), {}), notUntis},
@@ -144,11 +113,7 @@ TEST_F(UntisConversionTest, HostileFoldersEndInAClearErrorAndWriteNothing)
         {folder(QStringLiteral("weekly"), {{QStringLiteral("GPU002.TXT"), "1;1000000000;;;7a;T;MA\n"}}),
             QStringLiteral("GPU002.TXT: lesson 1 has 1000000000 weekly periods; a lesson has at most 200.")},
         {huge, QStringLiteral("The export is too large to import (67108878 bytes; at most 67108864).")},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(test::errorMessageOf<KTException>([&] { convert(c.input); }), c.message) << c.input.toStdString();
-        EXPECT_FALSE(QFile::exists(output())) << c.input.toStdString();
-    }
+    });
 }
 
 TEST_F(UntisConversionTest, ConverterWritesWhatConvertFileWrites)
