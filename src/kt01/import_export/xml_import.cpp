@@ -7,6 +7,7 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/imported_document_check.h"
 #include "kt01/objects/model_json.h"
+#include "kt01/utils/kt_color.h"
 #include "kt01/utils/timestamp.h"
 
 namespace kt {
@@ -117,6 +118,22 @@ Json schoolRecord(const QString& name, qint64 workingDays, Json timeCollection, 
     school["meetings"] = Json::array();
     school["sessions"] = std::move(sessions);
     return school;
+}
+
+Json simpleCourseLectureJson(qint64 id, const QString& name, bool optional, qint64 sessionsPerWeek)
+{
+    Json lecture = Json::object();
+    lecture["id"] = id;
+    lecture["name"] = name;
+    lecture["type"] = "simple";
+    lecture["optional"] = optional;
+    lecture["color"] = KTColor::forName(name).hex();
+    lecture["distribution"] = Json(std::vector<int>(static_cast<std::size_t>(sessionsPerWeek), 1));
+    lecture["sessionsPerWeek"] = sessionsPerWeek;
+    lecture["groupLectureIDs"] = Json::array();
+    lecture["roomIDs"] = Json::array();
+    lecture["wisher"] = wisherJson(Json::array());
+    return lecture;
 }
 
 Json groupLectureJson(const GroupLectureRecord& record)

@@ -95,6 +95,10 @@ Json freeWisher(qint64 days, qint64 periods);
 Json schoolRecord(const QString& name, qint64 workingDays, Json timeCollection, Json courses, Json rooms,
     Json professors, Json sessions);
 
+// A simple course lecture coloured after its name, of `sessionsPerWeek` one-period sessions, with
+// no room and no wish; its group lectures are added to "groupLectureIDs".
+Json simpleCourseLectureJson(qint64 id, const QString& name, bool optional, qint64 sessionsPerWeek);
+
 // One student group's share of a course lecture; `performed` is false where the group does not
 // take an optional lecture.
 struct GroupLectureRecord {

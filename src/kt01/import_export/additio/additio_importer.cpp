@@ -9,7 +9,6 @@
 #include "kt01/import_export/text_decoding.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/sessions/session_status.h"
-#include "kt01/utils/kt_color.h"
 
 namespace kt {
 
@@ -17,7 +16,6 @@ namespace {
 
 using model_json::idText;
 using text_import::trimmedText;
-using xml_import::wisherJson;
 
 constexpr int kDays = 5;
 constexpr int kSlotsPerDay = 8;
@@ -194,17 +192,7 @@ Json AdditioImporter::courseLecture(
     const bool optional = std::any_of(grade.sections.begin(), grade.sections.end(),
         [&](const auto& entry) { return !entry.second.subjectKeys.contains(subjectKey); });
     const qint64 lectureId = nextId();
-    Json lecture = Json::object();
-    lecture["id"] = lectureId;
-    lecture["name"] = subject;
-    lecture["type"] = "simple";
-    lecture["optional"] = optional;
-    lecture["color"] = KTColor::forName(subject).hex();
-    lecture["distribution"] = Json(std::vector<int>(static_cast<std::size_t>(_perWeek), 1));
-    lecture["sessionsPerWeek"] = _perWeek;
-    lecture["groupLectureIDs"] = Json::array();
-    lecture["roomIDs"] = Json::array();
-    lecture["wisher"] = wisherJson(Json::array());
+    Json lecture = xml_import::simpleCourseLectureJson(lectureId, subject, optional, _perWeek);
     ++result.lectures;
     if (optional)
         ++result.optional;

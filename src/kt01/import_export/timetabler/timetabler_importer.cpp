@@ -7,7 +7,6 @@
 #include "kt01/import_export/text_decoding.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/sessions/session_status.h"
-#include "kt01/utils/kt_color.h"
 
 namespace kt {
 
@@ -15,7 +14,6 @@ namespace {
 
 using model_json::idText;
 using text_import::leadingDigits;
-using xml_import::wisherJson;
 
 constexpr int kDayStart = 8 * 60;
 constexpr int kSlotMinutes = 45;
@@ -268,17 +266,7 @@ Json TimetablerImporter::courseLecture(const QString& subject, const _Year& year
     }
     const bool optional = taking < year.labels.size();
     const qint64 lectureId = nextId();
-    Json lecture = Json::object();
-    lecture["id"] = lectureId;
-    lecture["name"] = subject;
-    lecture["type"] = "simple";
-    lecture["optional"] = optional;
-    lecture["color"] = KTColor::forName(subject).hex();
-    lecture["distribution"] = Json(std::vector<int>(static_cast<std::size_t>(weekly), 1));
-    lecture["sessionsPerWeek"] = weekly;
-    lecture["groupLectureIDs"] = Json::array();
-    lecture["roomIDs"] = Json::array();
-    lecture["wisher"] = wisherJson(Json::array());
+    Json lecture = xml_import::simpleCourseLectureJson(lectureId, subject, optional, weekly);
     ++result.lectures;
     if (optional)
         ++result.optional;
