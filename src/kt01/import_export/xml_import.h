@@ -64,6 +64,11 @@ inline constexpr qint64 kMaxImportedWishCells = 5'000'000;
 // Records of one kind (classes, sections, rooms): as many as one list of a document holds.
 inline constexpr qint64 kMaxImportedRecords = 100'000;
 
+// What the XML importers let a foreign time frame ask for: a month of days and a day of
+// quarter-hour slots, far above any real week.
+inline constexpr int kMaxFrameDays = 31;
+inline constexpr int kMaxFrameSlotsPerDay = 96;
+
 // Raises FormatException "<input> would make <count> <what>; at most <limit> are imported." when
 // count passes limit; `input` names what is imported ("The roster").
 void refuseAbove(const QString& input, qint64 count, qint64 limit, const QString& what);

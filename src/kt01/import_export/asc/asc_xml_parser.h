@@ -9,14 +9,15 @@
 #include <QString>
 
 #include "kt01/import_export/asc/asc_timetable.h"
+#include "kt01/import_export/xml_import.h"
 
 namespace kt {
 
 class AscXmlParser {
 public:
     // More days or periods than any real week holds: a file above them is refused.
-    static constexpr int kMaxDays = 31;
-    static constexpr int kMaxPeriods = 96;
+    static constexpr int kMaxDays = xml_import::kMaxFrameDays;
+    static constexpr int kMaxPeriods = xml_import::kMaxFrameSlotsPerDay;
     // Period numbers beyond this magnitude are refused, so that no slot arithmetic overflows.
     static constexpr int kMaxPeriodNumber = 10'000;
     // Elements open at once, the root counting as one. aSc writes three levels; the rest is

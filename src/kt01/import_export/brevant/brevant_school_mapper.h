@@ -15,6 +15,7 @@
 
 #include "kt01/import_export/brevant/brevant_school.h"
 #include "kt01/import_export/safe_xml_reader.h"
+#include "kt01/import_export/xml_import.h"
 #include "kt01/utils/json.h"
 
 namespace kt {
@@ -22,8 +23,8 @@ namespace kt {
 class BrevantSchoolMapper {
 public:
     // Caps on the counts that size the grids; a file beyond them is refused.
-    static constexpr qint64 kMaxDays = 31;
-    static constexpr qint64 kMaxSlotsPerDay = 96;
+    static constexpr qint64 kMaxDays = xml_import::kMaxFrameDays;
+    static constexpr qint64 kMaxSlotsPerDay = xml_import::kMaxFrameSlotsPerDay;
 
     // Brevant's own sample school is renamed, so the import does not pass for the sample file.
     static inline const QString kSampleSchoolName = QStringLiteral("Brevant Demo School");

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "kt01/import_export/ghc/ghc_document.h"
+#include "kt01/import_export/xml_import.h"
 #include "kt01/utils/json.h"
 
 namespace kt {
@@ -23,8 +24,8 @@ namespace kt {
 class GhcParser {
 public:
     // What a file may ask for; more ends in a clear error before the school is built.
-    static constexpr int kMaxDays = 31;
-    static constexpr int kMaxSlotsPerDay = 96;
+    static constexpr int kMaxDays = xml_import::kMaxFrameDays;
+    static constexpr int kMaxSlotsPerDay = xml_import::kMaxFrameSlotsPerDay;
     // Objects of one kind (teachers, rooms, courses, lectures, student groups, meetings,
     // sessions): the most a list of a document holds.
     static constexpr int kMaxObjects = 100'000;
