@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "kt01/import_export/import_converter.h"
+#include "kt01/objects/document_validator.h"
 #include "kt01/utils/json.h"
 
 namespace kt {
@@ -54,15 +55,15 @@ inline constexpr qint64 kMaxInputBytes = 64LL * 1024 * 1024;
 // What the tabular importers let a foreign file ask for, each refused with a clear error before
 // anything is built: the sessions a document holds, the days of a week, the 45-minute periods
 // of a day from 08:00 that end by midnight, and one lesson's weekly periods or length.
-inline constexpr qint64 kMaxImportedSessions = 100'000;
+inline constexpr qint64 kMaxImportedSessions = DocumentValidator::kMaxListEntries;
 inline constexpr qint64 kMaxImportedDays = 7;
 inline constexpr qint64 kMaxImportedPeriods = 21;
 inline constexpr qint64 kMaxLessonPeriods = 200;
 // Group lectures of a document, and the cells of the teachers' and rooms' wish grids together.
-inline constexpr qint64 kMaxImportedGroupLectures = 100'000;
+inline constexpr qint64 kMaxImportedGroupLectures = DocumentValidator::kMaxListEntries;
 inline constexpr qint64 kMaxImportedWishCells = 5'000'000;
 // Records of one kind (classes, sections, rooms): as many as one list of a document holds.
-inline constexpr qint64 kMaxImportedRecords = 100'000;
+inline constexpr qint64 kMaxImportedRecords = DocumentValidator::kMaxListEntries;
 
 // What the XML importers let a foreign time frame ask for: a month of days and a day of
 // quarter-hour slots, far above any real week.

@@ -37,10 +37,10 @@ struct AscImportResult {
 class AscImporter : public XmlImporterBase {
 public:
     // What one document may hold: more is refused with a clear error before it is built.
-    static constexpr int kMaxSessions = 100'000;
-    static constexpr int kMaxGroupLectures = 100'000;
+    static constexpr qint64 kMaxSessions = xml_import::kMaxImportedSessions;
+    static constexpr qint64 kMaxGroupLectures = xml_import::kMaxImportedGroupLectures;
     // Cells of the teachers' and rooms' wish grids together (each holds the whole week).
-    static constexpr qint64 kMaxWishCells = 5'000'000;
+    static constexpr qint64 kMaxWishCells = xml_import::kMaxImportedWishCells;
 
     AscImporter() = default;
     // The school object named `name` with the counts and warnings of the import. Raises

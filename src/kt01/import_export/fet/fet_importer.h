@@ -89,7 +89,7 @@ public:
     // Every teacher, room, student group and lecture of the opened school holds a wish grid of
     // the whole week: this bounds their cells together, and with them the memory of the import
     // and of the document (the largest fet-data example needs about a million).
-    static constexpr qint64 kMaxWishCells = 5'000'000;
+    static constexpr qint64 kMaxWishCells = xml_import::kMaxImportedWishCells;
 
 private:
     // One active activity that gives sessions: a single session, or a block over its groups.

@@ -28,9 +28,9 @@ public:
     static constexpr int kMaxSlotsPerDay = xml_import::kMaxFrameSlotsPerDay;
     // Objects of one kind (teachers, rooms, courses, lectures, student groups, meetings,
     // sessions): the most a list of a document holds.
-    static constexpr int kMaxObjects = 100'000;
+    static constexpr qint64 kMaxObjects = xml_import::kMaxImportedRecords;
     // Cells of every wish grid of the school together.
-    static constexpr qint64 kMaxWishCells = 5'000'000;
+    static constexpr qint64 kMaxWishCells = xml_import::kMaxImportedWishCells;
     // Weekly slots of one lecture: its sessions per week and its distribution are clamped together.
     static constexpr int kMaxWeeklySlots = 40;
     static inline const QString kDefaultSchoolName = QStringLiteral("Imported Timetable");
