@@ -6,11 +6,14 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/xml_import.h"
 #include "kt01/objects/document_validator.h"
-#include "kt01/objects/sessions/session_status.h"
+#include "kt01/objects/model_json.h"
 
 namespace kt {
 
 namespace {
+
+using model_json::idText;
+using xml_import::textList;
 
 const QString kIdAttribute = QStringLiteral("id");
 const QString kFallbackColour = QStringLiteral("#CCCCCC");
@@ -61,16 +64,6 @@ void forEachDescendant(const XmlElement& element, QStringView name, Visit visit)
 QString nameOf(const XmlElement& element)
 {
     return BrevantSchoolMapper::denormalize(childText(element, u"name").value_or(QString()));
-}
-
-Json textList(const QStringList& texts)
-{
-    return xml_import::textList(texts);
-}
-
-QString idText(qint64 id)
-{
-    return QString::number(id);
 }
 
 void checkCount(qint64 value, qint64 cap, const QString& what)
