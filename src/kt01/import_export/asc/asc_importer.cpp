@@ -6,6 +6,7 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/xml_import.h"
 #include "kt01/objects/model_json.h"
+#include "kt01/objects/sessions/session_status.h"
 #include "kt01/utils/kt_color.h"
 
 namespace kt {
@@ -17,9 +18,6 @@ using xml_import::wisherJson;
 
 constexpr int kDefaultStart = 8 * 60;
 constexpr int kDefaultDuration = 60;
-// Session statuses of the document: placed by the import and kept there, or left to the solver.
-constexpr int kStatusFixed = 0;
-constexpr int kStatusFree = 4;
 
 // The grade a class belongs to: the leading ASCII digits of its name, or the whole name when it
 // does not begin with one ("10A" and "10b" are grade 10, "Kindergarten" a grade of its own).
@@ -407,7 +405,7 @@ Json AscImporter::session(qint64 id, const _Placement& placement, qint64 groupLe
         .day = placement.day,
         .hour = placement.slot,
         .length = placement.length,
-        .status = placed ? kStatusFixed : kStatusFree,
+        .status = sessionStatusIndex(placed ? SessionStatus::fixed : SessionStatus::free),
         .roomId = placement.roomId,
         .groupLectureId = groupLectureId});
 }

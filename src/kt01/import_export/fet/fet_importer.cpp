@@ -8,6 +8,7 @@
 #include "kt01/import_export/xml_import.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/room.h"
+#include "kt01/objects/sessions/session_status.h"
 #include "kt01/utils/kt_color.h"
 
 namespace kt {
@@ -21,9 +22,6 @@ using xml_import::wisherJson;
 constexpr int kDefaultStart = 8 * 60;
 constexpr int kDefaultDuration = 60;
 constexpr int kMinutesPerDay = 24 * 60;
-// Session statuses of the document: placed by the import and kept there, or left to the solver.
-constexpr int kStatusFixed = 0;
-constexpr int kStatusFree = 4;
 constexpr const char* kSimpleSession = "SimpleLectureSession";
 constexpr const char* kBlockSession = "MultiSession";
 constexpr const char* kMeetingSession = "MeetingSession";
@@ -1023,7 +1021,7 @@ Json FetImporter::sessionJson(qint64 id, const Event& event, const QString& lect
     session["day"] = event.day;
     session["hour"] = event.hour;
     session["length"] = event.length;
-    session["status"] = placed ? kStatusFixed : kStatusFree;
+    session["status"] = sessionStatusIndex(placed ? SessionStatus::fixed : SessionStatus::free);
     if (!event.roomId.isEmpty())
         session["roomID"] = event.roomId;
     if (!lectureId.isEmpty())

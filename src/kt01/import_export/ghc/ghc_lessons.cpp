@@ -10,16 +10,13 @@
 #include "kt01/import_export/ghc/ghc_parser.h"
 #include "kt01/import_export/xml_import.h"
 #include "kt01/objects/model_json.h"
+#include "kt01/objects/sessions/session_status.h"
 
 namespace kt {
 
 namespace {
 
 using model_json::idText;
-
-// Session statuses of the document: placed by the import and kept there, or left to the solver.
-constexpr int kStatusFixed = 0;
-constexpr int kStatusFree = 4;
 
 // The first element of that name below the element, at any depth, in document order.
 const XmlElement* firstDescendant(const XmlElement& element, QStringView name)
@@ -239,7 +236,7 @@ QStringList GhcParser::addSessions(const std::vector<Placement>& placements, qin
         session[ownerKey] = idText(ownerId);
         session["day"] = placed ? placement.day : -1;
         session["hour"] = placed ? *slot : -1;
-        session["status"] = placed ? kStatusFixed : kStatusFree;
+        session["status"] = sessionStatusIndex(placed ? SessionStatus::fixed : SessionStatus::free);
         if (withRooms && placement.room) {
             if (const auto room = m_roomIds.constFind(*placement.room); room != m_roomIds.constEnd())
                 session["roomID"] = idText(*room);
@@ -251,7 +248,7 @@ QStringList GhcParser::addSessions(const std::vector<Placement>& placements, qin
     while (ids.size() < total) {
         const qint64 id = drawId(m_nextSessionId, "sessions");
         m_sessions.push_back(Json{{"id", id}, {"type", type}, {"day", -1}, {"hour", -1}, {"length", 1},
-            {"status", kStatusFree}, {ownerKey, idText(ownerId)}});
+            {"status", sessionStatusIndex(SessionStatus::free)}, {ownerKey, idText(ownerId)}});
         ids.append(idText(id));
         ++m_unplaced;
     }
