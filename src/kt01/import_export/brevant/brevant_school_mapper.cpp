@@ -75,6 +75,28 @@ void checkCount(qint64 value, qint64 cap, const QString& what)
                                   .arg(cap));
 }
 
+// The slots of each day of a wish grid on the time collection (7 days of 10 slots without one).
+std::vector<qint64> wishShape(const Json* collection)
+{
+    qint64 rows = kDefaultWishRows;
+    std::vector<qint64> slotCounts(kDefaultWishRows, kDefaultWishSlots);
+    if (collection) {
+        // The counts were checked against their caps when the time collection was read.
+        rows = collection->value("days", qint64(0));
+        if (collection->contains("slotsPerDay")) {
+            slotCounts = collection->at("slotsPerDay").get<std::vector<qint64>>();
+        } else if (collection->contains("intervals")) {
+            slotCounts.clear();
+            for (const Json& day : collection->at("intervals"))
+                slotCounts.push_back(qint64(day.size()));
+        }
+    }
+    std::vector<qint64> shape;
+    for (qint64 day = 0; day < rows; ++day)
+        shape.push_back(day < qint64(slotCounts.size()) ? slotCounts[day] : kDefaultWishSlots);
+    return shape;
+}
+
 std::vector<std::pair<QString, QString>> buildConversions()
 {
     std::vector<std::pair<QString, QString>> table{{QStringLiteral("apostroph"), QStringLiteral("'")}};
@@ -151,31 +173,26 @@ QString BrevantSchoolMapper::_rgbToHex(const QString& text)
     return hex;
 }
 
-Json BrevantSchoolMapper::_parseWisher(const XmlElement& element, const Json& timeCollections, qint64 timeCollectionId)
+void BrevantSchoolMapper::indexWishShapes()
 {
-    const Json* chosen = timeCollections.empty() ? nullptr : &timeCollections.front();
-    for (const Json& collection : timeCollections) {
-        if (collection.value("id", qint64(0)) == timeCollectionId) {
-            chosen = &collection;
-            break;
-        }
+    const Json& collections = m_school["timeCollections"];
+    m_defaultWishShape = wishShape(collections.empty() ? nullptr : &collections.front());
+    for (const Json& collection : collections) {
+        const qint64 id = collection.value("id", qint64(0));
+        // The first collection of an id is the one its objects are shaped after.
+        if (!m_wishShapes.contains(id))
+            m_wishShapes.insert(id, wishShape(&collection));
     }
-    qint64 rows = kDefaultWishRows;
-    std::vector<qint64> slotCounts(kDefaultWishRows, kDefaultWishSlots);
-    if (chosen) {
-        // The counts were checked against their caps when the time collection was read.
-        rows = chosen->value("days", qint64(0));
-        if (chosen->contains("slotsPerDay")) {
-            slotCounts = chosen->at("slotsPerDay").get<std::vector<qint64>>();
-        } else if (chosen->contains("intervals")) {
-            slotCounts.clear();
-            for (const Json& day : chosen->at("intervals"))
-                slotCounts.push_back(qint64(day.size()));
-        }
-    }
+}
+
+Json BrevantSchoolMapper::_parseWisher(const XmlElement& element, qint64 timeCollectionId) const
+{
+    const auto found = m_wishShapes.constFind(timeCollectionId);
+    const std::vector<qint64>& shape = found != m_wishShapes.cend() ? *found : m_defaultWishShape;
     std::vector<std::vector<qint64>> grid;
-    for (qint64 day = 0; day < rows; ++day)
-        grid.emplace_back(std::size_t(day < qint64(slotCounts.size()) ? slotCounts[day] : kDefaultWishSlots), 0);
+    for (const qint64 slots : shape)
+        grid.emplace_back(std::size_t(slots), 0);
+    const qint64 rows = qint64(grid.size());
     forEachDescendant(element, u"wish", [&](const XmlElement& wish) {
         if (!wish.hasAttribute(u"day") || !wish.hasAttribute(u"hour"))
             return;
@@ -202,6 +219,7 @@ BrevantSchool BrevantSchoolMapper::map(const XmlElement& root)
     });
     mapper.mapHeader();
     mapper.mapTimeCollections();
+    mapper.indexWishShapes();
     mapper.mapRooms();
     mapper.mapProfessors();
     mapper.mapMeetings();
@@ -318,7 +336,7 @@ void BrevantSchoolMapper::mapRooms()
         roomJson["name"] = nameOf(element);
         // The document keeps a room's capacity as its number of students.
         roomJson["numStudents"] = integerOr(childText(element, u"capacity"), 0);
-        roomJson["wisher"] = _parseWisher(element, m_school["timeCollections"]);
+        roomJson["wisher"] = _parseWisher(element);
         m_school["rooms"].push_back(std::move(roomJson));
     });
 }
@@ -329,7 +347,7 @@ void BrevantSchoolMapper::mapProfessors()
         Json professorJson = Json::object();
         professorJson["id"] = uniqueId(professor, element);
         professorJson["name"] = nameOf(element);
-        professorJson["wisher"] = _parseWisher(element, m_school["timeCollections"]);
+        professorJson["wisher"] = _parseWisher(element);
         m_school["professors"].push_back(std::move(professorJson));
     });
 }
@@ -347,7 +365,7 @@ void BrevantSchoolMapper::mapMeetings()
         meetingJson["roomRequirements"] = textList(rooms);
         meetingJson["roomIDs"] = textList(rooms);
         meetingJson["sessionIDs"] = textList(sessionIDs);
-        meetingJson["wisher"] = _parseWisher(element, m_school["timeCollections"]);
+        meetingJson["wisher"] = _parseWisher(element);
         m_school["meetings"].push_back(std::move(meetingJson));
     });
 }
@@ -404,7 +422,7 @@ Json BrevantSchoolMapper::mapCourseLecture(const XmlElement& element, qint64 tim
     lecture["groupLectureIDs"] = Json::array();
     lecture["professorIDs"] = textList(childTexts(element, u"prof"));
     lecture["roomIDs"] = textList(childTexts(element, u"room"));
-    lecture["wisher"] = _parseWisher(element, m_school["timeCollections"], timeCollectionId);
+    lecture["wisher"] = _parseWisher(element, timeCollectionId);
     if (multiple) {
         Json subs = Json::array();
         element.forEachChild(u"subLecture", [&](const XmlElement& sub) {
@@ -443,7 +461,7 @@ Json BrevantSchoolMapper::mapStudentGroup(const XmlElement& element, Json& cours
     groupJson["id"] = groupId;
     groupJson["name"] = nameOf(element);
     groupJson["groupLectures"] = Json::array();
-    groupJson["wisher"] = _parseWisher(element, m_school["timeCollections"], timeCollectionId);
+    groupJson["wisher"] = _parseWisher(element, timeCollectionId);
     for (Json& lecture : courseLectures) {
         const qint64 lectureId = lecture["id"].get<qint64>();
         if (lectureId < 0)

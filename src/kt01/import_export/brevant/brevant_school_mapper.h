@@ -46,15 +46,17 @@ public:
     // "#RRGGBB" from "r,g,b"; "#CCCCCC" for anything else, a component outside 0..255 included.
     static QString _rgbToHex(const QString& text);
 
-    // The wish grid of an element, shaped after the time collection with that id (else the first,
-    // else 7 days of 10 slots), with the element's "wish" descendants set.
-    static Json _parseWisher(const XmlElement& element, const Json& timeCollections, qint64 timeCollectionId = 0);
-
 private:
     explicit BrevantSchoolMapper(const XmlElement& root);
 
     void mapHeader();
     void mapTimeCollections();
+    // Notes the shape of the wish grids of every time collection, once they are all read: every
+    // room, professor, meeting, lecture and group asks for one.
+    void indexWishShapes();
+    // The wish grid of an element, shaped after the time collection with that id (else the first,
+    // else 7 days of 10 slots), with the element's "wish" descendants set.
+    Json _parseWisher(const XmlElement& element, qint64 timeCollectionId = 0) const;
     void mapRooms();
     void mapProfessors();
     void mapMeetings();
@@ -113,6 +115,9 @@ private:
     BrevantSchool m_result;
     Json& m_school;
     IdRegister m_ids[kKinds];
+    // The slots of each day of a wish grid, by time collection id, and for any other id.
+    QHash<qint64, std::vector<qint64>> m_wishShapes;
+    std::vector<qint64> m_defaultWishShape;
     qint64 m_sessionCounter = 0;
     QSet<qint64> m_usedSessionIds;
     // Session id text -> partner texts, in the order the sessions were read.
