@@ -149,10 +149,18 @@ const std::vector<std::pair<QString, QString>>& BrevantSchoolMapper::_conversion
 
 QString BrevantSchoolMapper::denormalize(const QString& text)
 {
+    // Both spellings of every escape and its character, written out once: every name of the
+    // file passes here.
+    static const std::vector<std::array<QString, 3>> spellings = [] {
+        std::vector<std::array<QString, 3>> table;
+        for (const auto& [key, character] : _conversions())
+            table.push_back({u'_' + key + u';', u'&' + key + u';', character});
+        return table;
+    }();
     QString result = text;
-    for (const auto& [key, character] : _conversions()) {
-        result.replace(u'_' + key + u';', character);
-        result.replace(u'&' + key + u';', character);
+    for (const auto& [underscore, ampersand, character] : spellings) {
+        result.replace(underscore, character);
+        result.replace(ampersand, character);
     }
     return result;
 }
