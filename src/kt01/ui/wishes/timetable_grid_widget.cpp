@@ -13,8 +13,8 @@
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/time/wisher.h"
-#include "kt01/ui/panels/panel_style.h"
 #include "kt01/ui/theme/app_colors.h"
+#include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/timetable/wisher_time_table.h"
 
 namespace kt {
