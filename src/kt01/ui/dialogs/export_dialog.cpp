@@ -20,15 +20,13 @@
 #include <QVBoxLayout>
 
 #include "generated/messages.h"
-#include "kt01/export/excel/excel_export_service.h"
 #include "kt01/export/excel/excel_strings.h"
-#include "kt01/export/pdf/pdf_generator.h"
-#include "kt01/export/web/export_orchestrator.h"
 #include "kt01/import_export/safe_file_name.h"
 #include "kt01/objects/school.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/services/storage/preference_store.h"
 #include "kt01/ui/dialogs/dialog_answer.h"
+#include "kt01/ui/dialogs/exporters.h"
 #include "kt01/ui/pickers/choice_dialogs.h"
 #include "kt01/ui/root/desktop_services.h"
 #include "kt01/ui/theme/material_icons.h"
@@ -84,12 +82,13 @@ void addKeepOpenAction(AlertDialog* alert, const QString& label, QObject* contex
 
 }  // namespace
 
-ExportDialog::ExportDialog(
-    const School& school, PreferenceStore& preferences, DesktopServices& desktop, QWidget* parent)
+ExportDialog::ExportDialog(const School& school, PreferenceStore& preferences, DesktopServices& desktop,
+    QWidget* parent, std::shared_ptr<Exporters> exporters)
     : QDialog(parent)
     , m_school(school)
     , m_preferences(preferences)
     , m_desktop(desktop)
+    , m_exporters(exporters ? std::move(exporters) : std::make_shared<SchoolExporters>(school))
 {
     const auto strings = appStrings();
     setWindowTitle(strings->exportTitle());
@@ -528,14 +527,16 @@ void ExportDialog::showProgress(double fraction, const QString& message)
 QCoro::Task<> ExportDialog::_exportHtml()
 {
     QPointer<ExportDialog> self(this);
-    ExportOrchestrator orchestrator;
-    connect(&orchestrator, &ExportOrchestrator::progress, this,
-        [this](const ExportProgress& event) { showProgress(event.progress, event.message); });
+    const std::shared_ptr<Exporters> exporters = m_exporters;
+    auto progress = [self](const ExportProgress& event) {
+        if (self)
+            self->showProgress(event.progress, event.message);
+    };
     ExportConfig config;
     config.selectedTypes = {m_state.selectedTypes.begin(), m_state.selectedTypes.end()};
     config.baseFolder = *m_state.outputFolder;
     config.folderName = m_folderName->text().trimmed();
-    QCoro::Task<ExportResult> running = orchestrator.exportBundle(config, m_school, *m_state.token);
+    QCoro::Task<ExportResult> running = exporters->exportBundle(config, progress, *m_state.token);
     const ExportResult result = co_await std::move(running);
     if (!self)
         co_return;
@@ -565,7 +566,7 @@ PDFExportConfig ExportDialog::pdfConfig(ExportType type, bool combine) const
     return config;
 }
 
-QCoro::Task<QStringList> ExportDialog::runPdfs(PDFGenerator& generator)
+QCoro::Task<QStringList> ExportDialog::runPdfs(std::shared_ptr<Exporters> exporters)
 {
     QPointer<ExportDialog> self(this);
     const std::vector<ExportType> types = m_state.selectedTypes;
@@ -577,7 +578,7 @@ QCoro::Task<QStringList> ExportDialog::runPdfs(PDFGenerator& generator)
                     appStrings()->exportGeneratingTimetables(current, total));
         };
         QCoro::Task<QStringList> running =
-            generator.generateCombinedPDF(types, pdfConfig(types.front(), true), progress, token);
+            exporters->generateCombinedPDF(types, pdfConfig(types.front(), true), progress, token);
         co_return co_await std::move(running);
     }
     QStringList written;
@@ -594,7 +595,7 @@ QCoro::Task<QStringList> ExportDialog::runPdfs(PDFGenerator& generator)
                 QStringLiteral("Generating %1 PDFs (%2 of %3)...").arg(toString(type)).arg(current).arg(total));
         };
         QCoro::Task<QStringList> running =
-            generator.generatePDFs(pdfConfig(type, m_state.combinePdfs), progress, token);
+            exporters->generatePDFs(pdfConfig(type, m_state.combinePdfs), progress, token);
         written += co_await std::move(running);
         if (!self)
             break;
@@ -606,11 +607,10 @@ QCoro::Task<> ExportDialog::_exportPdf()
 {
     QPointer<ExportDialog> self(this);
     const CancellationToken token = *m_state.token;
-    PDFGenerator generator(m_school);
     QStringList written;
     std::exception_ptr failure;
     try {
-        QCoro::Task<QStringList> running = runPdfs(generator);
+        QCoro::Task<QStringList> running = runPdfs(m_exporters);
         written = co_await std::move(running);
     } catch (...) {
         failure = std::current_exception();
@@ -637,11 +637,11 @@ QCoro::Task<> ExportDialog::_exportExcel()
         if (self)
             self->showProgress(total == 0 ? 1.0 : double(done) / total, appStrings()->exportStartingProgress());
     };
-    ExcelExportService service;
+    const std::shared_ptr<Exporters> exporters = m_exporters;
     std::optional<QString> written;
     try {
         QCoro::Task<QString> running =
-            service.exportWorkbook(m_school, {m_state.selectedTypes.begin(), m_state.selectedTypes.end()}, path,
+            exporters->exportWorkbook({m_state.selectedTypes.begin(), m_state.selectedTypes.end()}, path,
                 ExcelStrings::fromCatalogue(*appStrings()), progress, *m_state.token);
         written = co_await std::move(running);
     } catch (const CancelledException&) {

@@ -3,7 +3,8 @@
 // a Cancel button, and reports the outcome in follow-up dialogs. It only reads the school.
 //
 // Ownership: a heap dialog opened with answerOf over the toolbar; the school, the preference store
-// and the desktop services belong to the caller and outlive it.
+// and the desktop services belong to the caller and outlive it. The exporters it runs are the real
+// ones over the school unless a test hands it others.
 #pragma once
 
 #include <memory>
@@ -35,7 +36,7 @@ namespace kt {
 class AlertDialog;
 class ClockTimer;
 class DesktopServices;
-class PDFGenerator;
+class Exporters;
 class PreferenceStore;
 class School;
 
@@ -89,8 +90,9 @@ public:
     // The preference key of the last base folder chosen with Browse.
     static constexpr const char* kLastExportPathKey = "last_export_path";
 
-    ExportDialog(
-        const School& school, PreferenceStore& preferences, DesktopServices& desktop, QWidget* parent = nullptr);
+    // Without `exporters` the dialog runs the real exports over `school`.
+    ExportDialog(const School& school, PreferenceStore& preferences, DesktopServices& desktop,
+        QWidget* parent = nullptr, std::shared_ptr<Exporters> exporters = nullptr);
     ~ExportDialog() override;
 
     // Shows a new dialog modally over `parent`; ends when it has closed.
@@ -164,7 +166,7 @@ private:
     QCoro::Task<> _exportHtml();
     QCoro::Task<> _exportPdf();
     QCoro::Task<> _exportExcel();
-    QCoro::Task<QStringList> runPdfs(PDFGenerator& generator);
+    QCoro::Task<QStringList> runPdfs(std::shared_ptr<Exporters> exporters);
     PDFExportConfig pdfConfig(ExportType type, bool combine) const;
     QString outputLocation() const;
     AlertDialog* messageDialog(const QString& title, const QString& text);
@@ -185,6 +187,8 @@ private:
     const School& m_school;
     PreferenceStore& m_preferences;
     DesktopServices& m_desktop;
+    // Shared with the run in progress, which may outlive the dialog.
+    std::shared_ptr<Exporters> m_exporters;
     _ExportDialogState m_state;
 
     std::vector<QAbstractButton*> m_formatButtons;
