@@ -10,13 +10,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
 
 #include "generated/messages.h"
 #include "kt01/objects/school.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/services/storage/preference_store.h"
+#include "kt01/ui/dialogs/exporters.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
 #include "kt01/ui/support/recording_desktop_services.h"
@@ -28,11 +31,141 @@
 namespace kt {
 namespace {
 
+// Exporters that write nothing: they record every call, report progress half-way and answer at
+// once, except the call numbered `blockAt`, which then waits until its run is cancelled. With
+// `failure` set every call fails with it (an empty text is a bundle failure without a message).
+class FakeExporters : public Exporters {
+public:
+    struct Call {
+        QString name;
+        std::vector<ExportType> types;
+        std::optional<PDFExportConfig> pdf;
+        // The bundle folder or the workbook path.
+        QString path;
+    };
+    // What the bundle run reports half-way.
+    static inline const ExportProgress kBundleProgress{QStringLiteral("Writing timetables..."), 0.4};
+
+    std::vector<Call> calls;
+    std::optional<std::size_t> blockAt;
+    // The blocked call is waiting for Cancel.
+    bool waiting = false;
+    std::optional<CancellationToken> lastToken;
+    // Files each separate PDF run writes; a cancelled one has finished the first only.
+    int filesPerRun = 2;
+    std::optional<QString> failure;
+
+    QCoro::Task<QStringList> generatePDFs(PDFExportConfig config, Progress progress, CancellationToken token) override
+    {
+        record({QStringLiteral("generatePDFs"), {config.exportType}, config, {}}, token);
+        QStringList files;
+        for (int file = 1; file <= filesPerRun; ++file)
+            files << config.saveLocation.value_or(QString())
+                    + QStringLiteral("/%1_%2.pdf").arg(toString(config.exportType)).arg(file);
+        progress(1, filesPerRun);
+        QCoro::Task<bool> blocking = stopped(token);
+        if (co_await std::move(blocking))
+            co_return files.mid(0, 1);
+        throwFailure();
+        progress(filesPerRun, filesPerRun);
+        co_return files;
+    }
+    QCoro::Task<QStringList> generateCombinedPDF(
+        std::vector<ExportType> types, PDFExportConfig config, Progress progress, CancellationToken token) override
+    {
+        record({QStringLiteral("generateCombinedPDF"), types, config, {}}, token);
+        progress(1, 2);
+        QCoro::Task<bool> blocking = stopped(token);
+        if (co_await std::move(blocking))
+            co_return QStringList();
+        throwFailure();
+        progress(2, 2);
+        co_return QStringList{config.saveLocation.value_or(QString()) + QStringLiteral("/combined.pdf")};
+    }
+    QCoro::Task<ExportResult> exportBundle(
+        ExportConfig config, BundleProgress progress, CancellationToken token) override
+    {
+        record({QStringLiteral("exportBundle"), {config.selectedTypes.begin(), config.selectedTypes.end()}, {},
+                   config.outputPath()},
+            token);
+        progress(kBundleProgress);
+        ExportResult result;
+        QCoro::Task<bool> blocking = stopped(token);
+        if (co_await std::move(blocking)) {
+            result.cancelled = true;
+            result.errorMessage = QStringLiteral("Export cancelled");
+            co_return result;
+        }
+        if (failure) {
+            if (!failure->isEmpty())
+                result.errorMessage = *failure;
+            co_return result;
+        }
+        result.success = true;
+        result.outputPath = config.outputPath();
+        result.itemCount = 7;
+        co_return result;
+    }
+    QCoro::Task<QString> exportWorkbook(
+        std::set<ExportType> types, QString path, ExcelStrings, Progress progress, CancellationToken token) override
+    {
+        record({QStringLiteral("exportWorkbook"), {types.begin(), types.end()}, {}, path}, token);
+        progress(2, 5);
+        QCoro::Task<bool> blocking = stopped(token);
+        if (co_await std::move(blocking))
+            throw CancelledException(QStringLiteral("Export cancelled"));
+        throwFailure();
+        progress(5, 5);
+        co_return path;
+    }
+
+private:
+    void throwFailure() const
+    {
+        if (failure)
+            throw std::runtime_error(failure->toStdString());
+    }
+    void record(Call call, const CancellationToken& token)
+    {
+        calls.push_back(std::move(call));
+        lastToken = token;
+    }
+    // Waits for Cancel when this is the call to block; true when the run was cancelled.
+    QCoro::Task<bool> stopped(CancellationToken token)
+    {
+        if (blockAt != calls.size() - 1)
+            co_return false;
+        waiting = true;
+        while (!token.isCancelled())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        waiting = false;
+        co_return true;
+    }
+};
+
 class ExportDialogTest : public ::testing::Test {
 protected:
     std::unique_ptr<ExportDialog> makeDialog()
     {
         return std::make_unique<ExportDialog>(*f.school, preferences, desktop);
+    }
+    // A dialog that runs the fake exporters into the folder "/exports", which need not exist.
+    std::unique_ptr<ExportDialog> makeFakeDialog()
+    {
+        preferences.setString(QStringLiteral("last_export_path"), kFakeBase);
+        return std::make_unique<ExportDialog>(*f.school, preferences, desktop, nullptr, fake);
+    }
+    // Starts the export and returns once the blocked fake call waits for Cancel.
+    QCoro::Task<> startBlocked(ExportDialog& dialog)
+    {
+        QCoro::Task<> running = dialog._startExport();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return fake->waiting; }));
+        return running;
+    }
+    void tick(ExportDialog& dialog, std::initializer_list<ExportType> types)
+    {
+        for (ExportType type : types)
+            dialog.typeBox(type)->click();
     }
     static void choose(QComboBox* box, int index)
     {
@@ -66,6 +199,8 @@ protected:
     test::FixtureSchool f = test::buildFixtureSchool();
     InMemoryPreferenceStore preferences;
     test::RecordingDesktopServices desktop;
+    static inline const QString kFakeBase = QStringLiteral("/exports");
+    std::shared_ptr<FakeExporters> fake = std::make_shared<FakeExporters>();
 };
 
 TEST_F(ExportDialogTest, ANewDialogShowsHtmlStudentGroupsAndTheStoredFolder)
@@ -361,6 +496,149 @@ TEST_F(ExportDialogTest, TheWebSuccessMessageLeadsToTheServerInstructions)
         test::saveScreenshot(*instructions, QStringLiteral("export_dialog_server_instructions"), QSize(580, 520)));
     test::buttonLabelled(instructions, appStrings()->close())->click();
     EXPECT_EQ(finish(running), QStringList{appStrings()->exportSuccessItems(3)}) << "the success message stays open";
+}
+
+TEST_F(ExportDialogTest, ACombinedFileIsOneRunOnlyForIndividualTimetables)
+{
+    const std::vector<ExportType> ticked{ExportType::studentGroups, ExportType::rooms, ExportType::professors};
+    const ReportType reports[] = {
+        ReportType::individualTimetables, ReportType::schoolProfessorReport, ReportType::schoolStudentGroupReport};
+    for (ReportType report : reports) {
+        SCOPED_TRACE(toString(report).toStdString());
+        fake->calls.clear();
+        auto dialog = makeFakeDialog();
+        dialog->selectFormat(ExportFormat::pdf);
+        tick(*dialog, {ExportType::rooms, ExportType::professors});
+        choose(dialog->reportTypeBox(), static_cast<int>(report));
+        dialog->combineBox()->click();
+        dialog->tableOfContentsBox()->click();
+        const QStringList messages = runExport(*dialog);
+
+        const PageSize paper = report == ReportType::individualTimetables ? PageSize::a4 : PageSize::a0;
+        if (report == ReportType::individualTimetables) {
+            ASSERT_EQ(fake->calls.size(), 1u);
+            EXPECT_EQ(fake->calls[0].name, QStringLiteral("generateCombinedPDF"));
+            EXPECT_EQ(fake->calls[0].types, ticked) << "in the order they were ticked";
+            EXPECT_EQ(fake->calls[0].pdf->exportType, ExportType::studentGroups);
+            EXPECT_EQ(messages, QStringList{appStrings()->exportPdfSuccessBody(1, kFakeBase)});
+        } else {
+            ASSERT_EQ(fake->calls.size(), ticked.size());
+            for (std::size_t run = 0; run < ticked.size(); ++run) {
+                EXPECT_EQ(fake->calls[run].name, QStringLiteral("generatePDFs"));
+                EXPECT_EQ(fake->calls[run].pdf->exportType, ticked[run]);
+            }
+            EXPECT_EQ(messages, QStringList{appStrings()->exportPdfSuccessBody(6, kFakeBase)});
+        }
+        for (const FakeExporters::Call& call : fake->calls) {
+            EXPECT_TRUE(call.pdf->combinePdfs) << "the option reaches the driver unchanged";
+            EXPECT_TRUE(call.pdf->includeTableOfContents);
+            EXPECT_EQ(call.pdf->reportType, report);
+            EXPECT_EQ(call.pdf->pageSize, paper);
+            EXPECT_EQ(call.pdf->orientation, PageOrientation::landscape);
+            EXPECT_EQ(call.pdf->saveLocation, kFakeBase);
+        }
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    }
+}
+
+TEST_F(ExportDialogTest, APdfCancelAfterTwoOfFourTypesCountsTheFilesWrittenSoFar)
+{
+    fake->blockAt = 2;
+    auto dialog = makeFakeDialog();
+    dialog->selectFormat(ExportFormat::pdf);
+    tick(*dialog, {ExportType::professors, ExportType::rooms, ExportType::meetings});
+    QCoro::Task<> running = startBlocked(*dialog);
+    EXPECT_EQ(dialog->statusLabel()->text(), QStringLiteral("Generating rooms PDFs (1 of 2)..."));
+    EXPECT_EQ(dialog->progressBar()->value(), 625) << "two of four runs done and half the third";
+    EXPECT_FALSE(dialog->progressCancelButton()->isHidden());
+    EXPECT_TRUE(test::saveScreenshot(*dialog, QStringLiteral("export_dialog_exporting_pdf"), QSize(460, 700)));
+
+    dialog->progressCancelButton()->click();
+    EXPECT_EQ(dialog->statusLabel()->text(), appStrings()->exportCancellingProgress());
+    EXPECT_EQ(finish(running), QStringList{appStrings()->exportPdfCancelledBody(5, kFakeBase)})
+        << "two files of each finished run and the one the third finished";
+    ASSERT_EQ(fake->calls.size(), 3u) << "the meetings never start";
+    EXPECT_EQ(fake->calls[2].pdf->exportType, ExportType::rooms);
+    EXPECT_FALSE(dialog->state().exporting());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted) << "OK closes the export dialog too";
+}
+
+TEST_F(ExportDialogTest, AWebOrSpreadsheetCancelEndsInTheCancellationMessage)
+{
+    struct Case {
+        ExportFormat format;
+        QString call;
+        QString status;
+        int progress;
+    };
+    const Case cases[] = {
+        {ExportFormat::html, QStringLiteral("exportBundle"), FakeExporters::kBundleProgress.message, 400},
+        {ExportFormat::excel, QStringLiteral("exportWorkbook"), appStrings()->exportStartingProgress(), 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call.toStdString());
+        fake->calls.clear();
+        fake->blockAt = 0;
+        auto dialog = makeFakeDialog();
+        dialog->selectFormat(c.format);
+        QCoro::Task<> running = startBlocked(*dialog);
+        EXPECT_EQ(dialog->statusLabel()->text(), c.status);
+        EXPECT_EQ(dialog->progressBar()->value(), c.progress);
+
+        dialog->progressCancelButton()->click();
+        EXPECT_TRUE(dialog->progressCancelButton()->isHidden());
+        EXPECT_EQ(dialog->statusLabel()->text(), appStrings()->exportCancellingProgress());
+        EXPECT_EQ(finish(running), QStringList{appStrings()->exportCancelledBody()});
+        ASSERT_EQ(fake->calls.size(), 1u);
+        EXPECT_EQ(fake->calls[0].name, c.call);
+        EXPECT_FALSE(dialog->state().exporting());
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    }
+}
+
+TEST_F(ExportDialogTest, ARunOutlivingItsDialogEndsWithoutTouchingIt)
+{
+    const ExportFormat formats[] = {ExportFormat::html, ExportFormat::pdf, ExportFormat::excel};
+    for (ExportFormat format : formats) {
+        SCOPED_TRACE(static_cast<int>(format));
+        fake->calls.clear();
+        fake->blockAt = 0;
+        auto dialog = makeFakeDialog();
+        dialog->selectFormat(format);
+        tick(*dialog, {ExportType::rooms});
+        QCoro::Task<> running = startBlocked(*dialog);
+        dialog.reset();
+        fake->lastToken->cancel();
+        EXPECT_EQ(test::completeAnswering(running, std::nullopt), 0) << "no message opens";
+        QCoro::waitFor(std::move(running));
+        EXPECT_EQ(fake->calls.size(), 1u) << "no further run starts";
+    }
+}
+
+TEST_F(ExportDialogTest, AFailedRunShowsItsErrorAndKeepsTheDialogOpen)
+{
+    const QString full = QStringLiteral("No space left on device");
+    struct Case {
+        ExportFormat format;
+        QString failure;
+        QString message;
+    };
+    const Case cases[] = {
+        {ExportFormat::html, full, full},
+        {ExportFormat::html, QString(), appStrings()->exportFailed()},
+        {ExportFormat::pdf, full, appStrings()->exportPdfFailedDetail(full)},
+        {ExportFormat::excel, full, appStrings()->exportFailedDetail(full)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        fake->failure = c.failure;
+        auto dialog = makeFakeDialog();
+        dialog->selectFormat(c.format);
+        EXPECT_EQ(runExport(*dialog), QStringList{c.message});
+        EXPECT_FALSE(dialog->state().exporting());
+        EXPECT_TRUE(dialog->exportButton()->isEnabled()) << "the user may try again";
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+    }
 }
 
 }  // namespace
