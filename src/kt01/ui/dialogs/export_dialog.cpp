@@ -29,6 +29,7 @@
 #include "kt01/ui/dialogs/exporters.h"
 #include "kt01/ui/pickers/choice_dialogs.h"
 #include "kt01/ui/root/desktop_services.h"
+#include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/theme/material_icons.h"
 #include "kt01/ui/welcome/file_dialogs.h"
 #include "kt01/utils/clock.h"
@@ -51,11 +52,19 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+// Grey text that stays readable: the dialog is a window of its own and keeps the desktop's palette,
+// whose "mid" grey is too pale for a sentence on the window colour.
+QColor mutedColour(const QWidget* widget)
+{
+    const QPalette& palette = widget->palette();
+    return lerpColor(palette.color(QPalette::WindowText), palette.color(QPalette::Window), 0.4);
+}
+
 QLabel* helperLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(mutedColour(parent).name()));
     return label;
 }
 
@@ -427,6 +436,10 @@ void ExportDialog::refresh()
 
     const bool hasFolder = m_state.outputFolder && !m_state.outputFolder->isEmpty();
     m_folderLabel->setText(hasFolder ? *m_state.outputFolder : appStrings()->exportNoFolderSelected());
+    // "No folder selected" reads as a hint, a chosen folder as the value.
+    QPalette folderColours = m_folderLabel->palette();
+    folderColours.setColor(QPalette::WindowText, hasFolder ? palette().color(QPalette::WindowText) : mutedColour(this));
+    m_folderLabel->setPalette(folderColours);
     m_folderLabel->setToolTip(hasFolder ? *m_state.outputFolder : QString());
     m_browse->setEnabled(idle);
     m_folderNameBlock->setVisible(m_state.format == ExportFormat::html);
