@@ -30,6 +30,7 @@
 #include "kt01/ui/pickers/choice_dialogs.h"
 #include "kt01/ui/root/desktop_services.h"
 #include "kt01/ui/theme/app_theme.h"
+#include "kt01/ui/theme/icons.h"
 #include "kt01/ui/theme/material_icons.h"
 #include "kt01/ui/welcome/file_dialogs.h"
 #include "kt01/utils/clock.h"
@@ -759,18 +760,33 @@ QCoro::Task<> ExportDialog::_showSuccess(ExportResult result)
     const QString folder = result.outputPath.value_or(QString());
     AlertDialog* alert =
         pathDialog(appStrings()->exportSuccessTitle(), appStrings()->exportSuccessItems(result.itemCount), folder);
-    auto* notice = new QLabel(appStrings()->exportHttpServerNotice(), alert);
-    notice->setObjectName(QStringLiteral("notice"));
-    notice->setWordWrap(true);
-    notice->setFixedWidth(460);
-    notice->setStyleSheet(QStringLiteral(
-        "QLabel { background: #e3f2fd; color: #1565c0; border-radius: 8px; padding: 12px; font-size: 13px; }"));
-    alert->addContent(notice);
+    alert->addContent(httpServerNotice(alert));
     addKeepOpenAction(alert, appStrings()->exportHowToViewButton(), this, [this, folder] {
         runDetached(_showHttpServerInstructions(folder), QStringLiteral("ExportDialog::_showHttpServerInstructions"));
     });
     QCoro::Task<> closing = closeAfter(alert);
     co_await std::move(closing);
+}
+
+QWidget* ExportDialog::httpServerNotice(QWidget* parent) const
+{
+    const AppTheme& theme = AppTheme::of(this);
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("noticeBox"));
+    box->setFixedWidth(460);
+    box->setStyleSheet(
+        QStringLiteral("#noticeBox { background: %1; border-radius: 8px; }").arg(theme.roles.primaryContainer.name()));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(8);
+    row->addWidget(
+        new IconLabel(materialIconName(icons::info), 20, theme.roles.onPrimaryContainer, box), 0, Qt::AlignTop);
+    auto* text = new QLabel(appStrings()->exportHttpServerNotice(), box);
+    text->setObjectName(QStringLiteral("notice"));
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(theme.roles.onPrimaryContainer.name()));
+    row->addWidget(text, 1);
+    return box;
 }
 
 void ExportDialog::openFolder(const QString& folder)

@@ -180,6 +180,8 @@ private:
     QCoro::Task<> _showNothingWritten();
     QCoro::Task<> _showExcelSuccess(QString path);
     QCoro::Task<> _showSuccess(ExportResult result);
+    // The tinted box of the web success message that says how to view the bundle.
+    QWidget* httpServerNotice(QWidget* parent) const;
     void openFolder(const QString& folder);
     void setType(ExportType type, bool selected);
     void refresh();
