@@ -514,12 +514,17 @@ QCoro::Task<> ExportDialog::_startExport()
     }
     if (!self)
         co_return;
-    m_state.token.reset();
-    refresh();
+    endRun();
     if (failure) {
         QCoro::Task<> showing = _showError(appStrings()->exportFailedDetail(describeError(failure)));
         co_await std::move(showing);
     }
+}
+
+void ExportDialog::endRun()
+{
+    m_state.token.reset();
+    refresh();
 }
 
 void ExportDialog::_cancelExport()
@@ -554,6 +559,7 @@ QCoro::Task<> ExportDialog::_exportHtml()
     const ExportResult result = co_await std::move(running);
     if (!self)
         co_return;
+    endRun();
     if (result.cancelled) {
         QCoro::Task<> showing = _showNothingWritten();
         co_await std::move(showing);
@@ -631,6 +637,7 @@ QCoro::Task<> ExportDialog::_exportPdf()
     }
     if (!self)
         co_return;
+    endRun();
     if (failure) {
         QCoro::Task<> showing = _showError(appStrings()->exportPdfFailedDetail(describeError(failure)));
         co_await std::move(showing);
@@ -663,6 +670,7 @@ QCoro::Task<> ExportDialog::_exportExcel()
     }
     if (!self)
         co_return;
+    endRun();
     QCoro::Task<> showing = written ? _showExcelSuccess(*written) : _showNothingWritten();
     co_await std::move(showing);
 }

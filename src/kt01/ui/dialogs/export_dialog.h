@@ -163,6 +163,9 @@ private:
     // The message label under a name field.
     static QLabel* errorLabelOf(const QLineEdit* field);
     void showProgress(double fraction, const QString& message);
+    // Back to idle once a run has ended, before its outcome is shown: a message about a finished
+    // run must not sit over a progress bar with a live Cancel button.
+    void endRun();
     QCoro::Task<> _exportHtml();
     QCoro::Task<> _exportPdf();
     QCoro::Task<> _exportExcel();

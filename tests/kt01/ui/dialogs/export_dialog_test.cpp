@@ -641,5 +641,22 @@ TEST_F(ExportDialogTest, AFailedRunShowsItsErrorAndKeepsTheDialogOpen)
     }
 }
 
+TEST_F(ExportDialogTest, TheOutcomeOpensOverADialogThatIsNoLongerExporting)
+{
+    const ExportFormat formats[] = {ExportFormat::html, ExportFormat::pdf, ExportFormat::excel};
+    for (ExportFormat format : formats) {
+        SCOPED_TRACE(static_cast<int>(format));
+        auto dialog = makeFakeDialog();
+        dialog->selectFormat(format);
+        QCoro::Task<> running = dialog->_startExport();
+        ASSERT_TRUE(QTest::qWaitFor([] { return test::openAlert() != nullptr; }));
+        EXPECT_FALSE(dialog->state().exporting());
+        EXPECT_TRUE(dialog->progressCancelButton()->isHidden()) << "nothing is left to cancel";
+        EXPECT_FALSE(dialog->progressBar()->isVisibleTo(dialog.get()));
+        EXPECT_EQ(test::completeAnswering(running, appStrings()->ok()), 1);
+        QCoro::waitFor(std::move(running));
+    }
+}
+
 }  // namespace
 }  // namespace kt
