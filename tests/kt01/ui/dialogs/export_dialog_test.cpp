@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -393,6 +394,27 @@ TEST_F(ExportDialogTest, AWebRunWritesTheBundleFolder)
     EXPECT_EQ(messages, QStringList{appStrings()->exportSuccessItems(3)});
     EXPECT_TRUE(QFileInfo::exists(base.path() + QStringLiteral("/Bundle/index.html")));
     EXPECT_TRUE(QFileInfo::exists(base.path() + QStringLiteral("/Bundle/manifest.json")));
+}
+
+TEST_F(ExportDialogTest, AFolderThatIsNoBundleIsRefusedWithTheExportsMessage)
+{
+    QTemporaryDir base;
+    preferences.setString(QStringLiteral("last_export_path"), base.path());
+    ASSERT_TRUE(QDir(base.path()).mkdir(QStringLiteral("Bundle")));
+    const QString notes = base.path() + QStringLiteral("/Bundle/notes.txt");
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+    auto dialog = makeDialog();
+    dialog->folderNameField()->setText(QStringLiteral("Bundle"));
+    const QStringList messages = runExport(*dialog);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("was not written by a timetable export")))
+        << messages.front().toStdString();
+    EXPECT_EQ(QDir(base.path() + QStringLiteral("/Bundle")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("notes.txt")});
+    EXPECT_NE(dialog->result(), QDialog::Accepted) << "the user may choose another name";
 }
 
 TEST_F(ExportDialogTest, ASpreadsheetRunWritesTheWorkbookAndOffersItsFolder)
