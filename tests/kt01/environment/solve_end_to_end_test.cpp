@@ -12,7 +12,6 @@
 #include "kt01/environment/demo_school_builder.h"
 #include "kt01/environment/school_system_data.h"
 #include "kt01/objects/school_fixture.h"
-#include "kt01/services/localization/app_strings.h"
 #include "kt01/solver_cpsat/engine_choice.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "kt01/validation/validation_registry.h"
@@ -42,7 +41,6 @@ protected:
 
     DataEnvironment& open(Engine engine)
     {
-        usedEngine = engine;
         model = school.get();
         document = std::make_unique<DataEnvironment>(QStringLiteral("/docs/e2e.ktt"), std::move(school));
         test::useEngine(*document, engine);
@@ -50,19 +48,6 @@ protected:
     }
 
     QStringList errors() const { return test::errorTexts(*document); }
-
-    // The heuristic takes a teacher's wish for compact days as a preference while the checks call
-    // a gap on such a day an error: its timetables may leave such gaps, and break nothing else.
-    QStringList errorsAfterSolving() const
-    {
-        QStringList found = errors();
-        if (usedEngine == Engine::heuristic) {
-            const QString notCompact =
-                appStrings()->problemProfileLogicSessionsNotCompactTitle() + QStringLiteral(": ");
-            found.removeIf([&](const QString& text) { return text.startsWith(notCompact); });
-        }
-        return found;
-    }
 
     int sessionsWithStatus(SessionStatus status) const
     {
@@ -95,7 +80,7 @@ protected:
         EXPECT_FALSE(document->hasPendingSolverSolution());
 
         test::waitForTask(document->validateTimetable());
-        EXPECT_TRUE(errorsAfterSolving().isEmpty()) << errorsAfterSolving().join('\n').toStdString();
+        EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
         EXPECT_EQ(test::timetableErrors(*model), "");
     }
 
@@ -122,7 +107,6 @@ protected:
         }
     }
 
-    Engine usedEngine = Engine::heuristic;
     School* model = nullptr;
     std::unique_ptr<DataEnvironment> document;
 };

@@ -231,9 +231,11 @@ private:
     {
         const DayMeasure day = measure(plan);
         const int dayNumber = plan.day + 1;
+        // Compact days are a wish both solvers weigh as a cost, like balanced days: a timetable
+        // that leaves a gap still keeps every rule, so the gap is told, not called an error.
         if (m_profile.compactSessions && day.gaps > 0) {
             add(ProblemType::profileMaxGaps, m_strings->problemProfileLogicSessionsNotCompactTitle(),
-                m_strings->problemProfileLogicSessionsNotCompactDesc(dayNumber, day.gaps));
+                m_strings->problemProfileLogicSessionsNotCompactDesc(dayNumber, day.gaps), ProblemSeverity::info);
         }
         guarded("maxDailySessions", [&] {
             const int limit = m_profile.maxDailySessions();

@@ -78,6 +78,10 @@ TEST_F(ProfessorProfileCheckTest, GapsBetweenClassSlotsAreCountedAndABreakIsNoGa
         (QStringList{
             QStringLiteral("Sessions not compact"), QStringLiteral("Too many gaps"), QStringLiteral("Too few gaps")}));
     const auto found = run("ProfessorProfileCheck", *ada);
+    // The compact-day wish is a preference; the gap limits are rules.
+    EXPECT_EQ(found[0].severity(), ProblemSeverity::info);
+    EXPECT_EQ(found[1].severity(), ProblemSeverity::error);
+    EXPECT_EQ(found[2].severity(), ProblemSeverity::error);
     EXPECT_EQ(found[1].problemType(), ProblemType::profileMaxGaps);
     EXPECT_TRUE(found[1].description().contains(QStringLiteral("2"))) << found[1].description().toStdString();
 
