@@ -38,6 +38,9 @@ public:
     virtual const std::optional<solver::Schedule>& bestPartial() const = 0;
     virtual int bestPartialCount() const = 0;
     virtual QString deadEndText() const = 0;
+    // After an answer of none: whether the search proved that the cluster cannot be completed
+    // around the seed, rather than running out of time or being stopped.
+    virtual bool provedUnsolvable() const = 0;
 };
 
 // The backtracking solver behind the cluster search surface.
@@ -50,6 +53,7 @@ public:
     const std::optional<solver::Schedule>& bestPartial() const override { return m_solver.bestPartial(); }
     int bestPartialCount() const override { return m_solver.bestPartialCount(); }
     QString deadEndText() const override;
+    bool provedUnsolvable() const override { return m_solver.provedUnsolvable(); }
 
 private:
     solver::BacktrackingSolver m_solver;

@@ -267,6 +267,7 @@ QCoro::Task<std::optional<BacktrackingSolver::Domains>> BacktrackingSolver::_bui
                                .arg(i)
                                .arg(session.toString()));
             _noteBest(schedule, 0, m_sessions[static_cast<std::size_t>(i)]);
+            m_provedUnsolvable = true;
             co_return std::nullopt;
         }
         domains.push_back(std::move(domain));

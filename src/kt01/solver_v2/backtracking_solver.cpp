@@ -68,6 +68,7 @@ void BacktrackingSolver::reset(const School& school, ProgressCallback onProgress
     m_nodeCount = 0;
     m_maxDepth = 0;
     m_cancelled = false;
+    m_provedUnsolvable = false;
     m_nodeLimitHit = false;
     m_bestPartial.reset();
     m_bestPartialCount = 0;
@@ -102,7 +103,7 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::solve(const SessionClus
     if (config.seed)
         m_swapRandom = m_randomFactory(swapSeed(*config.seed));
     std::optional<Schedule> result = co_await runGreedyPhase(work, maxGreedyAttempts, config.seed);
-    if (!result && !m_cancelled)
+    if (!result && !m_cancelled && config.backtrackingTimeout > std::chrono::milliseconds::zero())
         result = co_await runSearchPhase(work, config);
 
     if (!result) {
@@ -186,6 +187,7 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::runSearchPhase(
             break;
         } else if (!m_nodeLimitHit) {
             Console::print(QStringLiteral("[BT] Search space exhausted — instance unsolvable"));
+            m_provedUnsolvable = true;
             break;
         } else {
             co_await refreshTopped();

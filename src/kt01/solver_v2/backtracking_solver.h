@@ -91,7 +91,8 @@ public:
     // Places the cluster's sessions around the placements of initialSchedule (copied, never
     // changed; none of them is moved). Answers a schedule placing every cluster session with
     // rooms, or none; then bestPartial(), bestPartialCount() and deadEndSession() tell how far
-    // it got. Only config.backtrackingTimeout and config.seed are read.
+    // it got. Only config.backtrackingTimeout and config.seed are read; a time-out of zero
+    // leaves the search out, so only the greedy attempts run.
     QCoro::Task<std::optional<Schedule>> solve(
         const SessionCluster& cluster, const School& school, const SolverConfig& config,
         const Schedule& initialSchedule, int maxGreedyAttempts = kDefaultGreedyAttempts,
@@ -106,6 +107,9 @@ public:
     const SessionPtr& deadEndSession() const { return m_deadEndSession; }
     int deadEndDepth() const { return m_deadEndDepth; }
     bool cancelled() const { return m_cancelled; }
+    // The last solve proved that the cluster cannot be completed around its seed: a session had
+    // no place at all, or the search tried every choice (not a time-out, budget or stop).
+    bool provedUnsolvable() const { return m_provedUnsolvable; }
     bool nodeLimitHit() const { return m_nodeLimitHit; }
     long long nodeCount() const { return m_nodeCount; }
     int maxDepth() const { return m_maxDepth; }
@@ -232,6 +236,7 @@ private:
 
     int m_maxDepth = 0;
     bool m_cancelled = false;
+    bool m_provedUnsolvable = false;
     long long m_nodeLimit = 0;
     bool m_nodeLimitHit = false;
     std::unique_ptr<SolverRandom> m_restartRandom;

@@ -80,6 +80,8 @@ struct SearchScript {
     std::function<int(int call, const solver::SessionCluster& cluster)> placed =
         [](int, const solver::SessionCluster& cluster) { return cluster.size(); };
     std::function<void(int call)> whileSearching;
+    // Whether a search without an answer proved its cluster cannot be completed.
+    std::function<bool(int call)> proved = [](int) { return false; };
     std::vector<SearchCall> calls;
     int nextCell = 0;
 
@@ -123,6 +125,7 @@ public:
             co_return answer;
         }
         m_partialCount = placed;
+        m_proved = m_script.proved(call);
         if (placed > 0)
             m_partial = std::move(schedule);
         co_return std::nullopt;
@@ -130,11 +133,13 @@ public:
     const std::optional<solver::Schedule>& bestPartial() const override { return m_partial; }
     int bestPartialCount() const override { return m_partialCount; }
     QString deadEndText() const override { return QStringLiteral("null"); }
+    bool provedUnsolvable() const override { return m_proved; }
 
 private:
     SearchScript& m_script;
     std::optional<solver::Schedule> m_partial;
     int m_partialCount = 0;
+    bool m_proved = false;
 };
 
 // A cluster of the planned decomposition: the next `size` sessions, filed under the coupling.

@@ -155,6 +155,7 @@ TEST_F(BacktrackingSolverTest, ASessionWithoutCandidatesGivesTheClusterUp)
     EXPECT_EQ(solver.deadEndSession()->id(), sessions[1]->id());
     EXPECT_EQ(solver.deadEndDepth(), 0);
     EXPECT_EQ(solver.greedyAttemptsRun(), 0);
+    EXPECT_TRUE(solver.provedUnsolvable());
     model.setTimeCollection(nullptr);
 }
 
@@ -318,7 +319,25 @@ TEST_F(BacktrackingSolverTest, BelowEightyPercentTheRestartsGoOnWithoutTheSwappe
             log.seeds.end());
     }
     EXPECT_EQ(solver.bestPartialCount(), 8);
+    EXPECT_TRUE(solver.provedUnsolvable());
     EXPECT_GT(checks, 0);
+}
+
+// Without a time-out the greedy attempts alone run: a cluster they cannot complete is answered
+// with their best partial and no search, and nothing is proved.
+TEST_F(BacktrackingSolverTest, AZeroTimeOutLeavesTheSearchOut)
+{
+    oneDayOf(8);
+    const std::vector<SessionPtr> sessions = lessons(12);
+    BacktrackingSolver solver;
+    SolverConfig config;
+    config.backtrackingTimeout = std::chrono::milliseconds::zero();
+    EXPECT_FALSE(waitForTask(solver.solve(clusterOf(sessions), *school, config, Schedule(), 3)).has_value());
+    EXPECT_EQ(solver.greedyAttemptsRun(), 3);
+    EXPECT_TRUE(solver.runBudgets().empty());
+    EXPECT_EQ(solver.swapperRuns(), 0);
+    EXPECT_EQ(solver.bestPartialCount(), 8);
+    EXPECT_FALSE(solver.provedUnsolvable());
 }
 
 TEST_F(BacktrackingSolverTest, ACancelDuringTheGreedyPhaseSkipsTheSearch)
@@ -335,6 +354,8 @@ TEST_F(BacktrackingSolverTest, ACancelDuringTheGreedyPhaseSkipsTheSearch)
     EXPECT_EQ(solver.greedyAttemptsRun(), 3);
     EXPECT_TRUE(solver.runBudgets().empty());
     EXPECT_EQ(solver.bestPartialCount(), 9);
+    // Stopped, it proved nothing.
+    EXPECT_FALSE(solver.provedUnsolvable());
 }
 
 TEST_F(BacktrackingSolverTest, EveryPlacementGivesTheEventLoopATurnWithoutChangingTheResult)
