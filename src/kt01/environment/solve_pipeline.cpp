@@ -1,6 +1,7 @@
 #include "kt01/environment/solve_pipeline.h"
 
 #include <exception>
+#include <span>
 
 #include <QCoro/QCoroTimer>
 
@@ -316,71 +317,152 @@ void SolvePipeline::joinEmptiedCluster(std::vector<SessionCluster>& order, const
 }
 
 QCoro::Task<SolvePipeline::AttemptResult> SolvePipeline::runAttempt(
-    int attempt, const std::vector<SessionCluster>& clusters, const Schedule& initial, int total)
+    int attempt, std::vector<SessionCluster>& clusters, const Schedule& initial, int total)
 {
     const SolverServices& services = m_document.solverServices();
-    const int count = static_cast<int>(clusters.size());
     AttemptResult result;
     int index = 0;
-    for (; index < count; ++index) {
+    for (; index < static_cast<int>(clusters.size()); ++index) {
         if (cancelRequested())
             break;
-        const SessionCluster& cluster = clusters[static_cast<std::size_t>(index)];
-        const double start = kClusterBandStart + kClusterBandSpan * index / count;
-        const double span = kClusterBandSpan / count;
+        const int count = static_cast<int>(clusters.size());
+        const ProgressBand band = clusterBand(index, count);
         show(attempt == 0 ? QStringLiteral("Solving cluster %1 of %2…").arg(index + 1).arg(count)
                           : QStringLiteral("Retry %1: cluster %2 of %3…").arg(attempt + 1).arg(index + 1).arg(count),
-            start);
+            band.start);
         co_await pause(services.pauses.beforeCluster);
 
+        const SessionCluster& cluster = clusters[static_cast<std::size_t>(index)];
+        const int size = cluster.size();
         Schedule seed = initial.copy();
         seed.addAll(result.combined);
-        solver::SolverConfig config = solver::SolverConfig::defaultConfig();
-        config.backtrackingTimeout = clusterTimeout(cluster.size(), config.backtrackingTimeout);
-        if (services.seed)
-            config.seed = *services.seed + static_cast<quint32>(attempt);
-        const int greedy = greedyAttempts(seed.assignedCount(), total);
-        std::unique_ptr<ClusterSearch> search = services.clusterSearch();
-        const std::weak_ptr<int> alive = m_documentAlive;
-        DataEnvironment* document = &m_document;
-        const solver::BacktrackingSolver::ProgressCallback onProgress = [alive, document, start, span](
-                                                                            int done, int all) {
-            if (all == 0 || alive.expired())
-                return;
-            document->_updateSolverProgressOnly(start + span * done / all);
-        };
-        const solver::BacktrackingSolver::CancelCheck shouldCancel = [alive, document] {
-            return alive.expired() || document->solverState().cancelRequested();
-        };
-        QCoro::Task<std::optional<Schedule>> searching =
-            search->solve(cluster, *m_school, config, seed, greedy, onProgress, shouldCancel);
-        const std::optional<Schedule> answer = co_await std::move(searching);
-        checkDocument();
-
-        if (answer) {
-            const int placed = placedOf(cluster, *answer);
-            result.combined.addAll(*answer);
+        const std::chrono::milliseconds timeout =
+            clusterTimeout(size, solver::SolverConfig::defaultConfig().backtrackingTimeout);
+        QCoro::Task<ClusterAnswer> searching = searchCluster(attempt, cluster, seed, total, band, timeout);
+        const ClusterAnswer answer = co_await std::move(searching);
+        if (answer.complete) {
+            const int placed = placedOf(cluster, *answer.complete);
+            result.combined.addAll(*answer.complete);
             result.placed += placed;
             Console::print(QStringLiteral("[SOLVER] Cluster %1: placed %2 session(s)").arg(index).arg(placed));
             continue;
         }
-        const int partialCount = search->bestPartialCount();
-        if (search->bestPartial() && partialCount > 0) {
-            result.combined.addAll(*search->bestPartial());
-            result.placed += partialCount;
+        if (answer.provedUnsolvable && index > 0) {
+            QCoro::Task<std::optional<int>> joining =
+                searchWithEarlier(attempt, clusters, index, initial, total, result);
+            const std::optional<int> joined = co_await std::move(joining);
+            if (joined) {
+                index = *joined;
+                continue;
+            }
         }
-        Console::print(QStringLiteral("[SOLVER] search dead-ended on: ") + search->deadEndText());
+        if (answer.partial && answer.partialCount > 0) {
+            result.combined.addAll(*answer.partial);
+            result.placed += answer.partialCount;
+        }
+        Console::print(QStringLiteral("[SOLVER] search dead-ended on: ") + answer.deadEnd);
         Console::print(QStringLiteral("[SOLVER] Cluster %1: FAILED (%2 sessions unplaced, best partial %3)")
                            .arg(index)
-                           .arg(cluster.size())
-                           .arg(partialCount));
+                           .arg(size)
+                           .arg(answer.partialCount));
         result.failed = true;
         result.failedIndex = index;
-        result.failedPlaced = partialCount;
+        result.failedPlaced = answer.partialCount;
         break;
     }
-    result.complete = !result.failed && index == count;
+    result.complete = !result.failed && index == static_cast<int>(clusters.size());
     co_return result;
+}
+
+QCoro::Task<std::optional<int>> SolvePipeline::searchWithEarlier(int attempt, std::vector<SessionCluster>& clusters,
+    int index, const Schedule& initial, int total, AttemptResult& result)
+{
+    // The failed cluster's band: the joined search goes on from where the progress stands.
+    const ProgressBand band = clusterBand(index, static_cast<int>(clusters.size()));
+    const auto begin = clusters.begin();
+    int size = clusters[static_cast<std::size_t>(index)].size();
+    for (int first = index - 1; first >= 0 && !cancelRequested(); --first) {
+        size += clusters[static_cast<std::size_t>(first)].size();
+        if (size > kLargestJoinedCluster)
+            break;
+        const std::vector<SessionCluster> members(begin + first, begin + index + 1);
+        const std::span<const SessionCluster> earlier(members.data(), members.size() - 1);
+        // The earlier members leave the seed: their places are open to the joined search.
+        Schedule seed = initial.copy();
+        seed.addAll(result.combined);
+        for (const SessionCluster& member : earlier) {
+            for (const solver::SessionPtr& session : member.sessions)
+                seed.unassign(*session);
+        }
+        const SessionCluster joined = SessionCluster::merge(members);
+        Console::print(QStringLiteral("[SOLVER] Cluster %1 cannot be completed around the clusters before it: "
+                                      "searching clusters %2 to %1 together")
+                           .arg(index)
+                           .arg(first));
+        QCoro::Task<ClusterAnswer> searching =
+            searchCluster(attempt, joined, seed, total, band, std::chrono::milliseconds::zero());
+        const ClusterAnswer answer = co_await std::move(searching);
+        if (answer.complete) {
+            for (const SessionCluster& member : earlier) {
+                result.placed -= placedOf(member, result.combined);
+                for (const solver::SessionPtr& session : member.sessions)
+                    result.combined.unassign(*session);
+            }
+            const int placed = placedOf(joined, *answer.complete);
+            result.combined.addAll(*answer.complete);
+            result.placed += placed;
+            clusters.erase(begin + first + 1, begin + index + 1);
+            clusters[static_cast<std::size_t>(first)] = joined;
+            Console::print(QStringLiteral("[SOLVER] Clusters %1 to %2 together: placed %3 session(s)")
+                               .arg(first)
+                               .arg(index)
+                               .arg(placed));
+            co_return first;
+        }
+        if (!answer.provedUnsolvable)
+            break;
+    }
+    co_return std::nullopt;
+}
+
+SolvePipeline::ProgressBand SolvePipeline::clusterBand(int index, int count)
+{
+    return {kClusterBandStart + kClusterBandSpan * index / count, kClusterBandSpan / count};
+}
+
+QCoro::Task<SolvePipeline::ClusterAnswer> SolvePipeline::searchCluster(int attempt, const SessionCluster& cluster,
+    const Schedule& seed, int total, ProgressBand band, std::chrono::milliseconds timeout)
+{
+    const SolverServices& services = m_document.solverServices();
+    solver::SolverConfig config = solver::SolverConfig::defaultConfig();
+    config.backtrackingTimeout = timeout;
+    if (services.seed)
+        config.seed = *services.seed + static_cast<quint32>(attempt);
+    const int greedy = greedyAttempts(seed.assignedCount(), total);
+    std::unique_ptr<ClusterSearch> search = services.clusterSearch();
+    const std::weak_ptr<int> alive = m_documentAlive;
+    DataEnvironment* document = &m_document;
+    const solver::BacktrackingSolver::ProgressCallback onProgress = [alive, document, band](int done, int all) {
+        if (all == 0 || alive.expired())
+            return;
+        document->_updateSolverProgressOnly(band.start + band.span * done / all);
+    };
+    const solver::BacktrackingSolver::CancelCheck shouldCancel = [alive, document] {
+        return alive.expired() || document->solverState().cancelRequested();
+    };
+    QCoro::Task<std::optional<Schedule>> searching =
+        search->solve(cluster, *m_school, config, seed, greedy, onProgress, shouldCancel);
+    ClusterAnswer answer;
+    answer.complete = co_await std::move(searching);
+    checkDocument();
+    if (answer.complete)
+        co_return answer;
+    answer.partialCount = search->bestPartialCount();
+    if (search->bestPartial())
+        answer.partial = search->bestPartial()->copy();
+    answer.provedUnsolvable = search->provedUnsolvable();
+    answer.deadEnd = search->deadEndText();
+    co_return answer;
 }
 
 // ---- Choosing sessions ----

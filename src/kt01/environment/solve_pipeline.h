@@ -41,6 +41,9 @@ public:
     static constexpr std::chrono::milliseconds kTimeoutPerExtraSession{2000};
     // Strongly coupled clusters are merged up to this many sessions per merged cluster.
     static constexpr int kLargestMergedCluster = 300;
+    // A cluster proved unsolvable around the ones before it is searched together with them up
+    // to this many sessions: a merged cluster and the one before it.
+    static constexpr int kLargestJoinedCluster = 2 * kLargestMergedCluster;
 
     SolvePipeline(DataEnvironment& document, std::weak_ptr<int> documentAlive);
 
@@ -113,8 +116,41 @@ private:
     // After a failed attempt: a cluster that placed nothing at all is joined to the cluster before
     // it, so that the next attempt searches both together.
     static void joinEmptiedCluster(std::vector<solver::SessionCluster>& order, const AttemptResult& result);
+    // Searches the clusters in order around the initial placements until one fails. A cluster
+    // proved unsolvable around the ones before it is searched together with them at once
+    // (searchWithEarlier); the joined cluster then stays joined in `clusters`.
     QCoro::Task<AttemptResult> runAttempt(
-        int attempt, const std::vector<solver::SessionCluster>& clusters, const solver::Schedule& initial, int total);
+        int attempt, std::vector<solver::SessionCluster>& clusters, const solver::Schedule& initial, int total);
+    // The part of the progress bar a search fills.
+    struct ProgressBand {
+        double start;
+        double span;
+    };
+    // The band of the cluster at `index` of `count`, within the clusters' share of the bar.
+    static ProgressBand clusterBand(int index, int count);
+    // What one cluster search answered: a schedule placing the whole cluster, or its best
+    // partial schedule, whether it proved the cluster unsolvable and where it dead-ended.
+    struct ClusterAnswer {
+        std::optional<solver::Schedule> complete;
+        std::optional<solver::Schedule> partial;
+        int partialCount = 0;
+        bool provedUnsolvable = false;
+        QString deadEnd;
+    };
+    // Searches one cluster around the seed; the time-out bounds the search after the greedy
+    // attempts (zero: none).
+    QCoro::Task<ClusterAnswer> searchCluster(int attempt, const solver::SessionCluster& cluster,
+        const solver::Schedule& seed, int total, ProgressBand band, std::chrono::milliseconds timeout);
+    // Cluster `index` cannot be completed around the clusters before it: their choices took its
+    // places. Searches it together with the cluster before it, then the two before it, and so
+    // on, each time with the earlier members' placements taken back, while the joined cluster
+    // stays within kLargestJoinedCluster sessions and each joined search still proves it
+    // unsolvable. A joined search makes only the greedy attempts: it pays when it is quick, and
+    // a long search of a large joined cluster cost more than the retry it spares. On success the
+    // joined cluster replaces its members, the attempt's result takes its placements, and its
+    // index is answered; otherwise nothing changes.
+    QCoro::Task<std::optional<int>> searchWithEarlier(int attempt, std::vector<solver::SessionCluster>& clusters,
+        int index, const solver::Schedule& initial, int total, AttemptResult& result);
     void show(const QString& text, double fraction);
     QCoro::Task<> pause(std::chrono::milliseconds duration);
     // Raises when the document closed or its school was replaced while the run waited.

@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
+#include "kt01/time/wisher.h"
 #include "solver_document.h"
 
 namespace kt {
@@ -400,6 +404,96 @@ TEST_F(SolvePipelineTest, ClusterLeftWithoutAnyPlaceIsSearchedWithTheOneBeforeIt
         QStringLiteral("[SOLVER] Cluster 1 had no place left: the next attempt searches it with cluster 0")));
     EXPECT_TRUE(statuses.contains(QStringLiteral("Retry 2: cluster 1 of 2…")));
     EXPECT_EQ(statuses.last(), QStringLiteral("9 session(s) scheduled."));
+}
+
+// A cluster proved unsolvable around the clusters before it is searched at once together with
+// the one before it, then the two before it: the first joined search that completes replaces
+// its members, and a joined search that neither completes nor proves anything leaves the attempt
+// as it was. Calls are numbered from 0; the clusters hold 2, 3 and 4 sessions.
+struct JoinCase {
+    const char* what;
+    std::map<int, int> placedByCall;  // a call not listed places its whole cluster
+    std::set<int> proving;
+    std::vector<int> sizes;
+    std::vector<int> seeded;
+    std::set<int> joinedCalls;  // searched with the greedy attempts alone
+    const char* line;
+};
+
+class SolvePipelineJoinTest : public SolvePipelineTest, public ::testing::WithParamInterface<JoinCase> { };
+
+TEST_P(SolvePipelineJoinTest, AClusterProvedUnsolvableIsSearchedWithTheClustersBeforeItInTheSameAttempt)
+{
+    const JoinCase& c = GetParam();
+    addGroupLecture(QStringLiteral("L1"), 2);
+    addGroupLecture(QStringLiteral("L2"), 3);
+    addGroupLecture(QStringLiteral("L3"), 4);
+    open();
+    planClusters({{2}, {3}, {4}});
+    search.placed = [&c](int call, const solver::SessionCluster& cluster) {
+        const auto it = c.placedByCall.find(call);
+        return it == c.placedByCall.end() ? cluster.size() : it->second;
+    };
+    search.proved = [&c](int call) { return c.proving.contains(call); };
+    run();
+
+    std::vector<int> sizes;
+    std::vector<int> seeded;
+    for (std::size_t i = 0; i < search.calls.size(); ++i) {
+        const test::SearchCall& call = search.calls[i];
+        sizes.push_back(call.clusterSize);
+        seeded.push_back(call.seeded);
+        EXPECT_EQ(call.timeout == 0ms, c.joinedCalls.contains(static_cast<int>(i))) << "call " << i;
+    }
+    EXPECT_EQ(sizes, c.sizes);
+    EXPECT_EQ(seeded, c.seeded);
+    EXPECT_TRUE(console.contains(QString::fromUtf8(c.line))) << c.line;
+    EXPECT_EQ(statuses.last(), QStringLiteral("9 session(s) scheduled."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SolvePipelineJoinTest,
+    ::testing::Values(JoinCase{"WithTheOneBefore", {{1, 1}}, {1}, {2, 3, 5, 4}, {0, 2, 0, 5}, {2},
+                          "[SOLVER] Clusters 0 to 1 together: placed 5 session(s)"},
+        JoinCase{"WithTheTwoBefore", {{2, 0}, {3, 6}}, {2, 3}, {2, 3, 4, 7, 9}, {0, 2, 5, 2, 0}, {3, 4},
+            "[SOLVER] Clusters 0 to 2 together: placed 9 session(s)"},
+        // The attempt fails on the cluster's own partial; the next one starts from the same order.
+        JoinCase{"JoinedSearchEndsWithoutProof", {{1, 1}, {2, 4}}, {1}, {2, 3, 5, 2, 3, 4}, {0, 2, 0, 0, 2, 5}, {2},
+            "[SOLVER] Cluster 1: FAILED (3 sessions unplaced, best partial 1)"}),
+    [](const ::testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.what); });
+
+// A week of two days with two periods. Ada teaches Maths to group A and Art to group B; group B
+// can only have the second period, and Ada would rather not teach Tuesday's first. Searched
+// alone, the Maths cluster takes Monday's first and Tuesday's second period, which leaves both
+// Art sessions only Monday's second: one lecture may not meet twice a day, so Art cannot be
+// completed around it, and every retry repeats the same choices. Searched together, Art goes
+// first and both fit.
+TEST_F(SolvePipelineTest, AClusterProvedUnsolvableAroundTheOneBeforeIsSearchedWithItAtOnce)
+{
+    for (int day = 0; day < masterGrid().getDays(); ++day)
+        masterGrid().setNumSlots(day, day < 2 ? 2 : 0);
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    ada->getWisher()->setWish(1, 0, WishValue::possible);
+    addGroupLecture(QStringLiteral("Maths"), 2, ada);
+    Course* other = addCourse(QStringLiteral("Year 2"));
+    StudentGroup* groupB = addGroup(*other, QStringLiteral("B"));
+    groupB->getWisher()->setWish(0, 0, WishValue::impossible);
+    groupB->getWisher()->setWish(1, 0, WishValue::impossible);
+    GroupLecture* art = groupLectureOf(*groupB, addLecture(*other, QStringLiteral("Art"), 2)->id);
+    art->addProfessorID(QString::number(ada->id));
+    open();
+    document->solverServices().clusterSearch = [] { return std::make_unique<BacktrackingClusterSearch>(); };
+    planClusters({{2}, {2}});
+    run();
+
+    EXPECT_EQ(statuses.last(), QStringLiteral("4 session(s) scheduled."));
+    EXPECT_EQ(countStatus(SessionStatus::autolocated), 4);
+    EXPECT_FALSE(console.contains(QStringLiteral("[SOLVER] Global retry 2/5")));
+    std::set<int> artDays;
+    for (const Session* session : art->sessions()) {
+        EXPECT_EQ(session->getHour(), 1);
+        artDays.insert(session->getDay());
+    }
+    EXPECT_EQ(artDays, (std::set<int>{0, 1}));
 }
 
 TEST_F(SolvePipelineTest, ASeededRunGivesEachGlobalRetryItsOwnSeed)
