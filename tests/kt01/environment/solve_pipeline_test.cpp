@@ -461,6 +461,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, SolvePipelineJoinTest,
             "[SOLVER] Cluster 1: FAILED (3 sessions unplaced, best partial 1)"}),
     [](const ::testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.what); });
 
+// Joined with the cluster before it, the failed cluster would pass kLargestJoinedCluster: the
+// attempt fails as it did, without a joined search.
+TEST_F(SolvePipelineTest, AClusterIsNotJoinedBeyondTheLargestJoinedCluster)
+{
+    const int before = SolvePipeline::kLargestMergedCluster;
+    const int failing = SolvePipeline::kLargestJoinedCluster - before + 1;
+    addGroupLecture(QStringLiteral("L1"), before);
+    addGroupLecture(QStringLiteral("L2"), failing);
+    open();
+    planClusters({{before}, {failing}});
+    search.placed = [](int call, const solver::SessionCluster& cluster) { return call == 1 ? 1 : cluster.size(); };
+    search.proved = [](int call) { return call == 1; };
+    run();
+
+    ASSERT_EQ(search.calls.size(), 4u);
+    EXPECT_EQ(search.calls[2].clusterSize, before);
+    EXPECT_EQ(search.calls[3].clusterSize, failing);
+    EXPECT_FALSE(console.contains(QStringLiteral("cannot be completed around the clusters before it")));
+    EXPECT_EQ(statuses.last(), QStringLiteral("%1 session(s) scheduled.").arg(before + failing));
+}
+
 // A week of two days with two periods. Ada teaches Maths to group A and Art to group B; group B
 // can only have the second period, and Ada would rather not teach Tuesday's first. Searched
 // alone, the Maths cluster takes Monday's first and Tuesday's second period, which leaves both
