@@ -1,16 +1,22 @@
 // Writes seeded generated schools as documents for the solver benchmark, one per size.
 //
-//   generate_school FOLDER [--seed N] [SESSIONS...]   (sizes default to 200 1000 3000)
+//   generate_school FOLDER [--seed N] [--fet] [SESSIONS...]   (sizes default to 200 1000 3000)
 //
-// The files are named "generated-<sessions>.ktt".
+// The files are named "generated-<sessions>.ktt". With --fet each school is also written as
+// "generated-<sessions>.fet" with only the rules the FET importer maps exactly, for comparing with
+// fet-cl; the file is imported back and fails the run unless it gives the document's numbers of
+// sessions, teachers, groups and rooms.
 #include <cstdio>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
+#include "fet_school_writer.h"
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/fet/fet_converter_service.h"
 #include "kt01/import_export/xml_import.h"
 #include "kt01/objects/school.h"
 #include "kt01/utils/console.h"
@@ -25,6 +31,30 @@ void writeSchoolDocument(const kt::School& school, const QString& path)
     kt::xml_import::writeCheckedDocument(kt::xml_import::serialize(document), path);
 }
 
+// Writes the school as a FET file beside the document and imports it back; raises when the
+// import differs from the school in what both programs solve.
+void writeFetFile(const kt::test::GeneratedSchool& generated, const QString& path)
+{
+    kt::bench::writeFetSchool(*generated.school, path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw kt::FileSystemException(QStringLiteral("cannot read %1 back").arg(path), path);
+    const kt::FetImportResult imported = kt::FetConverterService::prepare(file.readAll(), path).importResult;
+    kt::School& school = *generated.school;
+    // A synchronised block is one session to either program.
+    if (kt::test::solverSessionsOf(school).size() != static_cast<std::size_t>(imported.placed + imported.unplaced)
+        || school.professors().size() != static_cast<std::size_t>(imported.teachers)
+        || school.studentGroups().size() != static_cast<std::size_t>(imported.classes)
+        || school.rooms().size() != static_cast<std::size_t>(imported.rooms)) {
+        throw kt::StateError(QStringLiteral("%1 imports as %2 sessions, %3 teachers, %4 groups, %5 rooms")
+                                 .arg(path)
+                                 .arg(imported.placed + imported.unplaced)
+                                 .arg(imported.teachers)
+                                 .arg(imported.classes)
+                                 .arg(imported.rooms));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -32,15 +62,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     if (arguments.isEmpty()) {
-        std::fprintf(stderr, "usage: generate_school FOLDER [--seed N] [SESSIONS...]\n");
+        std::fprintf(stderr, "usage: generate_school FOLDER [--seed N] [--fet] [SESSIONS...]\n");
         return 2;
     }
     const QDir folder(arguments.takeFirst());
     unsigned seed = 1;
+    bool fet = false;
     std::vector<int> sizes;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--seed") && i + 1 < arguments.size())
             seed = arguments[++i].toUInt();
+        else if (arguments[i] == QLatin1String("--fet"))
+            fet = true;
         else
             sizes.push_back(arguments[i].toInt());
     }
@@ -54,6 +87,8 @@ int main(int argc, char** argv)
             const kt::test::GeneratedSchool generated =
                 kt::test::generateSchool(kt::test::SchoolShape::ofSessions(size, seed));
             writeSchoolDocument(*generated.school, path);
+            if (fet)
+                writeFetFile(generated, folder.filePath(QStringLiteral("generated-%1.fet").arg(size)));
             std::printf("%s: %d sessions, %zu groups, %zu teachers\n", qPrintable(path), generated.sessions,
                 generated.school->studentGroups().size(), generated.school->professors().size());
         } catch (const std::exception& error) {
