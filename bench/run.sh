@@ -1,28 +1,32 @@
 #!/usr/bin/env bash
-# Runs the solver benchmark: writes the seeded generated schools, solves them and a list of real
-# timetables from Debian's fet-data with each engine, and writes a Markdown table into the build
-# tree. Where Debian's fet is installed, its command-line solver fet-cl runs on the same .fet files
-# with the same time limit and its time is printed beside ours; only files our importer maps
-# without loss (no unmapped constraint) are compared, so that both solve the same problem.
-# Prints figures and never fails on time.
+# Runs the solver benchmark: writes the seeded generated schools as .fet files with only the rules
+# our FET importer maps exactly, solves them and a list of real timetables from Debian's fet-data
+# with each engine (every file through the importer), and writes a Markdown table into the build
+# tree: per file and engine the sessions placed, the time to a complete timetable, the peak memory
+# and the longest event-loop stretch. Where Debian's fet is installed, its command-line solver
+# fet-cl runs on the same .fet files with the same time limit and its time is printed beside ours;
+# only files our importer maps without loss (no unmapped constraint) are compared, so that both
+# solve the same problem. Prints figures and never fails on time.
 #
 #   bench/run.sh [BUILD_DIR]          (default: build, beside this folder)
 #
 # Settings from the environment:
 #   KT_BENCH_LIMIT    seconds per file and engine, for us and for fet-cl (default 120)
 #   KT_BENCH_SEED     seed of the generated schools and of the heuristic's choices (default 1)
-#   KT_BENCH_SIZES    sessions of the generated schools (default "200 1000 3000")
+#   KT_BENCH_SIZES    sessions of the generated schools (default "200 1000 3000 6000")
 #   KT_BENCH_ENGINES  engines to run (default "auto heuristic cpsat")
 #   KT_BENCH_FET      a file naming .fet files, one a line, in place of the list below
 #
-# Writes BUILD_DIR/bench/solve.md, and beside it the CSV and the logs the table is made from.
+# Writes BUILD_DIR/bench/solve.md, and beside it the CSV and the logs the table is made from. Each
+# file is solved in a process of its own, so that its peak memory (by /usr/bin/time, where
+# installed) is its own.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../build}" && pwd)"
 limit="${KT_BENCH_LIMIT:-120}"
 seed="${KT_BENCH_SEED:-1}"
-read -r -a sizes <<<"${KT_BENCH_SIZES:-200 1000 3000}"
+read -r -a sizes <<<"${KT_BENCH_SIZES:-200 1000 3000 6000}"
 read -r -a engines <<<"${KT_BENCH_ENGINES:-auto heuristic cpsat}"
 examples=/usr/share/doc/fet-data/examples
 out="$build/bench"
@@ -53,9 +57,11 @@ fi
 
 mkdir -p "$out/schools" "$out/fet-cl"
 files=()
-"$build/bin/generate_school" "$out/schools" --seed "$seed" "${sizes[@]}"
+# The .fet of each school, not its .ktt, is what both sides solve: the document also holds rules
+# (profiles, lecture relations) that fet-cl would not be given.
+"$build/bin/generate_school" "$out/schools" --seed "$seed" --fet "${sizes[@]}"
 for size in "${sizes[@]}"; do
-  files+=("$out/schools/generated-$size.ktt")
+  files+=("$out/schools/generated-$size.fet")
 done
 
 if [ -n "${KT_BENCH_FET:-}" ]; then
@@ -80,11 +86,35 @@ else
 fi
 files+=("${fet_files[@]}")
 
+# Solves one file with one engine, appending its CSV row, its log and its peak memory in KiB.
+solve_file() {
+  local engine="$1" path="$2" row="$out/row.csv" peak="$out/peak.txt"
+  rm -f "$row" "$peak"
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -f '%M' -o "$peak" "$build/bin/solve_bench" --csv --engine "$engine" --limit "$limit" \
+      --seed "$seed" "$path" >"$row" 2>>"$out/solve-$engine.log" || true
+  else
+    "$build/bin/solve_bench" --csv --engine "$engine" --limit "$limit" --seed "$seed" "$path" \
+      >"$row" 2>>"$out/solve-$engine.log" || true
+  fi
+  # The first row brings the header along.
+  if [ -s "$out/solve-$engine.csv" ]; then
+    tail -n +2 "$row" >>"$out/solve-$engine.csv"
+  else
+    cat "$row" >"$out/solve-$engine.csv"
+  fi
+  printf '"%s",%s\n' "$path" "$(tail -n 1 "$peak" 2>/dev/null || true)" >>"$out/peak-$engine.csv"
+}
+
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 for engine in "${engines[@]}"; do
   echo "solve_bench --engine $engine --limit $limit: ${#files[@]} file(s)"
-  "$build/bin/solve_bench" --csv --engine "$engine" --limit "$limit" --seed "$seed" "${files[@]}" \
-    >"$out/solve-$engine.csv" 2>"$out/solve-$engine.log" || true
+  : >"$out/solve-$engine.csv"
+  echo "file,peak_kib" >"$out/peak-$engine.csv"
+  : >"$out/solve-$engine.log"
+  for path in "${files[@]}"; do
+    solve_file "$engine" "$path"
+  done
 done
 
 # fet-cl on the .fet files the importer maps without loss (as the first engine's run counted);
@@ -116,7 +146,7 @@ fi
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 python3 - "$out" "$limit" "$seed" "$load_before" "$load_after" "$(nproc)" "$examples/" "${engines[@]}" <<'EOF'
-import csv, os, re, sys, datetime
+import csv, os, re, sys, datetime, statistics
 
 out, limit, seed, load_before, load_after, cores, examples = sys.argv[1:8]
 engines = sys.argv[8:]
@@ -140,22 +170,29 @@ def errors(engine):
     if os.path.exists(log):
         for line in open(log, encoding="utf-8", errors="replace"):
             line = line.rstrip("\n")
-            if ": longest event-loop stretch" in line or line.startswith("  "):
+            if ": longest event-loop stretch" in line or ": solved by " in line or line.startswith("  "):
                 continue
             name, _, text = line.partition(": ")
             if text:
                 found[name] = text
     return found
 
+def peaks(engine):
+    path = os.path.join(out, f"peak-{engine}.csv")
+    if not os.path.exists(path):
+        return {}
+    return {row["file"]: row["peak_kib"] for row in csv.DictReader(open(path, encoding="utf-8"))}
+
 rows = {}
 for engine in engines:
     path = os.path.join(out, f"solve-{engine}.csv")
-    if not os.path.exists(path):
+    if not os.path.exists(path) or os.path.getsize(path) == 0:
         continue
-    stretch, failures = stretches(engine), errors(engine)
+    stretch, failures, peak = stretches(engine), errors(engine), peaks(engine)
     for row in csv.DictReader(open(path, encoding="utf-8")):
         row["stretch_ms"] = stretch.get(row["file"])
         row["error"] = failures.get(row["file"], "")
+        row["peak_mb"] = f"{int(peak[row['file']]) / 1024:.0f}" if peak.get(row["file"], "").isdigit() else ""
         rows.setdefault(row["file"], {})[engine] = row
 
 fet = {row["file"]: row for row in csv.DictReader(open(os.path.join(out, "fet-cl.csv"), encoding="utf-8"))}
@@ -164,15 +201,23 @@ def complete(row):
     return (not row["error"] and int(row["sessions"]) > 0 and row["placed"] == row["sessions"]
             and row["collisions"] == "0" and row["validation_errors"] == "0")
 
+def to_complete(row):
+    return f"{float(row['total_s']):.2f}" if complete(row) else "–"
+
 lines = [
     "# Solver benchmark",
     "",
     f"{datetime.datetime.utcnow():%Y-%m-%d %H:%M} UTC; limit {limit} s per file and engine; generated schools "
     f"with seed {seed}; {cores} cores, load average {load_before} before and {load_after} after the run.",
     "",
+    "Every file is solved from its .fet through our FET importer: the generated schools are written as .fet "
+    "files with only the rules the importer maps exactly, the same files fet-cl is given. \"to complete\" is "
+    "the whole run (import, validation, solve, validation) when it ends with every session placed; peak "
+    "memory is the process's largest resident size.",
+    "",
     "| file | engine | sessions | placed | collisions | validation errors | wish cost | unmapped | "
-    "import s | validate s | solve s | total s | longest stretch ms | note |",
-    "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|",
+    "import s | validate s | solve s | total s | to complete s | peak MB | longest stretch ms | note |",
+    "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|",
 ]
 for file, by_engine in rows.items():
     for engine, row in by_engine.items():
@@ -181,7 +226,8 @@ for file, by_engine in rows.items():
         lines.append(
             f"| {short(file)} | {engine} | {row['sessions']} | {row['placed']} | {row['collisions']} | "
             f"{row['validation_errors']} | {row['wish_cost']} | {row['unmapped_constraints']} | {row['import_s']} | "
-            f"{row['validate_s']} | {row['solve_s']} | {row['total_s']} | {stretch} | {note} |")
+            f"{row['validate_s']} | {row['solve_s']} | {row['total_s']} | {to_complete(row)} | {row['peak_mb']} | "
+            f"{stretch} | {note} |")
 
 compared = [file for file in rows if file in fet]
 if compared:
@@ -189,18 +235,35 @@ if compared:
         "",
         "## Beside fet-cl",
         "",
-        "Files our importer maps without loss, so both solve the same problem, with the same time limit. "
-        "Our time is the whole run (import, validation, solve, validation); fet-cl's is its wall time.",
+        "The .fet files our importer maps without loss, so both solve the same problem, with the same time "
+        "limit. Our time is the whole run to a complete timetable (– when it ended incomplete); fet-cl's is "
+        "its wall time. The ratio is ours over fet-cl's where both completed.",
         "",
-        "| file | sessions | ours (auto) | our total s | fet-cl | fet-cl s |",
-        "|---|---:|---|---:|---|---:|",
+        "| file | sessions | " + " | ".join(f"{engine} s" for engine in engines) + " | fet-cl | fet-cl s | "
+        + " | ".join(f"{engine} / fet-cl" for engine in engines) + " |",
+        "|---|---:|" + "---:|" * len(engines) + "---|---:|" + "---:|" * len(engines),
     ]
+    ratios = {engine: [] for engine in engines}
     for file in compared:
-        ours = rows[file].get("auto") or next(iter(rows[file].values()))
-        verdict = "complete" if complete(ours) else (ours["error"] or "incomplete")
-        lines.append(
-            f"| {short(file)} | {ours['sessions']} | {verdict} | {ours['total_s']} | {fet[file]['status']} | "
-            f"{float(fet[file]['seconds']):.1f} |")
+        by_engine = rows[file]
+        fet_seconds = float(fet[file]["seconds"])
+        fet_complete = fet[file]["status"].startswith("Simulation successful")
+        times, shares = [], []
+        for engine in engines:
+            row = by_engine.get(engine)
+            times.append(to_complete(row) if row else "")
+            if row and complete(row) and fet_complete and fet_seconds > 0:
+                ratio = float(row["total_s"]) / fet_seconds
+                ratios[engine].append(ratio)
+                shares.append(f"{ratio:.2f}")
+            else:
+                shares.append("–")
+        sessions = next(iter(by_engine.values()))["sessions"]
+        lines.append(f"| {short(file)} | {sessions} | " + " | ".join(times) + f" | {fet[file]['status']} | "
+                     f"{fet_seconds:.1f} | " + " | ".join(shares) + " |")
+    medians = [f"{engine} {statistics.median(ratios[engine]):.2f}" for engine in engines if ratios[engine]]
+    if medians:
+        lines += ["", "Median ratio to fet-cl: " + ", ".join(medians) + "."]
 
 with open(os.path.join(out, "solve.md"), "w", encoding="utf-8") as table:
     table.write("\n".join(lines) + "\n")
