@@ -51,12 +51,10 @@ QString hourName(const TimeCollection& week, int slot)
     return QStringLiteral("%1:%2").arg(start / 60, 2, 10, QChar(u'0')).arg(start % 60, 2, 10, QChar(u'0'));
 }
 
-// The one room of the lecture, else the one room of its group, else none.
+// The lecture's room when it has one: its own, else its course lecture's, else its group's.
 QString roomOf(const GroupLecture& lecture)
 {
-    std::vector<Room*> rooms = lecture.rooms();
-    if (rooms.empty() && lecture.getGroup())
-        rooms = lecture.getGroup()->getRooms();
+    const std::vector<Room*> rooms = lecture.getAssignedRooms();
     return rooms.size() == 1 ? rooms.front()->getName() : QString();
 }
 

@@ -15,8 +15,9 @@ namespace kt::bench {
 
 // Writes the week with its breaks, the teachers with their impossible cells, the courses as years
 // of groups, the rooms, one activity per session (one per synchronised block, over its groups)
-// in the one room of its lecture or else of its group, and each group lecture's sessions on
-// different days. Raises kt::FileSystemException when the file cannot be written.
+// in the one room its lecture is given (its own, its course lecture's or its group's), and each
+// group lecture's sessions on different days. Raises kt::FileSystemException when the file
+// cannot be written.
 void writeFetSchool(const School& school, const QString& path);
 
 }  // namespace kt::bench
