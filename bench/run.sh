@@ -260,7 +260,7 @@ if compared:
                 shares.append("–")
         sessions = next(iter(by_engine.values()))["sessions"]
         lines.append(f"| {short(file)} | {sessions} | " + " | ".join(times) + f" | {fet[file]['status']} | "
-                     f"{fet_seconds:.1f} | " + " | ".join(shares) + " |")
+                     f"{fet_seconds:.2f} | " + " | ".join(shares) + " |")
     medians = [f"{engine} {statistics.median(ratios[engine]):.2f}" for engine in engines if ratios[engine]]
     if medians:
         lines += ["", "Median ratio to fet-cl: " + ", ".join(medians) + "."]
