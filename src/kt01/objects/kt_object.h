@@ -49,7 +49,7 @@ public:
     void setValid(bool valid) { m_valid = valid; }
     bool isDeleted() const { return m_deleted; }
     const std::optional<QString>& getAlias() const { return m_alias; }
-    virtual TimeCollection* getTimeCollection() const { return m_timeCollection; }
+    virtual TimeCollection* getTimeCollection() const { return m_timeCollection; }  // null if none; never throws
 
     // Setters; each notifies as its comment says.
     void markModified();  // always notifies

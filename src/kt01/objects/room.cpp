@@ -138,18 +138,13 @@ void Room::setWisher(std::unique_ptr<Wisher> wisher)
 
 TimeCollection* Room::getTimeCollection() const
 {
-    if (!m_school)
-        throw StateError(QStringLiteral("Room %1: no school reference").arg(id));
-    TimeCollection* collection = m_school->getTimeCollection();
-    if (!collection)
-        throw StateError(QStringLiteral("Room %1: the school has no time collection").arg(id));
-    return collection;
+    return m_school ? m_school->getTimeCollection() : nullptr;
 }
 
 void Room::resetController()
 {
-    if (m_wisher)
-        resource_wishes::reshapeIfMisfit(*m_wisher, *getTimeCollection());
+    if (const TimeCollection* collection = getTimeCollection(); collection && m_wisher)
+        resource_wishes::reshapeIfMisfit(*m_wisher, *collection);
 }
 
 // ---- Usage lists ----

@@ -81,7 +81,7 @@ public:
     // Reshapes the grid (Wisher::timeChanged) when its day count or the slot count of some day
     // differs from the room's time collection.
     void resetController();
-    // The school's time collection. Raises StateError without a school or school collection.
+    // The school's time collection; null without a school or school collection.
     TimeCollection* getTimeCollection() const override;
 
     // ---- Usage lists ----

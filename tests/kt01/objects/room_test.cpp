@@ -131,7 +131,7 @@ TEST(Room, WithoutSchoolOnlyARealRoomWarns)
     const auto any = Room::any();
     EXPECT_TRUE(any->getSessions().empty());
     EXPECT_TRUE(console.lines().isEmpty());
-    EXPECT_THROW(any->getTimeCollection(), StateError);
+    EXPECT_EQ(any->getTimeCollection(), nullptr);
 }
 
 TEST(Room, ResetControllerReshapesAGridThatNoLongerFits)
