@@ -284,21 +284,14 @@ std::vector<Session*> Room::collectSessions() const
             sessionIDs, [this](const QString& sessionId) { return m_school->findSessionById(sessionId); });
     else
         warnNoSchool(QStringLiteral("sessions"));
-    // One user or group lecture that cannot be read is left out; the others still count.
     for (KTObject* user : getUsers()) {
-        try {
-            if (const auto* lecture = dynamic_cast<const GroupLecture*>(user))
-                appendUsing(lecture->getSessions());
-        } catch (const std::exception&) {
-        }
+        if (const auto* lecture = dynamic_cast<const GroupLecture*>(user))
+            appendUsing(lecture->getSessions());
     }
     if (m_school) {
         for (const GroupLecture* lecture : m_school->getGroupLectures()) {
-            try {
-                if (groupLectureUsesRoom(*lecture))
-                    appendUsing(lecture->getSessions());
-            } catch (const std::exception&) {
-            }
+            if (groupLectureUsesRoom(*lecture))
+                appendUsing(lecture->getSessions());
         }
     }
     try {
@@ -345,13 +338,10 @@ void Room::appendLecturesOfSessions(std::vector<KTObject*>& lectures) const
 {
     try {
         for (const Session* session : getSessions()) {
-            try {
-                if (const auto* multi = dynamic_cast<const MultiLectureSession*>(session))
-                    appendOnce(lectures, asModelObject(multi->getSubLecture(*this)));
-                else if (dynamic_cast<const SimpleLectureSession*>(session))
-                    appendOnce(lectures, session->getLecture());
-            } catch (const std::exception&) {
-            }
+            if (const auto* multi = dynamic_cast<const MultiLectureSession*>(session))
+                appendOnce(lectures, asModelObject(multi->getSubLecture(*this)));
+            else if (dynamic_cast<const SimpleLectureSession*>(session))
+                appendOnce(lectures, session->getLecture());
         }
     } catch (const std::exception& error) {
         LoggingSystem::logError(QStringLiteral("Error extracting lectures from sessions: ") + errorText(error));

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/profiles/profile.h"
 #include "kt01/objects/profiles/profile_owner.h"
 #include "kt01/objects/school.h"
@@ -60,11 +61,6 @@ int countDays(const ProfileOccupancy& occupancy, const std::function<bool(int)>&
     for (int day = 0; day < occupancy.days(); ++day)
         count += test(day) ? 1 : 0;
     return count;
-}
-
-QString errorText(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
 }
 
 }  // namespace
@@ -147,8 +143,10 @@ QString FreeMorningsItem::checkValue() const
             const TimeCollection* master = getProfile()->getSchool()->getTimeCollection();
             if (master && *getProfile()->getMorningEnd() <= master->getMorningStart())
                 return QStringLiteral("profile_error_wrong_morning_end");
-        } catch (const std::exception&) {
-            // An unreadable morning start is an unknown one.
+        } catch (const ArgumentError& error) {
+            // A document may carry a start hour outside the day: the morning start is then
+            // unknown and the end is not judged against it.
+            Console::print(QStringLiteral("FreeMorningsItem: no morning start to compare with: ") + errorText(error));
         }
     }
     return rawInteger() < 1 ? kDeactivated : QString();

@@ -223,12 +223,8 @@ void MultiLectureSession::addMappedProfessors(SessionResources& resources, const
         return;
     }
     for (const SubLectureLink* subLecture : getSubLectures()) {
-        try {
-            for (Professor* professor : subLecture->getProfessors())
-                resources.addProfessor(professor);
-        } catch (const std::exception&) {
-            // A sub-lecture whose teachers cannot be read adds none.
-        }
+        for (Professor* professor : subLecture->getProfessors())
+            resources.addProfessor(professor);
     }
 }
 
