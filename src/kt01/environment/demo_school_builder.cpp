@@ -273,12 +273,8 @@ std::vector<GroupLecture*> DemoSchoolBuilder::regularLectures(const StudentGroup
 {
     std::vector<GroupLecture*> regular;
     for (GroupLecture* lecture : group.getLectures()) {
-        const CourseLecture* courseLecture = nullptr;
-        try {
-            courseLecture = lecture->getCourseLecture();
-        } catch (const std::exception&) {
-            // A lecture whose course lecture cannot be told counts as regular.
-        }
+        const CourseLecture* courseLecture = lecture->getCourseLecture();
+        // A lecture whose course lecture cannot be told counts as regular.
         if (!courseLecture || courseLecture->id >= 0)
             regular.push_back(lecture);
     }

@@ -38,11 +38,8 @@ GroupLecture* groupLectureOf(const Session& session)
 // The session's own collection, else the school's.
 const TimeCollection* timeCollectionOf(const Session& session, const School& school)
 {
-    try {
-        if (const TimeCollection* own = session.getTimeCollection())
-            return own;
-    } catch (const std::exception&) {
-    }
+    if (const TimeCollection* own = session.getTimeCollection())
+        return own;
     return school.getTimeCollection();
 }
 
@@ -61,13 +58,10 @@ QString namesOf(const std::vector<StudentGroup*>& groups, const std::vector<Prof
 // The lecture's description, else "Session <id>".
 QString descriptionOf(const Session& session, const QString& id)
 {
-    try {
-        if (const KTObject* lecture = session.getLecture()) {
-            const QString description = lecture->getDescription();
-            if (!description.isEmpty())
-                return description;
-        }
-    } catch (const std::exception&) {
+    if (const KTObject* lecture = session.getLecture()) {
+        const QString description = lecture->getDescription();
+        if (!description.isEmpty())
+            return description;
     }
     return QStringLiteral("Session ") + id;
 }
@@ -288,13 +282,11 @@ int SolverResultWriter::_findSlotIndex(const TimeCollection* timeCollection, int
 {
     if (!timeCollection || day < 0 || day >= timeCollection->getDays())
         return -1;
-    try {
-        const int slots = timeCollection->getNumSlots(day);
-        for (int slot = 0; slot < slots; ++slot) {
-            if (timeCollection->getInterval(day, slot).getStartMinutes() == startMinute)
-                return slot;
-        }
-    } catch (const std::exception&) {
+    // The day is in range and every slot below its count exists, so no lookup can throw.
+    const int slots = timeCollection->getNumSlots(day);
+    for (int slot = 0; slot < slots; ++slot) {
+        if (timeCollection->getInterval(day, slot).getStartMinutes() == startMinute)
+            return slot;
     }
     return -1;
 }
