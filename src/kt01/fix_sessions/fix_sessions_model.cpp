@@ -266,11 +266,8 @@ std::vector<KTObject*> FixSessionsModel::sourcesOfRoom() const
 
 KTObject* FixSessionsModel::_courseLectureOf(const KTObject& source)
 {
-    try {
-        if (const auto* lecture = dynamic_cast<const GroupLecture*>(&source))
-            return lecture->courseLecture();
-    } catch (const std::exception&) {
-    }
+    if (const auto* lecture = dynamic_cast<const GroupLecture*>(&source))
+        return lecture->courseLecture();
     return nullptr;
 }
 
@@ -603,31 +600,30 @@ int FixSessionsModel::unplacedCountFor(KTObject& source)
 
 TimeCollection* FixSessionsModel::_timeCollectionOf(const Session& session) const
 {
-    try {
-        if (TimeCollection* own = session.getTimeCollection())
-            return own;
-        if (const KTObject* parent = session.getParentLecture())
-            return parent->getTimeCollection();
-        if (const auto* lectureSession = dynamic_cast<const LectureSession*>(&session)) {
-            if (const KTObject* lecture = lectureSession->getLecture())
-                return lecture->getTimeCollection();
-        }
-    } catch (const std::exception&) {
+    if (TimeCollection* own = session.getTimeCollection())
+        return own;
+    if (const KTObject* parent = session.getParentLecture())
+        return parent->getTimeCollection();
+    if (const auto* lectureSession = dynamic_cast<const LectureSession*>(&session)) {
+        if (const KTObject* lecture = lectureSession->getLecture())
+            return lecture->getTimeCollection();
     }
     return nullptr;
 }
 
 TimeCollection* FixSessionsModel::_firstUsedTimeCollection() const
 {
+    const auto* schedulable = dynamic_cast<const PanelSchedulable*>(m_schedulable);
+    if (!schedulable)
+        return nullptr;
     try {
-        const auto* schedulable = dynamic_cast<const PanelSchedulable*>(m_schedulable);
-        if (!schedulable)
-            return nullptr;
         for (Session* session : schedulable->getSessions()) {
             if (TimeCollection* collection = session ? session->getTimeCollection() : nullptr)
                 return collection;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // An entity that cannot list its sessions is planned on the source's or its own grid.
+        Console::print(QStringLiteral("[DEBUG] Error getting the entity's sessions: ") + errorText(error));
     }
     return nullptr;
 }
@@ -643,16 +639,10 @@ TimeCollection* FixSessionsModel::_getTimeCollection() const
     }
     if (TimeCollection* used = _firstUsedTimeCollection())
         return used;
-    try {
-        if (m_selectedSource && m_selectedSource->getTimeCollection())
-            return m_selectedSource->getTimeCollection();
-    } catch (const std::exception&) {
-    }
-    try {
-        if (TimeCollection* own = m_schedulable->getTimeCollection())
-            return own;
-    } catch (const std::exception&) {
-    }
+    if (m_selectedSource && m_selectedSource->getTimeCollection())
+        return m_selectedSource->getTimeCollection();
+    if (TimeCollection* own = m_schedulable->getTimeCollection())
+        return own;
     return school().getTimeCollection();
 }
 
@@ -677,12 +667,9 @@ std::vector<int> FixSessionsModel::_distributionOf(const KTObject& source)
         const auto* lecture = dynamic_cast<const CourseLecture*>(candidate);
         if (!lecture)
             continue;
-        try {
-            const std::vector<int>& lengths = lecture->getDistribution();
-            if (!lengths.empty() && std::all_of(lengths.begin(), lengths.end(), [](int length) { return length > 0; }))
-                return lengths;
-        } catch (const std::exception&) {
-        }
+        const std::vector<int>& lengths = lecture->getDistribution();
+        if (!lengths.empty() && std::all_of(lengths.begin(), lengths.end(), [](int length) { return length > 0; }))
+            return lengths;
     }
     return {};
 }
@@ -724,10 +711,7 @@ Session* FixSessionsModel::newVirtualSession(GroupLecture& lecture, qint64 sessi
 {
     auto session = std::make_unique<StandBySession>();
     session->id = sessionId;
-    try {
-        session->setParentLecture(&lecture);
-    } catch (const std::exception&) {
-    }
+    session->setParentLecture(&lecture);
     session->duration = length;
     session->notifyListeners();
     m_virtualCurrent.push_back(std::move(session));

@@ -27,6 +27,13 @@ namespace kt {
 namespace {
 
 constexpr int kMaxSlotWalk = 20;
+
+// Whether the grid has the cell: drops and slot walks reach past the end of a day, where
+// the grid's lookups would throw.
+bool hasCell(const TimeCollection* collection, int day, int slot)
+{
+    return collection && slot >= 0 && slot < collection->getNumSlots(day);
+}
 constexpr int kWishImpossible = 2;
 constexpr int kWishBusy = 4;
 
@@ -95,39 +102,33 @@ bool FixSessionsModel::reservedBySpecialSession(int day, int slot, TimeCollectio
 {
     // By overlapping minutes with the Break and Lunch sessions of the same bell schedule: slot
     // indices of different schedules name different times.
-    if (!collection)
+    if (!hasCell(collection, day, slot))
         return false;
-    try {
-        const KTInterval cell = collection->getInterval(day, slot);
-        for (const Course* course : school().courses()) {
-            for (const StudentGroup* group : course->studentGroups()) {
-                for (const Session* session : group->getSessions()) {
-                    if (!session || session->day != day || !session->isScheduled())
-                        continue;
-                    const auto special = courseLectureIdOf(*session);
-                    const bool counts = special
-                        && (*special == CourseLecture::kLunchId || (!lunchOnly && *special == CourseLecture::kBreakId));
-                    const TimeCollection* own = _timeCollectionOf(*session);
-                    if (!counts || !own || own->id != collection->id)
-                        continue;
-                    if (const auto interval = session->getInterval(); interval && interval->isCollidingWith(cell))
-                        return true;
-                }
+    const KTInterval cell = collection->getInterval(day, slot);
+    for (const Course* course : school().courses()) {
+        for (const StudentGroup* group : course->studentGroups()) {
+            for (const Session* session : group->getSessions()) {
+                if (!session || session->day != day || !session->isScheduled())
+                    continue;
+                const auto special = courseLectureIdOf(*session);
+                const bool counts = special
+                    && (*special == CourseLecture::kLunchId || (!lunchOnly && *special == CourseLecture::kBreakId));
+                const TimeCollection* own = _timeCollectionOf(*session);
+                if (!counts || !own || own->id != collection->id)
+                    continue;
+                if (const auto interval = session->getInterval(); interval && interval->isCollidingWith(cell))
+                    return true;
             }
         }
-    } catch (const std::exception&) {
     }
     return false;
 }
 
 bool FixSessionsModel::_diverAllows(const Session& session, int day, int slot) const
 {
-    try {
-        for (const ControlMatrix& matrix : ControlMatrix::forSchool(school())) {
-            if (matrix.canPlace(session, day, slot) != DiverPlacementVerdict::allowed)
-                return false;
-        }
-    } catch (const std::exception&) {
+    for (const ControlMatrix& matrix : ControlMatrix::forSchool(school())) {
+        if (matrix.canPlace(session, day, slot) != DiverPlacementVerdict::allowed)
+            return false;
     }
     return true;
 }
@@ -153,38 +154,20 @@ bool FixSessionsModel::_hasGlobalResourceConflict(const Session& session) const
 {
     if (!session.isScheduled())
         return false;
-    std::vector<Professor*> professors;
-    std::vector<Room*> rooms;
-    try {
-        const auto resources = session.getResources();
-        professors = resources->getProfessors();
-        rooms = realRooms(resources->getRooms());
-    } catch (const std::exception&) {
-        return false;
-    }
+    const auto resources = session.getResources();
+    const std::vector<Professor*> professors = resources->getProfessors();
+    const std::vector<Room*> rooms = realRooms(resources->getRooms());
     if (professors.empty() && rooms.empty())
         return false;
-    try {
-        for (const GroupLecture* lecture : school().getGroupLectures()) {
-            std::vector<Session*> sessions;
-            try {
-                sessions = lecture->getSessions();
-            } catch (const std::exception&) {
+    for (const GroupLecture* lecture : school().getGroupLectures()) {
+        for (const Session* other : lecture->getSessions()) {
+            if (!other || other->id == session.id || other->day != session.day || !other->isScheduled()
+                || !sessionsOverlapInTime(session, *other))
                 continue;
-            }
-            for (const Session* other : sessions) {
-                try {
-                    if (!other || other->id == session.id || other->day != session.day || !other->isScheduled()
-                        || !sessionsOverlapInTime(session, *other))
-                        continue;
-                    const auto theirs = other->getResources();
-                    if (sharesId(professors, theirs->getProfessors()) || sharesId(rooms, theirs->getRooms()))
-                        return true;
-                } catch (const std::exception&) {
-                }
-            }
+            const auto theirs = other->getResources();
+            if (sharesId(professors, theirs->getProfessors()) || sharesId(rooms, theirs->getRooms()))
+                return true;
         }
-    } catch (const std::exception&) {
     }
     return false;
 }
@@ -196,25 +179,24 @@ bool FixSessionsModel::wishOrUsageConflict(KTObject& resource, const Session& se
         return std::any_of(users.begin(), users.end(),
             [&](const Session* user) { return user && user->id != session.id && isPinned(user->getStatus()); });
     };
-    try {
-        const KTInterval interval = collection->getInterval(day, slot);
-        if (auto* professor = dynamic_cast<Professor*>(&resource)) {
-            if (const Wisher* wisher = professor->getWisher()) {
-                const int wish = wisher->getWishForInterval(interval);
-                if (wish == kWishImpossible || wish == kWishBusy)
-                    return true;
-            }
-            return takenByOther(professor->getUsageForInterval(interval));
+    if (!hasCell(collection, day, slot))
+        return false;
+    const KTInterval interval = collection->getInterval(day, slot);
+    if (auto* professor = dynamic_cast<Professor*>(&resource)) {
+        if (const Wisher* wisher = professor->getWisher()) {
+            const int wish = wisher->getWishForInterval(interval);
+            if (wish == kWishImpossible || wish == kWishBusy)
+                return true;
         }
-        if (auto* room = dynamic_cast<Room*>(&resource)) {
-            if (const Wisher* wisher = room->getWisher()) {
-                const int wish = wisher->getWishForInterval(interval);
-                if (wish == kWishImpossible || wish == kWishBusy)
-                    return true;
-            }
-            return takenByOther(room->getUsageForInterval(interval, MultiSession::kEveryWeek));
+        return takenByOther(professor->getUsageForInterval(interval));
+    }
+    if (auto* room = dynamic_cast<Room*>(&resource)) {
+        if (const Wisher* wisher = room->getWisher()) {
+            const int wish = wisher->getWishForInterval(interval);
+            if (wish == kWishImpossible || wish == kWishBusy)
+                return true;
         }
-    } catch (const std::exception&) {
+        return takenByOther(room->getUsageForInterval(interval, MultiSession::kEveryWeek));
     }
     return false;
 }
@@ -222,23 +204,18 @@ bool FixSessionsModel::wishOrUsageConflict(KTObject& resource, const Session& se
 bool FixSessionsModel::roomsUsageConflict(const Session& session, int day, int slot) const
 {
     std::vector<Room*> rooms;
-    try {
-        if (Room* own = session.getRoom())
-            rooms.push_back(own);
-        else if (const auto* lecture = dynamic_cast<const GroupLecture*>(session.getParentLecture()))
-            rooms = lecture->rooms();
-    } catch (const std::exception&) {
-        rooms.clear();
-    }
+    if (Room* own = session.getRoom())
+        rooms.push_back(own);
+    else if (const auto* lecture = dynamic_cast<const GroupLecture*>(session.getParentLecture()))
+        rooms = lecture->rooms();
     TimeCollection* collection = _timeCollectionOf(session) ? _timeCollectionOf(session) : m_timeCollection;
+    if (!hasCell(collection, day, slot))
+        return false;
+    const KTInterval interval = collection->getInterval(day, slot);
     for (Room* room : rooms) {
-        try {
-            const KTInterval interval = collection->getInterval(day, slot);
-            for (const Session* user : room->getUsageForInterval(interval, MultiSession::kEveryWeek)) {
-                if (user && user->id != session.id && isPinned(user->getStatus()))
-                    return true;
-            }
-        } catch (const std::exception&) {
+        for (const Session* user : room->getUsageForInterval(interval, MultiSession::kEveryWeek)) {
+            if (user && user->id != session.id && isPinned(user->getStatus()))
+                return true;
         }
     }
     return false;
@@ -247,7 +224,7 @@ bool FixSessionsModel::roomsUsageConflict(const Session& session, int day, int s
 bool FixSessionsModel::_hasMultiLectureConflict(Session& session, int day, int slot) const
 {
     TimeCollection* collection = _timeCollectionOf(session) ? _timeCollectionOf(session) : m_timeCollection;
-    if (!collection || day < 0 || slot < 0 || day >= collection->getDays() || slot >= collection->getNumSlots(day))
+    if (!hasCell(collection, day, slot))
         return false;
     KTObject* lecture = session.getParentLecture() ? session.getParentLecture() : m_selectedSource;
     if (auto* multi = dynamic_cast<GroupMultiLecture*>(lecture)) {
@@ -261,12 +238,9 @@ bool FixSessionsModel::_hasMultiLectureConflict(Session& session, int day, int s
         }
         return false;
     }
-    try {
-        const int wish = CombinedWisher(session, collection, &school()).getResourceWish(day, slot);
-        if (wish == kWishImpossible || wish == kWishBusy)
-            return true;
-    } catch (const std::exception&) {
-    }
+    const int wish = CombinedWisher(session, collection, &school()).getResourceWish(day, slot);
+    if (wish == kWishImpossible || wish == kWishBusy)
+        return true;
     return roomsUsageConflict(session, day, slot);
 }
 
@@ -275,16 +249,13 @@ bool FixSessionsModel::_hasVisualConflict(Session& session) const
     if (!session.isScheduled())
         return false;
     const TimeCollection* collection = _getTimeCollection();
-    try {
-        int counted = 0;
-        for (int slot = session.hour; slot < kMaxSlotWalk && counted < session.getLength(); ++slot) {
-            if (collection && collection->isBreakSlotAt(session.day, slot))
-                continue;
-            ++counted;
-            if (_hasMultiLectureConflict(session, session.day, slot))
-                return true;
-        }
-    } catch (const std::exception&) {
+    int counted = 0;
+    for (int slot = session.hour; slot < kMaxSlotWalk && counted < session.getLength(); ++slot) {
+        if (collection && collection->isBreakSlotAt(session.day, slot))
+            continue;
+        ++counted;
+        if (_hasMultiLectureConflict(session, session.day, slot))
+            return true;
     }
     for (const Session* other : m_placedSessions) {
         if (other != &session && other->id != session.id && !isBreakSession(*other)
@@ -306,23 +277,20 @@ std::optional<QString> FixSessionsModel::_getCollisionTooltip(
             overlapping.push_back(other);
     }
     std::vector<const Session*> conflicting;
-    try {
-        const auto ours = session.getResources();
-        const std::vector<Professor*> professors = ours->getProfessors();
-        const std::vector<Room*> rooms = realRooms(ours->getRooms());
-        for (const GroupLecture* lecture : school().getGroupLectures()) {
-            for (const Session* other : lecture->getSessions()) {
-                const bool listed = std::any_of(overlapping.begin(), overlapping.end(),
-                    [&](const Session* seen) { return other && seen->id == other->id; });
-                if (!other || other->id == session.id || listed || other->day != session.day || !other->isScheduled()
-                    || !sessionsOverlapInTime(session, *other))
-                    continue;
-                const auto theirs = other->getResources();
-                if (sharesId(professors, theirs->getProfessors()) || sharesId(rooms, theirs->getRooms()))
-                    conflicting.push_back(other);
-            }
+    const auto ours = session.getResources();
+    const std::vector<Professor*> professors = ours->getProfessors();
+    const std::vector<Room*> rooms = realRooms(ours->getRooms());
+    for (const GroupLecture* lecture : school().getGroupLectures()) {
+        for (const Session* other : lecture->getSessions()) {
+            const bool listed = std::any_of(overlapping.begin(), overlapping.end(),
+                [&](const Session* seen) { return other && seen->id == other->id; });
+            if (!other || other->id == session.id || listed || other->day != session.day || !other->isScheduled()
+                || !sessionsOverlapInTime(session, *other))
+                continue;
+            const auto theirs = other->getResources();
+            if (sharesId(professors, theirs->getProfessors()) || sharesId(rooms, theirs->getRooms()))
+                conflicting.push_back(other);
         }
-    } catch (const std::exception&) {
     }
     const auto strings = appStrings();
     if (overlapping.empty() && conflicting.empty()) {
