@@ -175,20 +175,15 @@ private:
     {
         std::set<qint64> seen;
         qint64 required = 0;
-        try {
-            for (const GroupLecture* lecture : group.getLectures()) {
-                const bool lective = lecture->isLective();
-                for (const Session* session : lecture->sessions()) {
-                    if (!seen.insert(session->id).second)
-                        continue;
-                    const bool pinned =
-                        session->status == SessionStatus::fixed || session->status == SessionStatus::locked;
-                    if (!lective || pinned)
-                        required += lengthAtLeastOne(*session);
-                }
+        for (const GroupLecture* lecture : group.getLectures()) {
+            const bool lective = lecture->isLective();
+            for (const Session* session : lecture->sessions()) {
+                if (!seen.insert(session->id).second)
+                    continue;
+                const bool pinned = session->status == SessionStatus::fixed || session->status == SessionStatus::locked;
+                if (!lective || pinned)
+                    required += lengthAtLeastOne(*session);
             }
-        } catch (const std::exception&) {
-            // Keep the sums reached so far.
         }
         return required;
     }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "kt01/environment/data_environment.h"
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/professor.h"
@@ -15,6 +16,7 @@
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/combined_wisher.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/utils/console.h"
 #include "kt01/validation/checks/check_support.h"
 #include "kt01/validation/checks/profile_logic.h"
 
@@ -104,10 +106,12 @@ private:
         template <typename Rule>
         static void guarded(Rule rule)
         {
+            // A rule that meets a grid it cannot read (a placement past the day's slots) is
+            // skipped; the other rules still run.
             try {
                 rule();
-            } catch (const std::exception&) {
-                // An unreadable rule is skipped.
+            } catch (const KTException& error) {
+                Console::print(QStringLiteral("DEBUG: Error reading a lecture profile rule: ") + errorText(error));
             }
         }
 
@@ -129,8 +133,9 @@ private:
             std::optional<int> afternoonStart;
             try {
                 profile.ensureTimeBoundaries();
-            } catch (const std::exception&) {
-                // Boundaries stay unknown.
+            } catch (const KTException& error) {
+                // A grid whose slot types do not match its slots gives no boundaries.
+                Console::print(QStringLiteral("DEBUG: Error reading the profile's boundaries: ") + errorText(error));
             }
             if (profile.getMorningEnd())
                 morningEnd = profile.getMorningEnd()->minutes();
@@ -287,14 +292,10 @@ private:
 
     static School* schoolOf(const GroupLecture& lecture, const Session& reference)
     {
-        try {
-            if (School* school = lecture.getSchool())
-                return school;
-            if (const auto* owner = dynamic_cast<const GroupLecture*>(lectureOf(reference)))
-                return owner->getSchool();
-        } catch (const std::exception&) {
-            // No school to ask.
-        }
+        if (School* school = lecture.getSchool())
+            return school;
+        if (const auto* owner = dynamic_cast<const GroupLecture*>(lectureOf(reference)))
+            return owner->getSchool();
         return nullptr;
     }
 

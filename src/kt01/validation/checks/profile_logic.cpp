@@ -62,7 +62,7 @@ public:
         weeklyStay();
         if (m_grid)
             guarded("maxDailyPermanenceHours", [this] { dailyStay(); });
-        guardedSilently([this] { balancedDays(); });
+        guarded("balancedDays", [this] { balancedDays(); });
         guarded(
             "consecutive days", [this] { consecutiveDays(); }, "DEBUG: Error consecutive days: ");
         return std::move(m_found);
@@ -78,16 +78,6 @@ private:
             const QString head = prefix ? QString::fromLatin1(prefix)
                                         : QStringLiteral("DEBUG: Error reading %1: ").arg(QLatin1String(what));
             Console::print(head + QString::fromUtf8(error.what()));
-        }
-    }
-
-    template <typename Rule>
-    static void guardedSilently(Rule rule)
-    {
-        try {
-            rule();
-        } catch (const std::exception&) {
-            // The rule is skipped.
         }
     }
 
@@ -249,14 +239,14 @@ private:
             add(ProblemType::profileMaxGaps, m_strings->problemProfileLogicTooManyGapsTitle(),
                 m_strings->problemProfileLogicTooManyGapsDesc(dayNumber, day.gaps, maxGaps));
         }
-        guardedSilently([&] {
+        guarded("minDailySessions", [&] {
             const int minimum = m_profile.minDailySessions();
             if (inForce(m_profile.minSessionsDayItem(), minimum) && day.count < minimum) {
                 add(ProblemType::profileMaxSessionsDay, m_strings->problemProfileLogicTooFewSessionsInDayTitle(),
                     m_strings->problemProfileLogicTooFewSessionsInDayDesc(dayNumber, day.count, minimum));
             }
         });
-        guardedSilently([&] {
+        guarded("maxContinuousSessions", [&] {
             const int limit = m_profile.maxContinuousSessions();
             if (!inForce(m_profile.maxContinuousSessionsItem(), limit) || plan.sessions.size() < 2)
                 return;

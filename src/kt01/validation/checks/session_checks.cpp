@@ -53,19 +53,15 @@ QString sessionLabel(const Session& session)
 
 bool shareResource(const Session& a, const Session& b)
 {
-    try {
-        if (isRealRoom(a.roomID) && isRealRoom(b.roomID) && *a.roomID == *b.roomID)
-            return true;
-        const std::vector<Professor*> teachersA = collisionTeachers(a);
-        const std::vector<Professor*> teachersB = collisionTeachers(b);
-        for (const Professor* teacherA : teachersA) {
-            for (const Professor* teacherB : teachersB) {
-                if (teacherA && teacherB && teacherA->id == teacherB->id)
-                    return true;
-            }
+    if (isRealRoom(a.roomID) && isRealRoom(b.roomID) && *a.roomID == *b.roomID)
+        return true;
+    const std::vector<Professor*> teachersA = collisionTeachers(a);
+    const std::vector<Professor*> teachersB = collisionTeachers(b);
+    for (const Professor* teacherA : teachersA) {
+        for (const Professor* teacherB : teachersB) {
+            if (teacherA && teacherB && teacherA->id == teacherB->id)
+                return true;
         }
-    } catch (const std::exception&) {
-        // A resource that cannot be read is not shared.
     }
     return false;
 }
@@ -108,15 +104,11 @@ private:
     template <typename Visit>
     void forEachResource(const Session& session, Visit visit)
     {
-        try {
-            if (isRealRoom(session.roomID))
-                visit(m_byRoom[*session.roomID]);
-            for (const Professor* teacher : collisionTeachers(session)) {
-                if (teacher)
-                    visit(m_byTeacher[teacher->id]);
-            }
-        } catch (const std::exception&) {
-            // A resource that cannot be read is not shared.
+        if (isRealRoom(session.roomID))
+            visit(m_byRoom[*session.roomID]);
+        for (const Professor* teacher : collisionTeachers(session)) {
+            if (teacher)
+                visit(m_byTeacher[teacher->id]);
         }
     }
 
@@ -210,18 +202,11 @@ private:
     {
         DroppedTarget target{sessionLabel(session), &session, QStringLiteral("Session"), QString::number(session.id)};
         const QString fallbackLabel = target.label;
-        try {
-            DroppedTarget owned = target;
-            owned.source = &lecture;
-            owned.entityId = QString::number(lecture.id);
-            owned.entityType = lectureEntityType(lecture.className());
-            const QString description = lecture.getDescription();
-            if (!description.isEmpty())
-                owned.label = description;
-            target = owned;
-        } catch (const std::exception&) {
-            // Keep the session as the target.
-        }
+        target.source = &lecture;
+        target.entityId = QString::number(lecture.id);
+        target.entityType = lectureEntityType(lecture.className());
+        if (const QString description = lecture.getDescription(); !description.isEmpty())
+            target.label = description;
         if (target.label == fallbackLabel)
             nameFromReferences(session, school, target);
         return target;
@@ -230,37 +215,33 @@ private:
     // Names the finding after the session's meeting or group lecture, found by the ids it holds.
     static void nameFromReferences(const Session& session, const School& school, DroppedTarget& target)
     {
-        try {
-            if (session.meetingID) {
-                bool isNumber = false;
-                const qint64 meetingId = session.meetingID->toLongLong(&isNumber);
-                if (Meeting* meeting = school.findMeetingById(isNumber ? meetingId : -1)) {
-                    QString name = meeting->getName();
-                    if (name.isEmpty())
-                        name = meeting->name();
-                    if (!name.trimmed().isEmpty()) {
-                        target = {name.trimmed(), meeting, QStringLiteral("meeting"), QString::number(meeting->id)};
-                        return;
-                    }
+        if (session.meetingID) {
+            bool isNumber = false;
+            const qint64 meetingId = session.meetingID->toLongLong(&isNumber);
+            if (Meeting* meeting = school.findMeetingById(isNumber ? meetingId : -1)) {
+                QString name = meeting->getName();
+                if (name.isEmpty())
+                    name = meeting->name();
+                if (!name.trimmed().isEmpty()) {
+                    target = {name.trimmed(), meeting, QStringLiteral("meeting"), QString::number(meeting->id)};
+                    return;
                 }
             }
-            if (!session.lectureID)
-                return;
-            GroupLecture* lecture = school.findGroupLectureById(*session.lectureID);
-            if (!lecture)
-                return;
-            QString label = lecture->getDescription();
-            if (label.isEmpty())
-                label = lecture->name();
-            if (!label.trimmed().isEmpty())
-                target.label = label.trimmed();
-            if (StudentGroup* group = lecture->getGroup()) {
-                target.entityType = QStringLiteral("group");
-                target.source = group;
-                target.entityId = QString::number(group->id);
-            }
-        } catch (const std::exception&) {
-            // Keep what was resolved so far.
+        }
+        if (!session.lectureID)
+            return;
+        GroupLecture* lecture = school.findGroupLectureById(*session.lectureID);
+        if (!lecture)
+            return;
+        QString label = lecture->getDescription();
+        if (label.isEmpty())
+            label = lecture->name();
+        if (!label.trimmed().isEmpty())
+            target.label = label.trimmed();
+        if (StudentGroup* group = lecture->getGroup()) {
+            target.entityType = QStringLiteral("group");
+            target.source = group;
+            target.entityId = QString::number(group->id);
         }
     }
 };

@@ -54,13 +54,8 @@ public:
         if (children.size() < 2)
             return {};
         std::vector<ChildInfo> infos;
-        for (Session* child : children) {
-            try {
-                infos.push_back(describe(*child));
-            } catch (const std::exception&) {
-                // A child that cannot be described is left out.
-            }
-        }
+        for (Session* child : children)
+            infos.push_back(describe(*child));
         std::vector<TimetableProblem> found;
         std::set<QString> reported;
         for (size_t i = 0; i < infos.size(); ++i) {
@@ -75,19 +70,10 @@ private:
     {
         const std::shared_ptr<SessionResources> resources = child.generateResources();
         ChildInfo info{&child, resources->rooms(), resources->professors(), nullptr, {}, child.getParentLecture()};
-        if (auto* lecture = dynamic_cast<GroupLecture*>(info.owner)) {
-            try {
-                info.courseLecture = lecture->courseLecture();
-            } catch (const std::exception&) {
-                info.courseLecture = nullptr;
-            }
-        }
+        if (auto* lecture = dynamic_cast<GroupLecture*>(info.owner))
+            info.courseLecture = lecture->courseLecture();
         if (info.owner) {
-            try {
-                info.description = info.owner->getDescription();
-            } catch (const std::exception&) {
-                info.description.clear();
-            }
+            info.description = info.owner->getDescription();
             if (info.description.isEmpty())
                 info.description = info.owner->name();
         }
