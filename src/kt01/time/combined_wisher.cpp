@@ -1,8 +1,8 @@
 #include "kt01/time/combined_wisher.h"
 
 #include <algorithm>
-#include <exception>
 
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/interfaces/wishable.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
@@ -16,6 +16,7 @@
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/utils/console.h"
 
 namespace kt {
 
@@ -30,6 +31,13 @@ int wishOf(const Wishable* owner, const KTInterval& interval)
 {
     const Wisher* wisher = owner ? owner->getWisher() : nullptr;
     return wisher ? wisher->getWishForInterval(interval) : 0;
+}
+
+// A profile that cannot be laid over a grid it cannot read (slot types that do not match the
+// slots) is left out of the wish; the console says why.
+void reportProfileError(const KTException& error)
+{
+    Console::print(QStringLiteral("DEBUG: Error computing a profile's wishes: ") + errorText(error));
 }
 
 }  // namespace
@@ -104,16 +112,8 @@ int CombinedWisher::resourcesWish(const SessionResources& resources, const KTInt
     int result = 0;
     // Each step: the resource's own wish, then whether another placed session holds it.
     auto visit = [&](const Wishable* owner, auto usage) {
-        try {
-            raiseTo(result, wishOf(owner, interval));
-        } catch (const std::exception&) {
-            // An unreadable wish counts as no wish.
-        }
-        try {
-            return isBusy(usage());
-        } catch (const std::exception&) {
-            return false;
-        }
+        raiseTo(result, wishOf(owner, interval));
+        return isBusy(usage());
     };
     for (Professor* teacher : resources.professors()) {
         if (visit(teacher, [&] {
@@ -155,16 +155,12 @@ bool CombinedWisher::isBusy(const std::vector<Session*>& users) const
 int CombinedWisher::lectureWish(KTObject* lecture, const KTInterval& interval) const
 {
     int result = 0;
-    try {
-        if (const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture)) {
-            // A group lecture's wishes are its course lecture's.
-            if (groupLecture->getCourseLectureID())
-                raiseTo(result, wishOf(groupLecture->courseLecture(), interval));
-        } else {
-            raiseTo(result, wishOf(dynamic_cast<const Wishable*>(lecture), interval));
-        }
-    } catch (const std::exception&) {
-        // A lecture whose wishes cannot be read adds nothing.
+    if (const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture)) {
+        // A group lecture's wishes are its course lecture's.
+        if (groupLecture->getCourseLectureID())
+            raiseTo(result, wishOf(groupLecture->courseLecture(), interval));
+    } else {
+        raiseTo(result, wishOf(dynamic_cast<const Wishable*>(lecture), interval));
     }
     return result;
 }
@@ -201,16 +197,18 @@ void CombinedWisher::addTeacherMatrix(const Professor* teacher) const
             profile->setSchool(m_school);
         try {
             profile->ensureTimeBoundaries();
-        } catch (const std::exception&) {
+        } catch (const KTException& error) {
             // Items that need the boundaries then mark nothing.
+            reportProfileError(error);
         }
         const ProfessorProfileOwner owner(*teacher);
         profile->updateArrays(owner);
         ProfileMatrix matrix = zeroMatrix();
         profile->calculate(owner, m_timeCollection, matrix, profile->occupancy());
         m_profileMatrices.emplace_back(teacher->id, std::move(matrix));
-    } catch (const std::exception&) {
+    } catch (const KTException& error) {
         // The teacher's profile then adds nothing.
+        reportProfileError(error);
     }
 }
 
@@ -225,12 +223,9 @@ void CombinedWisher::addLectureMatrix(const GroupLecture& lecture) const
             profile->setSchool(m_school);
         try {
             profile->applyTimeCollection(m_timeCollection);
-        } catch (const std::exception&) {
-            try {
-                profile->ensureTimeBoundaries();
-            } catch (const std::exception&) {
-                // Items that need the boundaries then mark nothing.
-            }
+        } catch (const KTException& error) {
+            // Items that need the boundaries then mark nothing.
+            reportProfileError(error);
         }
         const LectureProfileOwner owner(lecture);
         profile->updateArrays(owner);
@@ -249,8 +244,9 @@ void CombinedWisher::addLectureMatrix(const GroupLecture& lecture) const
             }
         }
         m_profileMatrices.emplace_back(key, std::move(matrix));
-    } catch (const std::exception&) {
+    } catch (const KTException& error) {
         // The lecture's profile then adds nothing.
+        reportProfileError(error);
     }
 }
 
