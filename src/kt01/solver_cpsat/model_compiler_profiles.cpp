@@ -216,11 +216,7 @@ ModelCompiler::Steps ModelCompiler::_addLectureProfiles(const Sessions& sessions
     for (const SessionRefs& group : groups) {
         co_yield takeWork();
         GroupLecture* gl = group.front()->lecture;
-        LectureProfile* profile = nullptr;
-        try {
-            profile = gl ? gl->getLectureProfile() : nullptr;
-        } catch (const std::exception&) {
-        }
+        LectureProfile* profile = gl ? gl->getLectureProfile() : nullptr;
         if (!profile)
             continue;
         const QString glId = QString::number(gl->id);

@@ -18,19 +18,15 @@ namespace kt {
 int ModelCompiler::_worstWish(const Wisher& wisher, const TimeCollection& tc, const CandidateSlot& slot)
 {
     int worst = WishValue::good;
-    try {
-        const int slots = tc.getNumSlots(slot.day);
-        for (int s = 0; s < slots; ++s) {
-            tc.validateDaySlot(slot.day, s);
-            const KTInterval& interval = tc.getInterval(slot.day, s);
-            if (!(interval.getStartMinutes() < slot.endMinute && slot.startMinute < interval.getEndMinutes()))
-                continue;
-            const int wish = wisher.getWish(slot.day, s);
-            if (wish > worst && wish <= WishValue::impossible)
-                worst = wish;
-        }
-    } catch (const std::exception&) {
-        // What was read so far counts.
+    // A day outside the grid has no slots, and every slot below the count exists.
+    const int slots = tc.getNumSlots(slot.day);
+    for (int s = 0; s < slots; ++s) {
+        const KTInterval& interval = tc.getInterval(slot.day, s);
+        if (!(interval.getStartMinutes() < slot.endMinute && slot.startMinute < interval.getEndMinutes()))
+            continue;
+        const int wish = wisher.getWish(slot.day, s);
+        if (wish > worst && wish <= WishValue::impossible)
+            worst = wish;
     }
     return worst;
 }
@@ -42,39 +38,25 @@ bool ModelCompiler::_isWishImpossible(const solver::V1SessionAdapter& adapter, c
         return wisher && _worstWish(*wisher, grid, slot) == WishValue::impossible;
     };
     const TimeCollection* master = school.getTimeCollection();
-    try {
-        if (lecture && impossible(lecture->getWisher(), tc))
-            return true;
-    } catch (const std::exception&) {
-    }
+    if (lecture && impossible(lecture->getWisher(), tc))
+        return true;
     for (const StudentGroup* group : adapter.studentGroups()) {
-        try {
-            if (group && impossible(group->getWisher(), tc))
-                return true;
-        } catch (const std::exception&) {
-        }
+        if (group && impossible(group->getWisher(), tc))
+            return true;
     }
     if (!master)
         return false;
-    const Session* session = adapter.modelSession();
-    try {
-        if (session) {
-            for (const Professor* professor : session->getResources()->professors()) {
-                if (professor && impossible(professor->getWisher(), *master))
-                    return true;
-            }
+    if (const Session* session = adapter.modelSession()) {
+        for (const Professor* professor : session->getResources()->professors()) {
+            if (professor && impossible(professor->getWisher(), *master))
+                return true;
         }
-    } catch (const std::exception&) {
     }
-    try {
-        const Room* room = adapter.assignedRoom();
-        if (!room || room->id < 0)
-            return false;
-        // A room category keeps no wish grid of its own in this model: the room's grid decides.
-        return impossible(room->getWisher(), *master);
-    } catch (const std::exception&) {
+    const Room* room = adapter.assignedRoom();
+    if (!room || room->id < 0)
         return false;
-    }
+    // A room category keeps no wish grid of its own in this model: the room's grid decides.
+    return impossible(room->getWisher(), *master);
 }
 
 ModelCompiler::Steps ModelCompiler::_addWishTermsAndHints(const Sessions& sessions, const School& school)
@@ -86,11 +68,7 @@ ModelCompiler::Steps ModelCompiler::_addWishTermsAndHints(const Sessions& sessio
             model && model->getTimeCollection() ? model->getTimeCollection() : school.getTimeCollection();
         if (!tc)
             continue;
-        const Wisher* wisher = nullptr;
-        try {
-            wisher = session.lecture ? session.lecture->getWisher() : nullptr;
-        } catch (const std::exception&) {
-        }
+        const Wisher* wisher = session.lecture ? session.lecture->getWisher() : nullptr;
         for (std::size_t j = 0; j < session.candidates.size() && wisher; ++j) {
             if (_worstWish(*wisher, *tc, session.candidates[j]) == WishValue::possible)
                 addObjectiveTerm(session.vars[j], kPossibleWishWeight);

@@ -62,15 +62,11 @@ QString nativeShimFileName()
 
 std::optional<QString> resolveLibraryPath(const QString& executableDir)
 {
-    try {
-        if (executableDir.isEmpty() || !QDir::isAbsolutePath(executableDir))
-            return std::nullopt;
-        for (const QString& candidate : candidatePaths(executableDir))
-            if (QFileInfo(candidate).isFile())
-                return candidate;
-    } catch (const std::exception&) {
-        // A failure while looking counts as not found.
-    }
+    if (executableDir.isEmpty() || !QDir::isAbsolutePath(executableDir))
+        return std::nullopt;
+    for (const QString& candidate : candidatePaths(executableDir))
+        if (QFileInfo(candidate).isFile())
+            return candidate;
     return std::nullopt;
 }
 
