@@ -9,9 +9,11 @@
 #include <QPainter>
 
 #include "generated/messages.h"
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/fix_sessions/grid_layout.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/utils/console.h"
 
 namespace kt {
 
@@ -256,9 +258,10 @@ bool TimeCollectionGridEditor::onDays(int day, const std::function<void(int day)
         try {
             edit(target);
             changed = true;
-        } catch (const std::exception&) {
+        } catch (const KTException& error) {
             // Refused by the collection (a part under five minutes, a slot that is not there):
-            // that day stays as it was, and nobody is told.
+            // with every day alike the other days still change, so this one only stays as it was.
+            Console::print(QStringLiteral("[TIME] Day %1 left as it was: ").arg(target + 1) + errorText(error));
         }
     }
     return changed;

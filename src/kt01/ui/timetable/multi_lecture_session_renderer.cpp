@@ -67,27 +67,21 @@ std::vector<Room*> subLectureRooms(const Session& session, const KTObject& subLe
     return {};
 }
 
-// One optional line of a block: left out when reading it fails.
+// One optional line of a block: left out when empty.
 template <typename Read>
 void appendLine(QStringList& lines, const QString& prefix, Read read)
 {
-    try {
-        if (const QString text = read(); !text.isEmpty())
-            lines.append(prefix + text);
-    } catch (const std::exception&) {
-    }
+    if (const QString text = read(); !text.isEmpty())
+        lines.append(prefix + text);
 }
 
 QStringList subLectureBlock(const Session& session, const KTObject& subLecture, int index)
 {
     QString label = QStringLiteral("SubLecture %1").arg(index);
-    try {
-        if (!subLecture.getName().isEmpty())
-            label = subLecture.getName();
-        else if (!subLecture.name().isEmpty())
-            label = subLecture.name();
-    } catch (const std::exception&) {
-    }
+    if (!subLecture.getName().isEmpty())
+        label = subLecture.getName();
+    else if (!subLecture.name().isEmpty())
+        label = subLecture.name();
     QStringList lines{label};
     appendLine(lines, QStringLiteral("  Group: "), [&] {
         const auto* link = dynamic_cast<const GroupLectureLink*>(&subLecture);
@@ -121,11 +115,8 @@ QStringList MultiLectureSessionRenderer::lines(const Session& session, const QSt
     if (!label.isEmpty())
         return label.split(QLatin1Char('\n'));
     QString name;
-    try {
-        if (const KTObject* lecture = session.getLecture())
-            name = lecture->getName();
-    } catch (const std::exception&) {
-    }
+    if (const KTObject* lecture = session.getLecture())
+        name = lecture->getName();
     return {name.isEmpty() ? QStringLiteral("MultiLecture") : name, QStringLiteral("MULTI")};
 }
 

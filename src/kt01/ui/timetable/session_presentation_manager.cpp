@@ -46,16 +46,7 @@ std::optional<QColor> opaqueHex(const QString& digits)
 
 QColor groupLectureColor(const GroupLecture& lecture)
 {
-    try {
-        return QColor::fromRgba(lecture.color().displayColor().toArgb());
-    } catch (const std::exception&) {
-    }
-    QString text = lecture.getColor();
-    if (text.startsWith(QLatin1Char('#')))
-        text.remove(0, 1);
-    if (text.size() != 6)
-        return QColor::fromRgba(session_visuals::kMultiBlue);
-    return opaqueHex(text).value_or(QColor::fromRgba(session_visuals::kMultiBlue));
+    return QColor::fromRgba(lecture.color().displayColor().toArgb());
 }
 
 // The alias when not blank, else the name, else the plain name property.
@@ -111,22 +102,16 @@ QStringList SessionPresentationManager::getLectureSession(
         const QString viewKind = viewEntity ? viewEntity->className() : QString();
         const bool meeting = session.className() == QLatin1String("MeetingSession");
         if (!meeting && viewKind != QLatin1String("StudentGroup")) {
-            try {
-                const auto* link = dynamic_cast<const GroupLectureLink*>(&owner);
-                const StudentGroup* group = link ? link->getGroup() : nullptr;
-                if (group && !group->getName().isEmpty())
-                    lines.append(group->getName());
-            } catch (const std::exception&) {
-            }
+            const auto* link = dynamic_cast<const GroupLectureLink*>(&owner);
+            const StudentGroup* group = link ? link->getGroup() : nullptr;
+            if (group && !group->getName().isEmpty())
+                lines.append(group->getName());
         }
         if (!meeting && viewKind != QLatin1String("Professor")) {
-            try {
-                const auto* link = dynamic_cast<const LectureLink*>(&owner);
-                const QString professors = link ? joinedNames(link->getProfessors()) : QString();
-                if (!professors.isEmpty())
-                    lines.append(professors);
-            } catch (const std::exception&) {
-            }
+            const auto* link = dynamic_cast<const LectureLink*>(&owner);
+            const QString professors = link ? joinedNames(link->getProfessors()) : QString();
+            if (!professors.isEmpty())
+                lines.append(professors);
         }
         if (const QString rooms = joinedNames(session.getAssignedRooms()); !rooms.isEmpty())
             lines.append(rooms);
@@ -217,12 +202,9 @@ QStringList multiSessionDisplayNames(const MultiSession& multiSession)
         const KTObject* lecture = member->getLecture();
         if (!lecture)
             continue;
-        try {
-            const QString name = lectureLabel(*lecture).trimmed();
-            if (!name.isEmpty() && !names.contains(name))
-                names.append(name);
-        } catch (const std::exception&) {
-        }
+        const QString name = lectureLabel(*lecture).trimmed();
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
     }
     return names;
 }

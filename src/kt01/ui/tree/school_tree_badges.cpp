@@ -28,12 +28,8 @@ int countUnplaced(const std::vector<Session*>& sessions, Skip skip)
 {
     int pending = 0;
     for (const Session* session : sessions) {
-        try {
-            if (session && !session->isScheduled() && !skip(*session))
-                ++pending;
-        } catch (const std::exception&) {
-            // An unreadable session is left out of the count.
-        }
+        if (session && !session->isScheduled() && !skip(*session))
+            ++pending;
     }
     return pending;
 }
@@ -103,28 +99,24 @@ QStringList SchoolTreeBadges::problemNodeKeys(const TimetableProblem& problem) c
     if (const auto plain = kPlain.find(type); plain != kPlain.end())
         return {plain->second.first + entityId, plain->second.second};
     QStringList keys;
-    try {
-        if (type == QLatin1String("group")) {
-            keys << QStringLiteral("group:") + entityId;
-            bool numeric = false;
-            const StudentGroup* group = m_school->findStudentGroupById(entityId.toLongLong(&numeric));
-            keys << courseChain(QStringLiteral("branch:groups:"), numeric && group ? group->getCourse() : nullptr);
-        } else if (type.startsWith(QLatin1String("course_")) && type.endsWith(QLatin1String("lecture"))) {
-            keys << QStringLiteral("courselecture:") + entityId;
-            const CourseLecture* lecture = m_school->findCourseLectureById(entityId);
-            keys << courseChain(QStringLiteral("branch:lectures:"), lecture ? lecture->getCourse() : nullptr);
-        } else if (type.startsWith(QLatin1String("group_")) && type.endsWith(QLatin1String("lecture"))) {
-            keys << QStringLiteral("grouplecture:") + entityId;
-            const GroupLecture* lecture = m_school->findGroupLectureById(entityId);
-            if (const StudentGroup* group = lecture ? lecture->getGroup() : nullptr) {
-                keys << QStringLiteral("group:") + id(group->id);
-                keys << courseChain(QStringLiteral("branch:groups:"), group->getCourse());
-            }
-        } else {
-            keys << type + QLatin1Char(':') + entityId;
+    if (type == QLatin1String("group")) {
+        keys << QStringLiteral("group:") + entityId;
+        bool numeric = false;
+        const StudentGroup* group = m_school->findStudentGroupById(entityId.toLongLong(&numeric));
+        keys << courseChain(QStringLiteral("branch:groups:"), numeric && group ? group->getCourse() : nullptr);
+    } else if (type.startsWith(QLatin1String("course_")) && type.endsWith(QLatin1String("lecture"))) {
+        keys << QStringLiteral("courselecture:") + entityId;
+        const CourseLecture* lecture = m_school->findCourseLectureById(entityId);
+        keys << courseChain(QStringLiteral("branch:lectures:"), lecture ? lecture->getCourse() : nullptr);
+    } else if (type.startsWith(QLatin1String("group_")) && type.endsWith(QLatin1String("lecture"))) {
+        keys << QStringLiteral("grouplecture:") + entityId;
+        const GroupLecture* lecture = m_school->findGroupLectureById(entityId);
+        if (const StudentGroup* group = lecture ? lecture->getGroup() : nullptr) {
+            keys << QStringLiteral("group:") + id(group->id);
+            keys << courseChain(QStringLiteral("branch:groups:"), group->getCourse());
         }
-    } catch (const std::exception&) {
-        // The keys found before the failure still badge.
+    } else {
+        keys << type + QLatin1Char(':') + entityId;
     }
     return keys;
 }

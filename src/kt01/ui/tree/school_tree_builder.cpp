@@ -28,15 +28,12 @@ QString idOf(const KTObject& object)
 
 qint64 specialIdOf(const KTObject& object)
 {
-    try {
-        if (object.id == kLunchId || object.id == kBreakId)
-            return object.id;
-        if (const auto* groupLecture = dynamic_cast<const GroupLecture*>(&object)) {
-            const CourseLecture* lecture = groupLecture->courseLecture();
-            if (lecture && (lecture->id == kLunchId || lecture->id == kBreakId))
-                return lecture->id;
-        }
-    } catch (const std::exception&) {
+    if (object.id == kLunchId || object.id == kBreakId)
+        return object.id;
+    if (const auto* groupLecture = dynamic_cast<const GroupLecture*>(&object)) {
+        const CourseLecture* lecture = groupLecture->courseLecture();
+        if (lecture && (lecture->id == kLunchId || lecture->id == kBreakId))
+            return lecture->id;
     }
     return 0;
 }

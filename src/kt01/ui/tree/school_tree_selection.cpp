@@ -134,85 +134,79 @@ std::optional<TreeNodeType> SchoolTreeSelection::nodeTypeFor(const QString& node
 
 KTObject* SchoolTreeSelection::entityById(const QString& nodeString, const QString& id) const
 {
-    try {
-        const School& school = *m_school;
-        if (nodeString == QLatin1String("professor"))
-            return findById(school.professors(), id);
-        if (nodeString == QLatin1String("group"))
-            return findById(school.studentGroups(), id);
-        if (oneOf(nodeString, {"course", "groups", "lectures"}))
-            return findById(school.courses(), id);
-        if (oneOf(nodeString, {"group_lecture", "group_multi_lecture"}))
-            return school.findLectureById(id);
-        if (oneOf(nodeString, {"course_lecture", "course_multi_lecture"}))
-            return findById(school.courseLectures(), id);
-        if (nodeString == QLatin1String("group_sub_lecture")) {
-            for (const StudentGroup* group : school.studentGroups()) {
-                for (const GroupLecture* lecture : group->getLectures()) {
-                    if (const auto* multi = dynamic_cast<const GroupMultiLecture*>(lecture)) {
-                        if (KTObject* sub = findById(multi->subLectures(), id))
-                            return sub;
-                    }
+    const School& school = *m_school;
+    if (nodeString == QLatin1String("professor"))
+        return findById(school.professors(), id);
+    if (nodeString == QLatin1String("group"))
+        return findById(school.studentGroups(), id);
+    if (oneOf(nodeString, {"course", "groups", "lectures"}))
+        return findById(school.courses(), id);
+    if (oneOf(nodeString, {"group_lecture", "group_multi_lecture"}))
+        return school.findLectureById(id);
+    if (oneOf(nodeString, {"course_lecture", "course_multi_lecture"}))
+        return findById(school.courseLectures(), id);
+    if (nodeString == QLatin1String("group_sub_lecture")) {
+        for (const StudentGroup* group : school.studentGroups()) {
+            for (const GroupLecture* lecture : group->getLectures()) {
+                if (const auto* multi = dynamic_cast<const GroupMultiLecture*>(lecture)) {
+                    if (KTObject* sub = findById(multi->subLectures(), id))
+                        return sub;
                 }
             }
-            return nullptr;
         }
-        // A category row carries the category itself, looked up among the categories.
-        if (nodeString == QLatin1String("roomCategory"))
-            return findById(school.roomCategories(), id);
-        if (nodeString == QLatin1String("room"))
-            return findById(school.rooms(), id);
-        if (nodeString == QLatin1String("meeting"))
-            return findById(school.meetings(), id);
-        if (nodeString == QLatin1String("standby"))
-            return findById(school.standBys(), id);
-        Console::print(QStringLiteral("Unknown entity type: ") + nodeString);
-    } catch (const std::exception&) {
+        return nullptr;
     }
+    // A category row carries the category itself, looked up among the categories.
+    if (nodeString == QLatin1String("roomCategory"))
+        return findById(school.roomCategories(), id);
+    if (nodeString == QLatin1String("room"))
+        return findById(school.rooms(), id);
+    if (nodeString == QLatin1String("meeting"))
+        return findById(school.meetings(), id);
+    if (nodeString == QLatin1String("standby"))
+        return findById(school.standBys(), id);
+    Console::print(QStringLiteral("Unknown entity type: ") + nodeString);
     return nullptr;
 }
 
 QSet<QString> SchoolTreeSelection::pathKeys(const QString& nodeString, const QString& id, const KTObject* entity) const
 {
     QSet<QString> keys;
-    try {
-        if (!entity)
-            entity = entityById(nodeString, id);
-        if (nodeString == QLatin1String("course"))
-            keys.insert(QStringLiteral("courses"));
-        else if (oneOf(nodeString, {"groups", "lectures"}))
-            keys += {QStringLiteral("courses"), QStringLiteral("course_") + id};
-        else if (nodeString == QLatin1String("group"))
-            addGroupPath(keys, *m_school, dynamic_cast<const StudentGroup*>(entity));
-        else if (oneOf(nodeString, {"course_lecture", "course_multi_lecture"})) {
-            for (const Course* course : m_school->courses()) {
-                if (findById(course->courseLectures(), id)) {
-                    const QString courseId = QString::number(course->id);
-                    keys += {QStringLiteral("courses"), QStringLiteral("course_") + courseId,
-                        QStringLiteral("lectures_") + courseId};
-                    break;
-                }
+    if (!entity)
+        entity = entityById(nodeString, id);
+    if (nodeString == QLatin1String("course"))
+        keys.insert(QStringLiteral("courses"));
+    else if (oneOf(nodeString, {"groups", "lectures"}))
+        keys += {QStringLiteral("courses"), QStringLiteral("course_") + id};
+    else if (nodeString == QLatin1String("group"))
+        addGroupPath(keys, *m_school, dynamic_cast<const StudentGroup*>(entity));
+    else if (oneOf(nodeString, {"course_lecture", "course_multi_lecture"})) {
+        for (const Course* course : m_school->courses()) {
+            if (findById(course->courseLectures(), id)) {
+                const QString courseId = QString::number(course->id);
+                keys += {QStringLiteral("courses"), QStringLiteral("course_") + courseId,
+                    QStringLiteral("lectures_") + courseId};
+                break;
             }
-        } else if (oneOf(nodeString, {"group_lecture", "group_multi_lecture"})) {
-            if (const auto* lecture = dynamic_cast<const GroupLecture*>(entity))
-                addGroupPath(keys, *m_school, lecture->getGroup());
-        } else if (nodeString == QLatin1String("group_sub_lecture") && entity) {
-            if (const GroupMultiLecture* multi = multiOfSub(*m_school, *entity)) {
-                addGroupPath(keys, *m_school, multi->getGroup());
-                keys.insert(QStringLiteral("group_lecture_") + QString::number(multi->id));
-            }
-        } else if (nodeString == QLatin1String("professor"))
-            keys.insert(QStringLiteral("professors"));
-        else if (oneOf(nodeString, {"room", "roomCategory"})) {
-            keys.insert(QStringLiteral("rooms"));
-            if (nodeString == QLatin1String("roomCategory"))
-                keys.insert(QStringLiteral("roomCategories"));
-        } else if (nodeString == QLatin1String("meeting"))
-            keys.insert(QStringLiteral("meetings"));
-        else if (nodeString == QLatin1String("standby"))
-            keys.insert(QStringLiteral("standbys"));
-    } catch (const std::exception&) {
-    }
+        }
+    } else if (oneOf(nodeString, {"group_lecture", "group_multi_lecture"})) {
+        if (const auto* lecture = dynamic_cast<const GroupLecture*>(entity))
+            addGroupPath(keys, *m_school, lecture->getGroup());
+    } else if (nodeString == QLatin1String("group_sub_lecture") && entity) {
+        if (const GroupMultiLecture* multi = multiOfSub(*m_school, *entity)) {
+            addGroupPath(keys, *m_school, multi->getGroup());
+            keys.insert(QStringLiteral("group_lecture_") + QString::number(multi->id));
+        }
+    } else if (nodeString == QLatin1String("professor"))
+        keys.insert(QStringLiteral("professors"));
+    else if (oneOf(nodeString, {"room", "roomCategory"})) {
+        keys.insert(QStringLiteral("rooms"));
+        if (nodeString == QLatin1String("roomCategory"))
+            keys.insert(QStringLiteral("roomCategories"));
+    } else if (nodeString == QLatin1String("meeting"))
+        keys.insert(QStringLiteral("meetings"));
+    else if (nodeString == QLatin1String("standby"))
+        keys.insert(QStringLiteral("standbys"));
     return keys;
 }
 

@@ -174,11 +174,7 @@ void WishesPanel::_initializeWisher()
                                        .arg(m_object->id)
                                        .arg(nonDefaultWishes(*m_wisher)));
         }
-        try {
-            m_timeCollection = m_object->getTimeCollection();
-        } catch (...) {
-            m_timeCollection = nullptr;
-        }
+        m_timeCollection = m_object->getTimeCollection();
         if (!m_timeCollection)
             m_timeCollection = dataEnvironment().school().getTimeCollection();
         if (!m_timeCollection) {

@@ -83,19 +83,15 @@ std::optional<int> ItineraryPanel::scheduledMinuteOfWeek(const KTObject* object)
     const auto* schedulable = dynamic_cast<const PanelSchedulable*>(object);
     if (!schedulable)
         return std::nullopt;
-    try {
-        const std::vector<Session*> sessions = schedulable->getSessions();
-        const Session* first = sessions.empty() ? nullptr : sessions.front();
-        if (!first || !first->isScheduled())
-            return std::nullopt;
-        if (const std::optional<KTInterval> interval = first->getInterval())
-            return first->day * kMinutesPerDay + interval->getStartMinutes();
-        // A place the week's grid does not have: the slot index stands for the hour.
-        if (first->hour < 24)
-            return first->day * kMinutesPerDay + first->hour * 60;
-    } catch (const std::exception&) {
-        // An object whose sessions cannot be read has no time.
-    }
+    const std::vector<Session*> sessions = schedulable->getSessions();
+    const Session* first = sessions.empty() ? nullptr : sessions.front();
+    if (!first || !first->isScheduled())
+        return std::nullopt;
+    if (const std::optional<KTInterval> interval = first->getInterval())
+        return first->day * kMinutesPerDay + interval->getStartMinutes();
+    // A place the week's grid does not have: the slot index stands for the hour.
+    if (first->hour < 24)
+        return first->day * kMinutesPerDay + first->hour * 60;
     return std::nullopt;
 }
 

@@ -46,15 +46,11 @@ private:
 // can say.
 std::optional<bool> isLective(const Session& session, const QHash<QString, const GroupLecture*>& groupLectures)
 {
-    try {
-        const KTObject* lecture = session.getLecture();
-        if (const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture))
-            return groupLecture->isLective();
-        if (const auto* courseLecture = dynamic_cast<const CourseLecture*>(lecture))
-            return courseLecture->isLective();
-    } catch (const std::exception&) {
-        // Asked again through the lecture id below.
-    }
+    const KTObject* lecture = session.getLecture();
+    if (const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture))
+        return groupLecture->isLective();
+    if (const auto* courseLecture = dynamic_cast<const CourseLecture*>(lecture))
+        return courseLecture->isLective();
     if (const auto found = groupLectures.find(session.lectureID.value_or(QString())); found != groupLectures.end())
         return (*found)->isLective();
     return std::nullopt;

@@ -101,13 +101,8 @@ void SummarizableStatisticsPanel::setObject(KTObject* object)
 void SummarizableStatisticsPanel::loadStatistics()
 {
     m_tableData.reset();
-    if (auto* summarizable = dynamic_cast<SummarizableMixin*>(m_object)) {
-        try {
-            m_tableData = summarizable->getTableData();
-        } catch (const std::exception&) {
-            // An object that cannot build its table shows that it has no data.
-        }
-    }
+    if (auto* summarizable = dynamic_cast<SummarizableMixin*>(m_object))
+        m_tableData = summarizable->getTableData();
     redraw();
 }
 
