@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/services/online/client_info.h"
 #include "kt01/services/online/client_platform.h"
 #include "kt01/utils/console.h"
@@ -26,8 +27,8 @@ Json replyBody(const QByteArray& bytes)
         Json parsed = json::parse(bytes);
         if (parsed.is_object())
             return parsed;
-    } catch (const std::exception&) {
-        // Not JSON: kept as raw text below.
+    } catch (const FormatException&) {
+        // Not JSON (or nested past the reader's limit): the reply is kept as raw text below.
     }
     return Json{{"raw", toUtf8(QString::fromUtf8(bytes))}};
 }

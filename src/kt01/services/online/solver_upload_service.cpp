@@ -11,6 +11,7 @@
 #include <qcoro/qcorotimer.h>
 #include <zip.h>
 
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/services/auth/token_claims.h"
 #include "kt01/services/online/http_client.h"
 #include "kt01/utils/clock.h"
@@ -56,7 +57,7 @@ std::optional<QString> replyId(const QByteArray& body)
             return fromUtf8(id->get<std::string>());
         if (id && id->is_number_integer())
             return fromUtf8(id->dump());
-    } catch (const std::exception&) {
+    } catch (const FormatException&) {
         // Not JSON: the result is stored but names no id.
     }
     return std::nullopt;
