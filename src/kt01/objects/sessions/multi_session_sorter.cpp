@@ -21,7 +21,7 @@ MultiSessionSorter::MultiSessionSorter(const std::vector<Session*>& sessions, co
     }
 }
 
-bool MultiSessionSorter::_isSameGroups(const std::vector<StudentGroup*>& a, const std::vector<StudentGroup*>& b)
+bool MultiSessionSorter::isSameGroups(const std::vector<StudentGroup*>& a, const std::vector<StudentGroup*>& b)
 {
     return a.size() == b.size() && std::all_of(a.begin(), a.end(), [&](StudentGroup* g) {
         // Equal ids, not the same object: a retired group and its stand-in count as one.
@@ -72,7 +72,7 @@ void MultiSessionSorter::addToRows(
     const std::optional<KTInterval> interval = session.getInterval();
     const int placed = interval && session.day != -1 ? interval->getDurationMinutes() : 0;
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const MultiSessionSummaryRow& r) {
-        return sameObject(r.courseSubLecture, entry.courseSubLecture) && _isSameGroups(entry.groups, r.groups);
+        return sameObject(r.courseSubLecture, entry.courseSubLecture) && isSameGroups(entry.groups, r.groups);
     });
     if (row == rows.end()) {
         rows.push_back({entry.courseSubLecture, entry.room, std::move(entry.groups), total, placed});

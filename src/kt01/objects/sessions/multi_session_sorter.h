@@ -34,7 +34,7 @@ public:
     std::vector<MultiSessionSummaryRow> getSessionsSorted() const;
 
     // Same number of groups, and every group of the first is in the second.
-    static bool _isSameGroups(const std::vector<StudentGroup*>& a, const std::vector<StudentGroup*>& b);
+    static bool isSameGroups(const std::vector<StudentGroup*>& a, const std::vector<StudentGroup*>& b);
 
 private:
     struct SessionEntry {

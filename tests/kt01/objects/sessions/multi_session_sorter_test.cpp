@@ -97,13 +97,13 @@ TEST(MultiSessionSorter, SameGroupsIgnoresOrderButNotCount)
     const auto g1 = makeGroup(1);
     const auto g2 = makeGroup(2);
     using Groups = std::vector<StudentGroup*>;
-    EXPECT_TRUE(MultiSessionSorter::_isSameGroups({g1.get(), g2.get()}, {g2.get(), g1.get()}));
-    EXPECT_TRUE(MultiSessionSorter::_isSameGroups(Groups{}, Groups{}));
-    EXPECT_FALSE(MultiSessionSorter::_isSameGroups({g1.get()}, {g1.get(), g2.get()}));
-    EXPECT_FALSE(MultiSessionSorter::_isSameGroups({g1.get()}, {g2.get()}));
+    EXPECT_TRUE(MultiSessionSorter::isSameGroups({g1.get(), g2.get()}, {g2.get(), g1.get()}));
+    EXPECT_TRUE(MultiSessionSorter::isSameGroups(Groups{}, Groups{}));
+    EXPECT_FALSE(MultiSessionSorter::isSameGroups({g1.get()}, {g1.get(), g2.get()}));
+    EXPECT_FALSE(MultiSessionSorter::isSameGroups({g1.get()}, {g2.get()}));
     // Groups are compared by id: another object with the id of g1 is the same group.
     const auto g1Copy = makeGroup(1);
-    EXPECT_TRUE(MultiSessionSorter::_isSameGroups({g1.get(), g2.get()}, {g2.get(), g1Copy.get()}));
+    EXPECT_TRUE(MultiSessionSorter::isSameGroups({g1.get(), g2.get()}, {g2.get(), g1Copy.get()}));
 }
 
 }  // namespace
