@@ -76,9 +76,9 @@ std::vector<solver::SessionPtr> sessionsToSolve(const School& school)
     std::vector<solver::SessionPtr> sessions;
     QSet<qint64> seen;
     for (const GroupLecture* groupLecture : school.getGroupLectures()) {
-        if (!SolvePipeline::_isLectiveGroupLecture(*groupLecture))
+        if (!SolvePipeline::isLectiveGroupLecture(*groupLecture))
             continue;
-        for (const kt::Session* session : SolvePipeline::_solvableSessions(*groupLecture)) {
+        for (const kt::Session* session : SolvePipeline::solvableSessions(*groupLecture)) {
             if (!seen.contains(session->id)) {
                 seen.insert(session->id);
                 sessions.push_back(std::make_shared<solver::V1SessionAdapter>(school, *session));

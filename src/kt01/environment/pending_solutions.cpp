@@ -14,7 +14,7 @@ void DataEnvironment::applyPendingSolution(
     const bool scoped = groupIds.has_value();
     const QSet<QString> noIds;
     for (const QString& id : m_solverState.pendingSessionIds()) {
-        Session* session = SolverResultWriter::_findV1SessionById(*m_school, id);
+        Session* session = SolverResultWriter::findV1SessionById(*m_school, id);
         // A session the user fixed, locked or freed since the run is the user's again.
         if (!session || session->getStatus() != SessionStatus::autolocated)
             continue;
@@ -35,7 +35,7 @@ void DataEnvironment::discardPendingSolution()
         return;
     }
     for (const auto& [id, position] : m_solverState.softSnapshot()) {
-        if (Session* session = SolverResultWriter::_findV1SessionById(*m_school, id)) {
+        if (Session* session = SolverResultWriter::findV1SessionById(*m_school, id)) {
             session->setLocation(position.day, position.hour);
             session->setStatus(SessionStatus::free);
             session->setAssignedRoom(nullptr);
@@ -44,7 +44,7 @@ void DataEnvironment::discardPendingSolution()
     for (const QString& id : m_solverState.pendingSessionIds()) {
         if (m_solverState.softSnapshot().contains(id))
             continue;
-        Session* session = SolverResultWriter::_findV1SessionById(*m_school, id);
+        Session* session = SolverResultWriter::findV1SessionById(*m_school, id);
         if (session && session->getStatus() == SessionStatus::autolocated)
             unplaceSession(*session);
     }

@@ -73,7 +73,7 @@ SolvePipeline::SolvePipeline(DataEnvironment& document, std::weak_ptr<int> docum
 {
 }
 
-QCoro::Task<> SolvePipeline::_performSolving(bool isAdmin, std::optional<QString> token)
+QCoro::Task<> SolvePipeline::performSolving(bool isAdmin, std::optional<QString> token)
 {
     const SolverPauses pauses = m_document.solverServices().pauses;
     co_await pause(pauses.beforeCollecting);
@@ -125,10 +125,10 @@ SolvePipeline::Collected SolvePipeline::collectSessions()
     int duplicates = 0;
     for (const GroupLecture* groupLecture : m_school->getGroupLectures()) {
         ++all;
-        if (!_isLectiveGroupLecture(*groupLecture))
+        if (!isLectiveGroupLecture(*groupLecture))
             continue;
         ++lective;
-        for (const Session* session : _solvableSessions(*groupLecture)) {
+        for (const Session* session : solvableSessions(*groupLecture)) {
             if (!collected.sessions.add(idText(session->id))) {
                 ++duplicates;
                 continue;
@@ -209,7 +209,7 @@ QCoro::Task<SolvePipeline::EnginePhase> SolvePipeline::runCpSat()
 
 void SolvePipeline::applyEngineOutcome(const CpSatOutcome& outcome)
 {
-    SolverResultWriter(m_document, m_runSessions)._applyCpSatOutcome(outcome);
+    SolverResultWriter(m_document, m_runSessions).applyCpSatOutcome(outcome);
     m_appliedResult = true;
 }
 
@@ -262,7 +262,7 @@ QCoro::Task<> SolvePipeline::runHeuristic(std::vector<solver::SessionPtr> adapte
     if (outcome.best && !outcome.best->isEmpty()) {
         show(QStringLiteral("Applying solver results…"), 0.95);
         co_await pause(pauses.afterStatus);
-        writer._applyScheduleToV1Sessions(*outcome.best);
+        writer.applyScheduleToV1Sessions(*outcome.best);
         m_appliedResult = true;
         if (isAdmin)
             Console::print(QStringLiteral("[SOLVER] Skipping upload for admin user"));
@@ -467,7 +467,7 @@ QCoro::Task<SolvePipeline::ClusterAnswer> SolvePipeline::searchCluster(int attem
 
 // ---- Choosing sessions ----
 
-bool SolvePipeline::_isLectiveGroupLecture(const GroupLecture& groupLecture)
+bool SolvePipeline::isLectiveGroupLecture(const GroupLecture& groupLecture)
 {
     try {
         return groupLecture.isLective();
@@ -481,7 +481,7 @@ bool SolvePipeline::_isSolverImmovable(const Session& session)
     return isSolverImmovable(session);
 }
 
-std::vector<Session*> SolvePipeline::_solvableSessions(const GroupLecture& groupLecture)
+std::vector<Session*> SolvePipeline::solvableSessions(const GroupLecture& groupLecture)
 {
     try {
         std::vector<Session*> sessions = groupLecture.getSessions();
@@ -496,7 +496,7 @@ SolverSoftSnapshot SolvePipeline::_captureSoftSnapshot(const School& school)
 {
     SolverSoftSnapshot snapshot;
     for (const GroupLecture* groupLecture : school.getGroupLectures()) {
-        if (!_isLectiveGroupLecture(*groupLecture))
+        if (!isLectiveGroupLecture(*groupLecture))
             continue;
         for (const Session* session : groupLecture->getSessions()) {
             if (session && session->isScheduled() && !_isSolverImmovable(*session))
@@ -512,7 +512,7 @@ Schedule SolvePipeline::_buildInitialSchedule(const School& school)
     const TimeCollection* fallback = school.getTimeCollection();
     QSet<QString> seen;
     for (const GroupLecture* groupLecture : school.getGroupLectures()) {
-        if (!_isLectiveGroupLecture(*groupLecture))
+        if (!isLectiveGroupLecture(*groupLecture))
             continue;
         for (const Session* session : groupLecture->getSessions()) {
             const QString id = idText(session->id);
@@ -641,7 +641,7 @@ QCoro::Task<> DataEnvironment::runSolver(bool isAdmin, std::optional<QString> to
     std::optional<QString> failure;
     try {
         SolvePipeline pipeline(*this, alive);
-        QCoro::Task<> solving = pipeline._performSolving(isAdmin, std::move(token));
+        QCoro::Task<> solving = pipeline.performSolving(isAdmin, std::move(token));
         co_await std::move(solving);
         applied = pipeline.appliedResult();
     } catch (const DocumentClosed&) {

@@ -49,21 +49,14 @@ public:
 
     // The run after "Initializing solver…": every status line, the result and the report.
     // Raises on an unexpected error, which the caller reports.
-    QCoro::Task<> _performSolving(bool isAdmin, std::optional<QString> token);
+    QCoro::Task<> performSolving(bool isAdmin, std::optional<QString> token);
     // Whether the run wrote a result into the document.
     bool appliedResult() const { return m_appliedResult; }
 
     // ---- Choosing sessions ----
-    static bool _isLectiveGroupLecture(const GroupLecture& groupLecture);
-    // Fixed or locked.
-    static bool _isSolverImmovable(const Session& session);
+    static bool isLectiveGroupLecture(const GroupLecture& groupLecture);
     // The group lecture's sessions that are not solver-immovable, placed or not.
-    static std::vector<Session*> _solvableSessions(const GroupLecture& groupLecture);
-    // Where every placed movable session of the lective group lectures stands.
-    static SolverSoftSnapshot _captureSoftSnapshot(const School& school);
-    // The placements that stay: placed fixed or locked lecture sessions (with their rooms) and
-    // placed meeting sessions.
-    static solver::Schedule _buildInitialSchedule(const School& school);
+    static std::vector<Session*> solvableSessions(const GroupLecture& groupLecture);
 
     // ---- The heuristic's parameters ----
     // 60 s, plus 2 s for every session above 35.
@@ -76,6 +69,13 @@ public:
     static std::vector<solver::SessionCluster> orderClusters(const solver::DecompositionResult& result);
 
 private:
+    // Fixed or locked.
+    static bool _isSolverImmovable(const Session& session);
+    // Where every placed movable session of the lective group lectures stands.
+    static SolverSoftSnapshot _captureSoftSnapshot(const School& school);
+    // The placements that stay: placed fixed or locked lecture sessions (with their rooms) and
+    // placed meeting sessions.
+    static solver::Schedule _buildInitialSchedule(const School& school);
     struct Collected {
         std::vector<solver::SessionPtr> adapters;
         SolverRunSessions sessions;

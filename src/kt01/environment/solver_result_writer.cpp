@@ -156,7 +156,7 @@ SolverResultWriter::SolverResultWriter(DataEnvironment& document, SolverRunSessi
 {
 }
 
-int SolverResultWriter::_applyScheduleToV1Sessions(const solver::Schedule& schedule)
+int SolverResultWriter::applyScheduleToV1Sessions(const solver::Schedule& schedule)
 {
     QStringList placedIds;
     QSet<QString> placedSet;
@@ -167,7 +167,7 @@ int SolverResultWriter::_applyScheduleToV1Sessions(const solver::Schedule& sched
         Session* session = m_school.findSessionById(id);
         if (!session || session->isDeleted() || isSolverImmovable(*session))
             continue;
-        const int hour = _findSlotIndex(timeCollectionOf(*session, m_school), slot.dayOfWeek(), slot.startMinute());
+        const int hour = findSlotIndex(timeCollectionOf(*session, m_school), slot.dayOfWeek(), slot.startMinute());
         if (hour < 0)
             continue;
         logPlacement(*session, id, slot, hour);
@@ -197,7 +197,7 @@ int SolverResultWriter::freeUnplacedSnapshotSessions(const QSet<QString>& placed
     for (const auto& [id, position] : m_document.solverState().softSnapshot()) {
         if (placed.contains(id))
             continue;
-        Session* session = _findV1SessionById(m_school, id);
+        Session* session = findV1SessionById(m_school, id);
         if (session && !isSolverImmovable(*session)) {
             unplaceSession(*session);
             ++freed;
@@ -225,10 +225,10 @@ void SolverResultWriter::logPlacement(
     }
 }
 
-void SolverResultWriter::_applyCpSatOutcome(const CpSatOutcome& outcome)
+void SolverResultWriter::applyCpSatOutcome(const CpSatOutcome& outcome)
 {
     showStatus(QStringLiteral("Applying solver results…"), kApplyingFraction);
-    _applyScheduleToV1Sessions(outcome.schedule);
+    applyScheduleToV1Sessions(outcome.schedule);
     report(outcome.placedCount, outcome.totalCount);
 }
 
@@ -237,14 +237,14 @@ void SolverResultWriter::report(int placed, int total)
     const int remaining = total - placed;
     std::optional<QString> blocked;
     if (placed > 0 && remaining > 0)
-        blocked = _firstTrulyStuckSession(m_school, m_runSessions.ids());
+        blocked = firstTrulyStuckSession(m_school, m_runSessions.ids());
     QString text = resultText(placed, total, blocked);
     std::vector<SolverMovedSession> moved = movedSessions();
     if (!moved.empty())
         text += QStringLiteral(" ") + appStrings()->solverStatusWishedMoved(static_cast<qint64>(moved.size()));
     SolverState& state = m_document.solverState();
     state.setMovedWished(std::move(moved));
-    state.setStats({_countBoardCollisionPairs(m_school), placed, total});
+    state.setStats({countBoardCollisionPairs(m_school), placed, total});
     showStatus(text, 1.0);
 }
 
@@ -265,7 +265,7 @@ std::vector<SolverMovedSession> SolverResultWriter::movedSessions() const
 {
     std::vector<SolverMovedSession> moved;
     for (const auto& [id, from] : m_document.solverState().softSnapshot()) {
-        const Session* session = _findV1SessionById(m_school, id);
+        const Session* session = findV1SessionById(m_school, id);
         if (!session || (session->day == from.day && session->hour == from.hour))
             continue;
         moved.push_back({descriptionOf(*session, id), from.day, from.hour, session->day, session->hour});
@@ -278,7 +278,7 @@ void SolverResultWriter::showStatus(const QString& text, double fraction)
     m_document._updateSolverProgress(text, fraction);
 }
 
-int SolverResultWriter::_findSlotIndex(const TimeCollection* timeCollection, int day, int startMinute)
+int SolverResultWriter::findSlotIndex(const TimeCollection* timeCollection, int day, int startMinute)
 {
     if (!timeCollection || day < 0 || day >= timeCollection->getDays())
         return -1;
@@ -291,7 +291,7 @@ int SolverResultWriter::_findSlotIndex(const TimeCollection* timeCollection, int
     return -1;
 }
 
-Session* SolverResultWriter::_findV1SessionById(const School& school, const QString& id)
+Session* SolverResultWriter::findV1SessionById(const School& school, const QString& id)
 {
     Session* session = school.findSessionById(id);
     if (!session || session->isDeleted() || !groupLectureOf(*session))
@@ -299,7 +299,7 @@ Session* SolverResultWriter::_findV1SessionById(const School& school, const QStr
     return session;
 }
 
-std::optional<QString> SolverResultWriter::_firstTrulyStuckSession(School& school, const QStringList& sessionIds)
+std::optional<QString> SolverResultWriter::firstTrulyStuckSession(School& school, const QStringList& sessionIds)
 {
     for (const QString& id : sessionIds) {
         Session* session = school.findSessionById(id);
@@ -320,7 +320,7 @@ std::optional<QString> SolverResultWriter::_firstTrulyStuckSession(School& schoo
     return std::nullopt;
 }
 
-int SolverResultWriter::_countBoardCollisionPairs(const School& school)
+int SolverResultWriter::countBoardCollisionPairs(const School& school)
 {
     try {
         const std::vector<BoardSession> placed = placedBoardSessions(school);

@@ -44,10 +44,10 @@ public:
     // placed ids the pending solution. Entries of other sessions, and starts that match no slot
     // of the session's time collection, are skipped. Reports a "schedule" change when anything
     // was placed or freed. Answers how many sessions were placed.
-    int _applyScheduleToV1Sessions(const solver::Schedule& schedule);
+    int applyScheduleToV1Sessions(const solver::Schedule& schedule);
     // "Applying solver results…", the schedule written even when it places nothing, then the
     // report with the outcome's figures.
-    void _applyCpSatOutcome(const CpSatOutcome& outcome);
+    void applyCpSatOutcome(const CpSatOutcome& outcome);
     // The final status line, the moved list and the figures; the status is shown at 1.0.
     void report(int placed, int total);
 
@@ -56,14 +56,14 @@ public:
 
     // The index of the slot of that day starting at exactly that minute; -1 without a time
     // collection, without such a slot or for a day the collection does not have.
-    static int _findSlotIndex(const TimeCollection* timeCollection, int day, int startMinute);
+    static int findSlotIndex(const TimeCollection* timeCollection, int day, int startMinute);
     // The living session of a group lecture with that id, or none.
-    static Session* _findV1SessionById(const School& school, const QString& id);
+    static Session* findV1SessionById(const School& school, const QString& id);
     // The description (else the name) of the first unplaced session of the run that has no free
     // run of class slots anywhere in its week; none when every one could go somewhere.
-    static std::optional<QString> _firstTrulyStuckSession(School& school, const QStringList& sessionIds);
+    static std::optional<QString> firstTrulyStuckSession(School& school, const QStringList& sessionIds);
     // Pairs of placed lecture sessions that overlap and share a teacher or a room.
-    static int _countBoardCollisionPairs(const School& school);
+    static int countBoardCollisionPairs(const School& school);
 
 private:
     void logPlacement(const Session& session, const QString& id, const solver::TimeSlot& slot, int hour) const;

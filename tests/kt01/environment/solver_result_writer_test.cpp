@@ -57,7 +57,7 @@ TEST_F(SolverResultWriterTest, WritesTheRunsSessionsAsAutolocatedAndLeavesOthers
     schedule.assign(idOf(fixed), TimeSlot(3, 600, 60), std::nullopt);  // a seeded placement
     schedule.assign(idOf(withRoom), TimeSlot(1, 540, 60), 90);
     schedule.assign(idOf(plain), TimeSlot(2, 545, 60), std::nullopt);  // no slot starts at 09:05
-    const int placed = SolverResultWriter(*document, sessions)._applyScheduleToV1Sessions(schedule);
+    const int placed = SolverResultWriter(*document, sessions).applyScheduleToV1Sessions(schedule);
 
     EXPECT_EQ(placed, 1);
     EXPECT_EQ(fixed.getDay(), 0);
@@ -83,7 +83,7 @@ TEST_F(SolverResultWriterTest, PlacementWithoutRoomKeepsTheSessionsRoom)
 
     Schedule schedule;
     schedule.assign(idOf(session), TimeSlot(0, 480, 60), std::nullopt);
-    SolverResultWriter(*document, runSessions())._applyScheduleToV1Sessions(schedule);
+    SolverResultWriter(*document, runSessions()).applyScheduleToV1Sessions(schedule);
     EXPECT_EQ(session.assignedRoom(), lab);
 }
 
@@ -103,7 +103,7 @@ TEST_F(SolverResultWriterTest, UsersPlacementTheResultLeftOutIsFreedAndListedAsR
     Schedule schedule;
     schedule.assign(idOf(kept), TimeSlot(0, 540, 60), std::nullopt);
     SolverResultWriter writer(*document, sessions);
-    writer._applyScheduleToV1Sessions(schedule);
+    writer.applyScheduleToV1Sessions(schedule);
     writer.report(1, 2);
 
     EXPECT_FALSE(dropped.isScheduled());
@@ -129,7 +129,7 @@ TEST_F(SolverResultWriterTest, MovedSessionsAreThoseNotBackWhereTheyStood)
     schedule.assign(idOf(same), TimeSlot(0, 540, 60), std::nullopt);
     schedule.assign(idOf(moved), TimeSlot(4, 780, 60), std::nullopt);
     SolverResultWriter writer(*document, runSessions());
-    writer._applyScheduleToV1Sessions(schedule);
+    writer.applyScheduleToV1Sessions(schedule);
     writer.report(2, 2);
 
     const std::vector<SolverMovedSession> expected{{maths->getDescription(), 1, 1, 4, 5}};
@@ -151,7 +151,7 @@ TEST_F(SolverResultWriterTest, EmptyEngineOutcomeFreesTheUsersPlacementsAndSaysS
     CpSatOutcome outcome;
     outcome.totalCount = 2;
     outcome.status = QStringLiteral("FEASIBLE");
-    SolverResultWriter(*document, runSessions())._applyCpSatOutcome(outcome);
+    SolverResultWriter(*document, runSessions()).applyCpSatOutcome(outcome);
 
     EXPECT_FALSE(placed.isScheduled());
     // Nothing placed: the pending list is left as it was, but the change is reported.
@@ -202,7 +202,7 @@ TEST_F(SolverResultWriterTest, BlockedSessionIsTheFirstUnplacedOneWithNoRoomAnyw
     twice->sessions()[0]->setLength(2);
     open();
 
-    const std::optional<QString> blocked = SolverResultWriter::_firstTrulyStuckSession(*model, lectiveSessionIds());
+    const std::optional<QString> blocked = SolverResultWriter::firstTrulyStuckSession(*model, lectiveSessionIds());
     EXPECT_EQ(blocked, twice->getDescription());
     EXPECT_NE(blocked, single->getDescription());
 
@@ -224,10 +224,10 @@ TEST_F(SolverResultWriterTest, CollisionPairsShareATeacherNotJustAGroup)
     test::place(*physics->sessions()[0], 1, 2, SessionStatus::free);
     test::place(*art->sessions()[0], 1, 2, SessionStatus::free);
     open();
-    EXPECT_EQ(SolverResultWriter::_countBoardCollisionPairs(*model), 1);
+    EXPECT_EQ(SolverResultWriter::countBoardCollisionPairs(*model), 1);
 
     physics->sessions()[0]->setLocation(1, 3);
-    EXPECT_EQ(SolverResultWriter::_countBoardCollisionPairs(*model), 0);
+    EXPECT_EQ(SolverResultWriter::countBoardCollisionPairs(*model), 0);
 }
 
 TEST_F(SolverResultWriterTest, SlotIndexByExactStart)
@@ -241,7 +241,7 @@ TEST_F(SolverResultWriterTest, SlotIndexByExactStart)
     const std::vector<Case> cases{{week, 0, 480, 0}, {week, 2, 720, 4}, {week, 2, 730, -1}, {week, 9, 480, -1},
         {week, -1, 480, -1}, {nullptr, 0, 480, -1}};
     for (const Case& c : cases)
-        EXPECT_EQ(SolverResultWriter::_findSlotIndex(c.tc, c.day, c.start), c.expected) << c.day << " " << c.start;
+        EXPECT_EQ(SolverResultWriter::findSlotIndex(c.tc, c.day, c.start), c.expected) << c.day << " " << c.start;
 }
 
 }  // namespace
