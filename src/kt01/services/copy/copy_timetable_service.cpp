@@ -89,13 +89,13 @@ CopyTimetableResult CopyTimetableService::copy(KTObject& source, StudentGroup& t
         return result;
     const std::vector<GroupLecture*> sourceLectures = sourceGroup->getLectures();
     for (GroupLecture* targetLecture : target.getLectures()) {
-        if (const GroupLecture* match = _matchLecture(*targetLecture, sourceLectures))
+        if (const GroupLecture* match = matchLecture(*targetLecture, sourceLectures))
             _copyPair(target, *targetLecture, *match, result);
     }
     return result;
 }
 
-GroupLecture* CopyTimetableService::_matchLecture(
+GroupLecture* CopyTimetableService::matchLecture(
     const GroupLecture& target, const std::vector<GroupLecture*>& candidates)
 {
     const std::optional<qint64> courseId = courseIdOf(target);
@@ -120,7 +120,7 @@ void CopyTimetableService::_copyPair(
     const StudentGroup& targetGroup, GroupLecture& target, const GroupLecture& source, CopyTimetableResult& result)
 {
     if (!isFollowed(target) || !isFollowed(source)) {
-        result.skipped += _fixedPlacedCount(source);
+        result.skipped += fixedPlacedCount(source);
         return;
     }
     const int sourceCount = sessionCount(source);
@@ -132,7 +132,7 @@ void CopyTimetableService::_copyPair(
         Session* dst = i < targetCount ? sessionAt(target, i) : nullptr;
         // Sessions already fixed in the target group are kept.
         if (!dst || isMultiSession(*dst) || isFixedOrLocked(*dst)
-            || _targetHasFixedAt(targetGroup, *dst, src->day, src->hour, dst->getLength())) {
+            || targetHasFixedAt(targetGroup, *dst, src->day, src->hour, dst->getLength())) {
             ++result.skipped;
             continue;
         }
@@ -145,7 +145,7 @@ void CopyTimetableService::_copyPair(
     }
 }
 
-int CopyTimetableService::_fixedPlacedCount(const GroupLecture& lecture)
+int CopyTimetableService::fixedPlacedCount(const GroupLecture& lecture)
 {
     int count = 0;
     const int sessions = sessionCount(lecture);
@@ -157,7 +157,7 @@ int CopyTimetableService::_fixedPlacedCount(const GroupLecture& lecture)
     return count;
 }
 
-bool CopyTimetableService::_targetHasFixedAt(
+bool CopyTimetableService::targetHasFixedAt(
     const StudentGroup& group, const Session& dst, int day, int slot, int length)
 {
     for (const Session* session : group.getSessions()) {

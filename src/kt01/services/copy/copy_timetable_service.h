@@ -30,16 +30,18 @@ public:
 
     // The candidate of the same course and course lecture as the target lecture (none when that
     // is ambiguous); failing any, the only candidate with the same display name; else none.
-    static GroupLecture* _matchLecture(const GroupLecture& target, const std::vector<GroupLecture*>& candidates);
+    static GroupLecture* matchLecture(const GroupLecture& target, const std::vector<GroupLecture*>& candidates);
+    // How many of the lecture's sessions are fixed and placed.
+    static int fixedPlacedCount(const GroupLecture& lecture);
+    // Whether a fixed or locked session of the group other than `dst` lies on the day and
+    // overlaps the slots [slot, slot + length).
+    static bool targetHasFixedAt(const StudentGroup& group, const Session& dst, int day, int slot, int length);
+
+private:
     // Copies the fixed, placed sessions of the source lecture onto the target lecture's
     // sessions in order, counting what was placed and what was skipped.
     static void _copyPair(
         const StudentGroup& targetGroup, GroupLecture& target, const GroupLecture& source, CopyTimetableResult& result);
-    // How many of the lecture's sessions are fixed and placed.
-    static int _fixedPlacedCount(const GroupLecture& lecture);
-    // Whether a fixed or locked session of the group other than `dst` lies on the day and
-    // overlaps the slots [slot, slot + length).
-    static bool _targetHasFixedAt(const StudentGroup& group, const Session& dst, int day, int slot, int length);
 };
 
 }  // namespace kt

@@ -13,15 +13,15 @@ CopyWishesResult CopyWishesService::copy(const KTObject& source, KTObject& targe
     CopyWishesResult result;
     if (&source == &target)
         return result;
-    Wisher* targetWisher = _wisherOf(target);
-    const Wisher* sourceWisher = _wisherOf(source);
+    Wisher* targetWisher = wisherOf(target);
+    const Wisher* sourceWisher = wisherOf(source);
     if (targetWisher && sourceWisher)
         copyCells(*sourceWisher, *targetWisher, result);
     copyProfile(source, target, result);
     return result;
 }
 
-Wisher* CopyWishesService::_wisherOf(const KTObject& object)
+Wisher* CopyWishesService::wisherOf(const KTObject& object)
 {
     try {
         if (const auto* wishable = dynamic_cast<const Wishable*>(&object))

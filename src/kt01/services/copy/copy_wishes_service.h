@@ -25,7 +25,7 @@ public:
 
     // The object's wish grid: its own for objects that carry one, the course lecture's for a
     // group lecture; none for other objects or when asking fails.
-    static Wisher* _wisherOf(const KTObject& object);
+    static Wisher* wisherOf(const KTObject& object);
 
 private:
     static void copyCells(const Wisher& source, Wisher& target, CopyWishesResult& result);

@@ -139,7 +139,7 @@ QCoro::Task<SolverUploadResult> SolverUploadService::uploadSolverResult(
     }
 }
 
-QCoro::Task<bool> SolverUploadService::_checkConnectivity() const
+QCoro::Task<bool> SolverUploadService::checkConnectivity() const
 {
     return checkConnectivity(m_setup);
 }
@@ -161,7 +161,7 @@ QCoro::Task<bool> SolverUploadService::checkConnectivity(std::shared_ptr<const S
     co_return false;
 }
 
-std::optional<QString> SolverUploadService::_validateJwt(const QString& token)
+std::optional<QString> SolverUploadService::validateJwt(const QString& token)
 {
     if (token.split(u'.').size() != 3)
         return QStringLiteral("JWT absent or malformed");
@@ -262,7 +262,7 @@ QCoro::Task<SolverUploadResult> SolverUploadService::upload(std::shared_ptr<cons
             .arg(ratioText(archive.size(), json.size())));
     json.clear();
 
-    if (const std::optional<QString> error = _validateJwt(request.token))
+    if (const std::optional<QString> error = validateJwt(request.token))
         co_return logAndFail(*error);
 
     co_return co_await post(setup, request, archive);

@@ -46,9 +46,9 @@ public:
         QString exerciseId, Json payload, QString token, QString schoolName) override;
 
     // Whether the account service's host name resolves to at least one address.
-    QCoro::Task<bool> _checkConnectivity() const;
+    QCoro::Task<bool> checkConnectivity() const;
     // A local sanity check of the token before anything is sent: the error text, or none.
-    static std::optional<QString> _validateJwt(const QString& token);
+    static std::optional<QString> validateJwt(const QString& token);
 
     // The wait before attempt 1, 2 or 3: 1 s, 2 s, 4 s.
     static std::chrono::milliseconds retryDelay(int attempt);

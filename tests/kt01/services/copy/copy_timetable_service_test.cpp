@@ -166,10 +166,10 @@ TEST_F(CopyTimetableTest, OverlapCoversTheTargetSessionsLength)
     Session* target = session(*groupB, *maths, 0);
     target->setLength(2);
     place(*session(*groupB, *physics, 0), 0, 3, SessionStatus::locked);
-    EXPECT_TRUE(CopyTimetableService::_targetHasFixedAt(*groupB, *target, 0, 2, 2));
-    EXPECT_FALSE(CopyTimetableService::_targetHasFixedAt(*groupB, *target, 0, 1, 2));
-    EXPECT_FALSE(CopyTimetableService::_targetHasFixedAt(*groupB, *target, 0, 4, 2));
-    EXPECT_FALSE(CopyTimetableService::_targetHasFixedAt(*groupB, *target, 1, 2, 2));
+    EXPECT_TRUE(CopyTimetableService::targetHasFixedAt(*groupB, *target, 0, 2, 2));
+    EXPECT_FALSE(CopyTimetableService::targetHasFixedAt(*groupB, *target, 0, 1, 2));
+    EXPECT_FALSE(CopyTimetableService::targetHasFixedAt(*groupB, *target, 0, 4, 2));
+    EXPECT_FALSE(CopyTimetableService::targetHasFixedAt(*groupB, *target, 1, 2, 2));
 
     const CopyTimetableResult result = CopyTimetableService::copy(*groupA, *groupB);
     EXPECT_EQ(result.placed, 0);
@@ -217,7 +217,7 @@ TEST_F(CopyTimetableTest, MatchingByCourseLectureThenByName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(CopyTimetableService::_matchLecture(*c.target, c.candidates), c.match);
+        EXPECT_EQ(CopyTimetableService::matchLecture(*c.target, c.candidates), c.match);
     }
 }
 
@@ -238,11 +238,11 @@ TEST_F(CopyTimetableTest, CopiesAcrossCoursesByName)
 TEST_F(CopyTimetableTest, FixedPlacedCountIgnoresFreeAndUnplacedSessions)
 {
     GroupLecture* mathsA = groupLectureOf(*groupA, maths->id);
-    EXPECT_EQ(CopyTimetableService::_fixedPlacedCount(*mathsA), 0);
+    EXPECT_EQ(CopyTimetableService::fixedPlacedCount(*mathsA), 0);
     place(*session(*groupA, *maths, 0), 0, 0, SessionStatus::fixed);
     place(*session(*groupA, *maths, 1), 0, 1, SessionStatus::locked);
     place(*session(*groupA, *maths, 2), -1, 3, SessionStatus::fixed);
-    EXPECT_EQ(CopyTimetableService::_fixedPlacedCount(*mathsA), 1);
+    EXPECT_EQ(CopyTimetableService::fixedPlacedCount(*mathsA), 1);
 }
 
 TEST_F(CopyTimetableTest, MultiLectureIsFollowedWhileOneSubLectureIs)

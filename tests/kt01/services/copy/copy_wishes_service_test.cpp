@@ -63,7 +63,7 @@ TEST(CopyWishes, NothingWithoutBothGridsOrOntoItself)
     room.setWisher(grid({{1, 2}}));
     Course course(QStringLiteral("Year 1"));
 
-    EXPECT_EQ(CopyWishesService::_wisherOf(course), nullptr);
+    EXPECT_EQ(CopyWishesService::wisherOf(course), nullptr);
     const CopyWishesResult fromCourse = CopyWishesService::copy(course, room);
     EXPECT_EQ(fromCourse.copied + fromCourse.skipped, 0);
 

@@ -254,16 +254,16 @@ TEST_F(SolverUploadServiceTest, ATokenThatDoesNotDecodeIsAValidationError)
     };
     for (const QString& token : cases) {
         SCOPED_TRACE(token.toStdString());
-        const std::optional<QString> error = SolverUploadService::_validateJwt(token);
+        const std::optional<QString> error = SolverUploadService::validateJwt(token);
         ASSERT_TRUE(error.has_value());
         EXPECT_TRUE(error->startsWith(QStringLiteral("JWT validation error: "))) << error->toStdString();
     }
-    EXPECT_EQ(SolverUploadService::_validateJwt(validToken), std::nullopt);
+    EXPECT_EQ(SolverUploadService::validateJwt(validToken), std::nullopt);
     // Expiry exactly now has not passed yet; far-off claims do not overflow.
-    EXPECT_EQ(SolverUploadService::_validateJwt(tokenExpiringAt(kNowSeconds)), std::nullopt);
+    EXPECT_EQ(SolverUploadService::validateJwt(tokenExpiringAt(kNowSeconds)), std::nullopt);
     EXPECT_EQ(
-        SolverUploadService::_validateJwt(tokenWith(Json{{"exp", std::numeric_limits<qint64>::max()}})), std::nullopt);
-    EXPECT_TRUE(SolverUploadService::_validateJwt(tokenWith(Json{{"exp", std::numeric_limits<qint64>::min()}}))
+        SolverUploadService::validateJwt(tokenWith(Json{{"exp", std::numeric_limits<qint64>::max()}})), std::nullopt);
+    EXPECT_TRUE(SolverUploadService::validateJwt(tokenWith(Json{{"exp", std::numeric_limits<qint64>::min()}}))
                     .value_or(QString())
                     .startsWith(QStringLiteral("JWT expired at ")));
 }
@@ -307,7 +307,7 @@ TEST_F(SolverUploadServiceTest, AnUnresolvableHostSkipsTheUpload)
     // Any address counts, not only the first.
     const ServiceEndpoint endpoint = test::testEndpoint(server);
     EXPECT_TRUE(waitForTask(
-        serviceFor(endpoint, answering({QHostAddress(), QHostAddress(QHostAddress::LocalHost)}))._checkConnectivity()));
+        serviceFor(endpoint, answering({QHostAddress(), QHostAddress(QHostAddress::LocalHost)})).checkConnectivity()));
     EXPECT_TRUE(server.requests().isEmpty());
     expectNoFileWritten();
 }
