@@ -35,13 +35,13 @@ EditOutcome FixSessionsModel::editSession(
     if (!isStillPresent(session))
         return EditOutcome::refused(appStrings()->fixSessionsPanelSessionGone());
     change();
-    _refreshSessions();
+    refreshSessions();
     notifyChanged();
     report(session, description);
     return EditOutcome::success();
 }
 
-EditOutcome FixSessionsModel::_onSessionDropped(Session& session, int day, int slot)
+EditOutcome FixSessionsModel::onSessionDropped(Session& session, int day, int slot)
 {
     if (isStillPresent(session) && !canAcceptDrop(session, day, slot))
         return EditOutcome::refused(appStrings()->fixSessionsPanelCellRefused());
@@ -49,7 +49,7 @@ EditOutcome FixSessionsModel::_onSessionDropped(Session& session, int day, int s
         session.setLocation(day, slot);
         m_maps->forgetLocation(session.id);
         if (m_selectedSource)
-            m_maps->recordLocation(_getSourceKey(*m_selectedSource), session.id, day, slot);
+            m_maps->recordLocation(getSourceKey(*m_selectedSource), session.id, day, slot);
         m_selectedSessionId = session.id;
         m_draggingSession = nullptr;
     };
@@ -76,8 +76,7 @@ EditOutcome FixSessionsModel::fix(Session& session)
         session.setStatus(SessionStatus::fixed);
         m_maps->forgetStatus(session.id);
         if (m_selectedSource)
-            m_maps->recordStatus(
-                _getSourceKey(*m_selectedSource), session.id, sessionStatusIndex(SessionStatus::fixed));
+            m_maps->recordStatus(getSourceKey(*m_selectedSource), session.id, sessionStatusIndex(SessionStatus::fixed));
         m_selectedSessionId.reset();
     };
     return editSession(session, change, QStringLiteral("Session %1 status set to Fixed").arg(session.id));
@@ -107,7 +106,7 @@ EditOutcome FixSessionsModel::freeRemove(Session& session)
 BulkOutcome FixSessionsModel::freeRemoveAll(BulkFreeMode choice)
 {
     BulkOutcome outcome;
-    const std::vector<Session*> sessions = _entitySessions();
+    const std::vector<Session*> sessions = entitySessions();
     for (Session* session : sessions) {
         if (choice == BulkFreeMode::remove) {
             session->setLocation(-1, -1);
@@ -127,7 +126,7 @@ BulkOutcome FixSessionsModel::freeRemoveAll(BulkFreeMode choice)
             != outcome.changedIds.end()
         && choice == BulkFreeMode::remove)
         m_selectedSessionId.reset();
-    _refreshSessions();
+    refreshSessions();
     notifyChanged();
     for (Session* session : sessions)
         report(*session, QStringLiteral("Session %1 freed/removed").arg(session->id));
@@ -160,7 +159,7 @@ BulkOutcome FixSessionsModel::copyTimetableFrom(KTObject& sourceGroup)
         m_maps->forgetStatus(session->id);
         outcome.changedIds.push_back(session->id);
     }
-    _refreshSessions();
+    refreshSessions();
     notifyChanged();
     for (const Session* session : result.changedSessions)
         report(*session, QStringLiteral("Session %1 placed by copy").arg(session->id));
@@ -170,7 +169,7 @@ BulkOutcome FixSessionsModel::copyTimetableFrom(KTObject& sourceGroup)
     return outcome;
 }
 
-QString FixSessionsModel::_entityLabel(const KTObject* entity)
+QString FixSessionsModel::entityLabel(const KTObject* entity)
 {
     if (!entity)
         return QStringLiteral("?");

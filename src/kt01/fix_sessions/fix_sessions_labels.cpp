@@ -69,7 +69,7 @@ QString FixSessionsModel::groupLabel(const KTObject* group) const
     return group->getName();
 }
 
-QString FixSessionsModel::_getSessionLabel(const Session& session) const
+QString FixSessionsModel::getSessionLabel(const Session& session) const
 {
     if (isPlainMultiSession(session))
         return QStringLiteral("MULTI");

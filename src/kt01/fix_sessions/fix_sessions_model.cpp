@@ -44,7 +44,7 @@ FixSessionsModel::FixSessionsModel(DataEnvironment& dataEnvironment, KTObject& s
     , m_maps(VirtualSessionMaps::forDocument(dataEnvironment))
 {
     watchEntity();
-    _loadData();
+    loadData();
 }
 
 FixSessionsModel::~FixSessionsModel() = default;
@@ -103,19 +103,19 @@ void FixSessionsModel::notifyChanged()
 
 // ---- Loading and reactions ----
 
-void FixSessionsModel::_loadData()
+void FixSessionsModel::loadData()
 {
     m_draggingSession = nullptr;
     m_wishSession = nullptr;
     m_placedSessions.clear();
     m_unplacedSessions.clear();
-    watchTimeCollection(_getTimeCollection());
-    m_sources = _getSources();
+    watchTimeCollection(getTimeCollection());
+    m_sources = getSources();
     if (m_sources.empty())
         m_selectedSource = nullptr;
     else if (!m_selectedSource || std::find(m_sources.begin(), m_sources.end(), m_selectedSource) == m_sources.end())
         m_selectedSource = m_sources.front();
-    _refreshSessions();
+    refreshSessions();
     if (m_kind == EntityKind::groupLecture) {
         Console::print(QStringLiteral("[FixSessions-GL] schedulable=%1 tc=%2 sources=%3 selectedSource=%4 "
                                       "allSessions=%5 placed=%6 unplaced=%7")
@@ -141,21 +141,21 @@ void FixSessionsModel::watchEntity()
 {
     m_entitySubscription = m_schedulable->subscribe([this] {
         Console::print(QStringLiteral("FixSessionsPanel: Schedulable changed, refreshing data..."));
-        _loadData();
+        loadData();
     });
 }
 
 void FixSessionsModel::onTimeStructureChanged()
 {
     m_maps->clear();
-    _refreshSessions();
+    refreshSessions();
     notifyChanged();
 }
 
 void FixSessionsModel::selectSource(KTObject* source)
 {
     m_selectedSource = source;
-    _refreshSessions();
+    refreshSessions();
     notifyChanged();
 }
 
@@ -184,18 +184,18 @@ void FixSessionsModel::onDataChanged(const DataChange& change)
             if (id && status) {
                 m_maps->syncStatus(*id, static_cast<int>(*status));
                 if (*status == 0 && m_selectedSource)
-                    m_maps->statuses[_getSourceKey(*m_selectedSource)];
+                    m_maps->statuses[getSourceKey(*m_selectedSource)];
             }
         } catch (const std::exception& error) {
             Console::print(QStringLiteral("Error syncing static status map: ") + errorText(error));
         }
     }
-    _loadData();
+    loadData();
 }
 
 // ---- Sources ----
 
-std::vector<KTObject*> FixSessionsModel::_getSources() const
+std::vector<KTObject*> FixSessionsModel::getSources() const
 {
     std::vector<KTObject*> found;
     switch (m_kind) {
@@ -223,7 +223,7 @@ std::vector<KTObject*> FixSessionsModel::_getSources() const
     }
     std::vector<std::pair<QString, KTObject*>> keyed;
     for (KTObject* source : unique)
-        keyed.emplace_back(_sourceSortName(*source).toLower(), source);
+        keyed.emplace_back(sourceSortName(*source).toLower(), source);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
         return QStringView(a.first).compare(QStringView(b.first), Qt::CaseSensitive) < 0;
     });
@@ -264,16 +264,16 @@ std::vector<KTObject*> FixSessionsModel::sourcesOfRoom() const
     return found;
 }
 
-KTObject* FixSessionsModel::_courseLectureOf(const KTObject& source)
+KTObject* FixSessionsModel::courseLectureOf(const KTObject& source)
 {
     if (const auto* lecture = dynamic_cast<const GroupLecture*>(&source))
         return lecture->courseLecture();
     return nullptr;
 }
 
-QString FixSessionsModel::_sourceSortName(const KTObject& source) const
+QString FixSessionsModel::sourceSortName(const KTObject& source) const
 {
-    const KTObject* course = _courseLectureOf(source);
+    const KTObject* course = courseLectureOf(source);
     const qint64 id = course ? course->id : source.id;
     const auto strings = appStrings();
     if (id == CourseLecture::kBreakId)
@@ -284,7 +284,7 @@ QString FixSessionsModel::_sourceSortName(const KTObject& source) const
     return name.isEmpty() ? source.toString() : name;
 }
 
-QString FixSessionsModel::_getSourceKey(const KTObject& source) const
+QString FixSessionsModel::getSourceKey(const KTObject& source) const
 {
     return source.className() + QLatin1Char('_') + QString::number(source.id) + QStringLiteral("_CTX:")
         + QString::number(m_schedulable->id);
@@ -413,13 +413,13 @@ std::vector<Session*> FixSessionsModel::_getSessionsForSource(KTObject& source, 
         }
     }
     if (dynamic_cast<GroupLecture*>(&source)) {
-        for (Session* created : _generateVirtualSessions(source, sessions))
+        for (Session* created : generateVirtualSessions(source, sessions))
             sessions.push_back(created);
     }
     return sessions;
 }
 
-void FixSessionsModel::_refreshSessions()
+void FixSessionsModel::refreshSessions()
 {
     if (m_kind == EntityKind::studentGroup)
         static_cast<StudentGroup*>(m_schedulable)->invalidateSessionCache();
@@ -444,7 +444,7 @@ void FixSessionsModel::_refreshSessions()
     for (const auto& [key, locations] : m_maps->locations) {
         // Captured by name: clang 14, which builds the fuzz targets, cannot capture a binding.
         const auto source = std::find_if(m_sources.begin(), m_sources.end(),
-            [this, &key = key](KTObject* candidate) { return _getSourceKey(*candidate) == key; });
+            [this, &key = key](KTObject* candidate) { return getSourceKey(*candidate) == key; });
         if (source == m_sources.end())
             continue;
         for (Session* session : _getSessionsForSource(**source, true)) {
@@ -516,7 +516,7 @@ Session* FixSessionsModel::findPlaced(qint64 sessionId) const
     return found == m_placedSessions.end() ? nullptr : *found;
 }
 
-std::vector<Session*> FixSessionsModel::_entitySessions() const
+std::vector<Session*> FixSessionsModel::entitySessions() const
 {
     const auto keep = [](Session* session) {
         try {
@@ -598,7 +598,7 @@ int FixSessionsModel::unplacedCountFor(KTObject& source)
 
 // ---- Time collection ----
 
-TimeCollection* FixSessionsModel::_timeCollectionOf(const Session& session) const
+TimeCollection* FixSessionsModel::timeCollectionOf(const Session& session) const
 {
     if (TimeCollection* own = session.getTimeCollection())
         return own;
@@ -628,7 +628,7 @@ TimeCollection* FixSessionsModel::_firstUsedTimeCollection() const
     return nullptr;
 }
 
-TimeCollection* FixSessionsModel::_getTimeCollection() const
+TimeCollection* FixSessionsModel::getTimeCollection() const
 {
     Session* focus = selectedSession() ? selectedSession() : m_wishSession;
     if (focus) {
@@ -663,7 +663,7 @@ KTObject* FixSessionsModel::lectureOfSession(const Session& session) const
 
 std::vector<int> FixSessionsModel::_distributionOf(const KTObject& source)
 {
-    for (const KTObject* candidate : {&source, static_cast<const KTObject*>(_courseLectureOf(source))}) {
+    for (const KTObject* candidate : {&source, static_cast<const KTObject*>(courseLectureOf(source))}) {
         const auto* lecture = dynamic_cast<const CourseLecture*>(candidate);
         if (!lecture)
             continue;
@@ -674,7 +674,7 @@ std::vector<int> FixSessionsModel::_distributionOf(const KTObject& source)
     return {};
 }
 
-std::vector<Session*> FixSessionsModel::_generateVirtualSessions(
+std::vector<Session*> FixSessionsModel::generateVirtualSessions(
     KTObject& source, const std::vector<Session*>& existingRealSessions)
 {
     auto* lecture = dynamic_cast<GroupLecture*>(&source);

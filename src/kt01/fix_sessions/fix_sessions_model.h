@@ -91,30 +91,27 @@ public:
     VirtualSessionMaps& virtualMaps() const { return *m_maps; }
 
     // ---- Loading and reactions ----
-    void _loadData();
-    void _refreshSessions();
+    void loadData();
+    void refreshSessions();
     // A tap on a source row: it becomes the selected source. Never takes a session off the grid.
     void selectSource(KTObject* source);
     void onDataChanged(const DataChange& change);
 
     // ---- Sources and sessions ----
-    std::vector<KTObject*> _getSources() const;
-    QString _sourceSortName(const KTObject& source) const;
-    QString _getSourceKey(const KTObject& source) const;
-    std::vector<Session*> _getAllSessionsForEntity();
-    std::vector<Session*> _getSessionsForSource(KTObject& source, bool pureVirtualOnly = false);
+    std::vector<KTObject*> getSources() const;
+    QString sourceSortName(const KTObject& source) const;
+    QString getSourceKey(const KTObject& source) const;
     // The entity's sessions that are not locked; when the entity cannot list its sessions, those
     // of its lectures, each once.
-    std::vector<Session*> _entitySessions() const;
-    TimeCollection* _getTimeCollection() const;
-    TimeCollection* _firstUsedTimeCollection() const;
-    TimeCollection* _timeCollectionOf(const Session& session) const;
+    std::vector<Session*> entitySessions() const;
+    TimeCollection* getTimeCollection() const;
+    TimeCollection* timeCollectionOf(const Session& session) const;
     // The lecture a label or chip speaks of: the session's own, else the multi-lecture it reaches
     // the entity through, else the selected source for a virtual session, else the entity when it
     // is a group lecture and no source is selected.
     KTObject* lectureOfSession(const Session& session) const;
     // The text of the session's box: what the timetable's owner does not already say.
-    QString _getSessionLabel(const Session& session) const;
+    QString getSessionLabel(const Session& session) const;
     // A student group by its description on a teacher's or room's week, else by its name.
     QString groupLabel(const KTObject* group) const;
     // A multi-session (not a multi-lecture one) with child sessions.
@@ -127,23 +124,21 @@ public:
     Session* findShownSession(qint64 sessionId) const;
 
     // ---- Virtual sessions ----
-    std::vector<Session*> _generateVirtualSessions(KTObject& source, const std::vector<Session*>& existingRealSessions);
-    static std::vector<int> _distributionOf(const KTObject& source);
-    static KTObject* _courseLectureOf(const KTObject& source);
+    std::vector<Session*> generateVirtualSessions(KTObject& source, const std::vector<Session*>& existingRealSessions);
+    static KTObject* courseLectureOf(const KTObject& source);
     static bool isVirtual(const Session& session);
 
     // ---- Rules ----
-    bool _isReservedSlot(int day, int slot) const;
-    bool _diverAllows(const Session& session, int day, int slot) const;
-    bool _hasGlobalResourceConflict(const Session& session) const;
-    bool _hasMultiLectureConflict(Session& session, int day, int slot) const;
-    bool _hasVisualConflict(Session& session) const;
-    std::optional<QString> _getCollisionTooltip(
+    bool isReservedSlot(int day, int slot) const;
+    bool diverAllows(const Session& session, int day, int slot) const;
+    bool hasGlobalResourceConflict(const Session& session) const;
+    bool hasMultiLectureConflict(Session& session, int day, int slot) const;
+    std::optional<QString> getCollisionTooltip(
         const Session& session, const std::vector<Session*>& sessions, bool forbidden) const;
-    QString _describeSession(const Session& session) const;
+    QString describeSession(const Session& session) const;
     // (end minute, start minute)
-    std::pair<double, double> _gridSpanMinutes(TimeCollection* timeCollection) const;
-    double _leadInMinutes(TimeCollection* timeCollection, double gridStart) const;
+    std::pair<double, double> gridSpanMinutes(TimeCollection* timeCollection) const;
+    double leadInMinutes(TimeCollection* timeCollection, double gridStart) const;
     // Whether the cell takes the dragged session: its first slot not reserved by a Break or Lunch
     // session of the same bell schedule, allowed by diversification, and its span not running
     // across a Lunch.
@@ -163,7 +158,7 @@ public:
 
     // ---- Edits ----
     // Checks the cell again, then places the session there (the drop on a grid cell).
-    EditOutcome _onSessionDropped(Session& session, int day, int slot);
+    EditOutcome onSessionDropped(Session& session, int day, int slot);
     EditOutcome dropOnUnplacedBox(Session& session);
     EditOutcome fix(Session& session);
     EditOutcome unfix(Session& session);
@@ -172,9 +167,14 @@ public:
     // Student groups other than the entity and not of kind diversification, in school order.
     std::vector<KTObject*> copyCandidates() const;
     BulkOutcome copyTimetableFrom(KTObject& sourceGroup);
-    static QString _entityLabel(const KTObject* entity);
+    static QString entityLabel(const KTObject* entity);
 
 private:
+    static std::vector<int> _distributionOf(const KTObject& source);
+    TimeCollection* _firstUsedTimeCollection() const;
+    std::vector<Session*> _getAllSessionsForEntity();
+    std::vector<Session*> _getSessionsForSource(KTObject& source, bool pureVirtualOnly = false);
+    bool _hasVisualConflict(Session& session) const;
     void notifyChanged();
     QString ordinaryLabel(const Session& session, const KTObject& lecture) const;
     QString multiLectureLabel(const KTObject& lecture) const;

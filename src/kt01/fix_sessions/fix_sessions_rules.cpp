@@ -93,7 +93,7 @@ bool FixSessionsModel::isBreakSession(const Session& session)
     return id && *id == CourseLecture::kBreakId;
 }
 
-bool FixSessionsModel::_isReservedSlot(int day, int slot) const
+bool FixSessionsModel::isReservedSlot(int day, int slot) const
 {
     return reservedBySpecialSession(day, slot, m_timeCollection, false);
 }
@@ -113,7 +113,7 @@ bool FixSessionsModel::reservedBySpecialSession(int day, int slot, TimeCollectio
                 const auto special = courseLectureIdOf(*session);
                 const bool counts = special
                     && (*special == CourseLecture::kLunchId || (!lunchOnly && *special == CourseLecture::kBreakId));
-                const TimeCollection* own = _timeCollectionOf(*session);
+                const TimeCollection* own = timeCollectionOf(*session);
                 if (!counts || !own || own->id != collection->id)
                     continue;
                 if (const auto interval = session->getInterval(); interval && interval->isCollidingWith(cell))
@@ -124,7 +124,7 @@ bool FixSessionsModel::reservedBySpecialSession(int day, int slot, TimeCollectio
     return false;
 }
 
-bool FixSessionsModel::_diverAllows(const Session& session, int day, int slot) const
+bool FixSessionsModel::diverAllows(const Session& session, int day, int slot) const
 {
     for (const ControlMatrix& matrix : ControlMatrix::forSchool(school())) {
         if (matrix.canPlace(session, day, slot) != DiverPlacementVerdict::allowed)
@@ -135,8 +135,8 @@ bool FixSessionsModel::_diverAllows(const Session& session, int day, int slot) c
 
 bool FixSessionsModel::canAcceptDrop(const Session& session, int day, int slot) const
 {
-    TimeCollection* collection = _timeCollectionOf(session) ? _timeCollectionOf(session) : m_timeCollection;
-    if (reservedBySpecialSession(day, slot, collection, false) || !_diverAllows(session, day, slot))
+    TimeCollection* collection = timeCollectionOf(session) ? timeCollectionOf(session) : m_timeCollection;
+    if (reservedBySpecialSession(day, slot, collection, false) || !diverAllows(session, day, slot))
         return false;
     // A longer session must not run across a lunch (break slots are stepped over, as on the grid).
     int counted = 1;
@@ -150,7 +150,7 @@ bool FixSessionsModel::canAcceptDrop(const Session& session, int day, int slot) 
     return true;
 }
 
-bool FixSessionsModel::_hasGlobalResourceConflict(const Session& session) const
+bool FixSessionsModel::hasGlobalResourceConflict(const Session& session) const
 {
     if (!session.isScheduled())
         return false;
@@ -174,7 +174,7 @@ bool FixSessionsModel::_hasGlobalResourceConflict(const Session& session) const
 
 bool FixSessionsModel::wishOrUsageConflict(KTObject& resource, const Session& session, int day, int slot) const
 {
-    TimeCollection* collection = _timeCollectionOf(session) ? _timeCollectionOf(session) : m_timeCollection;
+    TimeCollection* collection = timeCollectionOf(session) ? timeCollectionOf(session) : m_timeCollection;
     const auto takenByOther = [&](const std::vector<Session*>& users) {
         return std::any_of(users.begin(), users.end(),
             [&](const Session* user) { return user && user->id != session.id && isPinned(user->getStatus()); });
@@ -208,7 +208,7 @@ bool FixSessionsModel::roomsUsageConflict(const Session& session, int day, int s
         rooms.push_back(own);
     else if (const auto* lecture = dynamic_cast<const GroupLecture*>(session.getParentLecture()))
         rooms = lecture->rooms();
-    TimeCollection* collection = _timeCollectionOf(session) ? _timeCollectionOf(session) : m_timeCollection;
+    TimeCollection* collection = timeCollectionOf(session) ? timeCollectionOf(session) : m_timeCollection;
     if (!hasCell(collection, day, slot))
         return false;
     const KTInterval interval = collection->getInterval(day, slot);
@@ -221,9 +221,9 @@ bool FixSessionsModel::roomsUsageConflict(const Session& session, int day, int s
     return false;
 }
 
-bool FixSessionsModel::_hasMultiLectureConflict(Session& session, int day, int slot) const
+bool FixSessionsModel::hasMultiLectureConflict(Session& session, int day, int slot) const
 {
-    TimeCollection* collection = _timeCollectionOf(session) ? _timeCollectionOf(session) : m_timeCollection;
+    TimeCollection* collection = timeCollectionOf(session) ? timeCollectionOf(session) : m_timeCollection;
     if (!hasCell(collection, day, slot))
         return false;
     KTObject* lecture = session.getParentLecture() ? session.getParentLecture() : m_selectedSource;
@@ -248,13 +248,13 @@ bool FixSessionsModel::_hasVisualConflict(Session& session) const
 {
     if (!session.isScheduled())
         return false;
-    const TimeCollection* collection = _getTimeCollection();
+    const TimeCollection* collection = getTimeCollection();
     int counted = 0;
     for (int slot = session.hour; slot < kMaxSlotWalk && counted < session.getLength(); ++slot) {
         if (collection && collection->isBreakSlotAt(session.day, slot))
             continue;
         ++counted;
-        if (_hasMultiLectureConflict(session, session.day, slot))
+        if (hasMultiLectureConflict(session, session.day, slot))
             return true;
     }
     for (const Session* other : m_placedSessions) {
@@ -262,10 +262,10 @@ bool FixSessionsModel::_hasVisualConflict(Session& session) const
             && sessionsOverlapInTime(session, *other))
             return true;
     }
-    return _hasGlobalResourceConflict(session);
+    return hasGlobalResourceConflict(session);
 }
 
-std::optional<QString> FixSessionsModel::_getCollisionTooltip(
+std::optional<QString> FixSessionsModel::getCollisionTooltip(
     const Session& session, const std::vector<Session*>& sessions, bool forbidden) const
 {
     if (!session.isScheduled())
@@ -299,18 +299,18 @@ std::optional<QString> FixSessionsModel::_getCollisionTooltip(
         return std::nullopt;
     }
     const QString bullet = QStringLiteral("• ");
-    QStringList lines{strings->fixSessionsPanelOverlappingSessions(), bullet + _describeSession(session)};
+    QStringList lines{strings->fixSessionsPanelOverlappingSessions(), bullet + describeSession(session)};
     for (const Session* other : overlapping)
-        lines << bullet + _describeSession(*other);
+        lines << bullet + describeSession(*other);
     if (!conflicting.empty()) {
         lines << strings->fixSessionsPanelResourceConflicts();
         for (const Session* other : conflicting)
-            lines << bullet + _describeSession(*other);
+            lines << bullet + describeSession(*other);
     }
     return lines.join(QLatin1Char('\n'));
 }
 
-QString FixSessionsModel::_describeSession(const Session& session) const
+QString FixSessionsModel::describeSession(const Session& session) const
 {
     QStringList parts;
     const KTObject* lecture = session.getParentLecture();
@@ -338,7 +338,7 @@ QString FixSessionsModel::_describeSession(const Session& session) const
     return parts.join(QStringLiteral(" – "));
 }
 
-std::pair<double, double> FixSessionsModel::_gridSpanMinutes(TimeCollection* timeCollection) const
+std::pair<double, double> FixSessionsModel::gridSpanMinutes(TimeCollection* timeCollection) const
 {
     std::vector<TimeCollection*> collections;
     const auto consider = [&](TimeCollection* collection) {
@@ -347,7 +347,7 @@ std::pair<double, double> FixSessionsModel::_gridSpanMinutes(TimeCollection* tim
     };
     consider(timeCollection);
     for (const Session* session : m_placedSessions)
-        consider(_timeCollectionOf(*session));
+        consider(timeCollectionOf(*session));
     std::optional<int> start;
     std::optional<int> end;
     for (const TimeCollection* collection : collections) {
@@ -367,7 +367,7 @@ std::pair<double, double> FixSessionsModel::_gridSpanMinutes(TimeCollection* tim
     return {sum, 0};
 }
 
-double FixSessionsModel::_leadInMinutes(TimeCollection* timeCollection, double gridStart) const
+double FixSessionsModel::leadInMinutes(TimeCollection* timeCollection, double gridStart) const
 {
     if (!timeCollection)
         return 0;

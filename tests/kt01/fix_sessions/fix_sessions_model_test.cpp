@@ -15,7 +15,7 @@ QStringList sortNames(const FixSessionsModel& model)
 {
     QStringList names;
     for (const KTObject* source : model.sources())
-        names << model._sourceSortName(*source);
+        names << model.sourceSortName(*source);
     return names;
 }
 
@@ -55,7 +55,7 @@ TEST_F(FixSessionsSources, AnOptionalLectureTheGroupDoesNotTakeIsNoSource)
     lectureOf(*groupA, *physics)->setDoOptional(false);
     lectureOf(*groupB, *physics)->setDoOptional(true);
 
-    EXPECT_FALSE(modelFor(*groupA)->_getSources().empty());
+    EXPECT_FALSE(modelFor(*groupA)->getSources().empty());
     EXPECT_FALSE(sortNames(*modelFor(*groupA)).contains(QStringLiteral("Physics")));
     EXPECT_TRUE(sortNames(*modelFor(*groupB)).contains(QStringLiteral("Physics")));
 }
@@ -67,7 +67,7 @@ TEST_F(FixSessionsSources, ATeacherSeesTheLecturesItTeachesAndTheKeyNamesThePane
 
     ASSERT_EQ(model->sources(), (std::vector<KTObject*>{adaMaths}));
     EXPECT_EQ(
-        model->_getSourceKey(*adaMaths), QStringLiteral("GroupSimpleLecture_%1_CTX:%2").arg(adaMaths->id).arg(ada->id));
+        model->getSourceKey(*adaMaths), QStringLiteral("GroupSimpleLecture_%1_CTX:%2").arg(adaMaths->id).arg(ada->id));
     EXPECT_EQ(idsOf(model->allSessions()), idsOf(adaMaths->sessions()));
 }
 
@@ -118,7 +118,7 @@ TEST_F(FixSessionsSources, AfterAReloadWithoutTheSelectedSourceTheFirstIsSelecte
     physics->optional = true;
     lectureOf(*groupA, *physics)->setDoOptional(false);
 
-    model->_loadData();
+    model->loadData();
 
     EXPECT_EQ(model->selectedSource(), model->sources().front());
 }
@@ -156,7 +156,7 @@ TEST_F(FixSessionsVirtual, TheDistributionGivesTheMissingSessionsAndTheirLengths
         GroupLecture* drama = lectureWithoutSessions(c.distribution, static_cast<int>(c.distribution.size()));
         auto model = modelFor(*groupA);
         std::vector<Session*> real(static_cast<std::size_t>(c.realSessions), sessionOf(*groupA, *maths, 0));
-        const std::vector<Session*> created = model->_generateVirtualSessions(*drama, real);
+        const std::vector<Session*> created = model->generateVirtualSessions(*drama, real);
         EXPECT_EQ(lengthsOf(created), c.expectedLengths) << c.realSessions;
         for (std::size_t i = 0; i < created.size(); ++i) {
             EXPECT_EQ(created[i]->id, -(drama->id * 1000 + 100 + static_cast<qint64>(i)));
@@ -174,7 +174,7 @@ TEST_F(FixSessionsVirtual, WithoutDistributionOrWeeklyCountTheDaysDecide)
     auto model = modelFor(*groupA);
     ASSERT_EQ(model->timeCollection(), week);
 
-    EXPECT_EQ(lengthsOf(model->_generateVirtualSessions(*drama, {})), (std::vector<int>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(lengthsOf(model->generateVirtualSessions(*drama, {})), (std::vector<int>{1, 1, 1, 1, 1}));
 }
 
 TEST_F(FixSessionsVirtual, AtMostAHundredAreMade)
@@ -187,8 +187,8 @@ TEST_F(FixSessionsVirtual, AtMostAHundredAreMade)
     CourseLecture* many = addLecture(QStringLiteral("Many"), 250);
     GroupLecture* manyA = lectureOf(*groupA, *many);
 
-    const std::vector<Session*> created = model->_generateVirtualSessions(*manyA, {});
-    const std::vector<Session*> none = model->_generateVirtualSessions(*drama, {});
+    const std::vector<Session*> created = model->generateVirtualSessions(*manyA, {});
+    const std::vector<Session*> none = model->generateVirtualSessions(*drama, {});
 
     ASSERT_EQ(created.size(), 100u);
     EXPECT_EQ(created.front()->id, -(manyA->id * 1000 + 100));
@@ -201,12 +201,12 @@ TEST_F(FixSessionsVirtual, TheMapsFollowDropFixUnfixFreeScheduleAndTimeChanges)
     GroupLecture* drama = lectureWithoutSessions({}, 2);
     auto model = modelFor(*groupA);
     model->selectSource(drama);
-    const QString key = model->_getSourceKey(*drama);
+    const QString key = model->getSourceKey(*drama);
     ASSERT_EQ(model->unplacedSessions().size(), 2u);
     Session* first = model->unplacedSessions().front();
     const qint64 id = first->id;
 
-    ASSERT_TRUE(model->_onSessionDropped(*first, 1, 3).done);
+    ASSERT_TRUE(model->onSessionDropped(*first, 1, 3).done);
     EXPECT_EQ(model->virtualMaps().locationOf(key, id), (std::pair{1, 3}));
     ASSERT_NE(model->findShownSession(id), nullptr);
     EXPECT_EQ(model->findShownSession(id)->day, 1);
@@ -220,7 +220,7 @@ TEST_F(FixSessionsVirtual, TheMapsFollowDropFixUnfixFreeScheduleAndTimeChanges)
 
     ASSERT_TRUE(model->fix(*model->findShownSession(id)).done);
     EXPECT_EQ(model->virtualMaps().statusOf(key, id), 0);
-    model->_loadData();
+    model->loadData();
     EXPECT_EQ(model->findShownSession(id)->getStatus(), SessionStatus::fixed);
 
     ASSERT_TRUE(model->unfix(*model->findShownSession(id)).done);
@@ -231,12 +231,12 @@ TEST_F(FixSessionsVirtual, TheMapsFollowDropFixUnfixFreeScheduleAndTimeChanges)
     EXPECT_EQ(model->virtualMaps().locationOf(key, id), std::nullopt);
     EXPECT_EQ(model->unplacedSessions().size(), 2u);
 
-    ASSERT_TRUE(model->_onSessionDropped(*model->unplacedSessions().front(), 2, 0).done);
+    ASSERT_TRUE(model->onSessionDropped(*model->unplacedSessions().front(), 2, 0).done);
     model->onDataChanged(DataChange(ChangeType::updated, QStringLiteral("schedule")));
     EXPECT_TRUE(model->virtualMaps().locations.empty());
     EXPECT_EQ(model->unplacedSessions().size(), 2u);
 
-    ASSERT_TRUE(model->_onSessionDropped(*model->unplacedSessions().front(), 2, 0).done);
+    ASSERT_TRUE(model->onSessionDropped(*model->unplacedSessions().front(), 2, 0).done);
     week->setStartHour(9);
     EXPECT_TRUE(model->virtualMaps().locations.empty());
     EXPECT_TRUE(other->virtualMaps().locations.empty());
@@ -262,8 +262,8 @@ TEST_F(FixSessionsRules, ALunchAtTheSameMinutesIsReservedForEveryPanel)
     auto model = modelFor(*ada);
     Session& mathsA = *sessionOf(*groupA, *maths, 0);
 
-    EXPECT_TRUE(model->_isReservedSlot(0, 4));
-    EXPECT_FALSE(model->_isReservedSlot(0, 3));
+    EXPECT_TRUE(model->isReservedSlot(0, 4));
+    EXPECT_FALSE(model->isReservedSlot(0, 3));
     EXPECT_FALSE(model->canAcceptDrop(mathsA, 2, 4));
     EXPECT_TRUE(model->canAcceptDrop(mathsA, 2, 3));
 }
@@ -283,7 +283,7 @@ TEST_F(FixSessionsRules, ALunchOfAnotherScheduleAtOtherMinutesDoesNotReserve)
     auto model = modelFor(*ada);
     ASSERT_EQ(model->timeCollection(), week);
 
-    EXPECT_FALSE(model->_isReservedSlot(0, 4));
+    EXPECT_FALSE(model->isReservedSlot(0, 4));
     EXPECT_TRUE(model->canAcceptDrop(*sessionOf(*groupA, *maths, 0), 0, 4));
 }
 
@@ -297,7 +297,7 @@ TEST_F(FixSessionsRules, ALongSessionMayNotRunAcrossLunch)
     EXPECT_FALSE(model->canAcceptDrop(mathsA, 1, 2));  // slots 2..5 cross the lunch at 4
     EXPECT_TRUE(model->canAcceptDrop(mathsA, 1, 0));  // slots 0..3 end before it
     EXPECT_TRUE(model->canAcceptDrop(mathsA, 1, 5));
-    const EditOutcome refused = model->_onSessionDropped(mathsA, 1, 2);
+    const EditOutcome refused = model->onSessionDropped(mathsA, 1, 2);
     EXPECT_FALSE(refused.done);
     EXPECT_FALSE(refused.message.isEmpty());
     EXPECT_FALSE(mathsA.isScheduled());
@@ -311,23 +311,23 @@ TEST_F(FixSessionsRules, ResourceConflictsNeedASharedTeacherOrRealRoom)
     Session& physicsB = *sessionOf(*groupB, *physics, 0);
     place(mathsA, 0, 1, SessionStatus::fixed);
     place(physicsB, 0, 1, SessionStatus::fixed);
-    EXPECT_FALSE(model->_hasGlobalResourceConflict(mathsA));
+    EXPECT_FALSE(model->hasGlobalResourceConflict(mathsA));
 
     std::unique_ptr<RoomInstance> any = Room::any();
     mathsA.setAssignedRoom(any.get());
     physicsB.setAssignedRoom(any.get());
     mathsA.notifyListeners();
     physicsB.notifyListeners();
-    EXPECT_FALSE(model->_hasGlobalResourceConflict(mathsA));
+    EXPECT_FALSE(model->hasGlobalResourceConflict(mathsA));
 
     // A lecture session's own room field does not notify; the room dialogs notify afterwards.
     mathsA.setAssignedRoom(r1);
     physicsB.setAssignedRoom(r1);
     mathsA.notifyListeners();
     physicsB.notifyListeners();
-    EXPECT_TRUE(model->_hasGlobalResourceConflict(mathsA));
+    EXPECT_TRUE(model->hasGlobalResourceConflict(mathsA));
     physicsB.setLocation(0, 2);
-    EXPECT_FALSE(model->_hasGlobalResourceConflict(mathsA));
+    EXPECT_FALSE(model->hasGlobalResourceConflict(mathsA));
 }
 
 TEST_F(FixSessionsRules, ATeachersMeetingIsNoResourceConflictOfItsLecture)
@@ -342,12 +342,12 @@ TEST_F(FixSessionsRules, ATeachersMeetingIsNoResourceConflictOfItsLecture)
     place(mathsA, 0, 1, SessionStatus::fixed);
     auto model = modelFor(*ada);
 
-    EXPECT_FALSE(model->_hasGlobalResourceConflict(mathsA));
+    EXPECT_FALSE(model->hasGlobalResourceConflict(mathsA));
     // Two lectures of the same teacher at once are.
     Session& physicsA = *sessionOf(*groupA, *physics, 0);
     lectureOf(*groupA, *physics)->addProfessor(*ada);
     place(physicsA, 0, 1, SessionStatus::fixed);
-    EXPECT_TRUE(model->_hasGlobalResourceConflict(mathsA));
+    EXPECT_TRUE(model->hasGlobalResourceConflict(mathsA));
 }
 
 TEST_F(FixSessionsRules, TheCollisionTooltipListsOverlapsThenResourceConflicts)
@@ -361,22 +361,22 @@ TEST_F(FixSessionsRules, TheCollisionTooltipListsOverlapsThenResourceConflicts)
     place(physicsB, 0, 1, SessionStatus::fixed);
     mathsA.setAssignedRoom(r1);
     physicsB.setAssignedRoom(r1);
-    const QString self = QStringLiteral("• ") + model->_describeSession(mathsA);
-    const QString other = QStringLiteral("• ") + model->_describeSession(physicsB);
+    const QString self = QStringLiteral("• ") + model->describeSession(mathsA);
+    const QString other = QStringLiteral("• ") + model->describeSession(physicsB);
 
     // Only a resource conflict: the text still begins with the overlap heading and the session.
-    EXPECT_EQ(model->_getCollisionTooltip(mathsA, {&mathsA, &physicsA}, false),
+    EXPECT_EQ(model->getCollisionTooltip(mathsA, {&mathsA, &physicsA}, false),
         QStringList({QStringLiteral("Overlapping sessions:"), self, QStringLiteral("Resource conflicts:"), other})
             .join(QLatin1Char('\n')));
     // The overlapping session drawn on the grid is listed once, as an overlap.
-    EXPECT_EQ(model->_getCollisionTooltip(mathsA, {&mathsA, &physicsB}, true),
+    EXPECT_EQ(model->getCollisionTooltip(mathsA, {&mathsA, &physicsB}, true),
         QStringList({QStringLiteral("Overlapping sessions:"), self, other}).join(QLatin1Char('\n')));
     physicsB.setLocation(2, 1);
-    EXPECT_EQ(model->_getCollisionTooltip(mathsA, {&mathsA}, true),
+    EXPECT_EQ(model->getCollisionTooltip(mathsA, {&mathsA}, true),
         QStringLiteral("This session is on a slot it may not occupy (break, lunch, or forbidden by preferences)."));
-    EXPECT_EQ(model->_getCollisionTooltip(mathsA, {&mathsA}, false), std::nullopt);
+    EXPECT_EQ(model->getCollisionTooltip(mathsA, {&mathsA}, false), std::nullopt);
     mathsA.setLocation(-1, -1);
-    EXPECT_EQ(model->_getCollisionTooltip(mathsA, {&physicsA}, true), std::nullopt);
+    EXPECT_EQ(model->getCollisionTooltip(mathsA, {&physicsA}, true), std::nullopt);
 }
 
 TEST_F(FixSessionsRules, ASessionIsDescribedByItsLectureTeachersAndRoom)
@@ -387,7 +387,7 @@ TEST_F(FixSessionsRules, ASessionIsDescribedByItsLectureTeachersAndRoom)
     const QString lecture = lectureOf(*groupA, *maths)->getDescription();
     ASSERT_FALSE(lecture.isEmpty());
 
-    EXPECT_EQ(model->_describeSession(mathsA), lecture + QStringLiteral(" – Ada – [R1]"));
+    EXPECT_EQ(model->describeSession(mathsA), lecture + QStringLiteral(" – Ada – [R1]"));
 }
 
 TEST_F(FixSessionsRules, TheMenuOffersWhatTheStatusAndConflictsAllow)
@@ -396,7 +396,7 @@ TEST_F(FixSessionsRules, TheMenuOffersWhatTheStatusAndConflictsAllow)
     Session& mathsA = *sessionOf(*groupA, *maths, 0);
     Session& mathsA2 = *sessionOf(*groupA, *maths, 1);
     const auto entries = [&](Session& session) {
-        model->_refreshSessions();
+        model->refreshSessions();
         return FixSessionsModel::menuEntries(session, model->menuFlags(session));
     };
     const QStringList tail{QStringLiteral("divider"), QStringLiteral("properties")};
@@ -440,7 +440,7 @@ TEST_F(FixSessionsLabels, AnOrdinaryLabelLeavesOutWhatTheWeeksOwnerSays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entity->getName().toStdString());
-        EXPECT_EQ(modelFor(*c.entity)->_getSessionLabel(session), c.label);
+        EXPECT_EQ(modelFor(*c.entity)->getSessionLabel(session), c.label);
     }
 }
 
@@ -450,7 +450,7 @@ TEST_F(FixSessionsLabels, NamesComeFromTheAliasBreakAndLunch)
     auto model = modelFor(*groupA);
     GroupLecture* mathsA = lectureOf(*groupA, *maths);
     Session& session = *sessionOf(*groupA, *maths, 0);
-    const auto firstLine = [&](const Session& shown) { return model->_getSessionLabel(shown).section('\n', 0, 0); };
+    const auto firstLine = [&](const Session& shown) { return model->getSessionLabel(shown).section('\n', 0, 0); };
 
     mathsA->setAlias(QStringLiteral("  "));
     EXPECT_EQ(firstLine(session), QStringLiteral("Maths"));
@@ -460,7 +460,7 @@ TEST_F(FixSessionsLabels, NamesComeFromTheAliasBreakAndLunch)
     EXPECT_EQ(firstLine(*lunch), QStringLiteral("Lunch"));
     StandBySession orphan;
     orphan.id = 77;
-    EXPECT_EQ(model->_getSessionLabel(orphan), QStringLiteral("Session 77"));
+    EXPECT_EQ(model->getSessionLabel(orphan), QStringLiteral("Session 77"));
 }
 
 TEST_F(FixSessionsLabels, AMultiLectureSpeaksOfTheOptionTheTeacherOrRoomTakesPartIn)
@@ -474,12 +474,12 @@ TEST_F(FixSessionsLabels, AMultiLectureSpeaksOfTheOptionTheTeacherOrRoomTakesPar
     Session& session = *multi->getSessions().front();
     const QString group = groupA->getDescription();
 
-    EXPECT_EQ(modelFor(*ada)->_getSessionLabel(session), QStringLiteral("German\n") + group + QStringLiteral("\nR1"));
-    EXPECT_EQ(modelFor(*r1)->_getSessionLabel(session), QStringLiteral("German\n") + group + QStringLiteral("\nAda"));
-    EXPECT_EQ(modelFor(*groupA)->_getSessionLabel(session), QStringLiteral("Languages\nMULTI"));
+    EXPECT_EQ(modelFor(*ada)->getSessionLabel(session), QStringLiteral("German\n") + group + QStringLiteral("\nR1"));
+    EXPECT_EQ(modelFor(*r1)->getSessionLabel(session), QStringLiteral("German\n") + group + QStringLiteral("\nAda"));
+    EXPECT_EQ(modelFor(*groupA)->getSessionLabel(session), QStringLiteral("Languages\nMULTI"));
     // A teacher of no option sees the multi-lecture itself.
     Professor* bea = school->addProfessor(std::make_unique<Professor>(QStringLiteral("Bea")));
-    EXPECT_EQ(modelFor(*bea)->_getSessionLabel(session), QStringLiteral("Languages\n") + group);
+    EXPECT_EQ(modelFor(*bea)->getSessionLabel(session), QStringLiteral("Languages\n") + group);
 }
 
 // ---- Edits ----
@@ -493,13 +493,13 @@ TEST_F(FixSessionsEdits, EachEditReportsItsRecord)
     Session& mathsA = *sessionOf(*groupA, *maths, 0);
     const qint64 id = mathsA.id;
 
-    ASSERT_TRUE(model->_onSessionDropped(mathsA, 2, 3).done);
+    ASSERT_TRUE(model->onSessionDropped(mathsA, 2, 3).done);
     EXPECT_EQ(model->selectedSession(), &mathsA);
     ASSERT_TRUE(model->fix(mathsA).done);
     EXPECT_EQ(model->selectedSession(), nullptr);
     ASSERT_TRUE(model->unfix(mathsA).done);
     ASSERT_TRUE(model->freeRemove(mathsA).done);
-    ASSERT_TRUE(model->_onSessionDropped(mathsA, 4, 0).done);
+    ASSERT_TRUE(model->onSessionDropped(mathsA, 4, 0).done);
     ASSERT_TRUE(model->dropOnUnplacedBox(mathsA).done);
 
     const auto record = [&](int day, int hour, int status) {
@@ -522,7 +522,7 @@ TEST_F(FixSessionsEdits, TappingASourceNeverTakesTheLastDropOffTheGrid)
     auto model = modelFor(*groupA);
     model->selectSource(lectureOf(*groupA, *maths));
     Session& mathsA = *sessionOf(*groupA, *maths, 0);
-    ASSERT_TRUE(model->_onSessionDropped(mathsA, 2, 3).done);
+    ASSERT_TRUE(model->onSessionDropped(mathsA, 2, 3).done);
 
     model->selectSource(lectureOf(*groupA, *maths));
     model->selectSource(lectureOf(*groupA, *physics));
@@ -545,7 +545,7 @@ TEST_F(FixSessionsEdits, AnEditOfASessionRemovedMeanwhileChangesNothing)
     ASSERT_TRUE(school->removeSession(QString::number(gone->id)));
 
     for (const EditOutcome& outcome :
-        {model->_onSessionDropped(*gone, 0, 0), model->fix(*gone), model->dropOnUnplacedBox(*gone)}) {
+        {model->onSessionDropped(*gone, 0, 0), model->fix(*gone), model->dropOnUnplacedBox(*gone)}) {
         EXPECT_FALSE(outcome.done);
         EXPECT_EQ(outcome.message, QStringLiteral("This session no longer exists. Nothing was changed."));
     }
@@ -612,7 +612,7 @@ TEST_F(FixSessionsEdits, BulkFreeReachesTheSessionsThroughTheLecturesWhenTheList
         }
     }
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(idsOf(model->_entitySessions()), expected);
+    EXPECT_EQ(idsOf(model->entitySessions()), expected);
 
     const BulkOutcome removed = model->freeRemoveAll(BulkFreeMode::remove);
     EXPECT_EQ(removed.changedIds, expected);
@@ -647,10 +647,10 @@ TEST_F(FixSessionsEdits, EntityLabels)
 {
     StudentGroup loose(QStringLiteral("Loose"));
     KTObject unnamed;
-    EXPECT_EQ(FixSessionsModel::_entityLabel(groupA), QStringLiteral("Year 1 - A"));
-    EXPECT_EQ(FixSessionsModel::_entityLabel(&loose), QStringLiteral("Loose"));
-    EXPECT_EQ(FixSessionsModel::_entityLabel(ada), QStringLiteral("Ada"));
-    EXPECT_EQ(FixSessionsModel::_entityLabel(&unnamed), QStringLiteral("?"));
+    EXPECT_EQ(FixSessionsModel::entityLabel(groupA), QStringLiteral("Year 1 - A"));
+    EXPECT_EQ(FixSessionsModel::entityLabel(&loose), QStringLiteral("Loose"));
+    EXPECT_EQ(FixSessionsModel::entityLabel(ada), QStringLiteral("Ada"));
+    EXPECT_EQ(FixSessionsModel::entityLabel(&unnamed), QStringLiteral("?"));
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ FixSessionsSourceList::FixSessionsSourceList(FixSessionsPanel& panel, QWidget* p
 
 QString FixSessionsSourceList::displayName(const KTObject& source, bool entityIsGroup)
 {
-    const KTObject* course = FixSessionsModel::_courseLectureOf(source);
+    const KTObject* course = FixSessionsModel::courseLectureOf(source);
     const qint64 specialId = course ? course->id : source.id;
     if (specialId == CourseLecture::kBreakId)
         return appStrings()->sessionBreak();

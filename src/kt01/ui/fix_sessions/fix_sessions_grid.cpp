@@ -224,7 +224,7 @@ void DropCell::updateLook()
     FixSessionsModel& model = m_panel.model();
     Session* hovering = m_hoveringId ? model.findShownSession(m_hoveringId) : nullptr;
     Session* dragged = hovering ? hovering : model.draggingSession();
-    if (dragged && !model._diverAllows(*dragged, m_day, m_slot))
+    if (dragged && !model.diverAllows(*dragged, m_day, m_slot))
         m_look = Look::refused;
     else if (hovering)
         m_look = Look::preview;
@@ -307,7 +307,7 @@ GridSessionItem::GridSessionItem(
     if (conflict || overlap) {
         FixSessionsModel& model = panel.model();
         std::vector<Session*> drawn = model.placedSessions();
-        if (const auto tooltip = model._getCollisionTooltip(session, drawn, conflict))
+        if (const auto tooltip = model.getCollisionTooltip(session, drawn, conflict))
             m_collisionText = *tooltip;
     }
 }
@@ -564,7 +564,7 @@ void FixSessionsGrid::rebuild()
         compact ? QStringLiteral("background: %1; border-radius: 5px;").arg(colors.accentSoft.name()) : QString());
 
     m_tip->dismiss();
-    TimeCollection* collection = m_panel.model()._getTimeCollection();
+    TimeCollection* collection = m_panel.model().getTimeCollection();
     m_cells.clear();
     m_items.clear();
     if (!collection) {
@@ -581,7 +581,7 @@ void FixSessionsGrid::rebuild()
 
 void FixSessionsGrid::layoutMetrics(TimeCollection& collection)
 {
-    const auto [spanEnd, spanStart] = m_panel.model()._gridSpanMinutes(&collection);
+    const auto [spanEnd, spanStart] = m_panel.model().gridSpanMinutes(&collection);
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_bodyScroll);
     const double bodyWidth = std::max(0, width() - px(C::kRulerWidth));
     const double bodyHeight = std::max(0, height() - px(C::kHeaderHeight));
@@ -666,7 +666,7 @@ void FixSessionsGrid::buildBody(TimeCollection& collection)
 
 void FixSessionsGrid::placeCells(TimeCollection& collection, QWidget* body)
 {
-    double top = m_panel.model()._leadInMinutes(&collection, m_metrics.gridStart) * m_metrics.pixelsPerMinute;
+    double top = m_panel.model().leadInMinutes(&collection, m_metrics.gridStart) * m_metrics.pixelsPerMinute;
     const auto slots = collection.getTimeSlotsForDay(0);
     for (int slot = 0; slot < static_cast<int>(slots.size()); ++slot) {
         const double rowHeight =
@@ -689,7 +689,7 @@ void FixSessionsGrid::placeCells(TimeCollection& collection, QWidget* body)
 void FixSessionsGrid::placeSessions(QWidget* body)
 {
     FixSessionsModel& model = m_panel.model();
-    TimeCollection* panelCollection = model._getTimeCollection();
+    TimeCollection* panelCollection = model.getTimeCollection();
     std::vector<Session*> drawn = model.placedSessions();
     if (Session* last = model.selectedSession();
         last && last->isScheduled() && std::find(drawn.begin(), drawn.end(), last) == drawn.end())
@@ -716,7 +716,7 @@ void FixSessionsGrid::placeSessions(QWidget* body)
                 if (panelCollection && panelCollection->isBreakSlotAt(session->day, slot))
                     continue;
                 ++counted;
-                multiConflict = model._hasMultiLectureConflict(*session, session->day, slot);
+                multiConflict = model.hasMultiLectureConflict(*session, session->day, slot);
             }
         }
         bool overlapFound = false;
@@ -727,11 +727,11 @@ void FixSessionsGrid::placeSessions(QWidget* body)
                 break;
             }
         }
-        const bool conflict = multiConflict || overlapFound || model._hasGlobalResourceConflict(*session);
+        const bool conflict = multiConflict || overlapFound || model.hasGlobalResourceConflict(*session);
         const bool isDragged = model.draggingSession() && model.draggingSession()->id == session->id;
         const bool flag = conflict && session->getStatus() != SessionStatus::fixed
             && session->getStatus() != SessionStatus::locked && !isDragged;
-        TimeCollection* own = model._timeCollectionOf(*session) ? model._timeCollectionOf(*session) : panelCollection;
+        TimeCollection* own = model.timeCollectionOf(*session) ? model.timeCollectionOf(*session) : panelCollection;
         for (const SlotRun& run :
             sessionSegments(*session, panelCollection, FixSessionsModel::isBreakOrLunch(*session))) {
             double top = 0;

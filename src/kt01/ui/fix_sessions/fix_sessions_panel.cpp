@@ -205,7 +205,7 @@ void FixSessionsPanel::rebuild()
     m_unplacedBox->rebuild();
     m_grid->rebuild();
     KTObject* source = m_model->selectedSource();
-    m_compactTitle->setText(source ? m_model->_sourceSortName(*source) : QString());
+    m_compactTitle->setText(source ? m_model->sourceSortName(*source) : QString());
     layoutParts();
 }
 
@@ -268,7 +268,7 @@ void FixSessionsPanel::layoutParts()
 
 QString FixSessionsPanel::sessionLabel(const Session& session) const
 {
-    return m_model->_getSessionLabel(session);
+    return m_model->getSessionLabel(session);
 }
 
 std::optional<QColor> FixSessionsPanel::sessionColorOverride(const Session& session) const
@@ -380,7 +380,7 @@ void FixSessionsPanel::dropOnCell(qint64 sessionId, int day, int slot)
         showNotice(appStrings()->fixSessionsPanelSessionGone());
         return;
     }
-    handle(m_model->_onSessionDropped(*session, day, slot));
+    handle(m_model->onSessionDropped(*session, day, slot));
 }
 
 void FixSessionsPanel::dropOnUnplaced(qint64 sessionId)
@@ -617,7 +617,7 @@ QCoro::Task<> FixSessionsPanel::copyTimetableFrom()
     const std::optional<KTObject*> chosen = co_await showCopySourcePicker<KTObject*>(
         this, strings->copyTimetablePickerTitle(), strings->copyTimetableHint(),
         QList<KTObject*>(candidates.begin(), candidates.end()),
-        [](KTObject* const& candidate) { return FixSessionsModel::_entityLabel(candidate); }, strings->cancel());
+        [](KTObject* const& candidate) { return FixSessionsModel::entityLabel(candidate); }, strings->cancel());
     if (!self || !chosen)
         co_return;
     const BulkOutcome outcome = m_model->copyTimetableFrom(**chosen);

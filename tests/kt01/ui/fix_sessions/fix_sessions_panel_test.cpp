@@ -200,7 +200,7 @@ TEST_F(FixSessionsPanelTest, AFreeSessionInConflictIsTiltedAndAFixedOneIsNot)
     turn.translate(-slot.center().x(), -slot.center().y());
     EXPECT_TRUE(QRectF(tilted->geometry()).contains(turn.mapRect(slot)));
     place(free, 0, 1, SessionStatus::free);
-    panel->model()._loadData();
+    panel->model().loadData();
     panel->rebuildNow();
     EXPECT_FALSE(panel->grid()->itemsOf(free.id).front()->isDraggable());
 }
@@ -222,8 +222,8 @@ TEST_F(FixSessionsPanelTest, WhileDraggingCellsDiversificationRefusesAreGrey)
     auto panel = panelFor(*d);
     panel->model().selectSource(lectureOf(*d, *bioLecture));
     panel->rebuildNow();
-    ASSERT_FALSE(panel->model()._diverAllows(bioD, 0, 0));
-    ASSERT_TRUE(panel->model()._diverAllows(bioD, 1, 0));
+    ASSERT_FALSE(panel->model().diverAllows(bioD, 0, 0));
+    ASSERT_TRUE(panel->model().diverAllows(bioD, 1, 0));
 
     panel->beginDrag(bioD.id);
     EXPECT_EQ(panel->grid()->cellAt(0, 0)->look(), DropCell::Look::refused);
@@ -299,7 +299,7 @@ TEST_F(FixSessionsPanelTest, SourceRowsCountWhatIsLeftToPlaceAndChipsShowTheirLe
     EXPECT_EQ(rowOf(*maths).badge->toolTip(), QStringLiteral("3 sessions still to place"));
     place(*sessionOf(*groupA, *maths, 0), 0, 0, SessionStatus::fixed);
     place(*sessionOf(*groupA, *maths, 1), 1, 0, SessionStatus::fixed);
-    panel->model()._loadData();
+    panel->model().loadData();
     panel->rebuildNow();
     EXPECT_EQ(rowOf(*maths).badge->toolTip(), QStringLiteral("1 session still to place"));
 
@@ -446,7 +446,7 @@ TEST_F(FixSessionsPanelTest, ABoxInConflictShowsItsCollisionTipAfterAMoment)
     FixSessionsGrid& grid = *panel->grid();
     ASSERT_FALSE(grid.itemsOf(maths0.id).empty());
     GridSessionItem* item = grid.itemsOf(maths0.id).front();
-    const auto expected = panel->model()._getCollisionTooltip(maths0, panel->model().placedSessions(), true);
+    const auto expected = panel->model().getCollisionTooltip(maths0, panel->model().placedSessions(), true);
     ASSERT_TRUE(expected.has_value());
     EXPECT_EQ(item->collisionText(), *expected);
     EXPECT_TRUE(item->toolTip().isEmpty());  // not the toolkit's own tooltip and delay
