@@ -312,8 +312,10 @@ public:
 
     // ---- Lecture relations ----
     // A relation equal in both lecture ids (same order) and type to a listed one is dropped;
-    // otherwise it is appended and linked to the school. It keeps the id it comes with. The
-    // stored relation, or nullptr when none was given or it was dropped.
+    // otherwise it is appended and linked to the school. A relation with id 0 gets the largest
+    // relation id + 1 (relations have no id counter of their own, and a counter would be a new
+    // document key); any other id is kept. The stored relation, or nullptr when none was given or
+    // it was dropped.
     LectureRelation* addLectureRelation(std::unique_ptr<LectureRelation> relation);
     // Removes the first relation of the same id; true when one went (it is retired).
     bool removeLectureRelation(const LectureRelation& relation);
@@ -387,6 +389,8 @@ private:
     void sortRooms();
     void sortMeetings();
     void sortListOf(KTObject* entity);
+    // The largest relation id + 1 (1 without relations).
+    qint64 nextRelationId() const;
     // The time monitor's renumbering reaches every collection id the school's objects hold.
     void renameCollectionReferences(const TimeMonitor::IdMap& oldToNew);
     void redirectCollectionReferences(const TimeCollection& removed, TimeCollection& replacement);

@@ -129,6 +129,14 @@ std::vector<LectureRelation*> School::lectureRelations() const
     return pointersOf(m_lectureRelations);
 }
 
+qint64 School::nextRelationId() const
+{
+    qint64 largest = 0;
+    for (const auto& held : m_lectureRelations)
+        largest = std::max(largest, held->id);
+    return largest + 1;
+}
+
 LectureRelation* School::addLectureRelation(std::unique_ptr<LectureRelation> relation)
 {
     if (!relation)
@@ -139,6 +147,8 @@ LectureRelation* School::addLectureRelation(std::unique_ptr<LectureRelation> rel
     });
     if (listed)
         return nullptr;
+    if (relation->id == 0)
+        relation->id = nextRelationId();
     relation->setSchool(this);
     m_lectureRelations.push_back(std::move(relation));
     notifyListeners();

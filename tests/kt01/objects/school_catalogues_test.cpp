@@ -98,5 +98,30 @@ TEST_F(SchoolCataloguesTest, ARelationIsStoredOnceAndTheOtherOrderIsAnotherRelat
     EXPECT_EQ(school->lectureRelations().size(), 2u);
 }
 
+std::vector<qint64> relationIds(const School& school)
+{
+    std::vector<qint64> ids;
+    for (const LectureRelation* held : school.lectureRelations())
+        ids.push_back(held->id);
+    return ids;
+}
+
+TEST_F(SchoolCataloguesTest, ARelationWithoutIdGetsTheLargestIdPlusOneAndKeepsItThroughADocument)
+{
+    school->addLectureRelation(relation(RelationKind::alwaysBefore, "1", "2", 0));
+    school->addLectureRelation(relation(RelationKind::alwaysAfter, "2", "1", 0));
+    school->addLectureRelation(relation(RelationKind::neverSameDay, "1", "3", 10));
+    school->addLectureRelation(relation(RelationKind::neverSameDay, "3", "1", 0));
+    // An equal relation is dropped before it draws an id.
+    EXPECT_EQ(school->addLectureRelation(relation(RelationKind::alwaysBefore, "1", "2", 0)), nullptr);
+    school->addLectureRelation(relation(RelationKind::alwaysSameDay, "2", "3", 0));
+    EXPECT_EQ(relationIds(*school), (std::vector<qint64>{1, 2, 10, 11, 12}));
+
+    const std::unique_ptr<School> read = School::fromJson(school->toJson());
+    EXPECT_EQ(relationIds(*read), relationIds(*school));
+    read->addLectureRelation(relation(RelationKind::neverBefore, "3", "2", 0));
+    EXPECT_EQ(relationIds(*read).back(), 13);
+}
+
 }  // namespace
 }  // namespace kt::test
