@@ -317,7 +317,8 @@ public:
     // document key); any other id is kept. The stored relation, or nullptr when none was given or
     // it was dropped.
     LectureRelation* addLectureRelation(std::unique_ptr<LectureRelation> relation);
-    // Removes the first relation of the same id; true when one went (it is retired).
+    // Removes that relation when it is listed, else the first relation of the same id; true when
+    // one went (it is retired).
     bool removeLectureRelation(const LectureRelation& relation);
 
     // ---- Document form ----

@@ -157,8 +157,13 @@ LectureRelation* School::addLectureRelation(std::unique_ptr<LectureRelation> rel
 
 bool School::removeLectureRelation(const LectureRelation& relation)
 {
-    const auto it = std::find_if(m_lectureRelations.begin(), m_lectureRelations.end(),
-        [&](const auto& held) { return held->id == relation.id; });
+    // The very relation first: documents written before relations had ids of their own hold many
+    // relations of id 0, and deleting one of them must not take another.
+    auto it = std::find_if(m_lectureRelations.begin(), m_lectureRelations.end(),
+        [&](const auto& held) { return held.get() == &relation; });
+    if (it == m_lectureRelations.end())
+        it = std::find_if(m_lectureRelations.begin(), m_lectureRelations.end(),
+            [&](const auto& held) { return held->id == relation.id; });
     if (it == m_lectureRelations.end())
         return false;
     std::unique_ptr<LectureRelation> removed = std::move(*it);

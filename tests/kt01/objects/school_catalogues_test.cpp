@@ -98,6 +98,19 @@ TEST_F(SchoolCataloguesTest, ARelationIsStoredOnceAndTheOtherOrderIsAnotherRelat
     EXPECT_EQ(school->lectureRelations().size(), 2u);
 }
 
+TEST_F(SchoolCataloguesTest, RemovingARelationTakesThatOneAmongRelationsOfOneId)
+{
+    // As documents written before relations had ids of their own hold them.
+    LectureRelation* first = school->addLectureRelation(relation(RelationKind::alwaysBefore, "1", "2", 5));
+    LectureRelation* second = school->addLectureRelation(relation(RelationKind::alwaysAfter, "2", "1", 5));
+    EXPECT_TRUE(school->removeLectureRelation(*second));
+    EXPECT_EQ(school->lectureRelations(), std::vector<LectureRelation*>{first});
+    // A copy that is not listed still finds a relation of its id.
+    const std::unique_ptr<LectureRelation> copy = relation(RelationKind::alwaysBefore, "1", "2", 5);
+    EXPECT_TRUE(school->removeLectureRelation(*copy));
+    EXPECT_TRUE(school->lectureRelations().empty());
+}
+
 std::vector<qint64> relationIds(const School& school)
 {
     std::vector<qint64> ids;
