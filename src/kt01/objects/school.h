@@ -127,6 +127,8 @@ public:
     StandBy* findStandByById(qint64 id) const;
     ProfessorProfile* findProfessorProfileById(qint64 id) const;
     LectureProfile* findLectureProfileById(qint64 id) const;
+    // The first relation whose id reads as the text or, for a numeric text, equals the number.
+    LectureRelation* findRelationById(const QString& id) const;
     // A numeric text matches the number; any other text the id written as text.
     Session* findSessionById(const QString& id) const override;
     // The group lectures first (a group multi-lecture's sub-lectures right after it), then

@@ -4,6 +4,7 @@
 
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
+#include "kt01/objects/model_json.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/relations/lecture_relation.h"
 #include "kt01/objects/school.h"
@@ -127,6 +128,17 @@ void School::deleteCycle(const QString& name)
 std::vector<LectureRelation*> School::lectureRelations() const
 {
     return pointersOf(m_lectureRelations);
+}
+
+LectureRelation* School::findRelationById(const QString& id) const
+{
+    bool numeric = false;
+    const qint64 number = id.toLongLong(&numeric);
+    for (const auto& relation : m_lectureRelations) {
+        if ((numeric && relation->id == number) || model_json::idText(relation->id) == id)
+            return relation.get();
+    }
+    return nullptr;
 }
 
 qint64 School::nextRelationId() const

@@ -111,6 +111,18 @@ TEST_F(SchoolCataloguesTest, RemovingARelationTakesThatOneAmongRelationsOfOneId)
     EXPECT_TRUE(school->lectureRelations().empty());
 }
 
+TEST_F(SchoolCataloguesTest, ARelationIsFoundByItsIdTextOrNumber)
+{
+    LectureRelation* first = school->addLectureRelation(relation(RelationKind::alwaysBefore, "1", "2", 7));
+    LectureRelation* second = school->addLectureRelation(relation(RelationKind::alwaysAfter, "2", "1", 12));
+    const struct {
+        const char* id;
+        LectureRelation* found;
+    } cases[] = {{"7", first}, {"12", second}, {"012", second}, {"3", nullptr}, {"x", nullptr}, {"", nullptr}};
+    for (const auto& c : cases)
+        EXPECT_EQ(school->findRelationById(QString::fromUtf8(c.id)), c.found) << c.id;
+}
+
 std::vector<qint64> relationIds(const School& school)
 {
     std::vector<qint64> ids;
