@@ -476,6 +476,15 @@ void CourseLecture::deleteRelation(const KTObject& relation)
     notifyListeners();
 }
 
+std::vector<LectureRelation*> CourseLecture::getRelations() const
+{
+    if (!canReachSchool(QStringLiteral("relations"), true))
+        return {};
+    const School* school = getSchool();
+    return id_lists::resolve<LectureRelation>(
+        relationIDs, [school](const QString& relationId) { return school->findRelationById(relationId); });
+}
+
 void CourseLecture::releaseResources()
 {
     setGroupLectureIDs({});

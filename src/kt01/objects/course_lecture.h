@@ -27,6 +27,7 @@ namespace kt {
 
 class CourseSubLecture;
 class GroupLecture;
+class LectureRelation;
 class Room;
 class StudentGroup;
 class TimeCollection;
@@ -152,6 +153,9 @@ public:
     void addRelation(const KTObject& relation);
     // Removes the first occurrence of the relation's id text; notifies.
     void deleteRelation(const KTObject& relation);
+    // The relations relationIDs names, found through the school; ids it does not know are left
+    // out. Empty, with a warning, while the lecture has no course or the course no school.
+    std::vector<LectureRelation*> getRelations() const;
 
     // Empties the group-lecture, room and relation ids, then the base release.
     void releaseResources() override;

@@ -3,6 +3,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/exceptions/validation_exception.h"
+#include "kt01/objects/relations/lecture_relation.h"
 #include "kt01/objects/sessions/session.h"
 #include "school_fixture.h"
 
@@ -208,6 +209,42 @@ TEST_F(CourseLectureTest, RelationsAreListedOnce)
     EXPECT_EQ(maths->relationIDs, QStringList({"7"}));
     maths->deleteRelation(relation);
     EXPECT_TRUE(maths->relationIDs.isEmpty());
+}
+
+TEST_F(CourseLectureTest, RelationsAreFoundThroughTheSchoolByTheirIds)
+{
+    std::vector<LectureRelation*> held;
+    for (const RelationKind kind : {RelationKind::neverSameDay, RelationKind::alwaysBefore}) {
+        auto relation = LectureRelation::create(kind);
+        relation->lecture1ID = QString::number(maths->id);
+        relation->lecture2ID = QString::number(maths->id + 100 + static_cast<int>(kind));
+        held.push_back(school->addLectureRelation(std::move(relation)));
+    }
+    maths->relationIDs = {QString::number(held[1]->id), QStringLiteral("999"), QString::number(held[0]->id)};
+    EXPECT_EQ(maths->getRelations(), (std::vector<LectureRelation*>{held[1], held[0]}));
+}
+
+TEST_F(CourseLectureTest, RelationsNeedACourseAndItsSchool)
+{
+    CourseSimpleLecture loose(QStringLiteral("Loose"));
+    loose.id = 41;
+    loose.relationIDs = {QStringLiteral("1")};
+    Course orphan(QStringLiteral("Orphan"));
+    CourseSimpleLecture unschooled(QStringLiteral("Unschooled"));
+    unschooled.id = 42;
+    unschooled.setCourse(&orphan);
+    const struct {
+        const CourseLecture& lecture;
+        const char* warning;
+    } cases[] = {
+        {loose, "WARNING: CourseLecture 41: Cannot access relations - course reference is null"},
+        {unschooled, "WARNING: CourseLecture 42: Cannot access relations - course.school reference is null"},
+    };
+    for (const auto& c : cases) {
+        console.clear();
+        EXPECT_TRUE(c.lecture.getRelations().empty());
+        EXPECT_EQ(console.lines(), QStringList{QString::fromUtf8(c.warning)});
+    }
 }
 
 TEST_F(CourseLectureTest, SubLecturesDrawLectureIdsAndReachEveryGroup)
