@@ -20,7 +20,6 @@
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/theme/app_colors.h"
 #include "kt01/ui/theme/icons.h"
-#include "kt01/utils/clock.h"
 
 namespace kt {
 
@@ -74,21 +73,6 @@ QPushButton* makeArrowButton(const QString& iconName, QWidget* parent)
 }
 
 }  // namespace
-
-bool DoubleTapDetector::tap(const Professor* professor)
-{
-    const Timestamp now = Clock::current().now();
-    const bool isDouble = m_lastAt && m_lastProfessor == professor
-        && now.microsecondsSinceEpoch() - m_lastAt->microsecondsSinceEpoch() < kIntervalMs * 1000;
-    if (isDouble) {
-        m_lastProfessor = nullptr;
-        m_lastAt.reset();
-    } else {
-        m_lastProfessor = professor;
-        m_lastAt = now;
-    }
-    return isDouble;
-}
 
 ProfessorSelectorList::ProfessorSelectorList(const QString& title, Action onDoubleTap, QWidget* parent)
     : QWidget(parent)

@@ -14,7 +14,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "kt01/utils/timestamp.h"
+#include "kt01/ui/pickers/double_tap_detector.h"
 
 class QLabel;
 class QListWidget;
@@ -24,21 +24,6 @@ class QStackedWidget;
 namespace kt {
 
 class Professor;
-
-// Tells a double tap from two single taps: a tap on the same teacher as the tap before, less than
-// 400 ms after it. The time comes from the current clock (Clock::current), so tests move it.
-class DoubleTapDetector {
-public:
-    static constexpr qint64 kIntervalMs = 400;
-
-    // True when this tap completes a double tap (which is then forgotten); otherwise the tap is
-    // remembered and false returned.
-    bool tap(const Professor* professor);
-
-private:
-    const Professor* m_lastProfessor = nullptr;
-    std::optional<Timestamp> m_lastAt;
-};
 
 // One titled card of the selector: a list of teachers with one selected at most.
 class ProfessorSelectorList : public QWidget {
@@ -68,7 +53,7 @@ private:
     Action m_onDoubleTap;
     std::vector<Professor*> m_professors;
     Professor* m_selection = nullptr;
-    DoubleTapDetector m_taps;
+    DoubleTapDetector<const Professor*> m_taps;
     QListWidget* m_list = nullptr;
     QLabel* m_empty = nullptr;
     QStackedWidget* m_stack = nullptr;
