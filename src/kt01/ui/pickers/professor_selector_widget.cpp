@@ -74,6 +74,12 @@ QPushButton* makeArrowButton(const QString& iconName, QWidget* parent)
 
 }  // namespace
 
+ProfessorSelectorTitles ProfessorSelectorTitles::standard()
+{
+    const auto strings = appStrings();
+    return {strings->professorSelectorAvailableProfessors(), strings->professorSelectorAssignedProfessors()};
+}
+
 ProfessorSelectorList::ProfessorSelectorList(const QString& title, Action onDoubleTap, QWidget* parent)
     : QWidget(parent)
     , m_onDoubleTap(std::move(onDoubleTap))
@@ -188,18 +194,24 @@ void ProfessorSelectorList::showSelection()
 
 ProfessorSelectorWidget::ProfessorSelectorWidget(std::vector<Professor*> available, std::vector<Professor*> assigned,
     Action onAssign, Action onRemove, QWidget* parent)
+    : ProfessorSelectorWidget(std::move(available), std::move(assigned), std::move(onAssign), std::move(onRemove),
+        ProfessorSelectorTitles::standard(), parent)
+{
+}
+
+ProfessorSelectorWidget::ProfessorSelectorWidget(std::vector<Professor*> available, std::vector<Professor*> assigned,
+    Action onAssign, Action onRemove, const ProfessorSelectorTitles& titles, QWidget* parent)
     : QWidget(parent)
     , m_onAssign(std::move(onAssign))
     , m_onRemove(std::move(onRemove))
 {
-    const auto strings = appStrings();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(0);
     m_available = new ProfessorSelectorList(
-        strings->professorSelectorAvailableProfessors(), [this](Professor& professor) { m_onAssign(professor); }, this);
+        titles.available, [this](Professor& professor) { m_onAssign(professor); }, this);
     m_assigned = new ProfessorSelectorList(
-        strings->professorSelectorAssignedProfessors(), [this](Professor& professor) { m_onRemove(professor); }, this);
+        titles.assigned, [this](Professor& professor) { m_onRemove(professor); }, this);
 
     auto* arrows = new QWidget(this);
     arrows->setFixedWidth(80);

@@ -59,6 +59,15 @@ private:
     QStackedWidget* m_stack = nullptr;
 };
 
+// The titles of the selector's two lists.
+struct ProfessorSelectorTitles {
+    QString available;
+    QString assigned;
+
+    // "Available Professors" and "Assigned Professors".
+    static ProfessorSelectorTitles standard();
+};
+
 class ProfessorSelectorWidget : public QWidget {
     Q_OBJECT
 public:
@@ -66,6 +75,9 @@ public:
 
     ProfessorSelectorWidget(std::vector<Professor*> available, std::vector<Professor*> assigned, Action onAssign,
         Action onRemove, QWidget* parent = nullptr);
+    // The same with other titles (a group's tutor, say).
+    ProfessorSelectorWidget(std::vector<Professor*> available, std::vector<Professor*> assigned, Action onAssign,
+        Action onRemove, const ProfessorSelectorTitles& titles, QWidget* parent = nullptr);
 
     // The lists after the owner's model changed; both selections are kept only while their
     // teacher is still in the list.
