@@ -398,6 +398,9 @@ const std::vector<Row>& rows()
         {QStringLiteral("LectureGeneralPanel"), contains(u"LectureGeneralPanel"),
             [](const Request& r) {
                 log(QStringLiteral("Creating LectureGeneralPanel for entity: ") + r.entity.typeName());
+                // A course sub-lecture has no teachers of its own; its tab says where they are chosen.
+                if (dynamic_cast<CourseSubLecture*>(r.entity.object()))
+                    return withObject(r, QStringLiteral("LectureGeneralPanel"));
                 return withInterface<Professable>(
                     r, QStringLiteral("Professable"), QStringLiteral("LectureGeneralPanel"));
             }},

@@ -40,6 +40,7 @@ protected:
     Meeting meeting{QStringLiteral("Staff")};
     CourseSimpleLecture courseLecture{QStringLiteral("Maths")};
     CourseMultiLecture courseMultiLecture{QStringLiteral("Sports")};
+    CourseSubLecture courseSubLecture{QStringLiteral("French")};
     GroupSimpleLecture groupLecture{QStringLiteral("Maths 1A")};
 };
 
@@ -68,6 +69,9 @@ TEST_F(PanelFactoryTest, RowsChooseThePanelClassAndWhatItGets)
         {QStringLiteral("FixSessionsPanel"), &professor, QStringLiteral("FixSessionsPanel"), &professor, {}},
         {QStringLiteral("RoomSelector"), &group, QStringLiteral("RoomSelector"), &group, {}},
         {QStringLiteral("LectureGeneralPanel"), &meeting, QStringLiteral("LectureGeneralPanel"), &meeting, {}},
+        // Not Professable, but its tab says where its teachers are chosen.
+        {QStringLiteral("LectureGeneralPanel"), &courseSubLecture, QStringLiteral("LectureGeneralPanel"),
+            &courseSubLecture, {}},
         {QStringLiteral("CourseLectureConfigurationPanel"), &courseLecture,
             QStringLiteral("CourseLectureConfigurationPanel"), &courseLecture, {}},
         {QStringLiteral("GroupLectureTabbedView"), &groupLecture, QStringLiteral("GroupLectureTabbedPanel"),

@@ -25,7 +25,7 @@ const std::map<QString, bool> kBuilt = {
     {QStringLiteral("GroupLectureOptionsPanel"), false},
     {QStringLiteral("EasyOptionsPanel"), false},
     {QStringLiteral("ProfileManagementPanel"), true},
-    {QStringLiteral("LectureGeneralPanel"), false},
+    {QStringLiteral("LectureGeneralPanel"), true},
     {QStringLiteral("CourseLectureConfigurationPanel"), true},
     {QStringLiteral("AllGroupsProfessorPanel"), true},
     {QStringLiteral("GroupGeneralPanel"), false},
