@@ -6,6 +6,7 @@
 #include "kt01/ui/entity_panels/course_optional_lectures_panel.h"
 #include "kt01/ui/entity_panels/course_options_panel.h"
 #include "kt01/ui/entity_panels/free_form_panel.h"
+#include "kt01/ui/entity_panels/group_general_panel.h"
 #include "kt01/ui/entity_panels/lecture_general_panel.h"
 #include "kt01/ui/entity_panels/many_schedulable_panel.h"
 #include "kt01/ui/entity_panels/meeting_panel.h"
@@ -34,6 +35,7 @@ void registerAllPanels(PanelFactory& factory)
     CourseOptionsPanel::registerWithFactory(factory);
     FixSessionsPanel::registerWithFactory(factory);
     FreeFormPanel::registerWithFactory(factory);
+    GroupGeneralPanel::registerWithFactory(factory);
     ItineraryPanel::registerWithFactory(factory);
     LectureGeneralPanel::registerWithFactory(factory);
     ManySchedulablePanel::registerWithFactory(factory);

@@ -28,7 +28,7 @@ const std::map<QString, bool> kBuilt = {
     {QStringLiteral("LectureGeneralPanel"), true},
     {QStringLiteral("CourseLectureConfigurationPanel"), true},
     {QStringLiteral("AllGroupsProfessorPanel"), true},
-    {QStringLiteral("GroupGeneralPanel"), false},
+    {QStringLiteral("GroupGeneralPanel"), true},
     {QStringLiteral("LectureGroupPanel"), false},
     {QStringLiteral("LectureRelationshipPanel"), false},
     {QStringLiteral("SessionRelationsPanel"), false},
