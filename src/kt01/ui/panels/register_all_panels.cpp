@@ -8,6 +8,7 @@
 #include "kt01/ui/entity_panels/free_form_panel.h"
 #include "kt01/ui/entity_panels/group_general_panel.h"
 #include "kt01/ui/entity_panels/lecture_general_panel.h"
+#include "kt01/ui/entity_panels/lecture_group_panel.h"
 #include "kt01/ui/entity_panels/many_schedulable_panel.h"
 #include "kt01/ui/entity_panels/meeting_panel.h"
 #include "kt01/ui/entity_panels/professor_options_panel.h"
@@ -38,6 +39,7 @@ void registerAllPanels(PanelFactory& factory)
     GroupGeneralPanel::registerWithFactory(factory);
     ItineraryPanel::registerWithFactory(factory);
     LectureGeneralPanel::registerWithFactory(factory);
+    LectureGroupPanel::registerWithFactory(factory);
     ManySchedulablePanel::registerWithFactory(factory);
     MeetingPanel::registerWithFactory(factory);
     ObjectGeneratorListPanel::registerWithFactory(factory);

@@ -29,7 +29,7 @@ const std::map<QString, bool> kBuilt = {
     {QStringLiteral("CourseLectureConfigurationPanel"), true},
     {QStringLiteral("AllGroupsProfessorPanel"), true},
     {QStringLiteral("GroupGeneralPanel"), true},
-    {QStringLiteral("LectureGroupPanel"), false},
+    {QStringLiteral("LectureGroupPanel"), true},
     {QStringLiteral("LectureRelationshipPanel"), false},
     {QStringLiteral("SessionRelationsPanel"), false},
     {QStringLiteral("ManySchedulablePanel"), true},
