@@ -119,14 +119,15 @@ void stylePanelCard(QFrame* card, const QString& objectName)
                             .arg(objectName, colors.surface.name(), colors.border.name()));
 }
 
-QWidget* makeEmptyState(const QString& iconName, const QString& title, const QString& text, QWidget* parent)
+QWidget* makeEmptyState(
+    const QString& iconName, const QString& title, const QString& text, QWidget* parent, int iconPixels)
 {
     const AppColors colors = AppColors::of(parent);
     auto* state = new QWidget(parent);
     state->setObjectName(QStringLiteral("emptyState"));
     auto* column = new QVBoxLayout(state);
     column->addStretch();
-    column->addWidget(new IconLabel(iconName, 64, colors.textSecondary, state), 0, Qt::AlignHCenter);
+    column->addWidget(new IconLabel(iconName, iconPixels, colors.textSecondary, state), 0, Qt::AlignHCenter);
     column->addSpacing(16);
     auto* heading = new QLabel(title, state);
     heading->setTextFormat(Qt::PlainText);

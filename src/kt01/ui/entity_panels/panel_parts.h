@@ -44,8 +44,9 @@ QToolButton* addHeaderButton(QWidget* header, const QString& iconName, const QSt
 QFrame* makePanelCard(const QString& objectName, QWidget* parent);
 // Gives a card made elsewhere (a clickable one, say) the object name and the look of makePanelCard.
 void stylePanelCard(QFrame* card, const QString& objectName);
-// Centred: a large muted icon, a title and, when given, a muted line under it.
-QWidget* makeEmptyState(const QString& iconName, const QString& title, const QString& text, QWidget* parent);
+// Centred: a large muted icon (`iconPixels` high), a title and, when given, a muted line under it.
+QWidget* makeEmptyState(
+    const QString& iconName, const QString& title, const QString& text, QWidget* parent, int iconPixels = 64);
 // A vertically scrolling column with 16 pixels of padding; the column's layout is returned
 // through `column`.
 QWidget* makeScrollColumn(QVBoxLayout** column, QWidget* parent);

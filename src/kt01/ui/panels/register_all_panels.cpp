@@ -9,6 +9,7 @@
 #include "kt01/ui/entity_panels/group_general_panel.h"
 #include "kt01/ui/entity_panels/lecture_general_panel.h"
 #include "kt01/ui/entity_panels/lecture_group_panel.h"
+#include "kt01/ui/entity_panels/lecture_relationship_panel.h"
 #include "kt01/ui/entity_panels/many_schedulable_panel.h"
 #include "kt01/ui/entity_panels/meeting_panel.h"
 #include "kt01/ui/entity_panels/professor_options_panel.h"
@@ -40,6 +41,7 @@ void registerAllPanels(PanelFactory& factory)
     ItineraryPanel::registerWithFactory(factory);
     LectureGeneralPanel::registerWithFactory(factory);
     LectureGroupPanel::registerWithFactory(factory);
+    LectureRelationshipPanel::registerWithFactory(factory);
     ManySchedulablePanel::registerWithFactory(factory);
     MeetingPanel::registerWithFactory(factory);
     ObjectGeneratorListPanel::registerWithFactory(factory);
@@ -48,6 +50,7 @@ void registerAllPanels(PanelFactory& factory)
     RoomSessionSelector::registerWithFactory(factory);
     SchoolStatisticsPanel::registerWithFactory(factory);
     SeminarsCyclesPanel::registerWithFactory(factory);
+    SessionRelationsPanel::registerWithFactory(factory);
     StandByCandidateSelectPanel::registerWithFactory(factory);
     StandByProfessorAssignPanel::registerWithFactory(factory);
     StandByTimeSlotAssignPanel::registerWithFactory(factory);
