@@ -20,6 +20,7 @@
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"
 #include "kt01/ui/lists/object_generator_list_panel.h"
 #include "kt01/ui/panels/panel_factory.h"
+#include "kt01/ui/pickers/room_selector.h"
 #include "kt01/ui/profiles/profile_management_panel.h"
 #include "kt01/ui/wishes/wishes_panel.h"
 #include "kt01/ui/working_panels/itinerary_panel.h"
@@ -47,6 +48,7 @@ void registerAllPanels(PanelFactory& factory)
     ObjectGeneratorListPanel::registerWithFactory(factory);
     ProfessorOptionsPanel::registerWithFactory(factory);
     ProfileManagementPanel::registerWithFactory(factory);
+    RoomSelector::registerWithFactory(factory);
     RoomSessionSelector::registerWithFactory(factory);
     SchoolStatisticsPanel::registerWithFactory(factory);
     SeminarsCyclesPanel::registerWithFactory(factory);

@@ -44,7 +44,7 @@ const std::map<QString, bool> kBuilt = {
     {QStringLiteral("StandByTimeTablePanel"), true},
     {QStringLiteral("WishesPanel"), true},
     {QStringLiteral("FixSessionsPanel"), true},
-    {QStringLiteral("RoomSelector"), false},
+    {QStringLiteral("RoomSelector"), true},
     {QStringLiteral("GroupLectureTabbedPanel"), false},
     {QStringLiteral("GroupSubLectureTabbedView"), false},
     {QStringLiteral("CourseLectureSubLecturesPanel"), true},
