@@ -274,7 +274,7 @@ void LectureRelationshipPanel::deleteRelation(LectureRelation& relation)
     m_lecture->deleteRelation(relation);
     if (mirror) {
         school.removeLectureRelation(*mirror);
-        if (auto* other = dynamic_cast<CourseLecture*>(school.findLectureById(relation.lecture2ID.value_or(QString()))))
+        if (CourseLecture* other = school.findCourseLectureById(relation.lecture2ID.value_or(QString())))
             other->deleteRelation(*mirror);
     }
     redraw();
@@ -345,14 +345,16 @@ QWidget* LectureRelationshipPanel::makeRelationRow(LectureRelation& relation, QW
 
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    const KTObject* other = relation.getLecture2();
+    // Relations name course lectures; a look-up among all lectures would find a group lecture
+    // that happens to carry the same id first.
+    const CourseLecture* other =
+        dataEnvironment().school().findCourseLectureById(relation.lecture2ID.value_or(QString()));
     auto* name = new QLabel(other ? other->name() : appStrings()->specializedPanelsUnknown(), row);
     name->setObjectName(QStringLiteral("relationTarget"));
     name->setTextFormat(Qt::PlainText);
     texts->addWidget(name);
-    const auto* otherLecture = dynamic_cast<const CourseLecture*>(other);
-    if (otherLecture && otherLecture->getCourse()) {
-        QLabel* course = captionLabel(courseNameOf(*otherLecture), row);
+    if (other && other->getCourse()) {
+        QLabel* course = captionLabel(courseNameOf(*other), row);
         course->setObjectName(QStringLiteral("relationCourse"));
         texts->addWidget(course);
     }
