@@ -7,6 +7,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/ui/pickers/professor_selector_widget.h"
+#include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
 #include "kt01/ui/support/object_names.h"
 #include "kt01/ui/support/screenshot.h"
@@ -19,6 +20,8 @@ using test::namesOf;
 
 class GroupGeneralPanelTest : public ::testing::Test {
 protected:
+    GroupGeneralPanelTest() { test::markDocumentSaved(*f.document); }
+
     QStringList assigned() const { return namesOf(panel.selector()->assignedList()->professors()); }
     QStringList available() const { return namesOf(panel.selector()->availableList()->professors()); }
 

@@ -11,6 +11,7 @@
 #include "kt01/objects/professor.h"
 #include "kt01/objects/school.h"
 #include "kt01/ui/pickers/professor_selector_widget.h"
+#include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
 #include "kt01/ui/support/object_names.h"
 #include "support/console_capture.h"
@@ -22,6 +23,8 @@ using test::namesOf;
 
 class LectureGeneralPanelTest : public ::testing::Test {
 protected:
+    LectureGeneralPanelTest() { test::markDocumentSaved(*f.document); }
+
     test::ConsoleCapture console;
     test::FixtureSchool f = test::buildFixtureSchool();
 };

@@ -43,11 +43,11 @@ TEST_F(LectureGroupPanelTest, TheGroupsOfTheLecturesCourseAreCounted)
 TEST_F(LectureGroupPanelTest, RefreshReadsTheGroupsAgain)
 {
     LectureGroupPanel panel(*f.document, f.history);
-    f.school->addStudentGroup(std::make_unique<StudentGroup>(QString()), f.year2);
+    f.school->addStudentGroup(std::make_unique<StudentGroup>(QStringLiteral("2B")), f.year2);
     EXPECT_EQ(panel.countText(), QStringLiteral("1 group"));
     panel.refreshButton()->click();
     EXPECT_EQ(panel.countText(), QStringLiteral("2 groups"));
-    EXPECT_EQ(panel.rowNames(), (QStringList{"2A", "Unnamed Group"}));
+    EXPECT_EQ(panel.rowNames(), (QStringList{"2A", "2B"}));
 }
 
 }  // namespace

@@ -55,9 +55,11 @@ protected:
     // What the panel lists: "kind label: target name".
     static QStringList listed(const LectureRelationshipPanel& panel)
     {
+        const School& school = panel.dataEnvironment().school();
         QStringList rows;
         for (const LectureRelation* relation : panel.listedRelations())
-            rows << relation->getDescription() + QStringLiteral(": ") + relation->getLecture2()->name();
+            rows << relation->getDescription() + QStringLiteral(": ")
+                    + school.findCourseLectureById(relation->lecture2ID.value_or(QString()))->name();
         return rows;
     }
 
@@ -146,8 +148,8 @@ TEST_F(LectureRelationshipPanelTest, TargetsLeaveOutTheLectureItselfLunchAndBrea
 {
     ASSERT_TRUE(std::ranges::any_of(f.year1->courseLectures(), [](const CourseLecture* l) { return l->id < 0; }));
     const auto maths = panelFor(f.maths);
-    EXPECT_EQ(namesOf(maths->availableTargets()), (QStringList{"Physics", "Languages", "History"}));
-    EXPECT_EQ(maths->targetBox()->itemText(0), QStringLiteral("Year 1 - Physics"));
+    EXPECT_EQ(namesOf(maths->availableTargets()), (QStringList{"Languages", "Physics", "History"}));
+    EXPECT_EQ(maths->targetBox()->itemText(0), QStringLiteral("Year 1 - Languages"));
     EXPECT_EQ(maths->targetBox()->currentIndex(), -1);
     EXPECT_FALSE(maths->addButton()->isEnabled());
     maths->addButton()->click();

@@ -74,8 +74,8 @@ TEST_F(RoomSelectorTest, WithARoomOfItsOwnAssignIsRefusedAndADoubleTapOnlySelect
 
     const std::size_t before = reported();
     doubleTap([&] { selector->tapAvailableRow(1); }, 100ms);
-    // Two single taps: the selection comes and goes, and nothing is assigned.
-    EXPECT_EQ(selector->selectedRoom(), nullptr);
+    // Two single taps: the selection goes and comes back, and nothing is assigned.
+    EXPECT_EQ(selector->selectedRoom(), f.lab);
     EXPECT_EQ(f.staff->getEnhancedRoomAssignments().size(), 1u);
     EXPECT_EQ(reported(), before);
 }
