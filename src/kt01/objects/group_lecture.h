@@ -68,6 +68,12 @@ public:
     // sessions; switching off removes them from the school and empties the session, teacher and
     // room ids (only logged while the lecture is detached). Notifies on a change.
     virtual void setDoOptional(bool performed);
+    // Whether the group takes the lecture: the performed switch; a multi-lecture through any of
+    // its sub-lectures. The tree, the views, the checks and the copy all ask this one question.
+    virtual bool performs() const { return m_doOptional; }
+    // Makes the lecture performed or not (setDoOptional; a multi-lecture through every one of its
+    // sub-lectures) and notifies.
+    virtual void setPerforms(bool performed) { setDoOptional(performed); }
     // True without a course lecture or for a compulsory one; else whether it is performed.
     bool shouldShowAllPanels() const;
 

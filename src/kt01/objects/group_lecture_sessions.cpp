@@ -192,7 +192,7 @@ void GroupLecture::setDoOptional(bool performed)
 bool GroupLecture::shouldShowAllPanels() const
 {
     const CourseLecture* lecture = courseLecture();
-    return !lecture || !lecture->optional || m_doOptional;
+    return !lecture || !lecture->optional || performs();
 }
 
 }  // namespace kt

@@ -489,6 +489,14 @@ bool GroupMultiLecture::isDoOptional() const
     return std::any_of(m_subLectures.begin(), m_subLectures.end(), [](const auto& sub) { return sub->isDoOptional(); });
 }
 
+void GroupMultiLecture::setPerforms(bool performed)
+{
+    storeDoOptional(performed);
+    for (const auto& sub : m_subLectures)
+        sub->setDoOptional(performed);
+    notifyListeners();
+}
+
 void GroupMultiLecture::freeSubLecture(GroupSubLecture& subLecture)
 {
     for (MultiLectureSession* session : multiLectureSessions(sessions())) {

@@ -136,8 +136,11 @@ public:
     // ---- Performed flag ----
     // Performed while one sub-lecture is.
     bool isDoOptional() const;
+    bool performs() const override { return isDoOptional(); }
     // Stores the own flag only.
     void setDoOptional(bool performed) override { storeDoOptional(performed); }
+    // The own flag and every sub-lecture's; then notifies.
+    void setPerforms(bool performed) override;
     void professorDeleted() { notifyListeners(); }
     // Frees the sub-lecture's rooms on the sessions where they were chosen per session.
     void freeSubLecture(GroupSubLecture& subLecture);

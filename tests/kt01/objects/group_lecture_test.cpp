@@ -281,3 +281,25 @@ TEST_F(SchoolTest, AGroupLectureFindsItsCourseLectureOnlyByTheExactIdText)
     lecture->setCourseLectureID(std::nullopt);
     EXPECT_EQ(lecture->courseLecture(), nullptr);
 }
+
+TEST_F(MultiLectureTest, AnOptionalMultiLectureIsPerformedWhileOneSubLectureIs)
+{
+    languages->optional = true;
+    int notified = 0;
+    const Subscription subscription = multi->subscribe([&notified] { ++notified; });
+
+    multi->setPerforms(false);
+    EXPECT_FALSE(french->performs());
+    EXPECT_FALSE(german->performs());
+    EXPECT_FALSE(multi->performs());
+    EXPECT_FALSE(multi->shouldShowAllPanels());
+    EXPECT_GE(notified, 1);
+
+    // One option taken is enough, whatever the multi-lecture's own flag says.
+    french->setPerforms(true);
+    EXPECT_TRUE(multi->performs());
+    EXPECT_TRUE(multi->shouldShowAllPanels());
+
+    multi->setPerforms(true);
+    EXPECT_TRUE(german->performs());
+}

@@ -9,15 +9,6 @@ namespace kt {
 
 namespace {
 
-// Whether the group takes the lecture: the performed flag of a simple or sub-lecture; for a
-// multi-lecture, whether one of its sub-lectures is performed.
-bool isFollowed(const GroupLecture& lecture)
-{
-    if (const auto* multi = dynamic_cast<const GroupMultiLecture*>(&lecture))
-        return multi->isDoOptional();
-    return lecture.isDoOptional();
-}
-
 // A sub-lecture's sessions are its multi-lecture's; other lectures list their own.
 const GroupLecture* sessionOwner(const GroupLecture& lecture)
 {
@@ -119,7 +110,7 @@ GroupLecture* CopyTimetableService::matchLecture(
 void CopyTimetableService::_copyPair(
     const StudentGroup& targetGroup, GroupLecture& target, const GroupLecture& source, CopyTimetableResult& result)
 {
-    if (!isFollowed(target) || !isFollowed(source)) {
+    if (!target.performs() || !source.performs()) {
         result.skipped += fixedPlacedCount(source);
         return;
     }

@@ -80,25 +80,6 @@ GroupLecture* CourseOptionalLecturesPanel::groupLectureFor(CourseLecture& lectur
     return nullptr;
 }
 
-bool CourseOptionalLecturesPanel::performs(const GroupLecture& groupLecture)
-{
-    // The multi-lecture's own answer is not virtual: it asks its sub-lectures.
-    if (const auto* multi = dynamic_cast<const GroupMultiLecture*>(&groupLecture))
-        return multi->isDoOptional();
-    return groupLecture.isDoOptional();
-}
-
-void CourseOptionalLecturesPanel::setPerforms(GroupLecture& groupLecture, bool performs)
-{
-    groupLecture.setDoOptional(performs);
-    // A multi-lecture is taken through its sub-lectures; its own flag alone would change nothing
-    // that the chip or the timetable reads.
-    if (auto* multi = dynamic_cast<GroupMultiLecture*>(&groupLecture)) {
-        for (GroupSubLecture* sub : multi->subLectures())
-            sub->setDoOptional(performs);
-    }
-}
-
 void CourseOptionalLecturesPanel::redraw()
 {
     // The old cards go once their signals have returned: a redraw runs inside one.
@@ -159,7 +140,7 @@ QWidget* CourseOptionalLecturesPanel::lectureCard(CourseLecture& lecture, QWidge
     int performing = 0;
     for (const StudentGroup* group : groups) {
         const GroupLecture* groupLecture = groupLectureFor(lecture, *group);
-        performing += groupLecture && performs(*groupLecture) ? 1 : 0;
+        performing += groupLecture && groupLecture->performs() ? 1 : 0;
     }
     const QString subtitleText = lecture.optional
         ? strings->optionalLecturesGroupsPerforming(performing, static_cast<qint64>(groups.size()))
@@ -212,7 +193,7 @@ QPushButton* CourseOptionalLecturesPanel::groupChip(CourseLecture& lecture, cons
     auto* chip = new QPushButton(group.name(), parent);
     chip->setCheckable(true);
     const GroupLecture* groupLecture = groupLectureFor(lecture, group);
-    chip->setChecked(groupLecture && performs(*groupLecture));
+    chip->setChecked(groupLecture && groupLecture->performs());
     chip->setEnabled(groupLecture != nullptr);
     chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 4px 12px; }"
                                        "QPushButton:checked { background: %2; border-color: %3; }"
@@ -231,8 +212,8 @@ void CourseOptionalLecturesPanel::setOptional(CourseLecture& lecture, bool optio
     if (!optional) {
         // A mandatory lecture is taken by every group again.
         for (GroupLecture* groupLecture : lecture.groupLectures()) {
-            if (!performs(*groupLecture))
-                setPerforms(*groupLecture, true);
+            if (!groupLecture->performs())
+                groupLecture->setPerforms(true);
         }
     }
     dataEnvironment().broadcastChange(DataChange(ChangeType::updated, change_entity::courseLecture,
@@ -247,7 +228,7 @@ void CourseOptionalLecturesPanel::setGroupPerforms(CourseLecture& lecture, const
     GroupLecture* groupLecture = groupLectureFor(lecture, group);
     if (!groupLecture)
         return;
-    setPerforms(*groupLecture, performs);
+    groupLecture->setPerforms(performs);
     dataEnvironment().broadcastChange(DataChange(ChangeType::updated, change_entity::groupLecture,
         QString::number(groupLecture->id), Json{{"id", groupLecture->id}, {"doOptional", performs}},
         QStringLiteral("%1 %2 %3")

@@ -33,11 +33,6 @@ public:
     std::vector<StudentGroup*> selectableGroups() const;
     // The group's lecture of the course lecture, or none.
     static GroupLecture* groupLectureFor(CourseLecture& lecture, const StudentGroup& group);
-    // A group takes a lecture when its group lecture performs it (a multi-lecture through any
-    // of its sub-lectures).
-    static bool performs(const GroupLecture& groupLecture);
-    // Makes the group lecture performed or not; a multi-lecture through all its sub-lectures.
-    static void setPerforms(GroupLecture& groupLecture, bool performs);
 
     // The text shown when there is nothing to list, or empty when the cards are shown.
     QString placeholderText() const { return m_placeholder; }

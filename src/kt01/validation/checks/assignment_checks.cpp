@@ -40,7 +40,7 @@ public:
         if (!lecture || !document.school().isUseRooms)
             return {};
         // A multi-lecture's rooms belong to its sub-lectures, which are checked on their own.
-        if (!lecture->isLective() || !isPerformed(*lecture) || isMultiLecture(*lecture))
+        if (!lecture->isLective() || !lecture->performs() || isMultiLecture(*lecture))
             return {};
         const std::vector<Session*> sessions = lecture->sessions();
         qint64 withoutRoom = 0;
@@ -68,7 +68,7 @@ public:
     std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment&) override
     {
         GroupLecture* lecture = asGroupLecture(entity);
-        if (!lecture || !isPerformed(*lecture) || isMultiLecture(*lecture))
+        if (!lecture || !lecture->performs() || isMultiLecture(*lecture))
             return {};
         // Lunch and Break are performed by every group and taught by nobody: reporting them
         // would block the solver in every ordinary school.

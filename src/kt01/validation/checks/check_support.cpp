@@ -37,13 +37,6 @@ GroupLecture* asGroupLecture(KTObject& entity)
     return dynamic_cast<GroupLecture*>(&entity);
 }
 
-bool isPerformed(const GroupLecture& lecture)
-{
-    if (const auto* multi = dynamic_cast<const GroupMultiLecture*>(&lecture))
-        return multi->isDoOptional();
-    return lecture.isDoOptional();
-}
-
 bool isPlacedAndOccupying(const Session& session)
 {
     return isPlaced(session) && isPlacedStatus(session.status);

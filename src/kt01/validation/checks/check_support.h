@@ -94,9 +94,6 @@ bool standsAlone(const Session& session);
 KTObject* lectureOf(const Session& session);
 // The entity as one of the three group lecture kinds, or none.
 GroupLecture* asGroupLecture(KTObject& entity);
-// Whether the group takes the lecture: its optional switch, for a multi-lecture that of at least
-// one sub-lecture.
-bool isPerformed(const GroupLecture& lecture);
 // The placed sessions in an occupying status (fixed, locked, autolocated).
 bool isPlacedAndOccupying(const Session& session);
 // A session's length in slots, 1 when it is 0 or less.

@@ -116,7 +116,7 @@ TEST_F(CourseOptionalLecturesPanelTest, AMultiLectureChipSwitchesAllItsSubLectur
     EXPECT_EQ(chipStates(cardOf(panel, *f.languages)), (std::vector<bool>{false, true, true}));
 
     cardOf(panel, *f.languages).toggle->click();
-    EXPECT_TRUE(CourseOptionalLecturesPanel::performs(*languages1A));
+    EXPECT_TRUE(languages1A->performs());
 }
 
 TEST_F(CourseOptionalLecturesPanelTest, Screenshot)
