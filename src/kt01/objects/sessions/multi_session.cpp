@@ -153,6 +153,20 @@ std::vector<StudentGroup*> MultiSession::collectGroups(int depth, QSet<QString> 
 
 // ---- Synchronisation ----
 
+namespace {
+
+// Why a multi-session of that collection and length refuses the session, or none.
+std::optional<MultiSession::Refusal> refusalOf(Session& session, const TimeCollection* collection, int length)
+{
+    if (!sameCollection(session.getTimeCollection(), collection))
+        return MultiSession::Refusal{&session, true};
+    if (session.duration != length)
+        return MultiSession::Refusal{&session, false};
+    return std::nullopt;
+}
+
+}  // namespace
+
 bool MultiSession::addSession(Session& session)
 {
     const bool empty = m_childSessions.empty() && (!m_childSessions2 || m_childSessions2->empty());
@@ -161,17 +175,13 @@ bool MultiSession::addSession(Session& session)
             storeTimeCollection(collection);
         if (session.duration > 0)
             setLength(session.duration);
-    } else {
-        const QString refusal = QStringLiteral("MultiSession %1: Cannot add session %2").arg(id).arg(session.id);
-        if (!sameCollection(session.getTimeCollection(), getTimeCollection())) {
-            LoggingSystem::logWarning(refusal + QStringLiteral(" - TimeCollection mismatch"));
-            return false;
-        }
-        if (session.duration != duration) {
-            LoggingSystem::logWarning(
-                refusal + QStringLiteral(" - length mismatch (%1 vs %2)").arg(session.duration).arg(duration));
-            return false;
-        }
+    } else if (const auto refusal = refusalOf(session, getTimeCollection(), duration)) {
+        const QString text = QStringLiteral("MultiSession %1: Cannot add session %2").arg(id).arg(session.id);
+        LoggingSystem::logWarning(text
+            + (refusal->timeCollection
+                    ? QStringLiteral(" - TimeCollection mismatch")
+                    : QStringLiteral(" - length mismatch (%1 vs %2)").arg(session.duration).arg(duration)));
+        return false;
     }
     if (status != SessionStatus::free)
         setStatus(SessionStatus::free);
@@ -182,6 +192,27 @@ bool MultiSession::addSession(Session& session)
         absorb(session);
     }
     return true;
+}
+
+std::optional<MultiSession::Refusal> MultiSession::firstRefusal(const std::vector<Session*>& sessions) const
+{
+    const TimeCollection* collection = getTimeCollection();
+    int length = duration;
+    auto next = sessions.begin();
+    const bool empty = m_childSessions.empty() && (!m_childSessions2 || m_childSessions2->empty());
+    // As in addSession, the first session of an empty multi-session sets what the others must match.
+    if (empty && next != sessions.end()) {
+        if ((*next)->getTimeCollection())
+            collection = (*next)->getTimeCollection();
+        if ((*next)->duration > 0)
+            length = (*next)->duration;
+        ++next;
+    }
+    for (; next != sessions.end(); ++next) {
+        if (const auto refusal = refusalOf(**next, collection, length))
+            return refusal;
+    }
+    return std::nullopt;
 }
 
 void MultiSession::absorb(Session& child)

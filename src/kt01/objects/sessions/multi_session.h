@@ -56,6 +56,13 @@ public:
     // session fixes the time collection and length; a later one with another collection or
     // length is refused with a warning and false.
     bool addSession(Session& session);
+    // What addSession would refuse of the sessions added in this order, found without changing
+    // anything, so that a caller can refuse a whole synchronisation before it moves any session.
+    struct Refusal {
+        Session* session = nullptr;
+        bool timeCollection = false;  // else the length
+    };
+    std::optional<Refusal> firstRefusal(const std::vector<Session*>& sessions) const;
     // Releases one child: out of both lists, back into its group lecture, free and unplaced.
     // When both lists together hold at most one entry afterwards, that one is released too.
     bool _deleteSessionInstance(Session& session);

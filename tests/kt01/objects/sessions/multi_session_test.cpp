@@ -358,5 +358,53 @@ TEST(MultiSession, DescriptionAndRoomId)
     EXPECT_TRUE(multi.hasRoom(*room));
 }
 
+TEST(MultiSessionRefusal, FirstRefusalNamesWhatAddSessionWouldRefuseAndChangesNothing)
+{
+    using F = TwoLectures;
+    const auto otherGrid = makeCollection(5, 60, 2);
+    struct Case {
+        const char* what;
+        std::function<void(F&)> arrange;
+        std::function<Sessions(F&)> sessions;
+        // Index into the sessions of the refused one, or -1.
+        int refused;
+        bool timeCollection;
+    };
+    const Case cases[] = {
+        {"alike sessions", [](F&) {},
+            [](F& f) {
+                return Sessions{&f.s1, &f.s3};
+            },
+            -1, false},
+        {"no sessions", [](F&) {}, [](F&) { return Sessions{}; }, -1, false},
+        {"another length", [](F& f) { f.s3.setLength(2); },
+            [](F& f) {
+                return Sessions{&f.s1, &f.s3};
+            },
+            1, false},
+        {"another grid", [&](F& f) { f.s3.setTimeCollection(otherGrid.get()); },
+            [](F& f) {
+                return Sessions{&f.s1, &f.s2, &f.s3};
+            },
+            2, true},
+        {"a child set the length",
+            [](F& f) {
+                f.s1.setLength(2);
+                f.m1.addSession(f.s1);
+            },
+            [](F& f) { return Sessions{&f.s3}; }, 0, false},
+    };
+    for (const Case& c : cases) {
+        F f;
+        c.arrange(f);
+        const Sessions sessions = c.sessions(f);
+        const auto refusal = f.m1.firstRefusal(sessions);
+        EXPECT_EQ(refusal ? refusal->session : nullptr, c.refused < 0 ? nullptr : sessions[c.refused]) << c.what;
+        EXPECT_EQ(refusal && refusal->timeCollection, c.timeCollection) << c.what;
+        EXPECT_EQ(f.s3.getMultiSession(), nullptr) << c.what;
+        EXPECT_EQ(f.lecture2.sessionIDs, QStringList{"3"}) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace kt::test
