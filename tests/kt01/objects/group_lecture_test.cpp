@@ -303,3 +303,17 @@ TEST_F(MultiLectureTest, AnOptionalMultiLectureIsPerformedWhileOneSubLectureIs)
     multi->setPerforms(true);
     EXPECT_TRUE(german->performs());
 }
+
+TEST_F(MultiLectureTest, AMultiLecturesSessionIsSynchronisedAsOneBlock)
+{
+    GroupLecture* art = groupLectureOf(*group, addLecture(*course, QStringLiteral("Art"))->id);
+    Session* block = multi->sessions().front();
+    Session* artSession = art->sessions().front();
+    MultiSession* synchronised = addMultiSession();
+    ASSERT_TRUE(school->moveToMultiSession(*synchronised, *block));
+    ASSERT_TRUE(school->moveToMultiSession(*synchronised, *artSession));
+    EXPECT_EQ(synchronised->getChildSessions(MultiSession::kEveryWeek), (std::vector<Session*>{block, artSession}));
+    EXPECT_EQ(block->getMultiSession(), synchronised);
+    EXPECT_EQ(multi->getNumSynchronisations(), 1);
+    EXPECT_TRUE(multi->sessionIDs().contains(QString::number(synchronised->id)));
+}

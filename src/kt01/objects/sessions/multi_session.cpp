@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/sessions/multi_lecture_session.h"
 #include "kt01/objects/sessions/session_json.h"
 #include "kt01/objects/sessions/session_links.h"
 #include "kt01/time/time_collection.h"
@@ -185,7 +186,8 @@ bool MultiSession::addSession(Session& session)
     }
     if (status != SessionStatus::free)
         setStatus(SessionStatus::free);
-    if (auto* other = dynamic_cast<MultiSession*>(&session)) {
+    // A multi-lecture's session is one block of its own, synchronised like any lecture session.
+    if (auto* other = dynamic_cast<MultiSession*>(&session); other && !dynamic_cast<MultiLectureSession*>(other)) {
         for (Session* child : other->getChildSessions(kEveryWeek))
             absorb(*child);
     } else {

@@ -52,7 +52,8 @@ public:
     // The student groups of all children of every week, in child order, each once.
     std::vector<StudentGroup*> getGroups() const override;
 
-    // Absorbs the session (a multi-session: each of its children) into both lists. The first
+    // Absorbs the session (a multi-session: each of its children; a multi-lecture session is
+    // absorbed itself) into both lists. The first
     // session fixes the time collection and length; a later one with another collection or
     // length is refused with a warning and false.
     bool addSession(Session& session);
