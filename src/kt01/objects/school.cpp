@@ -804,6 +804,15 @@ bool School::moveToMultiSession(MultiSession& target, Session& session)
     return true;
 }
 
+bool School::releaseFromMultiSession(MultiSession& multi, Session& child)
+{
+    if (!multi._deleteSessionInstance(child))
+        return false;
+    if (multi.getNumChildSessions() <= 1)
+        removeSession(QString::number(multi.id));
+    return true;
+}
+
 void School::discardGroupLecture(GroupLecture& lecture)
 {
     const Cascade cascade(*this);

@@ -217,3 +217,32 @@ TEST_F(CascadeTest, ALunchSessionIsNotRemovedSinceReadingPlacesItAgain)
     EXPECT_EQ(lunch->sessionIDs(), QStringList{id});
     expectConsistent();
 }
+
+TEST_F(CascadeTest, ReleasingAChildKeepsTheOthersLinkedUnlessOnlyOneWouldStay)
+{
+    // The fixture's two children, then with a third group's session joined.
+    for (const bool third : {false, true}) {
+        SCOPED_TRACE(third ? "three children" : "two children");
+        GroupLecture* mathsC = nullptr;
+        if (third) {
+            mathsC = groupLectureOf(*addGroup(*course, QStringLiteral("1C")), maths->id);
+            ASSERT_TRUE(school->moveToMultiSession(*multi, *mathsC->sessions().front()));
+        }
+        ASSERT_TRUE(school->releaseFromMultiSession(*multi, *childA));
+        EXPECT_EQ(childA->getMultiSession(), nullptr);
+        EXPECT_FALSE(childA->isScheduled());
+        EXPECT_TRUE(mathsA->sessionIDs().contains(QString::number(childA->id)));
+        EXPECT_EQ(mathsA->getNumSynchronisations(), 0);
+        EXPECT_EQ(school->isRetired(multi), !third);
+        EXPECT_EQ(childB->getMultiSession(), third ? multi : nullptr);
+        EXPECT_EQ(mathsB->getNumSynchronisations(), third ? 1 : 0);
+        EXPECT_FALSE(school->releaseFromMultiSession(*multi, *childA));
+        expectConsistent();
+        if (!third) {
+            // Put the fixture back together for the second round.
+            multi = addMultiSession();
+            ASSERT_TRUE(school->moveToMultiSession(*multi, *childA));
+            ASSERT_TRUE(school->moveToMultiSession(*multi, *childB));
+        }
+    }
+}
