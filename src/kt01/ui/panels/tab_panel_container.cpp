@@ -287,24 +287,33 @@ void TabPanelContainer::buildTabs(int selectedTab)
 
 QWidget* TabPanelContainer::buildPanelPage(const PanelDescriptor& descriptor)
 {
-    auto* page = new QWidget(m_panelStack);
+    BasePanel* panel = nullptr;
+    QWidget* page =
+        makePanelPage(descriptor, m_dataEnvironment, entityForPanel(descriptor), m_messageBus, &panel, m_panelStack);
+    m_tabPanels.emplace_back(panel);
+    return page;
+}
+
+QWidget* makePanelPage(const PanelDescriptor& descriptor, DataEnvironment& dataEnvironment, const PanelEntity& entity,
+    MessageBus& messageBus, BasePanel** panel, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    BasePanel* panel = nullptr;
+    *panel = nullptr;
     try {
-        panel = PanelFactory::createPanel(descriptor, m_dataEnvironment, entityForPanel(descriptor), m_messageBus);
+        *panel = PanelFactory::createPanel(descriptor, dataEnvironment, entity, messageBus);
     } catch (const std::exception& error) {
         log(QStringLiteral("TabPanelContainer: no panel for ") + descriptor.type() + QStringLiteral(": ")
             + QString::fromUtf8(error.what()));
     }
-    m_tabPanels.emplace_back(panel);
-    if (panel) {
-        layout->addWidget(panel);
-        panel->show();
+    if (*panel) {
+        layout->addWidget(*panel);
+        (*panel)->show();
         return page;
     }
     layout->addStretch(1);
-    layout->addWidget(makeIconLabel(icons::construction, 48, withOpacity(AppColors::of(this).accent, 0.5), page), 0,
+    layout->addWidget(makeIconLabel(icons::construction, 48, withOpacity(AppColors::of(page).accent, 0.5), page), 0,
         Qt::AlignHCenter);
     layout->addSpacing(16);
     layout->addWidget(makeFadedText(QStringLiteral("Panel: ") + descriptor.type(), 16, 1.0, page));

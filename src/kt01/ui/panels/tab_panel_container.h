@@ -102,4 +102,10 @@ private:
     QStackedWidget* m_panelStack = nullptr;
 };
 
+// A page holding the factory's panel of the descriptor for the entity (returned through `panel`),
+// or, where the factory has none yet, the "not yet implemented" placeholder (`panel` null; the page
+// carries the property "ktPlaceholder"). The caller gives the panel back with releasePanel.
+QWidget* makePanelPage(const PanelDescriptor& descriptor, DataEnvironment& dataEnvironment, const PanelEntity& entity,
+    MessageBus& messageBus, BasePanel** panel, QWidget* parent);
+
 }  // namespace kt
