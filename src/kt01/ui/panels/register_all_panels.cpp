@@ -22,6 +22,7 @@
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/pickers/room_selector.h"
 #include "kt01/ui/profiles/profile_management_panel.h"
+#include "kt01/ui/synchronisation/synchronisation_panel.h"
 #include "kt01/ui/wishes/wishes_panel.h"
 #include "kt01/ui/working_panels/itinerary_panel.h"
 #include "kt01/ui/working_panels/school_statistics_panel.h"
@@ -58,6 +59,7 @@ void registerAllPanels(PanelFactory& factory)
     StandByTimeSlotAssignPanel::registerWithFactory(factory);
     StandByTimeTablePanel::registerWithFactory(factory);
     SummarizableStatisticsPanel::registerWithFactory(factory);
+    SynchronisationPanel::registerWithFactory(factory);
     TimeCollectionPanel::registerWithFactory(factory);
     WishesPanel::registerWithFactory(factory);
 }

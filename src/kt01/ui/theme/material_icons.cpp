@@ -16,6 +16,7 @@ QString materialIconName(char16_t codePoint)
         {icons::lock, "lock"},
         {icons::autoAwesome, "auto_awesome"},
         {icons::layers, "layers"},
+        {icons::layersClear, "layers_clear"},
         {icons::errorOutline, "error_outline"},
         {icons::expandLess, "expand_less"},
         {icons::expandMore, "expand_more"},

@@ -18,6 +18,7 @@ inline constexpr char16_t pushPin = 0xE4F4;
 inline constexpr char16_t lock = 0xE3AE;
 inline constexpr char16_t autoAwesome = 0xE0B7;
 inline constexpr char16_t layers = 0xE380;
+inline constexpr char16_t layersClear = 0xE381;
 inline constexpr char16_t errorOutline = 0xE238;
 inline constexpr char16_t expandLess = 0xE245;
 inline constexpr char16_t expandMore = 0xE246;

@@ -17,7 +17,7 @@ const std::map<QString, bool> kBuilt = {
     {QStringLiteral("ObjectGeneratorListPanel"), true},
     {QStringLiteral("SummarizableStatisticsPanel"), true},
     {QStringLiteral("SchoolStatisticsPanel"), true},
-    {QStringLiteral("SynchronisationPanel"), false},
+    {QStringLiteral("SynchronisationPanel"), true},
     {QStringLiteral("ItineraryPanel"), true},
     {QStringLiteral("CourseOptionalLecturesPanel"), true},
     {QStringLiteral("CourseOptionsPanel"), true},
