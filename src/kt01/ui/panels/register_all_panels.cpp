@@ -7,6 +7,8 @@
 #include "kt01/ui/entity_panels/course_options_panel.h"
 #include "kt01/ui/entity_panels/free_form_panel.h"
 #include "kt01/ui/entity_panels/group_general_panel.h"
+#include "kt01/ui/entity_panels/group_lecture_options_panel.h"
+#include "kt01/ui/entity_panels/group_lecture_views.h"
 #include "kt01/ui/entity_panels/lecture_general_panel.h"
 #include "kt01/ui/entity_panels/lecture_group_panel.h"
 #include "kt01/ui/entity_panels/lecture_relationship_panel.h"
@@ -40,6 +42,10 @@ void registerAllPanels(PanelFactory& factory)
     FixSessionsPanel::registerWithFactory(factory);
     FreeFormPanel::registerWithFactory(factory);
     GroupGeneralPanel::registerWithFactory(factory);
+    GroupLectureOptionsPanel::registerWithFactory(factory);
+    GroupLectureTabbedPanel::registerWithFactory(factory);
+    GroupSubLecturePanel::registerWithFactory(factory);
+    GroupSubLectureTabbedView::registerWithFactory(factory);
     ItineraryPanel::registerWithFactory(factory);
     LectureGeneralPanel::registerWithFactory(factory);
     LectureGroupPanel::registerWithFactory(factory);

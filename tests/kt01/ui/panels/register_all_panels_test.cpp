@@ -22,7 +22,7 @@ const std::map<QString, bool> kBuilt = {
     {QStringLiteral("CourseOptionalLecturesPanel"), true},
     {QStringLiteral("CourseOptionsPanel"), true},
     {QStringLiteral("ProfessorOptionsPanel"), true},
-    {QStringLiteral("GroupLectureOptionsPanel"), false},
+    {QStringLiteral("GroupLectureOptionsPanel"), true},
     {QStringLiteral("EasyOptionsPanel"), false},
     {QStringLiteral("ProfileManagementPanel"), true},
     {QStringLiteral("LectureGeneralPanel"), true},
@@ -45,10 +45,10 @@ const std::map<QString, bool> kBuilt = {
     {QStringLiteral("WishesPanel"), true},
     {QStringLiteral("FixSessionsPanel"), true},
     {QStringLiteral("RoomSelector"), true},
-    {QStringLiteral("GroupLectureTabbedPanel"), false},
-    {QStringLiteral("GroupSubLectureTabbedView"), false},
+    {QStringLiteral("GroupLectureTabbedPanel"), true},
+    {QStringLiteral("GroupSubLectureTabbedView"), true},
     {QStringLiteral("CourseLectureSubLecturesPanel"), true},
-    {QStringLiteral("GroupSubLecturePanel"), false},
+    {QStringLiteral("GroupSubLecturePanel"), true},
 };
 
 class RegisterAllPanelsTest : public test::PanelFixture { };
