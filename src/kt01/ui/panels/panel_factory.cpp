@@ -454,6 +454,12 @@ const std::vector<Row>& rows()
                     QStringLiteral("CourseMultiLecture"), QStringLiteral("Invalid entity for SubLectures tab"),
                     QStringLiteral("CourseLectureSubLecturesPanel"));
             }},
+        {QStringLiteral("GroupLectureSubLecturesPanel"), contains(u"GroupLectureSubLecturesTab"),
+            [](const Request& r) {
+                return withKind<GroupMultiLecture>(r, QStringLiteral("GroupLectureSubLecturesPanel"),
+                    QStringLiteral("GroupMultiLecture"), QStringLiteral("Invalid entity for SubLectures tab"),
+                    QStringLiteral("GroupLectureSubLecturesPanel"));
+            }},
         {QStringLiteral("GroupSubLecturePanel"), contains(u"GroupSubLecturePanel"),
             [](const Request& r) {
                 return withKind<GroupSubLecture>(r, QStringLiteral("GroupSubLecturePanel"),

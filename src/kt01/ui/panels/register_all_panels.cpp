@@ -8,6 +8,7 @@
 #include "kt01/ui/entity_panels/free_form_panel.h"
 #include "kt01/ui/entity_panels/group_general_panel.h"
 #include "kt01/ui/entity_panels/group_lecture_options_panel.h"
+#include "kt01/ui/entity_panels/group_lecture_sub_lectures_panel.h"
 #include "kt01/ui/entity_panels/group_lecture_views.h"
 #include "kt01/ui/entity_panels/lecture_general_panel.h"
 #include "kt01/ui/entity_panels/lecture_group_panel.h"
@@ -43,6 +44,7 @@ void registerAllPanels(PanelFactory& factory)
     FreeFormPanel::registerWithFactory(factory);
     GroupGeneralPanel::registerWithFactory(factory);
     GroupLectureOptionsPanel::registerWithFactory(factory);
+    GroupLectureSubLecturesPanel::registerWithFactory(factory);
     GroupLectureTabbedPanel::registerWithFactory(factory);
     GroupSubLecturePanel::registerWithFactory(factory);
     GroupSubLectureTabbedView::registerWithFactory(factory);

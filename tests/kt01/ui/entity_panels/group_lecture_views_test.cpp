@@ -14,6 +14,7 @@
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/entity_panels/group_lecture_options_panel.h"
+#include "kt01/ui/entity_panels/group_lecture_sub_lectures_panel.h"
 #include "kt01/ui/support/fixture_school.h"
 #include "kt01/ui/support/panel_fixture.h"
 #include "kt01/ui/support/screenshot.h"
@@ -152,6 +153,27 @@ TEST_F(GroupLectureViewsTest, ChoosingAProfileAndNoneReportTheSameChange)
     EXPECT_EQ(panel.informationRows(),
         (QStringList{QStringLiteral("Name: ") + maths1A()->name(), QStringLiteral("Active: Yes"),
             QStringLiteral("Course Lecture: Maths"), QStringLiteral("Optional: No")}));
+}
+
+TEST_F(GroupLectureViewsTest, TheMultiLecturesSubLecturesTabListsAndOpensThem)
+{
+    GroupLectureSubLecturesPanel panel(*f.document, *bus, *languages1A());
+    EXPECT_EQ(panel.cardTexts(),
+        (QStringList{QStringLiteral("French\nProfessors: Ada\nRooms: Not assigned"),
+            QStringLiteral("German\nProfessors: Bob\nRooms: Not assigned")}));
+    QList<KTObject*> opened;
+    bus->subscribe(kTreeSelectionTopic, [&opened](const MessageBus::Message& message) {
+        opened = TreeSelectionMessage::fromMap(message).selectedEntities();
+    });
+    GroupSubLecture* german = languages1A()->subLectures()[1];
+    panel.open(*german);
+    EXPECT_EQ(opened, QList<KTObject*>{german});
+
+    // The factory's row of the multi-lecture's tab builds it.
+    BasePanel* built = PanelFactory::createPanel(
+        PanelDescriptor(QStringLiteral("GroupLectureSubLecturesTab"), QStringLiteral("sublectures"), 3), *f.document,
+        PanelEntity(languages1A()), *bus);
+    EXPECT_NE(dynamic_cast<GroupLectureSubLecturesPanel*>(built), nullptr);
 }
 
 TEST_F(GroupLectureViewsTest, ScreenshotOfTheGroupLectureViewWithAllPages)

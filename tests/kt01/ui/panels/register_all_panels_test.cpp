@@ -48,6 +48,7 @@ const std::map<QString, bool> kBuilt = {
     {QStringLiteral("GroupLectureTabbedPanel"), true},
     {QStringLiteral("GroupSubLectureTabbedView"), true},
     {QStringLiteral("CourseLectureSubLecturesPanel"), true},
+    {QStringLiteral("GroupLectureSubLecturesPanel"), true},
     {QStringLiteral("GroupSubLecturePanel"), true},
 };
 
