@@ -166,11 +166,11 @@ TEST_F(PanelFactoryTest, ACourseHasNoWishes)
 TEST_F(PanelFactoryTest, UnknownTypesAndWrongKindsRaise)
 {
     try {
-        create(QStringLiteral("GroupLectureSubLecturesTab"), &groupLecture);
+        create(QStringLiteral("UnknownLecturesTab"), &groupLecture);
         FAIL() << "no error";
     } catch (const KTException& error) {
         EXPECT_EQ(error.message(),
-            QStringLiteral("Panel type GroupLectureSubLecturesTab not yet implemented in PanelFactory. Add panel "
+            QStringLiteral("Panel type UnknownLecturesTab not yet implemented in PanelFactory. Add panel "
                            "instantiation logic in _instantiatePanel method."));
     }
     EXPECT_THROW(create(QStringLiteral("ObjectGeneratorList<Session>")), ArgumentError);
