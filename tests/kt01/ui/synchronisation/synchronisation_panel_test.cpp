@@ -261,6 +261,7 @@ TEST_F(SynchronisationPanelTest, ARefusedSessionLeavesEverySessionWhereItWas)
     other->setTimeCollection(otherWeek);
     const std::size_t sessionsBefore = f.school->sessions().size();
     const QStringList idsBefore = maths1A()->sessionIDs();
+    const std::size_t changesBefore = f.document->changeHistory().size();
 
     SynchronisationPanel panel(*f.document, {maths1A(), history2A()});
     tap(panel, *maths1A(), *placed);
@@ -275,7 +276,7 @@ TEST_F(SynchronisationPanelTest, ARefusedSessionLeavesEverySessionWhereItWas)
     EXPECT_TRUE(placed->isScheduled());
     EXPECT_EQ(maths1A()->sessionIDs(), idsBefore);
     EXPECT_EQ(panel.selectionSize(), 2);
-    EXPECT_FALSE(f.document->hasUnsavedChanges());
+    EXPECT_EQ(f.document->changeHistory().size(), changesBefore);
 }
 
 TEST_F(SynchronisationPanelTest, DifferentWeeksShowTheBannerAndDismissingItDoesNotLetThemSynchronise)
