@@ -8,6 +8,7 @@
 
 #include "generated/messages.h"
 #include "kt01/environment/data_environment.h"
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_multi_lecture.h"
 #include "kt01/objects/profiles/lecture_profile.h"
@@ -109,7 +110,11 @@ GroupLectureOptionsPanel::GroupLectureOptionsPanel(
 void GroupLectureOptionsPanel::registerWithFactory(PanelFactory& factory)
 {
     factory.registerBuilder(QStringLiteral("GroupLectureOptionsPanel"), [](const PanelBuildContext& context) {
-        return new GroupLectureOptionsPanel(context.dataEnvironment, *static_cast<GroupLecture*>(context.object));
+        // The row hands its object over unchecked.
+        auto* lecture = dynamic_cast<GroupLecture*>(context.object);
+        if (!lecture)
+            throw TypeError(QStringLiteral("GroupLectureOptionsPanel needs a GroupLecture"));
+        return new GroupLectureOptionsPanel(context.dataEnvironment, *lecture);
     });
 }
 
