@@ -4,6 +4,7 @@
 
 #include "kt01/environment/data_environment.h"
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/combined_wisher.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room.h"
@@ -13,7 +14,6 @@
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/solver_cpsat/solver_engine.h"
-#include "kt01/time/combined_wisher.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/console.h"
 

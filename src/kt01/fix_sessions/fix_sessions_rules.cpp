@@ -5,6 +5,7 @@
 
 #include "generated/messages.h"
 #include "kt01/fix_sessions/fix_sessions_model.h"
+#include "kt01/objects/combined_wisher.h"
 #include "kt01/objects/control_matrix.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
@@ -18,7 +19,6 @@
 #include "kt01/objects/sessions/session_overlap.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
-#include "kt01/time/combined_wisher.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/time/wisher.h"
 

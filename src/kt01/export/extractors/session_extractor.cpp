@@ -7,9 +7,9 @@
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/sessions/session.h"
+#include "kt01/objects/sessions/session_display_utils.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/kt_color.h"
-#include "kt01/utils/session_display_utils.h"
 
 namespace kt {
 

@@ -8,9 +8,9 @@
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room.h"
 #include "kt01/objects/sessions/multi_session.h"
+#include "kt01/objects/sessions/session_display_utils.h"
 #include "kt01/objects/stand_by.h"
 #include "kt01/objects/student_group.h"
-#include "kt01/utils/session_display_utils.h"
 
 namespace kt {
 

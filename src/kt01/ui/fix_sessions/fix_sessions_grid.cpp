@@ -21,12 +21,12 @@
 #include <QTransform>
 
 #include "generated/messages.h"
+#include "kt01/objects/combined_wisher.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/meeting_session.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/sessions/session_overlap.h"
 #include "kt01/services/localization/app_strings.h"
-#include "kt01/time/combined_wisher.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/ui/fix_sessions/fix_sessions_band.h"
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"

@@ -5,6 +5,7 @@
 
 #include "kt01/environment/data_environment.h"
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/combined_wisher.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/professor.h"
@@ -14,7 +15,6 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/services/localization/app_strings.h"
-#include "kt01/time/combined_wisher.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/console.h"
 #include "kt01/validation/checks/check_support.h"

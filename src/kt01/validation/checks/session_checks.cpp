@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include "kt01/environment/data_environment.h"
+#include "kt01/objects/combined_wisher.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
@@ -18,7 +19,6 @@
 #include "kt01/objects/sessions/session_overlap.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
-#include "kt01/time/combined_wisher.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/validation/checks/check_support.h"
 

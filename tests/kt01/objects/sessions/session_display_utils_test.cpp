@@ -1,4 +1,4 @@
-#include "kt01/utils/session_display_utils.h"
+#include "kt01/objects/sessions/session_display_utils.h"
 
 #include <stdexcept>
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/objects/combined_wisher.h"
 #include "kt01/objects/profiles/lecture_profile.h"
 #include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/room.h"
 #include "kt01/objects/school_fixture.h"
-#include "kt01/time/combined_wisher.h"
 
 namespace kt::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "kt01/time/combined_wisher.h"
+#include "kt01/objects/combined_wisher.h"
 
 #include <algorithm>
 
