@@ -36,7 +36,7 @@ public:
     }
     QString name() const override { return m_inner->name(); }
     QString description() const override { return m_inner->description(); }
-    std::vector<kt::TimetableProblem> check(kt::KTObject& entity, kt::DataEnvironment& document) override
+    std::vector<kt::TimetableProblem> check(kt::KTObject& entity, kt::CheckedDocument& document) override
     {
         const auto start = Clock::now();
         auto found = m_inner->check(entity, document);
@@ -44,13 +44,13 @@ public:
         return found;
     }
     // The walk's preparation (an index of the school) is part of the check's time.
-    void walkBegins(kt::DataEnvironment& document) override
+    void walkBegins(kt::CheckedDocument& document) override
     {
         const auto start = Clock::now();
         m_inner->walkBegins(document);
         m_totals[name()] += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
-    void walkEnds(const kt::DataEnvironment* document) override { m_inner->walkEnds(document); }
+    void walkEnds(const kt::CheckedDocument* document) override { m_inner->walkEnds(document); }
 
 private:
     std::shared_ptr<kt::ValidationCheck> m_inner;

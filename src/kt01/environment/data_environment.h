@@ -1,7 +1,8 @@
 // One open document: its School, header, file path, problem list, the history and stream of its
 // change records, the dirty flag, and the loading and saving guards. Windows and panels edit the
 // model and report a DataChange here; the document broadcasts it, marks itself changed (which
-// schedules its backup) and marks validation stale. The workspace owns one per open file.
+// schedules its backup) and marks validation stale. The checks see it only as a CheckedDocument.
+// The workspace owns one per open file.
 //
 // Its members are defined in four files: data_environment.cpp (changes, history, dirty flag,
 // validation), data_environment_file.cpp (loading, saving, backups), solve_pipeline.cpp (running a
@@ -33,6 +34,7 @@
 #include "kt01/services/history/undo_redo_service.h"
 #include "kt01/utils/notifier.h"
 #include "kt01/utils/wait_list.h"
+#include "kt01/validation/checked_document.h"
 #include "kt01/validation/timetable_problem.h"
 #include "kt01/validation/validation_engine.h"
 
@@ -41,7 +43,7 @@ namespace kt {
 class School;
 class Session;
 
-class DataEnvironment : public Notifier {
+class DataEnvironment : public Notifier, public CheckedDocument {
 public:
     // Without metadata, a header is made for the path. Starts clean, with the one "validation not
     // performed" problem that blocks the solver until a check has run. Does not notify.
@@ -52,7 +54,7 @@ public:
     const QString& filePath() const { return m_filePath; }
     // Save As moves the document to another file.
     void setFilePath(const QString& path) { m_filePath = path; }
-    School& school() const { return *m_school; }
+    School& school() const override { return *m_school; }
     DocumentMetadata& metadata() { return m_metadata; }
     const DocumentMetadata& metadata() const { return m_metadata; }
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }

@@ -1,7 +1,7 @@
 #include "kt01/validation/professor_validator.h"
 
-#include "kt01/environment/data_environment.h"
 #include "kt01/objects/school.h"
+#include "kt01/validation/checked_document.h"
 
 namespace kt {
 
@@ -16,7 +16,7 @@ std::optional<QString> ProfessorValidator::validateName(const std::optional<QStr
 }
 
 std::optional<QString> ProfessorValidator::validateSeminar(
-    const std::optional<QString>& seminar, const DataEnvironment& document)
+    const std::optional<QString>& seminar, const CheckedDocument& document)
 {
     const QString trimmed = seminar.value_or(QString()).trimmed();
     if (trimmed.isEmpty() || document.school().seminars.contains(trimmed))
@@ -29,7 +29,7 @@ std::optional<QString> ProfessorValidator::validateProfile(const std::optional<Q
     return std::nullopt;
 }
 
-OrderedMap<QString> ProfessorValidator::validateAll(const DataEnvironment& document, const std::optional<QString>& name,
+OrderedMap<QString> ProfessorValidator::validateAll(const CheckedDocument& document, const std::optional<QString>& name,
     const std::optional<QString>& profileId, const std::optional<QString>& seminar)
 {
     OrderedMap<QString> failures;

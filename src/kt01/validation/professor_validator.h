@@ -10,7 +10,7 @@
 
 namespace kt {
 
-class DataEnvironment;
+class CheckedDocument;
 
 class ProfessorValidator {
 public:
@@ -19,11 +19,11 @@ public:
     // No seminar is a valid choice; otherwise the trimmed text must be one of the school's
     // seminars exactly.
     static std::optional<QString> validateSeminar(
-        const std::optional<QString>& seminar, const DataEnvironment& document);
+        const std::optional<QString>& seminar, const CheckedDocument& document);
     // Any profile id is accepted.
     static std::optional<QString> validateProfile(const std::optional<QString>& profileId);
     // The failing fields only, in the order "name", "seminar", "profile".
-    static OrderedMap<QString> validateAll(const DataEnvironment& document, const std::optional<QString>& name,
+    static OrderedMap<QString> validateAll(const CheckedDocument& document, const std::optional<QString>& name,
         const std::optional<QString>& profileId, const std::optional<QString>& seminar);
 };
 

@@ -11,7 +11,7 @@
 
 namespace kt {
 
-class DataEnvironment;
+class CheckedDocument;
 class KTObject;
 
 // The kinds of model object the engine hands to checks.
@@ -35,12 +35,12 @@ public:
     virtual QString description() const = 0;
     // The findings about the entity, empty when there are none. An entity of a kind the check
     // does not handle gives an empty list.
-    virtual std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment& document) = 0;
+    virtual std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument& document) = 0;
     // A walk over the document's entities begins and ends: a check that compares each entity with
     // the others may index them for the walk, so that the walk stays linear in the school's size.
     // The end is told the document's address only: the document may be gone by then.
-    virtual void walkBegins(DataEnvironment& /*document*/) { }
-    virtual void walkEnds(const DataEnvironment* /*document*/) { }
+    virtual void walkBegins(CheckedDocument& /*document*/) { }
+    virtual void walkEnds(const CheckedDocument* /*document*/) { }
 };
 
 }  // namespace kt

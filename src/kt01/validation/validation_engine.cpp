@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-#include "kt01/environment/data_environment.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
@@ -13,6 +12,7 @@
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/utils/console.h"
+#include "kt01/validation/checked_document.h"
 #include "kt01/validation/validation_registry.h"
 
 namespace kt {
@@ -62,13 +62,13 @@ TimetableProblem validationErrorProblem(const QString& checkName, const QString&
         nullptr, {.severity = ProblemSeverity::error});
 }
 
-ValidationEngine::ValidationEngine(DataEnvironment& document, std::weak_ptr<void> lifetime)
+ValidationEngine::ValidationEngine(CheckedDocument& document, std::weak_ptr<void> lifetime)
     : ValidationEngine(document, std::move(lifetime), ValidationRegistry::instance())
 {
 }
 
 ValidationEngine::ValidationEngine(
-    DataEnvironment& document, std::weak_ptr<void> lifetime, ValidationRegistry& registry)
+    CheckedDocument& document, std::weak_ptr<void> lifetime, ValidationRegistry& registry)
     : m_document(document)
     , m_lifetime(std::move(lifetime))
     , m_registry(registry)
@@ -89,7 +89,7 @@ QCoro::Task<ValidationEngine::Outcome> ValidationEngine::validate(Clock::time_po
     std::set<std::shared_ptr<ValidationCheck>> walkers;
     for (const auto& [kind, checks] : walk.checks)
         walkers.insert(checks.begin(), checks.end());
-    const DataEnvironment* const document = &m_document;
+    const CheckedDocument* const document = &m_document;
     for (const auto& check : walkers)
         check->walkBegins(m_document);
     try {

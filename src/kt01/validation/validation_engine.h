@@ -17,7 +17,7 @@
 
 namespace kt {
 
-class DataEnvironment;
+class CheckedDocument;
 class ValidationRegistry;
 
 class ValidationEngine {
@@ -32,8 +32,8 @@ public:
 
     // `lifetime` expires when the document goes away: a walk suspended at a yield then stops
     // without touching the document again.
-    ValidationEngine(DataEnvironment& document, std::weak_ptr<void> lifetime);
-    ValidationEngine(DataEnvironment& document, std::weak_ptr<void> lifetime, ValidationRegistry& registry);
+    ValidationEngine(CheckedDocument& document, std::weak_ptr<void> lifetime);
+    ValidationEngine(CheckedDocument& document, std::weak_ptr<void> lifetime, ValidationRegistry& registry);
 
     bool isValidating() const { return m_isValidating; }
     // Walks the school. A call while a walk runs on this engine gives an empty outcome at once.
@@ -46,7 +46,7 @@ private:
     // lines for what their checks find.
     QCoro::Task<> runChecks(Walk& walk, ValidationKind kind, KTObject& entity);
 
-    DataEnvironment& m_document;
+    CheckedDocument& m_document;
     std::weak_ptr<void> m_lifetime;
     ValidationRegistry& m_registry;
     bool m_isValidating = false;

@@ -21,7 +21,7 @@ public:
     }
     QString name() const override { return m_name; }
     QString description() const override { return QStringLiteral("records"); }
-    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment&) override
+    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument&) override
     {
         ++calls;
         if (calls == failOnCall)
@@ -32,14 +32,14 @@ public:
         return {TimetableProblem(m_name, QStringLiteral("found"), &entity, {.problemType = ProblemType::none})};
     }
 
-    void walkBegins(DataEnvironment&) override { callsBeforeWalk.push_back(calls); }
-    void walkEnds(const DataEnvironment* document) override { walksEnded.push_back(document); }
+    void walkBegins(CheckedDocument&) override { callsBeforeWalk.push_back(calls); }
+    void walkEnds(const CheckedDocument* document) override { walksEnded.push_back(document); }
 
     int calls = 0;
     int failOnCall = -1;
     bool reports = false;
     std::vector<int> callsBeforeWalk;
-    std::vector<const DataEnvironment*> walksEnded;
+    std::vector<const CheckedDocument*> walksEnded;
 
 private:
     QString m_name;
@@ -209,7 +209,7 @@ TEST_F(ValidationEngineTest, EveryCheckHearsWhereEachWalkBeginsAndEnds)
     EXPECT_GT(callsOfAWalk, 1);
     validate(ValidationEngine::Clock::now());
     EXPECT_EQ(check->callsBeforeWalk, (std::vector<int>{0, callsOfAWalk}));
-    EXPECT_EQ(check->walksEnded, (std::vector<const DataEnvironment*>{&document(), &document()}));
+    EXPECT_EQ(check->walksEnded, (std::vector<const CheckedDocument*>{&document(), &document()}));
 }
 
 TEST_F(ValidationEngineTest, AValidateFromInsideACheckReturnsEmpty)
@@ -219,7 +219,7 @@ TEST_F(ValidationEngineTest, AValidateFromInsideACheckReturnsEmpty)
         std::optional<std::size_t> innerCount;
         QString name() const override { return QStringLiteral("Reentrant"); }
         QString description() const override { return {}; }
-        std::vector<TimetableProblem> check(KTObject&, DataEnvironment&) override
+        std::vector<TimetableProblem> check(KTObject&, CheckedDocument&) override
         {
             innerCount = QCoro::waitFor(engine->validate()).problems.size();
             return {TimetableProblem(QStringLiteral("outer"), {})};

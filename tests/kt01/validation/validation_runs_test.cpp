@@ -17,7 +17,7 @@ class SlowCheck : public ValidationCheck {
 public:
     QString name() const override { return QStringLiteral("SlowCheck"); }
     QString description() const override { return {}; }
-    std::vector<TimetableProblem> check(KTObject&, DataEnvironment&) override
+    std::vector<TimetableProblem> check(KTObject&, CheckedDocument&) override
     {
         QThread::msleep(30);
         return {};

@@ -1,12 +1,12 @@
 // The checks that ask whether a group lecture has its resources: rooms for its sessions when the
 // school works with rooms, and a professor. The course-lecture checks of the catalogue (repeated
 // sessions, itineraries, relations) report nothing.
-#include "kt01/environment/data_environment.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/group_multi_lecture.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/validation/checked_document.h"
 #include "kt01/validation/checks/check_support.h"
 
 namespace kt {
@@ -34,7 +34,7 @@ class RoomAssignedCheck final : public CatalogueCheck {
 public:
     using CatalogueCheck::CatalogueCheck;
 
-    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment& document) override
+    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument& document) override
     {
         GroupLecture* lecture = asGroupLecture(entity);
         if (!lecture || !document.school().isUseRooms)
@@ -65,7 +65,7 @@ class ProfessorAssignedCheck final : public CatalogueCheck {
 public:
     using CatalogueCheck::CatalogueCheck;
 
-    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment&) override
+    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument&) override
     {
         GroupLecture* lecture = asGroupLecture(entity);
         if (!lecture || !lecture->performs() || isMultiLecture(*lecture))

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <set>
 
-#include "kt01/environment/data_environment.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/sessions/session.h"
@@ -68,7 +67,7 @@ class TooManySessionsCheck final : public CatalogueCheck {
 public:
     using CatalogueCheck::CatalogueCheck;
 
-    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment&) override
+    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument&) override
     {
         if (auto* group = dynamic_cast<StudentGroup*>(&entity))
             return checkGroup(*group);
@@ -127,7 +126,7 @@ class TooFewSessionsCheck final : public CatalogueCheck {
 public:
     using CatalogueCheck::CatalogueCheck;
 
-    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment&) override
+    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument&) override
     {
         auto* group = dynamic_cast<StudentGroup*>(&entity);
         // A diversification group spends part of the week in its feeder groups.
@@ -151,7 +150,7 @@ class GroupTimeCapacityCheck final : public CheckOf<StudentGroup> {
 public:
     using CheckOf::CheckOf;
 
-    std::vector<TimetableProblem> checkEntity(StudentGroup& group, DataEnvironment&) override
+    std::vector<TimetableProblem> checkEntity(StudentGroup& group, CheckedDocument&) override
     {
         const TimeCollection* grid = group.getTimeCollection();
         if (!grid)

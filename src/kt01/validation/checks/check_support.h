@@ -13,7 +13,7 @@
 
 namespace kt {
 
-class DataEnvironment;
+class CheckedDocument;
 class GroupLecture;
 class KTObject;
 class School;
@@ -43,21 +43,21 @@ template <typename Entity>
 class CheckOf : public CatalogueCheck {
 public:
     using CatalogueCheck::CatalogueCheck;
-    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment& document) final
+    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument& document) final
     {
         auto* typed = dynamic_cast<Entity*>(&entity);
         return typed ? checkEntity(*typed, document) : std::vector<TimetableProblem>{};
     }
 
 protected:
-    virtual std::vector<TimetableProblem> checkEntity(Entity& entity, DataEnvironment& document) = 0;
+    virtual std::vector<TimetableProblem> checkEntity(Entity& entity, CheckedDocument& document) = 0;
 };
 
 // A catalogued check whose rules report nothing for any entity.
 class QuietCheck final : public CatalogueCheck {
 public:
     using CatalogueCheck::CatalogueCheck;
-    std::vector<TimetableProblem> check(KTObject&, DataEnvironment&) override { return {}; }
+    std::vector<TimetableProblem> check(KTObject&, CheckedDocument&) override { return {}; }
 };
 
 // How a group of checks makes one of its classes by name.

@@ -3,7 +3,6 @@
 // never meet on one.
 #include <set>
 
-#include "kt01/environment/data_environment.h"
 #include "kt01/objects/control_matrix.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
@@ -27,7 +26,7 @@ class DiverMatrixViolationCheck final : public CheckOf<School> {
 public:
     using CheckOf::CheckOf;
 
-    std::vector<TimetableProblem> checkEntity(School& school, DataEnvironment&) override
+    std::vector<TimetableProblem> checkEntity(School& school, CheckedDocument&) override
     {
         const auto strings = appStrings();
         std::vector<TimetableProblem> found;
@@ -47,7 +46,7 @@ class DiverConfigurationCheck final : public CheckOf<School> {
 public:
     using CheckOf::CheckOf;
 
-    std::vector<TimetableProblem> checkEntity(School& school, DataEnvironment&) override
+    std::vector<TimetableProblem> checkEntity(School& school, CheckedDocument&) override
     {
         std::vector<TimetableProblem> found;
         for (Course* course : school.courses()) {
@@ -98,7 +97,7 @@ class AlwaysSameDayRelationCheck final : public CheckOf<School> {
 public:
     using CheckOf::CheckOf;
 
-    std::vector<TimetableProblem> checkEntity(School& school, DataEnvironment&) override
+    std::vector<TimetableProblem> checkEntity(School& school, CheckedDocument&) override
     {
         const auto strings = appStrings();
         std::vector<TimetableProblem> found;

@@ -3,7 +3,6 @@
 // still unplaced sessions of a group lecture can be placed at all.
 #include <set>
 
-#include "kt01/environment/data_environment.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/combined_wisher.h"
 #include "kt01/objects/course_lecture.h"
@@ -52,7 +51,7 @@ class ProfessorProfileCheck final : public CheckOf<Professor> {
 public:
     using CheckOf::CheckOf;
 
-    std::vector<TimetableProblem> checkEntity(Professor& professor, DataEnvironment&) override
+    std::vector<TimetableProblem> checkEntity(Professor& professor, CheckedDocument&) override
     {
         const ProfessorProfile* profile = professor.getProfile();
         if (!profile)
@@ -65,7 +64,7 @@ class LectureProfileCheck final : public CatalogueCheck {
 public:
     using CatalogueCheck::CatalogueCheck;
 
-    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment&) override
+    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument&) override
     {
         GroupLecture* lecture = asGroupLecture(entity);
         if (!lecture)
@@ -248,7 +247,7 @@ class LectureSolvabilityCheck final : public CatalogueCheck {
 public:
     using CatalogueCheck::CatalogueCheck;
 
-    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment&) override
+    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument&) override
     {
         GroupLecture* lecture = asGroupLecture(entity);
         if (!lecture || isDiverMain(*lecture))

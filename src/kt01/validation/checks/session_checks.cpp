@@ -9,7 +9,6 @@
 
 #include <QHash>
 
-#include "kt01/environment/data_environment.h"
 #include "kt01/objects/combined_wisher.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/meeting.h"
@@ -20,6 +19,7 @@
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/validation/checked_document.h"
 #include "kt01/validation/checks/check_support.h"
 
 namespace kt {
@@ -121,13 +121,13 @@ public:
     using CheckOf::CheckOf;
 
     // Comparing every session with every other took seconds on a school of thousands of sessions.
-    void walkBegins(DataEnvironment& document) override
+    void walkBegins(CheckedDocument& document) override
     {
         m_walks.insert_or_assign(&document, CollisionIndex(document.school().sessions()));
     }
-    void walkEnds(const DataEnvironment* document) override { m_walks.erase(document); }
+    void walkEnds(const CheckedDocument* document) override { m_walks.erase(document); }
 
-    std::vector<TimetableProblem> checkEntity(Session& session, DataEnvironment& document) override
+    std::vector<TimetableProblem> checkEntity(Session& session, CheckedDocument& document) override
     {
         if (!CollisionIndex::isCandidate(session))
             return {};
@@ -158,7 +158,7 @@ public:
 
 private:
     // The index of each document whose walk is under way (documents may walk side by side).
-    std::map<const DataEnvironment*, CollisionIndex> m_walks;
+    std::map<const CheckedDocument*, CollisionIndex> m_walks;
 };
 
 // Where a wished-position finding points: its label, source and entity.
@@ -173,7 +173,7 @@ class UnfixedDroppedSessionCheck final : public CheckOf<Session> {
 public:
     using CheckOf::CheckOf;
 
-    std::vector<TimetableProblem> checkEntity(Session& session, DataEnvironment& document) override
+    std::vector<TimetableProblem> checkEntity(Session& session, CheckedDocument& document) override
     {
         if (!isPlaced(session) || !standsAlone(session))
             return {};
@@ -250,7 +250,7 @@ class ForbiddenSlotCheck final : public CheckOf<Session> {
 public:
     using CheckOf::CheckOf;
 
-    std::vector<TimetableProblem> checkEntity(Session& session, DataEnvironment& document) override
+    std::vector<TimetableProblem> checkEntity(Session& session, CheckedDocument& document) override
     {
         if (!isPlaced(session) || !standsAlone(session))
             return {};
@@ -301,7 +301,7 @@ class SessionLengthCheck final : public CheckOf<Session> {
 public:
     using CheckOf::CheckOf;
 
-    std::vector<TimetableProblem> checkEntity(Session& session, DataEnvironment& document) override
+    std::vector<TimetableProblem> checkEntity(Session& session, CheckedDocument& document) override
     {
         // A child of a block is placed through its block, which this check sees itself.
         if (!isPlaced(session) || session.getMultiSession())

@@ -6,7 +6,6 @@
 
 #include <QRegularExpression>
 
-#include "kt01/environment/data_environment.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/professor.h"
@@ -52,7 +51,7 @@ class SchoolStructureCheck final : public CheckOf<School> {
 public:
     using CheckOf::CheckOf;
 
-    std::vector<TimetableProblem> checkEntity(School& school, DataEnvironment&) override
+    std::vector<TimetableProblem> checkEntity(School& school, CheckedDocument&) override
     {
         const auto strings = appStrings();
         std::vector<TimetableProblem> found;
@@ -106,7 +105,7 @@ class InsufficientProfessorsCheck final : public CheckOf<School> {
 public:
     using CheckOf::CheckOf;
 
-    std::vector<TimetableProblem> checkEntity(School& school, DataEnvironment&) override
+    std::vector<TimetableProblem> checkEntity(School& school, CheckedDocument&) override
     {
         const auto professors = static_cast<qint64>(school.professors().size());
         const auto sessions = static_cast<qint64>(school.sessions().size());
@@ -124,7 +123,7 @@ class InsufficientRoomsCheck final : public CheckOf<School> {
 public:
     using CheckOf::CheckOf;
 
-    std::vector<TimetableProblem> checkEntity(School& school, DataEnvironment&) override
+    std::vector<TimetableProblem> checkEntity(School& school, CheckedDocument&) override
     {
         if (!school.isUseRooms || school.rooms().empty())
             return {};
@@ -149,7 +148,7 @@ class DuplicateTutorCheck final : public CheckOf<School> {
 public:
     using CheckOf::CheckOf;
 
-    std::vector<TimetableProblem> checkEntity(School& school, DataEnvironment&) override
+    std::vector<TimetableProblem> checkEntity(School& school, CheckedDocument&) override
     {
         struct Tutoring {
             Professor* tutor;
@@ -188,7 +187,7 @@ class CourseStructureCheck final : public CheckOf<Course> {
 public:
     using CheckOf::CheckOf;
 
-    std::vector<TimetableProblem> checkEntity(Course& course, DataEnvironment&) override
+    std::vector<TimetableProblem> checkEntity(Course& course, CheckedDocument&) override
     {
         const auto strings = appStrings();
         std::vector<TimetableProblem> found;
@@ -210,7 +209,7 @@ class NoLecturesCheck final : public CheckOf<Course> {
 public:
     using CheckOf::CheckOf;
 
-    std::vector<TimetableProblem> checkEntity(Course& course, DataEnvironment&) override
+    std::vector<TimetableProblem> checkEntity(Course& course, CheckedDocument&) override
     {
         if (hasTeachingLectures(course))
             return {};

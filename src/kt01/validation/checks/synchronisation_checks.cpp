@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-#include "kt01/environment/data_environment.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/group_multi_lecture.h"
@@ -48,7 +47,7 @@ class SynchronizedRoomCheck final : public CheckOf<MultiSession> {
 public:
     using CheckOf::CheckOf;
 
-    std::vector<TimetableProblem> checkEntity(MultiSession& multiSession, DataEnvironment&) override
+    std::vector<TimetableProblem> checkEntity(MultiSession& multiSession, CheckedDocument&) override
     {
         const std::vector<Session*> children = multiSession.getChildSessions(MultiSession::kOddWeeks);
         if (children.size() < 2)
@@ -130,7 +129,7 @@ class SynchronizedProfessorCheck final : public CatalogueCheck {
 public:
     using CatalogueCheck::CatalogueCheck;
 
-    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment&) override
+    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument&) override
     {
         GroupLecture* lecture = asGroupLecture(entity);
         if (!lecture || lecture->getNumSynchronisations() <= 0)
@@ -205,7 +204,7 @@ class MinimumSublecturePerformanceCheck final : public CatalogueCheck {
 public:
     using CatalogueCheck::CatalogueCheck;
 
-    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment&) override
+    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument&) override
     {
         const std::optional<MultiLectureView> view = viewOf(entity);
         if (!view || view->subLectures.empty())
@@ -239,7 +238,7 @@ class NonOptionalSublectureCheck final : public CatalogueCheck {
 public:
     using CatalogueCheck::CatalogueCheck;
 
-    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment&) override
+    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument&) override
     {
         const std::optional<MultiLectureView> view = viewOf(entity);
         if (!view || !view->courseLecture)
@@ -289,7 +288,7 @@ class DuplicateRoomInMultiLectureCheck final : public CatalogueCheck {
 public:
     using CatalogueCheck::CatalogueCheck;
 
-    std::vector<TimetableProblem> check(KTObject& entity, DataEnvironment&) override
+    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument&) override
     {
         const std::optional<MultiLectureView> view = viewOf(entity);
         if (!view || view->subLectures.size() < 2)

@@ -44,7 +44,7 @@ public:
     }
     QString name() const override { return QStringLiteral("CountingCheck"); }
     QString description() const override { return QStringLiteral("Finds a fixed number of problems."); }
-    std::vector<TimetableProblem> check(KTObject&, DataEnvironment&) override
+    std::vector<TimetableProblem> check(KTObject&, CheckedDocument&) override
     {
         std::vector<TimetableProblem> found;
         for (int i = 0; i < m_count; ++i)
@@ -63,7 +63,7 @@ class SlowCheck : public ValidationCheck {
 public:
     QString name() const override { return QStringLiteral("SlowCheck"); }
     QString description() const override { return {}; }
-    std::vector<TimetableProblem> check(KTObject&, DataEnvironment&) override
+    std::vector<TimetableProblem> check(KTObject&, CheckedDocument&) override
     {
         QThread::msleep(30);
         return {};
