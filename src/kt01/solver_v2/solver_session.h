@@ -81,6 +81,8 @@ private:
 };
 
 // The solver session of one model session of a group lecture: what the solve pipeline schedules.
+// In short, an adapter over one of the document's sessions. The name stays because the solve
+// pipeline, the exact solver's compiler and the log lines of toString() know the class by it.
 class V1SessionAdapter : public LectureSession {
 public:
     // The adapter reads the model session now only for its ids and its preferred slot.

@@ -1,6 +1,9 @@
 // The value types the heuristic solver, the decomposition and the result upload exchange: the
 // solver's start position in the weekly grid (distinct from the display time slot of the model),
 // the solver's result and the configuration of one run.
+// The folder solver_v2 holds the heuristic solver (no other version lives beside it); it keeps its
+// name because the build layout, the folder map, the solve pipeline, the exact solver, the tests
+// and the benchmarks all include it by that path.
 #pragma once
 
 #include <cstddef>
