@@ -1,6 +1,6 @@
 // Icons are named, never written as code points: the Material Icons font shipped with the
-// application draws each name as a ligature. The one table of design code points and their names
-// is in material_icons.h; this adds pixmaps, icons and a label drawn from the shipped font.
+// application draws each name as a ligature. The one table of the screens' code points and their
+// names is in material_icons.h; this adds pixmaps, icons and a label drawn from the shipped font.
 #pragma once
 
 #include <span>
@@ -16,9 +16,9 @@ namespace kt {
 
 namespace Icons {
 
-// The name of a design code point (the table is in material_icons.h); empty when it is unknown.
+// The name of a screens' code point (the table is in material_icons.h); empty when it is unknown.
 QString nameFor(int codePoint);
-// Names the screens use without a design code point (their glyphs were left to us).
+// Names the screens use without a code point of their own (their glyphs were chosen here).
 std::span<const char* const> otherNames();
 
 // The font family after it is loaded from the resources ("Material Icons"); empty when the

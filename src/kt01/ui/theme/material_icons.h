@@ -1,6 +1,6 @@
-// The icons of the Material Icons font. The design names icons by code points of its own icon set,
-// which differ from the shipped font's; the font is drawn by ligature name, so one table turns each
-// code point used here into the name the font knows.
+// The icons of the Material Icons font. The screens name icons by code points of another edition
+// of the icon set, which differ from the shipped font's; the font is drawn by ligature name, so one
+// table turns each code point used here into the name the font knows.
 #pragma once
 
 #include <QColor>
@@ -44,7 +44,7 @@ inline constexpr char16_t redo = 0xE512;
 inline constexpr char16_t copyFrom = 0xEF7F;
 }  // namespace icons
 
-// The ligature name of a design code point ("push_pin"); empty for a code point not in the table.
+// The ligature name of a screens' code point ("push_pin"); empty for a code point not in the table.
 QString materialIconName(char16_t codePoint);
 // The icon font at the given pixel size.
 QFont materialIconFont(int pixelSize);
