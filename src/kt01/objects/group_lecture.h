@@ -185,9 +185,6 @@ public:
     // The common keys in document order; the kinds add "type".
     Json toJson() const override;
 
-    // ---- Model events ----
-    void processObjectEvent() { notifyListeners(); }
-
 protected:
     explicit GroupLecture(QString name);
     // The reader's steps: "courseLectureID", "lectureProfileID" and "numStudents"; the three id

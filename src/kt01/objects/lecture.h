@@ -25,8 +25,6 @@ public:
     virtual Course* getCourse() const = 0;
     // The school reached through the course, or none.
     virtual School* getSchool() const = 0;
-    // Lectures have no children of their own.
-    std::vector<KTObject*> getChildren() const { return {}; }
 };
 
 }  // namespace kt

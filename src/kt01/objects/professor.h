@@ -67,7 +67,6 @@ public:
     QStringList lectureIDs() const { return m_lectureIDs; }
     // A further list of lecture ids, stored and read only.
     QStringList assignedLectureIDs() const { return m_assignedLectureIDs; }
-    void setAssignedLectureIDs(QStringList ids) { m_assignedLectureIDs = std::move(ids); }
     const std::optional<QString>& seminar() const { return m_seminar; }
     const std::optional<QString>& profileID() const { return m_profileID; }
     // The school's professor profile whose id is profileID; none when the id is absent, not a

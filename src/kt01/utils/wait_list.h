@@ -28,7 +28,6 @@ public:
     // Resumes every coroutine waiting now, in the order they came, from the event loop: after
     // the code that released them has returned.
     void release();
-    bool hasWaiters() const { return !m_waiting.empty(); }
 
 private:
     std::vector<std::coroutine_handle<>> m_waiting;

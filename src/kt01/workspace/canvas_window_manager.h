@@ -78,7 +78,6 @@ public:
     void startResize(const QString& id, ResizeEdge edge);
     void updateResize(const QPointF& delta);
     void endResize();
-    const std::optional<QString>& resizingWindowId() const { return m_resizingId; }
 
     void distributeGrid();
     void distributeVertically();

@@ -60,7 +60,6 @@ public:
     // Stops retrying, cancels the subscription and unregisters from the document; afterwards
     // the window hears nothing. Safe to call twice.
     void disposeWindow();
-    bool isWindowDisposed() const { return m_windowDisposed; }
 
 private:
     void subscribe();

@@ -139,8 +139,6 @@ protected:
     virtual std::shared_ptr<SessionResources> buildResources(int depth, QSet<QString> visited) const;
     // The parent without notification; a present parent gives its time collection.
     void storeParent(KTObject* parent);
-    // The room field of the base kinds, without notification.
-    void storeAssignedRoom(Room* room) { m_assignedRoom = room; }
     // Minutes of `length` slots from (day, slot), past-the-end slots not counted.
     int sumSlotMinutes(int atDay, int slot, int length) const;
 
