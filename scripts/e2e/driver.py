@@ -95,6 +95,19 @@ class Path:
     def close_main_window(self):
         self.desk.request_close(self.desk.main_window(APP_TITLE))
 
+    def close_discarding_changes(self):
+        """Closes the main window and waits for the program to end, answering Discard when it asks
+        about unsaved changes."""
+        run = self.run
+        self.close_main_window()
+        run.program.expect_exit = True
+        run.wait("the program to end or ask about the school",
+                 lambda: run.program.process.poll() is not None or self.desk.window(UNSAVED_TITLE))
+        if run.program.process.poll() is None:
+            self.click(self.wait_for("its Discard button", name="Discard", role="push button",
+                                     root=self.desk.window(UNSAVED_TITLE)))
+        run.program.wait_exit(30)
+
     def dialogs(self):
         return [w for w in self.desk.windows() if w.role in ("dialog", "alert")]
 
@@ -436,14 +449,7 @@ def check_a_larger_school(path):
         print(f"  reported: {seen}")
 
     with run.step("larger school closed"):
-        path.close_main_window()
-        run.program.expect_exit = True
-        run.wait("the program to end or ask about the school",
-                 lambda: run.program.process.poll() is not None or path.desk.window(UNSAVED_TITLE))
-        if run.program.process.poll() is None:
-            path.click(path.wait_for("its Discard button", name="Discard", role="push button",
-                                     root=path.desk.window(UNSAVED_TITLE)))
-        run.program.wait_exit(30)
+        path.close_discarding_changes()
 
 
 def poll_for(run, seconds, probe, interval=0.2):

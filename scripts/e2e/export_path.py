@@ -158,11 +158,4 @@ def walk_the_export_path(path):
         close_success(path, WEB_SUCCESS_TITLE)
 
     with run.step("program ends"):
-        path.close_main_window()
-        run.program.expect_exit = True
-        run.wait("the program to end or ask about the school",
-                 lambda: run.program.process.poll() is not None or path.desk.window("Unsaved Changes"))
-        if run.program.process.poll() is None:
-            path.click(path.wait_for("its Discard button", name="Discard", role="push button",
-                                     root=path.desk.window("Unsaved Changes")))
-        run.program.wait_exit(30)
+        path.close_discarding_changes()
