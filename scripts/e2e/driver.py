@@ -491,7 +491,8 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--documents", required=True)
     parser.add_argument("--path",
-                        choices=("main", "toolbar", "courses", "import", "lists", "wishes", "export", "settings"),
+                        choices=("main", "toolbar", "courses", "import", "lists", "wishes", "export", "settings",
+                                 "relations"),
                         default="main",
                         help="main: the daily path of a timetable maker; toolbar: New and Open of the toolbar; "
                              "courses: a course's optional lectures and a lecture's configuration; "
@@ -499,7 +500,8 @@ def main():
                              "lists: a teacher, a room and a course added from their lists; "
                              "wishes: a teacher's wish marked and a teacher profile created; "
                              "export: the teachers' timetables as PDF files and as a web bundle; "
-                             "settings: the school's time collections and statistics, a course's options")
+                             "settings: the school's time collections and statistics, a course's options; "
+                             "relations: a relation between two lectures added and seen from both")
     parser.add_argument("--larger-school", help="a generated school the main path checks at its end")
     args = parser.parse_args()
     run = Run(args.out)
@@ -533,6 +535,10 @@ def main():
             from settings_path import walk_the_settings_path
 
             walk_the_settings_path(path)
+        elif args.path == "relations":
+            from relations_path import walk_the_relations_path
+
+            walk_the_relations_path(path)
         else:
             walk_the_path(path)
     finally:
