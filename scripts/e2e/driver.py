@@ -4,6 +4,7 @@ Run by scripts/e2e/run.sh inside a virtual X display and a private session bus; 
 """
 
 import argparse
+import importlib
 import json
 import os
 import re
@@ -485,62 +486,38 @@ def raise_if_question(path):
     return False
 
 
+# The paths besides the main one, each in a module of its own, and what each walks through.
+OTHER_PATHS = {
+    "toolbar": "New and Open of the toolbar",
+    "courses": "a course's optional lectures and a lecture's configuration",
+    "import": "a FET file through the import wizard",
+    "lists": "a teacher, a room and a course added from their lists",
+    "wishes": "a teacher's wish marked and a teacher profile created",
+    "export": "the teachers' timetables as PDF files and as a web bundle",
+    "settings": "the school's time collections and statistics, a course's options",
+    "relations": "a relation between two lectures added and seen from both",
+}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--documents", required=True)
-    parser.add_argument("--path",
-                        choices=("main", "toolbar", "courses", "import", "lists", "wishes", "export", "settings",
-                                 "relations"),
-                        default="main",
-                        help="main: the daily path of a timetable maker; toolbar: New and Open of the toolbar; "
-                             "courses: a course's optional lectures and a lecture's configuration; "
-                             "import: a FET file through the import wizard; "
-                             "lists: a teacher, a room and a course added from their lists; "
-                             "wishes: a teacher's wish marked and a teacher profile created; "
-                             "export: the teachers' timetables as PDF files and as a web bundle; "
-                             "settings: the school's time collections and statistics, a course's options; "
-                             "relations: a relation between two lectures added and seen from both")
+    parser.add_argument("--path", choices=("main", *OTHER_PATHS), default="main",
+                        help="main: the daily path of a timetable maker; "
+                             + "; ".join(f"{name}: {what}" for name, what in OTHER_PATHS.items()))
     parser.add_argument("--larger-school", help="a generated school the main path checks at its end")
     args = parser.parse_args()
     run = Run(args.out)
     path = Path(run, args.program, args.documents, larger_school=args.larger_school)
     try:
-        if args.path == "toolbar":
-            from toolbar_path import walk_the_toolbar_path
-
-            walk_the_toolbar_path(path)
-        elif args.path == "courses":
-            from courses_path import walk_the_courses_path
-
-            walk_the_courses_path(path)
-        elif args.path == "import":
-            from import_path import walk_the_import_path
-
-            walk_the_import_path(path)
-        elif args.path == "lists":
-            from lists_path import walk_the_lists_path
-
-            walk_the_lists_path(path)
-        elif args.path == "wishes":
-            from wishes_path import walk_the_wishes_path
-
-            walk_the_wishes_path(path)
-        elif args.path == "export":
-            from export_path import walk_the_export_path
-
-            walk_the_export_path(path)
-        elif args.path == "settings":
-            from settings_path import walk_the_settings_path
-
-            walk_the_settings_path(path)
-        elif args.path == "relations":
-            from relations_path import walk_the_relations_path
-
-            walk_the_relations_path(path)
-        else:
+        if args.path == "main":
             walk_the_path(path)
+        else:
+            # Each other path lives in <name>_path.py as walk_the_<name>_path(path).
+            module = importlib.import_module(f"{args.path}_path")
+            getattr(module, f"walk_the_{args.path}_path")(path)
     finally:
         if run.program:
             run.program.stop()
