@@ -35,16 +35,17 @@ public:
     // quoted field, and for more sections than a document holds groups.
     static QList<AdditioGroup> parseAll(const QString& text, const QString& fallbackName);
 
+private:
     // ";" when the first non-blank line has more semicolons than commas, else ",".
     static QChar _sniffDelimiter(const QString& text);
     // The rows of the text: fields split at the delimiter outside double quotes, doubled quotes
     // inside them read as one; fields are not trimmed. Raises as parseAll does.
     static QList<QStringList> _parseRows(const QString& text, QChar delimiter);
-    static AdditioGroup _parseSection(const QList<QStringList>& rows, const QString& fallbackName);
     // The indexes of the header row's cells that are name headers.
     static QList<qsizetype> _nameColumnIndices(const QStringList& header);
     // The file name as a group name ("4B_maths_anonymized.csv" gives "4B maths"); empty for none.
     static QString _cleanFallback(const QString& name);
+    static AdditioGroup _parseSection(const QList<QStringList>& rows, const QString& fallbackName);
 };
 
 }  // namespace kt

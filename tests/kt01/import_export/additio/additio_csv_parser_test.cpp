@@ -41,40 +41,49 @@ TEST(AdditioCsvParserTest, DetectionNeedsAStudentColumnAndAGroupLine)
 
 TEST(AdditioCsvParserTest, DelimiterIsTheSemicolonOnlyWhenItOutnumbersTheComma)
 {
+    // Each group line gives its name only when split at the delimiter the file is read with.
     struct Case {
         QString text;
-        QChar delimiter;
+        QString name;
     };
     const Case cases[] = {
-        {QStringLiteral("Group;4B\nName,Mark,x,y\n"), u';'},
-        {QStringLiteral("\n  \r\nGroup;4B\n"), u';'},
-        // A tie goes to the comma.
-        {QStringLiteral("Group;5A,x\n"), u','},
-        {QStringLiteral("a;b;c,d,e,f\n"), u','},
-        {QStringLiteral("plain\n"), u','},
-        {QString(), u','},
+        {QStringLiteral("Group;4B\nName,Mark,x,y\n"), QStringLiteral("4B")},
+        {QStringLiteral("\n  \r\nGroup;4B\n"), QStringLiteral("4B")},
+        // A tie goes to the comma: "Group;5A" is the key and "x" its value.
+        {QStringLiteral("Group;5A,x\n"), QStringLiteral("x")},
+        {QStringLiteral("Group;b;c,x,e,f\n"), QStringLiteral("x")},
+        // Only the first line that is not blank counts.
+        {QStringLiteral("Group,4B\nx;y;z;w\n"), QStringLiteral("4B")},
+        {QString(), QStringLiteral("f")},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(AdditioCsvParser::_sniffDelimiter(c.text), c.delimiter) << c.text.toStdString();
+    for (const Case& c : cases) {
+        const QList<AdditioGroup> groups = AdditioCsvParser::parseAll(c.text, QStringLiteral("f"));
+        ASSERT_EQ(groups.size(), 1) << c.text.toStdString();
+        EXPECT_EQ(groups.first().name, c.name) << c.text.toStdString();
+    }
 }
 
 TEST(AdditioCsvParserTest, RowsHonourQuotesAndLineBreaks)
 {
     struct Case {
         QString text;
-        QList<QStringList> rows;
+        AdditioGroup group;
     };
     const Case cases[] = {
-        {QStringLiteral("a,\"b,c\",\"say \"\"hi\"\"\"\n"), {{"a", "b,c", "say \"hi\""}}},
-        // A quote opens a quoted run anywhere in a field; fields are not trimmed.
-        {QStringLiteral(" x\"y,z\"w ,v"), {{" xy,zw ", "v"}}},
-        {QStringLiteral("\"two\r\nlines\",b\r\n\r\nc"), {{"two\r\nlines", "b"}, {""}, {"c"}}},
-        {QStringLiteral("a,\n"), {{"a", ""}}},
-        {QStringLiteral("a,"), {{"a", ""}}},
-        {QString(), {}},
+        {QStringLiteral("Teacher,\"b,c\"\nSubject,\"say \"\"hi\"\"\"\n"),
+            {QStringLiteral("say \"hi\""), QStringLiteral("say \"hi\""), QStringLiteral("b,c"), 2, true}},
+        // A quote opens a quoted run anywhere in a field.
+        {QStringLiteral("Subject, x\"y,z\"w ,v"), {QStringLiteral("xy,zw"), QStringLiteral("xy,zw"), {}, 1, true}},
+        // A quoted line break stays inside its row; the blank row after it ends the table.
+        {QStringLiteral("Name\n\"two\r\nlines\",b\r\n\r\nc"), {QStringLiteral("f"), {}, {}, 1, false}},
+        // The last row needs no line break.
+        {QStringLiteral("Name\nA\nB"), {QStringLiteral("f"), {}, {}, 2, false}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(AdditioCsvParser::_parseRows(c.text, u','), c.rows) << c.text.toStdString();
+    for (const Case& c : cases) {
+        const QList<AdditioGroup> groups = AdditioCsvParser::parseAll(c.text, QStringLiteral("f"));
+        ASSERT_EQ(groups.size(), 1) << c.text.toStdString();
+        EXPECT_EQ(groups.first(), c.group) << c.text.toStdString() << " " << groups.first().name.toStdString();
+    }
 }
 
 TEST(AdditioCsvParserTest, TextEndingInsideAQuoteIsRefusedAsTruncated)
@@ -172,15 +181,29 @@ TEST(AdditioCsvParserTest, FallbackNameIsCleaned)
         {"_-_", ""},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(AdditioCsvParser::_cleanFallback(QString::fromUtf8(c.name)), QString::fromUtf8(c.cleaned)) << c.name;
+    // A section without group, subject or usable file name gets the fixed name.
+    for (const Case& c : cases) {
+        const QString cleaned = QString::fromUtf8(c.cleaned);
+        EXPECT_EQ(AdditioCsvParser::parseAll(QStringLiteral("Name\nA\n"), QString::fromUtf8(c.name)).first().name,
+            cleaned.isEmpty() ? QStringLiteral("Imported group") : cleaned)
+            << c.name;
+    }
 }
 
 TEST(AdditioCsvParserTest, HeaderNameColumnsAreExactMatches)
 {
-    EXPECT_EQ(
-        AdditioCsvParser::_nameColumnIndices({"Mark", " Name ", "Student ID", "COGNOMS"}), (QList<qsizetype>{1, 3}));
-    EXPECT_TRUE(AdditioCsvParser::_nameColumnIndices({"Mark"}).isEmpty());
+    // A row is a student when one of the name columns (" Name " and "COGNOMS") holds something;
+    // "Student ID" is no name column.
+    const AdditioGroup group = AdditioCsvParser::parseAll(
+        QStringLiteral("Mark; Name ;Student ID;COGNOMS\n1;;x;\n2;A;;\n3;;;B\n"), QStringLiteral("f"))
+                                   .first();
+    EXPECT_EQ(group.students, 2);
+    EXPECT_FALSE(group.headerMissing);
+    // Without an exact name header there is no header row: every row counts.
+    const AdditioGroup headerless =
+        AdditioCsvParser::parseAll(QStringLiteral("Mark;Student ID\n1;x\n"), QStringLiteral("f")).first();
+    EXPECT_TRUE(headerless.headerMissing);
+    EXPECT_EQ(headerless.students, 2);
 }
 
 }  // namespace
