@@ -56,6 +56,7 @@ public:
     // written as "&amp;": aSc writes bare ampersands into names, which XML does not allow.
     static QString _escapeBareAmpersands(const QString& text);
 
+private:
     // The parsed export: the text as it is, else the text after the ampersand repair, whose
     // error is the one raised. Both parses refuse a document type declaration.
     static AscTimetable _parse(const QString& text);

@@ -48,13 +48,6 @@ public:
     // the caps.
     AscImportResult build(const AscTimetable& timetable, const QString& name);
 
-    // The subject's name, else its short name (which may be empty); none for an empty or unknown id.
-    std::optional<QString> _subjectName(const QString& subjectId) const;
-    // The names of the lesson's classes, each once in order of first mention: through its groups
-    // when it has any (a group stands for its class), else through its class ids. An id without
-    // a record stands for itself.
-    QStringList _resolveClasses(const AscLesson& lesson) const;
-
 private:
     struct _Placement {
         int day = -1;
@@ -87,6 +80,12 @@ private:
     };
 
     void index(const AscTimetable& timetable);
+    // The subject's name, else its short name (which may be empty); none for an empty or unknown id.
+    std::optional<QString> _subjectName(const QString& subjectId) const;
+    // The names of the lesson's classes, each once in order of first mention: through its groups
+    // when it has any (a group stands for its class), else through its class ids. An id without
+    // a record stands for itself.
+    QStringList _resolveClasses(const AscLesson& lesson) const;
     Json teachers(const AscTimetable& timetable);
     Json rooms(const AscTimetable& timetable);
     void collectLessons(const AscTimetable& timetable);

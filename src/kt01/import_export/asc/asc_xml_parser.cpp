@@ -77,7 +77,7 @@ private:
             readLesson();
         else if (name == u"card")
             m_data.cards.push_back({attr(u"lessonid"), periodNumber(attr(u"period")), attr(u"days"),
-                AscXmlParser::_idList(attr(u"classroomids"))});
+                AscXmlParser::idList(attr(u"classroomids"))});
         else if (name == u"daysdef")
             readDaysDef();
     }
@@ -89,7 +89,7 @@ private:
                 QStringLiteral("The file defines more than %1 periods a day.").arg(AscXmlParser::kMaxPeriods));
         }
         m_data.periods.push_back({periodNumber(attr(u"period")), attr(u"name"),
-            AscXmlParser::_timeOfDay(attr(u"starttime")), AscXmlParser::_timeOfDay(attr(u"endtime"))});
+            AscXmlParser::timeOfDay(attr(u"starttime")), AscXmlParser::timeOfDay(attr(u"endtime"))});
     }
 
     void readTeacher()
@@ -105,9 +105,9 @@ private:
         AscLesson lesson;
         lesson.id = attr(u"id");
         lesson.subjectId = attr(u"subjectid");
-        lesson.classIds = AscXmlParser::_idList(attr(u"classids"));
-        lesson.groupIds = AscXmlParser::_idList(attr(u"groupids"));
-        lesson.teacherIds = AscXmlParser::_idList(attr(u"teacherids"));
+        lesson.classIds = AscXmlParser::idList(attr(u"classids"));
+        lesson.groupIds = AscXmlParser::idList(attr(u"groupids"));
+        lesson.teacherIds = AscXmlParser::idList(attr(u"teacherids"));
         lesson.periodsPerCard = parseInt(attr(u"periodspercard")).value_or(1);
         bool ok = false;
         const double perWeek = attr(u"periodsperweek").toDouble(&ok);
@@ -175,7 +175,7 @@ AscTimetable AscXmlParser::parse(const QString& text)
     return Reader(text).run();
 }
 
-std::optional<int> AscXmlParser::_timeOfDay(const QString& text)
+std::optional<int> AscXmlParser::timeOfDay(const QString& text)
 {
     const QStringList pieces = text.split(u':');
     if (pieces.size() != 2)
@@ -190,7 +190,7 @@ std::optional<int> AscXmlParser::_timeOfDay(const QString& text)
     return static_cast<int>(*hours * 60 + *minutes);
 }
 
-QStringList AscXmlParser::_idList(const QString& text)
+QStringList AscXmlParser::idList(const QString& text)
 {
     QStringList ids;
     for (const QString& piece : text.split(u',')) {

@@ -35,10 +35,10 @@ public:
 
     // Minutes after midnight of "H:MM" (two pieces, each trimmed and an integer; no range check:
     // "25:99" gives 1599); none for anything else, "08:00:00" included.
-    static std::optional<int> _timeOfDay(const QString& text);
+    static std::optional<int> timeOfDay(const QString& text);
 
     // Split at commas, every piece trimmed, empty pieces dropped; order and repeats stay.
-    static QStringList _idList(const QString& text);
+    static QStringList idList(const QString& text);
 };
 
 }  // namespace kt

@@ -53,14 +53,14 @@ TEST(AscXmlParserTest, TimesOfDay)
         {"99999999999:00", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AscXmlParser::_timeOfDay(QString::fromLatin1(c.text)), c.minutes) << c.text;
+        EXPECT_EQ(AscXmlParser::timeOfDay(QString::fromLatin1(c.text)), c.minutes) << c.text;
 }
 
 TEST(AscXmlParserTest, IdListsDropBlanksAndKeepOrderAndRepeats)
 {
-    EXPECT_EQ(AscXmlParser::_idList(QStringLiteral(" ,g1, ,g2")), QStringList({"g1", "g2"}));
-    EXPECT_EQ(AscXmlParser::_idList(QStringLiteral("b,a,b")), QStringList({"b", "a", "b"}));
-    EXPECT_TRUE(AscXmlParser::_idList(QString()).isEmpty());
+    EXPECT_EQ(AscXmlParser::idList(QStringLiteral(" ,g1, ,g2")), QStringList({"g1", "g2"}));
+    EXPECT_EQ(AscXmlParser::idList(QStringLiteral("b,a,b")), QStringList({"b", "a", "b"}));
+    EXPECT_TRUE(AscXmlParser::idList(QString()).isEmpty());
 }
 
 TEST(AscXmlParserTest, RecordsTakeTheirAttributesAndDefaults)
