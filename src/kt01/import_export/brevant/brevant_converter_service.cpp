@@ -51,7 +51,7 @@ bool BrevantConverterService::_isDocumentEntry(const QString& entryName)
     return entryName == u"horario.hor" || entryName.endsWith(u".xml");
 }
 
-std::optional<QByteArray> BrevantConverterService::_unpack(const QByteArray& bytes)
+std::optional<QByteArray> BrevantConverterService::unpack(const QByteArray& bytes)
 {
     std::optional<ZipPackageReader> archive;
     try {
@@ -81,7 +81,7 @@ std::optional<QByteArray> BrevantConverterService::_unpack(const QByteArray& byt
 
 QString BrevantConverterService::_text(const QByteArray& bytes)
 {
-    const QByteArray content = _unpack(bytes).value_or(bytes);
+    const QByteArray content = unpack(bytes).value_or(bytes);
     if (declaresUtf8(content)) {
         if (std::optional<QString> text = text_import::decodeUtf8Strict(content))
             return text_import::withoutByteOrderMark(std::move(*text));

@@ -38,16 +38,18 @@ public:
     // The caller's step: draws the ids and serialises the document.
     static PreparedImport document(BrevantSchool school);
 
+    // The chosen entry's bytes; none when the bytes are not a ZIP archive.
+    static std::optional<QByteArray> unpack(const QByteArray& bytes);
+
+    // Parses the text, every "&" taken literally, and maps it onto a school.
+    static BrevantSchool _parseXmlToSchool(const QString& text);
+
+private:
     // The text of the file: the first entry named "horario.hor" or ending in ".xml" when the
     // bytes are a ZIP archive, else the bytes themselves; Latin-1, or UTF-8 when the XML
     // declaration names it and the bytes are valid UTF-8.
     static QString _text(const QByteArray& bytes);
     static bool _isDocumentEntry(const QString& entryName);
-    // The chosen entry's bytes; none when the bytes are not a ZIP archive.
-    static std::optional<QByteArray> _unpack(const QByteArray& bytes);
-
-    // Parses the text, every "&" taken literally, and maps it onto a school.
-    static BrevantSchool _parseXmlToSchool(const QString& text);
 };
 
 }  // namespace kt

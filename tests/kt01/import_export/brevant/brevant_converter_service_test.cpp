@@ -168,11 +168,11 @@ TEST_F(BrevantConversionTest, DocumentEntryIsTheFirstMatchingWholeName)
         {{{QStringLiteral("plan.XML"), a}, {QStringLiteral("data/horario.hor"), a}, {QStringLiteral("z.xml"), b}}, b},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BrevantConverterService::_unpack(zipOf(c.entries)), c.chosen);
-    EXPECT_EQ(BrevantConverterService::_unpack("<horario/>"), std::nullopt);
+        EXPECT_EQ(BrevantConverterService::unpack(zipOf(c.entries)), c.chosen);
+    EXPECT_EQ(BrevantConverterService::unpack("<horario/>"), std::nullopt);
     for (const QString& name : {QStringLiteral("Data/HORARIO.HOR"), QStringLiteral("plan.XML")}) {
         EXPECT_EQ(test::errorMessageOf<FormatException>([&] {
-            BrevantConverterService::_unpack(zipOf({{name, a}}));
+            BrevantConverterService::unpack(zipOf({{name, a}}));
         }),
             QStringLiteral("The archive holds no \"horario.hor\" and no \".xml\" entry."));
     }
