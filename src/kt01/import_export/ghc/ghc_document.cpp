@@ -111,7 +111,7 @@ private:
 
 }  // namespace
 
-QString GhcDocument::_escapeAmpersands(const QString& text)
+QString GhcDocument::escapeAmpersands(const QString& text)
 {
     static const QRegularExpression bare(QStringLiteral("&(?!amp;|lt;|gt;|quot;|apos;|#)"));
     const auto escape = [](QString part) { return part.replace(bare, QStringLiteral("&amp;")); };
@@ -160,7 +160,7 @@ std::optional<double> GhcDocument::number(const QString& text, const QString& wh
 
 GhcDocument GhcDocument::read(const QString& text)
 {
-    return Reader(_escapeAmpersands(text)).run();
+    return Reader(escapeAmpersands(text)).run();
 }
 
 }  // namespace kt

@@ -39,7 +39,7 @@ struct GhcDocument {
     // The text with every "&" that does not begin "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" or
     // a character reference written as "&amp;", outside CDATA sections: GHC writes bare
     // ampersands into names, and any other named entity is thereby read as its literal characters.
-    static QString _escapeAmpersands(const QString& text);
+    static QString escapeAmpersands(const QString& text);
 
     // A decimal integer with an optional sign; none for any other text or one beyond 64 bits.
     static std::optional<qint64> integer(const QString& text);

@@ -55,19 +55,11 @@ public:
     };
     Counts counts() const;
 
-    // The centre name, or none when it is missing or empty.
-    std::optional<QString> _centreName() const;
-
-    // The time collection of the frame with the most tramos (the first among equals); sets the
-    // frame id, the day count, the slots per day and the slot table.
-    Json _buildTimeCollection();
     // Minutes after midnight of "H:MM[:SS]"; unreadable parts (and parts beyond a million, which
     // could overflow) count as 0; no other range is checked.
     static int _minutes(const QString& text);
     // 0 class, 1 break ("recreo..."), 2 lunch ("mediodia..."/"mediodía...").
     static int _slotType(const XmlElement& tramo);
-    // The wish grid of the element's "plantilla" (all good without element or plantilla).
-    Json _wisher(const XmlElement* element);
 
     // A subject's display name: the part of the full name after the first "~" when not empty.
     static QString _cleanSubject(const QString& full, const QString& code);
@@ -78,8 +70,6 @@ public:
     // The lesson's session lengths: fixed, personalised or variable distribution, else its
     // weekly duration, else [1]; their sum is at most 40.
     std::vector<int> _distribution(const XmlElement& sesion) const;
-    // The positive integers of the element's "numSesiones" children.
-    static std::vector<qint64> _positiveNumSesiones(const XmlElement& element);
 
 private:
     struct CourseLecture {
@@ -110,6 +100,16 @@ private:
         std::optional<QString> room;  // always none for meetings
     };
     using Placements = QHash<QString, std::vector<Placement>>;
+
+    // The centre name, or none when it is missing or empty.
+    std::optional<QString> _centreName() const;
+    // The time collection of the frame with the most tramos (the first among equals); sets the
+    // frame id, the day count, the slots per day and the slot table.
+    Json _buildTimeCollection();
+    // The wish grid of the element's "plantilla" (all good without element or plantilla).
+    Json _wisher(const XmlElement* element);
+    // The positive integers of the element's "numSesiones" children.
+    static std::vector<qint64> _positiveNumSesiones(const XmlElement& element);
 
     qint64 drawId(qint64& counter, const char* kinds);
     // The day number of a slot reference's "dia" attribute: -1 when missing or not an integer.

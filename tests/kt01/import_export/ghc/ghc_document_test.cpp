@@ -36,7 +36,7 @@ TEST(GhcDocumentTest, BareAmpersandsAreEscapedAndReferencesKept)
         {"<![CDATA[a<![CDATA[&]]>&<![CDATA[", "<![CDATA[a<![CDATA[&]]>&amp;<![CDATA["},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GhcDocument::_escapeAmpersands(QString::fromUtf8(c.text)), QString::fromUtf8(c.escaped)) << c.text;
+        EXPECT_EQ(GhcDocument::escapeAmpersands(QString::fromUtf8(c.text)), QString::fromUtf8(c.escaped)) << c.text;
     }
 }
 
