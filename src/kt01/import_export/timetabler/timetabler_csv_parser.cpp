@@ -68,7 +68,7 @@ qint64 integerOr(const QString& field, qint64 fallback)
 
 TimetablerLesson lessonOf(const QStringList& fields)
 {
-    const auto at = [&](qsizetype index) { return TimetablerCsvParser::_at(fields, index); };
+    const auto at = [&](qsizetype index) { return TimetablerCsvParser::fieldAt(fields, index); };
     TimetablerLesson lesson;
     lesson.day = wordsOf(at(0)).value(0);
     lesson.period = integerOr(at(1), 0);
@@ -121,7 +121,7 @@ QStringList TimetablerCsvParser::_split(const QString& line)
     return line.split(byTabs ? u'\t' : u',');
 }
 
-QString TimetablerCsvParser::_at(const QStringList& fields, qsizetype index)
+QString TimetablerCsvParser::fieldAt(const QStringList& fields, qsizetype index)
 {
     return fields.value(index);
 }
@@ -148,10 +148,10 @@ TimetablerData TimetablerCsvParser::parse(const QString& text)
 {
     TimetablerData data;
     for (const QStringList& fields : fieldLines(text)) {
-        const QString code = _at(fields, 1);
+        const QString code = fieldAt(fields, 1);
         const LineKind kind = code.isEmpty() ? LineKind::other : kindOf(fields[0]);
         if (kind == LineKind::teacher) {
-            const QString name = _at(fields, 2);
+            const QString name = fieldAt(fields, 2);
             data.teachers[code] = name.isEmpty() ? code : name;
         } else if (kind == LineKind::subject) {
             data.subjects.insert(code);

@@ -55,7 +55,7 @@ public:
     // The fields of a line: at tabs when it has a tab and no comma, else at commas. No quoting.
     static QStringList _split(const QString& line);
     // The field, or the empty text when the line is shorter.
-    static QString _at(const QStringList& fields, qsizetype index);
+    static QString fieldAt(const QStringList& fields, qsizetype index);
 };
 
 }  // namespace kt

@@ -39,7 +39,7 @@ TEST(TimetablerCsvParserTest, LinesSplitAtTabsOnlyWithoutCommas)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TimetablerCsvParser::_split(QString::fromUtf8(c.line)), c.fields) << c.line;
-    EXPECT_EQ(TimetablerCsvParser::_at({"a"}, 1), QString());
+    EXPECT_EQ(TimetablerCsvParser::fieldAt({"a"}, 1), QString());
 }
 
 TEST(TimetablerCsvParserTest, LessonRowsNeedTwelveFieldsADayWordAndTheMarker)
