@@ -28,11 +28,6 @@ QHash<QString, QFileInfo> gpuFilesIn(const QString& folder)
     return files;
 }
 
-std::optional<QString> decoded(const std::optional<QByteArray>& bytes)
-{
-    return bytes ? std::optional<QString>(UntisGpuConverterService::_decode(*bytes)) : std::nullopt;
-}
-
 }  // namespace
 
 QString UntisGpuConverterService::_decode(const QByteArray& bytes)
@@ -76,6 +71,9 @@ UntisGpuConverterService::Folder UntisGpuConverterService::readFolder(const QStr
 UntisGpuConverterService::Prepared UntisGpuConverterService::prepare(
     const UntisGpuFiles& files, const QString& schoolName)
 {
+    const auto decoded = [](const std::optional<QByteArray>& bytes) {
+        return bytes ? std::optional<QString>(_decode(*bytes)) : std::nullopt;
+    };
     const UntisGpuTexts texts{decoded(files.timetable), decoded(files.lessons), decoded(files.classes),
         decoded(files.teachers), decoded(files.rooms), decoded(files.subjects), decoded(files.students)};
     const UntisGpuData data = UntisGpuParser::parse(texts);

@@ -65,6 +65,7 @@ public:
     };
     static Prepared prepare(const UntisGpuFiles& files, const QString& schoolName);
 
+private:
     // The text of one file: strict UTF-8, else Latin-1. A byte-order mark stays; trimming the
     // first field drops it.
     static QString _decode(const QByteArray& bytes);

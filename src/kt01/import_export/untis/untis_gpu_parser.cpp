@@ -42,10 +42,10 @@ std::optional<qint64> lessonNumber(const QStringList& row)
 }
 
 template <typename Record, typename Read>
-QList<Record> namedRecords(const std::optional<QString>& text, Read read)
+QList<Record> namedRecords(const QList<QStringList>& rows, Read read)
 {
     QList<Record> records;
-    for (const QStringList& row : UntisGpuParser::_rows(text)) {
+    for (const QStringList& row : rows) {
         if (!field(row, 0).isEmpty())
             records.append(read(row));
     }
@@ -147,20 +147,20 @@ UntisGpuData UntisGpuParser::parse(const UntisGpuTexts& texts)
     checkComplete(texts.subjects, "GPU006.TXT");
     checkComplete(texts.students, "GPU010.TXT");
     UntisGpuData data;
-    data.classes = namedRecords<UntisClass>(texts.classes, [](const QStringList& row) {
+    data.classes = namedRecords<UntisClass>(_rows(texts.classes), [](const QStringList& row) {
         return UntisClass{field(row, 0), field(row, 1)};
     });
-    data.teachers = namedRecords<UntisTeacher>(texts.teachers, [](const QStringList& row) {
+    data.teachers = namedRecords<UntisTeacher>(_rows(texts.teachers), [](const QStringList& row) {
         return UntisTeacher{field(row, 0), field(row, 1), field(row, 28), field(row, 32)};
     });
-    data.rooms = namedRecords<UntisRoom>(texts.rooms, [](const QStringList& row) {
+    data.rooms = namedRecords<UntisRoom>(_rows(texts.rooms), [](const QStringList& row) {
         return UntisRoom{field(row, 0), field(row, 1), integerField(row, 7)};
     });
-    data.subjects = namedRecords<UntisSubject>(texts.subjects, [](const QStringList& row) {
+    data.subjects = namedRecords<UntisSubject>(_rows(texts.subjects), [](const QStringList& row) {
         return UntisSubject{field(row, 0), field(row, 1)};
     });
-    data.students =
-        namedRecords<UntisStudent>(texts.students, [](const QStringList& row) { return UntisStudent{field(row, 0)}; });
+    data.students = namedRecords<UntisStudent>(
+        _rows(texts.students), [](const QStringList& row) { return UntisStudent{field(row, 0)}; });
     for (const QStringList& row : _rows(texts.lessons)) {
         if (const std::optional<qint64> number = lessonNumber(row)) {
             data.lessons.append({*number, integerField(row, 1).value_or(0), tildeList(field(row, 4)), field(row, 5),

@@ -104,6 +104,8 @@ public:
     static QChar detectSeparator(const QString& text);
     // The untrimmed fields of a line; double quotes group, doubled ones inside read as one.
     static QStringList splitLine(const QString& line, QChar separator);
+
+private:
     // The non-blank lines of a file split into fields; none for an absent text.
     static QList<QStringList> _rows(const std::optional<QString>& text);
 };

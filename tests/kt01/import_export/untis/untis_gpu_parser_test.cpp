@@ -49,10 +49,16 @@ TEST(UntisGpuParserTest, LinesSplitIntoUntrimmedFields)
 
 TEST(UntisGpuParserTest, RowsSkipBlankLinesAndReadEveryLineBreak)
 {
+    const auto rooms = [](const std::optional<QString>& text) {
+        QList<QStringList> read;
+        for (const UntisRoom& room : UntisGpuParser::parse({.rooms = text}).rooms)
+            read.append({room.shortName, room.longName});
+        return read;
+    };
     const QList<QStringList> expected = {{"1", "a"}, {"2", "b"}};
-    EXPECT_EQ(UntisGpuParser::_rows(QStringLiteral("1;a\n\n  \n2;b\n")), expected);
-    EXPECT_EQ(UntisGpuParser::_rows(QStringLiteral("1;a\r\n\r\n2;b\r\n")), expected);
-    EXPECT_TRUE(UntisGpuParser::_rows(std::nullopt).isEmpty());
+    EXPECT_EQ(rooms(QStringLiteral("1;a\n\n  \n2;b\n")), expected);
+    EXPECT_EQ(rooms(QStringLiteral("1;a\r\n\r\n2;b\r\n")), expected);
+    EXPECT_TRUE(rooms(std::nullopt).isEmpty());
 }
 
 TEST(UntisGpuParserTest, LessonRowsNeedAPositiveNumber)
