@@ -53,12 +53,17 @@ bool BrevantConverterService::_isDocumentEntry(const QString& entryName)
 
 std::optional<QByteArray> BrevantConverterService::unpack(const QByteArray& bytes)
 {
+    // An archive starts with an entry's header, or with the end record when it is empty; the
+    // XML document itself starts with neither.
+    if (!bytes.startsWith("PK\x03\x04") && !bytes.startsWith("PK\x05\x06"))
+        return std::nullopt;
     std::optional<ZipPackageReader> archive;
     try {
         // The entry count is checked below, so that a refused archive says why.
         archive.emplace(bytes, ZipReadLimits{kMaxEntryBytes, kMaxEntryBytes, std::numeric_limits<qint64>::max()});
     } catch (const FormatException&) {
-        return std::nullopt;
+        // The reader's reason speaks of workbooks; this file is a damaged archive.
+        throw FormatException(kDamagedArchiveMessage);
     }
     if (archive->entryCount() > kMaxEntries)
         throw FormatException(QStringLiteral("The archive holds %1 entries; at most %2 are read.")

@@ -23,6 +23,8 @@ public:
     // The largest entry inflated from an archive and the most entries an archive may hold.
     static constexpr qint64 kMaxEntryBytes = 64LL * 1024 * 1024;
     static constexpr qint64 kMaxEntries = 10'000;
+    static inline const QString kDamagedArchiveMessage =
+        QStringLiteral("The file is a ZIP archive that cannot be opened: it is damaged or cut short.");
 
     // Converts the file and completes with the output path. Raises "File not found: <path>"
     // when there is no input file, and "Error parsing file: <reason>" for every other failure
@@ -38,7 +40,8 @@ public:
     // The caller's step: draws the ids and serialises the document.
     static PreparedImport document(BrevantSchool school);
 
-    // The chosen entry's bytes; none when the bytes are not a ZIP archive.
+    // The chosen entry's bytes; none when the bytes are not a ZIP archive. Raises
+    // kDamagedArchiveMessage for an archive that cannot be opened.
     static std::optional<QByteArray> unpack(const QByteArray& bytes);
 
     // Parses the text, every "&" taken literally, and maps it onto a school.

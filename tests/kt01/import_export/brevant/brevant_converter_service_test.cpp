@@ -170,6 +170,10 @@ TEST_F(BrevantConversionTest, DocumentEntryIsTheFirstMatchingWholeName)
     for (const auto& c : cases)
         EXPECT_EQ(BrevantConverterService::unpack(zipOf(c.entries)), c.chosen);
     EXPECT_EQ(BrevantConverterService::unpack("<horario/>"), std::nullopt);
+    // An empty archive (its end record alone) is an archive: it holds no document.
+    const QByteArray emptyArchive = QByteArray("PK\x05\x06") + QByteArray(18, '\0');
+    EXPECT_EQ(test::errorMessageOf<FormatException>([&] { BrevantConverterService::unpack(emptyArchive); }),
+        QStringLiteral("The archive holds no \"horario.hor\" and no \".xml\" entry."));
     for (const QString& name : {QStringLiteral("Data/HORARIO.HOR"), QStringLiteral("plan.XML")}) {
         EXPECT_EQ(test::errorMessageOf<FormatException>([&] {
             BrevantConverterService::unpack(zipOf({{name, a}}));
@@ -239,7 +243,8 @@ TEST_F(BrevantConversionTest, HostileInputsFailWithoutWritingAnything)
         QByteArray bytes;
         QString reason;  // the start of the text after "Error parsing file: "; empty for the parser's own
     } cases[] = {
-        {"truncated zip", zipped.left(zipped.size() / 2), QString()},
+        {"truncated zip", zipped.left(zipped.size() / 2), BrevantConverterService::kDamagedArchiveMessage},
+        {"archive header only", QByteArray("PK\x03\x04"), BrevantConverterService::kDamagedArchiveMessage},
         {"cut mid-element", school.left(school.indexOf("<professor id=\"21\">") + 12), QString()},
         {"utf-16", utf16.encode(QString::fromLatin1(school)), QString()},
         {"zip in zip", zipOf({{QStringLiteral("a.xml"), zipped}}), QString()},
