@@ -151,8 +151,10 @@ std::optional<QString> LogoStore::locate(const std::optional<QString>& logoPath)
         return std::nullopt;
     try {
         return logoFile(m_folder, *logoPath);
-    } catch (const FormatException&) {
-        return std::nullopt;  // a name no logo can have
+    } catch (const FormatException& error) {
+        // A name no logo can have: the document was edited by hand or comes from elsewhere.
+        ErrorLogger::logWarning(kContext, QStringLiteral("No logo: ") + error.message());
+        return std::nullopt;
     }
 }
 

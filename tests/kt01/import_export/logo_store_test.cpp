@@ -117,10 +117,28 @@ TEST_F(LogoStoreTest, LocatingNamesTheFileWithoutReadingIt)
     test::ConsoleCapture console;
     EXPECT_EQ(logos.locate(QStringLiteral("missing.png")), QDir(folder()).filePath("missing.png"));
     EXPECT_EQ(logos.locate(elsewhere("a/../b.png")), elsewhere("b.png"));
-    for (const std::optional<QString>& refused : {std::optional<QString>(), std::optional<QString>(QString()),
-             std::optional<QString>("../x"), std::optional<QString>(".."), std::optional<QString>("logos/x.png")})
-        EXPECT_FALSE(logos.locate(refused)) << refused.value_or("(none)").toStdString();
+    EXPECT_FALSE(logos.locate(std::nullopt));
+    EXPECT_FALSE(logos.locate(QString()));
     EXPECT_TRUE(console.lines().isEmpty());
+}
+
+TEST_F(LogoStoreTest, LocatingANameNoLogoCanHaveFindsNoneAndSaysWhy)
+{
+    test::ConsoleCapture console;
+    const struct {
+        const char* logoPath;
+        const char* warning;
+    } cases[] = {
+        {"..", "The logo is not a file name: .."},
+        {"../x", "The logo path is not absolute: ../x"},
+        {"logos/x.png", "The logo path is not absolute: logos/x.png"},
+    };
+    for (const auto& c : cases) {
+        console.clear();
+        EXPECT_FALSE(logos.locate(QString::fromLatin1(c.logoPath))) << c.logoPath;
+        EXPECT_EQ(console.lines(), QStringList{QStringLiteral("[LogoStore] Warning: No logo: ") + c.warning})
+            << console.lines().join(u'\n').toStdString();
+    }
 }
 
 TEST_F(LogoStoreTest, StoringCopiesTheImageUnderANameOfItsOwnAndStoringAgainReplacesIt)
