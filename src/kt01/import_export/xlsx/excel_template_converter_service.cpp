@@ -15,7 +15,7 @@ XlsxGrids readWorkbook(const QByteArray& bytes)
 {
     try {
         return XlsxReader::read(bytes);
-    } catch (const std::exception&) {
+    } catch (const FormatException&) {
         // The reader's own reasons (a cap, an XML error) mean nothing to someone filling in a
         // template; what helps is starting again from the template.
         throw FormatException(ExcelTemplateConverterService::kUnreadableMessage);
