@@ -24,10 +24,12 @@ public:
     // The current value of the counter, which then moves on: 1, 2, 3, ... across every kind of
     // object of the document (the school itself has id 0).
     qint64 nextId() { return m_nextId++; }
+    const QStringList& warnings() const { return m_warnings; }
+
+protected:
     // Appends the text unless a warning of the code was reported before: the first text of a
     // code is the one kept.
     void _warnOnce(const QString& code, const QString& text);
-    const QStringList& warnings() const { return m_warnings; }
 
 private:
     qint64 m_nextId = 1;

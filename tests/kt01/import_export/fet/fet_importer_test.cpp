@@ -867,9 +867,15 @@ TEST(FetImporterTest, ASchoolWithoutDailyLimitsHasNoTeacherProfiles)
         EXPECT_FALSE(professor.contains("profileID"));
 }
 
+// An importer whose warnings a test reports, as the importers do while they build.
+class WarningImporter : public FetImporter {
+public:
+    using FetImporter::_warnOnce;
+};
+
 TEST(FetImporterTest, WarnOnceKeepsTheFirstTextOfACode)
 {
-    FetImporter importer;
+    WarningImporter importer;
     importer._warnOnce(QStringLiteral("a"), QStringLiteral("first 1"));
     importer._warnOnce(QStringLiteral("b"), QStringLiteral("other"));
     importer._warnOnce(QStringLiteral("a"), QStringLiteral("first 2"));

@@ -243,7 +243,9 @@ TEST_F(ImportWizardTest, AnImportIntoAnOpenDocumentsFileWritesNothing)
 TEST_F(ImportWizardTest, OpensTheNewDocumentAndShowsEachWarningOnce)
 {
     // The converters keep the first text of each warning code.
-    XmlImporterBase importer;
+    struct WarningImporter : XmlImporterBase {
+        using XmlImporterBase::_warnOnce;
+    } importer;
     importer._warnOnce(QStringLiteral("room"), QStringLiteral("Room R1 is unknown"));
     importer._warnOnce(QStringLiteral("time"), QStringLiteral("No time grid"));
     importer._warnOnce(QStringLiteral("room"), QStringLiteral("Room R2 is unknown"));
