@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "generated/messages.h"
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/export/excel/excel_strings.h"
 #include "kt01/import_export/safe_file_name.h"
 #include "kt01/objects/school.h"
@@ -35,6 +36,7 @@
 #include "kt01/ui/welcome/file_dialogs.h"
 #include "kt01/utils/clock.h"
 #include "kt01/utils/detached_task.h"
+#include "kt01/utils/error_logger.h"
 
 namespace kt {
 
@@ -43,6 +45,7 @@ namespace {
 constexpr int kContentWidth = 400;
 constexpr int kContentHeight = 600;
 constexpr int kGap = 16;
+const QString kLogContext = QStringLiteral("ExportDialog");
 
 QLabel* boldLabel(const QString& text, QWidget* parent)
 {
@@ -361,8 +364,9 @@ void ExportDialog::_loadLastExportPath()
         const std::optional<QString> stored = m_preferences.getString(QString::fromLatin1(kLastExportPathKey));
         if (stored && !stored->isEmpty())
             m_state.outputFolder = *stored;
-    } catch (const std::exception&) {
-        // A preference that cannot be read only means no folder is suggested.
+    } catch (const TypeError& error) {
+        // A value of another kind under the key only means no folder is suggested.
+        ErrorLogger::logWarning(kLogContext, QStringLiteral("Last export folder unreadable: ") + error.message());
     }
 }
 
@@ -378,8 +382,9 @@ QCoro::Task<> ExportDialog::_selectOutputFolder()
     refresh();
     try {
         m_preferences.setString(QString::fromLatin1(kLastExportPathKey), *folder);
-    } catch (const std::exception&) {
+    } catch (const FileSystemException& error) {
         // The folder is still used for this export; only the suggestion next time is lost.
+        ErrorLogger::logWarning(kLogContext, QStringLiteral("Last export folder not stored: ") + error.message());
     }
 }
 

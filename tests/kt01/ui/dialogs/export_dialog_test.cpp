@@ -17,6 +17,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "generated/messages.h"
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/school.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/services/storage/preference_store.h"
@@ -255,6 +256,42 @@ TEST_F(ExportDialogTest, BrowseStoresTheChosenFolderAndACancelledPickerChangesNo
         (QStringList{QStringLiteral("folder:") + appStrings()->exportSelectFolderTitle(),
             QStringLiteral("folder:") + appStrings()->exportSelectFolderTitle()}));
     FileDialogs::setCurrent(previous);
+}
+
+TEST_F(ExportDialogTest, AStoredFolderOfAnotherKindSuggestsNoneAndIsLogged)
+{
+    preferences.setInt(QStringLiteral("last_export_path"), 7);
+    auto dialog = makeDialog();
+    EXPECT_FALSE(dialog->state().outputFolder);
+    EXPECT_EQ(dialog->outputFolderLabel()->text(), appStrings()->exportNoFolderSelected());
+    EXPECT_TRUE(console.contains(QStringLiteral("[ExportDialog] Warning: Last export folder unreadable:")))
+        << console.lines().join(u'\n').toStdString();
+}
+
+// A settings file that cannot be written: every write fails as a full disk would.
+class UnwritablePreferenceStore : public InMemoryPreferenceStore {
+protected:
+    void write(const QString& key, const QVariant&) override
+    {
+        throw FileSystemException(QStringLiteral("No space left on device"), key, 28);
+    }
+};
+
+TEST_F(ExportDialogTest, AFolderThatCannotBeRememberedIsStillUsedAndTheFailureIsLogged)
+{
+    UnwritablePreferenceStore unwritable;
+    ScriptedFileDialogs files;
+    FileDialogs* previous = FileDialogs::setCurrent(&files);
+    files.answers = {QStringLiteral("/chosen")};
+    ExportDialog dialog(*f.school, unwritable, desktop);
+    QCoro::waitFor(dialog._selectOutputFolder());
+    FileDialogs::setCurrent(previous);
+    EXPECT_EQ(dialog.state().outputFolder, QStringLiteral("/chosen"));
+    EXPECT_EQ(dialog.outputFolderLabel()->text(), QStringLiteral("/chosen"));
+    EXPECT_FALSE(unwritable.contains(QStringLiteral("last_export_path")));
+    EXPECT_TRUE(console.contains(
+        QStringLiteral("[ExportDialog] Warning: Last export folder not stored: No space left on device")))
+        << console.lines().join(u'\n').toStdString();
 }
 
 TEST_F(ExportDialogTest, TheChecksRunInOrderAndTheFirstFailureIsShown)
