@@ -72,9 +72,9 @@ public:
     const QString& command() const { return m_command; }
     bool copied() const { return m_copied; }
     QToolButton* copyButton() const { return m_button; }
-    void _copy();
 
 private:
+    void _copy();
     void setCopied(bool copied);
 
     QString m_command;
@@ -121,13 +121,10 @@ public:
     QPushButton* closeButton() const { return m_close; }
 
     void selectFormat(ExportFormat format);
-    // School-wide reports print on A0, individual timetables on A4; both landscape.
-    void _applyPdfDefaults();
     QCoro::Task<> _selectOutputFolder();
     // Checks the options and runs the export of the selected format; ends when its result dialog
     // has been answered.
     QCoro::Task<> _startExport();
-    void _cancelExport();
 
     // The message under a name field after a refused export, or empty.
     QString fieldError(const QLineEdit* field) const;
@@ -143,13 +140,15 @@ public:
     // The same for the Windows command line, or none when the folder holds '"' or '%', which it
     // cannot quote.
     static std::optional<QString> windowsServerCommand(const QString& folder);
-    // The instructions for viewing the bundle in `folder`; ends when they are closed.
-    QCoro::Task<> _showHttpServerInstructions(QString folder);
-
     // The trimmed name with ".xlsx" appended unless it already ends so, in any case.
     static QString workbookFileName(const QString& name);
 
 private:
+    // School-wide reports print on A0, individual timetables on A4; both landscape.
+    void _applyPdfDefaults();
+    void _cancelExport();
+    // The instructions for viewing the bundle in `folder`; ends when they are closed.
+    QCoro::Task<> _showHttpServerInstructions(QString folder);
     QWidget* buildFormatRow();
     QWidget* buildPdfBlock();
     QWidget* buildFolderRow();
