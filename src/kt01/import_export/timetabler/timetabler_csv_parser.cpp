@@ -45,22 +45,6 @@ LineKind kindOf(const QString& firstField)
     return LineKind::other;
 }
 
-// The non-empty lines of the text, trimmed, each split into trimmed fields.
-QList<QStringList> fieldLines(const QString& text)
-{
-    QList<QStringList> lines;
-    for (const QString& line : text_import::splitLines(text)) {
-        const QString trimmed = trimmedText(line);
-        if (trimmed.isEmpty())
-            continue;
-        QStringList fields = TimetablerCsvParser::_split(trimmed);
-        for (QString& field : fields)
-            field = trimmedText(field);
-        lines.append(std::move(fields));
-    }
-    return lines;
-}
-
 qint64 integerOr(const QString& field, qint64 fallback)
 {
     return text_import::parseInteger(field).value_or(fallback);
@@ -124,6 +108,21 @@ QStringList TimetablerCsvParser::_split(const QString& line)
 QString TimetablerCsvParser::fieldAt(const QStringList& fields, qsizetype index)
 {
     return fields.value(index);
+}
+
+QList<QStringList> TimetablerCsvParser::fieldLines(const QString& text)
+{
+    QList<QStringList> lines;
+    for (const QString& line : text_import::splitLines(text)) {
+        const QString trimmed = trimmedText(line);
+        if (trimmed.isEmpty())
+            continue;
+        QStringList fields = _split(trimmed);
+        for (QString& field : fields)
+            field = trimmedText(field);
+        lines.append(std::move(fields));
+    }
+    return lines;
 }
 
 bool TimetablerCsvParser::_isLessonRow(const QStringList& fields)

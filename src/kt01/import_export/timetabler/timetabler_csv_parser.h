@@ -50,12 +50,16 @@ public:
     // The data of the text; never fails on content.
     static TimetablerData parse(const QString& text);
 
+    // The field, or the empty text when the line is shorter.
+    static QString fieldAt(const QStringList& fields, qsizetype index);
+
+private:
+    // The non-empty lines of the text, trimmed, each split into trimmed fields.
+    static QList<QStringList> fieldLines(const QString& text);
     // A lesson row: at least 12 fields, a three-letter day word first and "C" in field 3.
     static bool _isLessonRow(const QStringList& fields);
     // The fields of a line: at tabs when it has a tab and no comma, else at commas. No quoting.
     static QStringList _split(const QString& line);
-    // The field, or the empty text when the line is shorter.
-    static QString fieldAt(const QStringList& fields, qsizetype index);
 };
 
 }  // namespace kt

@@ -41,12 +41,12 @@ public:
     // above the size of a document.
     TimetablerImportResult build(const TimetablerData& data, const QString& schoolName);
 
+private:
     // The row's year, else the leading digits of its class, else "Imported".
     static QString _yearOf(const TimetablerLesson& lesson);
     // The row's class (or its other class field) with its group tag and suffix: "9B set2".
     static QString _groupLabel(const TimetablerLesson& lesson);
 
-private:
     struct _Slot {
         qint64 day = -1;
         qint64 hour = -1;

@@ -24,21 +24,25 @@ QStringList teacherCodes(const TimetablerData& data)
 
 TEST(TimetablerCsvParserTest, LinesSplitAtTabsOnlyWithoutCommas)
 {
+    // Each line is a teacher line when split as the rule says: "code=name" per teacher read.
     struct Case {
         const char* line;
-        QStringList fields;
+        QStringList teachers;
     };
     const Case cases[] = {
-        {"TC\tABR\tAlice Brown", {"TC", "ABR", "Alice Brown"}},
-        {"TC,ABR,Alice Brown", {"TC", "ABR", "Alice Brown"}},
-        // A comma anywhere wins; no quoting, so a comma in a name splits it.
-        {"TC\tABR\tBrown, Alice", {"TC\tABR\tBrown", " Alice"}},
-        {"TC,\"Brown, Alice\"", {"TC", "\"Brown", " Alice\""}},
-        {"a,,b,", {"a", "", "b", ""}},
-        {"single", {"single"}},
+        {"TC\tABR\tAlice Brown", {"ABR=Alice Brown"}},
+        {"TC,ABR,Alice Brown", {"ABR=Alice Brown"}},
+        // A comma anywhere wins, so the first field is "TC\tABR\tBrown" and no kind.
+        {"TC\tABR\tBrown, Alice", {}},
+        // No quoting: a comma in a quoted name splits it.
+        {"TC,\"Brown, Alice\"", {"\"Brown=Alice\""}},
+        // Empty fields stay where they are: the code field is empty.
+        {"TC,,ABR", {}},
+        // A missing name field reads as empty, and the code stands for the name.
+        {"TC,ABR", {"ABR=ABR"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TimetablerCsvParser::_split(QString::fromUtf8(c.line)), c.fields) << c.line;
+        EXPECT_EQ(teacherCodes(TimetablerCsvParser::parse(QString::fromUtf8(c.line))), c.teachers) << c.line;
     EXPECT_EQ(TimetablerCsvParser::fieldAt({"a"}, 1), QString());
 }
 
@@ -58,9 +62,11 @@ TEST(TimetablerCsvParserTest, LessonRowsNeedTwelveFieldsADayWordAndTheMarker)
         {"Day,Period,Length,C,Class,Alt,T,S,Sf,R,N,Y", false},
         {",1,1,C,9A,,T,MA,,R1,,", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TimetablerCsvParser::_isLessonRow(TimetablerCsvParser::_split(QString::fromUtf8(c.line))), c.lesson)
-            << c.line;
+    for (const Case& c : cases) {
+        const QString line = QString::fromUtf8(c.line);
+        EXPECT_EQ(TimetablerCsvParser::parse(line).lessons.size(), c.lesson ? 1 : 0) << c.line;
+        EXPECT_EQ(TimetablerCsvParser::looksLikeTimetabler(line), c.lesson) << c.line;
+    }
 }
 
 TEST(TimetablerCsvParserTest, DetectionLooksForBasicDataOrLessonRows)

@@ -58,8 +58,17 @@ TEST(TimetablerImporterTest, YearAndGroupLabelComeFromTheRow)
         lesson.year = QString::fromUtf8(c.year);
         lesson.groupTag = QString::fromUtf8(c.tag);
         lesson.groupSuffix = QString::fromUtf8(c.suffix);
-        EXPECT_EQ(TimetablerImporter::_yearOf(lesson), QString::fromUtf8(c.expectedYear)) << c.className;
-        EXPECT_EQ(TimetablerImporter::_groupLabel(lesson), QString::fromUtf8(c.expectedLabel)) << c.className;
+        lesson.day = QStringLiteral("Mon");
+        lesson.period = 1;
+        lesson.subject = QStringLiteral("MA");
+        TimetablerData data;
+        data.lessons.append(lesson);
+        // The year names the course; the label names the student group in it.
+        const Json school = TimetablerImporter().build(data, QStringLiteral("School")).school;
+        ASSERT_EQ(school["courses"].size(), 1U) << c.className;
+        const Json& course = school["courses"][0];
+        EXPECT_EQ(course["name"], c.expectedYear) << c.className;
+        EXPECT_EQ(namesOf(course["studentGroups"]), std::vector<std::string>{c.expectedLabel}) << c.className;
     }
 }
 
