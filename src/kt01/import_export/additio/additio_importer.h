@@ -45,13 +45,13 @@ public:
     // than a document holds.
     AdditioImportResult buildAll(const QList<AdditioGroup>& groups, const QString& schoolName);
 
+private:
     // The group name without its subject at the end ("4B - Maths", "Maths" gives "4B").
     static QString _stripSubject(const QString& name, const QString& subject);
     // A class name as (grade, section): "4B" gives ("4", "B"), "1 ESO A" ("1 ESO", "A"); a name
     // that does not split gives (name, "").
     static std::pair<QString, QString> _splitGradeSection(const QString& text);
 
-private:
     struct _Section {
         QString name;
         int students = 0;

@@ -1,5 +1,8 @@
 #include "kt01/import_export/additio/additio_importer.h"
 
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "kt01/exceptions/kt_exceptions.h"
@@ -39,37 +42,51 @@ const Json& groupNamed(const Json& course, const char* name)
     return none;
 }
 
+// The (course, student group) a roster group of the name and subject lands in.
+std::pair<std::string, std::string> placeOf(const char* name, const char* subject)
+{
+    const Json school = build({group(name, subject)}).school;
+    if (school["courses"].size() != 1 || school["courses"][0]["studentGroups"].size() != 1) {
+        ADD_FAILURE() << "not one course with one group for " << name;
+        return {};
+    }
+    const Json& course = school["courses"][0];
+    return {course["name"].get<std::string>(), course["studentGroups"][0]["name"].get<std::string>()};
+}
+
 TEST(AdditioImporterTest, SubjectIsStrippedFromTheEndOfTheName)
 {
+    // What is left of the name is then split into grade and section (a name that does not
+    // split is both).
     struct Case {
         const char* name;
         const char* subject;
-        const char* base;
+        const char* course;
+        const char* group;
     };
     const Case cases[] = {
-        {"4B - Maths", "Maths", "4B"},
-        {"3B - History", "history", "3B"},
-        {"1 ESO A \u2013 Lengua", "Lengua", "1 ESO A"},
-        {"2C: Art", "Art", "2C"},
-        {"5A \u2014 Music", "Music", "5A"},
-        {"6D Physics", "Physics", "6D"},
+        {"4B - Maths", "Maths", "4", "B"},
+        {"3B - History", "history", "3", "B"},
+        {"1 ESO A \u2013 Lengua", "Lengua", "1 ESO", "A"},
+        {"2C: Art", "Art", "2", "C"},
+        {"5A \u2014 Music", "Music", "5", "A"},
+        {"6D Physics", "Physics", "6", "D"},
         // Not at the end: only trailing separators go.
-        {"Maths 4B", "Maths", "Maths 4B"},
-        {"4B -: ", "", "4B"},
-        {"4BMaths", "Maths", "4BMaths"},
-        {"  7A  ", "", "7A"},
-        {"Maths", "Maths", "Maths"},
-        {"", "", ""},
+        {"Maths 4B", "Maths", "Maths 4B", "Maths 4B"},
+        {"4B -: ", "", "4", "B"},
+        {"4BMaths", "Maths", "4BMaths", "4BMaths"},
+        {"  7A  ", "", "7", "A"},
+        {"Maths", "Maths", "Maths", "Maths"},
+        {"", "", "", ""},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(AdditioImporter::_stripSubject(QString::fromUtf8(c.name), QString::fromUtf8(c.subject)),
-            QString::fromUtf8(c.base))
-            << c.name;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(placeOf(c.name, c.subject), std::make_pair(std::string(c.course), std::string(c.group))) << c.name;
 }
 
 TEST(AdditioImporterTest, ClassNamesSplitIntoGradeAndSection)
 {
+    // The grade names the course and the section the student group; a name that does not split
+    // names both.
     struct Case {
         const char* text;
         const char* grade;
@@ -84,16 +101,13 @@ TEST(AdditioImporterTest, ClassNamesSplitIntoGradeAndSection)
         {"2 ESO_b", "2 ESO", "b"},
         {"P5/AB", "P5", "AB"},
         {"Batx\u00b71", "Batx", "1"},
-        {"Year 10 123", "Year 10 123", ""},
-        {"Choir", "Choir", ""},
-        {"4\u0662B", "4\u0662B", ""},
+        {"Year 10 123", "Year 10 123", "Year 10 123"},
+        {"Choir", "Choir", "Choir"},
+        {"4\u0662B", "4\u0662B", "4\u0662B"},
         {"", "", ""},
     };
-    for (const Case& c : cases) {
-        const auto [grade, section] = AdditioImporter::_splitGradeSection(QString::fromUtf8(c.text));
-        EXPECT_EQ(grade, QString::fromUtf8(c.grade)) << c.text;
-        EXPECT_EQ(section, QString::fromUtf8(c.section)) << c.text;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(placeOf(c.text, ""), std::make_pair(std::string(c.grade), std::string(c.section))) << c.text;
 }
 
 TEST(AdditioImporterTest, GradesCollectSectionsAndOptionalSubjects)
