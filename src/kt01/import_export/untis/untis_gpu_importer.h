@@ -46,11 +46,11 @@ public:
     // and a school larger than a document holds; the message names the file and the value.
     UntisImportResult build(const UntisGpuData& data, const QString& schoolName);
 
+private:
     // Of several entries for one valid day and period only the first stays; entries without a
     // valid day or period all stay.
     static QList<const UntisLessonTime*> _dedupePlacements(const QList<const UntisLessonTime*>& placements);
 
-private:
     // What the lessons ask for one class and subject.
     struct _Req {
         IndexedOrderedSet<QString> teachers;

@@ -1,5 +1,6 @@
 #include "kt01/import_export/untis/untis_gpu_importer.h"
 
+#include <algorithm>
 #include <array>
 
 #include <gtest/gtest.h>
@@ -197,14 +198,18 @@ TEST(UntisGpuImporterTest, MoreRecordsThanADocumentListsAreRefused)
 
 TEST(UntisGpuImporterTest, PlacementsKeepOnlyTheFirstOfAValidSlot)
 {
-    const UntisGpuData data = UntisGpuParser::parse(
-        {.timetable = QStringLiteral("1;a;T;M;;1;1\n1;a;U;M;;1;1\n1;a;T;M;;0;1\n1;a;U;M;;0;1\n1;a;T;M;;1;2\n")});
-    QList<const UntisLessonTime*> all;
-    for (const UntisLessonTime& time : data.lessonTimes)
-        all.append(&time);
-    const QList<const UntisLessonTime*> kept = UntisGpuImporter::_dedupePlacements(all);
-    EXPECT_EQ(kept, (QList<const UntisLessonTime*>{all[0], all[2], all[3], all[4]}));
-    EXPECT_TRUE(UntisGpuImporter::_dedupePlacements({}).isEmpty());
+    // Of two rows for day 1, period 1 only the first counts; rows without a valid day are all
+    // kept (unplaced), so the lecture has four sessions a week.
+    const Json school =
+        build({.timetable = QStringLiteral("1;a;T;M;;1;1\n1;a;U;M;;1;1\n1;a;T;M;;0;1\n1;a;U;M;;0;1\n1;a;T;M;;1;2\n")})
+            .school;
+    EXPECT_EQ(school["courses"][0]["courseLectures"][0]["sessionsPerWeek"], 4);
+    std::vector<std::array<int, 3>> sessions = sessionsOf(school);
+    std::sort(sessions.begin(), sessions.end());
+    EXPECT_EQ(sessions, (std::vector<std::array<int, 3>>{{-1, -1, 4}, {-1, -1, 4}, {0, 0, 0}, {0, 1, 0}}));
+    // Without timetable rows nothing is placed.
+    EXPECT_EQ(sessionsOf(build({.lessons = QStringLiteral("1;2;;;a;T;M\n")}).school),
+        (std::vector<std::array<int, 3>>{{-1, -1, 4}, {-1, -1, 4}}));
 }
 
 TEST(UntisGpuImporterTest, DocumentOpensWithTheSchoolReader)
