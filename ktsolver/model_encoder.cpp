@@ -1,6 +1,8 @@
 #include "model_encoder.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 #include <cadical.hpp>
 
@@ -12,6 +14,22 @@ namespace cpsat = kt::cpsat;
 
 constexpr int kStopCheckInterval = 256;
 constexpr __int128 kMaxTermWeight = static_cast<__int128>(1) << 61;
+// Set literals looked at per variable of a sum while partitioning it by at-most-one sets (plus a
+// fixed allowance): models where every variable lies in many long sets keep their plain sums
+// rather than spending quadratic time here.
+constexpr std::int64_t kPartitionWorkPerVariable = 64;
+constexpr std::int64_t kPartitionWorkAllowance = 4096;
+
+const google::protobuf::RepeatedField<std::int32_t>* setLiterals(const cpsat::ConstraintProto& constraint)
+{
+    if (!constraint.enforcement_literal().empty())
+        return nullptr;
+    if (constraint.has_at_most_one())
+        return &constraint.at_most_one().literals();
+    if (constraint.has_exactly_one())
+        return &constraint.exactly_one().literals();
+    return nullptr;
+}
 
 template <typename Values>
 Domain toDomain(const Values& bounds)
@@ -106,7 +124,7 @@ PbSum ModelEncoder::linearSum(const Vars& vars, const Coeffs& coeffs) const
 {
     std::vector<WeightedLit> terms;
     __int128 constant = 0;
-    for (int i = 0; i < vars.size(); ++i) {
+    for (int i = 0; i < static_cast<int>(vars.size()); ++i) {
         const VariableEncoding& variable = m_variables[static_cast<std::size_t>(vars[i])];
         const __int128 coeff = coeffs[i];
         constant += coeff * variable.values.front();
@@ -117,8 +135,106 @@ PbSum ModelEncoder::linearSum(const Vars& vars, const Coeffs& coeffs) const
     return normalizeSum(terms, constant);
 }
 
+void ModelEncoder::indexAtMostOneSets()
+{
+    m_setsIndexed = true;
+    for (int c = 0; c < m_model.constraints_size(); ++c)
+        if (const auto* refs = setLiterals(m_model.constraints(c)))
+            for (const auto ref : *refs)
+                if (ref >= 0)
+                    m_setsOfVariable.emplace_back(static_cast<int>(ref), c);
+    std::sort(m_setsOfVariable.begin(), m_setsOfVariable.end());
+}
+
+std::vector<std::vector<int>> ModelEncoder::partitionBySets(const std::vector<int>& variables)
+{
+    if (!m_setsIndexed)
+        indexAtMostOneSets();
+    std::unordered_map<int, bool> left;
+    for (const int var : variables)
+        left[var] = true;
+    std::int64_t work =
+        kPartitionWorkAllowance + kPartitionWorkPerVariable * static_cast<std::int64_t>(variables.size());
+    std::vector<std::vector<int>> parts;
+    for (const int var : variables) {
+        if (!left[var])
+            continue;
+        std::vector<int> part{var};
+        auto set = std::lower_bound(m_setsOfVariable.begin(), m_setsOfVariable.end(), std::make_pair(var, 0));
+        for (; work > 0 && set != m_setsOfVariable.end() && set->first == var; ++set) {
+            const auto& refs = *setLiterals(m_model.constraints(set->second));
+            work -= refs.size();
+            std::vector<int> inSet;
+            for (const auto ref : refs) {
+                const auto found = left.find(static_cast<int>(ref));
+                if (ref >= 0 && found != left.end() && found->second)
+                    inSet.push_back(static_cast<int>(ref));
+            }
+            std::sort(inSet.begin(), inSet.end());
+            inSet.erase(std::unique(inSet.begin(), inSet.end()), inSet.end());
+            if (inSet.size() > part.size())
+                part = std::move(inSet);
+        }
+        for (const int taken : part)
+            left[taken] = false;
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+Lit ModelEncoder::disjunctionOf(const std::vector<int>& variables)
+{
+    const auto known = m_disjunctions.find(variables);
+    if (known != m_disjunctions.end())
+        return known->second;
+    const Lit any = m_sink.newVar();
+    std::vector<Lit> clause{-any};
+    for (const int var : variables) {
+        const Lit lit = literal(var);
+        m_sink.addClause({-lit, any});
+        clause.push_back(lit);
+    }
+    m_sink.addClause(clause);
+    m_disjunctions.emplace(variables, any);
+    return any;
+}
+
+PbSum ModelEncoder::linearSumOverSets(const cpsat::LinearConstraintProto& linear)
+{
+    std::unordered_map<int, int> occurrences;
+    for (const auto var : linear.vars())
+        ++occurrences[static_cast<int>(var)];
+    std::vector<int> otherVars;
+    std::vector<std::int64_t> otherCoeffs;
+    std::map<std::int64_t, std::vector<int>> byCoefficient;
+    for (int i = 0; i < linear.vars_size(); ++i) {
+        const int var = linear.vars(i);
+        const VariableEncoding& encoding = m_variables[static_cast<std::size_t>(var)];
+        const bool freeBoolean = encoding.values.size() == 2 && encoding.values[0] == 0 && encoding.values[1] == 1;
+        if (freeBoolean && occurrences[var] == 1 && linear.coeffs(i) != 0) {
+            byCoefficient[linear.coeffs(i)].push_back(var);
+        } else {
+            otherVars.push_back(var);
+            otherCoeffs.push_back(linear.coeffs(i));
+        }
+    }
+    PbSum rest = linearSum(otherVars, otherCoeffs);
+    std::vector<WeightedLit> terms = std::move(rest.terms);
+    for (const auto& [coeff, vars] : byCoefficient)
+        for (std::vector<int>& part : partitionBySets(vars)) {
+            std::sort(part.begin(), part.end());
+            terms.push_back({part.size() == 1 ? literal(part.front()) : disjunctionOf(part), checkedWeight(coeff)});
+        }
+    return normalizeSum(terms, rest.constant);
+}
+
 void ModelEncoder::encodeConstraint(const cpsat::ConstraintProto& constraint)
 {
+    // A sum's set disjunctions are definitions that hold whatever the enforcement (so one serves
+    // every constraint over the same set): made before the guard is in place.
+    std::optional<PbSum> sum;
+    if (constraint.has_linear())
+        sum = linearSumOverSets(constraint.linear());
     // "enforcement implies constraint": every clause gets the negated enforcement literals.
     std::vector<Lit> guardLiterals = literals(constraint.enforcement_literal());
     for (Lit& lit : guardLiterals)
@@ -159,7 +275,7 @@ void ModelEncoder::encodeConstraint(const cpsat::ConstraintProto& constraint)
     case cpsat::ConstraintProto::kLinear: {
         const auto& linear = constraint.linear();
         addVariables(linear.vars());
-        encodeSumInDomain(m_sink, linearSum(linear.vars(), linear.coeffs()), toDomain(linear.domain()));
+        encodeSumInDomain(m_sink, *sum, toDomain(linear.domain()));
         break;
     }
     case cpsat::ConstraintProto::CONSTRAINT_NOT_SET:

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "clause_sink.h"
@@ -79,6 +81,16 @@ private:
     std::vector<Lit> literals(const Literals& refs) const;
     template <typename Vars, typename Coeffs>
     PbSum linearSum(const Vars& vars, const Coeffs& coeffs) const;
+    // A linear constraint's sum, where Booleans of one coefficient that share an unconditional
+    // at-most-one set count as one literal, their disjunction: sum(set) equals it, and a daily
+    // limit or a gap over a teacher's slots becomes a sum over slots instead of over every session
+    // that could sit there (a far smaller encoding that also propagates more).
+    PbSum linearSumOverSets(const kt::cpsat::LinearConstraintProto& linear);
+    // Splits Booleans of one coefficient into parts that each lie inside one at-most-one set.
+    std::vector<std::vector<int>> partitionBySets(const std::vector<int>& variables);
+    // The literal that holds when one of the variables is true (defined once per variable set).
+    Lit disjunctionOf(const std::vector<int>& variables);
+    void indexAtMostOneSets();
     void setPhases(CaDiCaL::Solver& solver, int variable, std::int64_t value) const;
     std::int64_t clampedHint(int variable, std::int64_t value) const;
 
@@ -88,6 +100,11 @@ private:
     std::vector<std::vector<Lit>> m_exactlyOneGroups;
     std::vector<std::vector<int>> m_exactlyOneModelGroups;
     std::vector<std::vector<int>> m_constraintVariables;
+    // (Boolean variable, constraint index) for every unconditional at_most_one and exactly_one
+    // constraint holding the variable's positive literal, sorted; built at the first linear.
+    std::vector<std::pair<int, int>> m_setsOfVariable;
+    bool m_setsIndexed = false;
+    std::map<std::vector<int>, Lit> m_disjunctions;
     // Indexed by SAT variable: the model variable it encodes, or -1, and which of that
     // variable's order literals it is.
     std::vector<int> m_modelVariableOfSat;

@@ -153,6 +153,79 @@ TEST(KtsolverSolve, AgreesWithBruteForceOnRandomSmallModels)
     EXPECT_LT(infeasible, 200);
 }
 
+// Sums over Booleans that share at-most-one sets (a teacher's sessions at one slot, summed over a
+// day or around a gap) are encoded over one literal per set: the sets here overlap, some are
+// exactly-one, some enforced (which must not count), and the sums mix coefficients and signs,
+// repeat variables, carry enforcement and integers. Every answer must match brute force.
+TEST(KtsolverSolve, SumsOverAtMostOneSetsAgreeWithBruteForce)
+{
+    std::mt19937 random(7);
+    const auto pick = [&random](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    int infeasible = 0;
+    int linearsOverSets = 0;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        ModelBuilder builder;
+        std::vector<int> booleans;
+        for (int i = 0; i < 12; ++i)
+            booleans.push_back(builder.boolean());
+        const int integer = builder.variable({-1, 2});
+        // Rows of four and columns of three over a 3 x 4 grid: every variable lies in two sets.
+        for (int row = 0; row < 3; ++row) {
+            const std::vector<int> set(booleans.begin() + row * 4, booleans.begin() + row * 4 + 4);
+            if (pick(3) == 0)
+                builder.exactlyOne(set);
+            else
+                builder.atMostOne(set,
+                    pick(4) == 0 ? std::vector<int>{booleans[static_cast<std::size_t>(pick(12))]} : std::vector<int>{});
+        }
+        for (int column = 0; column < 4; ++column)
+            if (pick(2) == 0)
+                builder.atMostOne({booleans[static_cast<std::size_t>(column)],
+                    booleans[static_cast<std::size_t>(column + 4)], booleans[static_cast<std::size_t>(column + 8)]});
+        for (int count = 1 + pick(3); count > 0; --count) {
+            std::vector<int> vars;
+            std::vector<std::int64_t> coeffs;
+            const std::int64_t shared = pick(2) == 0 ? 1 : -2;
+            for (int i = 3 + pick(6); i > 0; --i) {
+                vars.push_back(booleans[static_cast<std::size_t>(pick(12))]);
+                coeffs.push_back(pick(4) == 0 ? pick(5) - 2 : shared);
+            }
+            if (pick(3) == 0) {
+                vars.push_back(integer);
+                coeffs.push_back(1);
+            }
+            const std::int64_t lo = pick(5) - 3;
+            builder.linear(vars, coeffs, {lo, lo + pick(3)},
+                pick(4) == 0 ? std::vector<int>{ModelBuilder::negated(booleans[static_cast<std::size_t>(pick(12))])}
+                             : std::vector<int>{});
+            ++linearsOverSets;
+        }
+        std::vector<std::int64_t> weights;
+        for (std::size_t i = 0; i < booleans.size(); ++i)
+            weights.push_back(pick(7) - 3);
+        builder.minimise(booleans, weights);
+        const cpsat::CpModelProto& model = builder.model();
+        const std::optional<double> optimum = bruteForceOptimum(model);
+
+        const auto response = callShim(model.SerializeAsString());
+
+        ASSERT_TRUE(response);
+        if (!optimum) {
+            ++infeasible;
+            EXPECT_EQ(response->status(), cpsat::INFEASIBLE);
+            continue;
+        }
+        ASSERT_EQ(response->status(), cpsat::OPTIMAL) << response->solve_log();
+        EXPECT_TRUE(isFeasible(model, solutionOf(*response)));
+        EXPECT_DOUBLE_EQ(response->objective_value(), *optimum);
+    }
+    // Both answers must occur for the comparison to mean something.
+    EXPECT_GT(infeasible, 10);
+    EXPECT_LT(infeasible, 190);
+    EXPECT_GT(linearsOverSets, 200);
+}
+
 // At-most-one and exactly-one sets, short (pairwise) and long (row and column variables, nested
 // for the longest), some literals negated: every choice of which literals hold is feasible
 // exactly when the set allows it. Short sets try every choice; long ones every choice of up to two
