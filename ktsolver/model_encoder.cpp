@@ -85,6 +85,12 @@ bool ModelEncoder::encode(const std::function<bool()>& shouldStop)
 void ModelEncoder::encodeVariable(const cpsat::IntegerVariableProto& variable)
 {
     VariableEncoding encoding;
+    // Sized at once: a model of millions of Booleans spent most of its encoding in the allocator.
+    std::size_t count = 0;
+    for (int i = 0; i + 1 < variable.domain_size(); i += 2)
+        count += static_cast<std::size_t>(static_cast<__int128>(variable.domain(i + 1)) - variable.domain(i)) + 1;
+    encoding.values.reserve(count);
+    encoding.orderLits.reserve(count - 1);
     for (int i = 0; i < variable.domain_size(); i += 2)
         for (std::int64_t value = variable.domain(i);; ++value) {
             encoding.values.push_back(value);
@@ -148,8 +154,6 @@ void ModelEncoder::indexAtMostOneSets()
 
 std::vector<std::vector<int>> ModelEncoder::partitionBySets(const std::vector<int>& variables)
 {
-    if (!m_setsIndexed)
-        indexAtMostOneSets();
     std::unordered_map<int, bool> left;
     for (const int var : variables)
         left[var] = true;
@@ -201,6 +205,10 @@ Lit ModelEncoder::disjunctionOf(const std::vector<int>& variables)
 
 PbSum ModelEncoder::linearSumOverSets(const cpsat::LinearConstraintProto& linear)
 {
+    if (!m_setsIndexed)
+        indexAtMostOneSets();
+    if (m_setsOfVariable.empty())
+        return linearSum(linear.vars(), linear.coeffs());
     std::unordered_map<int, int> occurrences;
     for (const auto var : linear.vars())
         ++occurrences[static_cast<int>(var)];

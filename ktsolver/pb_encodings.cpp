@@ -400,19 +400,28 @@ __int128 PbSum::maxValue() const
 
 PbSum normalizeSum(const std::vector<WeightedLit>& signedTerms, __int128 constant)
 {
-    std::map<int, __int128> byVariable;
+    // Sorted by variable and merged: a flat list sorts a sum of a million terms in a fraction of
+    // the time a tree of a million nodes takes to build.
+    std::vector<std::pair<int, __int128>> signedWeights;
+    signedWeights.reserve(signedTerms.size());
     for (const WeightedLit& term : signedTerms) {
         if (term.lit > 0) {
-            byVariable[term.lit] += term.weight;
+            signedWeights.emplace_back(term.lit, term.weight);
         } else {
             constant += term.weight;  // w * not v = w - w * v
-            byVariable[-term.lit] -= term.weight;
+            signedWeights.emplace_back(-term.lit, -static_cast<__int128>(term.weight));
         }
     }
+    std::sort(
+        signedWeights.begin(), signedWeights.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     PbSum sum;
     sum.constant = constant;
     __int128 total = 0;
-    for (const auto& [variable, weight] : byVariable) {
+    for (std::size_t i = 0; i < signedWeights.size();) {
+        const int variable = signedWeights[i].first;
+        __int128 weight = 0;
+        for (; i < signedWeights.size() && signedWeights[i].first == variable; ++i)
+            weight += signedWeights[i].second;
         if (weight == 0)
             continue;
         if (weight > 0) {
