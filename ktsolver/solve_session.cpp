@@ -111,6 +111,14 @@ void keepFreedMemoryNearby()
     std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, kTrimThreshold); });
 }
 
+std::unique_ptr<google::protobuf::Arena> makeModelArena()
+{
+    google::protobuf::ArenaOptions options;
+    options.start_block_size = 64 * 1024;
+    options.max_block_size = 8 * 1024 * 1024;
+    return std::make_unique<google::protobuf::Arena>(options);
+}
+
 class SolveSession {
 public:
     SolveSession(double timeLimitSeconds, const std::atomic<bool>& cancel, SolveProgress& progress)
@@ -154,10 +162,10 @@ public:
         // building a large answer beside it took a quarter of a second.
         std::string response = answer ? *answer : finish();
         // Freeing millions of clauses takes a good part of a second: not on the caller's time.
-        // So does the model, hundreds of thousands of small messages: freed here, beside the
-        // release thread freeing the solver, it held the caller up for 0.2 s.
+        // Nor the encoding tables, two small vectors per variable. The model lives in an arena,
+        // whose few large blocks are freed at once.
         DeferredRelease::instance().post([released = std::shared_ptr<CaDiCaL::Solver>(std::move(solver)),
-                                             model = std::make_shared<cpsat::CpModelProto>(std::move(m_model))] {});
+                                             encoder = std::shared_ptr<ModelEncoder>(std::move(m_encoder))] {});
         return response;
     }
 
@@ -199,7 +207,8 @@ private:
             m_result.outcome = SearchResult::Outcome::Infeasible;
             return;
         }
-        ModelEncoder encoder(m_model, sink);
+        m_encoder = std::make_unique<ModelEncoder>(m_model, sink);
+        ModelEncoder& encoder = *m_encoder;
         if (!encoder.encode([this] { return m_stopper.terminate(); })) {
             m_log.line("Stopped while encoding");
             return;
@@ -316,7 +325,11 @@ private:
     Stopper m_stopper;
     ConflictCounter m_conflicts;
     double m_cpuStart;
-    cpsat::CpModelProto m_model;
+    // Parsed into an arena: a model of millions of variables is millions of small messages, which
+    // took seconds to allocate one by one (and to free), none of it able to heed a stop.
+    std::unique_ptr<google::protobuf::Arena> m_arena = makeModelArena();
+    cpsat::CpModelProto& m_model = *google::protobuf::Arena::CreateMessage<cpsat::CpModelProto>(m_arena.get());
+    std::unique_ptr<ModelEncoder> m_encoder;
     SearchResult m_result;
     std::int64_t m_numBooleans = 0;
     __int128 m_objectiveConstant = 0;
