@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include <malloc.h>
 
@@ -36,6 +38,12 @@ constexpr auto kCountingTime = std::chrono::milliseconds(250);
 constexpr std::int64_t kLargestReducedFormula = 200'000;
 // Freed memory at the top of the heap up to this much stays in the process.
 constexpr int kTrimThreshold = 256 * 1024 * 1024;
+// Larger models are read on a thread of their own while the caller's stop is watched: parsing and
+// checking millions of small messages takes seconds that nothing inside can interrupt (a time
+// limit of one second was passed by half a second on a model of a million Booleans). Smaller ones
+// take milliseconds and are read at once, so their answer never depends on timing.
+constexpr std::size_t kLargestModelReadAtOnce = std::size_t{1} << 20;
+constexpr auto kReadingPoll = std::chrono::milliseconds(2);
 
 // Stops CaDiCaL when the caller cancels or the time limit passes.
 class Stopper : public CaDiCaL::Terminator {
@@ -119,6 +127,30 @@ std::unique_ptr<google::protobuf::Arena> makeModelArena()
     return std::make_unique<google::protobuf::Arena>(options);
 }
 
+// A model read from its bytes and checked. Shared with the thread that reads a large one, so a
+// reading that outlives a stopped call ends on its own copy of the bytes and frees itself.
+struct ModelReading {
+    // Parsed into an arena: a model of millions of variables is millions of small messages,
+    // which took seconds to allocate one by one (and to free).
+    std::unique_ptr<google::protobuf::Arena> arena = makeModelArena();
+    cpsat::CpModelProto& model = *google::protobuf::Arena::CreateMessage<cpsat::CpModelProto>(arena.get());
+    std::vector<std::uint8_t> bytes;
+    // Why the model is refused, once read.
+    std::optional<std::string> problem;
+    std::atomic<bool> done = false;
+
+    void read(const std::uint8_t* data, std::size_t size)
+    {
+        if (!model.ParseFromArray(data, static_cast<int>(size)))
+            problem = std::string("the model bytes cannot be parsed");
+        else if (auto unsupported = findUnsupportedField(data, size))
+            problem = std::move(unsupported);
+        else
+            problem = validateModel(model, ModelLimits{});
+        done = true;
+    }
+};
+
 class SolveSession {
 public:
     SolveSession(double timeLimitSeconds, const std::atomic<bool>& cancel, SolveProgress& progress)
@@ -131,8 +163,14 @@ public:
 
     std::string run(const std::uint8_t* data, std::size_t size)
     {
-        if (const auto problem = readModel(data, size))
-            return invalid(*problem);
+        if (size > kMaxModelBytes)
+            return invalid(format("the model has %zu bytes, more than the %zu accepted", size, kMaxModelBytes));
+        if (!readModel(data, size)) {
+            m_log.line("Stopped while reading the model");
+            return finish();
+        }
+        if (m_reading->problem)
+            return invalid(*m_reading->problem);
         logModelSummary();
         auto solver = std::make_unique<CaDiCaL::Solver>();
         // The MaxSAT loop calls the solver hundreds of times under thousands of assumptions;
@@ -170,15 +208,31 @@ public:
     }
 
 private:
-    std::optional<std::string> readModel(const std::uint8_t* data, std::size_t size)
+    // False when the caller's stop came first: the reading then ends on the release thread.
+    bool readModel(const std::uint8_t* data, std::size_t size)
     {
-        if (size > kMaxModelBytes)
-            return format("the model has %zu bytes, more than the %zu accepted", size, kMaxModelBytes);
-        if (!m_model.ParseFromArray(data, static_cast<int>(size)))
-            return std::string("the model bytes cannot be parsed");
-        if (auto unsupported = findUnsupportedField(data, size))
-            return unsupported;
-        return validateModel(m_model, ModelLimits{});
+        if (size <= kLargestModelReadAtOnce) {
+            m_reading->read(data, size);
+            return true;
+        }
+        m_reading->bytes.assign(data, data + size);
+        std::shared_ptr<std::thread> reader;
+        try {
+            reader = std::make_shared<std::thread>(
+                [reading = m_reading] { reading->read(reading->bytes.data(), reading->bytes.size()); });
+        } catch (const std::system_error&) {
+            m_reading->read(data, size);
+            return true;
+        }
+        while (!m_reading->done) {
+            if (m_stopper.terminate()) {
+                DeferredRelease::instance().post([reader] { reader->join(); });
+                return false;
+            }
+            std::this_thread::sleep_for(kReadingPoll);
+        }
+        reader->join();
+        return true;
     }
 
     void logModelSummary()
@@ -325,10 +379,8 @@ private:
     Stopper m_stopper;
     ConflictCounter m_conflicts;
     double m_cpuStart;
-    // Parsed into an arena: a model of millions of variables is millions of small messages, which
-    // took seconds to allocate one by one (and to free), none of it able to heed a stop.
-    std::unique_ptr<google::protobuf::Arena> m_arena = makeModelArena();
-    cpsat::CpModelProto& m_model = *google::protobuf::Arena::CreateMessage<cpsat::CpModelProto>(m_arena.get());
+    std::shared_ptr<ModelReading> m_reading = std::make_shared<ModelReading>();
+    cpsat::CpModelProto& m_model = m_reading->model;
     std::unique_ptr<ModelEncoder> m_encoder;
     SearchResult m_result;
     std::int64_t m_numBooleans = 0;

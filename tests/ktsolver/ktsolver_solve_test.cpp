@@ -891,6 +891,46 @@ TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileEncoding)
     }
 }
 
+// Five million Booleans take seconds to parse and check, none of it interruptible: the model is
+// read beside the caller, who answers when its time is up or its cancel comes. The bound allows
+// for a busy machine; reading alone took 2 to 6 s here.
+TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileReadingAHugeModel)
+{
+    ModelBuilder oneBoolean;
+    oneBoolean.boolean();
+    std::string model;
+    const std::string variable = oneBoolean.bytes();
+    for (int i = 0; i < 5'000'000; ++i)
+        model += variable;
+    static constexpr double kStopAfter = 0.3;
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "time limit");
+        static constexpr std::int64_t kJob = 6262;
+        const auto start = Clock::now();
+        std::thread canceller([cancelled] {
+            if (!cancelled)
+                return;
+            std::this_thread::sleep_for(std::chrono::duration<double>(kStopAfter));
+            ktsolver_cancel(kJob);
+        });
+
+        const auto response = callShim(model, cancelled ? 600.0 : kStopAfter, kJob);
+        const double late = std::chrono::duration<double>(Clock::now() - start).count() - kStopAfter;
+        canceller.join();
+
+        ASSERT_TRUE(response);
+        EXPECT_LT(late, 1.0);
+        EXPECT_EQ(response->status(), cpsat::UNKNOWN);
+        EXPECT_NE(response->solve_log().find("Stopped while reading the model"), std::string::npos);
+    }
+    // The abandoned readings end on their own; the next solve is answered as usual.
+    ModelBuilder small;
+    small.exactlyOne({small.boolean(), small.boolean()});
+    const auto response = callShim(small.bytes(), 5.0);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status(), cpsat::OPTIMAL);
+}
+
 // The objective of the last "#Solution" line of a solve log, if there is one.
 std::optional<double> lastLoggedObjective(const std::string& log)
 {
