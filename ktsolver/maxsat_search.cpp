@@ -34,6 +34,7 @@ constexpr std::int64_t kFirstNeighbourhoodBudget = 500;
 // 17 became 12 in the same time, and 1,000 sessions went from 11,390 to 7,373).
 constexpr std::int64_t kLargestNeighbourhoodBudget = 1'000;
 constexpr std::size_t kFirstNeighbourhoodSize = 12;
+constexpr std::int64_t kProvenBeforeSidewaysStep = 2;
 // A neighbourhood grows through constraints of at most this many variables: a daily limit over a
 // whole group would otherwise pull half the timetable in at once.
 constexpr std::size_t kLargestFollowedConstraint = 200;
@@ -648,6 +649,15 @@ MaxSatSearch::Step MaxSatSearch::neighbourhoodStep(std::int64_t& conflicts)
     }
     if (outcome.stopped)
         return Step::Stopped;
+    if (outcome.proven && !outcome.improved && ++m_provenWithoutGain % kProvenBeforeSidewaysStep == 0) {
+        const NeighbourhoodSolver::Outcome sideways =
+            m_neighbourhoods->moveSideways(freedVariables, *m_result.solution, budget);
+        conflicts += sideways.conflicts;
+        if (sideways.improved)
+            moveTo(*sideways.improved);
+        if (sideways.stopped)
+            return Step::Stopped;
+    }
     if (outcome.proven) {
         // Nothing (more) in here: look further next time.
         m_provenNeighbourhoods.insert(std::move(groupsTaken));
@@ -658,6 +668,25 @@ MaxSatSearch::Step MaxSatSearch::neighbourhoodStep(std::int64_t& conflicts)
         budget = std::min(kLargestNeighbourhoodBudget, budget * 5 / 4);
     }
     return Step::Progress;
+}
+
+void MaxSatSearch::moveTo(std::vector<std::int64_t> values)
+{
+    __int128 cost = 0;
+    for (const WeightedLit& term : m_objective.terms)
+        if (m_encoder.holds(term.lit, values))
+            cost += term.weight;
+    if (cost < m_result.cost) {
+        recordSolution(std::move(values));
+        return;
+    }
+    if (cost > m_result.cost)
+        return;
+    for (std::size_t i = 0; i < m_objective.terms.size(); ++i)
+        m_bestTermTrue[i] = m_encoder.holds(m_objective.terms[i].lit, values) ? 1 : 0;
+    m_result.solution = std::move(values);
+    m_provenNeighbourhoods.clear();
+    m_encoder.applyPhases(m_solver, *m_result.solution);
 }
 
 void MaxSatSearch::logProgress(const char* event)

@@ -99,6 +99,9 @@ private:
     std::vector<int> chooseNeighbourhood(std::size_t kind, std::vector<int>& groupsTaken);
 
     void logProgress(const char* event);
+    // Makes values the best solution when they cost no more than it.
+    void moveTo(std::vector<std::int64_t> values);
+    std::int64_t m_provenWithoutGain = 0;
 
     CaDiCaL::Solver& m_solver;
     ClauseSink& m_sink;

@@ -180,6 +180,18 @@ NeighbourhoodSolver::SubModel NeighbourhoodSolver::build(
 NeighbourhoodSolver::Outcome NeighbourhoodSolver::solve(
     const std::vector<int>& freed, const std::vector<std::int64_t>& best, std::int64_t conflictBudget)
 {
+    return search(freed, best, conflictBudget, false);
+}
+
+NeighbourhoodSolver::Outcome NeighbourhoodSolver::moveSideways(
+    const std::vector<int>& freed, const std::vector<std::int64_t>& best, std::int64_t conflictBudget)
+{
+    return search(freed, best, conflictBudget, true);
+}
+
+NeighbourhoodSolver::Outcome NeighbourhoodSolver::search(
+    const std::vector<int>& freed, const std::vector<std::int64_t>& best, std::int64_t conflictBudget, bool sideways)
+{
     Outcome outcome;
     const SubModel sub = build(freed, best);
     CaDiCaL::Solver solver;
@@ -205,9 +217,19 @@ NeighbourhoodSolver::Outcome NeighbourhoodSolver::solve(
             encoder.applyPhases(solver, subValues);
             __int128 localValue = sub.localValue;
             TighteningUpperBound cheaper(objective.terms, kLargestBoundDiagram);
+            if (sideways) {
+                // Some freed variable must leave its value in the best solution.
+                std::vector<Lit> same;
+                for (std::size_t i = 0; i < sub.freedCount; ++i)
+                    encoder.appendFixingLiterals(static_cast<int>(i), subValues[i], same);
+                std::vector<Lit> changed;
+                for (const Lit lit : same)
+                    changed.push_back(-lit);
+                sink.addClause(changed);
+            }
             while (!outcome.stopped) {
-                // Strictly cheaper than the freed terms' value so far.
-                const __int128 bound = localValue - 1 - objective.constant;
+                // Strictly cheaper than the freed terms' value so far (no dearer when sideways).
+                const __int128 bound = localValue - (sideways ? 0 : 1) - objective.constant;
                 if (bound < 0) {
                     outcome.proven = true;
                     break;
@@ -235,6 +257,8 @@ NeighbourhoodSolver::Outcome NeighbourhoodSolver::solve(
                 for (std::size_t i = 0; i < sub.freedCount; ++i)
                     current[static_cast<std::size_t>(sub.original[i])] = subValues[i];
                 outcome.improved = current;
+                if (sideways)
+                    break;
             }
         }
     } catch (const EncodingStopped&) {

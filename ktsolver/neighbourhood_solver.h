@@ -36,8 +36,14 @@ public:
         const std::vector<std::vector<int>>& constraintVariables, std::function<bool()> shouldStop);
 
     Outcome solve(const std::vector<int>& freed, const std::vector<std::int64_t>& best, std::int64_t conflictBudget);
+    // A different assignment of the freed variables that costs no more than the best solution
+    // (improved holds it when one was found within the budget): a step along a plateau.
+    Outcome moveSideways(
+        const std::vector<int>& freed, const std::vector<std::int64_t>& best, std::int64_t conflictBudget);
 
 private:
+    Outcome search(const std::vector<int>& freed, const std::vector<std::int64_t>& best, std::int64_t conflictBudget,
+        bool sideways);
     struct SubModel {
         kt::cpsat::CpModelProto model;
         std::vector<int> original;  // sub-model variable -> model variable
