@@ -189,22 +189,42 @@ void MaxSatSearch::recordSolution()
 
 void MaxSatSearch::recordSolution(std::vector<std::int64_t> values)
 {
+    const __int128 cost = costOf(values);
+    if (m_result.solution && cost >= m_result.cost)
+        return;
+    adopt(std::move(values), cost);
+    ++m_result.solutionsFound;
+    logProgress("#Solution");
+}
+
+__int128 MaxSatSearch::costOf(const std::vector<std::int64_t>& values) const
+{
     __int128 cost = 0;
     for (const WeightedLit& term : m_objective.terms)
         if (m_encoder.holds(term.lit, values))
             cost += term.weight;
-    if (m_result.solution && cost >= m_result.cost)
-        return;
+    return cost;
+}
+
+void MaxSatSearch::adopt(std::vector<std::int64_t> values, __int128 cost)
+{
     m_bestTermTrue.resize(m_objective.terms.size());
     for (std::size_t i = 0; i < m_objective.terms.size(); ++i)
         m_bestTermTrue[i] = m_encoder.holds(m_objective.terms[i].lit, values) ? 1 : 0;
     m_result.solution = std::move(values);
     m_result.cost = cost;
     m_provenNeighbourhoods.clear();
-    ++m_result.solutionsFound;
     // Later calls start from the best solution, so each search refines it.
     m_encoder.applyPhases(m_solver, *m_result.solution);
-    logProgress("#Solution");
+}
+
+void MaxSatSearch::moveTo(std::vector<std::int64_t> values)
+{
+    const __int128 cost = costOf(values);
+    if (cost < m_result.cost)
+        recordSolution(std::move(values));
+    else if (cost == m_result.cost)
+        adopt(std::move(values), cost);
 }
 
 // The two searches take turns: a core-guided step, then neighbourhoods until they have used
@@ -668,25 +688,6 @@ MaxSatSearch::Step MaxSatSearch::neighbourhoodStep(std::int64_t& conflicts)
         budget = std::min(kLargestNeighbourhoodBudget, budget * 5 / 4);
     }
     return Step::Progress;
-}
-
-void MaxSatSearch::moveTo(std::vector<std::int64_t> values)
-{
-    __int128 cost = 0;
-    for (const WeightedLit& term : m_objective.terms)
-        if (m_encoder.holds(term.lit, values))
-            cost += term.weight;
-    if (cost < m_result.cost) {
-        recordSolution(std::move(values));
-        return;
-    }
-    if (cost > m_result.cost)
-        return;
-    for (std::size_t i = 0; i < m_objective.terms.size(); ++i)
-        m_bestTermTrue[i] = m_encoder.holds(m_objective.terms[i].lit, values) ? 1 : 0;
-    m_result.solution = std::move(values);
-    m_provenNeighbourhoods.clear();
-    m_encoder.applyPhases(m_solver, *m_result.solution);
 }
 
 void MaxSatSearch::logProgress(const char* event)

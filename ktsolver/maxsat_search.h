@@ -69,6 +69,11 @@ private:
     bool findFirstSolution();
     void recordSolution();
     void recordSolution(std::vector<std::int64_t> values);
+    __int128 costOf(const std::vector<std::int64_t>& values) const;
+    // Makes values the best solution and the solver's phases.
+    void adopt(std::vector<std::int64_t> values, __int128 cost);
+    // Makes values the best solution when they cost no more than it (a step along a plateau).
+    void moveTo(std::vector<std::int64_t> values);
     void improve();
 
     // Core-guided MaxSAT as resumable steps: each step makes one bounded SAT call of a round.
@@ -99,9 +104,6 @@ private:
     std::vector<int> chooseNeighbourhood(std::size_t kind, std::vector<int>& groupsTaken);
 
     void logProgress(const char* event);
-    // Makes values the best solution when they cost no more than it.
-    void moveTo(std::vector<std::int64_t> values);
-    std::int64_t m_provenWithoutGain = 0;
 
     CaDiCaL::Solver& m_solver;
     ClauseSink& m_sink;
@@ -139,6 +141,9 @@ private:
     // The exactly-one groups of each neighbourhood proven to hold nothing cheaper than the best
     // solution; emptied when the best solution changes.
     std::set<std::vector<int>> m_provenNeighbourhoods;
+    // Neighbourhoods proven to hold nothing cheaper without improving first: every second one is
+    // followed by a step to an equal-cost assignment.
+    std::int64_t m_provenWithoutGain = 0;
     std::unique_ptr<NeighbourhoodSolver> m_neighbourhoods;
     // The whole model's objective held below the best solution's cost, once that search began.
     std::optional<TighteningUpperBound> m_cheaper;
