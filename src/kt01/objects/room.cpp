@@ -263,11 +263,10 @@ bool Room::groupLectureUsesRoom(const GroupLecture& lecture) const
     if (const CourseLecture* courseLecture = lecture.courseLecture();
         courseLecture && courseLecture->roomIDs().contains(roomId))
         return true;
-    if (const StudentGroup* group = lecture.getGroup()) {
-        const std::vector<Room*> groupRooms = group->getRooms();
-        return std::any_of(groupRooms.begin(), groupRooms.end(), [&](const Room* room) { return room->id == id; });
-    }
-    return false;
+    // The group's own list is asked, not its rooms: resolving them walks every room of the school,
+    // and a room asks this of every group lecture, so each room's sessions cost rooms x lectures.
+    const StudentGroup* group = lecture.getGroup();
+    return group && group->roomIDs().contains(roomId);
 }
 
 std::vector<Session*> Room::collectSessions() const
