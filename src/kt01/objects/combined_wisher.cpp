@@ -42,10 +42,12 @@ void reportProfileError(const KTException& error)
 
 }  // namespace
 
-CombinedWisher::CombinedWisher(Session& session, TimeCollection* timeCollection, School* school)
+CombinedWisher::CombinedWisher(
+    Session& session, TimeCollection* timeCollection, School* school, ResourceSessions* shared)
     : m_session(session)
     , m_timeCollection(timeCollection)
     , m_school(school)
+    , m_resourceSessions(shared ? shared : &m_ownResourceSessions)
 {
 }
 
@@ -139,11 +141,9 @@ int CombinedWisher::resourcesWish(const SessionResources& resources, const KTInt
 const std::vector<Session*>& CombinedWisher::sessionsOf(
     const KTObject& resource, const std::function<std::vector<Session*>()>& find) const
 {
-    for (const auto& [known, sessions] : m_resourceSessions) {
-        if (known == &resource)
-            return sessions;
-    }
-    return m_resourceSessions.emplace_back(&resource, find()).second;
+    if (const auto known = m_resourceSessions->find(&resource); known != m_resourceSessions->end())
+        return known->second;
+    return m_resourceSessions->emplace(&resource, find()).first->second;
 }
 
 bool CombinedWisher::isBusy(const std::vector<Session*>& users) const

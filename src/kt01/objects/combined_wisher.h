@@ -3,10 +3,12 @@
 // session, and the marks of the constraint profiles of its teachers and its group lecture. Made
 // for one question (or one sweep over a grid) and dropped: the profile matrices are computed on
 // the first wish asked and kept, and so are the sessions of each teacher and group (finding them
-// walks lectures and resolves session ids). Holds non-owning pointers; the School owns everything.
+// walks lectures and resolves session ids); wishers asked while the school stands still (one
+// validation walk) may share those sessions. Holds non-owning pointers; the School owns everything.
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,7 +26,16 @@ class SessionResources;
 
 class CombinedWisher : public Wisher {
 public:
-    CombinedWisher(Session& session, TimeCollection* timeCollection, School* school);
+    // The sessions a teacher or group could be busy with, by resource.
+    using ResourceSessions = std::unordered_map<const KTObject*, std::vector<Session*>>;
+
+    // `shared` (may be null: the wisher keeps its own) holds the resources' sessions found so far
+    // and receives those this wisher finds; it must be dropped when the school changes.
+    CombinedWisher(
+        Session& session, TimeCollection* timeCollection, School* school, ResourceSessions* shared = nullptr);
+    // Not copied: a copy would read and fill the original's own sessions.
+    CombinedWisher(const CombinedWisher&) = delete;
+    CombinedWisher& operator=(const CombinedWisher&) = delete;
 
     // 0 for a cell outside the grid. Where the session has no teacher but its group lecture
     // names some, they are appended to the session's resources (a lasting change).
@@ -60,7 +71,8 @@ private:
     School* m_school;
     mutable CachedMatrices m_profileMatrices;
     mutable bool m_profilesComputed = false;
-    mutable std::vector<std::pair<const KTObject*, std::vector<Session*>>> m_resourceSessions;
+    mutable ResourceSessions m_ownResourceSessions;
+    ResourceSessions* m_resourceSessions;
 };
 
 }  // namespace kt

@@ -1,6 +1,7 @@
 // The checks that hold the timetable against the constraint profiles: a professor's week against
 // the professor's profile, a group lecture's spread against its lecture profile, and whether the
 // still unplaced sessions of a group lecture can be placed at all.
+#include <map>
 #include <set>
 
 #include "kt01/exceptions/kt_exceptions.h"
@@ -247,7 +248,12 @@ class LectureSolvabilityCheck final : public CatalogueCheck {
 public:
     using CatalogueCheck::CatalogueCheck;
 
-    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument&) override
+    // Within one walk the lectures share the sessions found for each teacher and group: found
+    // anew for every lecture, they cost lectures x lectures (1.2 s at 6,000 sessions).
+    void walkBegins(CheckedDocument& document) override { m_walks[&document].clear(); }
+    void walkEnds(const CheckedDocument* document) override { m_walks.erase(document); }
+
+    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument& document) override
     {
         GroupLecture* lecture = asGroupLecture(entity);
         if (!lecture || isDiverMain(*lecture))
@@ -266,7 +272,10 @@ public:
             return {};
         try {
             Session& reference = *sessions.front();
-            const int openDays = countOpenDays(reference, grid, schoolOf(*lecture, reference), span);
+            const auto walk = m_walks.find(&document);
+            CombinedWisher::ResourceSessions* shared = walk != m_walks.end() ? &walk->second : nullptr;
+            const CombinedWisher wisher(reference, grid, schoolOf(*lecture, reference), shared);
+            const int openDays = countOpenDays(wisher, grid, span);
             if (remaining <= openDays)
                 return {};
             const auto strings = appStrings();
@@ -299,9 +308,8 @@ private:
     }
 
     // Days with a run of `span` slots on which the reference session may stand.
-    static int countOpenDays(Session& reference, TimeCollection* grid, School* school, int span)
+    static int countOpenDays(const CombinedWisher& wisher, const TimeCollection* grid, int span)
     {
-        const CombinedWisher wisher(reference, grid, school);
         int open = 0;
         for (int day = 0; day < grid->getDays(); ++day) {
             const int lastStart = grid->getNumSlots(day) - span;
@@ -317,6 +325,8 @@ private:
         }
         return open;
     }
+
+    std::map<const CheckedDocument*, CombinedWisher::ResourceSessions> m_walks;
 };
 
 }  // namespace

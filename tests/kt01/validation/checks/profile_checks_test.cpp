@@ -234,5 +234,40 @@ TEST_F(LectureProfileCheckTest, UnplacedSessionsNeedAsManyOpenDays)
     EXPECT_TRUE(run("LectureSolvabilityCheck", *mathsLecture).empty());
 }
 
+// One check asked about several lectures in a walk finds each teacher's sessions once and shares
+// them; the next walk finds them again, so a teacher given another lecture between two walks is
+// seen busy there.
+TEST_F(LectureProfileCheckTest, AWalkSharesTheTeachersSessionsAndTheNextWalkFindsThemAgain)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    physicsLecture->addProfessorID(QString::number(ada->id));
+    // Physics may stand only in the first period of the week, where a Maths class of 1B is fixed.
+    for (int day = 0; day < 5; ++day) {
+        for (int slot = 0; slot < 8; ++slot)
+            physics->getWisher()->setWish(day, slot, day == 0 && slot == 0 ? WishValue::good : WishValue::impossible);
+    }
+    GroupLecture* otherMaths = groupLectureOf(*addGroup(*course, QStringLiteral("1B")), maths->id);
+    ASSERT_NE(otherMaths, nullptr);
+    place(sessionOf(*otherMaths, 0), 0, 0, SessionStatus::fixed);
+
+    const std::shared_ptr<ValidationCheck> check = createCheck(QStringLiteral("LectureSolvabilityCheck"));
+    const auto walk = [&] {
+        check->walkBegins(document());
+        std::vector<TimetableProblem> found = check->check(*otherMaths, document());
+        const std::vector<TimetableProblem> physicsFound = check->check(*physicsLecture, document());
+        found.insert(found.end(), physicsFound.begin(), physicsFound.end());
+        check->walkEnds(&document());
+        return found;
+    };
+    EXPECT_TRUE(walk().empty());
+
+    otherMaths->addProfessorID(QString::number(ada->id));
+    const std::vector<TimetableProblem> found = walk();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].title(), QStringLiteral("Lecture impossible to complete"));
+    EXPECT_EQ(found[0].entityId(), std::optional<QString>(QString::number(physicsLecture->id)));
+    EXPECT_EQ(run("LectureSolvabilityCheck", *physicsLecture).size(), 1u);
+}
+
 }  // namespace
 }  // namespace kt
