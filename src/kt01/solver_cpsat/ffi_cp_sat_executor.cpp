@@ -75,7 +75,7 @@ QCoro::Task<CpSatSolveResult> FfiCpSatExecutor::solve(
     // no figures come back.
     NativeSolveWatcher watcher(m_libraryPath, jobId, std::move(shouldCancel), std::move(onFigures));
     watcher.start();
-    const QByteArray bytes = co_await runNativeSolveInWorker(m_libraryPath, model, jobId, timeLimitSeconds);
+    const QByteArray bytes = co_await runNativeSolveInWorker(m_libraryPath, std::move(model), jobId, timeLimitSeconds);
     const cpsat::CpSolverResponse response = parseResponse(bytes);
     logResponseDetail(response);
     co_return toResult(response);

@@ -47,20 +47,22 @@ QByteArray copyResponse(std::uint8_t* response, std::int64_t length, NativeShimL
 
 }  // namespace
 
-QByteArray runNativeSolve(
-    const QString& libraryPath, const QByteArray& model, std::int64_t jobId, double timeLimitSeconds)
+QByteArray runNativeSolve(const QString& libraryPath, QByteArray model, std::int64_t jobId, double timeLimitSeconds)
 {
     NativeShimLibrary library(libraryPath);
     const auto solve = library.function<NativeShimLibrary::SolveFunction>("ktsolver_solve");
     const auto release = library.function<NativeShimLibrary::FreeFunction>("ktsolver_free");
 
-    const NativeBuffer modelBuffer(static_cast<std::size_t>(model.size()));
+    const qsizetype modelSize = model.size();
+    const NativeBuffer modelBuffer(static_cast<std::size_t>(modelSize));
     const NativeBuffer lengthCell(sizeof(std::int64_t));
-    std::memcpy(modelBuffer.as<std::uint8_t>(), model.constData(), static_cast<std::size_t>(model.size()));
+    std::memcpy(modelBuffer.as<std::uint8_t>(), model.constData(), static_cast<std::size_t>(modelSize));
     *lengthCell.as<std::int64_t>() = 0;
+    // The native buffer holds the model now: the bytes are not kept twice through the solve.
+    model = QByteArray();
 
     std::uint8_t* response =
-        solve(modelBuffer.as<std::uint8_t>(), model.size(), timeLimitSeconds, 0, jobId, lengthCell.as<std::int64_t>());
+        solve(modelBuffer.as<std::uint8_t>(), modelSize, timeLimitSeconds, 0, jobId, lengthCell.as<std::int64_t>());
     if (!response)
         throw StateError(QStringLiteral("ktsolver_solve returned null"));
     return copyResponse(response, *lengthCell.as<std::int64_t>(), release);
@@ -69,10 +71,10 @@ QByteArray runNativeSolve(
 QCoro::Task<QByteArray> runNativeSolveInWorker(
     QString libraryPath, QByteArray model, std::int64_t jobId, double timeLimitSeconds)
 {
-    // The worker gets its own copy of the bytes, not a share of the caller's buffer.
-    const QByteArray ownModel(model.constData(), model.size());
-    return runInWorker<QByteArray>([libraryPath, model = ownModel, jobId, timeLimitSeconds] {
-        return runNativeSolve(libraryPath, model, jobId, timeLimitSeconds);
+    // The bytes move to the worker, which is then their only owner: copying a model of hundreds
+    // of megabytes here held the event loop for a tenth of a second.
+    return runInWorker<QByteArray>([libraryPath, model = std::move(model), jobId, timeLimitSeconds]() mutable {
+        return runNativeSolve(libraryPath, std::move(model), jobId, timeLimitSeconds);
     });
 }
 
