@@ -1,6 +1,9 @@
 #include "kt01/environment/solver_result_writer.h"
 
 #include <exception>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "kt01/environment/data_environment.h"
 #include "kt01/exceptions/kt_exceptions.h"
@@ -324,17 +327,27 @@ int SolverResultWriter::countBoardCollisionPairs(const School& school)
 {
     try {
         const std::vector<BoardSession> placed = placedBoardSessions(school);
-        int collisions = 0;
+        // Only sessions of one day sharing a teacher or a room can collide, so each session is
+        // compared only with those: comparing every pair held the event loop 1.7 s after a run
+        // of 3,000 sessions. A pair sharing several resources counts once.
+        std::map<std::tuple<bool, qint64, int>, std::vector<std::size_t>> sharing;
         for (std::size_t i = 0; i < placed.size(); ++i) {
-            for (std::size_t j = i + 1; j < placed.size(); ++j) {
-                const BoardSession& a = placed[i];
-                const BoardSession& b = placed[j];
-                if ((a.professors.intersects(b.professors) || a.rooms.intersects(b.rooms))
-                    && sessionsOverlapInTime(*a.session, *b.session))
-                    ++collisions;
+            const int day = placed[i].session->day;
+            for (const qint64 professor : placed[i].professors)
+                sharing[{true, professor, day}].push_back(i);
+            for (const qint64 room : placed[i].rooms)
+                sharing[{false, room, day}].push_back(i);
+        }
+        std::set<std::pair<std::size_t, std::size_t>> colliding;
+        for (const auto& [resource, indexes] : sharing) {
+            for (std::size_t a = 0; a < indexes.size(); ++a) {
+                for (std::size_t b = a + 1; b < indexes.size(); ++b) {
+                    if (sessionsOverlapInTime(*placed[indexes[a]].session, *placed[indexes[b]].session))
+                        colliding.emplace(indexes[a], indexes[b]);
+                }
             }
         }
-        return collisions;
+        return static_cast<int>(colliding.size());
     } catch (const std::exception& error) {
         Console::print(QStringLiteral("[SOLVER] collision count failed: ") + errorText(error));
         return 0;

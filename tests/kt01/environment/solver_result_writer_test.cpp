@@ -230,6 +230,27 @@ TEST_F(SolverResultWriterTest, CollisionPairsShareATeacherNotJustAGroup)
     EXPECT_EQ(SolverResultWriter::countBoardCollisionPairs(*model), 0);
 }
 
+// Sessions meeting in a room and with a teacher are one collision, not two; every pair that meets
+// in the room counts, and sessions on other days never do.
+TEST_F(SolverResultWriterTest, CollisionPairsCountEachPairOnceWhateverItShares)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"), 7);
+    Room* lab = addRoom(QStringLiteral("Lab"), 90);
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 1, ada);
+    GroupLecture* physics = addGroupLecture(QStringLiteral("Physics"), 1, ada, addOtherGroup(QStringLiteral("B")));
+    GroupLecture* art = addGroupLecture(
+        QStringLiteral("Art"), 1, addProfessor(QStringLiteral("Bea"), 8), addOtherGroup(QStringLiteral("C")));
+    for (GroupLecture* lecture : {maths, physics, art}) {
+        lecture->sessions()[0]->setAssignedRoom(lab);
+        test::place(*lecture->sessions()[0], 1, 2, SessionStatus::free);
+    }
+    open();
+    EXPECT_EQ(SolverResultWriter::countBoardCollisionPairs(*model), 3);
+
+    art->sessions()[0]->setLocation(2, 2);
+    EXPECT_EQ(SolverResultWriter::countBoardCollisionPairs(*model), 1);
+}
+
 TEST_F(SolverResultWriterTest, SlotIndexByExactStart)
 {
     open();
