@@ -47,7 +47,9 @@ public:
         m_clock.start();
         m_timer.start();
     }
-    double longestMs() const { return m_longestMs; }
+    // The stretch still open counts too: work that ends a coroutine without returning to the
+    // event loop (applying an answer, say) is never followed by a turn of the timer.
+    double longestMs() const { return std::max(m_longestMs, static_cast<double>(m_clock.nsecsElapsed()) / 1e6); }
 
 private:
     QTimer m_timer;
