@@ -203,13 +203,16 @@ QCoro::Task<SolvePipeline::EnginePhase> SolvePipeline::runCpSat()
                            .arg(outcome->totalCount - outcome->placedCount));
         co_return EnginePhase{false, std::move(outcome)};
     }
-    applyEngineOutcome(*outcome);
+    QCoro::Task<> applying = applyEngineOutcome(*outcome);
+    co_await std::move(applying);
     co_return EnginePhase{true, std::nullopt};
 }
 
-void SolvePipeline::applyEngineOutcome(const CpSatOutcome& outcome)
+QCoro::Task<> SolvePipeline::applyEngineOutcome(const CpSatOutcome& outcome)
 {
-    SolverResultWriter(m_document, m_runSessions).applyCpSatOutcome(outcome);
+    SolverResultWriter writer(m_document, m_runSessions);
+    QCoro::Task<> applying = writer.applyCpSatOutcome(outcome, [this] { checkDocument(); });
+    co_await std::move(applying);
     m_appliedResult = true;
 }
 
@@ -255,14 +258,16 @@ QCoro::Task<> SolvePipeline::runHeuristic(std::vector<solver::SessionPtr> adapte
         Console::print(QStringLiteral("[SOLVER] The classic engine placed %1: the CP-SAT timetable (%2) is kept")
                            .arg(outcome.bestPlaced)
                            .arg(enginePartial->placedCount));
-        applyEngineOutcome(*enginePartial);
+        QCoro::Task<> applying = applyEngineOutcome(*enginePartial);
+        co_await std::move(applying);
         co_return;
     }
     SolverResultWriter writer(m_document, m_runSessions);
     if (outcome.best && !outcome.best->isEmpty()) {
         show(QStringLiteral("Applying solver results…"), 0.95);
         co_await pause(pauses.afterStatus);
-        writer.applyScheduleToV1Sessions(*outcome.best);
+        QCoro::Task<int> applying = writer.applyScheduleToV1Sessions(*outcome.best, [this] { checkDocument(); });
+        co_await std::move(applying);
         m_appliedResult = true;
         if (isAdmin)
             Console::print(QStringLiteral("[SOLVER] Skipping upload for admin user"));

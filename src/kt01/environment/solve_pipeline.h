@@ -93,7 +93,8 @@ private:
 
     Collected collectSessions();
     QCoro::Task<EnginePhase> runCpSat();
-    void applyEngineOutcome(const CpSatOutcome& outcome);
+    // Writes the engine's timetable in slices, the event loop running between them.
+    QCoro::Task<> applyEngineOutcome(const CpSatOutcome& outcome);
     // The adapters, those the schedule places preferring where it places them.
     std::vector<solver::SessionPtr> startingFrom(
         const solver::Schedule& schedule, std::vector<solver::SessionPtr> adapters) const;

@@ -19,11 +19,14 @@
 #include "kt01/solver_cpsat/solver_engine.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/console.h"
+#include "kt01/utils/event_loop_yield.h"
 
 namespace kt {
 namespace {
 
 constexpr double kApplyingFraction = 0.95;
+// Placements written between two turns of the event loop: a few milliseconds of work.
+constexpr int kPlacementsPerTurn = 200;
 constexpr int kImpossibleWish = 2;
 constexpr int kBusyWish = 4;
 
@@ -159,27 +162,22 @@ SolverResultWriter::SolverResultWriter(DataEnvironment& document, SolverRunSessi
 {
 }
 
-int SolverResultWriter::applyScheduleToV1Sessions(const solver::Schedule& schedule)
+QCoro::Task<int> SolverResultWriter::applyScheduleToV1Sessions(const solver::Schedule& schedule, AfterTurn afterTurn)
 {
+    // Written in one go, 6,000 placements (each logged) held the event loop for a few tenths of a
+    // second.
     QStringList placedIds;
     QSet<QString> placedSet;
+    int sinceTurn = 0;
     for (const auto& [id, slot] : schedule.assignments()) {
-        if (!m_runSessions.contains(id))
-            continue;
-        // Resolved now: the session may have been deleted, fixed or locked while the run searched.
-        Session* session = m_school.findSessionById(id);
-        if (!session || session->isDeleted() || isSolverImmovable(*session))
-            continue;
-        const int hour = findSlotIndex(timeCollectionOf(*session, m_school), slot.dayOfWeek(), slot.startMinute());
-        if (hour < 0)
-            continue;
-        logPlacement(*session, id, slot, hour);
-        session->setLocation(slot.dayOfWeek(), hour);
-        session->status = SessionStatus::autolocated;
-        if (const std::optional<qint64>* room = schedule.roomAssignments().find(id); room && room->has_value()) {
-            if (Room* found = m_school.findRoomById(**room))
-                session->setAssignedRoom(found);
+        if (++sinceTurn > kPlacementsPerTurn) {
+            sinceTurn = 1;
+            co_await yieldToEventLoop();
+            if (afterTurn)
+                afterTurn();
         }
+        if (!placeOne(schedule, id, slot))
+            continue;
         placedIds.append(id);
         placedSet.insert(id);
     }
@@ -191,7 +189,28 @@ int SolverResultWriter::applyScheduleToV1Sessions(const solver::Schedule& schedu
     // the windows, the dirty flag and the validation state.
     m_document.broadcastChange(DataChange(ChangeType::updated, change_entity::schedule, std::nullopt, std::nullopt,
         QStringLiteral("Solver placed %1 session(s)").arg(placed)));
-    return placed;
+    co_return placed;
+}
+
+bool SolverResultWriter::placeOne(const solver::Schedule& schedule, const QString& id, const solver::TimeSlot& slot)
+{
+    if (!m_runSessions.contains(id))
+        return false;
+    // Resolved now: the session may have been deleted, fixed or locked while the run searched.
+    Session* session = m_school.findSessionById(id);
+    if (!session || session->isDeleted() || isSolverImmovable(*session))
+        return false;
+    const int hour = findSlotIndex(timeCollectionOf(*session, m_school), slot.dayOfWeek(), slot.startMinute());
+    if (hour < 0)
+        return false;
+    logPlacement(*session, id, slot, hour);
+    session->setLocation(slot.dayOfWeek(), hour);
+    session->status = SessionStatus::autolocated;
+    if (const std::optional<qint64>* room = schedule.roomAssignments().find(id); room && room->has_value()) {
+        if (Room* found = m_school.findRoomById(**room))
+            session->setAssignedRoom(found);
+    }
+    return true;
 }
 
 int SolverResultWriter::freeUnplacedSnapshotSessions(const QSet<QString>& placed)
@@ -228,10 +247,11 @@ void SolverResultWriter::logPlacement(
     }
 }
 
-void SolverResultWriter::applyCpSatOutcome(const CpSatOutcome& outcome)
+QCoro::Task<> SolverResultWriter::applyCpSatOutcome(const CpSatOutcome& outcome, AfterTurn afterTurn)
 {
     showStatus(QStringLiteral("Applying solver results…"), kApplyingFraction);
-    applyScheduleToV1Sessions(outcome.schedule);
+    QCoro::Task<int> applying = applyScheduleToV1Sessions(outcome.schedule, std::move(afterTurn));
+    co_await std::move(applying);
     report(outcome.placedCount, outcome.totalCount);
 }
 

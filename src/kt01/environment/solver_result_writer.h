@@ -4,11 +4,14 @@
 // it is written, so a session deleted while the run was searching is skipped, never touched.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <qcoro/qcorotask.h>
 
 #include "kt01/environment/solver_state.h"
 #include "kt01/solver_v2/solver_types.h"
@@ -39,15 +42,21 @@ class SolverResultWriter {
 public:
     SolverResultWriter(DataEnvironment& document, SolverRunSessions runSessions);
 
+    // Called after each turn the writing gives the event loop; raises to end the writing there
+    // (the document closed or was reloaded meanwhile).
+    using AfterTurn = std::function<void()>;
+
     // Places every session of the run that the schedule holds (status autolocated, its room when
     // the schedule names one), frees the snapshot's sessions the schedule left out, and makes the
     // placed ids the pending solution. Entries of other sessions, and starts that match no slot
     // of the session's time collection, are skipped. Reports a "schedule" change when anything
-    // was placed or freed. Answers how many sessions were placed.
-    int applyScheduleToV1Sessions(const solver::Schedule& schedule);
+    // was placed or freed. Answers how many sessions were placed. Gives the event loop a turn
+    // every 200 entries, calling afterTurn (may be empty) after each; the schedule and the writer
+    // must outlive the task.
+    QCoro::Task<int> applyScheduleToV1Sessions(const solver::Schedule& schedule, AfterTurn afterTurn = {});
     // "Applying solver results…", the schedule written even when it places nothing, then the
     // report with the outcome's figures.
-    void applyCpSatOutcome(const CpSatOutcome& outcome);
+    QCoro::Task<> applyCpSatOutcome(const CpSatOutcome& outcome, AfterTurn afterTurn = {});
     // The final status line, the moved list and the figures; the status is shown at 1.0.
     void report(int placed, int total);
 
@@ -66,6 +75,8 @@ public:
     static int countBoardCollisionPairs(const School& school);
 
 private:
+    // Writes one placement of the schedule; false when the entry is skipped.
+    bool placeOne(const solver::Schedule& schedule, const QString& id, const solver::TimeSlot& slot);
     void logPlacement(const Session& session, const QString& id, const solver::TimeSlot& slot, int hour) const;
     // The snapshot's sessions that the run did not place, freed; answers how many.
     int freeUnplacedSnapshotSessions(const QSet<QString>& placed);

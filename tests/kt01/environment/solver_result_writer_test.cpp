@@ -57,7 +57,7 @@ TEST_F(SolverResultWriterTest, WritesTheRunsSessionsAsAutolocatedAndLeavesOthers
     schedule.assign(idOf(fixed), TimeSlot(3, 600, 60), std::nullopt);  // a seeded placement
     schedule.assign(idOf(withRoom), TimeSlot(1, 540, 60), 90);
     schedule.assign(idOf(plain), TimeSlot(2, 545, 60), std::nullopt);  // no slot starts at 09:05
-    const int placed = SolverResultWriter(*document, sessions).applyScheduleToV1Sessions(schedule);
+    const int placed = test::waitForTask(SolverResultWriter(*document, sessions).applyScheduleToV1Sessions(schedule));
 
     EXPECT_EQ(placed, 1);
     EXPECT_EQ(fixed.getDay(), 0);
@@ -73,6 +73,39 @@ TEST_F(SolverResultWriterTest, WritesTheRunsSessionsAsAutolocatedAndLeavesOthers
     EXPECT_EQ(document->changeHistory().back().description(), QStringLiteral("Solver placed 1 session(s)"));
 }
 
+// A schedule of 450 placements is written in three slices, the event loop running between them;
+// a turn after which the document is gone ends the writing there, before anything becomes the
+// pending solution or is announced.
+TEST_F(SolverResultWriterTest, ALargeScheduleIsWrittenInSlicesAndATurnCanEndIt)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 450);
+    open();
+    Schedule schedule;
+    for (const Session* session : maths->sessions())
+        schedule.assign(idOf(*session), TimeSlot(0, 480, 60), std::nullopt);
+
+    int turns = 0;
+    const int placed = test::waitForTask(
+        SolverResultWriter(*document, runSessions()).applyScheduleToV1Sessions(schedule, [&turns] { ++turns; }));
+    EXPECT_EQ(placed, 450);
+    EXPECT_EQ(turns, 2);
+
+    for (Session* session : maths->sessions())
+        unplaceSession(*session);
+    document->solverState().clearPendingSolution();
+    const std::size_t changes = document->changeHistory().size();
+    const auto closed = [] { throw std::runtime_error("closed"); };
+    EXPECT_THROW(
+        test::waitForTask(SolverResultWriter(*document, runSessions()).applyScheduleToV1Sessions(schedule, closed)),
+        std::runtime_error);
+    const std::vector<Session*> sessions = maths->sessions();
+    const auto written =
+        std::count_if(sessions.begin(), sessions.end(), [](const Session* session) { return session->isScheduled(); });
+    EXPECT_EQ(written, 200);
+    EXPECT_TRUE(document->solverState().pendingSessionIds().isEmpty());
+    EXPECT_EQ(document->changeHistory().size(), changes);
+}
+
 TEST_F(SolverResultWriterTest, PlacementWithoutRoomKeepsTheSessionsRoom)
 {
     GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 1);
@@ -83,7 +116,7 @@ TEST_F(SolverResultWriterTest, PlacementWithoutRoomKeepsTheSessionsRoom)
 
     Schedule schedule;
     schedule.assign(idOf(session), TimeSlot(0, 480, 60), std::nullopt);
-    SolverResultWriter(*document, runSessions()).applyScheduleToV1Sessions(schedule);
+    test::waitForTask(SolverResultWriter(*document, runSessions()).applyScheduleToV1Sessions(schedule));
     EXPECT_EQ(session.assignedRoom(), lab);
 }
 
@@ -103,7 +136,7 @@ TEST_F(SolverResultWriterTest, UsersPlacementTheResultLeftOutIsFreedAndListedAsR
     Schedule schedule;
     schedule.assign(idOf(kept), TimeSlot(0, 540, 60), std::nullopt);
     SolverResultWriter writer(*document, sessions);
-    writer.applyScheduleToV1Sessions(schedule);
+    test::waitForTask(writer.applyScheduleToV1Sessions(schedule));
     writer.report(1, 2);
 
     EXPECT_FALSE(dropped.isScheduled());
@@ -129,7 +162,7 @@ TEST_F(SolverResultWriterTest, MovedSessionsAreThoseNotBackWhereTheyStood)
     schedule.assign(idOf(same), TimeSlot(0, 540, 60), std::nullopt);
     schedule.assign(idOf(moved), TimeSlot(4, 780, 60), std::nullopt);
     SolverResultWriter writer(*document, runSessions());
-    writer.applyScheduleToV1Sessions(schedule);
+    test::waitForTask(writer.applyScheduleToV1Sessions(schedule));
     writer.report(2, 2);
 
     const std::vector<SolverMovedSession> expected{{maths->getDescription(), 1, 1, 4, 5}};
@@ -151,7 +184,7 @@ TEST_F(SolverResultWriterTest, EmptyEngineOutcomeFreesTheUsersPlacementsAndSaysS
     CpSatOutcome outcome;
     outcome.totalCount = 2;
     outcome.status = QStringLiteral("FEASIBLE");
-    SolverResultWriter(*document, runSessions()).applyCpSatOutcome(outcome);
+    test::waitForTask(SolverResultWriter(*document, runSessions()).applyCpSatOutcome(outcome));
 
     EXPECT_FALSE(placed.isScheduled());
     // Nothing placed: the pending list is left as it was, but the change is reported.
