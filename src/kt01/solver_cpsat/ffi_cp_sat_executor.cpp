@@ -8,6 +8,7 @@
 #include "kt01/solver_cpsat/native_solve_worker.h"
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
 #include "kt01/utils/console.h"
+#include "kt01/utils/worker_task.h"
 
 namespace kt {
 
@@ -75,8 +76,14 @@ QCoro::Task<CpSatSolveResult> FfiCpSatExecutor::solve(
     // no figures come back.
     NativeSolveWatcher watcher(m_libraryPath, jobId, std::move(shouldCancel), std::move(onFigures));
     watcher.start();
-    const QByteArray bytes = co_await runNativeSolveInWorker(m_libraryPath, std::move(model), jobId, timeLimitSeconds);
-    const cpsat::CpSolverResponse response = parseResponse(bytes);
+    // The response is parsed on the worker too: a solution of hundreds of thousands of values took
+    // tens of milliseconds to read.
+    std::function<cpsat::CpSolverResponse()> solving = [libraryPath = m_libraryPath, model = std::move(model), jobId,
+                                                           timeLimitSeconds]() mutable {
+        return parseResponse(runNativeSolve(libraryPath, std::move(model), jobId, timeLimitSeconds));
+    };
+    QCoro::Task<cpsat::CpSolverResponse> answering = runInWorker<cpsat::CpSolverResponse>(std::move(solving));
+    const cpsat::CpSolverResponse response = co_await std::move(answering);
     logResponseDetail(response);
     co_return toResult(response);
 }

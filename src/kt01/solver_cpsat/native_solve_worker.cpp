@@ -5,7 +5,6 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/solver_cpsat/native_shim_library.h"
-#include "kt01/utils/worker_task.h"
 
 namespace kt {
 
@@ -66,16 +65,6 @@ QByteArray runNativeSolve(const QString& libraryPath, QByteArray model, std::int
     if (!response)
         throw StateError(QStringLiteral("ktsolver_solve returned null"));
     return copyResponse(response, *lengthCell.as<std::int64_t>(), release);
-}
-
-QCoro::Task<QByteArray> runNativeSolveInWorker(
-    QString libraryPath, QByteArray model, std::int64_t jobId, double timeLimitSeconds)
-{
-    // The bytes move to the worker, which is then their only owner: copying a model of hundreds
-    // of megabytes here held the event loop for a tenth of a second.
-    return runInWorker<QByteArray>([libraryPath, model = std::move(model), jobId, timeLimitSeconds]() mutable {
-        return runNativeSolve(libraryPath, std::move(model), jobId, timeLimitSeconds);
-    });
 }
 
 }  // namespace kt

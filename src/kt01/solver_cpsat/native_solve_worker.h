@@ -1,14 +1,11 @@
-// One blocking native solve, and the worker thread that runs it off the UI thread. The worker
-// gets its own copy of the path and takes over the model bytes, and hands back only the response
-// bytes, through a queued call to the thread that started it.
+// One blocking native solve, run by FfiCpSatExecutor on a worker thread (runInWorker): it takes
+// over the model bytes and hands back only the response bytes.
 #pragma once
 
 #include <cstdint>
 
 #include <QByteArray>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
 
 namespace kt {
 
@@ -20,10 +17,5 @@ inline constexpr std::int64_t kMaxNativeResponseBytes = 0x7fffffff;
 // ktsolver_free). Every native buffer is freed whatever happens. Raises StateError ("ktsolver_solve returned null", missing library or
 // symbol) or ArgumentError (a response length out of range, an allocation failure).
 QByteArray runNativeSolve(const QString& libraryPath, QByteArray model, std::int64_t jobId, double timeLimitSeconds);
-
-// Runs runNativeSolve in a new std::thread; completes on the calling thread with the response
-// bytes or with the worker's error.
-QCoro::Task<QByteArray> runNativeSolveInWorker(
-    QString libraryPath, QByteArray model, std::int64_t jobId, double timeLimitSeconds);
 
 }  // namespace kt
