@@ -45,6 +45,10 @@ QCoro::Task<std::optional<CpSatOutcome>> CpSatEngine::solve(
     outcome.placedCount = outcome.schedule.assignedCount();
     outcome.totalCount = static_cast<int>(model->sessions.size());
     outcome.status = result.status;
+    // Decoding the answer and dropping the model (thousands of sessions with their candidates)
+    // each take a few tens of milliseconds: the event loop gets a turn between them. The school
+    // is not read after the decoding.
+    co_await yieldToEventLoop();
     co_return outcome;
 }
 
