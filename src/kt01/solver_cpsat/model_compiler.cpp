@@ -269,6 +269,7 @@ std::vector<CandidateSlot> ModelCompiler::_candidateSlots(const CollectedSession
     if (!tc)
         return candidates;
     const int length = adapter.slotLength();
+    const std::vector<WishGrid> grids = _wishGrids(adapter, collected.lectures.front(), school, *tc);
     for (int day = 0; day < tc->getDays(); ++day) {
         for (int slot = 0; slot < tc->getNumSlots(day); ++slot) {
             const std::optional<CandidateSlot> span = _spanAt(*tc, day, slot, length);
@@ -279,7 +280,7 @@ std::vector<CandidateSlot> ModelCompiler::_candidateSlots(const CollectedSession
                 || (!roomIds.empty() && _hitsOccupancy(*span, roomIds, occupancy.rooms)))
                 continue;
             ++m_work;
-            if (_isWishImpossible(adapter, collected.lectures.front(), school, *tc, *span))
+            if (_isWishImpossible(grids, *span))
                 continue;
             candidates.push_back(*span);
         }

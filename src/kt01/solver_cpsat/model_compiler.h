@@ -147,8 +147,17 @@ private:
 
     // ---- Wishes and hints ----
     static int _worstWish(const Wisher& wisher, const TimeCollection& tc, const CandidateSlot& slot);
-    static bool _isWishImpossible(const solver::V1SessionAdapter& adapter, const GroupLecture* lecture,
-        const School& school, const TimeCollection& tc, const CandidateSlot& slot);
+    // A wish grid that can rule a candidate out, with the time collection it is read on.
+    struct WishGrid {
+        const Wisher* wisher;
+        const TimeCollection* grid;
+    };
+    // The session's grids: its lecture's and groups' on its own collection, its teachers' and its
+    // room's on the school's. Found once per session: finding them per candidate resolved the
+    // session's resources fifty times over and held the event loop over 50 ms per turn.
+    static std::vector<WishGrid> _wishGrids(const solver::V1SessionAdapter& adapter, const GroupLecture* lecture,
+        const School& school, const TimeCollection& tc);
+    static bool _isWishImpossible(const std::vector<WishGrid>& grids, const CandidateSlot& slot);
     Steps _addWishTermsAndHints(const Sessions& sessions, const School& school);
 
     // ---- Profiles and adjacency ----

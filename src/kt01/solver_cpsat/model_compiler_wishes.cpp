@@ -1,5 +1,6 @@
 // The wish layer of the model: impossible wish cells remove candidates, possible cells of the
 // lecture's own grid cost 1, and each session's current place is handed to the solver as a hint.
+#include <algorithm>
 #include <exception>
 
 #include "kt01/objects/group_lecture.h"
@@ -31,32 +32,39 @@ int ModelCompiler::_worstWish(const Wisher& wisher, const TimeCollection& tc, co
     return worst;
 }
 
-bool ModelCompiler::_isWishImpossible(const solver::V1SessionAdapter& adapter, const GroupLecture* lecture,
-    const School& school, const TimeCollection& tc, const CandidateSlot& slot)
+std::vector<ModelCompiler::WishGrid> ModelCompiler::_wishGrids(const solver::V1SessionAdapter& adapter,
+    const GroupLecture* lecture, const School& school, const TimeCollection& tc)
 {
-    const auto impossible = [&slot](const Wisher* wisher, const TimeCollection& grid) {
-        return wisher && _worstWish(*wisher, grid, slot) == WishValue::impossible;
+    std::vector<WishGrid> grids;
+    const auto add = [&grids](const Wisher* wisher, const TimeCollection& grid) {
+        if (wisher)
+            grids.push_back({wisher, &grid});
     };
-    const TimeCollection* master = school.getTimeCollection();
-    if (lecture && impossible(lecture->getWisher(), tc))
-        return true;
+    if (lecture)
+        add(lecture->getWisher(), tc);
     for (const StudentGroup* group : adapter.studentGroups()) {
-        if (group && impossible(group->getWisher(), tc))
-            return true;
+        if (group)
+            add(group->getWisher(), tc);
     }
+    const TimeCollection* master = school.getTimeCollection();
     if (!master)
-        return false;
+        return grids;
     if (const Session* session = adapter.modelSession()) {
         for (const Professor* professor : session->getResources()->professors()) {
-            if (professor && impossible(professor->getWisher(), *master))
-                return true;
+            if (professor)
+                add(professor->getWisher(), *master);
         }
     }
-    const Room* room = adapter.assignedRoom();
-    if (!room || room->id < 0)
-        return false;
     // A room category keeps no wish grid of its own in this model: the room's grid decides.
-    return impossible(room->getWisher(), *master);
+    if (const Room* room = adapter.assignedRoom(); room && room->id >= 0)
+        add(room->getWisher(), *master);
+    return grids;
+}
+
+bool ModelCompiler::_isWishImpossible(const std::vector<WishGrid>& grids, const CandidateSlot& slot)
+{
+    return std::any_of(grids.begin(), grids.end(),
+        [&slot](const WishGrid& grid) { return _worstWish(*grid.wisher, *grid.grid, slot) == WishValue::impossible; });
 }
 
 ModelCompiler::Steps ModelCompiler::_addWishTermsAndHints(const Sessions& sessions, const School& school)
