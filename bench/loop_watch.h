@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -38,13 +39,16 @@ public:
         m_timer.setInterval(0);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const double stretch = static_cast<double>(m_clock.nsecsElapsed()) / 1e6;
+            const double working = threadCpuMs() - m_cpuAtTurn;
             if (tracing() && stretch > kStretchGoalMs)
-                std::fprintf(
-                    stderr, "%8lld stretch %.1f ms\n", static_cast<long long>(traceClock().elapsed()), stretch);
+                std::fprintf(stderr, "%8lld stretch %.1f ms (%.1f ms working)\n",
+                    static_cast<long long>(traceClock().elapsed()), stretch, working);
             m_longestMs = std::max(m_longestMs, stretch);
             m_clock.restart();
+            m_cpuAtTurn = threadCpuMs();
         });
         m_clock.start();
+        m_cpuAtTurn = threadCpuMs();
         m_timer.start();
     }
     // The stretch still open counts too: work that ends a coroutine without returning to the
@@ -52,9 +56,19 @@ public:
     double longestMs() const { return std::max(m_longestMs, static_cast<double>(m_clock.nsecsElapsed()) / 1e6); }
 
 private:
+    // The processor time the event loop's thread has used: on a loaded machine a stretch also
+    // holds the time the thread waited for a core, which the trace tells apart from its work.
+    static double threadCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     double m_longestMs = 0;
+    double m_cpuAtTurn = 0;
 };
 
 }  // namespace kt::bench
