@@ -101,10 +101,14 @@ QCoro::Generator<long long> ModelCompiler::compileSteps(const School& school, Co
     co_yield static_cast<long long>(collected.size()) * kUnitsPerCollectedSession;
     const Occupancy occupancy = _collectOccupancy(school);
     co_yield static_cast<long long>(collected.size());
+    // Compiling a session (its groups, teachers, rooms and wish grids resolved, its candidates
+    // examined and named) cost about as much again as its candidates alone counted: at 6,000
+    // sessions a turn of them held the event loop 26-51 ms.
+    constexpr long long kUnitsPerCompiledSession = 100;
     m_sessions.reserve(collected.size());
     for (const CollectedSession& session : collected) {
         compileSession(session, school, occupancy);
-        co_yield takeWork();
+        co_yield takeWork() + kUnitsPerCompiledSession;
     }
 
     // Each family in turn, in this order; a family yields after each of its items.
