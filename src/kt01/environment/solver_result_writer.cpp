@@ -189,6 +189,11 @@ QCoro::Task<int> SolverResultWriter::applyScheduleToV1Sessions(const solver::Sch
     // the windows, the dirty flag and the validation state.
     m_document.broadcastChange(DataChange(ChangeType::updated, change_entity::schedule, std::nullopt, std::nullopt,
         QStringLiteral("Solver placed %1 session(s)").arg(placed)));
+    // The report that follows walks the whole timetable (30 ms at 6,000 sessions): it starts on
+    // a turn of its own.
+    co_await yieldToEventLoop();
+    if (afterTurn)
+        afterTurn();
     co_return placed;
 }
 

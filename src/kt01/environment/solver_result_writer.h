@@ -51,8 +51,8 @@ public:
     // placed ids the pending solution. Entries of other sessions, and starts that match no slot
     // of the session's time collection, are skipped. Reports a "schedule" change when anything
     // was placed or freed. Answers how many sessions were placed. Gives the event loop a turn
-    // every 200 entries, calling afterTurn (may be empty) after each; the schedule and the writer
-    // must outlive the task.
+    // every 200 entries and one at the end, calling afterTurn (may be empty) after each; the
+    // schedule and the writer must outlive the task.
     QCoro::Task<int> applyScheduleToV1Sessions(const solver::Schedule& schedule, AfterTurn afterTurn = {});
     // "Applying solver results…", the schedule written even when it places nothing, then the
     // report with the outcome's figures.

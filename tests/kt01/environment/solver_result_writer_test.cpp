@@ -73,9 +73,9 @@ TEST_F(SolverResultWriterTest, WritesTheRunsSessionsAsAutolocatedAndLeavesOthers
     EXPECT_EQ(document->changeHistory().back().description(), QStringLiteral("Solver placed 1 session(s)"));
 }
 
-// A schedule of 450 placements is written in three slices, the event loop running between them;
-// a turn after which the document is gone ends the writing there, before anything becomes the
-// pending solution or is announced.
+// A schedule of 450 placements is written in three slices, the event loop running between them
+// and once after them; a turn after which the document is gone ends the writing there, before
+// anything becomes the pending solution or is announced.
 TEST_F(SolverResultWriterTest, ALargeScheduleIsWrittenInSlicesAndATurnCanEndIt)
 {
     GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 450);
@@ -88,7 +88,7 @@ TEST_F(SolverResultWriterTest, ALargeScheduleIsWrittenInSlicesAndATurnCanEndIt)
     const int placed = test::waitForTask(
         SolverResultWriter(*document, runSessions()).applyScheduleToV1Sessions(schedule, [&turns] { ++turns; }));
     EXPECT_EQ(placed, 450);
-    EXPECT_EQ(turns, 2);
+    EXPECT_EQ(turns, 3);
 
     for (Session* session : maths->sessions())
         unplaceSession(*session);
