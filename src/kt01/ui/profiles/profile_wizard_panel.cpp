@@ -402,7 +402,12 @@ QString ProfileWizardPanel::_localizedInputLabel(const WizardInput& input)
         return s->profileWizardInputMaxSessionsWeek();
     if (input.text)
         return *input.text;
-    return input.target.value_or(input.field.value_or(s->profileWizardUnknownField()));
+    // An empty name (target="" in the definition) would leave the field without a label.
+    for (const std::optional<QString>& name : {input.target, input.field}) {
+        if (name && !name->isEmpty())
+            return *name;
+    }
+    return s->profileWizardUnknownField();
 }
 
 // ---- Layout ----
