@@ -36,6 +36,8 @@ public:
     // The profiles of the kind, in the school's order.
     std::vector<Profile*> profiles() const;
 
+private:
+    // The actions of the New button, a card's Edit, Duplicate and Delete, and the wizard's Back.
     void _newProfile();
     void _editProfile(Profile* profile);
     void _backToList();
@@ -43,6 +45,7 @@ public:
     void _deleteProfile(qint64 id);
 
     QString _getProfileTypeName() const;
+    // The card's summary line.
     QString _getSummary(const Profile& profile) const;
     static QString _getProfessorSummary(const ProfessorProfile& profile);
     static QString _getLectureSummary(const LectureProfile& profile);
@@ -50,7 +53,6 @@ public:
     // profile of `existing` has (trimmed, case ignored, as the school compares names).
     static QString _copyName(const QString& name, const QStringList& existing);
 
-private:
     void redraw();
     QWidget* _buildList();
     QWidget* _buildWizard();

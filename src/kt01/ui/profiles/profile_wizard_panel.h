@@ -41,28 +41,29 @@ public:
     const std::vector<WizardStep>& steps() const;
     bool isSectionOn(int sectionId) const;
     QLineEdit* nameField() const { return m_nameField; }
-    QString _dialogTitle() const;
 
     // ---- Edits, as the widgets make them ----
     void setSectionOn(int sectionId, bool on);
     // The input of the content step, at its index: its text becomes `text`, then auto-save.
     void setInputText(int stepId, int index, const QString& text);
-    // A time picked for the input: "HH:MM", redraw, auto-save.
-    void _onTimePicked(int stepId, int index, const QTime& time);
-    void _onNameChanged(const QString& text);
-
-    // ---- Texts ----
-    static QString _localizedSectionTitle(const WizardStep& section);
-    static QString _localizedInputLabel(const WizardInput& input);
-    // The base, or the base followed by " 2", " 3", ... as the first that is not among the names
-    // (trimmed, case ignored).
-    static QString _uniqueName(const QString& base, const QStringList& existing);
 
     // The widget of an input, found by its target or field (tests drive the form through it).
     QWidget* inputWidget(const QString& targetOrField) const;
 
 private:
     class Steps;
+
+    // The title above the form: new or edit, by kind.
+    QString _dialogTitle() const;
+    // A time picked for the input: "HH:MM", redraw, auto-save.
+    void _onTimePicked(int stepId, int index, const QTime& time);
+    void _onNameChanged(const QString& text);
+    // A section's switch text and a field's label: from the catalogue, else the definition's own.
+    static QString _localizedSectionTitle(const WizardStep& section);
+    static QString _localizedInputLabel(const WizardInput& input);
+    // The base, or the base followed by " 2", " 3", ... as the first that is not among the names
+    // (trimmed, case ignored).
+    static QString _uniqueName(const QString& base, const QStringList& existing);
 
     QCoro::Task<> _loadWizardData(QString definitionPath);
     void _createNewProfile();

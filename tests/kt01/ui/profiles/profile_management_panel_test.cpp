@@ -2,8 +2,10 @@
 #include "kt01/ui/profiles/profile_management_panel.h"
 
 #include <QAccessible>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "kt01/objects/group_lecture.h"
@@ -11,6 +13,7 @@
 #include "kt01/objects/profiles/lecture_profile.h"
 #include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/school.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/profiles/profile_wizard_panel.h"
 #include "kt01/ui/support/fixture_school.h"
 #include "kt01/ui/ui_test_support.h"
@@ -37,6 +40,50 @@ protected:
         return *fixture.school->addProfessorProfile(std::make_unique<ProfessorProfile>(name));
     }
 
+    // The card of the profile of that name in the view shown; a redrawn view's old cards are hidden.
+    QFrame* card(const QString& name) const
+    {
+        for (QFrame* frame : panel->findChildren<QFrame*>(QStringLiteral("profileCard"))) {
+            if (!frame->isVisibleTo(panel.get()))
+                continue;
+            for (const QLabel* label : frame->findChildren<QLabel*>()) {
+                if (label->text() == name && label->objectName() != QStringLiteral("summary"))
+                    return frame;
+            }
+        }
+        return nullptr;
+    }
+
+    // The summary line of the profile's card in a list built afresh.
+    QString summaryOf(const QString& kind, const QString& name)
+    {
+        list(kind);
+        const QFrame* found = card(name);
+        const QLabel* summary = found ? found->findChild<QLabel*>(QStringLiteral("summary")) : nullptr;
+        return summary ? summary->text() : QStringLiteral("<no card %1>").arg(name);
+    }
+
+    // Clicks the visible button whose accessible name or text is `label`, inside `within`.
+    static bool press(const QWidget* within, const QString& label)
+    {
+        for (QAbstractButton* button : within->findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(within->window())
+                && (button->accessibleName() == label || button->text() == label)) {
+                button->click();
+                QCoreApplication::processEvents();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Clicks the action (Edit, Duplicate, Delete) of the profile's card.
+    bool pressOnCard(const QString& name, const QString& action)
+    {
+        const QFrame* found = card(name);
+        return found && press(found, action);
+    }
+
     QStringList names() const
     {
         QStringList result;
@@ -52,17 +99,19 @@ protected:
 
 TEST_F(ProfileManagementPanelTest, ProfessorSummariesListTheValuesInForce)
 {
-    ProfessorProfile& profile = professorProfile(QStringLiteral("Plain"));
+    const QString teachers = QStringLiteral("ProfessorProfile");
+    const QString plain = QStringLiteral("Plain");
+    ProfessorProfile& profile = professorProfile(plain);
     profile.setMaxGaps(-1);
-    EXPECT_EQ(ProfileManagementPanel::_getProfessorSummary(profile), QStringLiteral("No active constraints"));
+    EXPECT_EQ(summaryOf(teachers, plain), QStringLiteral("No active constraints"));
     profile.maxSessions = 20;
-    EXPECT_EQ(ProfileManagementPanel::_getProfessorSummary(profile), QStringLiteral("Max Weekly Sessions: 20"));
+    EXPECT_EQ(summaryOf(teachers, plain), QStringLiteral("Max Weekly Sessions: 20"));
     profile.setMaxDailyPermanenceHours(1439);  // no limit
-    EXPECT_EQ(ProfileManagementPanel::_getProfessorSummary(profile), QStringLiteral("Max Weekly Sessions: 20"));
+    EXPECT_EQ(summaryOf(teachers, plain), QStringLiteral("Max Weekly Sessions: 20"));
     profile.setMaxDailyPermanenceHours(990);
     profile.setFreeDays(1);
     profile.setMaxPermanenceHours(30);
-    EXPECT_EQ(ProfileManagementPanel::_getProfessorSummary(profile),
+    EXPECT_EQ(summaryOf(teachers, plain),
         QStringLiteral("Free Days: 1 • Max Weekly Sessions: 20 • Max Stay: 30h • Max Daily Stay: 16:30"));
 }
 
@@ -74,21 +123,37 @@ TEST_F(ProfileManagementPanelTest, LectureSummariesReadTheItemsByTheirClass)
     profile.setAfternoonStart(std::nullopt);
     profile.maxConsecutiveDaysItem().setValue(2);
     profile.sessionDistanceItem().setValue(3);
-    EXPECT_EQ(ProfileManagementPanel::_getLectureSummary(profile),
+    const QString lectures = QStringLiteral("LectureProfile");
+    EXPECT_EQ(summaryOf(lectures, QStringLiteral("L")),
         QStringLiteral("Max Consec: 2 • Min Distance: 3 • Morning End: 12:30"));
-    LectureProfile empty;
-    EXPECT_EQ(ProfileManagementPanel::_getLectureSummary(empty), QStringLiteral("No specific constraints"));
+    fixture.school->addLectureProfile(std::make_unique<LectureProfile>(QStringLiteral("Empty")));
+    EXPECT_EQ(summaryOf(lectures, QStringLiteral("Empty")), QStringLiteral("No specific constraints"));
 }
 
 TEST_F(ProfileManagementPanelTest, CopiesTakeTheFirstFreeCopyName)
 {
-    EXPECT_EQ(ProfileManagementPanel::_copyName(QStringLiteral("A"), {QStringLiteral("A")}), QStringLiteral("A copy"));
-    EXPECT_EQ(ProfileManagementPanel::_copyName(
-                  QStringLiteral("A"), {QStringLiteral("A"), QStringLiteral("A copy"), QStringLiteral("A copy 2")}),
-        QStringLiteral("A copy 3"));
-    // The school compares names without regard to case: "a copy" is taken too.
-    EXPECT_EQ(ProfileManagementPanel::_copyName(QStringLiteral("A"), {QStringLiteral("A"), QStringLiteral("a copy ")}),
-        QStringLiteral("A copy 2"));
+    struct CopyCase {
+        QString source;
+        QStringList others;
+        QString copy;
+    };
+    const std::vector<CopyCase> cases{
+        {QStringLiteral("A"), {}, QStringLiteral("A copy")},
+        {QStringLiteral("B"), {QStringLiteral("B copy"), QStringLiteral("B copy 2")}, QStringLiteral("B copy 3")},
+        // The school compares names without regard to case: "c copy" is taken too.
+        {QStringLiteral("C"), {QStringLiteral("c copy ")}, QStringLiteral("C copy 2")},
+    };
+    for (const CopyCase& c : cases) {
+        professorProfile(c.source);
+        for (const QString& other : c.others)
+            professorProfile(other);
+    }
+    list(QStringLiteral("ProfessorProfile"));
+    for (const CopyCase& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        ASSERT_TRUE(pressOnCard(c.source, appStrings()->canvasToolbarLabelDuplicate()));
+        EXPECT_EQ(names().back(), c.copy);
+    }
 }
 
 TEST_F(ProfileManagementPanelTest, DuplicatingCopiesTheTeacherLimitsButNotTheWeeklySessions)
@@ -100,7 +165,8 @@ TEST_F(ProfileManagementPanelTest, DuplicatingCopiesTheTeacherLimitsButNotTheWee
     source.setMaxDailyPermanenceHours(600);
     source.compactSessions = true;
     source.maxSessions = 20;
-    list(QStringLiteral("ProfessorProfile"))._duplicateProfile(source);
+    list(QStringLiteral("ProfessorProfile"));
+    ASSERT_TRUE(pressOnCard(QStringLiteral("A"), appStrings()->canvasToolbarLabelDuplicate()));
     ASSERT_EQ(names().back(), QStringLiteral("A copy 2"));
     const auto* copy = static_cast<const ProfessorProfile*>(panel->profiles().back());
     EXPECT_EQ(copy->freeDays(), 2);
@@ -114,7 +180,8 @@ TEST_F(ProfileManagementPanelTest, ADuplicatedLectureProfileStartsWithItsItemsUn
 {
     fixture.mornings->maxMorningsItem().setValue(2);
     fixture.mornings->priority = 8;
-    list(QStringLiteral("LectureProfile"))._duplicateProfile(*fixture.mornings);
+    list(QStringLiteral("LectureProfile"));
+    ASSERT_TRUE(pressOnCard(fixture.mornings->name(), appStrings()->canvasToolbarLabelDuplicate()));
     const auto* copy = static_cast<const LectureProfile*>(panel->profiles().back());
     EXPECT_EQ(copy->name(), QStringLiteral("Mornings copy"));
     EXPECT_EQ(copy->priority, 8);
@@ -124,28 +191,30 @@ TEST_F(ProfileManagementPanelTest, ADuplicatedLectureProfileStartsWithItsItemsUn
 TEST_F(ProfileManagementPanelTest, DeletingAProfileLeavesItsUsersWithoutOne)
 {
     ASSERT_EQ(fixture.ada->getProfile(), fixture.compact);
-    list(QStringLiteral("ProfessorProfile"))._deleteProfile(fixture.compact->id);
+    list(QStringLiteral("ProfessorProfile"));
+    ASSERT_TRUE(pressOnCard(fixture.compact->name(), appStrings()->delete_()));
     EXPECT_TRUE(panel->profiles().empty());
     EXPECT_EQ(fixture.ada->getProfile(), nullptr);
     EXPECT_EQ(fixture.ada->profileID(), std::nullopt);
 
     const GroupLecture* maths = FixtureSchool::lectureOf(*fixture.group1A, *fixture.maths);
     ASSERT_EQ(maths->getLectureProfile(), fixture.mornings);
-    list(QStringLiteral("LectureProfile"))._deleteProfile(fixture.mornings->id);
+    list(QStringLiteral("LectureProfile"));
+    ASSERT_TRUE(pressOnCard(fixture.mornings->name(), appStrings()->delete_()));
     EXPECT_EQ(maths->lectureProfileID, std::nullopt);
 }
 
 TEST_F(ProfileManagementPanelTest, NewAndEditShowTheWizardAndBackShowsTheList)
 {
     ProfileManagementPanel& shown = list(QStringLiteral("ProfessorProfile"));
-    shown._newProfile();
+    ASSERT_TRUE(press(&shown, QStringLiteral("New Professor Profile")));
     ASSERT_TRUE(shown.isShowingWizard());
     ASSERT_NE(shown.wizard(), nullptr);
     EXPECT_EQ(shown.wizard()->profile()->name(), QStringLiteral("New Professor Profile"));
-    shown._backToList();
+    ASSERT_TRUE(press(&shown, appStrings()->profileMgmtPanelBackToList()));
     EXPECT_FALSE(shown.isShowingWizard());
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Compact"), QStringLiteral("New Professor Profile")}));
-    shown._editProfile(fixture.compact);
+    ASSERT_TRUE(pressOnCard(fixture.compact->name(), appStrings()->edit()));
     EXPECT_EQ(shown.wizard()->profile(), fixture.compact);
     EXPECT_EQ(fixture.school->professorProfiles().size(), 2u);
 }

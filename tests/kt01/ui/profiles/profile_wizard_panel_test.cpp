@@ -3,16 +3,21 @@
 #include "kt01/ui/profiles/profile_wizard_panel.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
+#include <QTimeEdit>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "kt01/objects/profiles/lecture_profile.h"
 #include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/school.h"
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
 #include "kt01/ui/ui_test_support.h"
 #include "support/console_capture.h"
@@ -57,6 +62,28 @@ protected:
         return {-1, -1};
     }
 
+    // The title above the form.
+    QString title() const
+    {
+        const auto* label = panel->findChild<QLabel*>(QStringLiteral("wizardTitle"));
+        return label ? label->text() : QString();
+    }
+
+    // The texts of the checkable widgets and labels the form shows.
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const QCheckBox* box : panel->findChildren<QCheckBox*>()) {
+            if (box->isVisibleTo(panel.get()))
+                texts << box->text();
+        }
+        for (const QLabel* label : panel->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(panel.get()))
+                texts << label->text();
+        }
+        return texts;
+    }
+
     void type(const QString& key, const QString& text)
     {
         const auto [step, index] = inputOf(key);
@@ -80,7 +107,7 @@ TEST_F(ProfileWizardPanelTest, ANewProfileTakesTheFirstFreeDefaultName)
     EXPECT_EQ(shown.profile()->name(), QStringLiteral("New Professor Profile 3"));
     EXPECT_EQ(fixture.school->professorProfiles().back(), shown.profile());
     EXPECT_EQ(shown.nameField()->text(), QStringLiteral("New Professor Profile 3"));
-    EXPECT_EQ(shown._dialogTitle(), QStringLiteral("New Professor Profile"));
+    EXPECT_EQ(title(), QStringLiteral("New Professor Profile"));
     QCoreApplication::processEvents();
     EXPECT_EQ(reported, 1);
 
@@ -91,10 +118,11 @@ TEST_F(ProfileWizardPanelTest, ANewProfileTakesTheFirstFreeDefaultName)
 
 TEST_F(ProfileWizardPanelTest, UniqueNamesIgnoreCaseAndSurroundingSpaces)
 {
-    EXPECT_EQ(ProfileWizardPanel::_uniqueName(QStringLiteral("P"), {}), QStringLiteral("P"));
-    EXPECT_EQ(ProfileWizardPanel::_uniqueName(QStringLiteral("P"), {QStringLiteral(" p ")}), QStringLiteral("P 2"));
-    EXPECT_EQ(ProfileWizardPanel::_uniqueName(QStringLiteral("P"), {QStringLiteral("P"), QStringLiteral("p 2")}),
-        QStringLiteral("P 3"));
+    const QString kind = QStringLiteral("LectureProfile");
+    EXPECT_EQ(wizard(kind).profile()->name(), QStringLiteral("New Lecture Profile"));
+    EXPECT_EQ(wizard(kind).profile()->name(), QStringLiteral("New Lecture Profile 2"));
+    fixture.school->addLectureProfile(std::make_unique<LectureProfile>(QStringLiteral(" new lecture profile 3 ")));
+    EXPECT_EQ(wizard(kind).profile()->name(), QStringLiteral("New Lecture Profile 4"));
 }
 
 TEST_F(ProfileWizardPanelTest, AnEmptyNameBecomesUnnamedAndATakenNameIsAccepted)
@@ -152,7 +180,7 @@ TEST_F(ProfileWizardPanelTest, AnExistingProfileShowsTheSectionsItUses)
     existing.maxSessions = 0;  // but not for a field
     existing.setMaxDailyPermanenceHours(990);
     ProfileWizardPanel& shown = wizard(QStringLiteral("ProfessorProfile"), &existing);
-    EXPECT_EQ(shown._dialogTitle(), QStringLiteral("Edit Professor Profile"));
+    EXPECT_EQ(title(), QStringLiteral("Edit Professor Profile"));
     EXPECT_EQ(shown.nameField()->text(), QStringLiteral("Existing"));
     EXPECT_TRUE(shown.isSectionOn(kAvailability));
     EXPECT_FALSE(shown.isSectionOn(kSessions));
@@ -173,9 +201,21 @@ TEST_F(ProfileWizardPanelTest, APickedTimeIsWrittenWithTwoDigitHours)
     ProfileWizardPanel& shown = wizard(QStringLiteral("ProfessorProfile"));
     auto& profile = static_cast<ProfessorProfile&>(*shown.profile());
     shown.setSectionOn(kStay, true);
-    const auto [step, index] = inputOf(QStringLiteral("MaxDailyStayItem"));
-    shown._onTimePicked(step, index, QTime(9, 5));
     auto* stay = qobject_cast<QLineEdit*>(shown.inputWidget(QStringLiteral("MaxDailyStayItem")));
+    ASSERT_NE(stay, nullptr);
+    auto* clock = stay->findChild<QToolButton*>();
+    ASSERT_NE(clock, nullptr);
+    clock->click();
+    QCoreApplication::processEvents();
+    AlertDialog* picker = openAlert();
+    ASSERT_NE(picker, nullptr);
+    auto* editor = picker->findChild<QTimeEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setTime(QTime(9, 5));
+    ASSERT_TRUE(answerAlert(appStrings()->ok()));
+    QCoreApplication::processEvents();
+    // The form is drawn again with the picked time.
+    stay = qobject_cast<QLineEdit*>(shown.inputWidget(QStringLiteral("MaxDailyStayItem")));
     ASSERT_NE(stay, nullptr);
     EXPECT_EQ(stay->text(), QStringLiteral("09:05"));
     EXPECT_EQ(profile.maxDailyPermanenceHours(), 9 * 60 + 5);
@@ -197,17 +237,39 @@ TEST_F(ProfileWizardPanelTest, ADefinitionWithoutSectionsSaysSoButStillAddsThePr
 
 TEST_F(ProfileWizardPanelTest, TitlesAndLabelsComeFromTheCatalogue)
 {
-    EXPECT_EQ(ProfileWizardPanel::_localizedSectionTitle(WizardStep{23, QStringLiteral("x"), true, 33, {}}),
-        QStringLiteral("Define the 'stay time'"));
-    EXPECT_EQ(ProfileWizardPanel::_localizedSectionTitle(WizardStep{7, QStringLiteral("Own"), true, 8, {}}),
-        QStringLiteral("Own"));
-    EXPECT_EQ(ProfileWizardPanel::_localizedSectionTitle(WizardStep{7, std::nullopt, true, 8, {}}),
-        QStringLiteral("Section 7"));
-    WizardInput field;
-    field.field = QStringLiteral("maxSessions");
-    EXPECT_EQ(ProfileWizardPanel::_localizedInputLabel(field), QStringLiteral("Max. number of sessions (weekly)"));
-    WizardInput nothing;
-    EXPECT_EQ(ProfileWizardPanel::_localizedInputLabel(nothing), QStringLiteral("Unknown Field"));
+    // A known section id takes the catalogue's title over its own text; another keeps its text,
+    // or is named by its id. A known field takes the catalogue's label, another input its own
+    // text; an input naming nothing is an unknown field.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sections.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<wizards><wizard class="ProfessorProfile">
+  <step top="true" id="23" next="33" text="x"/>
+  <step top="true" id="7" next="end" text="Own"/>
+  <step top="true" id="8" next="end"/>
+  <step id="33" next="end">
+    <input field="maxSessions" type="integer" text="y"/>
+    <input target="NoSuchItem" type="integer" text="Own label"/>
+    <input target="" type="integer"/>
+  </step>
+</wizard></wizards>)");
+    file.close();
+    panel = std::make_unique<ProfileWizardPanel>(
+        *fixture.document, QStringLiteral("ProfessorProfile"), nullptr, nullptr, path);
+    panel->resize(800, 900);
+    panel->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel->steps().size(), 4u);
+    panel->setSectionOn(23, true);
+    QCoreApplication::processEvents();  // the redrawn form is shown
+    const QStringList texts = shownTexts();
+    for (const QString& expected : {QStringLiteral("Define the 'stay time'"), QStringLiteral("Own"),
+             QStringLiteral("Section 8"), QStringLiteral("Max. number of sessions (weekly)"),
+             QStringLiteral("Own label"), QStringLiteral("Unknown Field")})
+        EXPECT_TRUE(texts.contains(expected)) << expected.toStdString() << " in " << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("x")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("y")));
 }
 
 TEST_F(ProfileWizardPanelTest, TheWizardWithTwoSectionsOnAndOneOff)
