@@ -48,16 +48,11 @@ public:
     QPushButton* downloadButton() const { return m_download; }
     QWidget* convertingIndicator() const { return m_convertingRow; }
 
-    // Next: asks for the input and the output, converts, opens the new document and reports.
-    // True once the document is open (the wizard then closes); false when the attempt ended
-    // otherwise (cancelled, already open, refused, failed), leaving the wizard open.
-    QCoro::Task<bool> _handleNext();
     // Asks where to save the blank spreadsheet template and writes it there.
     QCoro::Task<> _downloadTemplate();
 
     // The dialog listing the names the template's lessons use without defining them: one line
-    // per non-empty list (teachers, rooms, courses). Completes once it is closed.
-    static QCoro::Task<> _showValidationErrors(ExcelTemplateValidation validation, QWidget* parent);
+    // per non-empty list (teachers, rooms, courses).
     static AlertDialog* validationDialog(const ExcelTemplateValidation& validation, QWidget* parent);
 
     // Ignored while converting: nothing may interrupt the attempt.
@@ -71,6 +66,13 @@ private:
         QString input;
         QString output;
     };
+
+    // Next: asks for the input and the output, converts, opens the new document and reports.
+    // True once the document is open (the wizard then closes); false when the attempt ended
+    // otherwise (cancelled, already open, refused, failed), leaving the wizard open.
+    QCoro::Task<bool> _handleNext();
+    // Shows validationDialog; completes once it is closed.
+    static QCoro::Task<> _showValidationErrors(ExcelTemplateValidation validation, QWidget* parent);
 
     void buildChoices();
     QWidget* buildTemplateHint(QWidget* parent);
