@@ -26,8 +26,11 @@ public:
         bool conflict, bool isSelected, bool isUnplaced, const QString& label);
     // The label split at line breaks, else the lecture's name ("MultiLecture" without one) and "MULTI".
     static QStringList lines(const Session& session, const QString& label);
+
+private:
     // "Synchronized SubLectures (n):" and one block per sub-lecture; empty without sub-lectures.
     static QString _buildTooltip(const Session& session, const KTObject* groupLecture = nullptr);
+    // The placed status's icon; none for an unplaced card.
     static std::optional<char16_t> _getStatusIcon(const Session& session, bool isUnplaced);
 };
 

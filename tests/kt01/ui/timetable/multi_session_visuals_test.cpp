@@ -121,13 +121,11 @@ TEST_F(MultiLectureRendererTest, TooltipHasAHeadingAndOneBlockPerSubLecture)
     languages->subLectures()[0]->addProfessor(*ada);
     languages->subLectures()[1]->assignRoom(*room);
     Session* session = languages->getSessions().front();
-    EXPECT_EQ(MultiLectureSessionRenderer::_buildTooltip(*session),
-        QStringLiteral(
-            "Synchronized SubLectures (2):\n\nFrench\n  Group: A\n  Prof: Ada\n\nGerman\n  Group: A\n  Room: R1"));
-    EXPECT_EQ(MultiLectureSessionRenderer::_buildTooltip(*mathsSession), QString());
     std::unique_ptr<QWidget> card(
         MultiLectureSessionRenderer::renderSession(*session, nullptr, Qt::blue, false, false, false, {}));
-    EXPECT_EQ(card->toolTip(), MultiLectureSessionRenderer::_buildTooltip(*session));
+    EXPECT_EQ(card->toolTip(),
+        QStringLiteral(
+            "Synchronized SubLectures (2):\n\nFrench\n  Group: A\n  Prof: Ada\n\nGerman\n  Group: A\n  Room: R1"));
     std::unique_ptr<QWidget> plain(
         MultiLectureSessionRenderer::renderSession(*mathsSession, nullptr, Qt::blue, false, false, false, {}));
     EXPECT_TRUE(plain->toolTip().isEmpty());
@@ -157,11 +155,20 @@ TEST_F(MultiLectureRendererTest, LinesAndStyles)
 
 TEST_F(MultiLectureRendererTest, StatusIconNeverForUnplacedSessions)
 {
+    // The icon the card draws.
+    const auto iconOf = [&](bool isUnplaced) -> std::optional<char16_t> {
+        std::unique_ptr<QWidget> card(
+            MultiLectureSessionRenderer::renderSession(*mathsSession, nullptr, Qt::blue, false, false, isUnplaced, {}));
+        auto* box = qobject_cast<Box*>(card.get());
+        const auto* content = box ? qobject_cast<SessionLinesView*>(box->child()) : nullptr;
+        EXPECT_NE(content, nullptr);
+        return content ? content->style().statusIcon : std::nullopt;
+    };
     mathsSession->setStatus(SessionStatus::fixed);
-    EXPECT_EQ(MultiLectureSessionRenderer::_getStatusIcon(*mathsSession, false), session_visuals::kFixedIcon);
-    EXPECT_EQ(MultiLectureSessionRenderer::_getStatusIcon(*mathsSession, true), std::nullopt);
+    EXPECT_EQ(iconOf(false), session_visuals::kFixedIcon);
+    EXPECT_EQ(iconOf(true), std::nullopt);
     mathsSession->setStatus(SessionStatus::free);
-    EXPECT_EQ(MultiLectureSessionRenderer::_getStatusIcon(*mathsSession, false), std::nullopt);
+    EXPECT_EQ(iconOf(false), std::nullopt);
 }
 
 }  // namespace
