@@ -52,6 +52,7 @@ public:
     QCoro::Task<XlsxWorkbook> buildWorkbook(const School& school, std::set<ExportType> selectedTypes,
         ExcelStrings strings, ProgressCallback progress = {}, CancellationToken token = CancellationToken());
 
+private:
     // One item per object of the selected kinds, in the fixed kind order (stand-by adds none).
     static std::vector<ExportItem> _createItems(const School& school, const std::set<ExportType>& selectedTypes);
 };
