@@ -56,31 +56,17 @@ public:
     const std::vector<WishChange>& undoStack() const { return m_undoStack; }
     const std::vector<WishChange>& redoStack() const { return m_redoStack; }
     bool isDragging() const { return m_dragStart.has_value(); }
-    bool _supportsProfiles() const;
-    bool _canCopyWishes() const;
 
     // Shows another object; one of another id starts afresh (selection and stacks cleared).
     void setObject(KTObject& object);
 
-    // ---- Gestures ----
-    void _onCellClick(int day, int slot, bool isShiftHeld, std::optional<QPoint> tapPosition);
-    void _onDayHeaderClick(int day, bool isShiftHeld);
-    void _onTimeSlotClick(const TimeSlot& row, bool isShiftHeld);
-    void _onDragStart(int day, int slot);
-    void _onDragUpdate(int day, int slot);
-    void _onDragEnd();
-    void _applyWishValue(int value);
-    void _undo();
-    void _redo();
+    // Asks for a source among copyCandidates and copies its wishes here; the copy button runs it.
     QCoro::Task<> _onCopyWishesFrom();
-    void _onProfileChanged(ProfessorProfile* profile);
 
     // The objects offered as copy sources, in the school's order.
     std::vector<KTObject*> copyCandidates() const;
     // "n cell(s) copied, m skipped." and, when the profile came along, the sentence saying so.
     static QString copyResultMessage(const CopyWishesResult& result);
-    // "Course - Lecture" for a course lecture, else the object's name, else "?".
-    static QString _wishSourceLabel(const KTObject& object);
 
     // ---- View state, for the panel container ----
     PanelState captureState() const;
@@ -98,6 +84,21 @@ public:
     QString messageTitle() const;
 
 private:
+    bool _supportsProfiles() const;
+    bool _canCopyWishes() const;
+    // The gestures the grid reports, the value menu's choice and the toolbar's actions.
+    void _onCellClick(int day, int slot, bool isShiftHeld, std::optional<QPoint> tapPosition);
+    void _onDayHeaderClick(int day, bool isShiftHeld);
+    void _onTimeSlotClick(const TimeSlot& row, bool isShiftHeld);
+    void _onDragStart(int day, int slot);
+    void _onDragUpdate(int day, int slot);
+    void _onDragEnd();
+    void _applyWishValue(int value);
+    void _undo();
+    void _redo();
+    void _onProfileChanged(ProfessorProfile* profile);
+    // "Course - Lecture" for a course lecture, else the object's name, else "?".
+    static QString _wishSourceLabel(const KTObject& object);
     void _initializeWisher();
     void bindTimeCollection();
     void listen();

@@ -91,6 +91,10 @@ protected:
             if (AlertDialog* alert = openAlert()) {
                 for (const QLabel* label : alert->findChildren<QLabel*>())
                     shown << label->text();
+                for (const QListWidget* list : alert->findChildren<QListWidget*>()) {
+                    for (int row = 0; row < list->count(); ++row)
+                        shown << list->item(row)->text();
+                }
                 act(*alert);
             }
             QCoreApplication::processEvents();
@@ -150,11 +154,11 @@ TEST_F(WishesPanelTest, AValueAppliesToTheSelectionAndUndoesAndRedoes)
 {
     WishesPanel& shown = panelFor(*fixture.ada);
     fixture.ada->getWisher()->setWish(0, 3, 1);
-    shown._onDragStart(0, 0);
-    shown._onDragUpdate(0, 4);
-    shown._onDragEnd();
+    shown.grid()->handlers().dragStart(0, 0);
+    shown.grid()->handlers().dragUpdate(0, 4);
+    shown.grid()->handlers().dragEnd();
     ASSERT_EQ(shown.selection().size(), 5);
-    shown._onCellClick(0, 2, false, QPoint(100, 100));  // a selected cell keeps the selection
+    shown.grid()->handlers().cellTap(0, 2, false, QPoint(100, 100));  // a selected cell keeps the selection
     EXPECT_EQ(shown.selection().size(), 5);
     ASSERT_NE(shown.valueMenu(), nullptr);
     QStringList checked;
@@ -168,16 +172,16 @@ TEST_F(WishesPanelTest, AValueAppliesToTheSelectionAndUndoesAndRedoes)
     EXPECT_TRUE(shown.undoButton()->isEnabled());
     EXPECT_FALSE(shown.redoButton()->isEnabled());
 
-    shown._undo();
+    shown.undoButton()->click();
     EXPECT_EQ(wish(0, 0), 0);
     EXPECT_EQ(wish(0, 3), 1);
     EXPECT_TRUE(shown.redoButton()->isEnabled());
     EXPECT_FALSE(shown.undoButton()->isEnabled());
-    shown._redo();
+    shown.redoButton()->click();
     EXPECT_EQ(wish(0, 3), 2);
-    shown._undo();
+    shown.undoButton()->click();
 
-    shown._onCellClick(4, 7, false, std::nullopt);
+    shown.grid()->handlers().cellTap(4, 7, false, std::nullopt);
     choose(QStringLiteral("Possible"));
     EXPECT_EQ(wish(4, 7), 1);
     EXPECT_TRUE(shown.redoStack().empty());
@@ -187,12 +191,12 @@ TEST_F(WishesPanelTest, AValueAppliesToTheSelectionAndUndoesAndRedoes)
 TEST_F(WishesPanelTest, AShiftTapTogglesACellWithoutTheMenu)
 {
     WishesPanel& shown = panelFor(*fixture.ada);
-    shown._onCellClick(2, 2, true, std::nullopt);
-    shown._onCellClick(2, 3, true, std::nullopt);
-    shown._onCellClick(2, 2, true, std::nullopt);
+    shown.grid()->handlers().cellTap(2, 2, true, std::nullopt);
+    shown.grid()->handlers().cellTap(2, 3, true, std::nullopt);
+    shown.grid()->handlers().cellTap(2, 2, true, std::nullopt);
     EXPECT_EQ(shown.selection(), cells({{2, 3}}));
     EXPECT_EQ(shown.valueMenu(), nullptr);
-    shown._onCellClick(9, 0, false, std::nullopt);
+    shown.grid()->handlers().cellTap(9, 0, false, std::nullopt);
     EXPECT_TRUE(console.contains(QStringLiteral("WishesPanel: Invalid cell coordinates (9, 0)")));
     EXPECT_EQ(shown.valueMenu(), nullptr);
 }
@@ -202,10 +206,10 @@ TEST_F(WishesPanelTest, ADayHeaderSelectsItsClassSlotsAndShiftAdds)
     collection->setSlotType(1, 1, TimeCollection::kBreakSlot);
     collection->setSlotType(1, 3, TimeCollection::kLunchSlot);
     WishesPanel& shown = panelFor(*fixture.ada);
-    shown._onCellClick(0, 0, true, std::nullopt);
-    shown._onDayHeaderClick(1, false);
+    shown.grid()->handlers().cellTap(0, 0, true, std::nullopt);
+    shown.grid()->handlers().dayHeaderTap(1, false);
     EXPECT_EQ(shown.selection(), cells({{1, 0}, {1, 2}, {1, 4}, {1, 5}, {1, 6}, {1, 7}}));
-    shown._onDayHeaderClick(2, true);
+    shown.grid()->handlers().dayHeaderTap(2, true);
     EXPECT_EQ(shown.selection().size(), 6 + 8);
 }
 
@@ -213,34 +217,34 @@ TEST_F(WishesPanelTest, ATimeRowSelectsTheSlotOfEveryDayThatOverlapsIt)
 {
     collection->setSlotType(3, 2, TimeCollection::kBreakSlot);
     WishesPanel& shown = panelFor(*fixture.ada);
-    shown._onTimeSlotClick(TimeSlot::fromMinutes(600, 601), false);
+    shown.grid()->handlers().timeRowTap(TimeSlot::fromMinutes(600, 601), false);
     EXPECT_EQ(shown.selection(), cells({{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}}));
-    shown._onTimeSlotClick(TimeSlot::fromMinutes(480, 540), true);
+    shown.grid()->handlers().timeRowTap(TimeSlot::fromMinutes(480, 540), true);
     EXPECT_EQ(shown.selection().size(), 10);
 }
 
 TEST_F(WishesPanelTest, ADragSelectsTheRectangleBetweenItsCells)
 {
     WishesPanel& shown = panelFor(*fixture.ada);
-    shown._onDragUpdate(1, 1);  // no drag yet: nothing
+    shown.grid()->handlers().dragUpdate(1, 1);  // no drag yet: nothing
     EXPECT_TRUE(shown.selection().isEmpty());
-    shown._onDragStart(3, 4);
+    shown.grid()->handlers().dragStart(3, 4);
     EXPECT_TRUE(shown.isDragging());
-    shown._onDragUpdate(1, 2);
+    shown.grid()->handlers().dragUpdate(1, 2);
     EXPECT_EQ(shown.selection().size(), 9);
     for (int day = 1; day <= 3; ++day) {
         for (int slot = 2; slot <= 4; ++slot)
             EXPECT_TRUE(shown.selection().contains({day, slot})) << day << "," << slot;
     }
-    shown._onDragEnd();
+    shown.grid()->handlers().dragEnd();
     EXPECT_FALSE(shown.isDragging());
 }
 
 TEST_F(WishesPanelTest, TheSelectionIsCapturedAndRestoredSkippingBadItems)
 {
     WishesPanel& shown = panelFor(*fixture.ada);
-    shown._onCellClick(0, 1, true, std::nullopt);
-    shown._onCellClick(2, 5, true, std::nullopt);
+    shown.grid()->handlers().cellTap(0, 1, true, std::nullopt);
+    shown.grid()->handlers().cellTap(2, 5, true, std::nullopt);
     const PanelState captured = shown.panelState()->captureState();
     EXPECT_EQ(captured.formValues.value(QStringLiteral("selectedCells")).toStringList(),
         (QStringList{QStringLiteral("0,1"), QStringLiteral("2,5")}));
@@ -298,17 +302,25 @@ TEST_F(WishesPanelTest, TheCopyResultNamesTheProfileWhenItCameAlong)
 TEST_F(WishesPanelTest, CourseLecturesAreOfferedWithTheirCoursesName)
 {
     Course* course = fixture.school->addCourse(std::make_unique<Course>(QStringLiteral("Maths")));
-    CourseLecture* lecture = course->addLecture(std::make_unique<CourseSimpleLecture>(QStringLiteral("Algebra")));
-    EXPECT_EQ(WishesPanel::_wishSourceLabel(*lecture), QStringLiteral("Maths - Algebra"));
-    course->setName(QString());
-    EXPECT_EQ(WishesPanel::_wishSourceLabel(*lecture), QStringLiteral("Algebra"));
-    EXPECT_EQ(WishesPanel::_wishSourceLabel(*fixture.lab), QStringLiteral("Lab"));
+    course->addLecture(std::make_unique<CourseSimpleLecture>(QStringLiteral("Algebra")));
+    const auto cancel = [](AlertDialog& alert) { alert.finishWith(std::nullopt); };
 
     WishesPanel& shown = panelFor(*fixture.maths);
     EXPECT_NE(shown.copyButton(), nullptr);
     const std::vector<KTObject*> candidates = shown.copyCandidates();
     EXPECT_EQ(std::find(candidates.begin(), candidates.end(), fixture.maths), candidates.end());
     EXPECT_NE(std::find(candidates.begin(), candidates.end(), fixture.history), candidates.end());
+    QStringList offered = copyAnswering(cancel);
+    EXPECT_TRUE(offered.contains(QStringLiteral("Maths - Algebra"))) << offered.join(u'|').toStdString();
+    course->setName(QString());
+    offered = copyAnswering(cancel);
+    EXPECT_TRUE(offered.contains(QStringLiteral("Algebra"))) << offered.join(u'|').toStdString();
+    EXPECT_FALSE(offered.contains(QStringLiteral(" - Algebra")));
+
+    // Any other object is offered by its name.
+    panelFor(*fixture.ada);
+    offered = copyAnswering(cancel);
+    EXPECT_TRUE(offered.contains(QStringLiteral("Bob"))) << offered.join(u'|').toStdString();
 }
 
 TEST_F(WishesPanelTest, ChoosingAProfileAssignsItAndNoneRemovesIt)
@@ -337,11 +349,11 @@ TEST_F(WishesPanelTest, ATeachersWishesWithASelectionAndTheValueMenu)
     fixture.ada->getWisher()->setWish(2, 7, 1);
     WishesPanel& shown = panelFor(*fixture.ada);
     shown.resize(1100, 820);
-    shown._onDragStart(1, 2);
-    shown._onDragUpdate(3, 3);
-    shown._onDragEnd();
+    shown.grid()->handlers().dragStart(1, 2);
+    shown.grid()->handlers().dragUpdate(3, 3);
+    shown.grid()->handlers().dragEnd();
     EXPECT_FALSE(testing::saveScreenshot(&shown, QStringLiteral("wishes_panel_teacher")).isEmpty());
-    shown._onCellClick(2, 3, false, shown.mapToGlobal(QPoint(600, 330)));
+    shown.grid()->handlers().cellTap(2, 3, false, shown.mapToGlobal(QPoint(600, 330)));
     ASSERT_NE(shown.valueMenu(), nullptr);
     EXPECT_FALSE(testing::saveScreenshot(shown.valueMenu(), QStringLiteral("wishes_value_menu")).isEmpty());
     shown.valueMenu()->close();
