@@ -40,15 +40,11 @@ QString nameOrAlias(const KTObject& lecture)
 
 bool FixSessionsModel::isMultiLectureSession(const Session& session, const KTObject* groupLecture)
 {
-    try {
-        const KTObject* lecture = session.getLecture();
-        if (!lecture)
-            return false;
-        return dynamic_cast<const GroupMultiLecture*>(lecture) || dynamic_cast<const CourseMultiLecture*>(lecture)
-            || dynamic_cast<const GroupMultiLecture*>(groupLecture);
-    } catch (const std::exception&) {
+    const KTObject* lecture = session.getLecture();
+    if (!lecture)
         return false;
-    }
+    return dynamic_cast<const GroupMultiLecture*>(lecture) || dynamic_cast<const CourseMultiLecture*>(lecture)
+        || dynamic_cast<const GroupMultiLecture*>(groupLecture);
 }
 
 bool FixSessionsModel::isPlainMultiSession(const Session& session)

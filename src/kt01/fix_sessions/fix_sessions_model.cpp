@@ -345,12 +345,7 @@ void FixSessionsModel::addMultiLectureSessions(std::map<qint64, Session*>& byId,
                 continue;
             bool matches = false;
             for (GroupSubLecture* sub : multi->subLectures()) {
-                try {
-                    matches =
-                        isProfessor ? sub->hasProfessor(entityId) : sub->hasRoom(*static_cast<Room*>(m_schedulable));
-                } catch (const std::exception&) {
-                    continue;
-                }
+                matches = isProfessor ? sub->hasProfessor(entityId) : sub->hasRoom(*static_cast<Room*>(m_schedulable));
                 if (matches)
                     break;
             }
@@ -518,13 +513,7 @@ Session* FixSessionsModel::findPlaced(qint64 sessionId) const
 
 std::vector<Session*> FixSessionsModel::entitySessions() const
 {
-    const auto keep = [](Session* session) {
-        try {
-            return session && session->getStatus() != SessionStatus::locked;
-        } catch (const std::exception&) {
-            return session != nullptr;
-        }
-    };
+    const auto keep = [](Session* session) { return session && session->getStatus() != SessionStatus::locked; };
     std::vector<Session*> result;
     if (const auto* schedulable = dynamic_cast<const PanelSchedulable*>(m_schedulable)) {
         try {
@@ -533,24 +522,23 @@ std::vector<Session*> FixSessionsModel::entitySessions() const
                     result.push_back(session);
             }
             return result;
-        } catch (const std::exception&) {
+        } catch (const KTException& error) {
+            Console::print(QStringLiteral("Error listing the sessions of the entity, reaching them through its "
+                                          "lectures: ")
+                + errorText(error));
             result.clear();
         }
     }
     // An entity that cannot list its sessions still reaches them through its lectures.
-    try {
-        std::set<QString> seen;
-        for (KTObject* lecture : lecturesOfEntity()) {
-            const auto* schedulable = dynamic_cast<const PanelSchedulable*>(lecture);
-            if (!schedulable)
-                continue;
-            for (Session* session : schedulable->getSessions()) {
-                if (keep(session) && seen.insert(QString::number(session->id)).second)
-                    result.push_back(session);
-            }
+    std::set<QString> seen;
+    for (KTObject* lecture : lecturesOfEntity()) {
+        const auto* schedulable = dynamic_cast<const PanelSchedulable*>(lecture);
+        if (!schedulable)
+            continue;
+        for (Session* session : schedulable->getSessions()) {
+            if (keep(session) && seen.insert(QString::number(session->id)).second)
+                result.push_back(session);
         }
-    } catch (const std::exception&) {
-        result.clear();
     }
     return result;
 }
@@ -583,17 +571,13 @@ std::vector<KTObject*> FixSessionsModel::lecturesOfEntity() const
 
 int FixSessionsModel::unplacedCountFor(KTObject& source)
 {
-    try {
-        int count = 0;
-        for (Session* session : _getSessionsForSource(source)) {
-            const bool isLastDrop = m_selectedSessionId && *m_selectedSessionId == session->id;
-            if (!session->isScheduled() && !isLastDrop && !findPlaced(session->id))
-                ++count;
-        }
-        return count;
-    } catch (const std::exception&) {
-        return 0;
+    int count = 0;
+    for (Session* session : _getSessionsForSource(source)) {
+        const bool isLastDrop = m_selectedSessionId && *m_selectedSessionId == session->id;
+        if (!session->isScheduled() && !isLastDrop && !findPlaced(session->id))
+            ++count;
     }
+    return count;
 }
 
 // ---- Time collection ----

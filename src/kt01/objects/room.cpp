@@ -239,18 +239,8 @@ std::vector<Meeting*> Room::getMeetings() const
 
 bool Room::sessionUsesRoom(const Session& session) const
 {
-    try {
-        const std::vector<Room*> assigned = session.getAssignedRooms();
-        return std::any_of(assigned.begin(), assigned.end(), [&](const Room* room) { return room->id == id; });
-    } catch (const std::exception&) {
-        // Without its assignments a session is taken at its own word: no room, or this one.
-        try {
-            const Room* own = session.getRoom();
-            return !own || own->id == id;
-        } catch (const std::exception&) {
-            return true;
-        }
-    }
+    const std::vector<Room*> assigned = session.getAssignedRooms();
+    return std::any_of(assigned.begin(), assigned.end(), [&](const Room* room) { return room->id == id; });
 }
 
 bool Room::groupLectureUsesRoom(const GroupLecture& lecture) const

@@ -64,12 +64,7 @@ void TimetableProblem::retargetSource()
     const auto* session = dynamic_cast<const Session*>(m_source);
     if (!session || !m_source->className().contains(QLatin1String("Session")))
         return;
-    KTObject* lecture = nullptr;
-    try {
-        lecture = lectureOf(*session);
-    } catch (const std::exception&) {
-        return;
-    }
+    KTObject* lecture = lectureOf(*session);
     if (!lecture)
         return;
     m_source = lecture;

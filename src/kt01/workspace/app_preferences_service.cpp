@@ -53,7 +53,8 @@ bool AppPreferencesService::hasSessionToRestore() const
     try {
         const auto text = m_store->getString(kSessionKey);
         return text && !text->isEmpty();
-    } catch (const TypeError&) {
+    } catch (const TypeError& error) {
+        log(QStringLiteral("session data is not a text — ") + errorText(error));
         return false;
     }
 }
@@ -118,7 +119,9 @@ std::map<QString, qint64> AppPreferencesService::getIgnoredBackups() const
                 return {};
             ignored[fromUtf8(path)] = static_cast<qint64>(std::trunc(number));
         }
-    } catch (const std::exception&) {
+    } catch (const KTException& error) {
+        // Not JSON, or not a text at all: the list starts afresh with the next change.
+        log(QStringLiteral("corrupted ignored backups — ") + errorText(error));
         return {};
     }
     return ignored;

@@ -613,6 +613,8 @@ TEST_F(FixSessionsEdits, BulkFreeReachesTheSessionsThroughTheLecturesWhenTheList
     }
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(idsOf(model->entitySessions()), expected);
+    EXPECT_TRUE(console.contains(
+        QStringLiteral("Error listing the sessions of the entity, reaching them through its lectures: ")));
 
     const BulkOutcome removed = model->freeRemoveAll(BulkFreeMode::remove);
     EXPECT_EQ(removed.changedIds, expected);

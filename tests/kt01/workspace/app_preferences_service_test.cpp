@@ -133,7 +133,11 @@ TEST_F(AppPreferencesServiceTest, IgnoredBackupsReadAsIntegers)
     store.setString("ignored_backups", R"(["/a.ktt"])");
     EXPECT_TRUE(service.getIgnoredBackups().empty());
     store.setString("ignored_backups", "{broken");
-    EXPECT_TRUE(service.getIgnoredBackups().empty());
+    {
+        test::ConsoleCapture console;
+        EXPECT_TRUE(service.getIgnoredBackups().empty());
+        EXPECT_TRUE(console.contains("AppPreferencesService: corrupted ignored backups — "));
+    }
     service.setIgnoredBackups({{"/c.ktt", 5}});
     EXPECT_EQ(*store.getString("ignored_backups"), QStringLiteral(R"({"/c.ktt":5})"));
 }

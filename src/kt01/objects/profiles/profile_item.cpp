@@ -51,14 +51,10 @@ void ProfileItem::updateActivation()
 {
     if (!m_profile)
         return;
-    try {
-        if (m_enabled && checkValue().isEmpty())
-            m_profile->activate(this);
-        else
-            m_profile->deActivate(this);
-    } catch (...) {
-        // The activation stays as it was.
-    }
+    if (m_enabled && checkValue().isEmpty())
+        m_profile->activate(this);
+    else
+        m_profile->deActivate(this);
 }
 
 int ProfileItem::gridDays() const

@@ -69,26 +69,14 @@ void SimpleLectureSession::removeRoom(Room& room)
 std::vector<Professor*> SimpleLectureSession::professors() const
 {
     const auto* lecture = dynamic_cast<const LectureLink*>(getLecture());
-    if (!lecture)
-        return {};
-    try {
-        return lecture->getProfessors();
-    } catch (const std::exception&) {
-        return {};
-    }
+    return lecture ? lecture->getProfessors() : std::vector<Professor*>{};
 }
 
 std::vector<StudentGroup*> SimpleLectureSession::getGroups() const
 {
     const auto* lecture = dynamic_cast<const GroupLectureLink*>(getLecture());
-    if (!lecture)
-        return {};
-    try {
-        StudentGroup* group = lecture->getGroup();
-        return group ? std::vector<StudentGroup*>{group} : std::vector<StudentGroup*>{};
-    } catch (const std::exception&) {
-        return {};
-    }
+    StudentGroup* group = lecture ? lecture->getGroup() : nullptr;
+    return group ? std::vector<StudentGroup*>{group} : std::vector<StudentGroup*>{};
 }
 
 }  // namespace kt

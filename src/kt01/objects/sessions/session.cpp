@@ -91,16 +91,13 @@ int Session::getStartMinutes(int atDay, int slot) const
 std::optional<KTInterval> Session::getInterval() const
 {
     const TimeCollection* collection = getTimeCollection();
-    if (day < 0 || hour < 0 || !collection)
+    // A place the collection no longer has (fewer days or slots since) has no interval.
+    if (day < 0 || hour < 0 || !collection || hour >= collection->getNumSlots(day))
         return std::nullopt;
-    try {
-        const KTInterval& first = collection->getInterval(day, hour);
-        const int length = getLength();
-        const int minutes = length <= 1 ? first.getDurationMinutes() : sumSlotMinutes(day, hour, length);
-        return KTInterval(day, first.getStartMinutes(), minutes);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    const KTInterval& first = collection->getInterval(day, hour);
+    const int length = getLength();
+    const int minutes = length <= 1 ? first.getDurationMinutes() : sumSlotMinutes(day, hour, length);
+    return KTInterval(day, first.getStartMinutes(), minutes);
 }
 
 bool Session::collidesWith(const KTInterval& interval) const
@@ -207,13 +204,7 @@ KTObject* Session::getLecture() const
 Course* Session::course() const
 {
     const auto* lecture = dynamic_cast<const LectureLink*>(m_parent);
-    if (!lecture)
-        return nullptr;
-    try {
-        return lecture->getCourse();
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    return lecture ? lecture->getCourse() : nullptr;
 }
 
 // ---- Document form ----

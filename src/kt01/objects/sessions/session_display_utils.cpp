@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/kt_object.h"
 #include "kt01/objects/professor.h"
@@ -10,6 +11,7 @@
 #include "kt01/objects/sessions/multi_session.h"
 #include "kt01/objects/sessions/session_links.h"
 #include "kt01/objects/student_group.h"
+#include "kt01/utils/console.h"
 
 namespace kt {
 
@@ -19,13 +21,15 @@ const QString kSessionFallback = QStringLiteral("Session");
 const QString kMultiSessionFallback = QStringLiteral("MultiSession");
 const QString kSeparator = QStringLiteral(", ");
 
-// Runs a read that may fail on incomplete data; a failure gives the empty value.
+// Runs a read that may fail on incomplete data; a failure is logged and gives the empty value,
+// so one broken object never stops a whole export.
 template <typename Read>
 auto readOrEmpty(Read&& read) -> decltype(read())
 {
     try {
         return read();
-    } catch (...) {
+    } catch (const std::exception& error) {
+        Console::print(QStringLiteral("SessionDisplayUtils: a session could not be read: ") + errorText(error));
         return {};
     }
 }

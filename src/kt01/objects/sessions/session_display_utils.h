@@ -1,6 +1,6 @@
 // The short texts an export prints in a session's cell: lecture name, teachers, rooms and
 // student group. Every operation reads the session defensively and returns text, never raising:
-// a failure while reading counts as "nothing found". Stateless; the session stays the caller's.
+// a failure while reading is logged and counts as "nothing found". Stateless; the session stays the caller's.
 #pragma once
 
 #include <QString>

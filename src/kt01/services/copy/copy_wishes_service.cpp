@@ -23,14 +23,10 @@ CopyWishesResult CopyWishesService::copy(const KTObject& source, KTObject& targe
 
 Wisher* CopyWishesService::wisherOf(const KTObject& object)
 {
-    try {
-        if (const auto* wishable = dynamic_cast<const Wishable*>(&object))
-            return wishable->getWisher();
-        if (const auto* lecture = dynamic_cast<const GroupLecture*>(&object))
-            return lecture->getWisher();
-    } catch (...) {
-        // An object that cannot hand out its grid has none to copy.
-    }
+    if (const auto* wishable = dynamic_cast<const Wishable*>(&object))
+        return wishable->getWisher();
+    if (const auto* lecture = dynamic_cast<const GroupLecture*>(&object))
+        return lecture->getWisher();
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/utils/console.h"
 #include "kt01/utils/json.h"
 
 namespace kt {
@@ -192,7 +193,9 @@ bool readJsonSettings(QIODevice& device, QSettings::SettingsMap& map)
                 map.insert(escapeKey(QString::fromStdString(name)), *variant);
         }
         return true;
-    } catch (const std::exception&) {
+    } catch (const FormatException& error) {
+        // QSettings then reads the file as empty; the next write replaces it.
+        Console::print(QStringLiteral("[Preferences] settings file unreadable — ") + errorText(error));
         return false;
     }
 }

@@ -25,12 +25,8 @@ constexpr qint64 kMinutesPerSlot = 60;
 // Whether a group's load leaves the session out: an unplaced session of Lunch or Break.
 bool isIdleSpecialSession(const Session& session)
 {
-    try {
-        const auto* lecture = dynamic_cast<const GroupLecture*>(session.getParentLecture());
-        return lecture && !lecture->isLective() && !isPlacedStatus(session.status);
-    } catch (const std::exception&) {
-        return false;
-    }
+    const auto* lecture = dynamic_cast<const GroupLecture*>(session.getParentLecture());
+    return lecture && !lecture->isLective() && !isPlacedStatus(session.status);
 }
 
 // The slots the group's distinct sessions ask for, unplaced Lunch and Break left out.

@@ -270,32 +270,24 @@ public:
         TimeCollection* grid = lecture->getTimeCollection();
         if (!grid)
             return {};
-        try {
-            Session& reference = *sessions.front();
-            const auto walk = m_walks.find(&document);
-            CombinedWisher::ResourceSessions* shared = walk != m_walks.end() ? &walk->second : nullptr;
-            const CombinedWisher wisher(reference, grid, schoolOf(*lecture, reference), shared);
-            const int openDays = countOpenDays(wisher, grid, span);
-            if (remaining <= openDays)
-                return {};
-            const auto strings = appStrings();
-            return {TimetableProblem(strings->problemProfileLectureImpossibleTitle(),
-                strings->problemProfileLectureImpossibleDesc(remaining, openDays), lecture,
-                lectureOptions(ProblemType::impossibleToPlace, *lecture))};
-        } catch (const std::exception&) {
+        Session& reference = *sessions.front();
+        const auto walk = m_walks.find(&document);
+        CombinedWisher::ResourceSessions* shared = walk != m_walks.end() ? &walk->second : nullptr;
+        const CombinedWisher wisher(reference, grid, schoolOf(*lecture, reference), shared);
+        const int openDays = countOpenDays(wisher, grid, span);
+        if (remaining <= openDays)
             return {};
-        }
+        const auto strings = appStrings();
+        return {TimetableProblem(strings->problemProfileLectureImpossibleTitle(),
+            strings->problemProfileLectureImpossibleDesc(remaining, openDays), lecture,
+            lectureOptions(ProblemType::impossibleToPlace, *lecture))};
     }
 
 private:
     static bool isDiverMain(const GroupLecture& lecture)
     {
-        try {
-            const CourseLecture* courseLecture = lecture.courseLecture();
-            return courseLecture && courseLecture->diverRole == DiverRole::main;
-        } catch (const std::exception&) {
-            return false;
-        }
+        const CourseLecture* courseLecture = lecture.courseLecture();
+        return courseLecture && courseLecture->diverRole == DiverRole::main;
     }
 
     static School* schoolOf(const GroupLecture& lecture, const Session& reference)

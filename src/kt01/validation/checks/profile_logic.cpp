@@ -41,11 +41,7 @@ public:
         , m_strings(appStrings())
     {
         groupByDay(sessions);
-        try {
-            m_grid = professor.getTimeCollection();
-        } catch (const std::exception&) {
-            m_grid = nullptr;
-        }
+        m_grid = professor.getTimeCollection();
         m_numDays = m_grid ? m_grid->getDays() : 5;
     }
 

@@ -177,14 +177,9 @@ public:
     {
         if (!isPlaced(session) || !standsAlone(session))
             return {};
-        KTObject* lecture = nullptr;
-        try {
-            lecture = lectureOf(session);
-            if (!lecture || isPlacedStatus(session.status))
-                return {};
-        } catch (const std::exception&) {
+        KTObject* lecture = lectureOf(session);
+        if (!lecture || isPlacedStatus(session.status))
             return {};
-        }
         const DroppedTarget target = resolveTarget(session, *lecture, document.school());
         const auto strings = appStrings();
         return {TimetableProblem(strings->problemSessionDroppedTitle(),
@@ -254,23 +249,20 @@ public:
     {
         if (!isPlaced(session) || !standsAlone(session))
             return {};
-        try {
-            KTObject* lecture = lectureOf(session);
-            if (!lecture)
-                return {};
-            TimeCollection* grid = lecture->getTimeCollection();
-            if (!grid)
-                grid = document.school().getTimeCollection();
-            if (!grid)
-                return {};
-            const CombinedWisher wisher(session, grid, &document.school());
-            const int wish = wisher.getResourceWish(session.day, session.hour);
-            if (wish != 1 && wish != 2 && wish != 4)
-                return {};
-            return {finding(session, *lecture, wish == 1)};
-        } catch (const std::exception&) {
+        KTObject* lecture = lectureOf(session);
+        if (!lecture)
             return {};
-        }
+        TimeCollection* grid = lecture->getTimeCollection();
+        if (!grid)
+            grid = document.school().getTimeCollection();
+        if (!grid)
+            return {};
+        // The wisher answers 0 for a cell its grid does not have.
+        const CombinedWisher wisher(session, grid, &document.school());
+        const int wish = wisher.getResourceWish(session.day, session.hour);
+        if (wish != 1 && wish != 2 && wish != 4)
+            return {};
+        return {finding(session, *lecture, wish == 1)};
     }
 
 private:

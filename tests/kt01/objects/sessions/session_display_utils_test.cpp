@@ -9,6 +9,7 @@
 #include "kt01/objects/sessions/meeting_session.h"
 #include "kt01/objects/sessions/multi_lecture_session.h"
 #include "kt01/objects/sessions/session_fakes.h"
+#include "support/console_capture.h"
 
 namespace kt::test {
 namespace {
@@ -198,15 +199,19 @@ TEST_F(SessionDisplayTest, RealLectureSessionShowsGroupAndRoom)
 
 TEST(SessionDisplay, ReadingFailuresGiveEmptyTexts)
 {
+    ConsoleCapture console;
     ScriptedSession<SimpleLectureSession> session;
     session.failResources = true;
     EXPECT_EQ(SessionDisplayUtils::getProfessorDisplay(session), QString());
     EXPECT_EQ(SessionDisplayUtils::getRoomDisplay(session), QString());
+    EXPECT_TRUE(
+        console.contains(QStringLiteral("SessionDisplayUtils: a session could not be read: resources unavailable")));
 
     BrokenLecture lecture(9);
     StandBySession lectureless;
     lectureless.setParentLecture(&lecture);
     EXPECT_EQ(SessionDisplayUtils::getLectureNameDisplay(lectureless), QStringLiteral("Session"));
+    EXPECT_TRUE(console.contains(QStringLiteral("SessionDisplayUtils: a session could not be read: no name")));
 }
 
 }  // namespace

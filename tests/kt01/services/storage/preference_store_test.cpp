@@ -10,6 +10,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/utils/json.h"
+#include "support/console_capture.h"
 
 namespace kt {
 namespace {
@@ -159,8 +160,10 @@ TEST_F(QSettingsPreferenceStoreTest, AnUnreadableFileIsReplacedByTheNextWrite)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("{ not json");
     }
+    test::ConsoleCapture console;
     QSettingsPreferenceStore store(path());
     EXPECT_FALSE(store.contains("app_locale"));
+    EXPECT_TRUE(console.contains("[Preferences] settings file unreadable — "));
     store.setString("app_locale", "de");
     EXPECT_EQ(QSettingsPreferenceStore(path()).getString("app_locale"), QStringLiteral("de"));
 }
