@@ -10,6 +10,7 @@
 #include "kt01/ui/account/account_flow.h"
 #include "kt01/ui/account/account_form.h"
 #include "kt01/utils/detached_task.h"
+#include "kt01/utils/error_logger.h"
 
 namespace kt {
 
@@ -66,7 +67,8 @@ QCoro::Task<> CompleteProfileScreen::continueWithName()
     try {
         QCoro::Task<std::optional<QString>> saving = saveAndRenew(*token, m_school->trimmedText());
         error = co_await std::move(saving);
-    } catch (...) {
+    } catch (const std::exception& failure) {
+        ErrorLogger::logError(QStringLiteral("CompleteProfileScreen"), QStringLiteral("saving the school"), failure);
         error = unexpectedErrorText();
     }
     // With the renewed token kept the window moves on; should its claims still lack the name,

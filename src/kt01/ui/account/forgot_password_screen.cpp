@@ -12,6 +12,7 @@
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/theme/icons.h"
 #include "kt01/utils/detached_task.h"
+#include "kt01/utils/error_logger.h"
 
 namespace kt {
 
@@ -88,7 +89,9 @@ QCoro::Task<> ForgotPasswordScreen::send()
     try {
         QCoro::Task<AuthResult> sending = m_flow.context().auth.forgotPassword(m_email->trimmedText());
         result = co_await std::move(sending);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        ErrorLogger::logError(
+            QStringLiteral("ForgotPasswordScreen"), QStringLiteral("sending the reset e-mail"), error);
     }
     if (!self)
         co_return;

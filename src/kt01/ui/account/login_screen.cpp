@@ -14,6 +14,7 @@
 #include "kt01/ui/account/sign_in_routes.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/utils/detached_task.h"
+#include "kt01/utils/error_logger.h"
 
 namespace kt {
 
@@ -123,7 +124,8 @@ QCoro::Task<> LoginScreen::signIn()
     try {
         QCoro::Task<LoginResult> signingIn = flow.context().auth.login(email, m_password->text());
         result = co_await std::move(signingIn);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        ErrorLogger::logError(QStringLiteral("LoginScreen"), QStringLiteral("signing in"), error);
     }
     if (!self)
         co_return;
@@ -152,7 +154,9 @@ QCoro::Task<> LoginScreen::resendVerification()
     try {
         QCoro::Task<AuthResult> sending = m_flow.context().auth.resendVerificationEmail(*m_unverifiedEmail);
         result = co_await std::move(sending);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        ErrorLogger::logError(
+            QStringLiteral("LoginScreen"), QStringLiteral("resending the verification e-mail"), error);
     }
     if (!self)
         co_return;

@@ -210,7 +210,8 @@ QCoro::Task<> ProfileScreen::load()
     try {
         QCoro::Task<ProfileResult> loading = m_flow.context().auth.getProfile(*token);
         result = co_await std::move(loading);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        ErrorLogger::logError(QStringLiteral("ProfileScreen"), QStringLiteral("loading the profile"), error);
     }
     if (!self)
         co_return;
@@ -245,7 +246,8 @@ QCoro::Task<> ProfileScreen::save()
     try {
         QCoro::Task<ProfileResult> saving = m_flow.context().auth.updateProfile(*token, update);
         result = co_await std::move(saving);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        ErrorLogger::logError(QStringLiteral("ProfileScreen"), QStringLiteral("saving the profile"), error);
     }
     if (!self)
         co_return;

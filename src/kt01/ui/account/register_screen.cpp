@@ -11,6 +11,7 @@
 #include "kt01/ui/account/account_form.h"
 #include "kt01/ui/account/sign_in_routes.h"
 #include "kt01/utils/detached_task.h"
+#include "kt01/utils/error_logger.h"
 
 namespace kt {
 
@@ -123,7 +124,8 @@ QCoro::Task<> RegisterScreen::createAccount()
     try {
         QCoro::Task<AuthResult> registering = m_flow.context().auth.registerAccount(registration);
         result = co_await std::move(registering);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        ErrorLogger::logError(QStringLiteral("RegisterScreen"), QStringLiteral("registering"), error);
     }
     if (!self)
         co_return;
@@ -147,7 +149,8 @@ QCoro::Task<> RegisterScreen::signInAfterRegistering(QString email, QString pass
     try {
         QCoro::Task<LoginResult> signingIn = flow.context().auth.login(std::move(email), std::move(password));
         result = co_await std::move(signingIn);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        ErrorLogger::logError(QStringLiteral("RegisterScreen"), QStringLiteral("signing in after registering"), error);
     }
     if (!self)
         co_return;

@@ -8,6 +8,7 @@
 #include "kt01/ui/account/account_form.h"
 #include "kt01/ui/account/two_factor_enrol_screen.h"
 #include "kt01/ui/account/two_factor_screen.h"
+#include "kt01/utils/error_logger.h"
 
 namespace kt {
 
@@ -41,7 +42,8 @@ QCoro::Task<> signInWithGoogle(AccountFlow& flow)
     try {
         QCoro::Task<LoginResult> signingIn = flow.context().auth.loginWithGoogle();
         result = co_await std::move(signingIn);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        ErrorLogger::logError(QStringLiteral("SignInRoutes"), QStringLiteral("signing in with Google"), error);
     }
     if (!alive)
         co_return;

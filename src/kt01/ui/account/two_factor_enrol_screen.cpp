@@ -18,6 +18,7 @@
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/theme/icons.h"
 #include "kt01/utils/detached_task.h"
+#include "kt01/utils/error_logger.h"
 
 namespace kt {
 
@@ -169,7 +170,8 @@ QCoro::Task<> TwoFactorEnrolScreen::startSetup()
     try {
         QCoro::Task<TotpSetupResult> starting = m_flow.context().auth.setupTotp(m_setupToken);
         result = co_await std::move(starting);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        ErrorLogger::logError(QStringLiteral("TwoFactorEnrolScreen"), QStringLiteral("starting the set-up"), error);
     }
     if (!self)
         co_return;
@@ -208,7 +210,8 @@ QCoro::Task<> TwoFactorEnrolScreen::verify()
     try {
         QCoro::Task<LoginResult> verifying = m_flow.context().auth.verifyTotpSetup(m_setupToken, code);
         result = co_await std::move(verifying);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        ErrorLogger::logError(QStringLiteral("TwoFactorEnrolScreen"), QStringLiteral("verifying the set-up"), error);
     }
     if (!self)
         co_return;

@@ -10,6 +10,7 @@
 #include "kt01/ui/account/account_form.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/utils/detached_task.h"
+#include "kt01/utils/error_logger.h"
 
 namespace kt {
 
@@ -68,7 +69,8 @@ QCoro::Task<> TwoFactorScreen::submit()
     try {
         QCoro::Task<LoginResult> verifying = m_flow.context().auth.login2fa(m_sessionToken, code);
         result = co_await std::move(verifying);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        ErrorLogger::logError(QStringLiteral("TwoFactorScreen"), QStringLiteral("verifying the code"), error);
     }
     if (!self)
         co_return;

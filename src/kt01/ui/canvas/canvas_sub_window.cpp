@@ -29,17 +29,6 @@ constexpr ResizeEdge kEdges[] = {ResizeEdge::top, ResizeEdge::bottom, ResizeEdge
 const QString kTimetable = QStringLiteral("Timetable");
 const QString kUnnamed = QStringLiteral("Unnamed");
 
-// A title rule: its text, or empty when the entity cannot give one (or fails to).
-template <typename Rule>
-QString attempt(Rule rule)
-{
-    try {
-        return rule();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 QString subLectureTitle(const GroupSubLecture& sub)
 {
     const QString name = sub.getName().isEmpty() ? kUnnamed : sub.getName();
@@ -223,7 +212,7 @@ QString CanvasSubWindow::getBranchNodeLabel(const QString& entityType, const Doc
         {"group_lecture", "Group Lecture"},
     };
     if (entityType == QLatin1String("school")) {
-        const QString name = attempt([&] { return window.dataEnvironment().school().getName(); });
+        const QString name = window.dataEnvironment().school().getName();
         return name.isEmpty() ? kTimetable : name;
     }
     for (const auto& [type, label] : kLabels) {
@@ -238,16 +227,16 @@ QString CanvasSubWindow::getEntityDescription(const KTObject* entity)
     if (!entity)
         return kTimetable;
     if (const auto* sub = dynamic_cast<const GroupSubLecture*>(entity)) {
-        if (QString text = attempt([&] { return subLectureTitle(*sub); }); !text.isEmpty())
+        if (QString text = subLectureTitle(*sub); !text.isEmpty())
             return text;
     }
     if (const auto* lecture = dynamic_cast<const GroupLecture*>(entity)) {
-        if (QString text = attempt([&] { return lecture->getFormattedTitle(); }); !text.isEmpty())
+        if (QString text = lecture->getFormattedTitle(); !text.isEmpty())
             return text;
     }
-    if (QString text = attempt([&] { return entity->getDescription(); }); !text.isEmpty())
+    if (QString text = entity->getDescription(); !text.isEmpty())
         return text;
-    if (QString text = attempt([&] { return entity->getName(); }); !text.isEmpty())
+    if (QString text = entity->getName(); !text.isEmpty())
         return text;
     return kUnnamed;
 }

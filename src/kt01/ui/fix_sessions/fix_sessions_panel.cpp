@@ -573,14 +573,8 @@ QWidget* FixSessionsPanel::buildMultiSessionChildRow(const Session& child, QWidg
             professors << professor->getName();
         if (!professors.isEmpty())
             text(strings->fixSessionsPanelProfLabel(professors.join(QStringLiteral(", "))), false);
-        std::vector<Room*> rooms;
-        try {
-            rooms = child.getAssignedRooms();
-        } catch (const std::exception&) {
-            rooms = groupLecture->getRooms();
-        }
         QStringList roomNames;
-        for (const Room* room : rooms)
+        for (const Room* room : child.getAssignedRooms())
             roomNames << room->getName();
         if (!roomNames.isEmpty())
             text(strings->fixSessionsPanelRoomLabel(roomNames.join(QStringLiteral(", "))), false);

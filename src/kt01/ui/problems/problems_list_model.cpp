@@ -76,13 +76,9 @@ QString ProblemsListModel::entityLabelOf(const TimetableProblem& problem)
     if (!problem.entityType())
         return {};
     if (const KTObject* source = problem.source()) {
-        try {
-            const QString name = source->getName().trimmed();
-            if (!name.isEmpty())
-                return name;
-        } catch (...) {
-            // A source that cannot name itself falls back to its type and id.
-        }
+        // A source without a name falls back to its type and id.
+        if (const QString name = source->getName().trimmed(); !name.isEmpty())
+            return name;
     }
     return (*problem.entityType() + QLatin1Char(' ') + problem.entityId().value_or(QString())).trimmed();
 }

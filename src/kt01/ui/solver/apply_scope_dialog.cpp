@@ -21,29 +21,17 @@ namespace {
 constexpr int kContentWidth = 420;
 constexpr int kListMaxHeight = 320;
 
-template <typename Read>
-QString labelOr(Read read)
-{
-    try {
-        return read();
-    } catch (...) {
-        return QStringLiteral("?");
-    }
-}
-
 }  // namespace
 
 ApplyScopeItem applyScopeItem(const StudentGroup& group)
 {
-    return {QString::number(group.id), labelOr([&] {
-                const QString description = group.getDescription();
-                return description.isEmpty() ? group.getName() : description;
-            })};
+    const QString description = group.getDescription();
+    return {QString::number(group.id), description.isEmpty() ? group.getName() : description};
 }
 
 ApplyScopeItem applyScopeItem(const Professor& professor)
 {
-    return {QString::number(professor.id), labelOr([&] { return professor.getName(); })};
+    return {QString::number(professor.id), professor.getName()};
 }
 
 ApplyScopeDialog::ApplyScopeDialog(

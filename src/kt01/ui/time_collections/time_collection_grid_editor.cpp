@@ -277,8 +277,9 @@ void TimeCollectionGridEditor::setSlotType(int day, int slot, int type)
 {
     try {
         m_collection.setSlotType(day, slot, type);
-    } catch (const std::exception&) {
-        // A second lunch slot on the day: the choice does not take, silently.
+    } catch (const StateError& error) {
+        // A second lunch slot on the day: the choice does not take.
+        Console::print(QStringLiteral("[TIME] Slot type left as it was: ") + errorText(error));
         return;
     }
     edited();

@@ -100,14 +100,10 @@ QStringList subLectureBlock(const Session& session, const KTObject& subLecture, 
 
 bool MultiLectureSessionRenderer::isMultiLectureSession(const Session& session, const KTObject* groupLecture)
 {
-    try {
-        const KTObject* lecture = session.getLecture();
-        if (!lecture)
-            return false;
-        return isMultiLecture(lecture) || dynamic_cast<const GroupMultiLecture*>(groupLecture);
-    } catch (const std::exception&) {
+    const KTObject* lecture = session.getLecture();
+    if (!lecture)
         return false;
-    }
+    return isMultiLecture(lecture) || dynamic_cast<const GroupMultiLecture*>(groupLecture);
 }
 
 QStringList MultiLectureSessionRenderer::lines(const Session& session, const QString& label)
@@ -122,12 +118,7 @@ QStringList MultiLectureSessionRenderer::lines(const Session& session, const QSt
 
 QString MultiLectureSessionRenderer::_buildTooltip(const Session& session, const KTObject* groupLecture)
 {
-    std::vector<const KTObject*> subLectures;
-    try {
-        subLectures = subLecturesOf(session, groupLecture);
-    } catch (const std::exception&) {
-        return {};
-    }
+    const std::vector<const KTObject*> subLectures = subLecturesOf(session, groupLecture);
     if (subLectures.empty())
         return {};
     QStringList lines{QStringLiteral("Synchronized SubLectures (%1):").arg(subLectures.size()), QString()};

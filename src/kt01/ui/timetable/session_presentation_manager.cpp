@@ -74,13 +74,7 @@ QStringList memberBlock(const Session& member)
         lines.append(QStringLiteral("  Group: ") + group->getName());
     if (const QString professors = joinedNames(groupLecture->getProfessors()); !professors.isEmpty())
         lines.append(QStringLiteral("  Prof: ") + professors);
-    QString rooms;
-    try {
-        rooms = joinedNames(member.getAssignedRooms());
-    } catch (const std::exception&) {
-        rooms = joinedNames(groupLecture->getRooms());
-    }
-    if (!rooms.isEmpty())
+    if (const QString rooms = joinedNames(member.getAssignedRooms()); !rooms.isEmpty())
         lines.append(QStringLiteral("  Room: ") + rooms);
     return lines;
 }

@@ -34,16 +34,6 @@ int countUnplaced(const std::vector<Session*>& sessions, Skip skip)
     return pending;
 }
 
-template <typename Read>
-int countOrZero(Read read)
-{
-    try {
-        return read();
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 QString id(qint64 number)
 {
     return QString::number(number);
@@ -157,12 +147,12 @@ std::vector<const TimetableProblem*> SchoolTreeBadges::errorsFor(const QString& 
 
 int SchoolTreeBadges::pendingSessionsForProfessor(const Professor& professor)
 {
-    return countOrZero([&] { return countUnplaced(professor.getSessions(), [](const Session&) { return false; }); });
+    return countUnplaced(professor.getSessions(), [](const Session&) { return false; });
 }
 
 int SchoolTreeBadges::pendingSessionsForGroup(const StudentGroup& group)
 {
-    return countOrZero([&] { return countUnplaced(group.getSessions(), isLunchOrBreak); });
+    return countUnplaced(group.getSessions(), isLunchOrBreak);
 }
 
 }  // namespace kt

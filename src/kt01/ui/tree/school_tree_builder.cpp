@@ -88,11 +88,7 @@ QString nameOr(const T& object, const QString& fallback)
 
 bool isHiddenOptional(const GroupLecture& lecture)
 {
-    try {
-        return !lecture.shouldShowAllPanels();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return !lecture.shouldShowAllPanels();
 }
 
 SchoolTreeNode groupRow(StudentGroup& group, const S& strings, bool showOptional)

@@ -10,8 +10,10 @@
 #include <QSaveFile>
 #include <QUrlQuery>
 
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/services/online/online_settings.h"
 #include "kt01/services/storage/preference_store.h"
+#include "kt01/utils/console.h"
 
 namespace kt {
 
@@ -77,7 +79,8 @@ QCoro::Task<std::optional<QString>> WelcomeBackgroundSync::sync(bool* clearShown
         HttpRequest request{"GET", url, {}, std::nullopt};
         QCoro::Task<HttpOutcome> reply = m_fetch(std::move(request));
         outcome = co_await std::move(reply);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        Console::print(QStringLiteral("[Welcome] background list not fetched: ") + errorText(error));
         co_return std::nullopt;
     }
     if (!outcome.isReply() || outcome.statusCode != 200 || outcome.body.size() > kMaxListBytes)
@@ -134,8 +137,9 @@ QCoro::Task<> WelcomeBackgroundSync::warmCache(QStringList urls)
             QSaveFile file(cachePathFor(url));
             if (file.open(QIODevice::WriteOnly) && file.write(outcome.body) == outcome.body.size())
                 file.commit();
-        } catch (...) {
+        } catch (const std::exception& error) {
             // A picture that cannot be fetched is simply not shown.
+            Console::print(QStringLiteral("[Welcome] background picture not fetched: ") + errorText(error));
         }
     }
 }

@@ -206,13 +206,9 @@ void WishesPanel::bindTimeCollection()
 
 void WishesPanel::listen()
 {
-    m_wisherSubscription = m_wisher->subscribe([object = m_object] {
-        try {
-            object->notifyListeners();
-        } catch (...) {
-            // The object's own listeners failing must not stop an edit of its wishes.
-        }
-    });
+    // The object's listeners hear of every edit of its wishes; a failing listener is reported by
+    // the notifier and does not stop the edit.
+    m_wisherSubscription = m_wisher->subscribe([object = m_object] { object->notifyListeners(); });
     m_collectionSubscription = m_timeCollection->subscribe([this] {
         if (isVisible())
             rebuild();

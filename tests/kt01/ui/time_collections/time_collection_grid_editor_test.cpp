@@ -215,6 +215,7 @@ TEST_F(TimeCollectionGridEditorTest, TheSlotTypeMenuRefusesASecondLunchOfTheDay)
     EXPECT_EQ(edits, 2);
 
     ASSERT_TRUE(choose(6, QStringLiteral("Lunch")));
+    EXPECT_TRUE(console.contains(QStringLiteral("[TIME] Slot type left as it was: Day 0 already has a lunch slot")));
     EXPECT_EQ(master->getSlotType(0, 6), TimeCollection::kClassSlot);
     EXPECT_EQ(master->getSlotType(0, 4), TimeCollection::kLunchSlot);
     EXPECT_EQ(edits, 2);
