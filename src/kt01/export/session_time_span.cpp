@@ -9,15 +9,6 @@ namespace kt {
 
 namespace {
 
-int lengthInSlots(const Session& session)
-{
-    try {
-        return std::max(1, session.getLength());
-    } catch (...) {
-        return 1;
-    }
-}
-
 // The end of the range after extending it over the following slots of the day; a slot the
 // collection does not have ends the extension (the session runs past the day's last slot).
 int extendedEnd(const TimeCollection& collection, int day, int firstSlot, int length, int end)
@@ -35,22 +26,18 @@ int extendedEnd(const TimeCollection& collection, int day, int firstSlot, int le
 
 std::optional<TimeRange> sessionTimeRange(const Session& session)
 {
-    try {
-        const TimeCollection* collection = session.getTimeCollection();
-        const int day = session.getDay();
-        const int slot = session.getHour();
-        if (!collection || day < 0 || slot < 0)
-            return std::nullopt;
-        const KTInterval& first = collection->getInterval(day, slot);
-        const int start = first.getStartMinutes();
-        const int end = extendedEnd(*collection, day, slot, lengthInSlots(session), first.getEndMinutes());
-        if (end <= start)
-            return std::nullopt;
-        return TimeRange{start, end};
-    } catch (...) {
-        // A day or slot the collection rejects: the session's times cannot be worked out.
+    const TimeCollection* collection = session.getTimeCollection();
+    const int day = session.getDay();
+    const int slot = session.getHour();
+    // A place the collection does not have (no such day or slot): the times cannot be worked out.
+    if (!collection || day < 0 || slot < 0 || slot >= collection->getNumSlots(day))
         return std::nullopt;
-    }
+    const KTInterval& first = collection->getInterval(day, slot);
+    const int start = first.getStartMinutes();
+    const int end = extendedEnd(*collection, day, slot, std::max(1, session.getLength()), first.getEndMinutes());
+    if (end <= start)
+        return std::nullopt;
+    return TimeRange{start, end};
 }
 
 int axisSpan(const std::vector<AxisCell>& axis, int index, const std::optional<TimeRange>& range)

@@ -22,38 +22,26 @@ School* schoolOf(const KTObject& item)
 
 std::vector<Session*> itemSessions(const KTObject& item)
 {
-    try {
-        if (const auto* schedulable = dynamic_cast<const PanelSchedulable*>(&item))
-            return schedulable->getSessions();
-        if (const auto* room = dynamic_cast<const Room*>(&item))
-            return room->getSessions();
-    } catch (...) {
-        // An item whose sessions cannot be read prints an empty week.
-    }
+    if (const auto* schedulable = dynamic_cast<const PanelSchedulable*>(&item))
+        return schedulable->getSessions();
+    if (const auto* room = dynamic_cast<const Room*>(&item))
+        return room->getSessions();
     return {};
 }
 
 School* itemSchool(const KTObject& item)
 {
-    try {
-        for (auto* read : {&schoolOf<Professor>, &schoolOf<StudentGroup>, &schoolOf<Room>, &schoolOf<Meeting>}) {
-            if (School* school = read(item))
-                return school;
-        }
-    } catch (...) {
-        // No way to the school.
+    for (auto* read : {&schoolOf<Professor>, &schoolOf<StudentGroup>, &schoolOf<Room>, &schoolOf<Meeting>}) {
+        if (School* school = read(item))
+            return school;
     }
     return nullptr;
 }
 
 TimeCollection* itemTimeCollection(const KTObject& item)
 {
-    try {
-        if (TimeCollection* own = item.getTimeCollection())
-            return own;
-    } catch (...) {
-        // Falls back to the school's grid.
-    }
+    if (TimeCollection* own = item.getTimeCollection())
+        return own;
     const School* school = itemSchool(item);
     return school ? school->getTimeCollection() : nullptr;
 }

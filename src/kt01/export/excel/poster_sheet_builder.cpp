@@ -35,11 +35,7 @@ QString slotKey(const QString& gridId, int day, int slot)
 
 const TimeCollection* timeCollectionOf(const KTObject& object)
 {
-    try {
-        return object.getTimeCollection();
-    } catch (...) {
-        return nullptr;
-    }
+    return object.getTimeCollection();
 }
 
 // The id of the session's time grid as text; none without one.
@@ -51,11 +47,7 @@ std::optional<QString> _sessionTcId(const Session& session)
 
 int _sessionLength(const Session& session)
 {
-    try {
-        return std::max(1, session.getLength());
-    } catch (...) {
-        return 1;
-    }
+    return std::max(1, session.getLength());
 }
 
 bool hasSlot(const TimeCollection& grid, int day, int slot)

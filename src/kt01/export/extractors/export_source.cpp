@@ -14,21 +14,9 @@ namespace kt {
 
 namespace {
 
-// Runs one guarded read of the model; a failure gives the fallback, so one broken object never
-// stops the export.
-template <typename Value, typename Read>
-Value readOr(Value fallback, Read&& read)
-{
-    try {
-        return read();
-    } catch (...) {
-        return fallback;
-    }
-}
-
 bool isPlaced(const Session* session)
 {
-    return session && readOr(false, [&] { return session->getDay() >= 0 && session->getHour() >= 0; });
+    return session && session->getDay() >= 0 && session->getHour() >= 0;
 }
 
 std::vector<Session*> placedOnly(const std::vector<Session*>& sessions)
@@ -47,12 +35,10 @@ bool listsSource(const std::vector<T*>& objects, const KTObject& source)
 
 bool usesSource(const Session& session, const KTObject& source)
 {
-    return readOr(false, [&] {
-        const std::shared_ptr<SessionResources> resources = session.getResources();
-        return resources
-            && (listsSource(resources->rooms(), source) || listsSource(resources->professors(), source)
-                || listsSource(resources->groups(), source));
-    });
+    const std::shared_ptr<SessionResources> resources = session.getResources();
+    return resources
+        && (listsSource(resources->rooms(), source) || listsSource(resources->professors(), source)
+            || listsSource(resources->groups(), source));
 }
 
 std::vector<Session*> schoolSessionsUsing(const KTObject& source)
@@ -83,24 +69,17 @@ std::vector<Session*> withoutRepeatedIds(const std::vector<Session*>& sessions)
 // sessions); empty for the others.
 std::vector<TimeCollection*> listedTimeCollections(const KTObject& source)
 {
-    return readOr(std::vector<TimeCollection*>(), [&] {
-        if (const auto* professor = dynamic_cast<const Professor*>(&source))
-            return professor->getTimeCollections();
-        if (const auto* room = dynamic_cast<const Room*>(&source))
-            return room->getTimeCollections();
-        return std::vector<TimeCollection*>();
-    });
-}
-
-TimeCollection* collectionOf(const KTObject& object)
-{
-    return readOr<TimeCollection*>(nullptr, [&] { return object.getTimeCollection(); });
+    if (const auto* professor = dynamic_cast<const Professor*>(&source))
+        return professor->getTimeCollections();
+    if (const auto* room = dynamic_cast<const Room*>(&source))
+        return room->getTimeCollections();
+    return {};
 }
 
 TimeCollection* schoolCollection(const KTObject& source)
 {
     const School* school = itemSchool(source);
-    return school ? collectionOf(*school) : nullptr;
+    return school ? school->getTimeCollection() : nullptr;
 }
 
 QString idOf(const TimeCollection& collection)
@@ -128,12 +107,12 @@ std::vector<TimeCollection*> sourceTimeCollections(const KTObject& source)
             found.push_back(collection);
         }
     };
-    add(collectionOf(source));
+    add(source.getTimeCollection());
     for (TimeCollection* collection : listedTimeCollections(source))
         add(collection);
     for (const Session* session : itemSessions(source)) {
         if (session)
-            add(collectionOf(*session));
+            add(session->getTimeCollection());
     }
     if (found.empty())
         add(schoolCollection(source));
@@ -143,7 +122,7 @@ std::vector<TimeCollection*> sourceTimeCollections(const KTObject& source)
 QStringList sourceTimeCollectionIds(const KTObject& source)
 {
     if (const auto* group = dynamic_cast<const StudentGroup*>(&source)) {
-        if (const TimeCollection* own = collectionOf(*group))
+        if (const TimeCollection* own = group->getTimeCollection())
             return {idOf(*own)};
     }
     QStringList ids;
@@ -154,7 +133,7 @@ QStringList sourceTimeCollectionIds(const KTObject& source)
     if (!ids.isEmpty())
         return ids;
     for (const Session* session : itemSessions(source)) {
-        if (const TimeCollection* collection = session ? collectionOf(*session) : nullptr)
+        if (const TimeCollection* collection = session ? session->getTimeCollection() : nullptr)
             return {idOf(*collection)};
     }
     if (const TimeCollection* school = schoolCollection(source))

@@ -34,17 +34,13 @@ QString cellText(const QString& lecture, const QString& professors, const QStrin
 // The colour text of the session's lecture (a meeting for a meeting session); empty without one.
 QString lectureColor(const Session& session)
 {
-    try {
-        const KTObject* lecture = SessionDisplayUtils::lectureOf(session);
-        if (const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture))
-            return groupLecture->getColor();
-        if (const auto* courseLecture = dynamic_cast<const CourseLecture*>(lecture))
-            return courseLecture->getColor();
-        if (const auto* meeting = dynamic_cast<const Meeting*>(lecture))
-            return meeting->getColor();
-    } catch (...) {
-        // An unreadable colour counts as none.
-    }
+    const KTObject* lecture = SessionDisplayUtils::lectureOf(session);
+    if (const auto* groupLecture = dynamic_cast<const GroupLecture*>(lecture))
+        return groupLecture->getColor();
+    if (const auto* courseLecture = dynamic_cast<const CourseLecture*>(lecture))
+        return courseLecture->getColor();
+    if (const auto* meeting = dynamic_cast<const Meeting*>(lecture))
+        return meeting->getColor();
     return {};
 }
 
@@ -63,20 +59,16 @@ QString fontColorFor(const QString& background)
 // place exists in its collection; each value read before a failure is kept.
 void fillTiming(const Session& session, SessionData& data)
 {
-    try {
-        const TimeCollection* collection = session.getTimeCollection();
-        const int day = session.getDay();
-        const int slot = session.getHour();
-        if (!collection || day < 0 || slot < 0 || day >= collection->getDays() || slot >= collection->getNumSlots(day))
-            return;
-        data.timeCollectionId = QString::number(collection->id);
-        const KTInterval& interval = collection->getInterval(day, slot);
-        data.startMinutes = interval.getStartMinutes();
-        data.slotDurationMinutes = interval.getDurationMinutes();
-        data.durationMinutes = session.getDuration(day, slot);
-    } catch (...) {
-        // The values read so far stay; the rest stay empty.
-    }
+    const TimeCollection* collection = session.getTimeCollection();
+    const int day = session.getDay();
+    const int slot = session.getHour();
+    if (!collection || day < 0 || slot < 0 || day >= collection->getDays() || slot >= collection->getNumSlots(day))
+        return;
+    data.timeCollectionId = QString::number(collection->id);
+    const KTInterval& interval = collection->getInterval(day, slot);
+    data.startMinutes = interval.getStartMinutes();
+    data.slotDurationMinutes = interval.getDurationMinutes();
+    data.durationMinutes = session.getDuration(day, slot);
 }
 
 }  // namespace

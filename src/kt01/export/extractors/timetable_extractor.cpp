@@ -16,28 +16,19 @@ namespace {
 // the collection lacks, the slot counted as an hour from 08:00. None without a collection.
 std::optional<int> startMinute(const Session& session)
 {
-    try {
-        const TimeCollection* collection = session.getTimeCollection();
-        if (!collection)
-            return std::nullopt;
-        const int slot = session.getHour();
-        try {
-            return collection->getInterval(session.getDay(), slot).getStartMinutes();
-        } catch (...) {
-            return slot * 60 + 480;
-        }
-    } catch (...) {
+    const TimeCollection* collection = session.getTimeCollection();
+    if (!collection)
         return std::nullopt;
-    }
+    const int day = session.getDay();
+    const int slot = session.getHour();
+    if (day < 0 || slot < 0 || slot >= collection->getNumSlots(day))
+        return slot * 60 + 480;
+    return collection->getInterval(day, slot).getStartMinutes();
 }
 
-std::optional<int> endMinute(const Session& session, int start)
+int endMinute(const Session& session, int start)
 {
-    try {
-        return start + session.getDuration(session.getDay(), session.getHour());
-    } catch (...) {
-        return std::nullopt;
-    }
+    return start + session.getDuration(session.getDay(), session.getHour());
 }
 
 // Every start and end of the sessions, ascending, each once: the row edges of the timetable.
@@ -46,11 +37,10 @@ std::vector<int> timeBoundaries(const std::vector<Session*>& sessions)
     std::vector<int> boundaries;
     for (const Session* session : sessions) {
         const std::optional<int> start = startMinute(*session);
-        const std::optional<int> end = start ? endMinute(*session, *start) : std::nullopt;
-        if (!end)
+        if (!start)
             continue;
         boundaries.push_back(*start);
-        boundaries.push_back(*end);
+        boundaries.push_back(endMinute(*session, *start));
     }
     std::sort(boundaries.begin(), boundaries.end());
     boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
@@ -62,11 +52,10 @@ std::vector<int> timeBoundaries(const std::vector<Session*>& sessions)
 int rowSpan(const Session& session, const std::vector<int>& boundaries)
 {
     const std::optional<int> start = startMinute(session);
-    const std::optional<int> end = start ? endMinute(session, *start) : std::nullopt;
-    if (!end)
+    if (!start)
         return 1;
     const auto first = std::find(boundaries.begin(), boundaries.end(), *start);
-    const auto last = std::find(boundaries.begin(), boundaries.end(), *end);
+    const auto last = std::find(boundaries.begin(), boundaries.end(), endMinute(session, *start));
     if (first == boundaries.end() || last == boundaries.end() || last <= first)
         return 1;
     return static_cast<int>(last - first);

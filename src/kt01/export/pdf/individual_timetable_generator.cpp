@@ -56,26 +56,12 @@ std::vector<Session*> lectureSessionsOf(const KTObject& item)
 {
     std::vector<Session*> found;
     for (const KTObject* lecture : lecturesOf(item)) {
-        const auto* schedulable = dynamic_cast<const PanelSchedulable*>(lecture);
-        try {
-            for (Session* session : schedulable ? schedulable->getSessions() : std::vector<Session*>())
+        if (const auto* schedulable = dynamic_cast<const PanelSchedulable*>(lecture)) {
+            for (Session* session : schedulable->getSessions())
                 found.push_back(session);
-        } catch (...) {
-            // A lecture whose sessions cannot be read is passed over.
         }
     }
     return found;
-}
-
-// Reads the page's sessions the first way that gives any; a way that fails gives none.
-template <typename Way>
-std::vector<Session*> tryWay(Way&& way, const KTObject& item)
-{
-    try {
-        return way(item);
-    } catch (...) {
-        return {};
-    }
 }
 
 // Finds the sessions that start in a grid row of a day.
@@ -103,15 +89,11 @@ public:
 private:
     bool startsIn(const Session& session, int day, int row) const
     {
-        try {
-            const TimeCollection* collection = session.getTimeCollection();
-            if (!collection)
-                collection = m_itemCollection;
-            return session.getDay() == day && collection
-                && m_rows[static_cast<std::size_t>(row)].matchesSlot(day, session.getHour(), *collection);
-        } catch (...) {
-            return false;
-        }
+        const TimeCollection* collection = session.getTimeCollection();
+        if (!collection)
+            collection = m_itemCollection;
+        return session.getDay() == day && collection
+            && m_rows[static_cast<std::size_t>(row)].matchesSlot(day, session.getHour(), *collection);
     }
 
     const TimeCollection* m_itemCollection;
@@ -177,8 +159,9 @@ IndividualTimetableGenerator::IndividualTimetableGenerator(const School& school,
 
 std::vector<Session*> IndividualTimetableGenerator::sessionsForItem(const KTObject& item)
 {
+    // The page's sessions the first way that gives any.
     for (auto* way : {&itemSessions, &schoolSessionsInvolving, &lectureSessionsOf}) {
-        std::vector<Session*> sessions = tryWay(way, item);
+        std::vector<Session*> sessions = way(item);
         if (!sessions.empty())
             return sessions;
     }

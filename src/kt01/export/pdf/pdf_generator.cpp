@@ -332,25 +332,15 @@ std::vector<const KTObject*> PDFGenerator::itemsForExport(const School& school, 
 
 QString PDFGenerator::itemLabel(const KTObject& item)
 {
-    try {
-        const QString description = item.getDescription();
-        if (!description.trimmed().isEmpty())
-            return description;
-    } catch (...) {
-        // The name serves instead.
-    }
+    if (const QString description = item.getDescription(); !description.trimmed().isEmpty())
+        return description;
     return itemName(item);
 }
 
 QString PDFGenerator::itemName(const KTObject& item)
 {
-    try {
-        const QString name = item.getName();
-        if (!name.isEmpty())
-            return name;
-    } catch (...) {
-        // The text form serves instead.
-    }
+    if (const QString name = item.getName(); !name.isEmpty())
+        return name;
     return item.toString();
 }
 

@@ -221,12 +221,8 @@ std::vector<const TimeCollection*> PDFLayoutCalculator::timeCollectionsForItem(c
 {
     std::vector<const TimeCollection*> collections;
     for (const Session* session : itemSessions(item)) {
-        try {
-            if (session)
-                addOnce(collections, session->getTimeCollection());
-        } catch (...) {
-            // A session whose collection cannot be read is passed over.
-        }
+        if (session)
+            addOnce(collections, session->getTimeCollection());
     }
     if (collections.empty())
         addOnce(collections, itemTimeCollection(item));

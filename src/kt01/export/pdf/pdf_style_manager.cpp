@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QHash>
 
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
@@ -117,13 +118,16 @@ QColor PDFStyleManager::textColorOn(const QColor& fill)
 
 QColor PDFStyleManager::sessionColor(const Session& session)
 {
+    const auto* lecture = dynamic_cast<const GroupLecture*>(session.getLecture());
+    if (!lecture)
+        return pdf_colors::kNoSessionColor;
     try {
-        if (const auto* lecture = dynamic_cast<const GroupLecture*>(session.getLecture()))
-            return convertColor(KTColor::fromHex(lecture->getColor()));
-    } catch (...) {
-        // An unreadable colour prints white.
+        return convertColor(KTColor::fromHex(lecture->getColor()));
+    } catch (const FormatException& error) {
+        // A colour the document spells wrongly prints white.
+        LoggingSystem::logWarning(QStringLiteral("PDFStyleManager: ") + error.toString());
+        return pdf_colors::kNoSessionColor;
     }
-    return pdf_colors::kNoSessionColor;
 }
 
 std::optional<QImage> PDFStyleManager::loadSchoolLogo(const School& school) const

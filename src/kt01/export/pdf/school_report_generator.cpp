@@ -78,12 +78,8 @@ std::optional<int> columnOf(const Session& session, const SchoolReportLayout& la
     if (day < 0 || slot < 0)
         return std::nullopt;
     std::optional<QString> collectionId = layout.masterTimeCollectionId;
-    try {
-        if (const TimeCollection* own = session.getTimeCollection())
-            collectionId = QString::number(own->id);
-    } catch (...) {
-        // The master collection stands in.
-    }
+    if (const TimeCollection* own = session.getTimeCollection())
+        collectionId = QString::number(own->id);
     if (!collectionId)
         return std::nullopt;
     const auto found = layout.slotToColumn.constFind(*collectionId + QStringLiteral("|%1|%2").arg(day).arg(slot));
@@ -227,13 +223,8 @@ QString SchoolReportGenerator::itemLabel(const KTObject& item)
 {
     for (const auto& read : {+[](const KTObject& object) { return object.getName(); },
              +[](const KTObject& object) { return object.getDescription(); }}) {
-        try {
-            const QString text = read(item);
-            if (!text.isEmpty())
-                return text;
-        } catch (...) {
-            // The next way to name the item.
-        }
+        if (const QString text = read(item); !text.isEmpty())
+            return text;
     }
     return item.toString();
 }

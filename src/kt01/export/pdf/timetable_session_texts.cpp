@@ -20,17 +20,6 @@ const QString kMultiSession = QStringLiteral("MultiSession");
 const QString kSeparator = QStringLiteral(", ");
 constexpr int kMaxMultiSessionLines = 4;
 
-// Runs a read of the model that may fail; a failure gives the empty value.
-template <typename Read>
-auto readOrEmpty(Read&& read) -> decltype(read())
-{
-    try {
-        return read();
-    } catch (...) {
-        return {};
-    }
-}
-
 bool isPlainMultiSession(const Session& session)
 {
     return session.className() == kMultiSession;
@@ -117,12 +106,12 @@ QString assignedRoomsOf(const Session& session)
 void addSessionLines(Lines& lines, const Session& session, QString (*lectureRoom)(const KTObject&))
 {
     if (const KTObject* lecture = SessionDisplayUtils::lectureOf(session)) {
-        lines.add(readOrEmpty([&] { return subjectOf(*lecture); }));
+        lines.add(subjectOf(*lecture));
         lines.add(SessionDisplayUtils::getStudentGroupDisplay(session));
-        lines.add(readOrEmpty([&] { return teachersOf(*lecture); }));
-        lines.add(readOrEmpty([&] { return lectureRoom(*lecture); }));
+        lines.add(teachersOf(*lecture));
+        lines.add(lectureRoom(*lecture));
     }
-    lines.add(readOrEmpty([&] { return assignedRoomsOf(session); }));
+    lines.add(assignedRoomsOf(session));
 }
 
 // The first of the lecture's alias, name and stored name that is not blank, trimmed.
@@ -154,10 +143,10 @@ QString TimetableSessionTexts::itemTitle(const KTObject* item)
 {
     if (!item)
         return {};
-    const QString description = readOrEmpty([&] { return item->getDescription(); });
+    const QString description = item->getDescription();
     if (!description.isEmpty())
         return description;
-    const QString name = readOrEmpty([&] { return item->getName(); });
+    const QString name = item->getName();
     return name.isEmpty() ? item->toString() : name;
 }
 
@@ -185,7 +174,7 @@ QString TimetableSessionTexts::sessionDescription(const Session& session, const 
     addSessionLines(lines, session, &subLectureRoomOf);
     if (!lines.isEmpty())
         return lines.joined();
-    const QString name = readOrEmpty([&] { return session.getName(); });
+    const QString name = session.getName();
     return !name.isEmpty() && name != title ? name : QStringLiteral("Session");
 }
 
@@ -197,8 +186,7 @@ QString TimetableSessionTexts::reportCellText(const Session& session, const QStr
     addSessionLines(lines, session, &lectureRoomOf);
     if (!lines.isEmpty())
         return lines.joined();
-    for (const QString& fallback :
-        {readOrEmpty([&] { return session.getDescription(); }), readOrEmpty([&] { return session.getName(); })}) {
+    for (const QString& fallback : {session.getDescription(), session.getName()}) {
         if (!fallback.isEmpty() && fallback != itemLabel)
             return fallback;
     }
@@ -219,44 +207,34 @@ QString TimetableSessionTexts::joinCellTexts(QStringList texts)
 QString TimetableSessionTexts::multiSessionDescription(const MultiSession& session, const QString& itemTitle)
 {
     Lines lines(itemTitle);
-    try {
-        for (const Session* child : session.getChildSessions(MultiSession::kEvenWeeks)) {
-            if (lines.size() >= kMaxMultiSessionLines)
-                break;
-            if (const KTObject* lecture = child ? child->getParentLecture() : nullptr)
-                lines.add(childSubject(*lecture));
-        }
-    } catch (...) {
-        // The subjects gathered so far are the description.
+    for (const Session* child : session.getChildSessions(MultiSession::kEvenWeeks)) {
+        if (lines.size() >= kMaxMultiSessionLines)
+            break;
+        if (const KTObject* lecture = child ? child->getParentLecture() : nullptr)
+            lines.add(childSubject(*lecture));
     }
     return lines.isEmpty() ? kMultiSession : lines.joined();
 }
 
 QString TimetableSessionTexts::sessionShortName(const Session& session)
 {
-    const QString lectureName = readOrEmpty([&] {
-        const KTObject* lecture = session.getLecture();
-        return lecture ? lecture->getName() : QString();
-    });
+    const KTObject* lecture = session.getLecture();
+    const QString lectureName = lecture ? lecture->getName() : QString();
     if (!lectureName.isEmpty())
         return lectureName;
-    const QString name = readOrEmpty([&] { return session.getName(); });
+    const QString name = session.getName();
     return name.isEmpty() ? kMultiSession : name;
 }
 
 QString TimetableSessionTexts::fullSessionDescription(const Session& session)
 {
     QStringList parts;
-    const QString lectureName = readOrEmpty([&] {
-        const KTObject* lecture = session.getLecture();
-        return lecture ? lecture->getName() : QString();
-    });
+    const KTObject* lecture = session.getLecture();
+    const QString lectureName = lecture ? lecture->getName() : QString();
     if (!lectureName.isEmpty())
         parts.append(QStringLiteral("Lecture: ") + lectureName);
-    const QString room = readOrEmpty([&] {
-        const Room* assigned = session.assignedRoom();
-        return assigned ? assigned->getName() : QString();
-    });
+    const Room* assigned = session.assignedRoom();
+    const QString room = assigned ? assigned->getName() : QString();
     if (!room.isEmpty())
         parts.append(QStringLiteral("Room: ") + room);
     if (const auto* multi = dynamic_cast<const MultiSession*>(&session))
