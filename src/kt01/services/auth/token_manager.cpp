@@ -83,7 +83,8 @@ QCoro::Task<bool> TokenManager::renewToken()
         const Json* token = json::member(body, "accessToken");
         if (token && token->is_string())
             renewed = fromUtf8(token->get<std::string>());
-    } catch (const std::exception&) {
+    } catch (const FormatException& error) {
+        Console::print(QStringLiteral("[TokenManager] the renewal reply is not JSON: ") + error.message());
         co_return false;
     }
     if (!renewed)

@@ -58,8 +58,9 @@ std::optional<QString> TokenStore::clearTextToken()
     std::optional<QString> clearText;
     try {
         clearText = m_preferences->getString(key());
-    } catch (const TypeError&) {
+    } catch (const TypeError& error) {
         // Not a token at all.
+        Console::print(QStringLiteral("[TokenStore] the stored token is not a text: ") + error.message());
     }
     if (clearText && !clearText->isEmpty())
         return clearText;

@@ -27,8 +27,9 @@ Json replyBody(const QByteArray& bytes)
         Json parsed = json::parse(bytes);
         if (parsed.is_object())
             return parsed;
-    } catch (const FormatException&) {
+    } catch (const FormatException& error) {
         // Not JSON (or nested past the reader's limit): the reply is kept as raw text below.
+        Console::print(QStringLiteral("ApiClient: reply kept as text: ") + error.message());
     }
     return Json{{"raw", toUtf8(QString::fromUtf8(bytes))}};
 }

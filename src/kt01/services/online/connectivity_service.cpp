@@ -7,6 +7,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/utils/console.h"
 #include "kt01/utils/detached_task.h"
 
 namespace kt {
@@ -46,7 +48,8 @@ QCoro::Task<> ConnectivityService::checkConnectivity()
             const QList<QHostAddress> addresses = co_await m_resolver(m_host);
             online = !addresses.isEmpty() && !addresses.front().isNull();
         }
-    } catch (...) {
+    } catch (const std::exception& error) {
+        Console::print(QStringLiteral("[Connectivity] look-up failed: ") + errorText(error));
         online = false;
     }
     if (alive.expired())

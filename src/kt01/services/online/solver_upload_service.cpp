@@ -57,8 +57,9 @@ std::optional<QString> replyId(const QByteArray& body)
             return fromUtf8(id->get<std::string>());
         if (id && id->is_number_integer())
             return fromUtf8(id->dump());
-    } catch (const FormatException&) {
+    } catch (const FormatException& error) {
         // Not JSON: the result is stored but names no id.
+        log(QStringLiteral("the reply names no id: ") + error.message());
     }
     return std::nullopt;
 }
@@ -155,8 +156,9 @@ QCoro::Task<bool> SolverUploadService::checkConnectivity(std::shared_ptr<const S
             if (!address.isNull())
                 co_return true;
         }
-    } catch (...) {
+    } catch (const std::exception& error) {
         // A failed look-up is the same as no address.
+        log(QStringLiteral("look-up failed: ") + errorText(error));
     }
     co_return false;
 }

@@ -272,6 +272,8 @@ struct ConnectivityCase {
     const char* name;
     QString apiBaseUrl;
     SolverUploadService::Resolver resolver;
+    // What a failing look-up logs before the upload is skipped.
+    QStringList lookupLines = {};
 };
 
 TEST_F(SolverUploadServiceTest, AnUnresolvableHostSkipsTheUpload)
@@ -290,7 +292,8 @@ TEST_F(SolverUploadServiceTest, AnUnresolvableHostSkipsTheUpload)
         {"no such host", QStringLiteral("https://solver-upload.invalid/v1"), ConnectivityService::systemResolver()},
         {"no address", server.origin() + QStringLiteral("/v1"), answering({})},
         {"null address", server.origin() + QStringLiteral("/v1"), answering({QHostAddress()})},
-        {"look-up fails", server.origin() + QStringLiteral("/v1"), failing},
+        {"look-up fails", server.origin() + QStringLiteral("/v1"), failing,
+            {QStringLiteral("[SOLVER-UPLOAD] look-up failed: lookup failed")}},
         {"no service configured", QString(), answering({QHostAddress(QHostAddress::LocalHost)})},
     };
     for (const ConnectivityCase& c : cases) {
@@ -300,9 +303,10 @@ TEST_F(SolverUploadServiceTest, AnUnresolvableHostSkipsTheUpload)
         const SolverUploadResult result = upload(serviceFor(endpoint, c.resolver), validToken);
         EXPECT_EQ(result.toString(), QStringLiteral("SolverUploadResult(fail, error=No connectivity)"));
         EXPECT_EQ(console.lines(),
-            QStringList(QStringLiteral("[SOLVER-UPLOAD] Skipping upload — no connectivity (school=Lindenhof, "
-                                       "exercise=%1)")
-                            .arg(kExercise)));
+            c.lookupLines
+                + QStringList(QStringLiteral("[SOLVER-UPLOAD] Skipping upload — no connectivity (school=Lindenhof, "
+                                             "exercise=%1)")
+                                  .arg(kExercise)));
     }
     // Any address counts, not only the first.
     const ServiceEndpoint endpoint = test::testEndpoint(server);
