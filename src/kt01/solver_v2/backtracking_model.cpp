@@ -67,7 +67,7 @@ QString BacktrackingSolver::slotKey(const TimeSlot& slot)
     return QStringLiteral("%1:%2:%3").arg(slot.dayOfWeek()).arg(slot.startMinute()).arg(slot.durationMinutes());
 }
 
-std::vector<TimeSlot> BacktrackingSolver::_getAllTimeSlots(const School& school)
+std::vector<TimeSlot> BacktrackingSolver::getAllTimeSlots(const School& school)
 {
     std::vector<TimeSlot> slots;
     QSet<QString> seen;
@@ -145,8 +145,8 @@ QCoro::Task<bool> BacktrackingSolver::prepare(const std::vector<SessionPtr>& ses
             m_movableIds.insert(id);
     }
     for (const auto& [id, slot] : schedule.assignments())
-        _findSession(id, school);
-    m_slots = _getAllTimeSlots(school);
+        findSession(id, school);
+    m_slots = getAllTimeSlots(school);
     Console::print(QStringLiteral("[BT] %1 session(s) to place, %2 slot(s) available, %3 pre-seeded")
                        .arg(sessions.size())
                        .arg(m_slots.size())
@@ -343,7 +343,7 @@ void BacktrackingSolver::_precomputeRelationPeers()
     m_orderConstraints.assign(n, {});
     std::vector<std::optional<QString>> courseLectureOf;
     for (const SessionPtr& session : m_sessions)
-        courseLectureOf.push_back(_getCourseLectureId(*session));
+        courseLectureOf.push_back(getCourseLectureId(*session));
     const auto indicesOf = [&](const QString& lectureId) {
         std::vector<int> indices;
         for (std::size_t i = 0; i < n; ++i) {

@@ -35,7 +35,7 @@ void restore(std::vector<std::vector<int>>& domains, const std::vector<std::pair
 
 // ---- Greedy construction ----
 
-QCoro::Task<bool> BacktrackingSolver::greedyAttempt(Schedule& schedule, SolverRandom* random, _GreedyTrace& trace)
+QCoro::Task<bool> BacktrackingSolver::greedyAttempt(Schedule& schedule, SolverRandom* random, GreedyTrace& trace)
 {
     Domains domains = m_domains;
     std::vector<int> unassigned;

@@ -126,7 +126,7 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::runGreedyPhase(
 {
     const std::unique_ptr<SolverRandom> random =
         m_randomFactory(seed ? std::optional<quint32>(greedySeed(*seed)) : std::nullopt);
-    std::optional<_GreedyTrace> firstTrace;
+    std::optional<GreedyTrace> firstTrace;
     for (int attempt = 0; attempt < maxGreedyAttempts; ++attempt) {
         if (m_shouldCancel()) {
             m_cancelled = true;
@@ -141,7 +141,7 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::runGreedyPhase(
         }
         ++m_greedyAttemptsRun;
         Schedule schedule = work.copy();
-        _GreedyTrace trace;
+        GreedyTrace trace;
         if (co_await greedyAttempt(schedule, attempt == 0 ? nullptr : random.get(), trace)) {
             Console::print(QStringLiteral("[BT] Greedy phase succeeded on attempt %1").arg(attempt + 1));
             co_return schedule;
@@ -236,7 +236,7 @@ QCoro::Task<> BacktrackingSolver::refreshTopped()
     if (!m_bestPartial)
         co_return;
     Schedule copy = m_bestPartial->copy();
-    co_await _topUpPartial(copy);
+    co_await topUpPartial(copy);
     const int placed = placedOf(copy);
     if (placed > m_toppedUpCount) {
         m_toppedUp = std::move(copy);
@@ -263,7 +263,7 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::maybeSwap()
     co_return std::nullopt;
 }
 
-QCoro::Task<int> BacktrackingSolver::_topUpPartial(Schedule& schedule)
+QCoro::Task<int> BacktrackingSolver::topUpPartial(Schedule& schedule)
 {
     // A stop does not end it at once: it turns the best partial schedule into the one delivered,
     // and a stopped run may still deliver it. It ends kTopUpAfterStop after the stop, though, and
@@ -288,7 +288,7 @@ QCoro::Task<int> BacktrackingSolver::_topUpPartial(Schedule& schedule)
         Entry entry{v, {}};
         for (int c = 0; c < static_cast<int>(m_slots.size()); ++c) {
             const TimeSlot& slot = m_slots[static_cast<std::size_t>(c)];
-            if (fitsSlot(v, c) && !_isForbiddenByWisher(session, slot, *m_school)
+            if (fitsSlot(v, c) && !isForbiddenByWisher(session, slot, *m_school)
                 && !occupancy.blocked(session, slot, room))
                 entry.options.push_back(c);
         }
@@ -361,7 +361,7 @@ QCoro::Task<> BacktrackingSolver::_swapperPhase(Schedule& schedule)
                 }
                 // Named first: a braced list inside the awaited call trips the compiler.
                 const QSet<QString> visited{session->id()};
-                if (co_await _trySwapPlace(v, depth, schedule, visited)) {
+                if (co_await trySwapPlace(v, depth, schedule, visited)) {
                     improved = true;
                     if (m_onProgress)
                         m_onProgress(placedOf(schedule), size);
@@ -378,7 +378,7 @@ QCoro::Task<> BacktrackingSolver::_swapperPhase(Schedule& schedule)
     }
 }
 
-QCoro::Task<bool> BacktrackingSolver::_trySwapPlace(int v, int depth, Schedule& schedule, QSet<QString> visited)
+QCoro::Task<bool> BacktrackingSolver::trySwapPlace(int v, int depth, Schedule& schedule, QSet<QString> visited)
 {
     if (m_cancelled)
         co_return false;
@@ -441,7 +441,7 @@ QCoro::Task<bool> BacktrackingSolver::_trySwapPlace(int v, int depth, Schedule& 
             schedule.assign(*session, slot, roomId);
             QSet<QString> chain = visited;
             chain.insert(collider->id());
-            if (co_await _trySwapPlace(indexOf(collider), depth - 1, schedule, chain))
+            if (co_await trySwapPlace(indexOf(collider), depth - 1, schedule, chain))
                 co_return true;
             schedule.unassign(*session);
         }
@@ -468,9 +468,9 @@ QCoro::Task<bool> BacktrackingSolver::_trySwapPlace(int v, int depth, Schedule& 
         chain.insert(x->id());
         chain.insert(y->id());
         // One await a statement: g++ 12 mishandles two of them in one expression.
-        const bool firstPlaced = co_await _trySwapPlace(indexOf(x), depth - 2, schedule, chain);
+        const bool firstPlaced = co_await trySwapPlace(indexOf(x), depth - 2, schedule, chain);
         if (firstPlaced) {
-            const bool secondPlaced = co_await _trySwapPlace(indexOf(y), depth - 2, schedule, chain);
+            const bool secondPlaced = co_await trySwapPlace(indexOf(y), depth - 2, schedule, chain);
             if (secondPlaced)
                 co_return true;
         }

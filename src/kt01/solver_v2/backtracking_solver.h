@@ -51,7 +51,7 @@ private:
 using RandomFactory = std::function<std::unique_ptr<SolverRandom>(std::optional<quint32> seed)>;
 
 // What one greedy attempt did: the sessions it placed and why it stopped.
-struct _GreedyTrace {
+struct GreedyTrace {
     int placedCount = 0;
     std::optional<QString> failureText;
 };
@@ -120,12 +120,8 @@ public:
     int swapperRuns() const { return m_swapperRuns; }
 
     // ---- Search model ----
-    static std::vector<TimeSlot> _getAllTimeSlots(const School& school);
-    static QSet<QString> _sessionSlotKeys(const Session& session, const School& school);
+    static std::vector<TimeSlot> getAllTimeSlots(const School& school);
     static QString slotKey(const TimeSlot& slot);
-    static const Room* _getSessionRoom(const Session& session);
-    static bool _matchesPreferredSlot(const Session& session, const TimeSlot& slot);
-    static std::optional<qint64> _getGroupLectureId(const Session& session);
 
     // Sets the solver up for one cluster (the first steps of solve): the sessions are cached,
     // the ids of the schedule resolved, and slots, domains, peers, spans and relation tables
@@ -140,7 +136,7 @@ public:
     QCoro::Task<bool> searchRun(Schedule& schedule, long long budget, int run, const SolverConfig& config,
         std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now());
     // One greedy construction over the prepared model.
-    QCoro::Task<bool> greedyAttempt(Schedule& schedule, SolverRandom* random, _GreedyTrace& trace);
+    QCoro::Task<bool> greedyAttempt(Schedule& schedule, SolverRandom* random, GreedyTrace& trace);
 
     const std::vector<TimeSlot>& candidateSlots() const { return m_slots; }
     const std::vector<std::vector<int>>& domains() const { return m_domains; }
@@ -163,9 +159,8 @@ public:
     // ---- Repairs ----
     // Places further unplaced cluster sessions where they still fit, those with the fewest places
     // first; answers how many. Bounded by kTopUpChecks and, after a stop, by kTopUpAfterStop.
-    QCoro::Task<int> _topUpPartial(Schedule& schedule);
-    QCoro::Task<> _swapperPhase(Schedule& schedule);
-    QCoro::Task<bool> _trySwapPlace(int v, int depth, Schedule& schedule, QSet<QString> visited);
+    QCoro::Task<int> topUpPartial(Schedule& schedule);
+    QCoro::Task<bool> trySwapPlace(int v, int depth, Schedule& schedule, QSet<QString> visited);
 
     using Domains = std::vector<std::vector<int>>;
     // Removed values of one pruning step, per peer, for the undo.
@@ -191,6 +186,12 @@ private:
         long long m_checks = 0;
         std::optional<std::chrono::steady_clock::time_point> m_stopSeen;
     };
+
+    static QSet<QString> _sessionSlotKeys(const Session& session, const School& school);
+    static const Room* _getSessionRoom(const Session& session);
+    static bool _matchesPreferredSlot(const Session& session, const TimeSlot& slot);
+    static std::optional<qint64> _getGroupLectureId(const Session& session);
+    QCoro::Task<> _swapperPhase(Schedule& schedule);
 
     void reset(const School& school, ProgressCallback onProgress, CancelCheck shouldCancel);
     // Gives the event loop a turn when one is due; false once the run is cancelled.

@@ -159,7 +159,7 @@ void ClusterSolver::cacheSession(const QString& id, SessionPtr session)
     sessionCache.insert(id, std::move(session));
 }
 
-SessionPtr ClusterSolver::_findSession(const QString& id, const School& school)
+SessionPtr ClusterSolver::findSession(const QString& id, const School& school)
 {
     const auto it = sessionCache.constFind(id);
     if (it != sessionCache.constEnd())
@@ -241,7 +241,7 @@ const SessionFacts& ClusterSolver::factsOf(const Session& session)
 
 // ---- Accessors ----
 
-bool ClusterSolver::_isProfessor(const Session& session, qint64 professorId)
+bool ClusterSolver::isProfessor(const Session& session, qint64 professorId)
 {
     for (const Professor* professor : factsOf(session).professors) {
         if (professor && professor->id == professorId)
@@ -318,7 +318,7 @@ std::vector<Room*> ClusterSolver::findAvailableRooms(
     for (const auto& [id, placed] : schedule.assignments()) {
         if (id == ownId || placed.dayOfWeek() != span.dayOfWeek())
             continue;
-        const SessionPtr other = _findSession(id, school);
+        const SessionPtr other = findSession(id, school);
         if (!span.overlaps(other ? placedSpan(*other, placed, school) : placed))
             continue;
         if (const std::optional<qint64>* room = schedule.roomAssignments().find(id); room && room->has_value())
@@ -345,7 +345,7 @@ std::optional<std::vector<SessionPtr>> ClusterSolver::collidersAt(const Session&
     for (const auto& [id, placed] : schedule.assignments()) {
         if (id == ownId || placed.dayOfWeek() != span.dayOfWeek())
             continue;
-        const SessionPtr other = _findSession(id, school);
+        const SessionPtr other = findSession(id, school);
         if (!other) {
             if (span.overlaps(placed))
                 return std::nullopt;
@@ -376,9 +376,9 @@ bool ClusterSolver::isConsistent(
     const char* failed = nullptr;
     if (!spanOf(session, slot, school))
         failed = "Span does not fit";
-    else if (_isForbiddenByWisher(session, slot, school))
+    else if (isForbiddenByWisher(session, slot, school))
         failed = "Wisher forbidden";
-    else if (!_checkConflicts(schedule, session, slot, room, school))
+    else if (!checkConflicts(schedule, session, slot, room, school))
         failed = "Conflict";
     else if (!_checkRelations(schedule, session, slot, school))
         failed = "Relation violated";
@@ -401,7 +401,7 @@ void ClusterSolver::reportFailure(const char* label, const Session& session, con
                        .arg(session.toString()));
 }
 
-bool ClusterSolver::_isForbiddenByWisher(const Session& session, const TimeSlot& slot, const School& school)
+bool ClusterSolver::isForbiddenByWisher(const Session& session, const TimeSlot& slot, const School& school)
 {
     return wishReaches(session, slot, school, WishValue::impossible);
 }
@@ -443,14 +443,14 @@ bool ClusterSolver::wishReaches(const Session& session, const TimeSlot& slot, co
     return false;
 }
 
-bool ClusterSolver::_checkConflicts(
+bool ClusterSolver::checkConflicts(
     const Schedule& schedule, const Session& session, const TimeSlot& slot, const Room* room, const School& school)
 {
     const TimeSlot span = placedSpan(session, slot, school);
     for (const auto& [id, placed] : schedule.assignments()) {
         if (placed.dayOfWeek() != span.dayOfWeek())
             continue;
-        const SessionPtr other = _findSession(id, school);
+        const SessionPtr other = findSession(id, school);
         if (!other)
             continue;
         if (_haveSameGroupLecture(session, *other))
@@ -495,7 +495,7 @@ bool ClusterSolver::_checkRelations(
         }
         const RelationKind kind = relation->kind();
         for (const auto& [id, placed] : schedule.assignments()) {
-            const SessionPtr other = _findSession(id, school);
+            const SessionPtr other = findSession(id, school);
             if (!other || factsOf(*other).courseLectureId != partnerId)
                 continue;
             if (relationFails(kind, sessionIsFirst, ownKey, {placed.dayOfWeek(), placed.startMinute()}))
@@ -518,7 +518,7 @@ int ClusterSolver::_countSessionsOnDay(const Schedule& schedule, int day, const 
     return count;
 }
 
-int ClusterSolver::_countPeriods(const Schedule& schedule, std::optional<int> day, const SessionTest& test) const
+int ClusterSolver::countPeriods(const Schedule& schedule, std::optional<int> day, const SessionTest& test) const
 {
     int count = 0;
     for (const auto& [id, placed] : schedule.assignments()) {
@@ -529,7 +529,7 @@ int ClusterSolver::_countPeriods(const Schedule& schedule, std::optional<int> da
     return count;
 }
 
-std::set<int> ClusterSolver::_daysWithSessions(const Schedule& schedule, const SessionTest& test) const
+std::set<int> ClusterSolver::daysWithSessions(const Schedule& schedule, const SessionTest& test) const
 {
     std::set<int> days;
     for (const auto& [id, placed] : schedule.assignments()) {
@@ -540,7 +540,7 @@ std::set<int> ClusterSolver::_daysWithSessions(const Schedule& schedule, const S
     return days;
 }
 
-std::optional<std::pair<int, int>> ClusterSolver::_daySpan(
+std::optional<std::pair<int, int>> ClusterSolver::daySpan(
     const Schedule& schedule, int day, const SessionTest& test) const
 {
     int first = 1440;
@@ -559,7 +559,7 @@ std::optional<std::pair<int, int>> ClusterSolver::_daySpan(
     return std::pair{first, last};
 }
 
-int ClusterSolver::_weeklyStayAfterPlacement(
+int ClusterSolver::weeklyStayAfterPlacement(
     const Schedule& schedule, const TimeSlot& slot, const SessionTest& test) const
 {
     std::map<int, std::pair<int, int>> spans;
@@ -582,7 +582,7 @@ int ClusterSolver::_weeklyStayAfterPlacement(
     return minutes;
 }
 
-int ClusterSolver::_gapsAfterPlacement(
+int ClusterSolver::gapsAfterPlacement(
     const Schedule& schedule, const TimeSlot& slot, const SessionTest& test, const School& school) const
 {
     const int day = slot.dayOfWeek();
@@ -654,9 +654,9 @@ int ClusterSolver::getProfilePenalty(const Session& session, const TimeSlot& slo
         if (!profile)
             continue;
         const qint64 professorId = professor->id;
-        const SessionTest mine = [this, professorId](const Session& other) { return _isProfessor(other, professorId); };
+        const SessionTest mine = [this, professorId](const Session& other) { return isProfessor(other, professorId); };
         if (profile->compactSessions) {
-            if (const auto span = _daySpan(schedule, slot.dayOfWeek(), mine);
+            if (const auto span = daySpan(schedule, slot.dayOfWeek(), mine);
                 span && (slot.startMinute() > span->second || slot.endMinute() < span->first))
                 penalty += 1;
         }
@@ -677,7 +677,7 @@ int ClusterSolver::getProfilePenalty(const Session& session, const TimeSlot& slo
     return penalty;
 }
 
-int ClusterSolver::_maxConsecutiveRun(const std::set<int>& days)
+int ClusterSolver::maxConsecutiveRun(const std::set<int>& days)
 {
     if (days.size() <= 1)
         return static_cast<int>(days.size());

@@ -62,10 +62,7 @@ public:
     void cacheSession(const QString& id, SessionPtr session);
     // The cached value (none included); otherwise the school is searched and the result, even
     // none, is cached.
-    SessionPtr _findSession(const QString& id, const School& school);
-    // The first group-lecture session, then group lecture, then meeting session with the id. The
-    // school's ids are indexed on the first call (again when another school is asked about).
-    SessionPtr _findSessionInSchool(const QString& id, const School& school);
+    SessionPtr findSession(const QString& id, const School& school);
     // The cached session of a placed id, or none; never searches the school.
     const Session* cachedSession(const QString& id) const;
     // What the rules read of a session (gathered on first use).
@@ -90,10 +87,9 @@ public:
     // hold the session itself.
     bool isConsistent(
         const Schedule& schedule, const Session& session, const TimeSlot& slot, const Room* room, const School& school);
-    bool _isForbiddenByWisher(const Session& session, const TimeSlot& slot, const School& school);
-    bool _checkConflicts(
+    bool isForbiddenByWisher(const Session& session, const TimeSlot& slot, const School& school);
+    bool checkConflicts(
         const Schedule& schedule, const Session& session, const TimeSlot& slot, const Room* room, const School& school);
-    bool _checkRelations(const Schedule& schedule, const Session& session, const TimeSlot& slot, const School& school);
     // The name of the first profile rule (5 to 19) that the placement violates, or none.
     std::optional<const char*> violatedProfileRule(
         const Schedule& schedule, const Session& session, const TimeSlot& slot, const School& school);
@@ -105,30 +101,23 @@ public:
     int getProfilePenalty(const Session& session, const TimeSlot& slot, const Schedule& schedule);
 
     // ---- Accessors ----
-    std::vector<Professor*> _getProfessors(const Session& session) { return factsOf(session).professors; }
-    std::vector<StudentGroup*> _getStudentGroups(const Session& session) { return factsOf(session).studentGroups; }
-    bool _isProfessor(const Session& session, qint64 professorId);
-    bool _shareProfessor(const Session& first, const Session& second);
-    bool _shareStudentGroups(const Session& first, const Session& second);
-    bool _haveSameGroupLecture(const Session& first, const Session& second);
-    LectureProfile* _getLectureProfile(const Session& session) { return factsOf(session).lectureProfile; }
-    std::optional<QString> _getCourseLectureId(const Session& session) { return factsOf(session).courseLectureId; }
+    bool isProfessor(const Session& session, qint64 professorId);
+    std::optional<QString> getCourseLectureId(const Session& session) { return factsOf(session).courseLectureId; }
 
     // ---- Schedule queries (placed ids resolve through the cache only) ----
-    int _countSessionsOnDay(const Schedule& schedule, int day, const SessionTest& test) const;
     // The periods (slots) the passing sessions cover, on one day or (day none) in the week: a
     // double period counts two, as the validation of teacher profiles counts a day's load.
-    int _countPeriods(const Schedule& schedule, std::optional<int> day, const SessionTest& test) const;
-    std::set<int> _daysWithSessions(const Schedule& schedule, const SessionTest& test) const;
-    std::optional<std::pair<int, int>> _daySpan(const Schedule& schedule, int day, const SessionTest& test) const;
-    int _weeklyStayAfterPlacement(const Schedule& schedule, const TimeSlot& slot, const SessionTest& test) const;
+    int countPeriods(const Schedule& schedule, std::optional<int> day, const SessionTest& test) const;
+    std::set<int> daysWithSessions(const Schedule& schedule, const SessionTest& test) const;
+    std::optional<std::pair<int, int>> daySpan(const Schedule& schedule, int day, const SessionTest& test) const;
+    int weeklyStayAfterPlacement(const Schedule& schedule, const TimeSlot& slot, const SessionTest& test) const;
     // Idle class slots on the slot's day once the slot is added: the class slots of the master
     // grid that lie wholly inside the idle time between the first and the last session. A break,
     // lunch or a pause between periods is no gap; two idle periods in a row are two, as the
     // profile's limit and the validation of profiles count them.
-    int _gapsAfterPlacement(
+    int gapsAfterPlacement(
         const Schedule& schedule, const TimeSlot& slot, const SessionTest& test, const School& school) const;
-    static int _maxConsecutiveRun(const std::set<int>& days);
+    static int maxConsecutiveRun(const std::set<int>& days);
 
     // The school's enabled lecture relations that name both lectures, in list order.
     static std::vector<const LectureRelation*> activeRelations(const School& school);
@@ -156,6 +145,15 @@ private:
         QHash<QString, SchoolEntry> entries;
     };
     static std::unique_ptr<SchoolIds> indexSchool(const School& school);
+    // The first group-lecture session, then group lecture, then meeting session with the id. The
+    // school's ids are indexed on the first call (again when another school is asked about).
+    SessionPtr _findSessionInSchool(const QString& id, const School& school);
+
+    bool _checkRelations(const Schedule& schedule, const Session& session, const TimeSlot& slot, const School& school);
+    bool _shareProfessor(const Session& first, const Session& second);
+    bool _shareStudentGroups(const Session& first, const Session& second);
+    bool _haveSameGroupLecture(const Session& first, const Session& second);
+    int _countSessionsOnDay(const Schedule& schedule, int day, const SessionTest& test) const;
 
     // The block of a placed session (its own slot when the block does not fit).
     TimeSlot placedSpan(const Session& session, const TimeSlot& slot, const School& school);

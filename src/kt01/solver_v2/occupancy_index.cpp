@@ -15,7 +15,7 @@ OccupancyIndex::OccupancyIndex(ClusterSolver& rules, const Schedule& schedule, c
     , m_school(school)
 {
     for (const auto& [id, slot] : schedule.assignments()) {
-        const SessionPtr session = m_rules._findSession(id, school);
+        const SessionPtr session = m_rules.findSession(id, school);
         if (!session)
             continue;
         const std::optional<qint64>* room = schedule.roomAssignments().find(id);

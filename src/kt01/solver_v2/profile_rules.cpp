@@ -59,22 +59,22 @@ int periodsOf(const Session& session)
 bool maxSessionsPerDay(const Placement& p, const ProfessorProfile& profile, const ProfessorTest& mine)
 {
     const auto limit = inForce(profile, profile.maxSessionsDayItem(), profile.maxDailySessions());
-    return limit && p.solver._countPeriods(p.schedule, p.slot.dayOfWeek(), mine) + periodsOf(p.session) > *limit;
+    return limit && p.solver.countPeriods(p.schedule, p.slot.dayOfWeek(), mine) + periodsOf(p.session) > *limit;
 }
 
 bool maxSessions(const Placement& p, const ProfessorProfile& profile, const ProfessorTest& mine)
 {
     return profile.maxSessions > 0
-        && p.solver._countPeriods(p.schedule, std::nullopt, mine) + periodsOf(p.session) > profile.maxSessions;
+        && p.solver.countPeriods(p.schedule, std::nullopt, mine) + periodsOf(p.session) > profile.maxSessions;
 }
 
 bool maxConsecutiveDays(const Placement& p, const ProfessorProfile& profile, const ProfessorTest& mine)
 {
     if (profile.maxConsecutiveDays <= 0)
         return false;
-    std::set<int> days = p.solver._daysWithSessions(p.schedule, mine);
+    std::set<int> days = p.solver.daysWithSessions(p.schedule, mine);
     days.insert(p.slot.dayOfWeek());
-    return ClusterSolver::_maxConsecutiveRun(days) > profile.maxConsecutiveDays;
+    return ClusterSolver::maxConsecutiveRun(days) > profile.maxConsecutiveDays;
 }
 
 bool maxDailyPermanence(const Placement& p, const ProfessorProfile& profile, const ProfessorTest& mine)
@@ -84,7 +84,7 @@ bool maxDailyPermanence(const Placement& p, const ProfessorProfile& profile, con
         return false;
     int first = p.slot.startMinute();
     int last = p.slot.endMinute();
-    if (const auto span = p.solver._daySpan(p.schedule, p.slot.dayOfWeek(), mine)) {
+    if (const auto span = p.solver.daySpan(p.schedule, p.slot.dayOfWeek(), mine)) {
         first = std::min(first, span->first);
         last = std::max(last, span->second);
     }
@@ -96,7 +96,7 @@ bool freeDays(const Placement& p, const ProfessorProfile& profile, const Profess
     const auto wanted = inForce(profile, profile.freeDaysItem(), profile.freeDays());
     if (!wanted)
         return false;
-    std::set<int> days = p.solver._daysWithSessions(p.schedule, mine);
+    std::set<int> days = p.solver.daysWithSessions(p.schedule, mine);
     days.insert(p.slot.dayOfWeek());
     return weekLength(p.school) - static_cast<int>(days.size()) < *wanted;
 }
@@ -181,13 +181,13 @@ bool maxContinuousSessions(const Placement& p, const ProfessorProfile& profile, 
 bool maxGaps(const Placement& p, const ProfessorProfile& profile, const ProfessorTest& mine)
 {
     const auto limit = inForce(profile, profile.maxGapsItem(), profile.maxGaps(), 0);
-    return limit && p.solver._gapsAfterPlacement(p.schedule, p.slot, mine, p.school) > *limit;
+    return limit && p.solver.gapsAfterPlacement(p.schedule, p.slot, mine, p.school) > *limit;
 }
 
 bool weeklyStayMax(const Placement& p, const ProfessorProfile& profile, const ProfessorTest& mine)
 {
     const auto hours = inForce(profile, profile.stayMaxItem(), profile.maxPermanenceHours());
-    return hours && p.solver._weeklyStayAfterPlacement(p.schedule, p.slot, mine) > *hours * 60;
+    return hours && p.solver.weeklyStayAfterPlacement(p.schedule, p.slot, mine) > *hours * 60;
 }
 
 // ---- Lecture rules ----
@@ -243,7 +243,7 @@ bool lectureMaxConsecutiveDays(const Placement& p, const LectureView& view)
     std::set<int> days{p.slot.dayOfWeek()};
     for (const TimeSlot& other : view.placed)
         days.insert(other.dayOfWeek());
-    return ClusterSolver::_maxConsecutiveRun(days) > *limit;
+    return ClusterSolver::maxConsecutiveRun(days) > *limit;
 }
 
 // The slot's index in the week: the slots of the earlier days, then the slot holding the minute.
@@ -333,7 +333,7 @@ std::optional<const char*> ClusterSolver::violatedProfileRule(
     for (const Professor* professor : facts.professors) {
         if (ProfessorProfile* profile = professor ? professor->getProfile() : nullptr) {
             const qint64 id = professor->id;
-            teachers.emplace_back(profile, [this, id](const Session& other) { return _isProfessor(other, id); });
+            teachers.emplace_back(profile, [this, id](const Session& other) { return isProfessor(other, id); });
         }
     }
     std::optional<LectureView> lecture;

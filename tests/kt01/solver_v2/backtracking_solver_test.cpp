@@ -91,7 +91,7 @@ TEST_F(BacktrackingSolverTest, CandidateSlotsAreTheDistinctClassSlotsOfAllCollec
 {
     masterGrid().setSlotType(0, 1, 1);
     masterGrid().setSlotType(0, 5, 2);
-    std::vector<TimeSlot> candidates = BacktrackingSolver::_getAllTimeSlots(*school);
+    std::vector<TimeSlot> candidates = BacktrackingSolver::getAllTimeSlots(*school);
     EXPECT_EQ(candidates.size(), 38u);
     const auto has = [&](const TimeSlot& slot) {
         return std::find(candidates.begin(), candidates.end(), slot) != candidates.end();
@@ -106,7 +106,7 @@ TEST_F(BacktrackingSolverTest, CandidateSlotsAreTheDistinctClassSlotsOfAllCollec
     second->setNumSlots(1, 0);
     second->addSlot(1, 480, 45, 0);
     school->addTimeCollection(std::move(second));
-    candidates = BacktrackingSolver::_getAllTimeSlots(*school);
+    candidates = BacktrackingSolver::getAllTimeSlots(*school);
     EXPECT_EQ(candidates.size(), 41u);
     EXPECT_TRUE(has(TimeSlot(0, 540, 60)));
     EXPECT_TRUE(has(TimeSlot(0, 780, 60)));
@@ -402,7 +402,7 @@ TEST_F(BacktrackingSolverTest, EveryCandidateCheckMayGiveTheEventLoopATurn)
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
     ticker.start();
     Schedule schedule;
-    _GreedyTrace trace;
+    GreedyTrace trace;
     ASSERT_TRUE(waitForTask(yielding.greedyAttempt(schedule, nullptr, trace)));
     ticker.stop();
     // Eight placements, and 9 + 8 + ... + 2 candidates checked on the way.
@@ -451,7 +451,7 @@ TEST_F(BacktrackingSolverTest, TheTopUpGivesTheScarceSlotToTheMoreConstrainedSes
     BacktrackingSolver solver;
     ASSERT_TRUE(waitForTask(solver.prepare(sessions, *school, Schedule())));
     Schedule schedule;
-    EXPECT_EQ(waitForTask(solver._topUpPartial(schedule)), 2);
+    EXPECT_EQ(waitForTask(solver.topUpPartial(schedule)), 2);
     EXPECT_EQ(*schedule.assignments().find(sessions[1]->id()), at(0, 9));
     EXPECT_EQ(*schedule.assignments().find(sessions[0]->id()), at(0, 8));
 }
@@ -469,16 +469,16 @@ TEST_F(BacktrackingSolverTest, TheSwapperDisplacesABlockerThatFitsElsewhere)
     schedule.assign(*sessions[0], at(0, 8), std::nullopt);
 
     // Depth 0 allows no move; depth 1 moves the blocker, which then fits directly.
-    EXPECT_FALSE(waitForTask(solver._trySwapPlace(1, 0, schedule, {sessions[1]->id()})));
+    EXPECT_FALSE(waitForTask(solver.trySwapPlace(1, 0, schedule, {sessions[1]->id()})));
     EXPECT_EQ(schedule.assignedCount(), 1);
-    EXPECT_TRUE(waitForTask(solver._trySwapPlace(1, 1, schedule, {sessions[1]->id()})));
+    EXPECT_TRUE(waitForTask(solver.trySwapPlace(1, 1, schedule, {sessions[1]->id()})));
     EXPECT_EQ(*schedule.assignments().find(sessions[1]->id()), at(0, 8));
     EXPECT_EQ(*schedule.assignments().find(sessions[0]->id()), at(0, 9));
 
     // A blocker already displaced in the chain is never displaced again.
     schedule = Schedule();
     schedule.assign(*sessions[0], at(0, 8), std::nullopt);
-    EXPECT_FALSE(waitForTask(solver._trySwapPlace(1, 3, schedule, {sessions[1]->id(), sessions[0]->id()})));
+    EXPECT_FALSE(waitForTask(solver.trySwapPlace(1, 3, schedule, {sessions[1]->id(), sessions[0]->id()})));
     EXPECT_EQ(*schedule.assignments().find(sessions[0]->id()), at(0, 8));
 }
 
@@ -499,7 +499,7 @@ TEST_F(BacktrackingSolverTest, ABlockerOutsideTheClusterCannotBeSwappedAway)
     ASSERT_TRUE(waitForTask(solver.prepare(sessions, *school, initial)));
     wisher->setWish(0, 1, WishValue::impossible);
     Schedule schedule = initial.copy();
-    EXPECT_FALSE(waitForTask(solver._trySwapPlace(0, 3, schedule, {sessions[0]->id()})));
+    EXPECT_FALSE(waitForTask(solver.trySwapPlace(0, 3, schedule, {sessions[0]->id()})));
     EXPECT_EQ(*schedule.assignments().find(outside.front()->id()), at(0, 8));
 }
 

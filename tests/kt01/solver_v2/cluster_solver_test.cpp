@@ -207,29 +207,29 @@ TEST_F(ClusterSolverTest, GapsCountIdleClassSlotsOnly)
     Professor* teacher = addProfessor(QStringLiteral("T"));
     const SessionPtr first = lessonOf(teacher);
     put(first, TimeSlot(3, 480, 60));
-    const auto mine = [&](const Session& s) { return solver._isProfessor(s, teacher->id); };
+    const auto mine = [&](const Session& s) { return solver.isProfessor(s, teacher->id); };
 
-    EXPECT_EQ(solver._gapsAfterPlacement(schedule, at(0, 8), mine, *school), 0);
+    EXPECT_EQ(solver.gapsAfterPlacement(schedule, at(0, 8), mine, *school), 0);
     // Back to back on the default day; a pause over a break slot only; an idle class slot.
     put(lessonOf(teacher), at(0, 8));
-    EXPECT_EQ(solver._gapsAfterPlacement(schedule, at(0, 9), mine, *school), 0);
-    EXPECT_EQ(solver._gapsAfterPlacement(schedule, TimeSlot(3, 545, 60), mine, *school), 0);
-    EXPECT_EQ(solver._gapsAfterPlacement(schedule, TimeSlot(3, 605, 60), mine, *school), 1);
+    EXPECT_EQ(solver.gapsAfterPlacement(schedule, at(0, 9), mine, *school), 0);
+    EXPECT_EQ(solver.gapsAfterPlacement(schedule, TimeSlot(3, 545, 60), mine, *school), 0);
+    EXPECT_EQ(solver.gapsAfterPlacement(schedule, TimeSlot(3, 605, 60), mine, *school), 1);
     // Two idle hours on the default day are two gaps.
-    EXPECT_EQ(solver._gapsAfterPlacement(schedule, at(0, 11), mine, *school), 2);
+    EXPECT_EQ(solver.gapsAfterPlacement(schedule, at(0, 11), mine, *school), 2);
     // Two idle class slots in a row are two gaps, the break between them none.
-    EXPECT_EQ(solver._gapsAfterPlacement(schedule, TimeSlot(3, 665, 60), mine, *school), 2);
+    EXPECT_EQ(solver.gapsAfterPlacement(schedule, TimeSlot(3, 665, 60), mine, *school), 2);
     // Filling one of them leaves the other.
     put(lessonOf(teacher), TimeSlot(3, 665, 60));
-    EXPECT_EQ(solver._gapsAfterPlacement(schedule, TimeSlot(3, 545, 60), mine, *school), 1);
+    EXPECT_EQ(solver.gapsAfterPlacement(schedule, TimeSlot(3, 545, 60), mine, *school), 1);
 }
 
 TEST_F(ClusterSolverTest, LongestRunOfDays)
 {
-    EXPECT_EQ(ClusterSolver::_maxConsecutiveRun({0, 1, 3, 4, 5}), 3);
-    EXPECT_EQ(ClusterSolver::_maxConsecutiveRun({4, 0}), 1);
-    EXPECT_EQ(ClusterSolver::_maxConsecutiveRun({}), 0);
-    EXPECT_EQ(ClusterSolver::_maxConsecutiveRun({2}), 1);
+    EXPECT_EQ(ClusterSolver::maxConsecutiveRun({0, 1, 3, 4, 5}), 3);
+    EXPECT_EQ(ClusterSolver::maxConsecutiveRun({4, 0}), 1);
+    EXPECT_EQ(ClusterSolver::maxConsecutiveRun({}), 0);
+    EXPECT_EQ(ClusterSolver::maxConsecutiveRun({2}), 1);
 }
 
 // ---- Hard rules 2 and 3 ----

@@ -60,7 +60,7 @@ TEST_F(OccupancyIndexTest, BlocksExactlyWhatTheConflictRuleRejects)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(index.blocked(*c.session, c.slot, c.room), c.blocked);
-        EXPECT_EQ(rules._checkConflicts(schedule, *c.session, c.slot, c.room, *school), !c.blocked);
+        EXPECT_EQ(rules.checkConflicts(schedule, *c.session, c.slot, c.room, *school), !c.blocked);
     }
 
     // A placement recorded later blocks like the ones it was built with.
