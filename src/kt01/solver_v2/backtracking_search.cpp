@@ -94,7 +94,7 @@ QCoro::Task<bool> BacktrackingSolver::greedyAttempt(Schedule& schedule, SolverRa
             co_return false;
         }
         const TimeSlot& placed = m_slots[static_cast<std::size_t>(*slot)];
-        schedule.assign(*session, placed, roomIdOf(room));
+        place(schedule, *session, placed, roomIdOf(room));
         cacheSession(session->id(), session);
         removeIndex(unassigned, chosen);
         ++trace.placedCount;
@@ -216,7 +216,7 @@ QCoro::Task<bool> BacktrackingSolver::_backtrackFC(Schedule& schedule, std::vect
     for (const auto& [score, c] : scored) {
         if (score == kInconsistentScore)
             continue;
-        schedule.assign(*session, m_slots[static_cast<std::size_t>(c)], roomIdOf(room));
+        place(schedule, *session, m_slots[static_cast<std::size_t>(c)], roomIdOf(room));
         cacheSession(session->id(), session);
         Trail trail;
         if (prune(v, c, unassigned, domains, false, &trail)) {
@@ -224,13 +224,13 @@ QCoro::Task<bool> BacktrackingSolver::_backtrackFC(Schedule& schedule, std::vect
                 co_return true;
             if (m_cancelled || m_nodeLimitHit) {
                 restore(domains, trail);
-                schedule.unassign(*session);
+                unplace(schedule, *session);
                 unassigned.push_back(v);
                 co_return false;
             }
         }
         restore(domains, trail);
-        schedule.unassign(*session);
+        unplace(schedule, *session);
     }
     unassigned.push_back(v);
     if (!m_cancelled && !m_nodeLimitHit) {

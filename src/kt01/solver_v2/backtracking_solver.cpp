@@ -225,7 +225,7 @@ QCoro::Task<> BacktrackingSolver::assignFinalRooms(Schedule& result)
         const bool keeps = current && current->has_value()
             && std::any_of(rooms.begin(), rooms.end(), [&](const Room* room) { return room->id == **current; });
         if (!keeps)
-            result.assign(*session, *slot, rooms.front()->id);
+            place(result, *session, *slot, rooms.front()->id);
     }
 }
 
@@ -276,7 +276,6 @@ QCoro::Task<int> BacktrackingSolver::topUpPartial(Schedule& schedule)
         std::vector<int> options;
     };
     TopUpBudget budget(*this);
-    OccupancyIndex occupancy(*this, schedule, *m_school);
     std::vector<Entry> entries;
     for (int v = 0; v < static_cast<int>(m_sessions.size()) && !budget.spent(); ++v) {
         const Session& session = *m_sessions[static_cast<std::size_t>(v)];
@@ -289,7 +288,7 @@ QCoro::Task<int> BacktrackingSolver::topUpPartial(Schedule& schedule)
         for (int c = 0; c < static_cast<int>(m_slots.size()); ++c) {
             const TimeSlot& slot = m_slots[static_cast<std::size_t>(c)];
             if (fitsSlot(v, c) && !isForbiddenByWisher(session, slot, *m_school)
-                && !occupancy.blocked(session, slot, room))
+                && !occupancyOf(schedule, *m_school).blocked(session, slot, room))
                 entry.options.push_back(c);
         }
         if (!entry.options.empty())
@@ -307,11 +306,10 @@ QCoro::Task<int> BacktrackingSolver::topUpPartial(Schedule& schedule)
             if (budget.spent())
                 co_return placed;
             const TimeSlot& slot = m_slots[static_cast<std::size_t>(c)];
-            if (occupancy.blocked(*session, slot, room) || !budget.check()
+            if (occupancyOf(schedule, *m_school).blocked(*session, slot, room) || !budget.check()
                 || !isConsistent(schedule, *session, slot, room, *m_school))
                 continue;
-            schedule.assign(*session, slot, roomIdOf(room));
-            occupancy.add(*session, slot, roomIdOf(room));
+            place(schedule, *session, slot, roomIdOf(room));
             ++placed;
             break;
         }
@@ -401,7 +399,7 @@ QCoro::Task<bool> BacktrackingSolver::trySwapPlace(int v, int depth, Schedule& s
             continue;
         if (colliders->empty()) {
             if (isConsistent(schedule, *session, slot, room, *m_school)) {
-                schedule.assign(*session, slot, roomId);
+                place(schedule, *session, slot, roomId);
                 co_return true;
             }
             continue;
@@ -436,16 +434,16 @@ QCoro::Task<bool> BacktrackingSolver::trySwapPlace(int v, int depth, Schedule& s
         const std::optional<qint64> colliderRoom = schedule.roomAssignments().find(collider->id())
             ? *schedule.roomAssignments().find(collider->id())
             : std::nullopt;
-        schedule.unassign(*collider);
+        unplace(schedule, *collider);
         if (isConsistent(schedule, *session, slot, room, *m_school)) {
-            schedule.assign(*session, slot, roomId);
+            place(schedule, *session, slot, roomId);
             QSet<QString> chain = visited;
             chain.insert(collider->id());
             if (co_await trySwapPlace(indexOf(collider), depth - 1, schedule, chain))
                 co_return true;
-            schedule.unassign(*session);
+            unplace(schedule, *session);
         }
-        schedule.assign(*collider, colliderSlot, colliderRoom);
+        place(schedule, *collider, colliderSlot, colliderRoom);
     }
     for (std::size_t i = 0; i < doubles.size() && i < static_cast<std::size_t>(kDoubleMoveCap); ++i) {
         const bool going = co_await pace();
@@ -457,13 +455,13 @@ QCoro::Task<bool> BacktrackingSolver::trySwapPlace(int v, int depth, Schedule& s
             continue;
         const TimeSlot& slot = m_slots[static_cast<std::size_t>(t)];
         const Schedule snapshot = schedule.copy();
-        schedule.unassign(*x);
-        schedule.unassign(*y);
+        unplace(schedule, *x);
+        unplace(schedule, *y);
         if (!isConsistent(schedule, *session, slot, room, *m_school)) {
             schedule = snapshot.copy();
             continue;
         }
-        schedule.assign(*session, slot, roomId);
+        place(schedule, *session, slot, roomId);
         QSet<QString> chain = visited;
         chain.insert(x->id());
         chain.insert(y->id());

@@ -1,5 +1,7 @@
 #include "kt01/solver_v2/cluster_solver.h"
 
+#include "kt01/solver_v2/occupancy_index.h"
+
 #include <algorithm>
 
 #include "kt01/objects/course_lecture.h"
@@ -151,6 +153,9 @@ bool hasDay(const TimeCollection* collection, int day)
 {
     return collection && day >= 0 && day < collection->getDays();
 }
+
+ClusterSolver::ClusterSolver() = default;
+ClusterSolver::~ClusterSolver() = default;
 
 // ---- Session cache ----
 
@@ -367,6 +372,53 @@ std::optional<std::vector<SessionPtr>> ClusterSolver::collidersAt(const Session&
     return colliders;
 }
 
+// ---- Placing ----
+
+void ClusterSolver::place(
+    Schedule& schedule, const Session& session, const TimeSlot& slot, std::optional<qint64> roomId)
+{
+    const bool current = m_occupancy && m_occupancyRevision == schedule.revision();
+    const QString id = session.id();
+    if (current) {
+        if (const TimeSlot* earlier = schedule.assignments().find(id)) {
+            const std::optional<qint64>* earlierRoom = schedule.roomAssignments().find(id);
+            m_occupancy->remove(session, *earlier, earlierRoom ? *earlierRoom : std::nullopt);
+        }
+    }
+    schedule.assign(id, slot, roomId);
+    if (!current)
+        return;
+    m_occupancy->add(session, slot, roomId);
+    m_occupancyRevision = schedule.revision();
+}
+
+void ClusterSolver::unplace(Schedule& schedule, const Session& session)
+{
+    const QString id = session.id();
+    const TimeSlot* slot = schedule.assignments().find(id);
+    if (!slot)
+        return;
+    if (m_occupancy && m_occupancyRevision == schedule.revision()) {
+        const std::optional<qint64>* room = schedule.roomAssignments().find(id);
+        m_occupancy->remove(session, *slot, room ? *room : std::nullopt);
+        schedule.unassign(session);
+        m_occupancyRevision = schedule.revision();
+        return;
+    }
+    schedule.unassign(session);
+}
+
+const OccupancyIndex& ClusterSolver::occupancyOf(const Schedule& schedule, const School& school)
+{
+    if (!m_occupancy || m_occupancyRevision != schedule.revision() || m_occupancySchool != &school) {
+        m_occupancy.reset();
+        m_occupancy = std::make_unique<OccupancyIndex>(*this, schedule, school);
+        m_occupancyRevision = schedule.revision();
+        m_occupancySchool = &school;
+    }
+    return *m_occupancy;
+}
+
 // ---- Hard rules ----
 
 bool ClusterSolver::isConsistent(
@@ -446,22 +498,7 @@ bool ClusterSolver::wishReaches(const Session& session, const TimeSlot& slot, co
 bool ClusterSolver::checkConflicts(
     const Schedule& schedule, const Session& session, const TimeSlot& slot, const Room* room, const School& school)
 {
-    const TimeSlot span = placedSpan(session, slot, school);
-    for (const auto& [id, placed] : schedule.assignments()) {
-        if (placed.dayOfWeek() != span.dayOfWeek())
-            continue;
-        const SessionPtr other = findSession(id, school);
-        if (!other)
-            continue;
-        if (_haveSameGroupLecture(session, *other))
-            return false;
-        if (!span.overlaps(placedSpan(*other, placed, school)))
-            continue;
-        if (sameRoomId(schedule.roomAssignments().find(id), room) || _shareProfessor(session, *other)
-            || _shareStudentGroups(session, *other))
-            return false;
-    }
-    return true;
+    return !occupancyOf(schedule, school).blocked(session, slot, room);
 }
 
 std::vector<const LectureRelation*> ClusterSolver::activeRelations(const School& school)

@@ -31,6 +31,8 @@ class TimeCollection;
 
 namespace kt::solver {
 
+class OccupancyIndex;
+
 // What the rules read of one solver session, gathered once when the session enters the cache:
 // the search asks these for every candidate against every placed session.
 struct SessionFacts {
@@ -55,7 +57,8 @@ class ClusterSolver {
 public:
     using SessionTest = std::function<bool(const Session&)>;
 
-    virtual ~ClusterSolver() = default;
+    ClusterSolver();
+    virtual ~ClusterSolver();
 
     // ---- Session cache ----
     // Stores the pair, replacing any earlier entry.
@@ -81,6 +84,16 @@ public:
     // movable or cannot be identified.
     std::optional<std::vector<SessionPtr>> collidersAt(const Session& session, const TimeSlot& slot,
         const Schedule& schedule, const Room* room, const QSet<QString>& movableIds, const School& school);
+
+    // ---- Placing ----
+    // Places (or moves) the session in the schedule and keeps the conflict index of the schedule
+    // current, so that the next check need not rebuild it.
+    void place(Schedule& schedule, const Session& session, const TimeSlot& slot, std::optional<qint64> roomId);
+    // Takes the session out of the schedule, keeping the conflict index current.
+    void unplace(Schedule& schedule, const Session& session);
+    // Where the schedule's placed sessions hold their resources; rebuilt when the schedule (or the
+    // school) is not the one it last described. Valid until the next call of a solver method.
+    const OccupancyIndex& occupancyOf(const Schedule& schedule, const School& school);
 
     // ---- Hard rules ----
     // True when all nineteen rules hold; the first failing rule decides. The schedule must not
@@ -172,6 +185,11 @@ private:
     std::unordered_map<FactsKey, SessionFacts, FactsKeyHash> m_facts;
     int m_checkCount = 0;
     std::unique_ptr<SchoolIds> m_schoolIds;
+    // The conflict index of the schedule revision and school the checks last read. Checking every
+    // candidate against every placed session made a 6,000-session school quadratic.
+    std::unique_ptr<OccupancyIndex> m_occupancy;
+    std::uint64_t m_occupancyRevision = 0;
+    const School* m_occupancySchool = nullptr;
 };
 
 }  // namespace kt::solver

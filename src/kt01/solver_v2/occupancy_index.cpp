@@ -23,24 +23,55 @@ OccupancyIndex::OccupancyIndex(ClusterSolver& rules, const Schedule& schedule, c
     }
 }
 
-void OccupancyIndex::add(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId)
+OccupancyIndex::Holding OccupancyIndex::holdingOf(
+    const Session& session, const TimeSlot& slot, std::optional<qint64> roomId) const
 {
     const TimeSlot block = m_rules.spanOf(session, slot, m_school).value_or(slot);
     const int day = block.dayOfWeek();
-    const Span span{block.startMinute(), block.endMinute()};
+    Holding holding{{}, {}, std::nullopt, std::nullopt, Span{block.startMinute(), block.endMinute()}};
     const SessionFacts& facts = m_rules.factsOf(session);
     for (const Professor* professor : facts.professors) {
         if (professor)
-            m_professors[{professor->id, day}].push_back(span);
+            holding.professors.push_back({professor->id, day});
     }
     for (const StudentGroup* group : facts.studentGroups) {
         if (group)
-            m_groups[{group->id, day}].push_back(span);
+            holding.groups.push_back({group->id, day});
     }
     if (roomId)
-        m_rooms[{*roomId, day}].push_back(span);
+        holding.room = Key{*roomId, day};
     if (facts.lectureKind && facts.groupLecture)
-        m_lectureDays.insert({facts.groupLecture->id, day});
+        holding.lectureDay = Key{facts.groupLecture->id, day};
+    return holding;
+}
+
+void OccupancyIndex::add(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId)
+{
+    const Holding holding = holdingOf(session, slot, roomId);
+    for (const Key& key : holding.professors)
+        m_professors[key].push_back(holding.span);
+    for (const Key& key : holding.groups)
+        m_groups[key].push_back(holding.span);
+    if (holding.room)
+        m_rooms[*holding.room].push_back(holding.span);
+    if (holding.lectureDay)
+        ++m_lectureDays[*holding.lectureDay];
+}
+
+void OccupancyIndex::remove(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId)
+{
+    const Holding holding = holdingOf(session, slot, roomId);
+    for (const Key& key : holding.professors)
+        forget(m_professors, key, holding.span);
+    for (const Key& key : holding.groups)
+        forget(m_groups, key, holding.span);
+    if (holding.room)
+        forget(m_rooms, *holding.room, holding.span);
+    if (holding.lectureDay) {
+        const auto found = m_lectureDays.find(*holding.lectureDay);
+        if (found != m_lectureDays.end() && --*found <= 0)
+            m_lectureDays.erase(found);
+    }
 }
 
 bool OccupancyIndex::blocked(const Session& session, const TimeSlot& slot, const Room* room) const
@@ -50,7 +81,7 @@ bool OccupancyIndex::blocked(const Session& session, const TimeSlot& slot, const
     const Span span{block.startMinute(), block.endMinute()};
     const SessionFacts& facts = m_rules.factsOf(session);
     if (facts.lectureKind && facts.groupLecture && facts.oneSessionPerDay
-        && m_lectureDays.contains({facts.groupLecture->id, day}))
+        && m_lectureDays.contains(Key{facts.groupLecture->id, day}))
         return true;
     const bool teacherBusy =
         std::any_of(facts.professors.begin(), facts.professors.end(), [&](const Professor* professor) {
@@ -72,6 +103,19 @@ bool OccupancyIndex::overlaps(const Busy& busy, const Key& key, const Span& span
         return false;
     return std::any_of(found->begin(), found->end(),
         [&span](const Span& other) { return other.start < span.end && span.start < other.end; });
+}
+
+void OccupancyIndex::forget(Busy& busy, const Key& key, const Span& span)
+{
+    const auto found = busy.find(key);
+    if (found == busy.end())
+        return;
+    std::vector<Span>& spans = *found;
+    const auto it = std::find(spans.begin(), spans.end(), span);
+    if (it != spans.end())
+        spans.erase(it);
+    if (spans.empty())
+        busy.erase(found);
 }
 
 }  // namespace kt::solver

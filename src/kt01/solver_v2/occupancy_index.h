@@ -1,8 +1,7 @@
 // Where the placed sessions of a schedule hold their teachers, student groups and rooms, day by
-// day, and which group lectures already have a session on a day. A quick test rules out most
-// candidates of a nearly full timetable before the full rules run: it rejects only placements
-// that the conflict rule of ClusterSolver::isConsistent rejects too. Built by the solver for one
-// repair of one schedule and kept up to date by the caller as it places sessions.
+// day, and which group lectures already have a session on a day: the conflict rule of
+// ClusterSolver::isConsistent asked of a few lists instead of every placed session. Built by the
+// solver over one schedule and kept up to date as the solver places and removes sessions.
 #pragma once
 
 #include <optional>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include <QHash>
-#include <QSet>
 
 #include "kt01/solver_v2/solver_types.h"
 
@@ -31,6 +29,8 @@ public:
 
     // Records a placement made after the index was built.
     void add(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId);
+    // Forgets a placement that add or the constructor recorded.
+    void remove(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId);
     // Whether a placed session already holds one of the session's teachers or groups, or the room,
     // while its block would run, or its group lecture (one session a day) already has that day.
     bool blocked(const Session& session, const TimeSlot& slot, const Room* room) const;
@@ -41,17 +41,30 @@ private:
     struct Span {
         int start;
         int end;
+        friend bool operator==(const Span&, const Span&) = default;
     };
     using Busy = QHash<Key, std::vector<Span>>;
+    // The resources (and group lecture) one placement holds, and the block it holds them for.
+    struct Holding {
+        std::vector<Key> professors;
+        std::vector<Key> groups;
+        std::optional<Key> room;
+        std::optional<Key> lectureDay;
+        Span span;
+    };
 
+    Holding holdingOf(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId) const;
     static bool overlaps(const Busy& busy, const Key& key, const Span& span);
+    static void forget(Busy& busy, const Key& key, const Span& span);
 
     ClusterSolver& m_rules;
     const School& m_school;
     Busy m_professors;
     Busy m_groups;
     Busy m_rooms;
-    QSet<Key> m_lectureDays;
+    // Sessions per group lecture and day: a group lecture whose sessions may share a day can
+    // hold several.
+    QHash<Key, int> m_lectureDays;
 };
 
 }  // namespace kt::solver

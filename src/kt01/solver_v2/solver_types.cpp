@@ -1,6 +1,7 @@
 #include "kt01/solver_v2/solver_types.h"
 
 #include <array>
+#include <atomic>
 
 #include "kt01/solver_v2/solver_session.h"
 
@@ -13,6 +14,14 @@ QString clockText(int minutes)
     return QStringLiteral("%1:%2")
         .arg(minutes / 60, 2, 10, QLatin1Char('0'))
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Revisions are unique across schedules, so that two schedules hold the same number only when one
+// is an unchanged copy of the other.
+std::uint64_t nextRevision()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
 }
 
 }  // namespace
@@ -50,6 +59,7 @@ void Schedule::assign(const QString& sessionId, const TimeSlot& slot, std::optio
 {
     m_assignments.insert(sessionId, slot);
     m_roomAssignments.insert(sessionId, roomId);
+    m_revision = nextRevision();
 }
 
 void Schedule::addAll(const Schedule& other)
@@ -58,6 +68,7 @@ void Schedule::addAll(const Schedule& other)
         m_assignments.insert(id, slot);
     for (const auto& [id, room] : other.m_roomAssignments)
         m_roomAssignments.insert(id, room);
+    m_revision = nextRevision();
 }
 
 void Schedule::unassign(const Session& session)
@@ -65,6 +76,7 @@ void Schedule::unassign(const Session& session)
     const QString id = session.id();
     m_assignments.remove(id);
     m_roomAssignments.remove(id);
+    m_revision = nextRevision();
 }
 
 Schedule Schedule::copy() const
@@ -73,6 +85,7 @@ Schedule Schedule::copy() const
     result.m_assignments = m_assignments;
     result.m_roomAssignments = m_roomAssignments;
     result.m_score = 0.0;
+    result.m_revision = m_revision;
     return result;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
@@ -84,6 +85,10 @@ public:
     bool isEmpty() const { return assignedCount() == 0; }
     // No component records violations: the list is always empty.
     double softConstraintScore() const { return m_score; }
+    // Which state the placements are in: every change takes a number no earlier state of any
+    // schedule had, and a copy keeps its original's. An index built over a schedule compares it
+    // to know whether it still describes the schedule.
+    std::uint64_t revision() const { return m_revision; }
 
     // An independent schedule with the same placements and score 0.0.
     Schedule copy() const;
@@ -95,6 +100,7 @@ private:
     KeyedList<TimeSlot> m_assignments;
     KeyedList<std::optional<qint64>> m_roomAssignments;
     double m_score = 0.0;
+    std::uint64_t m_revision = 0;
 };
 
 // The configuration of one heuristic run.

@@ -69,5 +69,62 @@ TEST_F(OccupancyIndexTest, BlocksExactlyWhatTheConflictRuleRejects)
     EXPECT_TRUE(index.blocked(*adaptersOf(*sport)[0], at(3, 9), nullptr));
 }
 
+// Removing a placement frees only what it held: a teacher holding two sessions on a day is busy
+// until both are gone, and so is the day of a group lecture.
+TEST_F(OccupancyIndexTest, RemoveForgetsOnePlacementAtATime)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 3, ada);
+    GroupLecture* sport = addGroupLecture(QStringLiteral("Sport"), 1, ada, addOtherGroup(QStringLiteral("B")));
+    const std::vector<SessionPtr> lessons = adaptersOf(*maths);
+    const SessionPtr probe = adaptersOf(*sport)[0];
+    Schedule empty;
+    OccupancyIndex index(rules, empty, *school);
+    index.add(*lessons[0], at(1, 9), std::nullopt);
+    index.add(*lessons[1], at(1, 9), std::nullopt);  // a clash the index must count twice
+
+    index.remove(*lessons[0], at(1, 9), std::nullopt);
+    EXPECT_TRUE(index.blocked(*probe, at(1, 9), nullptr));
+    EXPECT_TRUE(index.blocked(*lessons[2], at(1, 14), nullptr));
+    index.remove(*lessons[1], at(1, 9), std::nullopt);
+    EXPECT_FALSE(index.blocked(*probe, at(1, 9), nullptr));
+    EXPECT_FALSE(index.blocked(*lessons[2], at(1, 14), nullptr));
+    index.remove(*lessons[1], at(1, 9), std::nullopt);  // nothing left to forget
+    EXPECT_FALSE(index.blocked(*probe, at(1, 9), nullptr));
+}
+
+// The solver keeps one conflict index over the schedule it checks. Placing and removing through
+// the solver keeps it current; a schedule changed behind its back, or another schedule, is seen
+// as it is, never through the index of an earlier state.
+TEST_F(OccupancyIndexTest, TheSolversIndexFollowsEveryChangeOfTheSchedule)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    const SessionPtr maths = adaptersOf(*addGroupLecture(QStringLiteral("Maths"), 1, ada))[0];
+    const SessionPtr art =
+        adaptersOf(*addGroupLecture(QStringLiteral("Art"), 1, ada, addOtherGroup(QStringLiteral("B"))))[0];
+    const SessionPtr probe =
+        adaptersOf(*addGroupLecture(QStringLiteral("Sport"), 1, ada, addOtherGroup(QStringLiteral("C"))))[0];
+    const auto freeAt = [&](const Schedule& schedule, int day) {
+        return rules.checkConflicts(schedule, *probe, at(day, 9), nullptr, *school);
+    };
+
+    Schedule schedule;
+    rules.place(schedule, *maths, at(1, 9), std::nullopt);
+    EXPECT_FALSE(freeAt(schedule, 1));
+    const Schedule before = schedule.copy();
+    rules.place(schedule, *maths, at(2, 9), std::nullopt);  // a move frees the old place
+    EXPECT_TRUE(freeAt(schedule, 1));
+    EXPECT_FALSE(freeAt(schedule, 2));
+    schedule.assign(*art, at(3, 9), std::nullopt);  // not through the solver
+    EXPECT_FALSE(freeAt(schedule, 3));
+    EXPECT_FALSE(freeAt(before, 1));  // another schedule: its own state
+    EXPECT_TRUE(freeAt(before, 2));
+    rules.unplace(schedule, *maths);
+    rules.unplace(schedule, *maths);  // not placed: nothing changes
+    EXPECT_TRUE(freeAt(schedule, 2));
+    EXPECT_FALSE(freeAt(schedule, 3));
+    EXPECT_FALSE(schedule.isPlaced(maths->id()));
+}
+
 }  // namespace
 }  // namespace kt::solver

@@ -1,5 +1,7 @@
 #include "kt01/solver_v2/solver_types.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "solver_fakes.h"
@@ -92,6 +94,33 @@ TEST(SolverSchedule, AddingAnotherScheduleReplacesEntriesOfTheSameId)
     EXPECT_EQ(*seed.roomAssignments().find(QStringLiteral("2")), std::optional<qint64>(6));
     EXPECT_EQ(seed.assignments().begin()->first, QStringLiteral("1"));  // kept its position
     EXPECT_EQ(found.assignedCount(), 2);
+}
+
+// Indexes over a schedule trust its revision: a change must always give a number no other state
+// had, and only an unchanged copy may share its original's.
+TEST(SolverSchedule, EveryChangeTakesANewRevisionAndACopyKeepsIt)
+{
+    const test::FakeSolverSession a(QStringLiteral("1"));
+    Schedule schedule;
+    Schedule other;
+    std::set<std::uint64_t> seen{schedule.revision()};
+    const auto changed = [&](const Schedule& changedSchedule) {
+        return seen.insert(changedSchedule.revision()).second;
+    };
+
+    schedule.assign(a, TimeSlot(0, 480, 60), 5);
+    EXPECT_TRUE(changed(schedule));
+    other.assign(a, TimeSlot(0, 480, 60), 5);  // the same placement in another schedule
+    EXPECT_TRUE(changed(other));
+    const Schedule copy = schedule.copy();
+    EXPECT_EQ(copy.revision(), schedule.revision());
+    schedule.assign(a, TimeSlot(0, 480, 60), 5);  // the same again is still a change
+    EXPECT_TRUE(changed(schedule));
+    schedule.addAll(other);
+    EXPECT_TRUE(changed(schedule));
+    schedule.unassign(a);
+    EXPECT_TRUE(changed(schedule));
+    EXPECT_NE(copy.revision(), schedule.revision());
 }
 
 TEST(SolverConfigTest, Defaults)
