@@ -508,8 +508,8 @@ long long BacktrackingSolver::leastConstrainingScore(
     const Session& session = *m_sessions[vi];
     const TimeSlot& slot = m_slots[ci];
     score += 10LL * getWishPenalty(session, slot, *m_school);
-    score += 5LL * getDesigualPenalty(session, slot, schedule);
-    score += 3LL * getProfilePenalty(session, slot, schedule);
+    score += 5LL * getDesigualPenalty(session, slot, schedule, *m_school);
+    score += 3LL * getProfilePenalty(session, slot, schedule, *m_school);
     if (_matchesPreferredSlot(session, slot))
         score -= 1000;
     return score;

@@ -531,10 +531,7 @@ bool ClusterSolver::_checkRelations(
             continue;
         }
         const RelationKind kind = relation->kind();
-        for (const auto& [id, placed] : schedule.assignments()) {
-            const SessionPtr other = findSession(id, school);
-            if (!other || factsOf(*other).courseLectureId != partnerId)
-                continue;
+        for (const TimeSlot& placed : occupancyOf(schedule, school).courseLectureSlots(partnerId)) {
             if (relationFails(kind, sessionIsFirst, ownKey, {placed.dayOfWeek(), placed.startMinute()}))
                 return false;
         }
@@ -664,25 +661,23 @@ int ClusterSolver::getWishPenalty(const Session& session, const TimeSlot& slot, 
     return wishReaches(session, slot, school, WishValue::possible) ? 1 : 0;
 }
 
-int ClusterSolver::getDesigualPenalty(const Session& session, const TimeSlot& slot, const Schedule& schedule)
+int ClusterSolver::getDesigualPenalty(
+    const Session& session, const TimeSlot& slot, const Schedule& schedule, const School& school)
 {
     const SessionFacts& facts = factsOf(session);
     if (!facts.lectureKind || !facts.groupLecture)
         return 0;
-    for (const auto& [id, placed] : schedule.assignments()) {
-        if (placed.dayOfWeek() == slot.dayOfWeek() || placed.startMinute() != slot.startMinute())
-            continue;
-        const Session* other = cachedSession(id);
-        if (!other)
-            continue;
-        const SessionFacts& otherFacts = factsOf(*other);
-        if (otherFacts.lectureKind && otherFacts.groupLecture && otherFacts.groupLecture->id == facts.groupLecture->id)
-            return 1;
-    }
-    return 0;
+    const std::vector<TimeSlot>& placed = occupancyOf(schedule, school).lectureSlots(facts.groupLecture->id);
+    return std::any_of(placed.begin(), placed.end(),
+               [&](const TimeSlot& other) {
+                   return other.dayOfWeek() != slot.dayOfWeek() && other.startMinute() == slot.startMinute();
+               })
+        ? 1
+        : 0;
 }
 
-int ClusterSolver::getProfilePenalty(const Session& session, const TimeSlot& slot, const Schedule& schedule)
+int ClusterSolver::getProfilePenalty(
+    const Session& session, const TimeSlot& slot, const Schedule& schedule, const School& school)
 {
     const SessionFacts& facts = factsOf(session);
     int penalty = 0;
@@ -692,13 +687,14 @@ int ClusterSolver::getProfilePenalty(const Session& session, const TimeSlot& slo
             continue;
         const qint64 professorId = professor->id;
         const SessionTest mine = [this, professorId](const Session& other) { return isProfessor(other, professorId); };
+        const Schedule& week = occupancyOf(schedule, school).teacherWeek(professorId);
         if (profile->compactSessions) {
-            if (const auto span = daySpan(schedule, slot.dayOfWeek(), mine);
+            if (const auto span = daySpan(week, slot.dayOfWeek(), mine);
                 span && (slot.startMinute() > span->second || slot.endMinute() < span->first))
                 penalty += 1;
         }
         if (profile->balancedDays)
-            penalty += _countSessionsOnDay(schedule, slot.dayOfWeek(), mine);
+            penalty += _countSessionsOnDay(week, slot.dayOfWeek(), mine);
     }
     LectureProfile* lectureProfile = facts.lectureKind ? facts.lectureProfile : nullptr;
     if (lectureProfile && !lectureProfile->preferredTimeOfDay.isEmpty()) {

@@ -110,8 +110,9 @@ public:
 
     // ---- Penalties ----
     int getWishPenalty(const Session& session, const TimeSlot& slot, const School& school);
-    int getDesigualPenalty(const Session& session, const TimeSlot& slot, const Schedule& schedule);
-    int getProfilePenalty(const Session& session, const TimeSlot& slot, const Schedule& schedule);
+    int getDesigualPenalty(
+        const Session& session, const TimeSlot& slot, const Schedule& schedule, const School& school);
+    int getProfilePenalty(const Session& session, const TimeSlot& slot, const Schedule& schedule, const School& school);
 
     // ---- Accessors ----
     bool isProfessor(const Session& session, qint64 professorId);

@@ -56,6 +56,13 @@ void OccupancyIndex::add(const Session& session, const TimeSlot& slot, std::opti
         m_rooms[*holding.room].push_back(holding.span);
     if (holding.lectureDay)
         ++m_lectureDays[*holding.lectureDay];
+    for (const Key& key : holding.professors)
+        m_teacherWeeks[key.first].assign(session, slot, roomId);
+    const SessionFacts& facts = m_rules.factsOf(session);
+    if (facts.lectureKind && facts.groupLecture)
+        m_lectureSlots[facts.groupLecture->id].push_back(slot);
+    if (facts.lectureKind && facts.courseLectureId)
+        m_courseSlots[*facts.courseLectureId].push_back(slot);
 }
 
 void OccupancyIndex::remove(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId)
@@ -72,6 +79,36 @@ void OccupancyIndex::remove(const Session& session, const TimeSlot& slot, std::o
         if (found != m_lectureDays.end() && --*found <= 0)
             m_lectureDays.erase(found);
     }
+    for (const Key& key : holding.professors) {
+        if (const auto week = m_teacherWeeks.find(key.first); week != m_teacherWeeks.end())
+            week->unassign(session);
+    }
+    const SessionFacts& facts = m_rules.factsOf(session);
+    if (facts.lectureKind && facts.groupLecture)
+        forgetSlot(m_lectureSlots, facts.groupLecture->id, slot);
+    if (facts.lectureKind && facts.courseLectureId)
+        forgetSlot(m_courseSlots, *facts.courseLectureId, slot);
+}
+
+const Schedule& OccupancyIndex::teacherWeek(qint64 professorId) const
+{
+    static const Schedule none;
+    const auto found = m_teacherWeeks.constFind(professorId);
+    return found == m_teacherWeeks.constEnd() ? none : *found;
+}
+
+const std::vector<TimeSlot>& OccupancyIndex::lectureSlots(qint64 groupLectureId) const
+{
+    static const std::vector<TimeSlot> none;
+    const auto found = m_lectureSlots.constFind(groupLectureId);
+    return found == m_lectureSlots.constEnd() ? none : *found;
+}
+
+const std::vector<TimeSlot>& OccupancyIndex::courseLectureSlots(const QString& courseLectureId) const
+{
+    static const std::vector<TimeSlot> none;
+    const auto found = m_courseSlots.constFind(courseLectureId);
+    return found == m_courseSlots.constEnd() ? none : *found;
 }
 
 bool OccupancyIndex::blocked(const Session& session, const TimeSlot& slot, const Room* room) const
@@ -116,6 +153,17 @@ void OccupancyIndex::forget(Busy& busy, const Key& key, const Span& span)
         spans.erase(it);
     if (spans.empty())
         busy.erase(found);
+}
+
+template <typename K>
+void OccupancyIndex::forgetSlot(QHash<K, std::vector<TimeSlot>>& slots, const K& key, const TimeSlot& slot)
+{
+    const auto found = slots.find(key);
+    if (found == slots.end())
+        return;
+    const auto it = std::find(found->begin(), found->end(), slot);
+    if (it != found->end())
+        found->erase(it);
 }
 
 }  // namespace kt::solver

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QHash>
+#include <QString>
 
 #include "kt01/solver_v2/solver_types.h"
 
@@ -35,6 +36,14 @@ public:
     // while its block would run, or its group lecture (one session a day) already has that day.
     bool blocked(const Session& session, const TimeSlot& slot, const Room* room) const;
 
+    // A teacher's placements, as a schedule of their own: the profile rules read a teacher's week
+    // from it instead of from every placed session.
+    const Schedule& teacherWeek(qint64 professorId) const;
+    // Where the placed sessions of a group lecture, and of the group lectures of a course
+    // lecture, start.
+    const std::vector<TimeSlot>& lectureSlots(qint64 groupLectureId) const;
+    const std::vector<TimeSlot>& courseLectureSlots(const QString& courseLectureId) const;
+
 private:
     // A resource (or group lecture) on one day.
     using Key = std::pair<qint64, int>;
@@ -56,12 +65,17 @@ private:
     Holding holdingOf(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId) const;
     static bool overlaps(const Busy& busy, const Key& key, const Span& span);
     static void forget(Busy& busy, const Key& key, const Span& span);
+    template <typename K>
+    static void forgetSlot(QHash<K, std::vector<TimeSlot>>& slots, const K& key, const TimeSlot& slot);
 
     ClusterSolver& m_rules;
     const School& m_school;
     Busy m_professors;
     Busy m_groups;
     Busy m_rooms;
+    QHash<qint64, Schedule> m_teacherWeeks;
+    QHash<qint64, std::vector<TimeSlot>> m_lectureSlots;
+    QHash<QString, std::vector<TimeSlot>> m_courseSlots;
     // Sessions per group lecture and day: a group lecture whose sessions may share a day can
     // hold several.
     QHash<Key, int> m_lectureDays;

@@ -10,6 +10,7 @@
 #include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/school.h"
 #include "kt01/solver_v2/cluster_solver.h"
+#include "kt01/solver_v2/occupancy_index.h"
 #include "kt01/time/kt_interval.h"
 #include "kt01/time/time_collection.h"
 
@@ -326,34 +327,33 @@ const std::vector<ProfileRule>& profileRules()
 std::optional<const char*> ClusterSolver::violatedProfileRule(
     const Schedule& schedule, const Session& session, const TimeSlot& slot, const School& school)
 {
-    const Placement placement{*this, schedule, session, slot, school};
     const SessionFacts& facts = factsOf(session);
+    const OccupancyIndex& occupancy = occupancyOf(schedule, school);
 
-    std::vector<std::pair<ProfessorProfile*, ProfessorTest>> teachers;
+    // Each teacher's rules read the teacher's own week, not every placed session.
+    struct TeacherView {
+        ProfessorProfile* profile;
+        ProfessorTest mine;
+        Placement placement;
+    };
+    std::vector<TeacherView> teachers;
     for (const Professor* professor : facts.professors) {
         if (ProfessorProfile* profile = professor ? professor->getProfile() : nullptr) {
             const qint64 id = professor->id;
-            teachers.emplace_back(profile, [this, id](const Session& other) { return isProfessor(other, id); });
+            teachers.push_back({profile, [this, id](const Session& other) { return isProfessor(other, id); },
+                Placement{*this, occupancy.teacherWeek(id), session, slot, school}});
         }
     }
     std::optional<LectureView> lecture;
-    if (facts.lectureKind && facts.groupLecture && facts.lectureProfile) {
-        lecture.emplace(LectureView{*facts.lectureProfile, *facts.groupLecture, {}});
-        const qint64 lectureId = facts.groupLecture->id;
-        for (const auto& [id, placed] : schedule.assignments()) {
-            const Session* other = cachedSession(id);
-            if (!other)
-                continue;
-            const SessionFacts& otherFacts = factsOf(*other);
-            if (otherFacts.lectureKind && otherFacts.groupLecture && otherFacts.groupLecture->id == lectureId)
-                lecture->placed.push_back(placed);
-        }
-    }
+    if (facts.lectureKind && facts.groupLecture && facts.lectureProfile)
+        lecture.emplace(
+            LectureView{*facts.lectureProfile, *facts.groupLecture, occupancy.lectureSlots(facts.groupLecture->id)});
 
+    const Placement placement{*this, schedule, session, slot, school};
     for (const ProfileRule& rule : profileRules()) {
         if (rule.professorRule) {
-            for (auto& [profile, mine] : teachers) {
-                if (rule.professorRule(placement, *profile, mine))
+            for (TeacherView& teacher : teachers) {
+                if (rule.professorRule(teacher.placement, *teacher.profile, teacher.mine))
                     return rule.label;
             }
         } else if (lecture && rule.lectureRule(placement, *lecture)) {

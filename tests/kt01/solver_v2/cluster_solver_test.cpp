@@ -327,6 +327,38 @@ TEST_F(ClusterSolverTest, DailySessionLimitOfATeacher)
     EXPECT_TRUE(allowed(fourth, at(1, 12)));
 }
 
+// The rules read a teacher's week and a lecture's sessions from the solver's index of the schedule:
+// placing, moving and removing through the solver must show at once, as a change made to the
+// schedule directly does.
+TEST_F(ClusterSolverTest, ProfileRulesSeeEveryPlacementTheSolverMakesOrUndoes)
+{
+    Professor* teacher = addProfessor(QStringLiteral("T"));
+    profileOf(*teacher).setMaxDailySessions(2);
+    GroupLecture* lecture = addGroupLecture(QStringLiteral("Maths"), 3, nullptr, addOtherGroup(QStringLiteral("B")));
+    lectureProfileOf(*lecture).minDaysBetweenSessionsItem().setValue(2);
+    const std::vector<SessionPtr> maths = sessionsOf(*lecture);
+    const SessionPtr first = lessonOf(teacher);
+    const SessionPtr second = lessonOf(teacher);
+    const SessionPtr third = lessonOf(teacher);
+
+    solver.place(schedule, *first, at(1, 8), std::nullopt);
+    EXPECT_TRUE(allowed(third, at(1, 12)));
+    solver.place(schedule, *second, at(1, 9), std::nullopt);
+    EXPECT_FALSE(allowed(third, at(1, 12)));
+    solver.place(schedule, *second, at(2, 9), std::nullopt);  // moved to another day
+    EXPECT_TRUE(allowed(third, at(1, 12)));
+    put(second, at(1, 10));  // moved back, past the solver
+    EXPECT_FALSE(allowed(third, at(1, 12)));
+    solver.unplace(schedule, *first);
+    EXPECT_TRUE(allowed(third, at(1, 12)));
+
+    solver.place(schedule, *maths[0], at(0, 8), std::nullopt);
+    EXPECT_FALSE(allowed(maths[1], at(1, 8)));
+    EXPECT_EQ(lastRejection(), QStringLiteral("MinDaysBetween"));
+    solver.unplace(schedule, *maths[0]);
+    EXPECT_TRUE(allowed(maths[1], at(1, 8)));
+}
+
 // The validation of the profile counts a day's and a week's load in periods; a limit checked by
 // sessions let a teacher with double periods pass it.
 TEST_F(ClusterSolverTest, SessionLimitsOfATeacherCountADoublePeriodTwice)
@@ -477,11 +509,11 @@ TEST_F(ClusterSolverTest, UnevenHoursPenaltyLooksAtOtherDays)
     GroupLecture* lecture = addGroupLecture(QStringLiteral("Maths"), 2);
     const std::vector<SessionPtr> maths = sessionsOf(*lecture);
     put(maths[0], at(0, 9));
-    EXPECT_EQ(solver.getDesigualPenalty(*maths[1], at(3, 9), schedule), 1);
-    EXPECT_EQ(solver.getDesigualPenalty(*maths[1], at(0, 9), schedule), 0);
-    EXPECT_EQ(solver.getDesigualPenalty(*maths[1], at(3, 10), schedule), 0);
+    EXPECT_EQ(solver.getDesigualPenalty(*maths[1], at(3, 9), schedule, *school), 1);
+    EXPECT_EQ(solver.getDesigualPenalty(*maths[1], at(0, 9), schedule, *school), 0);
+    EXPECT_EQ(solver.getDesigualPenalty(*maths[1], at(3, 10), schedule, *school), 0);
     const MeetingSession meeting(*school, 999, QStringLiteral("m"));
-    EXPECT_EQ(solver.getDesigualPenalty(meeting, at(3, 9), schedule), 0);
+    EXPECT_EQ(solver.getDesigualPenalty(meeting, at(3, 9), schedule, *school), 0);
     EXPECT_EQ(solver.getWishPenalty(meeting, at(3, 9), *school), 0);
 }
 
@@ -497,14 +529,14 @@ TEST_F(ClusterSolverTest, ProfilePenaltyForCompactAndBalancedTeachers)
     put(lessonOf(balanced), at(1, 10));
 
     const SessionPtr compactNext = lessonOf(compact);
-    EXPECT_EQ(solver.getProfilePenalty(*compactNext, at(0, 11), schedule), 0);
-    EXPECT_EQ(solver.getProfilePenalty(*compactNext, at(0, 12), schedule), 1);
-    EXPECT_EQ(solver.getProfilePenalty(*compactNext, TimeSlot(0, 420, 60), schedule), 1);
-    EXPECT_EQ(solver.getProfilePenalty(*compactNext, at(2, 12), schedule), 0);
+    EXPECT_EQ(solver.getProfilePenalty(*compactNext, at(0, 11), schedule, *school), 0);
+    EXPECT_EQ(solver.getProfilePenalty(*compactNext, at(0, 12), schedule, *school), 1);
+    EXPECT_EQ(solver.getProfilePenalty(*compactNext, TimeSlot(0, 420, 60), schedule, *school), 1);
+    EXPECT_EQ(solver.getProfilePenalty(*compactNext, at(2, 12), schedule, *school), 0);
 
     const SessionPtr balancedNext = lessonOf(balanced);
-    EXPECT_EQ(solver.getProfilePenalty(*balancedNext, at(1, 12), schedule), 2);
-    EXPECT_EQ(solver.getProfilePenalty(*balancedNext, at(2, 12), schedule), 0);
+    EXPECT_EQ(solver.getProfilePenalty(*balancedNext, at(1, 12), schedule, *school), 2);
+    EXPECT_EQ(solver.getProfilePenalty(*balancedNext, at(2, 12), schedule, *school), 0);
 }
 
 TEST_F(ClusterSolverTest, PreferredTimeOfDayInAnyLetterCase)
@@ -517,10 +549,10 @@ TEST_F(ClusterSolverTest, PreferredTimeOfDayInAnyLetterCase)
     ASSERT_TRUE(profile.getMorningEnd().has_value());
     const int morningEnd = profile.getMorningEnd()->getDayMinute();
     const SessionPtr lesson = sessionsOf(*lecture).front();
-    EXPECT_EQ(solver.getProfilePenalty(*lesson, TimeSlot(0, morningEnd, 60), schedule), 3);
-    EXPECT_EQ(solver.getProfilePenalty(*lesson, TimeSlot(0, morningEnd - 60, 60), schedule), 0);
+    EXPECT_EQ(solver.getProfilePenalty(*lesson, TimeSlot(0, morningEnd, 60), schedule, *school), 3);
+    EXPECT_EQ(solver.getProfilePenalty(*lesson, TimeSlot(0, morningEnd - 60, 60), schedule, *school), 0);
     profile.preferredTimeOfDay = QStringLiteral("afternoon");
-    EXPECT_EQ(solver.getProfilePenalty(*lesson, TimeSlot(0, morningEnd - 60, 60), schedule), 3);
+    EXPECT_EQ(solver.getProfilePenalty(*lesson, TimeSlot(0, morningEnd - 60, 60), schedule, *school), 3);
 }
 
 }  // namespace
