@@ -10,7 +10,8 @@
 // asks the run for its best result after that many seconds; --seed (default 1) seeds the
 // heuristic's random choices, so that a run can be repeated. Also printed: the longest stretch
 // between two returns to the event loop while the solver ran, and which engine's timetable was
-// applied ("solved by cpsat", "heuristic" or "none"; with --csv on the error stream).
+// applied ("solved by cpsat", "heuristic" or "none"; with --csv on the error stream); without
+// --csv, when the limit stopped the run, how long the solver took to answer the stop.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -72,6 +73,8 @@ struct Row {
     double solveS = 0;
     double totalS = 0;
     double longestStretchMs = 0;
+    // From the limit's stop request to the solver's answer; below zero when the run ended first.
+    double stopAnsweredMs = -1;
     // Which engine's timetable the run applied: "cpsat", "heuristic" or empty (none).
     QString solvedBy;
     QString error;
@@ -262,15 +265,21 @@ QCoro::Task<> solve(DataEnvironment& document, const Options& options, Row& row)
     services.pauses =
         SolverPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
     QTimer limit;
+    QElapsedTimer sinceStop;
     if (options.limitSeconds > 0) {
         limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, [&document] { document.requestBestSolution(); });
+        QObject::connect(&limit, &QTimer::timeout, [&document, &sinceStop] {
+            sinceStop.start();
+            document.requestBestSolution();
+        });
         limit.start(static_cast<int>(options.limitSeconds * 1000));
     }
     const LoopWatch watch;
     cpSatApplied() = false;
     co_await document.runSolver(true, std::nullopt);
     row.longestStretchMs = watch.longestMs();
+    if (sinceStop.isValid())
+        row.stopAnsweredMs = static_cast<double>(sinceStop.nsecsElapsed()) / 1e6;
     if (document.hasPendingSolverSolution()) {
         document.applyPendingSolution();
         row.solvedBy = cpSatApplied() ? QStringLiteral("cpsat") : QStringLiteral("heuristic");
@@ -344,10 +353,13 @@ void printRow(const Row& row, bool csv)
     }
     std::printf("%s [%s]: %d sessions, %d placed, %d collisions, %d validation errors, wish cost %lld, "
                 "%lld unmapped; import %.3f s, validate %.3f s, solve %.3f s, total %.3f s; "
-                "longest event-loop stretch %.1f ms; solved by %s%s%s\n",
+                "longest event-loop stretch %.1f ms; solved by %s%s%s%s\n",
         qPrintable(row.file), qPrintable(row.engine), row.sessions, row.placed, row.collisions, row.validationErrors,
         static_cast<long long>(row.wishCost), static_cast<long long>(row.unmapped), row.importS, row.validateS,
         row.solveS, row.totalS, row.longestStretchMs, row.solvedBy.isEmpty() ? "none" : qPrintable(row.solvedBy),
+        row.stopAnsweredMs < 0
+            ? ""
+            : qPrintable(QStringLiteral("; stop answered in %1 ms").arg(row.stopAnsweredMs, 0, 'f', 0)),
         row.error.isEmpty() ? "" : "; error: ", qPrintable(row.error));
 }
 
