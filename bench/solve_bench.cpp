@@ -270,6 +270,8 @@ QCoro::Task<> solve(DataEnvironment& document, const Options& options, Row& row)
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, [&document, &sinceStop] {
             sinceStop.start();
+            if (tracing())
+                std::fprintf(stderr, "%8lld stop requested\n", static_cast<long long>(traceClock().elapsed()));
             document.requestBestSolution();
         });
         limit.start(static_cast<int>(options.limitSeconds * 1000));
