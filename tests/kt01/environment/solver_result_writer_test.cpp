@@ -284,6 +284,34 @@ TEST_F(SolverResultWriterTest, CollisionPairsCountEachPairOnceWhateverItShares)
     EXPECT_EQ(SolverResultWriter::countBoardCollisionPairs(*model), 1);
 }
 
+// Pairs are found through the teachers and rooms they share: a pair sharing a teacher and a room
+// is one collision, and a room whose id equals a teacher's id is no shared teacher.
+TEST_F(SolverResultWriterTest, CollisionPairsThroughTeachersAndRoomsOfEqualIds)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"), 7);
+    Room* lab = addRoom(QStringLiteral("Lab"), 7);
+    Room* hall = addRoom(QStringLiteral("Hall"), 8);
+    const auto lesson = [&](const char* name, Professor* teacher, Room* room, const char* group) {
+        GroupLecture* lecture =
+            addGroupLecture(QString::fromLatin1(name), 1, teacher, addOtherGroup(QString::fromLatin1(group)));
+        Session& session = *lecture->sessions()[0];
+        if (room)
+            session.setAssignedRoom(room);
+        test::place(session, 1, 2, SessionStatus::free);
+        return &session;
+    };
+    lesson("Maths", ada, lab, "B");
+    Session* physics = lesson("Physics", ada, lab, "C");  // teacher and room shared with Maths
+    lesson("Art", addProfessor(QStringLiteral("Bea"), 8), nullptr, "D");  // teacher 8, room 8 elsewhere
+    lesson("Music", addProfessor(QStringLiteral("Cid"), 9), hall, "E");
+    lesson("Drama", addProfessor(QStringLiteral("Dan"), 10), hall, "F");  // the hall shared with Music
+    open();
+    EXPECT_EQ(SolverResultWriter::countBoardCollisionPairs(*model), 2);
+
+    physics->setLocation(1, 3);
+    EXPECT_EQ(SolverResultWriter::countBoardCollisionPairs(*model), 1);
+}
+
 TEST_F(SolverResultWriterTest, SlotIndexByExactStart)
 {
     open();
