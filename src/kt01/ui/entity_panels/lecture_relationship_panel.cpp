@@ -181,6 +181,8 @@ QWidget* LectureRelationshipPanel::makeAddSection()
     row->setSpacing(8);
 
     m_kindBox = new QComboBox(section);
+    // Both boxes share one font so that they, and the captions above them, line up.
+    m_kindBox->setFont(TextStyles::sized(13));
     for (const KindRow& kind : kKinds)
         m_kindBox->addItem(kindLabel(kind.kind), static_cast<int>(kind.kind));
     connect(m_kindBox, &QComboBox::activated, this, [this](int index) {
