@@ -16,7 +16,7 @@
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "kt01/ui/dialogs/choice_dialog.h"
 #include "kt01/ui/dialogs/start_folder.h"
-#include "kt01/ui/screenshot.h"
+#include "kt01/ui/support/screenshot.h"
 #include "support/scoped_env.h"
 
 namespace kt {
@@ -167,7 +167,7 @@ TEST_F(WorkspaceDialogsTest, Screenshots)
     for (const Shot& shot : shots) {
         std::unique_ptr<ChoiceDialog> owned(shot.dialog);
         owned->show();
-        EXPECT_FALSE(test::saveScreenshot(*owned, QString::fromLatin1(shot.name)).isEmpty()) << shot.name;
+        EXPECT_TRUE(test::saveScreenshot(*owned, QString::fromLatin1(shot.name), std::nullopt)) << shot.name;
     }
 }
 

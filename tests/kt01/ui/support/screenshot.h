@@ -2,10 +2,13 @@
 // at; tests never compare pictures.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace kt::test {
 
@@ -14,12 +17,18 @@ inline QString screenshotDir()
     return QDir::cleanPath(QStringLiteral(KT_LIB_DIR) + QStringLiteral("/../../screenshots"));
 }
 
-// Lays the widget out at the size, draws it offscreen and writes the PNG; true when written.
-inline bool saveScreenshot(QWidget& widget, const QString& name, QSize size = QSize(720, 480))
+// Lays the widget out at the size (its own preferred size when none is given), draws it offscreen
+// and writes the PNG; true when written. Posted layout requests run first: a scroll area grabbed
+// before them still shows the scroll bars of its first, smaller size.
+inline bool saveScreenshot(QWidget& widget, const QString& name, std::optional<QSize> size = QSize(720, 480))
 {
-    widget.resize(size);
+    if (size)
+        widget.resize(*size);
+    else
+        widget.adjustSize();
     widget.show();
     widget.ensurePolished();
+    QCoreApplication::sendPostedEvents();
     QDir().mkpath(screenshotDir());
     return widget.grab().save(screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
