@@ -4,6 +4,7 @@
 #include <map>
 #include <queue>
 #include <set>
+#include <span>
 
 namespace ktsolver {
 
@@ -43,20 +44,22 @@ struct Capacity {
 class Structure {
 public:
     explicit Structure(const cpsat::CpModelProto& model)
+        : m_groupOf(2 * static_cast<std::size_t>(model.variables_size()), -1)
     {
-        std::map<int, int> occurrences;
+        std::vector<int> occurrences(static_cast<std::size_t>(model.variables_size()), 0);
         for (const auto& constraint : model.constraints())
             if (constraint.enforcement_literal().empty()
                 && constraint.constraint_case() == cpsat::ConstraintProto::kExactlyOne)
                 for (const int lit : constraint.exactly_one().literals())
-                    ++occurrences[variableOf(lit)];
+                    ++occurrences[static_cast<std::size_t>(variableOf(lit))];
         for (const auto& constraint : model.constraints()) {
             if (!constraint.enforcement_literal().empty())
                 continue;
             switch (constraint.constraint_case()) {
             case cpsat::ConstraintProto::kExactlyOne: {
                 const auto& lits = constraint.exactly_one().literals();
-                if (std::all_of(lits.begin(), lits.end(), [&](int lit) { return occurrences[variableOf(lit)] == 1; }))
+                if (std::all_of(lits.begin(), lits.end(),
+                        [&](int lit) { return occurrences[static_cast<std::size_t>(variableOf(lit))] == 1; }))
                     groups.emplace_back(lits.begin(), lits.end());
                 break;
             }
@@ -80,31 +83,62 @@ public:
         }
         for (std::size_t g = 0; g < groups.size(); ++g)
             for (const int lit : groups[g])
-                groupOf[lit] = static_cast<int>(g);
-        for (std::size_t c = 0; c < capacities.size(); ++c)
-            for (const int lit : capacities[c].literals)
-                if (groupOf.count(lit))
-                    capacitiesOf[lit].push_back(static_cast<int>(c));
+                m_groupOf[slotOf(lit)] = static_cast<int>(g);
+        indexCapacities();
+    }
+
+    // The group holding the literal, or -1.
+    int groupOf(int literal) const { return m_groupOf[slotOf(literal)]; }
+
+    // The capacity constraints holding the literal, when a group holds it too; in index order.
+    std::span<const int> capacitiesOf(int literal) const
+    {
+        const std::size_t slot = slotOf(literal);
+        return std::span<const int>(m_capacityList)
+            .subspan(m_capacityStart[slot], m_capacityStart[slot + 1] - m_capacityStart[slot]);
     }
 
     // The groups with a literal in the capacity constraint.
     std::set<int> groupsTouching(int capacity) const
     {
         std::set<int> result;
-        for (const int lit : capacities[static_cast<std::size_t>(capacity)].literals) {
-            const auto it = groupOf.find(lit);
-            if (it != groupOf.end())
-                result.insert(it->second);
-        }
+        for (const int lit : capacities[static_cast<std::size_t>(capacity)].literals)
+            if (const int group = groupOf(lit); group >= 0)
+                result.insert(group);
         return result;
     }
 
     std::vector<std::vector<int>> groups;
     std::vector<Capacity> capacities;
-    std::map<int, int> groupOf;
-    std::map<int, std::vector<int>> capacitiesOf;
 
 private:
+    // Tables by literal hold both signs of each variable side by side. Vectors, not maps: a
+    // timetable has tens of thousands of literals, and the maps' lookups and nodes took most of
+    // the counting's time.
+    static std::size_t slotOf(int literal)
+    {
+        return literal >= 0 ? 2 * static_cast<std::size_t>(literal) : 2 * static_cast<std::size_t>(-literal - 1) + 1;
+    }
+
+    // The capacities of each grouped literal, one run per literal in one list: a vector per
+    // literal would cost more than the rest of the structure on a model of a million Booleans.
+    void indexCapacities()
+    {
+        m_capacityStart.assign(m_groupOf.size() + 1, 0);
+        for (const Capacity& capacity : capacities)
+            for (const int lit : capacity.literals)
+                if (groupOf(lit) >= 0)
+                    ++m_capacityStart[slotOf(lit) + 1];
+        for (std::size_t slot = 1; slot < m_capacityStart.size(); ++slot)
+            m_capacityStart[slot] += m_capacityStart[slot - 1];
+        m_capacityList.resize(m_capacityStart.back());
+        std::vector<std::size_t> next(m_capacityStart.begin(), m_capacityStart.end() - 1);
+        for (std::size_t c = 0; c < capacities.size(); ++c)
+            for (const int lit : capacities[c].literals)
+                if (groupOf(lit) >= 0)
+                    m_capacityList[next[slotOf(lit)]++] = static_cast<int>(c);
+    }
+
     // A sum of Boolean variables with coefficient 1 and an upper bound is a capacity.
     void addLinearCapacity(const cpsat::CpModelProto& model, const cpsat::LinearConstraintProto& linear)
     {
@@ -118,6 +152,10 @@ private:
             return;
         capacities.push_back({{linear.vars().begin(), linear.vars().end()}, upper});
     }
+
+    std::vector<int> m_groupOf;
+    std::vector<std::size_t> m_capacityStart;
+    std::vector<int> m_capacityList;
 };
 
 struct Cover {
@@ -141,13 +179,10 @@ Cover coverGroups(const Structure& structure, const std::set<int>& groups)
     std::vector<int> candidates;
     {
         std::set<int> seen;
-        for (const auto& [lit, g] : groupOfLiteral) {
-            const auto it = structure.capacitiesOf.find(lit);
-            if (it != structure.capacitiesOf.end())
-                for (const int c : it->second)
-                    if (seen.insert(c).second)
-                        candidates.push_back(c);
-        }
+        for (const auto& [lit, g] : groupOfLiteral)
+            for (const int c : structure.capacitiesOf(lit))
+                if (seen.insert(c).second)
+                    candidates.push_back(c);
     }
     const auto coverWith = [&](bool recount) {
         std::map<int, int> uncovered = groupOfLiteral;
@@ -216,12 +251,10 @@ bool joinsFamily(const Structure& structure, const std::vector<int>& group, cons
         if (familyLiterals.count(lit))
             continue;
         std::set<int> units;
-        const auto it = structure.capacitiesOf.find(lit);
-        if (it != structure.capacitiesOf.end())
-            for (const int c : it->second)
-                if (structure.capacities[static_cast<std::size_t>(c)].capacity == 1
-                    && (!commonUnits || commonUnits->count(c)))
-                    units.insert(c);
+        for (const int c : structure.capacitiesOf(lit))
+            if (structure.capacities[static_cast<std::size_t>(c)].capacity == 1
+                && (!commonUnits || commonUnits->count(c)))
+                units.insert(c);
         if (units.empty())
             return false;
         commonUnits = std::move(units);
@@ -253,11 +286,11 @@ std::pair<std::set<int>, Cover> refineFamily(const Structure& structure, int see
             for (const int lit : structure.capacities[static_cast<std::size_t>(c)].literals)
                 familyLiterals.insert(lit);
         for (const int lit : familyLiterals) {
-            const auto it = structure.groupOf.find(lit);
-            if (it == structure.groupOf.end() || groups.count(it->second) || groups.size() >= kLargestFamily)
+            const int group = structure.groupOf(lit);
+            if (group < 0 || groups.count(group) || groups.size() >= kLargestFamily)
                 continue;
-            if (joinsFamily(structure, structure.groups[static_cast<std::size_t>(it->second)], familyLiterals)) {
-                groups.insert(it->second);
+            if (joinsFamily(structure, structure.groups[static_cast<std::size_t>(group)], familyLiterals)) {
+                groups.insert(group);
                 changed = true;
             }
         }
