@@ -30,22 +30,24 @@ inline bool tracing()
 
 inline constexpr double kStretchGoalMs = 50;
 
-// Records the longest time between two runs of a zero-interval timer: how long the event loop
-// was kept from other work.
+// Records the longest time between two runs of a 1 ms timer: how long the event loop was kept
+// from other work, to within a millisecond. A zero-interval timer would be exact but keeps a core
+// busy, which on a loaded machine takes time from the solver being measured.
 class LoopWatch {
 public:
     LoopWatch()
     {
-        m_timer.setInterval(0);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const double stretch = static_cast<double>(m_clock.nsecsElapsed()) / 1e6;
-            const double working = threadCpuMs() - m_cpuAtTurn;
             if (tracing() && stretch > kStretchGoalMs)
                 std::fprintf(stderr, "%8lld stretch %.1f ms (%.1f ms working)\n",
-                    static_cast<long long>(traceClock().elapsed()), stretch, working);
+                    static_cast<long long>(traceClock().elapsed()), stretch, threadCpuMs() - m_cpuAtTurn);
             m_longestMs = std::max(m_longestMs, stretch);
             m_clock.restart();
-            m_cpuAtTurn = threadCpuMs();
+            if (tracing())
+                m_cpuAtTurn = threadCpuMs();
         });
         m_clock.start();
         m_cpuAtTurn = threadCpuMs();
