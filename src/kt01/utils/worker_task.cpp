@@ -1,18 +1,121 @@
 #include "kt01/utils/worker_task.h"
 
-#include <QMetaObject>
+#include <atomic>
+#include <list>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QEvent>
 
 namespace kt {
 
-std::shared_ptr<WorkerRelay> WorkerRelay::create()
+namespace {
+
+// Every worker thread with the mark it sets as its body ends. Threads that have ended are joined
+// when the next one starts, so the list holds only those still running or about to end.
+class WorkerThreads {
+public:
+    static WorkerThreads& instance()
+    {
+        static WorkerThreads threads;
+        return threads;
+    }
+
+    ~WorkerThreads() { joinAll(); }
+
+    void start(std::function<void()> body)
+    {
+        std::call_once(m_hooked, [] { qAddPostRoutine(worker_threads::joinAll); });
+        std::list<Worker> ended;
+        {
+            const std::lock_guard lock(m_mutex);
+            for (auto worker = m_workers.begin(); worker != m_workers.end();) {
+                const auto next = std::next(worker);
+                if (worker->ended->load())
+                    ended.splice(ended.end(), m_workers, worker);
+                worker = next;
+            }
+            auto endedMark = std::make_shared<std::atomic<bool>>(false);
+            std::thread thread([body = std::move(body), endedMark]() mutable {
+                body();
+                body = nullptr;
+                endedMark->store(true);
+            });
+            m_workers.push_back(Worker{std::move(thread), std::move(endedMark)});
+        }
+        for (Worker& worker : ended)
+            worker.thread.join();
+    }
+
+    void joinAll()
+    {
+        std::list<Worker> workers;
+        {
+            const std::lock_guard lock(m_mutex);
+            workers.swap(m_workers);
+        }
+        for (Worker& worker : workers)
+            worker.thread.join();
+    }
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+
+    std::once_flag m_hooked;
+    std::mutex m_mutex;
+    std::list<Worker> m_workers;
+};
+
+QEvent::Type deliveredEvent()
 {
-    return std::shared_ptr<WorkerRelay>(new WorkerRelay, [](WorkerRelay* relay) { relay->deleteLater(); });
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
 }
 
-void WorkerRelay::deliverLater(const std::shared_ptr<WorkerRelay>& relay)
+}  // namespace
+
+namespace worker_threads {
+
+void start(std::function<void()> body)
 {
-    QMetaObject::invokeMethod(
-        relay.get(), [relay] { Q_EMIT relay->delivered(); }, Qt::QueuedConnection);
+    WorkerThreads::instance().start(std::move(body));
+}
+
+void joinAll()
+{
+    WorkerThreads::instance().joinAll();
+}
+
+}  // namespace worker_threads
+
+void WorkerRelay::Handoff::deliver()
+{
+    // Posting under the lock: the relay closes the handoff under it before it is destroyed, and
+    // its destruction drops an event posted before that.
+    const std::lock_guard lock(m_mutex);
+    if (m_relay)
+        QCoreApplication::postEvent(m_relay, new QEvent(deliveredEvent()));
+}
+
+WorkerRelay::WorkerRelay()
+    : m_handoff(std::make_shared<Handoff>())
+{
+    m_handoff->m_relay = this;
+}
+
+WorkerRelay::~WorkerRelay()
+{
+    const std::lock_guard lock(m_handoff->m_mutex);
+    m_handoff->m_relay = nullptr;
+}
+
+void WorkerRelay::customEvent(QEvent* event)
+{
+    if (event->type() == deliveredEvent())
+        Q_EMIT delivered();
 }
 
 }  // namespace kt

@@ -12,8 +12,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <thread>
 
 #include <QObject>
 
@@ -22,18 +22,51 @@
 
 namespace kt {
 
-// Lives in the thread that started a worker; the worker's queued call tells it there that the
-// work is done. Shared by the worker and the awaiting coroutine, so neither outlives it.
+// The threads runInWorker starts. None is left to run on its own: the application object's
+// destruction waits for every worker still running, so no worker outlives the Qt state it
+// reports to, nor the statics its work reads while the process ends.
+namespace worker_threads {
+
+// Runs body on a new thread.
+void start(std::function<void()> body);
+
+// Waits until every worker started so far has ended (the application object's destruction
+// calls it; so does the end of a process without one).
+void joinAll();
+
+}  // namespace worker_threads
+
+// Lives in the awaiting coroutine, on that coroutine's thread, and tells it there that the work
+// is done. The worker never owns it: it reaches it only through the handoff, which the relay
+// closes before it goes, so a worker that ends later reports to nothing.
 class WorkerRelay : public QObject {
     Q_OBJECT
 public:
-    // Released from either thread; destroyed on its own thread.
-    static std::shared_ptr<WorkerRelay> create();
-    // Called on the worker: emits delivered on the relay's thread.
-    static void deliverLater(const std::shared_ptr<WorkerRelay>& relay);
+    // What a worker holds of its relay; shared by the worker and the relay.
+    class Handoff {
+    public:
+        // Called on the worker: delivered is emitted on the relay's thread, unless the relay is gone.
+        void deliver();
+
+    private:
+        friend class WorkerRelay;
+        std::mutex m_mutex;
+        WorkerRelay* m_relay = nullptr;
+    };
+
+    WorkerRelay();
+    ~WorkerRelay() override;
+
+    const std::shared_ptr<Handoff>& handoff() const { return m_handoff; }
 
 Q_SIGNALS:
     void delivered();
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    const std::shared_ptr<Handoff> m_handoff;
 };
 
 // Runs work on a new thread; completes on the calling thread with its value or its error. The
@@ -45,19 +78,19 @@ QCoro::Task<T> runInWorker(std::function<T()> work)
         std::optional<T> value;
         std::exception_ptr error;
     };
-    const std::shared_ptr<WorkerRelay> relay = WorkerRelay::create();
+    WorkerRelay relay;
     const auto outcome = std::make_shared<Outcome>();
-    std::thread([relay, outcome, work = std::move(work)]() mutable {
+    worker_threads::start([handoff = relay.handoff(), outcome, work = std::move(work)]() mutable {
         try {
             outcome->value = work();
         } catch (...) {
             outcome->error = std::current_exception();
         }
         work = nullptr;
-        WorkerRelay::deliverLater(relay);
-    }).detach();
+        handoff->deliver();
+    });
 
-    co_await qCoro(relay.get(), &WorkerRelay::delivered);
+    co_await qCoro(&relay, &WorkerRelay::delivered);
     if (outcome->error)
         std::rethrow_exception(outcome->error);
     co_return std::move(*outcome->value);

@@ -1,8 +1,15 @@
 #include "kt01/utils/worker_task.h"
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +79,69 @@ TEST(WorkerTaskTest, CancelledWorkEndsWithCancelledException)
     });
     token.cancel();
     EXPECT_THROW(waitForTask(std::move(working)), CancelledException);
+}
+
+TEST(WorkerTaskTest, WorkEndingAfterItsRelayIsGoneReachesNothing)
+{
+    bool delivered = false;
+    std::shared_ptr<WorkerRelay::Handoff> handoff;
+    {
+        WorkerRelay relay;
+        QObject::connect(&relay, &WorkerRelay::delivered, [&delivered] { delivered = true; });
+        handoff = relay.handoff();
+    }
+    std::thread([handoff] { handoff->deliver(); }).join();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(delivered);
+}
+
+TEST(WorkerTaskTest, JoinAllWaitsForEveryWorkerStillRunning)
+{
+    std::atomic<int> ended = 0;
+    std::atomic<bool> release = false;
+    const auto work = [&ended, &release] {
+        while (!release.load())
+            std::this_thread::yield();
+        ++ended;
+        return 0;
+    };
+    // The awaiting coroutines wait for an event loop that does not run here.
+    QCoro::Task<int> first = runInWorker<int>(work);
+    QCoro::Task<int> second = runInWorker<int>(work);
+    release = true;
+    worker_threads::joinAll();
+    EXPECT_EQ(ended.load(), 2);
+    EXPECT_EQ(waitForTask(std::move(first)) + waitForTask(std::move(second)), 0);
+}
+
+// The second half of the next test, in a process of its own: work that is still running when the
+// test program returns from main, and writes its mark only after that.
+constexpr const char* kLateMarkVariable = "KT_TEST_WORKER_LATE_MARK";
+
+TEST(WorkerTaskTest, TheApplicationEndsOnlyAfterItsWorkersAndWithoutACrash)
+{
+    const QString mark = qEnvironmentVariable(kLateMarkVariable);
+    if (!mark.isEmpty()) {
+        // Never awaited: the awaiting coroutine is still suspended when the application goes.
+        static QCoro::Task<int> pending = runInWorker<int>([mark] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            QFile file(mark);
+            return file.open(QIODevice::WriteOnly) ? 1 : 0;
+        });
+        return;
+    }
+    const QTemporaryDir dir;
+    const QString markPath = dir.filePath(QStringLiteral("late.mark"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kLateMarkVariable), markPath);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=WorkerTaskTest.TheApplicationEndsOnlyAfterItsWorkersAndWithoutACrash")});
+    ASSERT_TRUE(child.waitForFinished(60'000)) << child.errorString().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(QFile::exists(markPath));
 }
 
 }  // namespace
