@@ -5,6 +5,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/solver_cpsat/native_shim_library.h"
+#include "kt01/utils/worker_task.h"
 
 namespace kt {
 
@@ -60,6 +61,14 @@ QByteArray runNativeSolve(const QString& libraryPath, QByteArray model, std::int
     // The native buffer holds the model now: the bytes are not kept twice through the solve.
     model = QByteArray();
 
+    // Quitting the application waits for its workers: a solve still running is told to stop
+    // then, instead of holding the exit until its time limit. An older shim without the cancel
+    // entry point runs to its limit.
+    const auto cancel = library.optionalFunction<NativeShimLibrary::CancelFunction>("ktsolver_cancel");
+    const worker_threads::StopAtExit stopAtExit([cancel, jobId] {
+        if (cancel)
+            cancel(jobId);
+    });
     std::uint8_t* response =
         solve(modelBuffer.as<std::uint8_t>(), modelSize, timeLimitSeconds, 0, jobId, lengthCell.as<std::int64_t>());
     if (!response)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <list>
+#include <map>
 #include <thread>
 
 #include <QCoreApplication>
@@ -47,8 +48,28 @@ public:
             worker.thread.join();
     }
 
+    std::uint64_t addStop(std::function<void()> stop)
+    {
+        const std::lock_guard lock(m_stopsMutex);
+        m_stops.emplace(++m_lastStopId, std::move(stop));
+        return m_lastStopId;
+    }
+
+    void removeStop(std::uint64_t id)
+    {
+        const std::lock_guard lock(m_stopsMutex);
+        m_stops.erase(id);
+    }
+
     void joinAll()
     {
+        {
+            // Under the lock: a stop's owner unregisters, and then frees what the stop uses, only
+            // once the stop has returned.
+            const std::lock_guard lock(m_stopsMutex);
+            for (const auto& [id, stop] : m_stops)
+                stop();
+        }
         std::list<Worker> workers;
         {
             const std::lock_guard lock(m_mutex);
@@ -67,6 +88,9 @@ private:
     std::once_flag m_hooked;
     std::mutex m_mutex;
     std::list<Worker> m_workers;
+    std::mutex m_stopsMutex;
+    std::map<std::uint64_t, std::function<void()>> m_stops;
+    std::uint64_t m_lastStopId = 0;
 };
 
 QEvent::Type deliveredEvent()
@@ -87,6 +111,16 @@ void start(std::function<void()> body)
 void joinAll()
 {
     WorkerThreads::instance().joinAll();
+}
+
+StopAtExit::StopAtExit(std::function<void()> stop)
+    : m_id(WorkerThreads::instance().addStop(std::move(stop)))
+{
+}
+
+StopAtExit::~StopAtExit()
+{
+    WorkerThreads::instance().removeStop(m_id);
 }
 
 }  // namespace worker_threads

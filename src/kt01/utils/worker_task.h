@@ -9,6 +9,7 @@
 //     Parsed parsed = co_await std::move(parsing);
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -31,8 +32,23 @@ namespace worker_threads {
 void start(std::function<void()> body);
 
 // Waits until every worker started so far has ended (the application object's destruction
-// calls it; so does the end of a process without one).
+// calls it; so does the end of a process without one). The stops registered with StopAtExit run
+// first, so that blocking work which only ends when told (a native solve) does not hold the exit.
 void joinAll();
+
+// While it lives, the given stop runs when the application ends, before the workers are waited
+// for. Its destruction waits for a stop that is running, so the stop may use what the work owns
+// (a loaded library) until then.
+class StopAtExit {
+public:
+    explicit StopAtExit(std::function<void()> stop);
+    ~StopAtExit();
+    StopAtExit(const StopAtExit&) = delete;
+    StopAtExit& operator=(const StopAtExit&) = delete;
+
+private:
+    std::uint64_t m_id;
+};
 
 }  // namespace worker_threads
 

@@ -114,6 +114,31 @@ TEST(WorkerTaskTest, JoinAllWaitsForEveryWorkerStillRunning)
     EXPECT_EQ(waitForTask(std::move(first)) + waitForTask(std::move(second)), 0);
 }
 
+// Work that ends only when told (a native solve) is told by its stop before the workers are
+// waited for; a stop whose owner is gone is not run.
+TEST(WorkerTaskTest, JoinAllRunsTheRegisteredStopsBeforeWaiting)
+{
+    std::atomic<bool> registered = false;
+    std::atomic<bool> stopped = false;
+    int staleStops = 0;
+    {
+        const worker_threads::StopAtExit gone([&staleStops] { ++staleStops; });
+    }
+    QCoro::Task<int> blocking = runInWorker<int>([&registered, &stopped] {
+        const worker_threads::StopAtExit stop([&stopped] { stopped = true; });
+        registered = true;
+        while (!stopped.load())
+            std::this_thread::yield();
+        return 7;
+    });
+    while (!registered.load())
+        std::this_thread::yield();
+    worker_threads::joinAll();
+    EXPECT_TRUE(stopped.load());
+    EXPECT_EQ(staleStops, 0);
+    EXPECT_EQ(waitForTask(std::move(blocking)), 7);
+}
+
 // The second half of the next test, in a process of its own: work that is still running when the
 // test program returns from main, and writes its mark only after that.
 constexpr const char* kLateMarkVariable = "KT_TEST_WORKER_LATE_MARK";
