@@ -891,6 +891,28 @@ TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileEncoding)
     }
 }
 
+// A solve stopped after stopAfter seconds, by its time limit or by a cancel from another thread:
+// the response and how late it came after the stop.
+struct StoppedSolve {
+    std::optional<cpsat::CpSolverResponse> response;
+    double late = 0.0;
+};
+
+StoppedSolve solveStopped(const std::string& model, double stopAfter, bool cancelled, std::int64_t job)
+{
+    const auto start = Clock::now();
+    std::thread canceller([cancelled, stopAfter, job] {
+        if (!cancelled)
+            return;
+        std::this_thread::sleep_for(std::chrono::duration<double>(stopAfter));
+        ktsolver_cancel(job);
+    });
+    auto response = callShim(model, cancelled ? 600.0 : stopAfter, job);
+    const double late = std::chrono::duration<double>(Clock::now() - start).count() - stopAfter;
+    canceller.join();
+    return {std::move(response), late};
+}
+
 // Five million Booleans take seconds to parse and check, none of it interruptible: the model is
 // read beside the caller, who answers when its time is up or its cancel comes. The bound allows
 // for a busy machine; reading alone took 2 to 6 s here.
@@ -906,17 +928,7 @@ TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileReadingAHugeModel)
     for (const bool cancelled : {false, true}) {
         SCOPED_TRACE(cancelled ? "cancelled" : "time limit");
         static constexpr std::int64_t kJob = 6262;
-        const auto start = Clock::now();
-        std::thread canceller([cancelled] {
-            if (!cancelled)
-                return;
-            std::this_thread::sleep_for(std::chrono::duration<double>(kStopAfter));
-            ktsolver_cancel(kJob);
-        });
-
-        const auto response = callShim(model, cancelled ? 600.0 : kStopAfter, kJob);
-        const double late = std::chrono::duration<double>(Clock::now() - start).count() - kStopAfter;
-        canceller.join();
+        const auto [response, late] = solveStopped(model, kStopAfter, cancelled, kJob);
 
         ASSERT_TRUE(response);
         EXPECT_LT(late, 1.0);
@@ -957,17 +969,7 @@ TEST(KtsolverSolve, AStoppedSearchAnswersItsBestSolutionSoon)
     for (const bool cancelled : {false, true}) {
         SCOPED_TRACE(cancelled ? "cancelled" : "time limit");
         static constexpr std::int64_t kJob = 5151;
-        const auto start = Clock::now();
-        std::thread canceller([cancelled] {
-            if (!cancelled)
-                return;
-            std::this_thread::sleep_for(std::chrono::duration<double>(kStopAfter));
-            ktsolver_cancel(kJob);
-        });
-
-        const auto response = callShim(model, cancelled ? 600.0 : kStopAfter, kJob);
-        const double late = std::chrono::duration<double>(Clock::now() - start).count() - kStopAfter;
-        canceller.join();
+        const auto [response, late] = solveStopped(model, kStopAfter, cancelled, kJob);
 
         ASSERT_TRUE(response);
         EXPECT_LT(late, 1.5);
