@@ -163,13 +163,13 @@ public:
     SolverServices& solverServices() { return m_solverServices; }
     const SolverServices& solverServices() const { return m_solverServices; }
     // A status line with its fraction; notifies the document's listeners.
-    void _updateSolverProgress(const QString& text, double fraction);
+    void updateSolverProgress(const QString& text, double fraction);
     // The fraction only, for the progress bar; the document's listeners are not told.
-    void _updateSolverProgressOnly(double fraction);
+    void updateSolverProgressOnly(double fraction);
     // The step the constraint engine reports; notifies the document's listeners.
-    void _updateSolverPhase(SolverPhase phase);
+    void updateSolverPhase(SolverPhase phase);
     // The constraint search's figures; notifies the document's listeners.
-    void _updateSearchFigures(const SearchFigures& figures);
+    void updateSearchFigures(const SearchFigures& figures);
     // Accepts the pending solution: its sessions become fixed. With groupIds, only the sessions
     // of those groups and of professorIds; the others are freed.
     void applyPendingSolution(

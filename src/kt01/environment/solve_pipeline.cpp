@@ -161,14 +161,14 @@ QCoro::Task<SolvePipeline::EnginePhase> SolvePipeline::runCpSat()
     const SolverEngine::PhaseCallback onPhase = [alive, document = &m_document](const QString& phase) {
         Console::print(QStringLiteral("[CPSAT] phase: ") + phase);
         if (!alive.expired())
-            document->_updateSolverPhase(phaseNamed(phase));
+            document->updateSolverPhase(phaseNamed(phase));
     };
     const SolverEngine::CancelCheck shouldCancel = [alive, state] {
         return alive.expired() || state->cancelRequested();
     };
     const SearchFiguresCallback onFigures = [alive, document = &m_document](const SearchFigures& figures) {
         if (!alive.expired())
-            document->_updateSearchFigures(figures);
+            document->updateSearchFigures(figures);
     };
     try {
         // Started in a statement of its own: no temporary of the call lives across the wait.
@@ -450,7 +450,7 @@ QCoro::Task<SolvePipeline::ClusterAnswer> SolvePipeline::searchCluster(int attem
     const solver::BacktrackingSolver::ProgressCallback onProgress = [alive, document, band](int done, int all) {
         if (all == 0 || alive.expired())
             return;
-        document->_updateSolverProgressOnly(band.start + band.span * done / all);
+        document->updateSolverProgressOnly(band.start + band.span * done / all);
     };
     const solver::BacktrackingSolver::CancelCheck shouldCancel = [alive, document] {
         return alive.expired() || document->solverState().cancelRequested();
@@ -605,7 +605,7 @@ void SolvePipeline::show(const QString& text, double fraction)
 {
     // A status of the pipeline's own: the engine's step, if any, is over.
     m_document.solverState().endEngineStep();
-    m_document._updateSolverProgress(text, fraction);
+    m_document.updateSolverProgress(text, fraction);
 }
 
 QCoro::Task<> SolvePipeline::pause(std::chrono::milliseconds duration)
@@ -641,7 +641,7 @@ QCoro::Task<> DataEnvironment::runSolver(bool isAdmin, std::optional<QString> to
         co_return;
     const std::weak_ptr<int> alive = m_lifetime;
     m_solverState.beginRun();
-    _updateSolverProgress(QStringLiteral("Initializing solver…"), 0.0);
+    updateSolverProgress(QStringLiteral("Initializing solver…"), 0.0);
     bool applied = false;
     std::optional<QString> failure;
     try {
@@ -659,7 +659,7 @@ QCoro::Task<> DataEnvironment::runSolver(bool isAdmin, std::optional<QString> to
     if (failure) {
         // No stack trace is kept for C++ errors; the line names the error.
         Console::print(QStringLiteral("DataEnvironment.runSolver error: ") + *failure + QStringLiteral("\n"));
-        _updateSolverProgress(QStringLiteral("Error: ") + *failure, m_solverState.progress());
+        updateSolverProgress(QStringLiteral("Error: ") + *failure, m_solverState.progress());
     }
     m_solverState.endRun();
     notifyListeners();
@@ -675,28 +675,28 @@ void DataEnvironment::cancelSolver()
 void DataEnvironment::requestBestSolution()
 {
     if (m_solverState.requestBest())
-        _updateSolverProgress(appStrings()->solverStatusApplyingBest(), m_solverState.progress());
+        updateSolverProgress(appStrings()->solverStatusApplyingBest(), m_solverState.progress());
 }
 
-void DataEnvironment::_updateSolverProgress(const QString& text, double fraction)
+void DataEnvironment::updateSolverProgress(const QString& text, double fraction)
 {
     m_solverState.setProgress(fraction, text);
     notifyListeners();
 }
 
-void DataEnvironment::_updateSolverPhase(SolverPhase phase)
+void DataEnvironment::updateSolverPhase(SolverPhase phase)
 {
     m_solverState.setPhase(phase);
     notifyListeners();
 }
 
-void DataEnvironment::_updateSearchFigures(const SearchFigures& figures)
+void DataEnvironment::updateSearchFigures(const SearchFigures& figures)
 {
     m_solverState.setSearchFigures(figures);
     notifyListeners();
 }
 
-void DataEnvironment::_updateSolverProgressOnly(double fraction)
+void DataEnvironment::updateSolverProgressOnly(double fraction)
 {
     m_solverState.setProgress(fraction);
 }

@@ -303,7 +303,7 @@ std::vector<SolverMovedSession> SolverResultWriter::movedSessions() const
 
 void SolverResultWriter::showStatus(const QString& text, double fraction)
 {
-    m_document._updateSolverProgress(text, fraction);
+    m_document.updateSolverProgress(text, fraction);
 }
 
 int SolverResultWriter::findSlotIndex(const TimeCollection* timeCollection, int day, int startMinute)

@@ -281,11 +281,7 @@ public:
     // then removed; other sessions that start at a run and are not free are freed.
     void applyLunchBreakConstraintsForGroup(StudentGroup& group);
     // applyLunchBreakConstraintsForGroup for every group of the school.
-    void _applyLunchBreakConstraints();
-    // One run: its special session locked and sized, others at its start freed. True on a change.
-    bool _enforceSpecialSession(StudentGroup& group, int day, int slot, int length, int slotType);
-    // Frees the group's special sessions that start at the position; true when there was one.
-    bool _clearSpecialSessions(StudentGroup& group, int day, int slot);
+    void applyLunchBreakConstraints();
 
     // ---- Time changes ----
     // The reaction to a change of any of the school's collections (nothing while loading): a
@@ -295,11 +291,6 @@ public:
     void timeChanged();
     // The cascading reset after a change of a grid's shape.
     void structuralTimeChange();
-    // Frees the placed sessions of the group (Lunch and Break aside); those that no longer fit
-    // the collection leave the grid.
-    void _freeSessionsForTimeChange(StudentGroup& group, const TimeCollection* collection);
-    // Takes the meeting's sessions that no longer fit its collection off the grid, freed.
-    void _freeInvalidMeetingPlacements(Meeting& meeting);
     // The course takes the collection; every session of its groups leaves the grid, then Lunch
     // and Break are placed on the new grid.
     void changeCourseTimeCollection(Course& course, TimeCollection* collection);
@@ -343,11 +334,7 @@ public:
     // none, a session that two multi-sessions hold.
     static std::unique_ptr<School> fromJson(const Json& json);
     // A session read from its map; a fixed session without a place is read as free.
-    static std::unique_ptr<Session> _sessionFromJson(const Json& json);
-    // The session's map with its class name under "type".
-    static Json _sessionToJson(const Session& session);
-    // A relation of the kind "relationType" names, or none for a missing or unknown kind.
-    static std::unique_ptr<LectureRelation> _lectureRelationFromJson(const Json& json);
+    static std::unique_ptr<Session> sessionFromJson(const Json& json);
 
     // ---- Events and loading ----
     // Listeners are not owned; a listener must leave before it is destroyed.
@@ -377,6 +364,19 @@ public:
     };
 
 private:
+    // One run: its special session locked and sized, others at its start freed. True on a change.
+    bool _enforceSpecialSession(StudentGroup& group, int day, int slot, int length, int slotType);
+    // Frees the group's special sessions that start at the position; true when there was one.
+    bool _clearSpecialSessions(StudentGroup& group, int day, int slot);
+    // Frees the placed sessions of the group (Lunch and Break aside); those that no longer fit
+    // the collection leave the grid.
+    void _freeSessionsForTimeChange(StudentGroup& group, const TimeCollection* collection);
+    // Takes the meeting's sessions that no longer fit its collection off the grid, freed.
+    void _freeInvalidMeetingPlacements(Meeting& meeting);
+    // The session's map with its class name under "type".
+    static Json _sessionToJson(const Session& session);
+    // A relation of the kind "relationType" names, or none for a missing or unknown kind.
+    static std::unique_ptr<LectureRelation> _lectureRelationFromJson(const Json& json);
     void finishCascade();
     // The session leaves its multi-session, or a multi-session lets its children go.
     void releaseSynchronisation(Session& session);

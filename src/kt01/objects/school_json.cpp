@@ -183,7 +183,7 @@ Json School::toJson() const
 
 // ---- Reading: the single steps ----
 
-std::unique_ptr<Session> School::_sessionFromJson(const Json& json)
+std::unique_ptr<Session> School::sessionFromJson(const Json& json)
 {
     std::unique_ptr<Session> session = Session::createFromJson(json);
     if (session->status == SessionStatus::fixed && (session->day < 0 || session->hour < 0))
@@ -296,7 +296,7 @@ int School::repairGroupLectureIds()
 void School::readSessionsAndDuties(const Json& json)
 {
     for (const Json* element : objectsOf(json, "sessions")) {
-        m_sessions.push_back(_sessionFromJson(*element));
+        m_sessions.push_back(sessionFromJson(*element));
         // With two sessions of one id, look-ups find the first.
         Session* read = m_sessions.back().get();
         if (!m_sessionIndex.contains(read->id))
@@ -491,7 +491,7 @@ std::unique_ptr<School> School::fromJson(const Json& json)
     school->linkSessionParents();
     school->raiseCountersAboveDocumentIds();
     if (school->generateBreakSessions || school->generateLunchSessions)
-        school->_applyLunchBreakConstraints();
+        school->applyLunchBreakConstraints();
     const int removed = school->reconcileSessionReferences();
     if (removed > 0)
         LoggingSystem::logInfo(QStringLiteral("School: %1 dangling session references removed").arg(removed));

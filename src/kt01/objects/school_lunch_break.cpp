@@ -101,7 +101,7 @@ int School::removeSessions(const QStringList& ids)
     return removed;
 }
 
-void School::_applyLunchBreakConstraints()
+void School::applyLunchBreakConstraints()
 {
     {
         // The spare sessions of all groups leave in one cascade, so the references are

@@ -99,7 +99,7 @@ void School::timeChanged()
     if (isLoading())
         return;
     structuralTimeChange();
-    _applyLunchBreakConstraints();
+    applyLunchBreakConstraints();
     for (const auto& meeting : m_meetings) {
         for (Session* session : meeting->getSessions()) {
             const SessionStatus status = session->getStatus();
@@ -115,7 +115,7 @@ void School::timeChanged()
 // the grid's times and slot types is refreshed.
 void School::refreshAfterTimeChange()
 {
-    _applyLunchBreakConstraints();
+    applyLunchBreakConstraints();
     for (const auto& course : m_courses) {
         // A course keeps a collection of its own as long as the school still has it.
         const TimeCollection* own = course->getTimeCollection();
@@ -131,7 +131,7 @@ void School::refreshAfterTimeChange()
         profile->setSchool(this);
     for (const auto& room : m_rooms)
         room->resetController();
-    _applyLunchBreakConstraints();
+    applyLunchBreakConstraints();
 }
 
 void School::structuralTimeChange()
@@ -161,7 +161,7 @@ void School::structuralTimeChange()
             _freeInvalidMeetingPlacements(*meeting);
             tellWisher(meeting->getWisher());
         }
-        _applyLunchBreakConstraints();
+        applyLunchBreakConstraints();
         LoggingSystem::logInfo(QStringLiteral("School: Cascading reset completed."));
         notifyListeners();
     } catch (const std::exception& error) {

@@ -88,7 +88,7 @@ protected:
     {
         for (int day = 0; day < week->getDays(); ++day)
             week->setSlotType(day, slot, TimeCollection::kLunchSlot);
-        school->_applyLunchBreakConstraints();
+        school->applyLunchBreakConstraints();
     }
     std::unique_ptr<FixSessionsModel> modelFor(KTObject& entity)
     {

@@ -279,7 +279,7 @@ TEST_F(FixSessionsRules, ALunchOfAnotherScheduleAtOtherMinutesDoesNotReserve)
     Course* year2 = school->addCourse(std::make_unique<Course>(QStringLiteral("Year 2")));
     year2->setTimeCollection(late);
     school->addStudentGroup(std::make_unique<StudentGroup>(QStringLiteral("C")), year2);
-    school->_applyLunchBreakConstraints();
+    school->applyLunchBreakConstraints();
     auto model = modelFor(*ada);
     ASSERT_EQ(model->timeCollection(), week);
 

@@ -202,17 +202,17 @@ TEST_F(SchoolJsonTest, ValuesOfTheWrongKindAreRefused)
 TEST_F(SchoolJsonTest, AFixedSessionWithoutAPlaceIsReadAsFree)
 {
     const Json placed{{"type", "StandBySession"}, {"id", 1}, {"day", 0}, {"hour", 2}, {"status", 0}};
-    EXPECT_EQ(School::_sessionFromJson(placed)->status, SessionStatus::fixed);
+    EXPECT_EQ(School::sessionFromJson(placed)->status, SessionStatus::fixed);
     for (const auto& [day, hour] : {std::pair{-1, 2}, std::pair{0, -1}}) {
         Json unplaced = placed;
         unplaced["day"] = day;
         unplaced["hour"] = hour;
-        EXPECT_EQ(School::_sessionFromJson(unplaced)->status, SessionStatus::free) << unplaced.dump();
+        EXPECT_EQ(School::sessionFromJson(unplaced)->status, SessionStatus::free) << unplaced.dump();
     }
     Json locked = placed;
     locked["day"] = -1;
     locked["status"] = 3;
-    EXPECT_NE(School::_sessionFromJson(locked)->status, SessionStatus::free);
+    EXPECT_NE(School::sessionFromJson(locked)->status, SessionStatus::free);
 }
 
 TEST_F(SchoolJsonTest, RelationsOfMissingOrUnknownKindAreDropped)

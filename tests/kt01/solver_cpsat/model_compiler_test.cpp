@@ -295,7 +295,7 @@ TEST_F(ModelCompilerTest, LockedLunchKeepsItsGroupBusy)
 {
     for (int day = 0; day < week().getDays(); ++day)
         week().setSlotType(day, 4, TimeCollection::kLunchSlot);
-    school->_applyLunchBreakConstraints();
+    school->applyLunchBreakConstraints();
     // The session runs on a grid of its own whose 11:30-12:30 class slot overlaps the group's
     // locked lunch (12:00-13:00 on the master grid): only 10:00-11:00 stays.
     Json gridJson = test::collectionJson(std::vector<test::DaySpec>(5, test::DaySpec{{600, 60}, {690, 60}}));

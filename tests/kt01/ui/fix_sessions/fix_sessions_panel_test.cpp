@@ -528,7 +528,7 @@ TEST_F(FixSessionsPanelTest, ScreenshotOfATeachersWeek)
 {
     for (int day = 0; day < week->getDays(); ++day)
         week->setSlotType(day, 2, TimeCollection::kBreakSlot);
-    school->_applyLunchBreakConstraints();
+    school->applyLunchBreakConstraints();
     CourseLecture* chemistry = addLecture(QStringLiteral("Chemistry"), 3);
     GroupLecture* chemistryA = lectureOf(*groupA, *chemistry);
     chemistryA->addProfessor(*ada);

@@ -258,7 +258,7 @@ TEST_F(SchoolTreeBadgesTest, LunchAndBreakSessionsAreNeverPending)
     TimeCollection* week = school->getTimeCollection();
     week->setSlotType(0, 1, TimeCollection::kBreakSlot);
     week->setSlotType(0, 3, TimeCollection::kLunchSlot);
-    school->_applyLunchBreakConstraints();
+    school->applyLunchBreakConstraints();
     ASSERT_EQ(diners->getSessions().size(), 2u);
     for (Session* session : diners->getSessions())
         session->setLocation(-1, -1);

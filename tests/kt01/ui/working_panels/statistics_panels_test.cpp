@@ -117,7 +117,7 @@ TEST_F(StatisticsPanelsTest, LunchAndBreakSessionsAreNeverCounted)
     TimeCollection* week = f.school->getTimeCollection();
     week->setSlotType(0, 2, TimeCollection::kBreakSlot);
     week->setSlotType(0, 4, TimeCollection::kLunchSlot);
-    f.school->_applyLunchBreakConstraints();
+    f.school->applyLunchBreakConstraints();
     int specials = 0;
     for (Session* session : f.group2A->getSessions()) {
         const auto* lecture = dynamic_cast<const GroupLecture*>(session->getLecture());
