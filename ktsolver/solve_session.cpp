@@ -6,7 +6,6 @@
 #include <ctime>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -38,6 +37,10 @@ constexpr auto kCountingTime = std::chrono::milliseconds(250);
 constexpr std::int64_t kLargestReducedFormula = 200'000;
 // Freed memory at the top of the heap up to this much stays in the process.
 constexpr int kTrimThreshold = 256 * 1024 * 1024;
+// What glibc adds to each request for more heap. A thread's heap is a reserved range of at most
+// this size that glibc makes usable page by page, one mprotect call per growth, unless the
+// padding covers the whole range: then a heap is usable from its creation in one call.
+constexpr int kTopPad = 64 * 1024 * 1024;
 // Larger models are read on a thread of their own while the caller's stop is watched: parsing and
 // checking millions of small messages takes seconds that nothing inside can interrupt (a time
 // limit of one second was passed by half a second on a model of a million Booleans). Smaller ones
@@ -113,11 +116,21 @@ const char* constraintKind(const cpsat::ConstraintProto& constraint)
 // moments later, and the allocator took a good part of the time. The threshold is the whole
 // process's, the shim being a library: the host keeps up to that much freed memory too, which
 // the next solve takes again.
+//
+// The solve runs on a thread of the host, whose heap is not the main one. Handing a model of
+// 1,000 sessions to CaDiCaL grew that heap in 10,000 steps of a page or two (its watch lists
+// grow one element at a time), each an mprotect call and a flush of the address translations;
+// with the padding a heap made after this call is usable whole at once (27 calls in all). The
+// padding reserves address space, not memory: pages are still only backed once written. Set
+// when the library is loaded, so that the heaps of the threads the host starts afterwards, the
+// ones that solve, have it.
 void keepFreedMemoryNearby()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, kTrimThreshold); });
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_TOP_PAD, kTopPad);
 }
+
+[[maybe_unused]] const bool kTunedOnLoad = (keepFreedMemoryNearby(), true);
 
 std::unique_ptr<google::protobuf::Arena> makeModelArena()
 {
@@ -392,7 +405,6 @@ private:
 std::string solveSerializedModel(const std::uint8_t* data, std::size_t size, double timeLimitSeconds,
     const std::atomic<bool>& cancel, SolveProgress& progress)
 {
-    keepFreedMemoryNearby();
     SolveSession session(timeLimitSeconds, cancel, progress);
     return session.run(data, size);
 }
