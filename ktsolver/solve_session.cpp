@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -11,6 +13,8 @@
 #include <thread>
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cadical.hpp>
 
@@ -41,6 +45,9 @@ constexpr int kTrimThreshold = 256 * 1024 * 1024;
 // this size that glibc makes usable page by page, one mprotect call per growth, unless the
 // padding covers the whole range: then a heap is usable from its creation in one call.
 constexpr int kTopPad = 64 * 1024 * 1024;
+// glibc keeps the heap of a thread other than the main one in a range of its own, aligned to
+// this size (that is how it finds the heap of a chunk).
+constexpr std::uintptr_t kThreadHeapRange = std::uintptr_t{64} << 20;
 // Larger models are read on a thread of their own while the caller's stop is watched: parsing and
 // checking millions of small messages takes seconds that nothing inside can interrupt (a time
 // limit of one second was passed by half a second on a model of a million Booleans). Smaller ones
@@ -131,6 +138,27 @@ void keepFreedMemoryNearby()
 }
 
 [[maybe_unused]] const bool kTunedOnLoad = (keepFreedMemoryNearby(), true);
+
+// CaDiCaL writes tens of megabytes of fresh memory while the model is handed to it: at 1,000
+// sessions 23,500 page faults of 4 KiB, each a trap into the kernel. Where the kernel gives huge
+// pages only on request (the usual setting), the calling thread's heap asks for them: 8,600
+// faults remain (the large blocks glibc maps on their own), the solve takes about a fifth less
+// CPU time (fewer misses of the address translation cache), for 4 MB more resident memory. The
+// main heap, grown by brk below the break, is the host's and is left alone.
+void preferHugePagesForThisThreadsHeap()
+{
+    // A chunk of the thread's own heap shows where that heap lies; it is freed once the advice
+    // is given.
+    void* probe = std::malloc(1);
+    if (!probe)
+        return;
+    if (probe >= sbrk(0)) {
+        const auto heap = reinterpret_cast<std::uintptr_t>(probe) & ~(kThreadHeapRange - 1);
+        // Advice only: a kernel without huge pages refuses it, and the solve goes on as before.
+        madvise(reinterpret_cast<void*>(heap), kThreadHeapRange, MADV_HUGEPAGE);
+    }
+    std::free(probe);
+}
 
 std::unique_ptr<google::protobuf::Arena> makeModelArena()
 {
@@ -405,6 +433,7 @@ private:
 std::string solveSerializedModel(const std::uint8_t* data, std::size_t size, double timeLimitSeconds,
     const std::atomic<bool>& cancel, SolveProgress& progress)
 {
+    preferHugePagesForThisThreadsHeap();
     SolveSession session(timeLimitSeconds, cancel, progress);
     return session.run(data, size);
 }
