@@ -2,11 +2,11 @@
 # Runs the solver benchmark: writes the seeded generated schools as .fet files with only the rules
 # our FET importer maps exactly, solves them and a list of real timetables from Debian's fet-data
 # with each engine (every file through the importer), and writes a Markdown table into the build
-# tree: per file and engine the sessions placed, the time to a complete timetable, the peak memory
-# and the longest event-loop stretch. Where Debian's fet is installed, its command-line solver
-# fet-cl runs on the same .fet files with the same time limit and its time is printed beside ours;
-# only files our importer maps without loss (no unmapped constraint) are compared, so that both
-# solve the same problem. Prints figures and never fails on time.
+# tree: per file and engine the sessions placed, the time to a complete timetable, the CPU time, the
+# peak memory and the longest event-loop stretch. Where Debian's fet is installed, its command-line
+# solver fet-cl runs on the same .fet files with the same time limit and its times are printed
+# beside ours; only files our importer maps without loss (no unmapped constraint) are compared, so
+# that both solve the same problem. Prints figures and never fails on time.
 #
 #   bench/run.sh [BUILD_DIR]          (default: build, beside this folder)
 #
@@ -86,12 +86,14 @@ else
 fi
 files+=("${fet_files[@]}")
 
-# Solves one file with one engine, appending its CSV row, its log and its peak memory in KiB.
+# Solves one file with one engine, appending its CSV row, its log, its peak memory in KiB and its CPU
+# time (user and system, in seconds): on a machine shared with other work the wall time follows
+# the load, the CPU time much less.
 solve_file() {
   local engine="$1" path="$2" row="$out/row.csv" peak="$out/peak.txt"
   rm -f "$row" "$peak"
   if [ -x /usr/bin/time ]; then
-    /usr/bin/time -f '%M' -o "$peak" "$build/bin/solve_bench" --csv --engine "$engine" --limit "$limit" \
+    /usr/bin/time -f '%M %U %S' -o "$peak" "$build/bin/solve_bench" --csv --engine "$engine" --limit "$limit" \
       --seed "$seed" "$path" >"$row" 2>>"$out/solve-$engine.log" || true
   else
     "$build/bin/solve_bench" --csv --engine "$engine" --limit "$limit" --seed "$seed" "$path" \
@@ -103,14 +105,16 @@ solve_file() {
   else
     cat "$row" >"$out/solve-$engine.csv"
   fi
-  printf '"%s",%s\n' "$path" "$(tail -n 1 "$peak" 2>/dev/null || true)" >>"$out/peak-$engine.csv"
+  local measured
+  measured="$(tail -n 1 "$peak" 2>/dev/null | awk 'NF == 3 { printf "%s,%.2f", $1, $2 + $3 }' || true)"
+  printf '"%s",%s\n' "$path" "$measured" >>"$out/peak-$engine.csv"
 }
 
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 for engine in "${engines[@]}"; do
   echo "solve_bench --engine $engine --limit $limit: ${#files[@]} file(s)"
   : >"$out/solve-$engine.csv"
-  echo "file,peak_kib" >"$out/peak-$engine.csv"
+  echo "file,peak_kib,cpu_s" >"$out/peak-$engine.csv"
   : >"$out/solve-$engine.log"
   for path in "${files[@]}"; do
     solve_file "$engine" "$path"
@@ -118,9 +122,9 @@ for engine in "${engines[@]}"; do
 done
 
 # fet-cl on the .fet files the importer maps without loss (as the first engine's run counted);
-# its verdict is the last line of its result log.
+# its verdict is the last line of its result log; its CPU time is measured as ours is.
 fet_csv="$out/fet-cl.csv"
-echo "file,status,seconds" >"$fet_csv"
+echo "file,status,seconds,cpu_s" >"$fet_csv"
 mapfile -t comparable < <(python3 -c '
 import csv, sys
 for row in csv.DictReader(open(sys.argv[1], encoding="utf-8")):
@@ -130,15 +134,20 @@ if command -v fet-cl >/dev/null; then
   for path in "${comparable[@]}"; do
     echo "fet-cl --timelimitseconds=$limit: $path"
     result="$out/fet-cl/$(basename "$path" .fet)"
-    rm -rf "$result"
+    rm -rf "$result" "$result.time"
+    timing=()
+    if [ -x /usr/bin/time ]; then
+      timing=(/usr/bin/time -f '%U %S' -o "$result.time")
+    fi
     start="$(date +%s%N)"
-    timeout "$((limit + 60))" fet-cl --inputfile="$path" --outputdir="$result" --timelimitseconds="$limit" \
-      --htmllevel=0 --writetimetablesstatistics=false --writetimetablesxml=false \
+    "${timing[@]}" timeout "$((limit + 60))" fet-cl --inputfile="$path" --outputdir="$result" \
+      --timelimitseconds="$limit" --htmllevel=0 --writetimetablesstatistics=false --writetimetablesxml=false \
       >"$result.log" 2>&1 || true
     milliseconds=$((($(date +%s%N) - start) / 1000000))
     status="$(grep -v '^$' "$result/logs/result.txt" 2>/dev/null | tail -n 1 || true)"
-    printf '"%s","%s",%d.%03d\n' "$path" "${status:-no result}" $((milliseconds / 1000)) $((milliseconds % 1000)) \
-      >>"$fet_csv"
+    cpu="$(awk 'NF == 2 { printf "%.2f", $1 + $2 }' "$result.time" 2>/dev/null || true)"
+    printf '"%s","%s",%d.%03d,%s\n' "$path" "${status:-no result}" $((milliseconds / 1000)) \
+      $((milliseconds % 1000)) "$cpu" >>"$fet_csv"
   done
 elif [ ${#comparable[@]} -gt 0 ]; then
   echo "fet is not installed (apt-get install fet): no comparison with fet-cl" >&2
@@ -181,7 +190,7 @@ def peaks(engine):
     path = os.path.join(out, f"peak-{engine}.csv")
     if not os.path.exists(path):
         return {}
-    return {row["file"]: row["peak_kib"] for row in csv.DictReader(open(path, encoding="utf-8"))}
+    return {row["file"]: row for row in csv.DictReader(open(path, encoding="utf-8"))}
 
 rows = {}
 for engine in engines:
@@ -192,7 +201,10 @@ for engine in engines:
     for row in csv.DictReader(open(path, encoding="utf-8")):
         row["stretch_ms"] = stretch.get(row["file"])
         row["error"] = failures.get(row["file"], "")
-        row["peak_mb"] = f"{int(peak[row['file']]) / 1024:.0f}" if peak.get(row["file"], "").isdigit() else ""
+        measured = peak.get(row["file"], {})
+        kib = measured.get("peak_kib") or ""
+        row["peak_mb"] = f"{int(kib) / 1024:.0f}" if kib.isdigit() else ""
+        row["cpu_s"] = measured.get("cpu_s") or ""
         rows.setdefault(row["file"], {})[engine] = row
 
 fet = {row["file"]: row for row in csv.DictReader(open(os.path.join(out, "fet-cl.csv"), encoding="utf-8"))}
@@ -212,12 +224,13 @@ lines = [
     "",
     "Every file is solved from its .fet through our FET importer: the generated schools are written as .fet "
     "files with only the rules the importer maps exactly, the same files fet-cl is given. \"to complete\" is "
-    "the whole run (import, validation, solve, validation) when it ends with every session placed; peak "
+    "the whole run (import, validation, solve, validation) when it ends with every session placed; cpu is "
+    "the process's user and system time, which a loaded machine changes much less than the wall time; peak "
     "memory is the process's largest resident size.",
     "",
     "| file | engine | sessions | placed | collisions | validation errors | wish cost | unmapped | "
-    "import s | validate s | solve s | total s | to complete s | peak MB | longest stretch ms | note |",
-    "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|",
+    "import s | validate s | solve s | total s | to complete s | cpu s | peak MB | longest stretch ms | note |",
+    "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|",
 ]
 for file, by_engine in rows.items():
     for engine, row in by_engine.items():
@@ -226,7 +239,8 @@ for file, by_engine in rows.items():
         lines.append(
             f"| {short(file)} | {engine} | {row['sessions']} | {row['placed']} | {row['collisions']} | "
             f"{row['validation_errors']} | {row['wish_cost']} | {row['unmapped_constraints']} | {row['import_s']} | "
-            f"{row['validate_s']} | {row['solve_s']} | {row['total_s']} | {to_complete(row)} | {row['peak_mb']} | "
+            f"{row['validate_s']} | {row['solve_s']} | {row['total_s']} | {to_complete(row)} | {row['cpu_s']} | "
+            f"{row['peak_mb']} | "
             f"{stretch} | {note} |")
 
 compared = [file for file in rows if file in fet]
@@ -237,11 +251,13 @@ if compared:
         "",
         "The .fet files our importer maps without loss, so both solve the same problem, with the same time "
         "limit. Our time is the whole run to a complete timetable (– when it ended incomplete); fet-cl's is "
-        "its wall time. The ratio is ours over fet-cl's where both completed.",
+        "its wall time, and its CPU time is beside it (ours is in the cpu column above). The ratio is ours over "
+        "fet-cl's where both completed.",
         "",
-        "| file | sessions | " + " | ".join(f"{engine} s" for engine in engines) + " | fet-cl | fet-cl s | "
+        "| file | sessions | " + " | ".join(f"{engine} s" for engine in engines)
+        + " | fet-cl | fet-cl s | fet-cl cpu s | "
         + " | ".join(f"{engine} / fet-cl" for engine in engines) + " |",
-        "|---|---:|" + "---:|" * len(engines) + "---|---:|" + "---:|" * len(engines),
+        "|---|---:|" + "---:|" * len(engines) + "---|---:|---:|" + "---:|" * len(engines),
     ]
     ratios = {engine: [] for engine in engines}
     for file in compared:
@@ -260,7 +276,7 @@ if compared:
                 shares.append("–")
         sessions = next(iter(by_engine.values()))["sessions"]
         lines.append(f"| {short(file)} | {sessions} | " + " | ".join(times) + f" | {fet[file]['status']} | "
-                     f"{fet_seconds:.2f} | " + " | ".join(shares) + " |")
+                     f"{fet_seconds:.2f} | {fet[file].get('cpu_s') or ''} | " + " | ".join(shares) + " |")
     medians = [f"{engine} {statistics.median(ratios[engine]):.2f}" for engine in engines if ratios[engine]]
     if medians:
         lines += ["", "Median ratio to fet-cl: " + ", ".join(medians) + "."]
