@@ -160,6 +160,11 @@ TEST(WorkerTaskTest, TheApplicationEndsOnlyAfterItsWorkersAndWithoutACrash)
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kLateMarkVariable), markPath);
+    // A sharded run would hand the child its shard too, where the one test it is asked for may
+    // not fall.
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    environment.remove(QStringLiteral("GTEST_SHARD_STATUS_FILE"));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
         {QStringLiteral("--gtest_filter=WorkerTaskTest.TheApplicationEndsOnlyAfterItsWorkersAndWithoutACrash")});
