@@ -46,6 +46,7 @@ public:
     // The input file's base name, else "Imported (aSc)".
     static QString documentName(const QString& inputPath);
 
+private:
     // The text of the file. The encoding is sniffed from the XML declaration in the first 200
     // bytes: a name with "1250" or "8859-2" is Windows-1250, "1251" Windows-1251, "1252",
     // "8859-1" or "ansi" Windows-1252; anything else, or none, is strict UTF-8 with Windows-1252
@@ -56,7 +57,6 @@ public:
     // written as "&amp;": aSc writes bare ampersands into names, which XML does not allow.
     static QString _escapeBareAmpersands(const QString& text);
 
-private:
     // The parsed export: the text as it is, else the text after the ampersand repair, whose
     // error is the one raised. Both parses refuse a document type declaration.
     static AscTimetable _parse(const QString& text);

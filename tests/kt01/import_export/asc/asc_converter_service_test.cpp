@@ -43,15 +43,30 @@ protected:
     test::ConsoleCapture m_console;
 };
 
-QByteArray declared(const char* declaration, const QByteArray& body)
+// An export of one teacher, whose name attribute holds `name` as it is written in the file;
+// `head` comes first (an XML declaration, a byte-order mark).
+QByteArray oneTeacher(const QByteArray& head, const QByteArray& name)
 {
-    return QByteArray("<?xml version=\"1.0\" ") + declaration + "?><timetable name=\"" + body + "\"/>";
+    return head + "<timetable ascttversion=\"2012\"><teachers><teacher id=\"T1\" name=\"" + name
+        + "\"/></teachers></timetable>";
 }
 
-QString expectedText(const char* declaration, const QString& body)
+QByteArray declared(const char* declaration, const QByteArray& name)
 {
-    return QStringLiteral("<?xml version=\"1.0\" ") + QString::fromLatin1(declaration)
-        + QStringLiteral("?><timetable name=\"") + body + QStringLiteral("\"/>");
+    return oneTeacher(QByteArray("<?xml version=\"1.0\" ") + declaration + "?>", name);
+}
+
+// The teacher's name in the document the conversion prepares from the bytes.
+QString teacherName(const QByteArray& bytes)
+{
+    const Json school = AscConverterService::prepare(bytes, QStringLiteral("/in/school.xml")).importResult.school;
+    return fromUtf8(school["professors"][0]["name"].get<std::string>());
+}
+
+// The message the conversion of the bytes raises; "<no error>" when it raises none.
+QString refusalOf(const QByteArray& bytes)
+{
+    return test::errorMessageOf<KTException>([&] { AscConverterService::prepare(bytes, QStringLiteral("/in/x.xml")); });
 }
 
 TEST(AscConverterServiceTest, DecodeFollowsTheDeclaredEncoding)
@@ -82,44 +97,68 @@ TEST(AscConverterServiceTest, DecodeFollowsTheDeclaredEncoding)
         {"encoding=\"utf-16\"", utf8Zs, QStringLiteral("\u017E")},
         {"encoding=\"koi8-r\"", QByteArray("\x80"), QStringLiteral("\u20AC")},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(AscConverterService::_decode(declared(c.declaration, c.body)), expectedText(c.declaration, c.decoded))
-            << c.declaration;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(teacherName(declared(c.declaration, c.body)), c.decoded) << c.declaration;
 }
 
 TEST(AscConverterServiceTest, DecodeSniffsOnlyTheFirstTwoHundredBytes)
 {
     const QByteArray utf8Zs = QByteArray("\xC5\xBE");
-    QByteArray late = QByteArray(180, ' ') + "<?xml encoding=\"cp1250\"?>" + utf8Zs;
-    EXPECT_TRUE(AscConverterService::_decode(late).endsWith(QStringLiteral("\u017E")));
-    QByteArray early = QByteArray(160, ' ') + "<?xml encoding=\"cp1250\"?>" + utf8Zs;
-    EXPECT_TRUE(AscConverterService::_decode(early).endsWith(QStringLiteral("\u0139\u013E")));
+    // "encoding=..." counts wherever it stands in the head, here as an attribute of the root.
+    const auto sniffedAt = [&](qsizetype offset) {
+        const QByteArray root = "<timetable ascttversion=\"2012\"";
+        return root + QByteArray(offset - root.size(), ' ') + "encoding=\"cp1250\"><teachers><teacher id=\"T1\" name=\""
+            + utf8Zs + "\"/></teachers></timetable>";
+    };
+    // Ends past byte 200: not seen, so the bytes are UTF-8.
+    EXPECT_EQ(teacherName(sniffedAt(186)), QStringLiteral("\u017E"));
+    EXPECT_EQ(teacherName(sniffedAt(166)), QStringLiteral("\u0139\u013E"));
 }
 
 TEST(AscConverterServiceTest, DecodeDropsOneByteOrderMark)
 {
-    EXPECT_EQ(AscConverterService::_decode(QByteArray("\xEF\xBB\xBF<a/>")), QStringLiteral("<a/>"));
-    EXPECT_EQ(AscConverterService::_decode(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF<a/>")), QStringLiteral("\uFEFF<a/>"));
+    const QByteArray mark = "\xEF\xBB\xBF";
+    // "ascttversion" ends on the last of the 4,000 characters detection reads: one character
+    // more in front of the text, a mark left in it, pushes it out of sight.
+    const QByteArray root = "<timetable" + QByteArray(4000 - 10 - 12, ' ') + "ascttversion=\"2012\">";
+    const QByteArray rest = "<teachers><teacher id=\"T1\" name=\"A\"/></teachers></timetable>";
+    EXPECT_EQ(teacherName(mark + root + rest), QStringLiteral("A"));
+    EXPECT_EQ(refusalOf(mark + mark + root + rest), AscConverterService::kNotAscMessage);
+    EXPECT_EQ(teacherName(oneTeacher(mark + "<?xml version=\"1.0\"?>", "A")), QStringLiteral("A"));
 }
 
 TEST(AscConverterServiceTest, BareAmpersandsAreEscapedAndReferencesKept)
 {
+    // The name follows a bare ampersand elsewhere in the file, so the first parse fails and the
+    // repaired text is read. A reference the repair keeps that XML does not know ("&name_1;",
+    // "&D;") makes the second parse refuse the file, naming it.
     struct Case {
         const char* text;
-        const char* repaired;
+        const char* repaired;  // as the name reads from the repaired text
+        const char* unknownEntity;  // the repair kept this unknown reference; the file is refused
     };
     const Case cases[] = {
-        {"a & b", "a &amp; b"},
-        {"&amp; &lt; &#38; &#x26; &name_1;", "&amp; &lt; &#38; &#x26; &name_1;"},
-        {"&&;", "&amp;&amp;;"},
-        {"&# &#; &", "&amp;# &amp;#; &amp;"},
-        {"R&D;", "R&D;"},
-        {"\u00e9&\u00e9;", "\u00e9&amp;\u00e9;"},
+        {"a & b", "a & b", nullptr},
+        {"&amp; &lt; &#38; &#x26;", "& < & &", nullptr},
+        {"&amp; &lt; &#38; &#x26; &name_1;", nullptr, "name_1"},
+        {"&&;", "&&;", nullptr},
+        {"&# &#; &", "&# &#; &", nullptr},
+        {"R&D;", nullptr, "D"},
+        {"\u00e9&\u00e9;", "\u00e9&\u00e9;", nullptr},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AscConverterService::_escapeBareAmpersands(QString::fromUtf8(c.text)), QString::fromUtf8(c.repaired))
-            << c.text;
+        const QByteArray bytes = "<timetable ascttversion=\"2012\"><subjects><subject id=\"S1\" name=\"R & D\"/>"
+                                 "</subjects><teachers><teacher id=\"T1\" name=\""
+            + QByteArray(c.text) + "\"/></teachers></timetable>";
+        if (c.repaired) {
+            EXPECT_EQ(teacherName(bytes), QString::fromUtf8(c.repaired)) << c.text;
+        } else {
+            const QString message = refusalOf(bytes);
+            EXPECT_TRUE(message.startsWith(QStringLiteral("XML error at line 1")))
+                << c.text << ": " << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("'%1'").arg(QString::fromLatin1(c.unknownEntity))))
+                << c.text << ": " << message.toStdString();
+        }
     }
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "kt01/exceptions/kt_exceptions.h"
-#include "kt01/import_export/asc/asc_converter_service.h"
 #include "kt01/import_export/asc/asc_xml_parser.h"
 #include "kt01/import_export/imported_document_check.h"
 #include "support/console_capture.h"
@@ -61,7 +60,7 @@ std::vector<std::string> namesOf(const Json& list)
 
 TEST(AscImporterTest, GoldenDocumentSpellsOutTheIdSequence)
 {
-    const AscTimetable timetable = AscXmlParser::parse(AscConverterService::_decode(fixtureBytes("golden.xml")));
+    const AscTimetable timetable = AscXmlParser::parse(QString::fromUtf8(fixtureBytes("golden.xml")));
     const AscImportResult result = AscImporter().build(timetable, QStringLiteral("golden"));
     const Json expected = Json::parse(fixtureBytes("golden.json").toStdString());
     EXPECT_EQ(result.school, expected) << result.school.dump(2);
