@@ -106,34 +106,45 @@ TEST_F(PenalaraConverterServiceTest, TheGoldenSchoolOpensWithItsLecturesFoundByI
     EXPECT_EQ(maths->sessionsPerWeek(), 5);
 }
 
+// The school name of the document prepared from a file that is `head`, then a root whose centre
+// is named `name` as the file writes it.
+QString centreNameOf(const QByteArray& head, const QByteArray& name)
+{
+    const QByteArray bytes =
+        head + "<g><otros><extensiones><centro><nombre>" + name + "</nombre></centro></extensiones></otros></g>";
+    const Json document = json::parse(PenalaraConverterService::prepare(bytes, QStringLiteral("/in/x.xml")).document);
+    return fromUtf8(document["school"]["name"].get<std::string>());
+}
+
 TEST_F(PenalaraConverterServiceTest, DeclaredEncodingsDecideTheDecoding)
 {
     struct Case {
-        QByteArray bytes;
+        QByteArray head;
+        QByteArray name;
         QString text;
     };
     const QByteArray utf8("caf\xC3\xA9");
     const Case cases[] = {
         // A declared Latin-1 reads valid UTF-8 bytes as Latin-1 too, in either case.
-        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + utf8, QStringLiteral("caf\u00C3\u00A9")},
-        {"<?xml version=\"1.0\" encoding=\"iso-8859-15\"?>" + utf8, QStringLiteral("caf\u00C3\u00A9")},
-        {"<?xml encoding='latin1'?>" + utf8, QStringLiteral("caf\u00C3\u00A9")},
-        // Windows-1252, also with spaces around "=" and without a closing quote.
-        {"<?xml version=\"1.0\" encoding = \"windows-1252\"?>\x93q\x94 \x80", QStringLiteral("\u201Cq\u201D \u20AC")},
-        {"<?xml encoding=\"ANSI?>\x96", QStringLiteral("\u2013")},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", utf8, QStringLiteral("caf\u00C3\u00A9")},
+        {"<?xml version=\"1.0\" encoding=\"iso-8859-15\"?>", utf8, QStringLiteral("caf\u00C3\u00A9")},
+        {"<?xml version='1.0' encoding='latin1'?>", utf8, QStringLiteral("caf\u00C3\u00A9")},
+        // Windows-1252, also with spaces around "=" and without a closing quote (read here from a
+        // comment, as a declaration without one is no XML).
+        {"<?xml version=\"1.0\" encoding = \"windows-1252\"?>", "\x93q\x94 \x80",
+            QStringLiteral("\u201Cq\u201D \u20AC")},
+        {"<!-- encoding=\"ANSI -->", "\x96", QStringLiteral("\u2013")},
         // UTF-16 and other names go the UTF-8 way, with Latin-1 for bytes that are not UTF-8.
-        {"<?xml encoding=\"UTF-16\"?>" + utf8, QStringLiteral("caf\u00E9")},
-        {"<?xml encoding=\"UTF-16\"?>caf\xE9", QStringLiteral("caf\u00E9")},
-        {"<g>caf\xE9</g>", QStringLiteral("caf\u00E9")},
-        {"<g>" + utf8 + "</g>", QStringLiteral("caf\u00E9")},
-        // One leading byte-order mark is dropped.
-        {"\xEF\xBB\xBF<g>" + utf8, QStringLiteral("caf\u00E9")},
+        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", utf8, QStringLiteral("caf\u00E9")},
+        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "caf\xE9", QStringLiteral("caf\u00E9")},
+        {"", "caf\xE9", QStringLiteral("caf\u00E9")},
+        {"", utf8, QStringLiteral("caf\u00E9")},
+        // One leading byte-order mark is dropped: left in front of the declaration, it would make
+        // the XML reader refuse the file.
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?>", utf8, QStringLiteral("caf\u00E9")},
     };
-    for (const Case& c : cases) {
-        const QString text = PenalaraConverterService::_decode(c.bytes);
-        EXPECT_TRUE(text.contains(c.text)) << c.bytes.toStdString() << " -> " << text.toStdString();
-        EXPECT_FALSE(text.startsWith(u'\uFEFF'));
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(centreNameOf(c.head, c.name), c.text) << (c.head + c.name).toStdString();
 }
 
 TEST_F(PenalaraConverterServiceTest, DecodedNamesReachTheDocument)
