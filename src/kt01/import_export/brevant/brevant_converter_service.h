@@ -44,10 +44,10 @@ public:
     // kDamagedArchiveMessage for an archive that cannot be opened.
     static std::optional<QByteArray> unpack(const QByteArray& bytes);
 
+private:
     // Parses the text, every "&" taken literally, and maps it onto a school.
     static BrevantSchool _parseXmlToSchool(const QString& text);
 
-private:
     // The text of the file: the first entry named "horario.hor" or ending in ".xml" when the
     // bytes are a ZIP archive, else the bytes themselves; Latin-1, or UTF-8 when the XML
     // declaration names it and the bytes are valid UTF-8.

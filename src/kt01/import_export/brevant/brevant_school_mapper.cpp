@@ -141,7 +141,7 @@ std::optional<qint64> BrevantSchoolMapper::toInteger(QStringView text)
     return value;
 }
 
-const std::vector<std::pair<QString, QString>>& BrevantSchoolMapper::_conversions()
+const std::vector<std::pair<QString, QString>>& brevantNameEscapes()
 {
     static const std::vector<std::pair<QString, QString>> table = buildConversions();
     return table;
@@ -153,7 +153,7 @@ QString BrevantSchoolMapper::denormalize(const QString& text)
     // file passes here.
     static const std::vector<std::array<QString, 3>> spellings = [] {
         std::vector<std::array<QString, 3>> table;
-        for (const auto& [key, character] : _conversions())
+        for (const auto& [key, character] : brevantNameEscapes())
             table.push_back({u'_' + key + u';', u'&' + key + u';', character});
         return table;
     }();

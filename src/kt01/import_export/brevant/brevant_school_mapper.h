@@ -20,6 +20,10 @@
 
 namespace kt {
 
+// The 84 escapes of a Brevant name, key and character, in the order BrevantSchoolMapper::denormalize
+// replaces them.
+const std::vector<std::pair<QString, QString>>& brevantNameEscapes();
+
 class BrevantSchoolMapper {
 public:
     // Caps on the counts that size the grids; a file beyond them is refused.
@@ -40,14 +44,12 @@ public:
 
     // Replaces every escape "&key;" or "_key;" of the name by its character, in table order.
     static QString denormalize(const QString& text);
-    // The 84 escapes, key and character, in the order of replacement.
-    static const std::vector<std::pair<QString, QString>>& _conversions();
-
-    // "#RRGGBB" from "r,g,b"; "#CCCCCC" for anything else, a component outside 0..255 included.
-    static QString _rgbToHex(const QString& text);
 
 private:
     explicit BrevantSchoolMapper(const XmlElement& root);
+
+    // "#RRGGBB" from "r,g,b"; "#CCCCCC" for anything else, a component outside 0..255 included.
+    static QString _rgbToHex(const QString& text);
 
     void mapHeader();
     void mapTimeCollections();

@@ -9,10 +9,17 @@
 namespace kt {
 namespace {
 
+// The school the conversion prepares from a file that is the text, written as UTF-8 and
+// declared so.
+BrevantSchool prepareText(const QString& text)
+{
+    return BrevantConverterService::prepare(
+        QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + text.toUtf8());
+}
+
 Json parse(const QString& body)
 {
-    return BrevantConverterService::_parseXmlToSchool(QStringLiteral("<horario>") + body + QStringLiteral("</horario>"))
-        .school;
+    return prepareText(QStringLiteral("<horario>") + body + QStringLiteral("</horario>")).school;
 }
 
 QString nameOf(const QString& fileName)
@@ -49,7 +56,7 @@ QString meetingWith(const QString& sessions)
 
 TEST(BrevantSchoolMapperTest, NameTableHasItsEntriesInReplacementOrder)
 {
-    const auto& table = BrevantSchoolMapper::_conversions();
+    const auto& table = brevantNameEscapes();
     ASSERT_EQ(table.size(), 84u);
     EXPECT_EQ(table.front(), std::make_pair(QStringLiteral("apostroph"), QStringLiteral("'")));
     EXPECT_EQ(table[1], std::make_pair(QStringLiteral("aacute"), QStringLiteral("\u00E1")));
@@ -97,7 +104,7 @@ TEST(BrevantSchoolMapperTest, EscapesStayLiteralOutsideNames)
 
 TEST(BrevantSchoolMapperTest, HeaderTakesIdNameAndTheSampleSchoolRename)
 {
-    const Json school = BrevantConverterService::_parseXmlToSchool(QStringLiteral("<any id=\"4\"/>")).school;
+    const Json school = prepareText(QStringLiteral("<any id=\"4\"/>")).school;
     EXPECT_EQ(school["id"], 4);
     EXPECT_EQ(school["name"], "Converted School");
     std::vector<std::string> keys;
@@ -323,8 +330,11 @@ TEST(BrevantSchoolMapperTest, ColoursBecomeHexText)
         {QStringLiteral("1,2,3,4"), QStringLiteral("#CCCCCC")}, {QStringLiteral("1,x,3"), QStringLiteral("#CCCCCC")},
         {QStringLiteral("300,0,0"), QStringLiteral("#CCCCCC")}, {QStringLiteral("-1,0,0"), QStringLiteral("#CCCCCC")},
         {QStringLiteral("10,11,12"), QStringLiteral("#0A0B0C")}, {QString(), QStringLiteral("#CCCCCC")}};
-    for (const auto& c : cases)
-        EXPECT_EQ(BrevantSchoolMapper::_rgbToHex(c.text), c.hex) << c.text.toStdString();
+    for (const auto& c : cases) {
+        const Json lecture = parse(QStringLiteral("<course><lecture><color>") + c.text
+            + QStringLiteral("</color></lecture></course>"))["courses"][0]["courseLectures"][0];
+        EXPECT_EQ(fromUtf8(lecture["color"].get<std::string>()), c.hex) << c.text.toStdString();
+    }
     const Json lectures = parse(QStringLiteral(
         "<course><lecture/><lecture><color>1,2,3</color></lecture></course>"))["courses"][0]["courseLectures"];
     EXPECT_EQ(lectures[0]["color"], "#C8C8C8");
@@ -353,7 +363,7 @@ TEST(BrevantSchoolMapperTest, CourseLecturesAndTheirDefaults)
 
 TEST(BrevantSchoolMapperTest, GroupLecturesTakeTheGroupsChoicesElseTheCourseLectures)
 {
-    const BrevantSchool result = BrevantConverterService::_parseXmlToSchool(QStringLiteral(
+    const BrevantSchool result = prepareText(QStringLiteral(
         "<h><course id=\"1\"><lecture id=\"2\"><name>L</name><prof>p1</prof><room>r1</room></lecture>"
         "<lecture id=\"3\"><name>M</name><multiple/><prof>p2</prof><subLecture id=\"8\"><prof>p3</prof><room>r3</room>"
         "</subLecture><subLecture id=\"9\"><prof>p4</prof></subLecture></lecture><lecture id=\"-10\"/>"
