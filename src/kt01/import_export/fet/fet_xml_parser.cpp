@@ -144,7 +144,7 @@ private:
                 QStringLiteral("The file lists more than %1 hours per day; at most %1 can be imported.")
                     .arg(FetXmlParser::kMaxHours));
         }
-        m_data.hours.append(FetHour{name, FetXmlParser::_minutes(name)});
+        m_data.hours.append(FetHour{name, fetHourMinutes(name)});
     }
 
     void readTeacher(const XmlElement& teacher)
@@ -491,7 +491,7 @@ FetData FetXmlParser::parse(const QString& text)
     return Reader(text).run();
 }
 
-std::optional<int> FetXmlParser::_minutes(const QString& name)
+std::optional<int> fetHourMinutes(const QString& name)
 {
     const QString trimmed = name.trimmed();
     const auto isDigit = [&](qsizetype i) { return i < trimmed.size() && trimmed[i] >= u'0' && trimmed[i] <= u'9'; };

@@ -13,6 +13,11 @@
 
 namespace kt {
 
+// The start of an hour in minutes after midnight, read from its name when the name begins with
+// "H:MM", "HH:MM", "H.MM" or "HH.MM" (after trimming); none otherwise. No range check: "25:99"
+// gives 1599.
+std::optional<int> fetHourMinutes(const QString& name);
+
 class FetXmlParser {
 public:
     // Caps on what a FET file may size; a file above one is refused with a clear error.
@@ -33,10 +38,6 @@ public:
     // Raises FormatException with the XML reader's error for text that is not well-formed XML,
     // has no root element or carries a document type declaration, and for counts above the caps.
     static FetData parse(const QString& text);
-
-    // Minutes after midnight of a name that begins with "H:MM", "HH:MM", "H.MM" or "HH.MM"
-    // (after trimming); none otherwise. No range check: "25:99" gives 1599.
-    static std::optional<int> _minutes(const QString& name);
 };
 
 }  // namespace kt

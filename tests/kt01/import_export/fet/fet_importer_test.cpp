@@ -163,7 +163,7 @@ std::vector<std::pair<int, int>> slotTimesOf(std::initializer_list<const char*> 
     FetData data;
     data.days = {QStringLiteral("D")};
     for (const char* name : names)
-        data.hours.append(FetHour{QString::fromLatin1(name), FetXmlParser::_minutes(QString::fromLatin1(name))});
+        data.hours.append(FetHour{QString::fromLatin1(name), fetHourMinutes(QString::fromLatin1(name))});
     const Json collection = FetImporter().build(data, QStringLiteral("S")).school["timeCollections"][0];
     std::vector<std::pair<int, int>> slotTimes;
     for (const Json& slot : collection["intervals"][0])

@@ -66,7 +66,7 @@ TEST(FetXmlParserTest, MinutesOfHourNames)
         {"", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FetXmlParser::_minutes(QString::fromUtf8(c.name)), c.minutes) << c.name;
+        EXPECT_EQ(fetHourMinutes(QString::fromUtf8(c.name)), c.minutes) << c.name;
 }
 
 TEST(FetXmlParserTest, ReadsTheWeekPeopleRoomsAndActivities)
