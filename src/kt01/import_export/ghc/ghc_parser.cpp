@@ -391,7 +391,7 @@ std::size_t GhcParser::_ensureCourseLecture(std::size_t course, const QString& s
     return m_lectures.size() - 1;
 }
 
-QString GhcParser::_colorFor(const QString& name)
+QString ghcLectureColour(const QString& name)
 {
     quint64 hash = 0;
     for (const QChar unit : name)
@@ -476,7 +476,7 @@ Json GhcParser::lectureJson(const CourseLecture& lecture)
 {
     Json json = objectWith(lecture.id, lecture.name);
     json["type"] = "simple";
-    json["color"] = _colorFor(lecture.name);
+    json["color"] = ghcLectureColour(lecture.name);
     json["distribution"] = Json(lecture.distribution);
     json["sessionsPerWeek"] = lecture.sessionsPerWeek;
     json["groupLectureIDs"] = xml_import::textList(lecture.groupLectureIds);

@@ -21,6 +21,10 @@
 
 namespace kt {
 
+// The colour of an imported lecture: a palette colour chosen by a hash of the name's UTF-16 code
+// units, so that lectures of the same name share it.
+QString ghcLectureColour(const QString& name);
+
 class GhcParser {
 public:
     // What a file may ask for; more ends in a clear error before the school is built.
@@ -55,6 +59,7 @@ public:
     };
     Counts counts() const;
 
+private:
     // Minutes after midnight of "H:MM[:SS]"; unreadable parts (and parts beyond a million, which
     // could overflow) count as 0; no other range is checked.
     static int _minutes(const QString& text);
@@ -63,15 +68,12 @@ public:
 
     // A subject's display name: the part of the full name after the first "~" when not empty.
     static QString _cleanSubject(const QString& full, const QString& code);
-    // A palette colour chosen by a hash of the name's UTF-16 code units.
-    static QString _colorFor(const QString& name);
     // n weekly slots (clamped to 1..40) in at most one session a day, longer sessions first.
     std::vector<int> _spread(qint64 n) const;
     // The lesson's session lengths: fixed, personalised or variable distribution, else its
     // weekly duration, else [1]; their sum is at most 40.
     std::vector<int> _distribution(const XmlElement& sesion) const;
 
-private:
     struct CourseLecture {
         qint64 id = 0;
         QString name;

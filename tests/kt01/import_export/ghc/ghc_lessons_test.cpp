@@ -170,11 +170,10 @@ TEST(GhcLessonsTest, DistributionsByPrecedence)
         {"<duracionSemanal>1e300</duracionSemanal>", {8, 8, 8, 8, 8}},
     };
     for (const Case& c : cases) {
-        const GhcDocument document = GhcDocument::read(QStringLiteral("<g><sesionesLectivas><sesion>")
-            + QString::fromUtf8(c.children) + QStringLiteral("</sesion></sesionesLectivas></g>"));
-        GhcParser parser(QStringLiteral("<g>") + kWeek + QStringLiteral("</g>"));
-        parser.parse();
-        EXPECT_EQ(parser._distribution(document.lessons[0]), c.distribution) << c.children;
+        // An unplaced lesson: its sessions are the whole weekly load, so its course lecture takes
+        // the lesson's lengths.
+        const Json school = schoolWith(QString(), lesson(QStringLiteral("S1"), QString::fromUtf8(c.children)));
+        EXPECT_EQ(school["courses"][0]["courseLectures"][0]["distribution"], Json(c.distribution)) << c.children;
     }
 }
 

@@ -74,9 +74,13 @@ TEST(GhcResourcesTest, SubjectDisplayNames)
         {"Historia", "HIS", "Historia"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(
-            GhcParser::_cleanSubject(QString::fromUtf8(c.full), QString::fromUtf8(c.code)), QString::fromUtf8(c.name))
-            << c.full;
+        // The subject's name reaches the course lecture of a course that teaches it.
+        const Json school = ghcSchool(QStringLiteral("<materias><materia><nombre>%1</nombre><nombreCompleto>%2"
+                                                     "</nombreCompleto></materia></materias><cursos><curso><nombre>C"
+                                                     "</nombre><materiasDelCurso><materia>%1</materia>"
+                                                     "</materiasDelCurso></curso></cursos>")
+                                          .arg(QString::fromUtf8(c.code), QString::fromUtf8(c.full)));
+        EXPECT_EQ(school["courses"][0]["courseLectures"][0]["name"], c.name) << c.full;
     }
 }
 
@@ -99,21 +103,25 @@ TEST(GhcResourcesTest, SpreadsAreEvenLongerSessionsFirst)
         {1, 4, {4}},
     };
     for (const Case& c : cases) {
-        GhcParser parser(QStringLiteral("<g>") + weekOf(c.days) + QStringLiteral("</g>"));
-        parser.parse();
-        EXPECT_EQ(parser._spread(c.n), c.spread) << c.days << " days, " << c.n;
+        // A course lecture of n weekly sessions; a number that is not positive asks for none.
+        const Json school = ghcSchool(weekOf(c.days)
+            + QStringLiteral("<cursos><curso><nombre>C</nombre><materiasDelCurso><materia numSesiones=\"%1\">M"
+                             "</materia></materiasDelCurso></curso></cursos>")
+                  .arg(c.n));
+        EXPECT_EQ(school["courses"][0]["courseLectures"][0]["distribution"], Json(c.spread))
+            << c.days << " days, " << c.n;
     }
 }
 
 TEST(GhcResourcesTest, ColoursDependOnTheNameOnly)
 {
-    EXPECT_EQ(GhcParser::_colorFor(QString()), QStringLiteral("#4E79A7"));
+    EXPECT_EQ(ghcLectureColour(QString()), QStringLiteral("#4E79A7"));
     // "A" is 65, and 65 modulo 25 is 15; "AB" is 65 * 31 + 66 = 2081, and 2081 modulo 25 is 6.
-    EXPECT_EQ(GhcParser::_colorFor(QStringLiteral("A")), QStringLiteral("#8C564B"));
-    EXPECT_EQ(GhcParser::_colorFor(QStringLiteral("AB")), QStringLiteral("#B07AA1"));
+    EXPECT_EQ(ghcLectureColour(QStringLiteral("A")), QStringLiteral("#8C564B"));
+    EXPECT_EQ(ghcLectureColour(QStringLiteral("AB")), QStringLiteral("#B07AA1"));
     // The hash stays below 2^31 however long the name is.
     const QString longName = QStringLiteral("Matem\u00e1ticas aplicadas").repeated(50);
-    EXPECT_EQ(GhcParser::_colorFor(longName), GhcParser::_colorFor(longName));
+    EXPECT_EQ(ghcLectureColour(longName), ghcLectureColour(longName));
     const Json school = ghcSchool(QStringLiteral(
         "<cursos><curso><nombre>C1</nombre><materiasDelCurso><materia>Musica</materia></materiasDelCurso></curso>"
         "<curso><nombre>C2</nombre><materiasDelCurso><materia>Musica</materia></materiasDelCurso></curso></cursos>"));

@@ -188,8 +188,13 @@ TEST(GhcTimeFrameTest, MinutesOfTimeTexts)
     };
     const Case cases[] = {{"08:30:00", 510}, {"8:05", 485}, {"8", 480}, {"", 0}, {":30", 0}, {"25:00", 1500},
         {"x:30", 30}, {"8:xx", 480}, {"99999999999:00", 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(GhcParser::_minutes(QString::fromUtf8(c.text)), c.minutes) << c.text;
+    for (const Case& c : cases) {
+        // The start of a tramo without end: the text read as the entry time.
+        const Json collection = collectionOf(ghcSchool(frames(frame(QStringLiteral("A"), QStringLiteral("W"),
+            QStringLiteral("<tramo><dia>0</dia><indice>1</indice><horaEntrada>") + QString::fromUtf8(c.text)
+                + QStringLiteral("</horaEntrada></tramo>")))));
+        EXPECT_EQ(collection["intervals"][0][0]["startMinutes"], c.minutes) << c.text;
+    }
 }
 
 TEST(GhcTimeFrameTest, SlotTypesFromTipoThenTipo)
@@ -210,9 +215,10 @@ TEST(GhcTimeFrameTest, SlotTypesFromTipoThenTipo)
         {"<Tipo>Guardia de recreo</Tipo>", 0},
     };
     for (const Case& c : cases) {
-        const GhcDocument document = GhcDocument::read(QStringLiteral("<g><marcosDeHorario><marcoHorario><tramo>")
-            + QString::fromUtf8(c.children) + QStringLiteral("</tramo></marcoHorario></marcosDeHorario></g>"));
-        EXPECT_EQ(GhcParser::_slotType(document.frames[0].children[0]), c.type) << c.children;
+        const Json collection = collectionOf(ghcSchool(frames(frame(QStringLiteral("A"), QStringLiteral("W"),
+            tramo(0, QStringLiteral("1"), QStringLiteral("8:00"), QStringLiteral("9:00"),
+                QString::fromUtf8(c.children))))));
+        EXPECT_EQ(collection["slotTypes"][0][0], c.type) << c.children;
     }
 }
 
