@@ -390,7 +390,7 @@ bool Professor::sessionsAdmitTeacher(const std::vector<Session*>& sessions, qint
 
 bool Professor::roomsMatchInMultiSession(const std::vector<Room*>& own, const std::vector<Room*>& session) const
 {
-    if (_sameRooms(own, session))
+    if (sameRooms(own, session))
         return true;
     LoggingSystem::logWarning(logPrefix() + QStringLiteral("Room mismatch in multi-session"));
     return false;
@@ -448,7 +448,7 @@ bool Professor::_checkGroupSubLecture(const GroupLecture& subLecture) const
     }
 }
 
-bool Professor::_sameRooms(const std::vector<Room*>& first, const std::vector<Room*>& second)
+bool sameRooms(const std::vector<Room*>& first, const std::vector<Room*>& second)
 {
     if (first.size() != second.size())
         return false;

@@ -33,6 +33,10 @@ class School;
 class StandBy;
 class StudentGroup;
 
+// Same length, and every room of the first has one with the same id in the second, whatever the
+// order: what a teacher's lecture and a multi-session must agree on.
+bool sameRooms(const std::vector<Room*>& first, const std::vector<Room*>& second);
+
 class Professor : public KTObject, public Wishable, public PanelSchedulable, public SummarizableMixin {
 public:
     explicit Professor(QString name = {});
@@ -157,8 +161,6 @@ public:
     // ---- Busy test ----
     // Busier::getBusy for this teacher; 0 (free) when the computation fails.
     qint64 getBusy(const KTInterval& interval) const;
-    // Same length, and every room of the first has one with the same id in the second.
-    static bool _sameRooms(const std::vector<Room*>& first, const std::vector<Room*>& second);
 
     // ---- Summary ----
     QStringList summaryHeaders() const override;

@@ -166,11 +166,11 @@ TEST(ProfessorRooms, RoomListsMatchByIdWhateverTheirOrder)
     other3->id = 3;
     Room* r3 = room3.get();
     Room* r5 = room5.get();
-    EXPECT_TRUE(Professor::_sameRooms({r3, r5}, {r5, r3}));
-    EXPECT_TRUE(Professor::_sameRooms({r3}, {other3.get()}));
-    EXPECT_FALSE(Professor::_sameRooms({r3}, {r3, r5}));
-    EXPECT_FALSE(Professor::_sameRooms({r3}, {r5}));
-    EXPECT_TRUE(Professor::_sameRooms({}, {}));
+    EXPECT_TRUE(sameRooms({r3, r5}, {r5, r3}));
+    EXPECT_TRUE(sameRooms({r3}, {other3.get()}));
+    EXPECT_FALSE(sameRooms({r3}, {r3, r5}));
+    EXPECT_FALSE(sameRooms({r3}, {r5}));
+    EXPECT_TRUE(sameRooms({}, {}));
 }
 
 // ---- Load ----
