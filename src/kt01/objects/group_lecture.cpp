@@ -368,7 +368,7 @@ void GroupLecture::desyncAllSessions()
             continue;
         for (Session* child : multiSession->getChildSessions(MultiSession::kEveryWeek)) {
             if (child->getParentLecture() == this) {
-                multiSession->_deleteSessionInstance(*child);
+                multiSession->deleteSessionInstance(*child);
                 break;
             }
         }

@@ -604,11 +604,11 @@ void School::releaseSynchronisation(Session& session)
 {
     if (auto* multi = dynamic_cast<MultiSession*>(&session)) {
         for (Session* child : multi->getChildSessions(MultiSession::kEveryWeek))
-            multi->_deleteSessionInstance(*child);
+            multi->deleteSessionInstance(*child);
         return;
     }
     if (MultiSession* multi = session.getMultiSession()) {
-        multi->_deleteSessionInstance(session);
+        multi->deleteSessionInstance(session);
         m_touchedMultiSessions.push_back(multi);
     }
 }
@@ -806,7 +806,7 @@ bool School::moveToMultiSession(MultiSession& target, Session& session)
 
 bool School::releaseFromMultiSession(MultiSession& multi, Session& child)
 {
-    if (!multi._deleteSessionInstance(child))
+    if (!multi.deleteSessionInstance(child))
         return false;
     if (multi.getNumChildSessions() <= 1)
         removeSession(QString::number(multi.id));

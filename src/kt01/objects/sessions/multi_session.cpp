@@ -245,7 +245,7 @@ void MultiSession::forgetChild(const Session& child)
         eraseSession(*m_childSessions2, child);
 }
 
-bool MultiSession::_deleteSessionInstance(Session& session)
+bool MultiSession::deleteSessionInstance(Session& session)
 {
     const bool fromFirst = eraseSession(m_childSessions, session);
     if (fromFirst)

@@ -66,7 +66,7 @@ public:
     std::optional<Refusal> firstRefusal(const std::vector<Session*>& sessions) const;
     // Releases one child: out of both lists, back into its group lecture, free and unplaced.
     // When both lists together hold at most one entry afterwards, that one is released too.
-    bool _deleteSessionInstance(Session& session);
+    bool deleteSessionInstance(Session& session);
     // Turns the child ids read from a document into the school's sessions; unknown ids are
     // dropped with a warning. Children without parent get their group lecture back.
     void resolveChildSessions(const SchoolLink& school);

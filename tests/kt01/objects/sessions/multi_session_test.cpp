@@ -145,21 +145,21 @@ TEST(MultiSessionSynchronisation, IdsAndCountersFollowEachStep)
             [](F& f) {
                 f.m1.addSession(f.s1);
                 f.m1.addSession(f.s3);
-                f.m1._deleteSessionInstance(f.s1);
+                f.m1.deleteSessionInstance(f.s1);
             },
             {"1", "2"}, 0, {"9"}, 1},
         {"release every child",
             [](F& f) {
                 f.m1.addSession(f.s1);
                 f.m1.addSession(f.s3);
-                f.m1._deleteSessionInstance(f.s1);
-                f.m1._deleteSessionInstance(f.s3);
+                f.m1.deleteSessionInstance(f.s1);
+                f.m1.deleteSessionInstance(f.s3);
             },
             {"1", "2"}, 0, {"3"}, 0},
         {"release a session that is no child",
             [](F& f) {
                 f.m1.addSession(f.s1);
-                f.m1._deleteSessionInstance(f.s3);
+                f.m1.deleteSessionInstance(f.s3);
             },
             {"9", "2"}, 1, {"3"}, 0},
     };
@@ -185,18 +185,18 @@ TEST_F(MultiSessionFixture, ChildrenPointBackAndReleasedOnesAreFreedAndUnplaced)
     EXPECT_EQ(s1.getMultiSession(), &m2);
     EXPECT_EQ(m1.getChildSessions(2), (Sessions{&s3}));
 
-    EXPECT_TRUE(m2._deleteSessionInstance(s1));
+    EXPECT_TRUE(m2.deleteSessionInstance(s1));
     EXPECT_EQ(s1.getMultiSession(), nullptr);
     EXPECT_EQ(s1.status, SessionStatus::free);
     EXPECT_FALSE(s1.isScheduled());
-    EXPECT_FALSE(m2._deleteSessionInstance(s1));
+    EXPECT_FALSE(m2.deleteSessionInstance(s1));
 }
 
 TEST_F(MultiSessionFixture, AbsorbedChildrenCollapseOnlyWithTheLastOne)
 {
     m1.addSession(s1);
     m1.addSession(s3);
-    m1._deleteSessionInstance(s1);
+    m1.deleteSessionInstance(s1);
     // Every child sits in both lists, so one child left still counts two entries.
     EXPECT_EQ(s3.getMultiSession(), &m1);
     EXPECT_EQ(s3.status, SessionStatus::fixed);
@@ -218,7 +218,7 @@ TEST_F(MultiSessionFixture, DocumentChildrenCollapseWhenOneEntryIsLeft)
         multi.fromJson(Json::parse(document));
         multi.resolveChildSessions(school);
 
-        EXPECT_TRUE(multi._deleteSessionInstance(s1)) << document;
+        EXPECT_TRUE(multi.deleteSessionInstance(s1)) << document;
         EXPECT_TRUE(multi.getChildSessions(2).empty()) << document;
         EXPECT_EQ(s3.getMultiSession(), nullptr) << document;
         EXPECT_EQ(s3.status, SessionStatus::free) << document;
