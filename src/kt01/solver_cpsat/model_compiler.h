@@ -61,8 +61,6 @@ public:
     // raised from the iteration.
     QCoro::Generator<long long> compileSteps(const School& school, CompiledModel& out);
 
-    static int _not(int literal) { return -literal - 1; }
-
     // How a relation between two lectures forbids pairs of their placements: by comparing a key
     // of each (the day, or the place in the week). `swapped` compares lecture 2's key first.
     struct PairRule {
@@ -113,6 +111,8 @@ private:
     void compileSession(const CollectedSession& collected, const School& school, const Occupancy& occupancy);
 
     // ---- Model building ----
+    // The literal that holds exactly when `literal` does not.
+    static int _not(int literal) { return -literal - 1; }
     int _newBoolVar(const QString& name);
     int newIntVar(const QString& name, std::int64_t lo, std::int64_t hi);
     void addBoolOr(const std::vector<int>& literals);

@@ -24,6 +24,13 @@ namespace {
 
 using Clause = std::vector<int>;
 
+// The literal of the model that holds exactly when `literal` does not: CP-SAT writes the
+// negation of variable v as -v - 1.
+int negated(int literal)
+{
+    return -literal - 1;
+}
+
 QStringList variableNames(const cpsat::CpModelProto& proto)
 {
     QStringList names;
@@ -69,14 +76,14 @@ std::map<int, std::vector<int>> implications(const cpsat::CpModelProto& proto)
     for (const Clause& clause : boolOrs(proto)) {
         if (clause.size() != 2)
             continue;
-        forces[ModelCompiler::_not(clause[0])].push_back(clause[1]);
-        forces[ModelCompiler::_not(clause[1])].push_back(clause[0]);
+        forces[negated(clause[0])].push_back(clause[1]);
+        forces[negated(clause[1])].push_back(clause[0]);
     }
     for (const Clause& set : atMostOnes(proto)) {
         for (const int member : set) {
             for (const int other : set) {
                 if (other != member)
-                    forces[member].push_back(ModelCompiler::_not(other));
+                    forces[member].push_back(negated(other));
             }
         }
     }
@@ -106,7 +113,7 @@ std::set<std::pair<int, int>> forbiddenPairs(
             }
         }
         for (std::size_t j = 0; j < b.vars.size(); ++j) {
-            if (reached.contains(ModelCompiler::_not(b.vars[j])))
+            if (reached.contains(negated(b.vars[j])))
                 pairs.emplace(static_cast<int>(i), static_cast<int>(j));
         }
     }
@@ -730,8 +737,7 @@ TEST_F(CompilerRelationTest, EachKindHoldsAgainstAFixedSessionOfEitherLecture)
             std::set<int> expected;
             for (std::size_t i = 0; i < open.candidates.size(); ++i) {
                 const int day = open.candidates[i].day;
-                if (std::find(clauses.begin(), clauses.end(), Clause{ModelCompiler::_not(open.vars[i])})
-                    != clauses.end())
+                if (std::find(clauses.begin(), clauses.end(), Clause{negated(open.vars[i])}) != clauses.end())
                     forbiddenDays.insert(day);
                 if (fixFirst ? c.forbids(kFixedDay, day) : c.forbids(day, kFixedDay))
                     expected.insert(day);
@@ -1006,8 +1012,7 @@ TEST_F(ModelCompilerTest, FreeDaysBeyondTheSchoolsWeekCloseEveryDay)
     const QStringList names = variableNames(model.proto);
     int closed = 0;
     for (const Clause& clause : boolOrs(model.proto)) {
-        if (clause.size() == 1
-            && names[ModelCompiler::_not(clause.front())].startsWith(QStringLiteral("p%1u_d").arg(teacher->id)))
+        if (clause.size() == 1 && names[negated(clause.front())].startsWith(QStringLiteral("p%1u_d").arg(teacher->id)))
             ++closed;
     }
     EXPECT_EQ(closed, 5);
