@@ -95,6 +95,23 @@ void addKeepOpenAction(AlertDialog* alert, const QString& label, QObject* contex
 
 }  // namespace
 
+// One shell command of the server instructions, selectable, with a button that puts it on the
+// clipboard; the button says "copied" for two seconds (timed by the current clock).
+class ExportDialog::_CommandBlock : public QWidget {
+public:
+    _CommandBlock(const QString& label, const QString& command, DesktopServices& desktop, QWidget* parent = nullptr);
+    ~_CommandBlock() override;
+
+private:
+    void _copy();
+    void setCopied(bool copied);
+
+    QString m_command;
+    DesktopServices& m_desktop;
+    QToolButton* m_button = nullptr;
+    std::unique_ptr<ClockTimer> m_reset;
+};
+
 ExportDialog::ExportDialog(const School& school, PreferenceStore& preferences, DesktopServices& desktop,
     QWidget* parent, std::shared_ptr<Exporters> exporters)
     : QDialog(parent)
@@ -861,7 +878,8 @@ QCoro::Task<> ExportDialog::_showHttpServerInstructions(QString folder)
     co_await std::move(showing);
 }
 
-_CommandBlock::_CommandBlock(const QString& label, const QString& command, DesktopServices& desktop, QWidget* parent)
+ExportDialog::_CommandBlock::_CommandBlock(
+    const QString& label, const QString& command, DesktopServices& desktop, QWidget* parent)
     : QWidget(parent)
     , m_command(command)
     , m_desktop(desktop)
@@ -891,9 +909,9 @@ _CommandBlock::_CommandBlock(const QString& label, const QString& command, Deskt
     setCopied(false);
 }
 
-_CommandBlock::~_CommandBlock() = default;
+ExportDialog::_CommandBlock::~_CommandBlock() = default;
 
-void _CommandBlock::_copy()
+void ExportDialog::_CommandBlock::_copy()
 {
     m_desktop.setClipboardText(m_command);
     setCopied(true);
@@ -901,9 +919,8 @@ void _CommandBlock::_copy()
     m_reset = Clock::current().singleShot(std::chrono::seconds(2), [this] { setCopied(false); });
 }
 
-void _CommandBlock::setCopied(bool copied)
+void ExportDialog::_CommandBlock::setCopied(bool copied)
 {
-    m_copied = copied;
     m_button->setToolTip(copied ? appStrings()->exportServerCopied() : appStrings()->exportServerCopy());
     // The check mark comes from the icon font; "Copy" stays a word, which reads plainly.
     m_button->setFont(copied ? materialIconFont(18) : font());

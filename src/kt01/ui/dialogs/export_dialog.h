@@ -28,13 +28,11 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 namespace kt {
 
 class AlertDialog;
-class ClockTimer;
 class DesktopServices;
 class Exporters;
 class PreferenceStore;
@@ -59,29 +57,6 @@ struct _ExportDialogState {
 
     bool exporting() const { return token.has_value(); }
     bool cancelling() const { return token && token->isCancelled(); }
-};
-
-// One shell command of the server instructions, selectable, with a button that puts it on the
-// clipboard; the button says "copied" for two seconds (timed by the current clock).
-class _CommandBlock : public QWidget {
-    Q_OBJECT
-public:
-    _CommandBlock(const QString& label, const QString& command, DesktopServices& desktop, QWidget* parent = nullptr);
-    ~_CommandBlock() override;
-
-    const QString& command() const { return m_command; }
-    bool copied() const { return m_copied; }
-    QToolButton* copyButton() const { return m_button; }
-
-private:
-    void _copy();
-    void setCopied(bool copied);
-
-    QString m_command;
-    DesktopServices& m_desktop;
-    QToolButton* m_button = nullptr;
-    bool m_copied = false;
-    std::unique_ptr<ClockTimer> m_reset;
 };
 
 class ExportDialog : public QDialog {
@@ -121,10 +96,6 @@ public:
     QPushButton* closeButton() const { return m_close; }
 
     void selectFormat(ExportFormat format);
-    QCoro::Task<> _selectOutputFolder();
-    // Checks the options and runs the export of the selected format; ends when its result dialog
-    // has been answered.
-    QCoro::Task<> _startExport();
 
     // The message under a name field after a refused export, or empty.
     QString fieldError(const QLineEdit* field) const;
@@ -144,6 +115,12 @@ public:
     static QString workbookFileName(const QString& name);
 
 private:
+    class _CommandBlock;
+
+    QCoro::Task<> _selectOutputFolder();
+    // Checks the options and runs the export of the selected format; ends when its result dialog
+    // has been answered.
+    QCoro::Task<> _startExport();
     // School-wide reports print on A0, individual timetables on A4; both landscape.
     void _applyPdfDefaults();
     void _cancelExport();

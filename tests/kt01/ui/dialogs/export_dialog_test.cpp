@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -157,12 +159,17 @@ protected:
         preferences.setString(QStringLiteral("last_export_path"), kFakeBase);
         return std::make_unique<ExportDialog>(*f.school, preferences, desktop, nullptr, fake);
     }
-    // Starts the export and returns once the blocked fake call waits for Cancel.
-    QCoro::Task<> startBlocked(ExportDialog& dialog)
+    // Presses Export and returns once the blocked fake call waits for Cancel.
+    void startBlocked(ExportDialog& dialog)
     {
-        QCoro::Task<> running = dialog._startExport();
+        dialog.exportButton()->click();
         EXPECT_TRUE(QTest::qWaitFor([this] { return fake->waiting; }));
-        return running;
+    }
+    // Presses Browse, which asks the current file dialogs for a folder.
+    static void browse(ExportDialog& dialog)
+    {
+        dialog.browseButton()->click();
+        settle();
     }
     void tick(ExportDialog& dialog, std::initializer_list<ExportType> types)
     {
@@ -174,27 +181,81 @@ protected:
         box->setCurrentIndex(index);
         Q_EMIT box->activated(index);
     }
-    // Waits for the export, answering every message with its button labelled `answer`, and returns
-    // the texts of the messages in the order they opened.
-    static QStringList finish(QCoro::Task<>& running, const QString& answer = appStrings()->ok())
+    // Turns of the event loop in which nothing happens before a run counts as over: an answer
+    // reaches the code waiting for it in the next turn or the one after.
+    static constexpr int kQuietTurns = 10;
+
+    // Waits until the run of `dialog` (none: a dialog already gone) is over, answering every
+    // message with its button labelled `answer` (none: closing it), and returns the texts of the
+    // messages in the order they opened. The run is over once it no longer exports and no
+    // message has opened for a few turns of the event loop.
+    static QStringList finish(const ExportDialog* dialog, const std::optional<QString>& answer = appStrings()->ok())
     {
+        const QPointer<const ExportDialog> watched(dialog);
         QStringList messages;
-        while (!running.isReady()) {
+        for (int quiet = 0; quiet < kQuietTurns;) {
             if (AlertDialog* alert = test::openAlert()) {
                 const auto* message = alert->findChild<QLabel*>(QStringLiteral("message"));
                 messages << (message ? message->text() : QString());
-                if (!test::answerAlert(answer))
+                if (!answer || !test::answerAlert(*answer))
                     alert->reject();
+                quiet = 0;
+            } else if (watched && watched->state().exporting()) {
+                quiet = 0;
+            } else {
+                ++quiet;
             }
             QCoreApplication::processEvents();
         }
-        QCoro::waitFor(std::move(running));
         return messages;
     }
+    // Lets the code waiting for an answer or a picked folder run.
+    static void settle()
+    {
+        for (int turn = 0; turn < kQuietTurns; ++turn)
+            QCoreApplication::processEvents();
+    }
+    // The viewing instructions when they are open: the visible message that shows the address.
+    static AlertDialog* openInstructions()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* alert = qobject_cast<AlertDialog*>(widget);
+            if (alert && alert->isVisible() && alert->findChild<QLabel*>(QStringLiteral("address")))
+                return alert;
+        }
+        return nullptr;
+    }
+    // Presses Export, waits for the success message of the web run and opens the viewing
+    // instructions from it; returns them, open over the message, which stays open.
+    static AlertDialog* showInstructions(ExportDialog& dialog)
+    {
+        dialog.exportButton()->click();
+        while (!test::openAlert() && dialog.state().exporting())
+            QCoreApplication::processEvents();
+        if (!test::answerAlert(appStrings()->exportHowToViewButton()))
+            return nullptr;
+        AlertDialog* instructions = nullptr;
+        for (int turn = 0; turn < 1000 && !(instructions = openInstructions()); ++turn)
+            QCoreApplication::processEvents();
+        return instructions;
+    }
+    // The boxes of the instructions' shell commands, in order, with their text and copy button.
+    static QList<QFrame*> commandBoxes(const QWidget* instructions)
+    {
+        return instructions->findChildren<QFrame*>(QStringLiteral("commandBox"));
+    }
+    static QString commandOf(const QFrame* box)
+    {
+        const auto* text = box->findChild<QLabel*>();
+        return text ? text->text() : QString();
+    }
+    static QToolButton* copyButtonOf(const QFrame* box) { return box->findChild<QToolButton*>(); }
+
+    // Presses Export and waits for the run as finish does.
     static QStringList runExport(ExportDialog& dialog)
     {
-        QCoro::Task<> running = dialog._startExport();
-        return finish(running);
+        dialog.exportButton()->click();
+        return finish(&dialog);
     }
 
     test::ConsoleCapture console;
@@ -247,10 +308,10 @@ TEST_F(ExportDialogTest, BrowseStoresTheChosenFolderAndACancelledPickerChangesNo
     FileDialogs* previous = FileDialogs::setCurrent(&files);
     files.answers = {QStringLiteral("/chosen"), std::nullopt};
     auto dialog = makeDialog();
-    QCoro::waitFor(dialog->_selectOutputFolder());
+    browse(*dialog);
     EXPECT_EQ(dialog->state().outputFolder, QStringLiteral("/chosen"));
     EXPECT_EQ(preferences.getString(QStringLiteral("last_export_path")), QStringLiteral("/chosen"));
-    QCoro::waitFor(dialog->_selectOutputFolder());
+    browse(*dialog);
     EXPECT_EQ(dialog->state().outputFolder, QStringLiteral("/chosen"));
     EXPECT_EQ(files.questions,
         (QStringList{QStringLiteral("folder:") + appStrings()->exportSelectFolderTitle(),
@@ -284,7 +345,7 @@ TEST_F(ExportDialogTest, AFolderThatCannotBeRememberedIsStillUsedAndTheFailureIs
     FileDialogs* previous = FileDialogs::setCurrent(&files);
     files.answers = {QStringLiteral("/chosen")};
     ExportDialog dialog(*f.school, unwritable, desktop);
-    QCoro::waitFor(dialog._selectOutputFolder());
+    browse(dialog);
     FileDialogs::setCurrent(previous);
     EXPECT_EQ(dialog.state().outputFolder, QStringLiteral("/chosen"));
     EXPECT_EQ(dialog.outputFolderLabel()->text(), QStringLiteral("/chosen"));
@@ -308,7 +369,7 @@ TEST_F(ExportDialogTest, TheChecksRunInOrderAndTheFirstFailureIsShown)
     ScriptedFileDialogs files;
     FileDialogs* previous = FileDialogs::setCurrent(&files);
     files.answers = {QStringLiteral("/base")};
-    QCoro::waitFor(dialog->_selectOutputFolder());
+    browse(*dialog);
     FileDialogs::setCurrent(previous);
 
     EXPECT_EQ(dialog->validationMessage(), strings->exportEnterFolderName());
@@ -384,7 +445,7 @@ TEST_F(ExportDialogTest, AWebRunInProgressDisablesTheOptionsAndItsCancelLeavesNo
     QTemporaryDir base;
     preferences.setString(QStringLiteral("last_export_path"), base.path());
     auto dialog = makeDialog();
-    QCoro::Task<> running = dialog->_startExport();
+    dialog->exportButton()->click();
     ASSERT_TRUE(dialog->state().exporting());
     EXPECT_FALSE(dialog->progressBar()->isHidden());
     EXPECT_EQ(dialog->statusLabel()->text(), appStrings()->exportStartingProgress());
@@ -400,7 +461,7 @@ TEST_F(ExportDialogTest, AWebRunInProgressDisablesTheOptionsAndItsCancelLeavesNo
     EXPECT_TRUE(dialog->state().cancelling());
     EXPECT_TRUE(dialog->progressCancelButton()->isHidden());
     EXPECT_EQ(dialog->statusLabel()->text(), appStrings()->exportCancellingProgress());
-    const QStringList messages = finish(running);
+    const QStringList messages = finish(dialog.get());
     EXPECT_EQ(messages, QStringList{appStrings()->exportCancelledBody()});
     EXPECT_TRUE(QDir(base.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     EXPECT_FALSE(dialog->state().exporting());
@@ -461,15 +522,14 @@ TEST_F(ExportDialogTest, ASpreadsheetRunWritesTheWorkbookAndOffersItsFolder)
     auto dialog = makeDialog();
     dialog->selectFormat(ExportFormat::excel);
     dialog->fileNameField()->setText(QStringLiteral("Plan"));
-    QCoro::Task<> running = dialog->_startExport();
-    while (!test::openAlert() && !running.isReady())
+    dialog->exportButton()->click();
+    while (!test::openAlert() && dialog->state().exporting())
         QCoreApplication::processEvents();
     ASSERT_TRUE(test::answerAlert(appStrings()->exportOpenFolderButton()));
     ASSERT_EQ(desktop.openedUrls.size(), 1u);
     EXPECT_EQ(desktop.openedUrls.front(), QUrl::fromLocalFile(base.path()));
     EXPECT_TRUE(test::openAlert()) << "opening the folder keeps the message";
-    EXPECT_EQ(test::completeAnswering(running, appStrings()->ok()), 1);
-    QCoro::waitFor(std::move(running));
+    EXPECT_EQ(finish(dialog.get()).size(), 1);
     EXPECT_TRUE(QFileInfo(base.path() + QStringLiteral("/Plan.xlsx")).size() > 0);
 }
 
@@ -504,20 +564,29 @@ TEST_F(ExportDialogTest, ACopiedCommandShowsCopiedForTwoSeconds)
 {
     ManualClock clock;
     ScopedClock installed(clock);
-    _CommandBlock block(QStringLiteral("macOS / Linux"), QStringLiteral("cd '/t' && serve"), desktop);
-    EXPECT_EQ(block.copyButton()->toolTip(), appStrings()->exportServerCopy());
-    block.copyButton()->click();
-    EXPECT_EQ(desktop.clipboardTexts, QStringList{QStringLiteral("cd '/t' && serve")});
-    EXPECT_TRUE(block.copied());
-    EXPECT_EQ(block.copyButton()->toolTip(), appStrings()->exportServerCopied());
+    auto dialog = makeFakeDialog();
+    AlertDialog* instructions = showInstructions(*dialog);
+    ASSERT_NE(instructions, nullptr);
+    const QList<QFrame*> boxes = commandBoxes(instructions);
+    ASSERT_FALSE(boxes.isEmpty());
+    QToolButton* copy = copyButtonOf(boxes.front());
+    ASSERT_NE(copy, nullptr);
+    const QString command = commandOf(boxes.front());
+    EXPECT_EQ(copy->toolTip(), appStrings()->exportServerCopy());
+    EXPECT_EQ(copy->text(), appStrings()->exportServerCopy());
+    copy->click();
+    EXPECT_EQ(desktop.clipboardTexts, QStringList{command});
+    EXPECT_EQ(copy->toolTip(), appStrings()->exportServerCopied());
     clock.advance(std::chrono::milliseconds(1500));
-    block.copyButton()->click();
+    copy->click();
     clock.advance(std::chrono::milliseconds(1500));
-    EXPECT_TRUE(block.copied()) << "a second copy starts the two seconds again";
+    EXPECT_EQ(copy->toolTip(), appStrings()->exportServerCopied()) << "a second copy starts the two seconds again";
     clock.advance(std::chrono::milliseconds(500));
-    EXPECT_FALSE(block.copied());
-    EXPECT_EQ(block.copyButton()->toolTip(), appStrings()->exportServerCopy());
+    EXPECT_EQ(copy->toolTip(), appStrings()->exportServerCopy());
+    EXPECT_EQ(copy->text(), appStrings()->exportServerCopy());
     EXPECT_EQ(clock.activeTimerCount(), 0);
+    test::buttonLabelled(instructions, appStrings()->close())->click();
+    EXPECT_EQ(finish(dialog.get()).size(), 1) << "the success message";
 }
 
 TEST_F(ExportDialogTest, TheWebSuccessMessageLeadsToTheServerInstructions)
@@ -526,35 +595,29 @@ TEST_F(ExportDialogTest, TheWebSuccessMessageLeadsToTheServerInstructions)
     preferences.setString(QStringLiteral("last_export_path"), base.path());
     auto dialog = makeDialog();
     dialog->folderNameField()->setText(QStringLiteral("Bundle"));
-    QCoro::Task<> running = dialog->_startExport();
+    dialog->exportButton()->click();
     while (!test::openAlert())
         QCoreApplication::processEvents();
     AlertDialog* success = test::openAlert();
     EXPECT_TRUE(test::saveScreenshot(*success, QStringLiteral("export_dialog_web_success"), QSize(520, 300)));
     ASSERT_TRUE(test::answerAlert(appStrings()->exportHowToViewButton()));
     // The instructions open over the success message, which stays open.
-    const auto openInstructions = [] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* alert = qobject_cast<AlertDialog*>(widget);
-            if (alert && alert->isVisible() && alert->findChild<_CommandBlock*>())
-                return alert;
-        }
-        return static_cast<AlertDialog*>(nullptr);
-    };
     AlertDialog* instructions = nullptr;
     for (int turn = 0; turn < 1000 && !(instructions = openInstructions()); ++turn)
         QCoreApplication::processEvents();
     ASSERT_NE(instructions, nullptr);
-    const auto blocks = instructions->findChildren<_CommandBlock*>();
-    ASSERT_EQ(blocks.size(), 2);
-    EXPECT_EQ(blocks.front()->command(), ExportDialog::posixServerCommand(base.path() + QStringLiteral("/Bundle")));
-    blocks.front()->copyButton()->click();
+    const QList<QFrame*> boxes = commandBoxes(instructions);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(commandOf(boxes.front()), ExportDialog::posixServerCommand(base.path() + QStringLiteral("/Bundle")));
+    copyButtonOf(boxes.front())->click();
+    EXPECT_EQ(desktop.clipboardTexts, QStringList{commandOf(boxes.front())});
     EXPECT_EQ(
         instructions->findChild<QLabel*>(QStringLiteral("address"))->text(), QStringLiteral("http://127.0.0.1:8000/"));
     EXPECT_TRUE(
         test::saveScreenshot(*instructions, QStringLiteral("export_dialog_server_instructions"), QSize(580, 520)));
     test::buttonLabelled(instructions, appStrings()->close())->click();
-    EXPECT_EQ(finish(running), QStringList{appStrings()->exportSuccessItems(3)}) << "the success message stays open";
+    EXPECT_EQ(finish(dialog.get()), QStringList{appStrings()->exportSuccessItems(3)})
+        << "the success message stays open";
 }
 
 TEST_F(ExportDialogTest, ACombinedFileIsOneRunOnlyForIndividualTimetables)
@@ -606,7 +669,7 @@ TEST_F(ExportDialogTest, APdfCancelAfterTwoOfFourTypesCountsTheFilesWrittenSoFar
     auto dialog = makeFakeDialog();
     dialog->selectFormat(ExportFormat::pdf);
     tick(*dialog, {ExportType::professors, ExportType::rooms, ExportType::meetings});
-    QCoro::Task<> running = startBlocked(*dialog);
+    startBlocked(*dialog);
     EXPECT_EQ(dialog->statusLabel()->text(), QStringLiteral("Generating rooms PDFs (1 of 2)..."));
     EXPECT_EQ(dialog->progressBar()->value(), 625) << "two of four runs done and half the third";
     EXPECT_FALSE(dialog->progressCancelButton()->isHidden());
@@ -614,7 +677,7 @@ TEST_F(ExportDialogTest, APdfCancelAfterTwoOfFourTypesCountsTheFilesWrittenSoFar
 
     dialog->progressCancelButton()->click();
     EXPECT_EQ(dialog->statusLabel()->text(), appStrings()->exportCancellingProgress());
-    EXPECT_EQ(finish(running), QStringList{appStrings()->exportPdfCancelledBody(5, kFakeBase)})
+    EXPECT_EQ(finish(dialog.get()), QStringList{appStrings()->exportPdfCancelledBody(5, kFakeBase)})
         << "two files of each finished run and the one the third finished";
     ASSERT_EQ(fake->calls.size(), 3u) << "the meetings never start";
     EXPECT_EQ(fake->calls[2].pdf->exportType, ExportType::rooms);
@@ -640,14 +703,14 @@ TEST_F(ExportDialogTest, AWebOrSpreadsheetCancelEndsInTheCancellationMessage)
         fake->blockAt = 0;
         auto dialog = makeFakeDialog();
         dialog->selectFormat(c.format);
-        QCoro::Task<> running = startBlocked(*dialog);
+        startBlocked(*dialog);
         EXPECT_EQ(dialog->statusLabel()->text(), c.status);
         EXPECT_EQ(dialog->progressBar()->value(), c.progress);
 
         dialog->progressCancelButton()->click();
         EXPECT_TRUE(dialog->progressCancelButton()->isHidden());
         EXPECT_EQ(dialog->statusLabel()->text(), appStrings()->exportCancellingProgress());
-        EXPECT_EQ(finish(running), QStringList{appStrings()->exportCancelledBody()});
+        EXPECT_EQ(finish(dialog.get()), QStringList{appStrings()->exportCancelledBody()});
         ASSERT_EQ(fake->calls.size(), 1u);
         EXPECT_EQ(fake->calls[0].name, c.call);
         EXPECT_FALSE(dialog->state().exporting());
@@ -665,11 +728,11 @@ TEST_F(ExportDialogTest, ARunOutlivingItsDialogEndsWithoutTouchingIt)
         auto dialog = makeFakeDialog();
         dialog->selectFormat(format);
         tick(*dialog, {ExportType::rooms});
-        QCoro::Task<> running = startBlocked(*dialog);
+        startBlocked(*dialog);
         dialog.reset();
         fake->lastToken->cancel();
-        EXPECT_EQ(test::completeAnswering(running, std::nullopt), 0) << "no message opens";
-        QCoro::waitFor(std::move(running));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !fake->waiting; })) << "the blocked call sees the cancel";
+        EXPECT_EQ(finish(nullptr, std::nullopt).size(), 0) << "no message opens";
         EXPECT_EQ(fake->calls.size(), 1u) << "no further run starts";
     }
 }
@@ -707,13 +770,12 @@ TEST_F(ExportDialogTest, TheOutcomeOpensOverADialogThatIsNoLongerExporting)
         SCOPED_TRACE(static_cast<int>(format));
         auto dialog = makeFakeDialog();
         dialog->selectFormat(format);
-        QCoro::Task<> running = dialog->_startExport();
+        dialog->exportButton()->click();
         ASSERT_TRUE(QTest::qWaitFor([] { return test::openAlert() != nullptr; }));
         EXPECT_FALSE(dialog->state().exporting());
         EXPECT_TRUE(dialog->progressCancelButton()->isHidden()) << "nothing is left to cancel";
         EXPECT_FALSE(dialog->progressBar()->isVisibleTo(dialog.get()));
-        EXPECT_EQ(test::completeAnswering(running, appStrings()->ok()), 1);
-        QCoro::waitFor(std::move(running));
+        EXPECT_EQ(finish(dialog.get()).size(), 1);
     }
 }
 
