@@ -48,9 +48,6 @@ public:
     QPushButton* downloadButton() const { return m_download; }
     QWidget* convertingIndicator() const { return m_convertingRow; }
 
-    // Asks where to save the blank spreadsheet template and writes it there.
-    QCoro::Task<> _downloadTemplate();
-
     // The dialog listing the names the template's lessons use without defining them: one line
     // per non-empty list (teachers, rooms, courses).
     static AlertDialog* validationDialog(const ExcelTemplateValidation& validation, QWidget* parent);
@@ -66,6 +63,9 @@ private:
         QString input;
         QString output;
     };
+
+    // Asks where to save the blank spreadsheet template and writes it there.
+    QCoro::Task<> _downloadTemplate();
 
     // Next: asks for the input and the output, converts, opens the new document and reports.
     // True once the document is open (the wizard then closes); false when the attempt ended

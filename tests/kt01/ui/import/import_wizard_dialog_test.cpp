@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -369,12 +370,16 @@ TEST_F(ImportWizardTest, ATemplateWithUndefinedNamesShowsOnlyTheNonEmptyLists)
     EXPECT_FALSE(wizard->isClosed());
 }
 
+// Writing the template runs on a worker; a busy machine may take a while.
+constexpr int kDownloadTimeoutMs = 60'000;
+
 TEST_F(ImportWizardTest, TheDownloadedTemplateIsAWorkbookTheImporterReads)
 {
     ImportWizardDialog wizard(workspace);
     const QString target = path("template.xlsx");
     files.answers = {target};
-    waitForTask(wizard._downloadTemplate());
+    wizard.downloadButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.messageTexts().isEmpty(); }, kDownloadTimeoutMs));
     EXPECT_EQ(files.questions, QStringList({"save:Save template as|kestrune-import-template.xlsx|xlsx"}));
     EXPECT_EQ(workspace.messageTexts(), QStringList({"success: Template saved — fill it in, then import it"}));
     const XlsxGrids grids = XlsxReader::read(test::fileBytes(target));
@@ -387,9 +392,11 @@ TEST_F(ImportWizardTest, TheDownloadedTemplateIsAWorkbookTheImporterReads)
     test::FakeToolbarWorkspace other;
     ImportWizardDialog again(other);
     files.answers = {std::nullopt, path("no/such/folder/t.xlsx")};
-    waitForTask(again._downloadTemplate());
+    again.downloadButton()->click();
+    EXPECT_EQ(files.questions.size(), 2);
     EXPECT_TRUE(other.messageTexts().isEmpty());
-    waitForTask(again._downloadTemplate());
+    again.downloadButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !other.messageTexts().isEmpty(); }, kDownloadTimeoutMs));
     ASSERT_EQ(other.messageTexts().size(), 1);
     EXPECT_TRUE(other.messageTexts().front().startsWith("error: Import failed | "))
         << other.messageTexts().front().toStdString();
