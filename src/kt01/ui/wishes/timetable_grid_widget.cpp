@@ -175,8 +175,8 @@ private:
         painter.setPen(colors.textPrimary);
         painter.setFont(boldFont(14));
         const QRectF text = rect.adjusted(8, 8, -8, -8);
-        const QString name = painter.fontMetrics().elidedText(
-            TimetableGridWidget::_getDayName(day), Qt::ElideRight, static_cast<int>(text.width()) * 2);
+        const QString name =
+            painter.fontMetrics().elidedText(weekdayName(day), Qt::ElideRight, static_cast<int>(text.width()) * 2);
         painter.drawText(text, Qt::AlignCenter | Qt::TextWordWrap, name);
     }
 
@@ -343,7 +343,7 @@ void TimetableGridWidget::relayout()
     m_timeColumn->update();
 }
 
-QString TimetableGridWidget::_getDayName(int day)
+QString weekdayName(int day)
 {
     const auto strings = appStrings();
     const QString names[] = {strings->monday(), strings->tuesday(), strings->wednesday(), strings->thursday(),

@@ -73,6 +73,9 @@ struct TimetableGridHandlers {
     std::function<void(int, bool)> dayHeaderTap;
 };
 
+// The weekday a day header of the grid shows for the index, Monday first, day 7 being Monday again.
+QString weekdayName(int day);
+
 class TimetableGridWidget : public QWidget {
     Q_OBJECT
 public:
@@ -87,10 +90,6 @@ public:
     const TimetableGridHandlers& handlers() const { return m_handlers; }
     const TimetableGridLayout& gridLayout() const { return m_layout; }
 
-    // The weekday of the index, Monday first, day 7 being Monday again.
-    static QString _getDayName(int day);
-    // Every (start, end) of every slot of every day once, sorted by start.
-    static std::vector<TimeSlot> _getUniqueTimeSlots(const TimeCollection& collection);
     // The smallest start of the days' first slots; 0 when no day has a slot.
     static int earliestStart(const TimeCollection& collection);
 
@@ -115,6 +114,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Every (start, end) of every slot of every day once, sorted by start.
+    static std::vector<TimeSlot> _getUniqueTimeSlots(const TimeCollection& collection);
     void relayout();
     // The minutes of the day's slots before the slot, stacked without gaps.
     int stackedMinutes(int day, int slot) const;

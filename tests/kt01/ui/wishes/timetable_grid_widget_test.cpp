@@ -114,7 +114,7 @@ TEST_F(TimetableGridWidgetTest, AWeekWithoutSlotsHasTheDefaultDayFromMidnight)
     const TimetableGridLayout layout = TimetableGridLayout::compute(*collection, {1000, 700});
     EXPECT_EQ(layout.longestDay, 480);
     EXPECT_EQ(TimetableGridWidget::earliestStart(*collection), 0);
-    EXPECT_TRUE(TimetableGridWidget::_getUniqueTimeSlots(*collection).empty());
+    EXPECT_TRUE(grid(*collection).timeLabels().empty());
 }
 
 TEST_F(TimetableGridWidgetTest, ValuesLookGoodPossibleOrImpossible)
@@ -132,9 +132,9 @@ TEST_F(TimetableGridWidgetTest, ValuesLookGoodPossibleOrImpossible)
 
 TEST_F(TimetableGridWidgetTest, DayNamesRepeatEverySevenDays)
 {
-    EXPECT_EQ(TimetableGridWidget::_getDayName(0), QStringLiteral("Monday"));
-    EXPECT_EQ(TimetableGridWidget::_getDayName(6), QStringLiteral("Sunday"));
-    EXPECT_EQ(TimetableGridWidget::_getDayName(8), QStringLiteral("Tuesday"));
+    EXPECT_EQ(weekdayName(0), QStringLiteral("Monday"));
+    EXPECT_EQ(weekdayName(6), QStringLiteral("Sunday"));
+    EXPECT_EQ(weekdayName(8), QStringLiteral("Tuesday"));
 }
 
 TEST_F(TimetableGridWidgetTest, ATapInTheTimeColumnReportsTheMinuteOfItsRow)
