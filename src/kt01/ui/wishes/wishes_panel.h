@@ -60,9 +60,6 @@ public:
     // Shows another object; one of another id starts afresh (selection and stacks cleared).
     void setObject(KTObject& object);
 
-    // Asks for a source among copyCandidates and copies its wishes here; the copy button runs it.
-    QCoro::Task<> _onCopyWishesFrom();
-
     // The objects offered as copy sources, in the school's order.
     std::vector<KTObject*> copyCandidates() const;
     // "n cell(s) copied, m skipped." and, when the profile came along, the sentence saying so.
@@ -84,6 +81,8 @@ public:
     QString messageTitle() const;
 
 private:
+    // Asks for a source among copyCandidates and copies its wishes here; the copy button runs it.
+    QCoro::Task<> _onCopyWishesFrom();
     bool _supportsProfiles() const;
     bool _canCopyWishes() const;
     // The gestures the grid reports, the value menu's choice and the toolbar's actions.

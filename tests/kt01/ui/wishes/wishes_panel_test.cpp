@@ -82,12 +82,15 @@ protected:
         FAIL() << "no menu entry " << label.toStdString();
     }
 
-    // Runs the copy, letting `act` answer each dialog; returns the texts each dialog showed.
+    // Presses the copy button, letting `act` answer each dialog; returns the texts each dialog
+    // showed. The copy is over once no dialog has opened for a few turns of the event loop: an
+    // answer reaches the waiting copy in the next turn or the one after.
     QStringList copyAnswering(const std::function<void(AlertDialog&)>& act)
     {
+        constexpr int kQuietTurns = 10;
         QStringList shown;
-        QCoro::Task<> copying = panel->_onCopyWishesFrom();
-        while (!copying.isReady()) {
+        panel->copyButton()->click();
+        for (int quiet = 0; quiet < kQuietTurns;) {
             if (AlertDialog* alert = openAlert()) {
                 for (const QLabel* label : alert->findChildren<QLabel*>())
                     shown << label->text();
@@ -96,6 +99,9 @@ protected:
                         shown << list->item(row)->text();
                 }
                 act(*alert);
+                quiet = 0;
+            } else {
+                ++quiet;
             }
             QCoreApplication::processEvents();
         }
