@@ -237,7 +237,7 @@ public:
     // session left, or whose children it took over, and that is empty now leaves the school.
     // False when the target refuses.
     bool moveToMultiSession(MultiSession& target, Session& session);
-    // Releases the child from the multi-session (MultiSession::_deleteSessionInstance). A
+    // Releases the child from the multi-session (MultiSession::deleteSessionInstance). A
     // multi-session left with one child synchronises nothing: it gives that child back too and
     // leaves the school, as one left empty does. False when the session was no child of it.
     bool releaseFromMultiSession(MultiSession& multi, Session& child);
