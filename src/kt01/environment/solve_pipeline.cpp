@@ -15,6 +15,7 @@
 #include "kt01/objects/sessions/session.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/solver_cpsat/solver_engine.h"
+#include "kt01/solver_v2/cluster_splitter.h"
 #include "kt01/solver_v2/solver_session.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/console.h"
@@ -314,6 +315,10 @@ void SolvePipeline::joinEmptiedCluster(std::vector<SessionCluster>& order, const
     const std::size_t failed = static_cast<std::size_t>(result.failedIndex);
     if (result.failedPlaced > 0 || failed == 0 || failed >= order.size())
         return;
+    // Joined beyond the largest searched cluster, the two would get the long time-out that the
+    // split keeps every search from.
+    if (order[failed - 1].size() + order[failed].size() > kLargestSearchedCluster)
+        return;
     Console::print(QStringLiteral("[SOLVER] Cluster %1 had no place left: the next attempt searches it with cluster %2")
                        .arg(failed)
                        .arg(failed - 1));
@@ -596,7 +601,15 @@ std::vector<SessionCluster> SolvePipeline::orderClusters(const solver::Decomposi
         ordered.push_back(SessionCluster::merge(merging));
     ordered.insert(ordered.end(), result.weaklyCoupled.begin(), result.weaklyCoupled.end());
     ordered.insert(ordered.end(), result.independent.begin(), result.independent.end());
-    return ordered;
+    // The priority cluster holds every session of several student groups, however many: searched
+    // whole, thousands of them got a time-out of hours. Its parts are searched in turn instead.
+    std::vector<SessionCluster> searched;
+    searched.reserve(ordered.size());
+    for (const SessionCluster& cluster : ordered) {
+        std::vector<SessionCluster> parts = solver::ClusterSplitter::split(cluster, kLargestSearchedCluster);
+        searched.insert(searched.end(), std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
+    }
+    return searched;
 }
 
 // ---- Steps ----

@@ -39,8 +39,12 @@ public:
     static constexpr double kClusterBandSpan = 0.6;
     static constexpr int kTimeoutFreeSessions = 35;
     static constexpr std::chrono::milliseconds kTimeoutPerExtraSession{2000};
+    // No cluster is searched with more sessions than this: a larger one is split by resource
+    // (solver::ClusterSplitter), so that no search gets a time-out above
+    // clusterTimeout(kLargestSearchedCluster).
+    static constexpr int kLargestSearchedCluster = 300;
     // Strongly coupled clusters are merged up to this many sessions per merged cluster.
-    static constexpr int kLargestMergedCluster = 300;
+    static constexpr int kLargestMergedCluster = kLargestSearchedCluster;
     // A cluster proved unsolvable around the ones before it is searched together with them up
     // to this many sessions: a merged cluster and the one before it.
     static constexpr int kLargestJoinedCluster = 2 * kLargestMergedCluster;
@@ -64,8 +68,9 @@ public:
     // 200 when more than 80 % of the sessions are already in the seed, 100 above 50 %, else 50.
     static int greedyAttempts(int seeded, int toSchedule);
     // The priority cluster, the strongly coupled clusters merged in order into clusters of at
-    // most kLargestMergedCluster sessions (a larger one stays alone), the weakly coupled ones in
-    // their order, then the independent ones.
+    // most kLargestMergedCluster sessions, the weakly coupled ones in their order, then the
+    // independent ones; any of them above kLargestSearchedCluster sessions is replaced by its
+    // parts, in order.
     static std::vector<solver::SessionCluster> orderClusters(const solver::DecompositionResult& result);
 
 private:
@@ -115,7 +120,8 @@ private:
         int failedPlaced = 0;
     };
     // After a failed attempt: a cluster that placed nothing at all is joined to the cluster before
-    // it, so that the next attempt searches both together.
+    // it, so that the next attempt searches both together, unless the two hold more than
+    // kLargestSearchedCluster sessions.
     static void joinEmptiedCluster(std::vector<solver::SessionCluster>& order, const AttemptResult& result);
     // Searches the clusters in order around the initial placements until one fails. A cluster
     // proved unsolvable around the ones before it is searched together with them at once

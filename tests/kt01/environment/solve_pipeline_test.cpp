@@ -16,6 +16,7 @@
 #include "kt01/objects/student_group.h"
 #include "kt01/time/wisher.h"
 #include "solver_document.h"
+#include "support/school_generator.h"
 
 namespace kt {
 namespace {
@@ -320,6 +321,91 @@ TEST_F(SolvePipelineTest, StronglyCoupledClustersAreMergedUpToThreeHundredSessio
     EXPECT_EQ(search.calls[0].timeout, 570s);
 }
 
+// The priority cluster holds every session of several student groups, however many, and a
+// decomposition may give a cluster of any size: none is searched above kLargestSearchedCluster
+// sessions, so no search gets a longer time-out than a cluster of that size, and every session
+// is searched once.
+TEST_F(SolvePipelineTest, ClustersAboveTheLargestSearchedClusterAreSearchedInParts)
+{
+    const int largest = SolvePipeline::kLargestSearchedCluster;
+    addGroupLecture(QStringLiteral("P"), largest - 10);
+    addGroupLecture(QStringLiteral("R"), largest + 1);
+    // A group of its own, collected last: its sessions end the second cluster and stay in one
+    // part of it.
+    Course* other = addCourse(QStringLiteral("Year 2"));
+    StudentGroup* groupB = addGroup(*other, QStringLiteral("B"));
+    const GroupLecture* art = groupLectureOf(*groupB, addLecture(*other, QStringLiteral("Q"), 20)->id);
+    open();
+    const int total = 2 * largest + 11;
+    ASSERT_EQ(lectiveSessionIds().size(), total);
+    planClusters({{largest + 10, ClusterCoupling::independent, true}, {largest + 1}});
+    run();
+
+    // The two clusters above the limit give two parts at least each.
+    EXPECT_GE(search.calls.size(), 4u);
+    QStringList searched;
+    QStringList artIds;
+    for (const Session* session : art->getSessions())
+        artIds.append(QString::number(session->id));
+    int artCalls = 0;
+    for (const test::SearchCall& call : search.calls) {
+        EXPECT_LE(call.clusterSize, largest);
+        EXPECT_EQ(call.timeout, SolvePipeline::clusterTimeout(call.clusterSize, 60s));
+        EXPECT_LE(call.timeout, SolvePipeline::clusterTimeout(largest, 60s));
+        searched.append(call.sessionIds);
+        artCalls += call.sessionIds.contains(artIds.first()) ? 1 : 0;
+        if (call.sessionIds.contains(artIds.first())) {
+            for (const QString& id : artIds)
+                EXPECT_TRUE(call.sessionIds.contains(id)) << qPrintable(id);
+        }
+    }
+    EXPECT_EQ(artCalls, 1);
+    searched.sort();
+    QStringList all = lectiveSessionIds();
+    all.sort();
+    EXPECT_EQ(searched, all);
+    EXPECT_EQ(document->solverState().pendingSessionIds().size(), total);
+    EXPECT_EQ(statuses.last(), QStringLiteral("%1 session(s) scheduled.").arg(total));
+}
+
+// Joined, two clusters would pass kLargestSearchedCluster: the one left without a place is
+// searched on its own again.
+TEST_F(SolvePipelineTest, AClusterLeftWithoutAnyPlaceIsNotJoinedBeyondTheLargestSearchedCluster)
+{
+    const int before = SolvePipeline::kLargestSearchedCluster - 20;
+    addGroupLecture(QStringLiteral("L1"), before);
+    addGroupLecture(QStringLiteral("L2"), 21);
+    open();
+    planClusters({{before}, {21}});
+    search.placed = [](int call, const solver::SessionCluster& cluster) { return call == 1 ? 0 : cluster.size(); };
+    run();
+
+    std::vector<int> sizes;
+    for (const test::SearchCall& call : search.calls)
+        sizes.push_back(call.clusterSize);
+    EXPECT_EQ(sizes, (std::vector<int>{before, 21, before, 21}));
+    EXPECT_FALSE(console.contains(QStringLiteral("had no place left")));
+    EXPECT_EQ(statuses.last(), QStringLiteral("%1 session(s) scheduled.").arg(before + 21));
+}
+
+// A generated school searched as one cluster of more than kLargestSearchedCluster sessions, as a
+// decomposition that found nothing to cut would leave it: the real search completes it in parts.
+TEST_F(SolvePipelineTest, AGeneratedSchoolInOneLargeClusterIsCompletedInParts)
+{
+    const int sessions = test::buildGeneratedSchool(*school);
+    ASSERT_GT(sessions, SolvePipeline::kLargestSearchedCluster);
+    open();
+    document->solverServices().clusterSearch = [] { return std::make_unique<BacktrackingClusterSearch>(); };
+    document->solverServices().seed = 1;
+    planClusters({{sessions}});
+    run();
+
+    EXPECT_EQ(statuses.last(), QStringLiteral("%1 session(s) scheduled.").arg(sessions));
+    EXPECT_EQ(countStatus(SessionStatus::autolocated), sessions);
+    EXPECT_TRUE(console.contains(QStringLiteral("[SOLVER] Cluster 1: placed")));
+    EXPECT_FALSE(console.contains(QStringLiteral("Global retry")));
+}
+
 TEST_F(SolvePipelineTest, GreedyAttemptsFollowTheShareAlreadySeeded)
 {
     addGroupLecture(QStringLiteral("L1"), 12);
@@ -461,25 +547,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, SolvePipelineJoinTest,
             "[SOLVER] Cluster 1: FAILED (3 sessions unplaced, best partial 1)"}),
     [](const ::testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.what); });
 
-// Joined with the cluster before it, the failed cluster would pass kLargestJoinedCluster: the
-// attempt fails as it did, without a joined search.
+// Joined with the two clusters before it, the failed cluster would pass kLargestJoinedCluster:
+// once the join with the one before it has failed too, the attempt fails as it did.
 TEST_F(SolvePipelineTest, AClusterIsNotJoinedBeyondTheLargestJoinedCluster)
 {
-    const int before = SolvePipeline::kLargestMergedCluster;
-    const int failing = SolvePipeline::kLargestJoinedCluster - before + 1;
+    const int before = SolvePipeline::kLargestSearchedCluster - 50;
+    const int failing = SolvePipeline::kLargestJoinedCluster - 2 * before + 1;
+    ASSERT_LE(before + failing, SolvePipeline::kLargestJoinedCluster);
     addGroupLecture(QStringLiteral("L1"), before);
-    addGroupLecture(QStringLiteral("L2"), failing);
+    addGroupLecture(QStringLiteral("L2"), before);
+    addGroupLecture(QStringLiteral("L3"), failing);
     open();
-    planClusters({{before}, {failing}});
-    search.placed = [](int call, const solver::SessionCluster& cluster) { return call == 1 ? 1 : cluster.size(); };
-    search.proved = [](int call) { return call == 1; };
+    planClusters({{before}, {before}, {failing}});
+    search.placed = [](int call, const solver::SessionCluster& cluster) {
+        return call == 2 || call == 3 ? 1 : cluster.size();
+    };
+    search.proved = [](int call) { return call == 2 || call == 3; };
     run();
 
-    ASSERT_EQ(search.calls.size(), 4u);
-    EXPECT_EQ(search.calls[2].clusterSize, before);
-    EXPECT_EQ(search.calls[3].clusterSize, failing);
-    EXPECT_FALSE(console.contains(QStringLiteral("cannot be completed around the clusters before it")));
-    EXPECT_EQ(statuses.last(), QStringLiteral("%1 session(s) scheduled.").arg(before + failing));
+    std::vector<int> sizes;
+    for (const test::SearchCall& call : search.calls)
+        sizes.push_back(call.clusterSize);
+    EXPECT_EQ(sizes, (std::vector<int>{before, before, failing, before + failing, before, before, failing}));
+    EXPECT_TRUE(console.contains(QStringLiteral("searching clusters 1 to 2 together")));
+    EXPECT_FALSE(console.contains(QStringLiteral("searching clusters 0 to 2 together")));
+    EXPECT_EQ(statuses.last(), QStringLiteral("%1 session(s) scheduled.").arg(2 * before + failing));
 }
 
 // A week of two days with two periods. Ada teaches Maths to group A and Art to group B; group B

@@ -17,6 +17,7 @@
 #include "kt01/environment/solver_result_uploader.h"
 #include "kt01/solver_cpsat/solver_engine.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
+#include "kt01/solver_v2/decomposition.h"
 #include "kt01/solver_v2/solver_school.h"
 
 namespace kt::test {
@@ -72,6 +73,7 @@ struct SearchCall {
     std::optional<quint32> randomSeed;
     // The cluster's sessions that prefer a slot (where they stand, or where an engine put them).
     int preferring = 0;
+    QStringList sessionIds;
 };
 
 // Decides each search: how many of the cluster's sessions it places (all of them: an answer;
@@ -92,6 +94,14 @@ struct SearchScript {
     }
 };
 
+inline QStringList idsOf(const solver::SessionCluster& cluster)
+{
+    QStringList ids;
+    for (const solver::SessionPtr& session : cluster.sessions)
+        ids.append(session->id());
+    return ids;
+}
+
 class ScriptedSearch : public ClusterSearch {
 public:
     explicit ScriptedSearch(SearchScript& script)
@@ -111,7 +121,7 @@ public:
             }));
         m_script.calls.push_back(
             {cluster.size(), std::chrono::duration_cast<std::chrono::milliseconds>(config.backtrackingTimeout),
-                maxGreedyAttempts, seed.assignedCount(), config.seed, preferring});
+                maxGreedyAttempts, seed.assignedCount(), config.seed, preferring, idsOf(cluster)});
         if (m_script.whileSearching)
             m_script.whileSearching(call);
         onProgress(1, 2);
@@ -142,10 +152,12 @@ private:
     bool m_proved = false;
 };
 
-// A cluster of the planned decomposition: the next `size` sessions, filed under the coupling.
+// A cluster of the planned decomposition: the next `size` sessions, filed under the coupling, or
+// the priority cluster.
 struct ClusterPlan {
     int size;
     solver::ClusterCoupling coupling = solver::ClusterCoupling::independent;
+    bool priority = false;
 };
 
 inline QCoro::Task<solver::DecompositionResult> plannedDecomposition(
@@ -159,6 +171,11 @@ inline QCoro::Task<solver::DecompositionResult> plannedDecomposition(
         cluster.id = id++;
         for (int i = 0; i < planned.size && next < sessions.size(); ++i)
             cluster.sessions.push_back(sessions[next++]);
+        if (planned.priority) {
+            cluster.id = solver::SessionDecomposer::kPriorityClusterId;
+            result.priorityCluster = std::move(cluster);
+            continue;
+        }
         auto& list = planned.coupling == solver::ClusterCoupling::strong ? result.stronglyCoupled
             : planned.coupling == solver::ClusterCoupling::weak          ? result.weaklyCoupled
                                                                          : result.independent;
