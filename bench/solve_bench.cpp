@@ -3,7 +3,7 @@
 // one line per file. Never fails on time; a file that fails prints its error and the run goes on.
 //
 //   solve_bench [--engine heuristic|cpsat|auto] [--limit SECONDS] [--seed N] [--csv] [--import-only]
-//               FILE...
+//               [--one-cluster] FILE...
 //
 // heuristic runs without the CP-SAT engine; cpsat and auto register it, and the pipeline falls
 // back to the heuristic when it finds nothing (auto is the normal engine-first order). --limit
@@ -12,6 +12,8 @@
 // between two returns to the event loop while the solver ran, and which engine's timetable was
 // applied ("solved by cpsat", "heuristic" or "none"; with --csv on the error stream); without
 // --csv, when the limit stopped the run, how long the solver took to answer the stop.
+// --one-cluster hands the heuristic every session as one cluster, as a decomposition that found
+// nothing to cut would: it measures how the search copes with a cluster of thousands.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -56,6 +58,7 @@ struct Options {
     quint32 seed = 1;
     bool csv = false;
     bool importOnly = false;
+    bool oneCluster = false;
     QStringList files;
 };
 
@@ -102,6 +105,8 @@ std::optional<Options> parseOptions(const QStringList& arguments)
             options.csv = true;
         } else if (argument == QLatin1String("--import-only")) {
             options.importOnly = true;
+        } else if (argument == QLatin1String("--one-cluster")) {
+            options.oneCluster = true;
         } else if (argument == QLatin1String("--limit") && i + 1 < arguments.size()) {
             options.limitSeconds = arguments[++i].toDouble();
         } else if (argument == QLatin1String("--seed") && i + 1 < arguments.size()) {
@@ -256,12 +261,25 @@ void noteLogLine(const QString& line)
 
 // ---- One file ----
 
+// Every session in one independent cluster.
+QCoro::Task<solver::DecompositionResult> oneCluster(std::vector<solver::SessionPtr> sessions, solver::StopCheck)
+{
+    solver::DecompositionResult result;
+    solver::SessionCluster cluster;
+    cluster.id = 1;
+    cluster.sessions = std::move(sessions);
+    result.independent.push_back(std::move(cluster));
+    co_return result;
+}
+
 QCoro::Task<> solve(DataEnvironment& document, const Options& options, Row& row)
 {
     SolverServices& services = document.solverServices();
     if (options.engine == Engine::heuristic)
         services.engine = nullptr;
     services.seed = options.seed;
+    if (options.oneCluster)
+        services.decompose = oneCluster;
     services.pauses =
         SolverPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
     QTimer limit;
@@ -375,7 +393,7 @@ int main(int argc, char** argv)
     if (!options) {
         std::fprintf(stderr,
             "usage: solve_bench [--engine heuristic|cpsat|auto] [--limit SECONDS] [--seed N] [--csv] "
-            "[--import-only] FILE...\n");
+            "[--import-only] [--one-cluster] FILE...\n");
         return 2;
     }
     kt::ValidationSetup::configure();
