@@ -80,6 +80,14 @@ protected:
         return static_cast<MultiSession*>(school->addSession(std::move(created)));
     }
 
+    // A time collection of that many days, not yet held by the school.
+    static std::unique_ptr<TimeCollection> weekOf(int days)
+    {
+        auto collection = std::make_unique<TimeCollection>(QStringLiteral("Other Week"));
+        collection->initialize(days);
+        return collection;
+    }
+
     // The group lecture of the course lecture with that id in the group.
     static GroupLecture* groupLectureOf(const StudentGroup& group, qint64 courseLectureId)
     {

@@ -14,13 +14,6 @@ using kt::test::SchoolTest;
 
 namespace {
 
-std::unique_ptr<TimeCollection> weekOf(int days, const QString& name = QStringLiteral("Other Week"))
-{
-    auto collection = std::make_unique<TimeCollection>(name);
-    collection->initialize(days);
-    return collection;
-}
-
 CourseLecture* addLectureWithId(Course& course, const QString& name, qint64 id)
 {
     auto lecture = std::make_unique<CourseSimpleLecture>(name);

@@ -30,13 +30,6 @@ public:
     QStringList lines;
 };
 
-std::unique_ptr<TimeCollection> weekOf(int days)
-{
-    auto collection = std::make_unique<TimeCollection>(QStringLiteral("Other Week"));
-    collection->initialize(days);
-    return collection;
-}
-
 }  // namespace
 
 TEST_F(SchoolTest, ANewSchoolHasTheStandardWeekAndTheDefaultSettings)

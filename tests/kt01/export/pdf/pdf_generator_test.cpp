@@ -43,13 +43,6 @@ QStringList fileNames(const QStringList& paths)
     return names;
 }
 
-int pageCount(const QString& path)
-{
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n")).match(runPoppler(QStringLiteral("pdfinfo"), {path}));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
 // Empties every day of a grid the school holds already (the school refuses to take one so).
 void emptyGrid(TimeCollection& grid)
 {

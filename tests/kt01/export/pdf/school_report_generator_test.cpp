@@ -1,6 +1,5 @@
 #include "kt01/export/pdf/school_report_generator.h"
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -212,13 +211,6 @@ QString pageText(const QString& path, int page)
     const QString number = QString::number(page);
     return runPoppler(QStringLiteral("pdftotext"),
         {QStringLiteral("-f"), number, QStringLiteral("-l"), number, path, QStringLiteral("-")});
-}
-
-int pageCount(const QString& path)
-{
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n")).match(runPoppler(QStringLiteral("pdfinfo"), {path}));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
 TEST(SchoolReportGenerator, FiftyTeachersOverThirtyColumnsTakeNinePagesRowBandsFirst)

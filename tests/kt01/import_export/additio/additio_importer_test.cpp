@@ -7,6 +7,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/imported_document_check.h"
+#include "kt01/import_export/json_names.h"
 #include "support/console_capture.h"
 #include "support/error_message.h"
 
@@ -23,13 +24,7 @@ AdditioImportResult build(const QList<AdditioGroup>& groups)
     return AdditioImporter().buildAll(groups, QStringLiteral("School"));
 }
 
-std::vector<std::string> namesOf(const Json& list)
-{
-    std::vector<std::string> names;
-    for (const Json& entry : list)
-        names.push_back(entry["name"].get<std::string>());
-    return names;
-}
+using test::namesOf;
 
 const Json& groupNamed(const Json& course, const char* name)
 {

@@ -7,6 +7,7 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/asc/asc_xml_parser.h"
 #include "kt01/import_export/imported_document_check.h"
+#include "kt01/import_export/json_names.h"
 #include "support/console_capture.h"
 #include "support/error_message.h"
 
@@ -50,13 +51,7 @@ std::array<int, 8> countsOf(const AscImportResult& r)
     return {r.teachers, r.rooms, r.grades, r.classes, r.lectures, r.optional, r.placed, r.unplaced};
 }
 
-std::vector<std::string> namesOf(const Json& list)
-{
-    std::vector<std::string> names;
-    for (const Json& entry : list)
-        names.push_back(entry["name"].get<std::string>());
-    return names;
-}
+using test::namesOf;
 
 TEST(AscImporterTest, GoldenDocumentSpellsOutTheIdSequence)
 {

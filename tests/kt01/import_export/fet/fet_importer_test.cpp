@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kt01/import_export/fet/fet_fixture.h"
+#include "kt01/import_export/json_names.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/profiles/professor_profile.h"
@@ -59,13 +60,7 @@ const Json& groupNamed(const Json& school, const std::string& name)
     throw std::runtime_error("no group " + name);
 }
 
-std::vector<std::string> namesOf(const Json& list)
-{
-    std::vector<std::string> names;
-    for (const Json& entry : list)
-        names.push_back(entry["name"].get<std::string>());
-    return names;
-}
+using test::namesOf;
 
 const Json& lectureOf(const Json& group, const std::string& subject)
 {

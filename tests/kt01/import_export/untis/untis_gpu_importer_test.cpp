@@ -7,6 +7,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/imported_document_check.h"
+#include "kt01/import_export/json_names.h"
 #include "support/console_capture.h"
 #include "support/error_message.h"
 
@@ -18,13 +19,7 @@ UntisImportResult build(const UntisGpuTexts& texts)
     return UntisGpuImporter().build(UntisGpuParser::parse(texts), QStringLiteral("School"));
 }
 
-std::vector<std::string> namesOf(const Json& list)
-{
-    std::vector<std::string> names;
-    for (const Json& entry : list)
-        names.push_back(entry["name"].get<std::string>());
-    return names;
-}
+using test::namesOf;
 
 // The sessions of the school in list order, as (day, hour, status).
 std::vector<std::array<int, 3>> sessionsOf(const Json& school)

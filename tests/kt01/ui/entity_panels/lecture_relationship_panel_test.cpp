@@ -23,7 +23,7 @@ namespace {
 using test::namesOf;
 
 // The texts of the labels of that name, once the content a redraw replaced is gone.
-QStringList labelTexts(const QWidget& panel, const QString& objectName)
+QStringList settledLabelTexts(const QWidget& panel, const QString& objectName)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QStringList texts;
@@ -99,10 +99,11 @@ TEST_F(LectureRelationshipPanelTest, TheListIsGroupedByKindWithTheTargetsCourse)
     add(*maths, RelationKind::neverSameDay, *f.history);
     add(*maths, RelationKind::alwaysBefore, *f.physics);
     add(*maths, RelationKind::neverSameDay, *f.languages);
+    EXPECT_EQ(settledLabelTexts(*maths, QStringLiteral("relationKindTitle")),
+        (QStringList{"Always Before", "Never Same Day"}));
     EXPECT_EQ(
-        labelTexts(*maths, QStringLiteral("relationKindTitle")), (QStringList{"Always Before", "Never Same Day"}));
-    EXPECT_EQ(labelTexts(*maths, QStringLiteral("relationTarget")), (QStringList{"Physics", "History", "Languages"}));
-    EXPECT_EQ(labelTexts(*maths, QStringLiteral("relationCourse")), (QStringList{"Year 1", "Year 2", "Year 1"}));
+        settledLabelTexts(*maths, QStringLiteral("relationTarget")), (QStringList{"Physics", "History", "Languages"}));
+    EXPECT_EQ(settledLabelTexts(*maths, QStringLiteral("relationCourse")), (QStringList{"Year 1", "Year 2", "Year 1"}));
     EXPECT_TRUE(test::saveScreenshot(*maths, QStringLiteral("lecture_relationship_panel"), QSize(720, 480)));
 
     const auto history = panelFor(f.history);
@@ -124,7 +125,7 @@ TEST_F(LectureRelationshipPanelTest, DeletingOnEitherSideRemovesThePair)
         EXPECT_TRUE(school.school->lectureRelations().empty()) << onTarget;
         EXPECT_TRUE(school.maths->relationIDs.isEmpty()) << onTarget;
         EXPECT_TRUE(school.physics->relationIDs.isEmpty()) << onTarget;
-        EXPECT_EQ(labelTexts(side, QString()).filter(QStringLiteral("No relationships defined")).size(), 1);
+        EXPECT_EQ(settledLabelTexts(side, QString()).filter(QStringLiteral("No relationships defined")).size(), 1);
     }
 }
 
