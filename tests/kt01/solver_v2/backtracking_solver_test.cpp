@@ -61,7 +61,7 @@ protected:
     // A week of one day with `slotCount` class slots of an hour from 08:00.
     void oneDayOf(int slotCount)
     {
-        std::vector<test::SlotSpec> day;
+        std::vector<test::IntervalSpec> day;
         for (int i = 0; i < slotCount; ++i)
             day.push_back({480 + 60 * i, 60});
         layDay(0, day);

@@ -16,7 +16,7 @@
 namespace kt::test {
 
 // One interval of a hand-made day: start minute, length, slot type (0 class, 1 break, 2 lunch).
-struct SlotSpec {
+struct IntervalSpec {
     int start;
     int duration;
     int type = 0;
@@ -27,10 +27,10 @@ protected:
     TimeCollection& masterGrid() { return *school->getTimeCollection(); }
 
     // Replaces the intervals of the master grid's day.
-    void layDay(int day, const std::vector<SlotSpec>& intervals)
+    void layDay(int day, const std::vector<IntervalSpec>& intervals)
     {
         masterGrid().setNumSlots(day, 0);
-        for (const SlotSpec& slot : intervals)
+        for (const IntervalSpec& slot : intervals)
             masterGrid().addSlot(day, slot.start, slot.duration, slot.type);
     }
 
