@@ -5,6 +5,7 @@
 #include <queue>
 #include <set>
 #include <span>
+#include <system_error>
 
 namespace ktsolver {
 
@@ -351,6 +352,41 @@ CountingResult findCountingRows(const kt::cpsat::CpModelProto& model, const std:
         result.rows.push_back({std::move(escapes), need});
     }
     return result;
+}
+
+BackgroundCounting::BackgroundCounting(
+    const kt::cpsat::CpModelProto& model, std::function<bool()> shouldStop, std::chrono::milliseconds budget)
+    : m_shouldStop(std::move(shouldStop))
+{
+    try {
+        m_thread = std::thread([this, &model, budget] { count(model, budget); });
+    } catch (const std::system_error&) {
+        count(model, budget);
+    }
+}
+
+BackgroundCounting::~BackgroundCounting()
+{
+    m_abandoned = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+const CountingResult& BackgroundCounting::result()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_result;
+}
+
+void BackgroundCounting::count(const kt::cpsat::CpModelProto& model, std::chrono::milliseconds budget)
+{
+    const auto end = std::chrono::steady_clock::now() + budget;
+    m_result = findCountingRows(
+        model, [this] { return m_abandoned.load(std::memory_order_relaxed) || m_shouldStop(); },
+        [end] { return std::chrono::steady_clock::now() >= end; });
+    if (m_result.infeasible)
+        m_provedInfeasible.store(true, std::memory_order_release);
 }
 
 }  // namespace ktsolver

@@ -9,10 +9,13 @@
 // escape such a family proves the model infeasible.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
@@ -36,5 +39,33 @@ struct CountingResult {
 // are asked now and then; when one answers true the search ends with what it has found.
 CountingResult findCountingRows(const kt::cpsat::CpModelProto& model, const std::function<bool()>& shouldStop,
     const std::function<bool()>& outOfTime);
+
+// The counting on a thread of its own, beside the encoding: it only reads the model, and on large
+// timetables each of the two takes a tenth of a second or more. Where no thread can be started,
+// it counts at once.
+class BackgroundCounting {
+public:
+    // The model must outlive this object. shouldStop is asked from the counting's thread.
+    BackgroundCounting(
+        const kt::cpsat::CpModelProto& model, std::function<bool()> shouldStop, std::chrono::milliseconds budget);
+    // Tells a counting still under way to end, and waits for it.
+    ~BackgroundCounting();
+    BackgroundCounting(const BackgroundCounting&) = delete;
+    BackgroundCounting& operator=(const BackgroundCounting&) = delete;
+
+    // True once the counting has proved the model infeasible: the encoding can stop. Any thread.
+    bool provedInfeasible() const { return m_provedInfeasible.load(std::memory_order_acquire); }
+    // Waits for the counting to end.
+    const CountingResult& result();
+
+private:
+    void count(const kt::cpsat::CpModelProto& model, std::chrono::milliseconds budget);
+
+    std::function<bool()> m_shouldStop;
+    std::atomic<bool> m_abandoned = false;
+    std::atomic<bool> m_provedInfeasible = false;
+    CountingResult m_result;
+    std::thread m_thread;
+};
 
 }  // namespace ktsolver

@@ -290,39 +290,39 @@ private:
 
     void search(CaDiCaL::Solver& solver)
     {
-        ClauseSink sink(solver, ClauseSink::Budget{}, ClauseSink::Delivery::Collected);
-        sink.setStopCheck([this] { return m_stopper.terminate(); });
         // Over-full resources show up among the first, most contended seeds; the rest of the
         // seeds rarely pay for their time on a large model.
-        const auto countingEnd = Clock::now() + kCountingTime;
-        const CountingResult counting = findCountingRows(
-            m_model, [this] { return m_stopper.terminate(); }, [&] { return Clock::now() >= countingEnd; });
-        if (counting.infeasible) {
-            m_log.line("Counting: " + *counting.infeasible);
+        BackgroundCounting counting(
+            m_model, [this] { return m_stopper.terminate(); }, kCountingTime);
+        // An encoding is of no use once the counting has proved the model infeasible.
+        const auto shouldStop = [this, &counting] { return m_stopper.terminate() || counting.provedInfeasible(); };
+        ClauseSink sink(solver, ClauseSink::Budget{}, ClauseSink::Delivery::Collected);
+        sink.setStopCheck(shouldStop);
+        m_encoder = std::make_unique<ModelEncoder>(m_model, sink);
+        ModelEncoder& encoder = *m_encoder;
+        PbSum objective;
+        bool encoded = false;
+        try {
+            encoded = encodeWithObjective(solver, sink, shouldStop, objective);
+        } catch (const EncodingStopped&) {
+            if (!counting.provedInfeasible())
+                throw;
+        }
+        const CountingResult& countingResult = counting.result();
+        if (countingResult.infeasible) {
+            m_log.line("Counting: " + *countingResult.infeasible);
             m_result.outcome = SearchResult::Outcome::Infeasible;
             return;
         }
-        m_encoder = std::make_unique<ModelEncoder>(m_model, sink);
-        ModelEncoder& encoder = *m_encoder;
-        if (!encoder.encode([this] { return m_stopper.terminate(); })) {
+        if (!encoded) {
             m_log.line("Stopped while encoding");
             return;
         }
-        for (const CountingRow& row : counting.rows)
+        for (const CountingRow& row : countingResult.rows)
             encoder.addAtLeast(row.literals, row.need);
-        if (!counting.rows.empty())
-            m_log.line(format("Counting: %zu implied rows for over-full resources (%.3fs)", counting.rows.size(),
+        if (!countingResult.rows.empty())
+            m_log.line(format("Counting: %zu implied rows for over-full resources (%.3fs)", countingResult.rows.size(),
                 m_log.elapsedSeconds()));
-        const PbSum objective = encoder.encodeObjective();
-        if (sink.numClauses() > kLargestReducedFormula) {
-            // Reducing learned clauses ends in a garbage collection over the whole formula that
-            // asks no terminator: 0.2 to 0.5 s at a time on timetables of 300,000 to 600,000
-            // clauses, whose main solver makes too few conflicts in a minute to need reducing.
-            // The other inprocessing passes are as long and as deaf there.
-            solver.set("reduce", 0);
-            solver.set("inprocessing", 0);
-        }
-        sink.handOver();
         m_numBooleans = sink.numVariables();
         m_objectiveConstant = objective.constant;
         m_log.line(
@@ -338,6 +338,25 @@ private:
         search.setProgressListener([this](const SearchResult& reached) { reportProgress(reached); });
         m_result = search.run();
         m_numBooleans = sink.numVariables();
+    }
+
+    // The model and its objective into CaDiCaL; false when stopped first.
+    bool encodeWithObjective(
+        CaDiCaL::Solver& solver, ClauseSink& sink, const std::function<bool()>& shouldStop, PbSum& objective)
+    {
+        if (!m_encoder->encode(shouldStop))
+            return false;
+        objective = m_encoder->encodeObjective();
+        if (sink.numClauses() > kLargestReducedFormula) {
+            // Reducing learned clauses ends in a garbage collection over the whole formula that
+            // asks no terminator: 0.2 to 0.5 s at a time on timetables of 300,000 to 600,000
+            // clauses, whose main solver makes too few conflicts in a minute to need reducing.
+            // The other inprocessing passes are as long and as deaf there.
+            solver.set("reduce", 0);
+            solver.set("inprocessing", 0);
+        }
+        sink.handOver();
+        return true;
     }
 
     // The figures a response would carry, for a caller watching the search.
