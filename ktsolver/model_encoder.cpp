@@ -6,6 +6,8 @@
 
 #include <cadical.hpp>
 
+#include "set_subsumption.h"
+
 namespace ktsolver {
 
 namespace {
@@ -19,6 +21,9 @@ constexpr __int128 kMaxTermWeight = static_cast<__int128>(1) << 61;
 // rather than spending quadratic time here.
 constexpr std::int64_t kPartitionWorkPerVariable = 64;
 constexpr std::int64_t kPartitionWorkAllowance = 4096;
+// Literal comparisons spent looking for sets inside larger ones: at 6,000 sessions the whole
+// search takes a few million.
+constexpr std::int64_t kSubsumptionWork = 50'000'000;
 
 const google::protobuf::RepeatedField<std::int32_t>* setLiterals(const cpsat::ConstraintProto& constraint)
 {
@@ -73,11 +78,14 @@ bool ModelEncoder::encode(const std::function<bool()>& shouldStop)
             m_orderIndexOfSat[sat] = k;
         }
     }
+    const std::vector<bool> subsumed = findSubsumedAtMostOnes(m_model, kSubsumptionWork);
     m_constraintVariables.reserve(static_cast<std::size_t>(m_model.constraints_size()));
     for (int i = 0; i < m_model.constraints_size(); ++i) {
         if (i % kStopCheckInterval == 0 && shouldStop())
             return false;
-        encodeConstraint(m_model.constraints(i));
+        const bool implied = subsumed[static_cast<std::size_t>(i)];
+        m_numImpliedSets += implied ? 1 : 0;
+        encodeConstraint(m_model.constraints(i), implied);
     }
     return true;
 }
@@ -236,7 +244,7 @@ PbSum ModelEncoder::linearSumOverSets(const cpsat::LinearConstraintProto& linear
     return normalizeSum(terms, rest.constant);
 }
 
-void ModelEncoder::encodeConstraint(const cpsat::ConstraintProto& constraint)
+void ModelEncoder::encodeConstraint(const cpsat::ConstraintProto& constraint, bool implied)
 {
     // A sum's set disjunctions are definitions that hold whatever the enforcement (so one serves
     // every constraint over the same set): made before the guard is in place.
@@ -266,7 +274,8 @@ void ModelEncoder::encodeConstraint(const cpsat::ConstraintProto& constraint)
         break;
     case cpsat::ConstraintProto::kAtMostOne:
         addVariables(constraint.at_most_one().literals());
-        encodeAtMostOne(m_sink, literals(constraint.at_most_one().literals()));
+        if (!implied)
+            encodeAtMostOne(m_sink, literals(constraint.at_most_one().literals()));
         break;
     case cpsat::ConstraintProto::kExactlyOne: {
         addVariables(constraint.exactly_one().literals());

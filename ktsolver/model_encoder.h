@@ -66,6 +66,8 @@ public:
     std::size_t numVariables() const { return m_variables.size(); }
     int numBooleans() const;
     int numIntegers() const;
+    // The at_most_one constraints left out because a larger set implies them.
+    int numImpliedSets() const { return m_numImpliedSets; }
 
 private:
     // values[k] are the variable's values in order; orderLits[k-1] is "x >= values[k]".
@@ -75,7 +77,8 @@ private:
     };
 
     void encodeVariable(const kt::cpsat::IntegerVariableProto& variable);
-    void encodeConstraint(const kt::cpsat::ConstraintProto& constraint);
+    // implied: an at_most_one that a larger set already states, which adds no clause.
+    void encodeConstraint(const kt::cpsat::ConstraintProto& constraint, bool implied);
     Lit literal(std::int64_t ref) const;
     template <typename Literals>
     std::vector<Lit> literals(const Literals& refs) const;
@@ -104,6 +107,7 @@ private:
     // constraint holding the variable's positive literal, sorted; built at the first linear.
     std::vector<std::pair<int, int>> m_setsOfVariable;
     bool m_setsIndexed = false;
+    int m_numImpliedSets = 0;
     std::map<std::vector<int>, Lit> m_disjunctions;
     // Indexed by SAT variable: the model variable it encodes, or -1, and which of that
     // variable's order literals it is.

@@ -325,11 +325,11 @@ private:
                 m_log.elapsedSeconds()));
         m_numBooleans = sink.numVariables();
         m_objectiveConstant = objective.constant;
-        m_log.line(
-            format("Encoding: %d Booleans, %d integers -> %lld SAT variables, %lld clauses, %lld literals (%.3fs)",
-                encoder.numBooleans(), encoder.numIntegers(), static_cast<long long>(sink.numVariables()),
-                static_cast<long long>(sink.numClauses()), static_cast<long long>(sink.numLiterals()),
-                m_log.elapsedSeconds()));
+        m_log.line(format("Encoding: %d Booleans, %d integers -> %lld SAT variables, %lld clauses, %lld literals; "
+                          "%d at-most-one sets implied by larger ones (%.3fs)",
+            encoder.numBooleans(), encoder.numIntegers(), static_cast<long long>(sink.numVariables()),
+            static_cast<long long>(sink.numClauses()), static_cast<long long>(sink.numLiterals()),
+            encoder.numImpliedSets(), m_log.elapsedSeconds()));
         m_log.line("Starting search");
         m_progress.set({.stage = 1, .solutionsFound = 0, .objectiveValue = 0, .objectiveBound = 0});
         MaxSatSearch search(

@@ -281,6 +281,76 @@ TEST(KtsolverSolve, OneOfSetsAcceptExactlyTheirAssignments)
     }
 }
 
+// The count of at-most-one sets the log says were left out because a larger set implies them.
+int impliedSetsInLog(const std::string& log)
+{
+    const std::string marker = " at-most-one sets implied by larger ones";
+    const std::size_t at = log.find(marker);
+    if (at == std::string::npos)
+        return -1;
+    const std::size_t start = log.rfind(' ', at - 1) + 1;
+    return std::stoi(log.substr(start, at - start));
+}
+
+// Sets that a larger unconditional set holds add no clauses, and leaving them out changes no
+// answer: for every assignment of six Booleans, the shim accepts it exactly when every set does.
+// A set that repeats a literal, or whose larger set is enforced, or that differs in a negation,
+// must stay.
+TEST(KtsolverSolve, SetsInsideLargerSetsAreLeftOutWithoutChangingTheAnswer)
+{
+    enum class Kind { AtMostOne, ExactlyOne, EnforcedAtMostOne };
+    struct Set {
+        Kind kind;
+        std::vector<int> literals;  // b0..b5 as 0..5, a negation as -index - 1
+    };
+    struct Case {
+        const char* name;
+        std::vector<Set> sets;
+        int implied;
+    };
+    const int notB0 = ModelBuilder::negated(0);
+    const Case cases[] = {
+        {"nested", {{Kind::AtMostOne, {0, 1, 2, 3}}, {Kind::AtMostOne, {1, 2}}}, 1},
+        {"identical, in another order", {{Kind::AtMostOne, {0, 1, 2}}, {Kind::AtMostOne, {2, 0, 1}}}, 1},
+        {"inside and equal to an exactly-one",
+            {{Kind::AtMostOne, {0, 2}}, {Kind::ExactlyOne, {0, 1, 2}}, {Kind::AtMostOne, {1, 2, 0}}}, 2},
+        {"negations", {{Kind::AtMostOne, {notB0, 1, 2}}, {Kind::AtMostOne, {1, notB0}}, {Kind::AtMostOne, {0, 1}}}, 1},
+        {"a repeated literal", {{Kind::AtMostOne, {0, 1, 2, 3}}, {Kind::AtMostOne, {1, 1, 2}}}, 0},
+        {"an enforced larger set", {{Kind::EnforcedAtMostOne, {0, 1, 2}}, {Kind::AtMostOne, {0, 1}}}, 0},
+        {"a chain", {{Kind::AtMostOne, {0, 1}}, {Kind::AtMostOne, {0, 1, 2, 3}}, {Kind::AtMostOne, {0, 1, 2, 3, 4}}},
+            2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelBuilder sets;
+        for (int i = 0; i < 6; ++i)
+            sets.boolean();
+        for (const Set& set : c.sets) {
+            if (set.kind == Kind::ExactlyOne)
+                sets.exactlyOne(set.literals);
+            else
+                sets.atMostOne(
+                    set.literals, set.kind == Kind::EnforcedAtMostOne ? std::vector<int>{5} : std::vector<int>{});
+        }
+        const auto free = callShim(sets.bytes());
+        ASSERT_TRUE(free);
+        EXPECT_EQ(impliedSetsInLog(free->solve_log()), c.implied) << free->solve_log();
+        for (unsigned bits = 0; bits < 64; ++bits) {
+            std::vector<std::int64_t> values;
+            for (int i = 0; i < 6; ++i)
+                values.push_back((bits >> i) & 1U);
+            ModelBuilder fixed;
+            fixed.model() = sets.model();
+            for (int i = 0; i < 6; ++i)
+                fixed.boolOr({values[static_cast<std::size_t>(i)] != 0 ? i : ModelBuilder::negated(i)});
+            const auto response = callShim(fixed.bytes());
+            ASSERT_TRUE(response);
+            ASSERT_EQ(response->status(), isFeasible(sets.model(), values) ? cpsat::OPTIMAL : cpsat::INFEASIBLE)
+                << "assignment " << bits;
+        }
+    }
+}
+
 TEST(KtsolverSolve, InvalidModelsAreAnsweredModelInvalid)
 {
     struct Case {
