@@ -76,6 +76,24 @@ int variableOf(int modelLiteral)
 
 }  // namespace
 
+std::optional<std::int64_t> dominantWeight(const std::vector<std::int64_t>& weights)
+{
+    if (weights.empty())
+        return std::nullopt;
+    const std::int64_t top = *std::max_element(weights.begin(), weights.end());
+    __int128 below = 0;
+    std::size_t atTop = 0;
+    for (const std::int64_t weight : weights) {
+        if (weight == top)
+            ++atTop;
+        else
+            below += weight;
+    }
+    if (atTop < 2 || below >= top)
+        return std::nullopt;
+    return top;
+}
+
 MaxSatSearch::MaxSatSearch(CaDiCaL::Solver& solver, ClauseSink& sink, const ModelEncoder& encoder,
     const PbSum& objective, SolveLog& log, std::function<double(__int128)> objectiveValue,
     std::function<bool()> shouldStop, std::function<std::int64_t()> conflicts)
@@ -485,18 +503,11 @@ std::optional<std::int64_t> MaxSatSearch::nextStratum(std::int64_t below) const
 
 std::optional<std::int64_t> MaxSatSearch::dominantWeight() const
 {
-    const std::int64_t top = maxSoftWeight();
-    __int128 below = 0;
-    std::size_t atTop = 0;
-    for (const auto& [lit, weight] : m_softs) {
-        if (weight == top)
-            ++atTop;
-        else
-            below += weight;
-    }
-    if (atTop < 2 || below >= top)
-        return std::nullopt;
-    return top;
+    std::vector<std::int64_t> weights;
+    weights.reserve(m_softs.size());
+    for (const auto& [lit, weight] : m_softs)
+        weights.push_back(weight);
+    return ktsolver::dominantWeight(weights);
 }
 
 std::int64_t MaxSatSearch::maxSoftWeight() const

@@ -33,6 +33,11 @@ namespace ktsolver {
 class ModelEncoder;
 class SolveLog;
 
+// The weight of a dominant top stratum among the objective's weights: one held by at least two
+// terms and above all lower weights together (such as "a session left unplaced" above every
+// wish), which is then the first goal of the search. None otherwise.
+std::optional<std::int64_t> dominantWeight(const std::vector<std::int64_t>& weights);
+
 struct SearchResult {
     enum class Outcome { Unknown, Infeasible, Feasible, Optimal };
 

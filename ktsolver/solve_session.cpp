@@ -347,6 +347,18 @@ private:
         if (!m_encoder->encode(shouldStop))
             return false;
         objective = m_encoder->encodeObjective();
+        std::vector<std::int64_t> weights;
+        weights.reserve(objective.terms.size());
+        for (const WeightedLit& term : objective.terms)
+            weights.push_back(term.weight);
+        if (dominantWeight(weights)) {
+            // The first goal is then a near-complete assignment to be completed (the few sessions
+            // a first solution left unplaced): a satisfiable question, which CaDiCaL's stable
+            // mode (rare restarts, scored decisions) answers in a handful of conflicts where its
+            // focused mode took a thousand, half a second at 1,000 sessions. Without such a
+            // stratum the core-guided calls, mostly unsatisfiable, keep the usual alternation.
+            solver.set("stabilizeonly", 1);
+        }
         if (sink.numClauses() > kLargestReducedFormula) {
             // Reducing learned clauses ends in a garbage collection over the whole formula that
             // asks no terminator: 0.2 to 0.5 s at a time on timetables of 300,000 to 600,000
