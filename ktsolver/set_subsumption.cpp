@@ -1,7 +1,7 @@
 #include "set_subsumption.h"
 
 #include <algorithm>
-#include <utility>
+#include <span>
 
 namespace ktsolver {
 
@@ -21,12 +21,14 @@ const google::protobuf::RepeatedField<std::int32_t>* unconditionalSet(const cpsa
     return nullptr;
 }
 
-// Every unconditional set with its distinct literals sorted, and for each literal the sets holding it.
+// Every unconditional set with its distinct literals sorted, and for each literal the sets holding
+// it (one array of set numbers, cut by literal).
 class SetIndex {
 public:
     explicit SetIndex(const cpsat::CpModelProto& model)
         : m_sets(static_cast<std::size_t>(model.constraints_size()))
         , m_repeats(m_sets.size(), false)
+        , m_offset(static_cast<std::size_t>(model.variables_size()) * 2 + 1, 0)
     {
         for (int c = 0; c < model.constraints_size(); ++c) {
             const auto* literals = unconditionalSet(model.constraints(c));
@@ -39,27 +41,38 @@ public:
             m_repeats[static_cast<std::size_t>(c)] = end != set.end();
             set.erase(end, set.end());
             for (const int literal : set)
-                m_holders.emplace_back(literal, c);
+                ++m_offset[slot(literal) + 1];
         }
-        std::sort(m_holders.begin(), m_holders.end());
+        for (std::size_t i = 1; i < m_offset.size(); ++i)
+            m_offset[i] += m_offset[i - 1];
+        m_holders.resize(m_offset.back());
+        std::vector<std::size_t> next(m_offset.begin(), m_offset.end() - 1);
+        for (int c = 0; c < model.constraints_size(); ++c)
+            for (const int literal : m_sets[static_cast<std::size_t>(c)])
+                m_holders[next[slot(literal)]++] = c;
     }
 
     const std::vector<int>& set(int constraint) const { return m_sets[static_cast<std::size_t>(constraint)]; }
     bool repeats(int constraint) const { return m_repeats[static_cast<std::size_t>(constraint)]; }
 
-    // The sets holding the literal, as a range of (literal, constraint) pairs.
-    std::pair<const std::pair<int, int>*, const std::pair<int, int>*> holders(int literal) const
+    // The sets holding the literal, in increasing order.
+    std::span<const int> holders(int literal) const
     {
-        const auto [first, last] =
-            std::equal_range(m_holders.begin(), m_holders.end(), std::pair<int, int>{literal, -1},
-                [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
-        return {m_holders.data() + (first - m_holders.begin()), m_holders.data() + (last - m_holders.begin())};
+        const std::size_t at = slot(literal);
+        return {m_holders.data() + m_offset[at], m_offset[at + 1] - m_offset[at]};
     }
 
 private:
+    // Literal v at 2v, its negation (-v - 1) at 2v + 1.
+    static std::size_t slot(int literal)
+    {
+        return literal >= 0 ? static_cast<std::size_t>(literal) * 2 : static_cast<std::size_t>(-literal - 1) * 2 + 1;
+    }
+
     std::vector<std::vector<int>> m_sets;
     std::vector<bool> m_repeats;
-    std::vector<std::pair<int, int>> m_holders;
+    std::vector<std::size_t> m_offset;
+    std::vector<int> m_holders;
 };
 
 }  // namespace
@@ -76,15 +89,14 @@ std::vector<bool> findSubsumedAtMostOnes(const cpsat::CpModelProto& model, std::
         if (!constraint.has_at_most_one() || set.size() < 2 || index.repeats(c))
             continue;
         // A superset holds every literal, so the rarest literal's holders are the only candidates.
-        auto candidates = index.holders(set.front());
+        std::span<const int> candidates = index.holders(set.front());
         for (const int literal : set) {
-            const auto holders = index.holders(literal);
-            if (holders.second - holders.first < candidates.second - candidates.first)
+            const std::span<const int> holders = index.holders(literal);
+            if (holders.size() < candidates.size())
                 candidates = holders;
         }
         work += static_cast<std::int64_t>(set.size());
-        for (auto holder = candidates.first; holder != candidates.second; ++holder) {
-            const int other = holder->second;
+        for (const int other : candidates) {
             const std::vector<int>& larger = index.set(other);
             // Of two identical at-most-one sets the first stays; an exactly-one always does.
             const bool largerEnough = larger.size() > set.size()
