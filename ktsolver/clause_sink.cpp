@@ -1,5 +1,7 @@
 #include "clause_sink.h"
 
+#include <algorithm>
+
 #include <cadical.hpp>
 
 namespace ktsolver {
@@ -9,6 +11,9 @@ namespace {
 // Variables and clauses between two stop checks: a check costs a clock read, a few thousand
 // clauses take well under a millisecond.
 constexpr int kStopCheckInterval = 4096;
+// Literals in a block of collected clauses: 64 KB, below the size glibc maps on its own, so the
+// blocks lie in the solving thread's heap, where CaDiCaL's clauses reuse them once freed.
+constexpr std::size_t kBlockLiterals = 16'000;
 
 }  // namespace
 
@@ -46,14 +51,17 @@ void ClauseSink::handOver()
     // CaDiCaL's tables for all variables at once, not grown step by step as the clauses arrive.
     m_solver.reserve(static_cast<int>(m_numVariables));
     int sinceStopCheck = 0;
-    for (const Lit lit : m_collected) {
-        m_solver.add(lit);
-        if (lit == 0 && ++sinceStopCheck == kStopCheckInterval) {
-            sinceStopCheck = 0;
-            checkStop();
+    for (std::vector<Lit>& block : m_collected) {
+        for (const Lit lit : block) {
+            m_solver.add(lit);
+            if (lit == 0 && ++sinceStopCheck == kStopCheckInterval) {
+                sinceStopCheck = 0;
+                checkStop();
+            }
         }
+        std::vector<Lit>().swap(block);
     }
-    std::vector<Lit>().swap(m_collected);
+    std::vector<std::vector<Lit>>().swap(m_collected);
     m_solver.freeze(m_true);
 }
 
@@ -99,8 +107,13 @@ void ClauseSink::addRange(const Range& literals)
 void ClauseSink::emit()
 {
     if (m_collecting) {
-        m_collected.insert(m_collected.end(), m_scratch.begin(), m_scratch.end());
-        m_collected.push_back(0);
+        if (m_collected.empty() || m_collected.back().size() + m_scratch.size() >= m_collected.back().capacity()) {
+            m_collected.emplace_back();
+            m_collected.back().reserve(std::max(kBlockLiterals, m_scratch.size() + 1));
+        }
+        std::vector<Lit>& block = m_collected.back();
+        block.insert(block.end(), m_scratch.begin(), m_scratch.end());
+        block.push_back(0);
         return;
     }
     for (const Lit lit : m_scratch)

@@ -102,7 +102,8 @@ private:
     std::vector<Lit> m_guard;
     std::vector<Lit> m_scratch;
     bool m_collecting;
-    std::vector<Lit> m_collected;  // clauses, each ended by 0
+    // Clauses, each ended by 0, in blocks that are freed one by one as they are handed over.
+    std::vector<std::vector<Lit>> m_collected;
     std::function<bool()> m_shouldStop;
     int m_sinceStopCheck = 0;
 };
