@@ -79,6 +79,7 @@ bool ModelEncoder::encode(const std::function<bool()>& shouldStop)
         }
     }
     const std::vector<bool> subsumed = findSubsumedAtMostOnes(m_model, kSubsumptionWork);
+    indexExactlyOneGroups();
     m_constraintVariables.reserve(static_cast<std::size_t>(m_model.constraints_size()));
     for (int i = 0; i < m_model.constraints_size(); ++i) {
         if (i % kStopCheckInterval == 0 && shouldStop())
@@ -194,6 +195,47 @@ std::vector<std::vector<int>> ModelEncoder::partitionBySets(const std::vector<in
     return parts;
 }
 
+void ModelEncoder::indexExactlyOneGroups()
+{
+    m_groupOfVariable.assign(static_cast<std::size_t>(m_model.variables_size()), -1);
+    int group = 0;
+    for (const cpsat::ConstraintProto& constraint : m_model.constraints()) {
+        if (!constraint.has_exactly_one() || !constraint.enforcement_literal().empty())
+            continue;
+        for (const int ref : constraint.exactly_one().literals())
+            if (ref >= 0 && m_groupOfVariable[static_cast<std::size_t>(ref)] < 0)
+                m_groupOfVariable[static_cast<std::size_t>(ref)] = group;
+        ++group;
+    }
+}
+
+std::vector<Lit> ModelEncoder::atMostOneItems(const google::protobuf::RepeatedField<std::int32_t>& refs)
+{
+    std::vector<int> sorted(refs.begin(), refs.end());
+    std::sort(sorted.begin(), sorted.end());
+    // A repeated literal must be false, which only the plain set says.
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        return literals(refs);
+    std::vector<Lit> items;
+    std::map<int, std::vector<int>> byGroup;
+    for (const int ref : refs) {
+        const int group = ref >= 0 ? m_groupOfVariable[static_cast<std::size_t>(ref)] : -1;
+        if (group < 0)
+            items.push_back(literal(ref));
+        else
+            byGroup[group].push_back(ref);
+    }
+    for (auto& [group, variables] : byGroup) {
+        if (variables.size() == 1) {
+            items.push_back(literal(variables.front()));
+        } else {
+            std::sort(variables.begin(), variables.end());
+            items.push_back(disjunctionOf(variables));
+        }
+    }
+    return items;
+}
+
 Lit ModelEncoder::disjunctionOf(const std::vector<int>& variables)
 {
     const auto known = m_disjunctions.find(variables);
@@ -275,7 +317,9 @@ void ModelEncoder::encodeConstraint(const cpsat::ConstraintProto& constraint, bo
     case cpsat::ConstraintProto::kAtMostOne:
         addVariables(constraint.at_most_one().literals());
         if (!implied)
-            encodeAtMostOne(m_sink, literals(constraint.at_most_one().literals()));
+            encodeAtMostOne(m_sink,
+                guardLiterals.empty() ? atMostOneItems(constraint.at_most_one().literals())
+                                      : literals(constraint.at_most_one().literals()));
         break;
     case cpsat::ConstraintProto::kExactlyOne: {
         addVariables(constraint.exactly_one().literals());

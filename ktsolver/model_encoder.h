@@ -94,6 +94,15 @@ private:
     // The literal that holds when one of the variables is true (defined once per variable set).
     Lit disjunctionOf(const std::vector<int>& variables);
     void indexAtMostOneSets();
+    // For every Boolean variable, an unconditional exactly_one holding its positive literal (a
+    // number counting those constraints), or -1.
+    void indexExactlyOneGroups();
+    // The items of an unconditional at-most-one set: the literals of one exactly-one group (a
+    // session's starts that all cover the slot, or all lie on the day) stand as one, their
+    // disjunction, since the group already allows only one of them. A timetable states such a
+    // block in the set of every teacher, group and room of the session, and the disjunction is
+    // shared by all of them: at 1,000 sessions 47,000 of 124,000 set literals lie in such blocks.
+    std::vector<Lit> atMostOneItems(const google::protobuf::RepeatedField<std::int32_t>& refs);
     void setPhases(CaDiCaL::Solver& solver, int variable, std::int64_t value) const;
     std::int64_t clampedHint(int variable, std::int64_t value) const;
 
@@ -109,6 +118,7 @@ private:
     bool m_setsIndexed = false;
     int m_numImpliedSets = 0;
     std::map<std::vector<int>, Lit> m_disjunctions;
+    std::vector<int> m_groupOfVariable;
     // Indexed by SAT variable: the model variable it encodes, or -1, and which of that
     // variable's order literals it is.
     std::vector<int> m_modelVariableOfSat;

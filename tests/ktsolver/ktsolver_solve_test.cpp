@@ -292,11 +292,12 @@ int impliedSetsInLog(const std::string& log)
     return std::stoi(log.substr(start, at - start));
 }
 
-// Sets that a larger unconditional set holds add no clauses, and leaving them out changes no
-// answer: for every assignment of six Booleans, the shim accepts it exactly when every set does.
-// A set that repeats a literal, or whose larger set is enforced, or that differs in a negation,
-// must stay.
-TEST(KtsolverSolve, SetsInsideLargerSetsAreLeftOutWithoutChangingTheAnswer)
+// Sets that overlap are encoded with shortcuts that must change no answer: a set that a larger
+// unconditional set holds adds no clauses (but not one that repeats a literal, lies in an
+// enforced set or differs in a negation), and the literals of one exactly-one group inside a set
+// stand as one. For every assignment of six Booleans, the shim accepts it exactly when every
+// constraint does.
+TEST(KtsolverSolve, OverlappingSetsAcceptExactlyTheirAssignments)
 {
     enum class Kind { AtMostOne, ExactlyOne, EnforcedAtMostOne };
     struct Set {
@@ -319,6 +320,13 @@ TEST(KtsolverSolve, SetsInsideLargerSetsAreLeftOutWithoutChangingTheAnswer)
         {"an enforced larger set", {{Kind::EnforcedAtMostOne, {0, 1, 2}}, {Kind::AtMostOne, {0, 1}}}, 0},
         {"a chain", {{Kind::AtMostOne, {0, 1}}, {Kind::AtMostOne, {0, 1, 2, 3}}, {Kind::AtMostOne, {0, 1, 2, 3, 4}}},
             2},
+        {"blocks of exactly-one groups",
+            {{Kind::ExactlyOne, {0, 1, 2}}, {Kind::ExactlyOne, {3, 4}}, {Kind::AtMostOne, {0, 1, 3, 5}},
+                {Kind::AtMostOne, {4, 1, 0}}},
+            0},
+        {"a repeated literal in a block", {{Kind::ExactlyOne, {0, 1, 2}}, {Kind::AtMostOne, {0, 1, 0, 3}}}, 0},
+        {"a block in an enforced set", {{Kind::ExactlyOne, {0, 1, 2}}, {Kind::EnforcedAtMostOne, {0, 1, 3}}}, 0},
+        {"a block with a negation", {{Kind::ExactlyOne, {0, 1, 2}}, {Kind::AtMostOne, {0, notB0, 1, 4}}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
