@@ -245,6 +245,11 @@ class ForbiddenSlotCheck final : public CheckOf<Session> {
 public:
     using CheckOf::CheckOf;
 
+    // Within one walk the sessions share the sessions found for each teacher and group: found
+    // anew for every placed session, they cost sessions x lectures (0.3 s at 6,000 sessions).
+    void walkBegins(CheckedDocument& document) override { m_walks[&document].clear(); }
+    void walkEnds(const CheckedDocument* document) override { m_walks.erase(document); }
+
     std::vector<TimetableProblem> checkEntity(Session& session, CheckedDocument& document) override
     {
         if (!isPlaced(session) || !standsAlone(session))
@@ -258,7 +263,9 @@ public:
         if (!grid)
             return {};
         // The wisher answers 0 for a cell its grid does not have.
-        const CombinedWisher wisher(session, grid, &document.school());
+        const auto walk = m_walks.find(&document);
+        CombinedWisher::ResourceSessions* shared = walk != m_walks.end() ? &walk->second : nullptr;
+        const CombinedWisher wisher(session, grid, &document.school(), shared);
         const int wish = wisher.getResourceWish(session.day, session.hour);
         if (wish != 1 && wish != 2 && wish != 4)
             return {};
@@ -285,6 +292,8 @@ private:
         return TimetableProblem(strings->problemSessionForbiddenSlotTitle(),
             strings->problemSessionForbiddenSlotDesc(label, session.day, session.hour), &lecture, options);
     }
+
+    std::map<const CheckedDocument*, CombinedWisher::ResourceSessions> m_walks;
 };
 
 // A placed session whose slots run past the last slot of its day cannot be held where it

@@ -167,6 +167,42 @@ TEST_F(SessionChecksTest, ABusyResourceMakesTheSlotForbiddenAndAPossibleWishDisc
     EXPECT_EQ(found[0].problemType(), ProblemType::sessionOnForbiddenSlot);
 }
 
+// Sessions checked in one walk share each teacher's sessions; the next walk finds them again, so
+// a teacher given another lecture between two walks is seen busy there.
+TEST_F(SessionChecksTest, AWalkSharesTheTeachersSessionsAndTheNextWalkFindsThemAgain)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    mathsLecture->addProfessorID(QString::number(ada->id));
+    GroupLecture* otherMaths = groupLectureOf(*addGroup(*course, QStringLiteral("1B")), maths->id);
+    ASSERT_NE(otherMaths, nullptr);
+    Session& other = sessionOf(*otherMaths);
+    place(first(), 0, 3, SessionStatus::fixed);
+    place(other, 0, 3, SessionStatus::fixed);
+
+    const std::shared_ptr<ValidationCheck> check = createCheck(QStringLiteral("ForbiddenSlotCheck"));
+    const auto walk = [&] {
+        check->walkBegins(document());
+        std::vector<TimetableProblem> found = check->check(first(), document());
+        const std::vector<TimetableProblem> otherFound = check->check(other, document());
+        found.insert(found.end(), otherFound.begin(), otherFound.end());
+        check->walkEnds(&document());
+        return found;
+    };
+    EXPECT_TRUE(walk().empty());
+
+    otherMaths->addProfessorID(QString::number(ada->id));
+    const std::vector<TimetableProblem> found = walk();
+    ASSERT_EQ(found.size(), 2u);
+    for (const TimetableProblem& problem : found)
+        EXPECT_EQ(problem.problemType(), ProblemType::sessionOnForbiddenSlot);
+    EXPECT_EQ(found[0].entityId(), QString::number(first().id));
+    EXPECT_EQ(found[1].entityId(), QString::number(other.id));
+
+    // Moved apart, neither is busy in the walk after.
+    place(other, 1, 3, SessionStatus::fixed);
+    EXPECT_TRUE(walk().empty());
+}
+
 TEST_F(SessionChecksTest, ASessionThatRunsPastItsDayIsAnError)
 {
     // The week has eight slots a day.
