@@ -92,6 +92,7 @@ QCoro::Generator<long long> ModelCompiler::compileSteps(const School& school, Co
     m_objectiveTerms.clear();
     m_sessions.clear();
     m_notPlaced.clear();
+    m_slotBounds.clear();
     m_work = 0;
 
     // Collecting a session (its adapter, its lectures) costs about what examining ten candidates
@@ -139,6 +140,7 @@ QCoro::Generator<long long> ModelCompiler::compileSteps(const School& school, Co
     out = CompiledModel{std::move(m_proto), std::move(m_sessions)};
     m_proto = cpsat::CpModelProto();
     m_sessions.clear();
+    m_slotBounds.clear();
     co_yield static_cast<long long>(m_objectiveTerms.size());
 }
 

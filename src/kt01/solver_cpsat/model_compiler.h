@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -146,7 +147,12 @@ private:
     std::optional<int> _dayUsedVar(const SessionRefs& sessions, int day, const QString& tag);
 
     // ---- Wishes and hints ----
-    static int _worstWish(const Wisher& wisher, const TimeCollection& tc, const CandidateSlot& slot);
+    // The start and end minute of each slot of each day of a grid.
+    using SlotBounds = std::vector<std::vector<std::pair<int, int>>>;
+    // Read once per grid and compile: reading the grid per candidate and wish grid (each read
+    // checking its day and slot) was a sixth of the compile.
+    const SlotBounds& _slotBoundsOf(const TimeCollection& tc);
+    int _worstWish(const Wisher& wisher, const TimeCollection& tc, const CandidateSlot& slot);
     // A wish grid that can rule a candidate out, with the time collection it is read on.
     struct WishGrid {
         const Wisher* wisher;
@@ -157,7 +163,7 @@ private:
     // session's resources fifty times over and held the event loop over 50 ms per turn.
     static std::vector<WishGrid> _wishGrids(const solver::V1SessionAdapter& adapter, const GroupLecture* lecture,
         const School& school, const TimeCollection& tc);
-    static bool _isWishImpossible(const std::vector<WishGrid>& grids, const CandidateSlot& slot);
+    bool _isWishImpossible(const std::vector<WishGrid>& grids, const CandidateSlot& slot);
     Steps _addWishTermsAndHints(const Sessions& sessions, const School& school);
 
     // ---- Profiles and adjacency ----
@@ -204,6 +210,7 @@ private:
     cpsat::CpModelProto m_proto;
     std::vector<std::pair<int, std::int64_t>> m_objectiveTerms;
     std::vector<CompiledSession> m_sessions;
+    std::unordered_map<const TimeCollection*, SlotBounds> m_slotBounds;
     // The not-placed variable of each session of a get-best run, by session id.
     QHash<QString, int> m_notPlaced;
 };

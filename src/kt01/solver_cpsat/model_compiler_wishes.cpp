@@ -16,14 +16,34 @@
 
 namespace kt {
 
+const ModelCompiler::SlotBounds& ModelCompiler::_slotBoundsOf(const TimeCollection& tc)
+{
+    const auto known = m_slotBounds.find(&tc);
+    if (known != m_slotBounds.end())
+        return known->second;
+    SlotBounds bounds(static_cast<std::size_t>(tc.getDays()));
+    for (int day = 0; day < tc.getDays(); ++day) {
+        const int slots = tc.getNumSlots(day);
+        bounds[day].reserve(static_cast<std::size_t>(slots));
+        for (int s = 0; s < slots; ++s) {
+            const KTInterval& interval = tc.getInterval(day, s);
+            bounds[day].emplace_back(interval.getStartMinutes(), interval.getEndMinutes());
+        }
+    }
+    return m_slotBounds.emplace(&tc, std::move(bounds)).first->second;
+}
+
 int ModelCompiler::_worstWish(const Wisher& wisher, const TimeCollection& tc, const CandidateSlot& slot)
 {
     int worst = WishValue::good;
-    // A day outside the grid has no slots, and every slot below the count exists.
-    const int slots = tc.getNumSlots(slot.day);
-    for (int s = 0; s < slots; ++s) {
-        const KTInterval& interval = tc.getInterval(slot.day, s);
-        if (!(interval.getStartMinutes() < slot.endMinute && slot.startMinute < interval.getEndMinutes()))
+    // A day outside the grid has no slots.
+    const SlotBounds& bounds = _slotBoundsOf(tc);
+    if (slot.day < 0 || slot.day >= static_cast<int>(bounds.size()))
+        return worst;
+    const std::vector<std::pair<int, int>>& day = bounds[slot.day];
+    for (int s = 0; s < static_cast<int>(day.size()); ++s) {
+        const auto [start, end] = day[s];
+        if (!(start < slot.endMinute && slot.startMinute < end))
             continue;
         const int wish = wisher.getWish(slot.day, s);
         if (wish > worst && wish <= WishValue::impossible)
@@ -63,8 +83,9 @@ std::vector<ModelCompiler::WishGrid> ModelCompiler::_wishGrids(const solver::V1S
 
 bool ModelCompiler::_isWishImpossible(const std::vector<WishGrid>& grids, const CandidateSlot& slot)
 {
-    return std::any_of(grids.begin(), grids.end(),
-        [&slot](const WishGrid& grid) { return _worstWish(*grid.wisher, *grid.grid, slot) == WishValue::impossible; });
+    return std::any_of(grids.begin(), grids.end(), [this, &slot](const WishGrid& grid) {
+        return _worstWish(*grid.wisher, *grid.grid, slot) == WishValue::impossible;
+    });
 }
 
 ModelCompiler::Steps ModelCompiler::_addWishTermsAndHints(const Sessions& sessions, const School& school)
