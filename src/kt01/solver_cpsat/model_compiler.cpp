@@ -165,8 +165,10 @@ void ModelCompiler::compileSession(const CollectedSession& collected, const Scho
     }
 
     cpsat::BoolArgumentProto* exactlyOne = m_proto.add_constraints()->mutable_exactly_one();
+    const std::string candidatePrefix = 's' + collected.id.toStdString() + "_c";
+    session.vars.reserve(session.candidates.size());
     for (std::size_t j = 0; j < session.candidates.size(); ++j) {
-        const int var = _newBoolVar(QStringLiteral("s%1_c%2").arg(collected.id).arg(j));
+        const int var = _newBoolVar(candidatePrefix + std::to_string(j));
         session.vars.push_back(var);
         exactlyOne->add_literals(var);
     }
@@ -395,8 +397,18 @@ int ModelCompiler::_newBoolVar(const QString& name)
 
 int ModelCompiler::newIntVar(const QString& name, std::int64_t lo, std::int64_t hi)
 {
+    return newIntVar(name.toStdString(), lo, hi);
+}
+
+int ModelCompiler::_newBoolVar(std::string name)
+{
+    return newIntVar(std::move(name), 0, 1);
+}
+
+int ModelCompiler::newIntVar(std::string name, std::int64_t lo, std::int64_t hi)
+{
     cpsat::IntegerVariableProto* variable = m_proto.add_variables();
-    variable->set_name(name.toStdString());
+    variable->set_name(std::move(name));
     variable->add_domain(lo);
     variable->add_domain(hi);
     ++m_work;

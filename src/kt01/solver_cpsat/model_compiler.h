@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -116,6 +117,10 @@ private:
     static int _not(int literal) { return -literal - 1; }
     int _newBoolVar(const QString& name);
     int newIntVar(const QString& name, std::int64_t lo, std::int64_t hi);
+    // The same with a name already in UTF-8: a variable per candidate named through QString
+    // (formatted, then converted) took a tenth of the compile.
+    int _newBoolVar(std::string name);
+    int newIntVar(std::string name, std::int64_t lo, std::int64_t hi);
     void addBoolOr(const std::vector<int>& literals);
     void addNotBoth(int x, int y) { addBoolOr({_not(x), _not(y)}); }
     void addAtMostOne(const std::vector<int>& literals);
