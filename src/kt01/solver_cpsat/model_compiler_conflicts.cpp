@@ -157,7 +157,12 @@ std::vector<std::vector<int>> ModelCompiler::overlapCliques(const SessionRefs& s
         int literal;
         const CompiledSession* session;
     };
+    // Sized at once: grown candidate by candidate, the copying took a third of the cliques' time.
+    std::size_t candidates = 0;
+    for (const CompiledSession* session : sessions)
+        candidates += session->candidates.size();
     std::vector<Entry> entries;
+    entries.reserve(candidates);
     for (const CompiledSession* session : sessions) {
         for (std::size_t j = 0; j < session->candidates.size(); ++j) {
             const CandidateSlot& c = session->candidates[j];
