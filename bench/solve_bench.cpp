@@ -333,8 +333,14 @@ QCoro::Task<Row> runFile(QString path, Options options)
         row.placed = measured.placed;
         row.collisions = measured.collisions;
         row.wishCost = measured.wishCost;
-        if (!options.importOnly)
+        if (!options.importOnly) {
+            phase = Clock::now();
             co_await document.validateTimetable();
+            // The check after the solve is a part of the time to a timetable the user can trust.
+            if (tracing())
+                std::fprintf(stderr, "%8lld validated after the solve in %.1f ms\n",
+                    static_cast<long long>(traceClock().elapsed()), secondsSince(phase) * 1000);
+        }
         row.validationErrors = errorCount(document);
         document.dispose();
     } catch (const std::exception& error) {
