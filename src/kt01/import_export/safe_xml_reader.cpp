@@ -64,6 +64,16 @@ SafeXmlReader::SafeXmlReader(const QString& text, XmlLimits limits)
     m_xml.setNamespaceProcessing(false);
 }
 
+SafeXmlReader::SafeXmlReader(const QByteArray& utf8, XmlLimits limits)
+    : m_limits(limits)
+{
+    // Text given first fixes the reader's encoding at UTF-8, so the declaration's encoding is
+    // not applied to the bytes.
+    m_xml.addData(QString());
+    m_xml.addData(utf8);
+    m_xml.setNamespaceProcessing(false);
+}
+
 QString SafeXmlReader::enterRoot()
 {
     // A text without a root element ends early, which next() raises as the XML reader's error.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,10 @@ struct XmlElement {
 class SafeXmlReader {
 public:
     explicit SafeXmlReader(const QString& text, XmlLimits limits = {});
+    // Reads bytes the caller has found to be valid UTF-8 (QByteArrayView::isValidUtf8) as they
+    // are, without a round trip through a QString: read as UTF-8 whatever encoding the XML
+    // declaration names, as the text of a QString would be.
+    explicit SafeXmlReader(const QByteArray& utf8, XmlLimits limits = {});
 
     // Moves to the root element and returns its local name; raises when there is none.
     QString enterRoot();

@@ -199,5 +199,41 @@ TEST(SafeXmlReaderTest, MalformedTextRaisesTheXmlError)
     }
 }
 
+// Every child of the root read whole, as "name:text" lines after the root's name, or the
+// reader's error.
+template <typename Text>
+QString recordsOrErrorOf(const Text& text)
+{
+    try {
+        SafeXmlReader reader(text);
+        QStringList read{reader.enterRoot()};
+        reader.forEachChildElement(
+            [&](const QString& name) { read.append(name + u':' + reader.readElement().rawText); });
+        reader.readToEnd();
+        return read.join(u'\n');
+    } catch (const FormatException& error) {
+        return error.message();
+    }
+}
+
+TEST(SafeXmlReaderTest, Utf8BytesReadLikeTheirText)
+{
+    const QString cases[] = {
+        QStringLiteral("<r><a>M\u00FCnchen &amp; \u6771\u4EAC</a><b>&#x1F600;\U0001F600</b></r>"),
+        // The bytes are UTF-8 whatever the declaration names.
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a>\u00C9cole</a></r>"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><a>x</a></r>"),
+        QStringLiteral("<r><a>"),
+        QStringLiteral("<r/><second/>"),
+        QStringLiteral(""),
+    };
+    for (const QString& text : cases) {
+        const QString reading = recordsOrErrorOf(text);
+        EXPECT_FALSE(reading.isEmpty());
+        EXPECT_EQ(recordsOrErrorOf(text.toUtf8()), reading) << text.toStdString();
+    }
+    EXPECT_EQ(recordsOrErrorOf(cases[1].toUtf8()), QStringLiteral("r\na:\u00C9cole"));
+}
+
 }  // namespace
 }  // namespace kt

@@ -2,7 +2,6 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/fet/fet_xml_parser.h"
-#include "kt01/import_export/text_decoding.h"
 #include "kt01/import_export/xml_import.h"
 #include "kt01/utils/worker_task.h"
 
@@ -19,10 +18,9 @@ QString FetConverterService::documentName(const QString& institutionName, const 
 FetConverterService::Prepared FetConverterService::prepare(
     const QByteArray& bytes, const QString& inputPath, FetData* parsed)
 {
-    const QString text = text_import::decodeUtf8Lenient(bytes);
-    if (!FetXmlParser::looksLikeFet(text))
+    if (!FetXmlParser::looksLikeFet(bytes))
         throw FormatException(kNotFetMessage);
-    FetData data = FetXmlParser::parse(text);
+    FetData data = FetXmlParser::parse(bytes);
     Prepared prepared;
     prepared.importResult = FetImporter().build(data, documentName(data.institutionName, inputPath));
     // The document takes the school object over; the result keeps it too, as the callers read it.

@@ -7,6 +7,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/safe_xml_reader.h"
+#include "kt01/import_export/text_decoding.h"
 
 namespace kt {
 
@@ -38,7 +39,9 @@ std::optional<qint64> parseInteger(const QString& text)
 // Reads a FET file element by element. Lists are walked one record at a time.
 class Reader {
 public:
-    explicit Reader(const QString& text)
+    // The text as a QString, or as bytes of valid UTF-8.
+    template <typename Text>
+    explicit Reader(const Text& text)
         : m_xml(text, XmlLimits{FetXmlParser::kMaxDepth})
     {
     }
@@ -486,9 +489,26 @@ bool FetXmlParser::looksLikeFet(const QString& text)
         && (head.contains(u"<Days_List") || head.contains(u"Institution_Name") || head.contains(u"Activities_List"));
 }
 
+bool FetXmlParser::looksLikeFet(const QByteArray& bytes)
+{
+    // A character takes four bytes at most; one more character for a byte-order mark.
+    constexpr qsizetype kHeadBytes = 4 * (kDetectionHead + 1);
+    return looksLikeFet(text_import::decodeUtf8Lenient(bytes.left(kHeadBytes)));
+}
+
 FetData FetXmlParser::parse(const QString& text)
 {
     return Reader(text).run();
+}
+
+FetData FetXmlParser::parse(const QByteArray& bytes)
+{
+    // Valid UTF-8 without a byte-order mark is what the lenient decoding would give back: the
+    // reader takes those bytes as they are, rather than a QString it would encode into UTF-8
+    // again, a copy and two conversions of the whole file fewer.
+    if (!bytes.startsWith(QByteArrayView("\xEF\xBB\xBF")) && QByteArrayView(bytes).isValidUtf8())
+        return Reader(bytes).run();
+    return Reader(text_import::decodeUtf8Lenient(bytes)).run();
 }
 
 std::optional<int> fetHourMinutes(const QString& name)

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QString>
 
 #include "kt01/import_export/fet/fet_data.h"
@@ -34,10 +35,15 @@ public:
     // True when the first 4,000 characters contain "<fet" and one of "<Days_List",
     // "Institution_Name" and "Activities_List". Nothing is parsed.
     static bool looksLikeFet(const QString& text);
+    // The same test on the start of a file's bytes, decoded as parse(const QByteArray&) does.
+    static bool looksLikeFet(const QByteArray& bytes);
 
     // Raises FormatException with the XML reader's error for text that is not well-formed XML,
     // has no root element or carries a document type declaration, and for counts above the caps.
     static FetData parse(const QString& text);
+    // The bytes of a file, read as UTF-8 with every invalid sequence a replacement character and
+    // one leading byte-order mark dropped (text_import::decodeUtf8Lenient); raises as above.
+    static FetData parse(const QByteArray& bytes);
 };
 
 }  // namespace kt

@@ -4,6 +4,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/fet/fet_fixture.h"
+#include "kt01/import_export/text_decoding.h"
 #include "support/error_message.h"
 
 namespace kt {
@@ -44,6 +45,63 @@ TEST(FetXmlParserTest, DetectionLooksAtTheFirstFourThousandCharacters)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FetXmlParser::looksLikeFet(c.text), c.expected) << c.text.trimmed().toStdString();
+}
+
+TEST(FetXmlParserTest, DetectionOnBytesLooksAtTheSameCharacters)
+{
+    const QString tail = QStringLiteral("<fet><Days_List>");
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString texts[] = {
+        tail,
+        QString(3980, u'\u00E9') + tail,
+        QString(3990, u'\u00E9') + tail,
+        emoji.repeated(1990) + tail,
+        emoji.repeated(1995) + tail,
+        QChar(0xFEFF) + QString(3983, u'\u6771') + tail,
+        QChar(0xFEFF) + QString(3984, u'\u6771') + tail,
+    };
+    for (const QString& text : texts) {
+        EXPECT_EQ(FetXmlParser::looksLikeFet(text.toUtf8()),
+            FetXmlParser::looksLikeFet(text.mid(text.startsWith(QChar(0xFEFF)) ? 1 : 0)))
+            << text.size();
+    }
+}
+
+// The institution and teacher names the parser reads, or its error.
+template <typename Text>
+QString namesOrErrorOf(const Text& text)
+{
+    try {
+        const FetData data = FetXmlParser::parse(text);
+        return data.institutionName + u'|' + data.teachers.join(u',');
+    } catch (const FormatException& error) {
+        return error.message();
+    }
+}
+
+TEST(FetXmlParserTest, BytesReadLikeTheirLenientlyDecodedText)
+{
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    const auto fet = [](const QByteArray& institution, const QByteArray& teacher) {
+        return "<fet><Institution_Name>" + institution + "</Institution_Name><Teachers_List><Teacher><Name>" + teacher
+            + "</Name></Teacher></Teachers_List></fet>";
+    };
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray cases[] = {
+        declaration + fet("M\xC3\xBCnchen", "\xE6\x9D\xB1\xF0\x9F\x98\x80"),
+        declaration + fet("M\xFCnchen", "\xE6\x9D"),
+        fet("\xED\xA0\x80", "\xC0\xAF"),
+        bom + declaration + fet("A", "B"),
+        bom + bom + fet("A", "B"),
+        fet("A", "B") + "\xE6\x9D",
+    };
+    for (const QByteArray& bytes : cases) {
+        const QString reading = namesOrErrorOf(text_import::decodeUtf8Lenient(bytes));
+        EXPECT_EQ(namesOrErrorOf(bytes), reading) << bytes.toHex().toStdString();
+    }
+    EXPECT_EQ(namesOrErrorOf(cases[0]), QStringLiteral("M\u00FCnchen|\u6771\U0001F600"));
+    // Each byte of a cut-off sequence is a character of its own.
+    EXPECT_EQ(namesOrErrorOf(cases[1]), QStringLiteral("M\uFFFDnchen|\uFFFD\uFFFD"));
 }
 
 TEST(FetXmlParserTest, MinutesOfHourNames)
