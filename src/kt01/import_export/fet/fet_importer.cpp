@@ -264,6 +264,14 @@ QString FetImporter::activityRoomId(const FetData& data, const FetActivity& acti
     for (const std::vector<const Rules*>& level : levels) {
         if (level.empty())
             continue;
+        // Most activities are reached by one rule of their own: its rooms need no set, and the
+        // many of them no entry each in the cache of worked-out sets.
+        if (level.size() == 1 && level.front()->size() == 1) {
+            const QStringList& named = level.front()->front().rooms;
+            const bool one = !named.isEmpty()
+                && std::all_of(named.begin(), named.end(), [&](const QString& room) { return room == named.front(); });
+            return one ? m_roomIds.value(named.front()) : QString();
+        }
         QSet<QString> rooms = roomsAllowedBy(*level.front());
         for (std::size_t i = 1; i < level.size() && !rooms.isEmpty(); ++i)
             rooms.intersect(roomsAllowedBy(*level[i]));

@@ -327,6 +327,10 @@ TEST(FetImporterTest, RoomRulesOfSeveralTagsAreIntersected)
     data.roomRules.tags[QStringLiteral("t1")].append(rule({QStringLiteral("R1"), QStringLiteral("R2")}));
     data.roomRules.tags[QStringLiteral("t2")].append(rule({QStringLiteral("R3"), QStringLiteral("R2")}));
     data.roomRules.tags[QStringLiteral("t3")].append(rule({QStringLiteral("R3")}));
+    // A rule built without the parser may name a room twice, or one the file does not list.
+    data.roomRules.tags[QStringLiteral("t4")].append(rule({QStringLiteral("R1"), QStringLiteral("R1")}));
+    data.roomRules.tags[QStringLiteral("t5")].append(rule({QStringLiteral("R9")}));
+    data.roomRules.tags[QStringLiteral("t6")].append(rule({}));
     struct Case {
         QStringList tags;
         std::string room;  // "" for none
@@ -338,6 +342,10 @@ TEST(FetImporterTest, RoomRulesOfSeveralTagsAreIntersected)
         {{QStringLiteral("t1"), QStringLiteral("t3")}, ""},
         {{QStringLiteral("t3")}, "R3"},
         {{QStringLiteral("t1")}, ""},
+        {{QStringLiteral("t4")}, "R1"},
+        {{QStringLiteral("t4"), QStringLiteral("t1")}, "R1"},
+        {{QStringLiteral("t5")}, ""},
+        {{QStringLiteral("t6")}, ""},
     };
     for (qint64 id = 1; const Case& c : cases) {
         FetActivity activity{id++, {}, QStringLiteral("Art"), {QStringLiteral("Y")}, 1, true};
