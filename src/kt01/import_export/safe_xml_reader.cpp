@@ -88,7 +88,10 @@ QString SafeXmlReader::localName() const
 
 QString SafeXmlReader::attribute(QStringView localName) const
 {
-    for (const QXmlStreamAttribute& attribute : m_xml.attributes()) {
+    // Const, so that walking the list does not copy it (a shared list detaches on non-const
+    // access).
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    for (const QXmlStreamAttribute& attribute : attributes) {
         if (localPart(attribute.qualifiedName()) == localName)
             return attribute.value().toString();
     }
@@ -208,7 +211,8 @@ XmlElement SafeXmlReader::startedElement() const
 {
     XmlElement element;
     element.name = localName();
-    for (const QXmlStreamAttribute& attribute : m_xml.attributes())
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    for (const QXmlStreamAttribute& attribute : attributes)
         element.attributes.append({localPart(attribute.qualifiedName()).toString(), attribute.value().toString()});
     return element;
 }
