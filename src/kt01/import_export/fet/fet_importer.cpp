@@ -28,6 +28,16 @@ constexpr const char* kMeetingSession = "MeetingSession";
 // The week pattern of a block held every week.
 constexpr int kEveryWeek = 2;
 
+// An empty object with room for `members` members. An object grows by copying its members,
+// values and all (their keys are const, so they cannot move): a school made member by member
+// copied every course it had been given when its ninth member came.
+Json objectWithRoom(std::size_t members)
+{
+    Json object = Json::object();
+    object.get_ref<Json::object_t&>().reserve(members);
+    return object;
+}
+
 void appendOnce(std::vector<int>& list, int value)
 {
     if (std::find(list.begin(), list.end(), value) == list.end())
@@ -174,7 +184,7 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
 
     FetImportResult result;
     Json& school = result.school;
-    school = Json::object();
+    school = objectWithRoom(14);
     school["id"] = 0;
     school["name"] = name;
     school["workingDays"] = m_days;
@@ -800,7 +810,7 @@ Json FetImporter::course(const YearAgg& year, const QString& timeCollectionId)
     std::vector<Json> groups;
     for (const int unit : year.units) {
         const qint64 id = nextId();
-        Json studentGroup = Json::object();
+        Json studentGroup = objectWithRoom(9);
         studentGroup["id"] = id;
         studentGroup["name"] = m_units[static_cast<std::size_t>(unit)].name;
         studentGroup["groupLectures"] = Json::array();
@@ -838,7 +848,7 @@ Json FetImporter::course(const YearAgg& year, const QString& timeCollectionId)
             Json& group = groups[groupOfUnit.value(unit)];
             const qint64 groupLectureId = nextId();
             int synchronisations = 0;
-            Json groupLecture = Json::object();
+            Json groupLecture = objectWithRoom(10);
             groupLecture["id"] = groupLectureId;
             groupLecture["name"] = name;
             groupLecture["type"] = "simple";
@@ -854,7 +864,7 @@ Json FetImporter::course(const YearAgg& year, const QString& timeCollectionId)
             groupLectureIds.push_back(idText(groupLectureId));
         }
 
-        Json courseLecture = Json::object();
+        Json courseLecture = objectWithRoom(11);
         courseLecture["id"] = courseLectureId;
         courseLecture["name"] = name;
         courseLecture["type"] = "simple";
@@ -1023,7 +1033,8 @@ Json FetImporter::sessionsOf(const LectureRequest& request, qint64 groupLectureI
 Json FetImporter::sessionJson(qint64 id, const Event& event, const QString& lectureId, const char* type) const
 {
     const bool placed = event.day >= 0 && event.hour >= 0;
-    Json session = Json::object();
+    // A block adds four members, a meeting's session one.
+    Json session = objectWithRoom(8);
     session["id"] = id;
     session["type"] = type;
     session["day"] = event.day;
