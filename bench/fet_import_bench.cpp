@@ -30,7 +30,6 @@
 #include "kt01/import_export/fet/fet_importer.h"
 #include "kt01/import_export/fet/fet_xml_parser.h"
 #include "kt01/import_export/imported_document_check.h"
-#include "kt01/import_export/text_decoding.h"
 #include "kt01/utils/console.h"
 
 namespace {
@@ -79,8 +78,7 @@ Steps timeSteps(const QString& path)
     Steps steps;
     QElapsedTimer timer;
     timer.start();
-    const kt::FetData data =
-        kt::FetXmlParser::parse(kt::text_import::decodeUtf8Lenient(kt::xml_import::readInputFile(path)));
+    const kt::FetData data = kt::FetXmlParser::parse(kt::xml_import::readInputFile(path));
     steps.parseMs = timer.restart();
     kt::FetImportResult result = kt::FetImporter().build(data, QStringLiteral("bench"));
     steps.mapMs = timer.restart();
