@@ -237,9 +237,12 @@ FetWeekCells FetImporter::cellsOf(const FetSlotKeys& keys) const
 Json FetImporter::gridJson(const FetWeekCells& cells) const
 {
     constexpr int kImpossible = 2;
+    // Every owner of the school has a grid, so they are made at their size rather than grown.
     Json rows = Json::array();
+    rows.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(m_days));
     for (int day = 0; day < m_days; ++day) {
         Json row = Json::array();
+        row.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(m_slots));
         for (int hour = 0; hour < m_slots; ++hour)
             row.push_back(cells.test(day * m_slots + hour) ? kImpossible : 0);
         rows.push_back(std::move(row));
