@@ -48,6 +48,9 @@ constexpr int kTopPad = 64 * 1024 * 1024;
 // glibc keeps the heap of a thread other than the main one in a range of its own, aligned to
 // this size (that is how it finds the heap of a chunk).
 constexpr std::uintptr_t kThreadHeapRange = std::uintptr_t{64} << 20;
+// What a solve writes to its thread's heap per byte of the model, about (60 at 1,000 sessions:
+// CaDiCaL's clauses and watch lists above all).
+constexpr std::size_t kHeapBytesPerModelByte = 60;
 // Larger models are read on a thread of their own while the caller's stop is watched: parsing and
 // checking millions of small messages takes seconds that nothing inside can interrupt (a time
 // limit of one second was passed by half a second on a model of a million Booleans). Smaller ones
@@ -143,22 +146,56 @@ void keepFreedMemoryNearby()
 // sessions 23,500 page faults of 4 KiB, each a trap into the kernel. Where the kernel gives huge
 // pages only on request (the usual setting), the calling thread's heap asks for them: 8,600
 // faults remain (the large blocks glibc maps on their own), the solve takes about a fifth less
-// CPU time (fewer misses of the address translation cache), for 4 MB more resident memory. The
-// main heap, grown by brk below the break, is the host's and is left alone.
-void preferHugePagesForThisThreadsHeap()
-{
-    // A chunk of the thread's own heap shows where that heap lies; it is freed once the advice
-    // is given.
-    void* probe = std::malloc(1);
-    if (!probe)
-        return;
-    if (probe >= sbrk(0)) {
-        const auto heap = reinterpret_cast<std::uintptr_t>(probe) & ~(kThreadHeapRange - 1);
+// CPU time (fewer misses of the address translation cache), for 4 MB more resident memory.
+//
+// Even so, a page first written costs more than the work done in it (zeroing it, and on a virtual
+// machine mapping it in the host too): 64 MB take 86 ms. So a thread of its own makes the part of
+// the heap the solve is about to use present while the solve reads and encodes the model; making
+// pages present leaves what they hold untouched, so it can run beside the allocations. The main
+// heap, grown by brk below the break, is the host's and is left alone.
+class ThreadHeapPreparation {
+public:
+    explicit ThreadHeapPreparation(std::size_t modelBytes)
+    {
+        // A chunk of the thread's own heap shows where that heap lies; it is freed once the heap
+        // is prepared.
+        void* probe = std::malloc(1);
+        if (!probe)
+            return;
+        if (probe >= sbrk(0))
+            prepare(reinterpret_cast<std::uintptr_t>(probe) & ~(kThreadHeapRange - 1),
+                std::min<std::size_t>(kThreadHeapRange, modelBytes * kHeapBytesPerModelByte));
+        std::free(probe);
+    }
+    ~ThreadHeapPreparation()
+    {
+        if (m_populating.joinable())
+            m_populating.join();
+    }
+    ThreadHeapPreparation(const ThreadHeapPreparation&) = delete;
+    ThreadHeapPreparation& operator=(const ThreadHeapPreparation&) = delete;
+
+private:
+    void prepare(std::uintptr_t heap, std::size_t bytes)
+    {
         // Advice only: a kernel without huge pages refuses it, and the solve goes on as before.
         madvise(reinterpret_cast<void*>(heap), kThreadHeapRange, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+        try {
+            m_populating = std::thread([heap, bytes] {
+                // A kernel without the request (before Linux 5.14) refuses it: the pages then
+                // come as they are written, as before.
+                madvise(reinterpret_cast<void*>(heap), bytes, MADV_POPULATE_WRITE);
+            });
+        } catch (const std::system_error&) {
+        }
+#else
+        (void)bytes;
+#endif
     }
-    std::free(probe);
-}
+
+    std::thread m_populating;
+};
 
 std::unique_ptr<google::protobuf::Arena> makeModelArena()
 {
@@ -464,7 +501,7 @@ private:
 std::string solveSerializedModel(const std::uint8_t* data, std::size_t size, double timeLimitSeconds,
     const std::atomic<bool>& cancel, SolveProgress& progress)
 {
-    preferHugePagesForThisThreadsHeap();
+    const ThreadHeapPreparation heap(size);
     SolveSession session(timeLimitSeconds, cancel, progress);
     return session.run(data, size);
 }
