@@ -241,7 +241,7 @@ void GroupLecture::removeRoom(Room& room)
 
 bool GroupLecture::hasRoom(const Room& room) const
 {
-    return m_roomIDs.contains(idText(room.id));
+    return m_roomIDs.contains(room.idString());
 }
 
 namespace {

@@ -199,7 +199,7 @@ Room* GroupSubLecture::getRoom() const
 
 bool GroupSubLecture::hasRoom(const Room& room) const
 {
-    return m_roomIDs.contains(idText(room.id));
+    return m_roomIDs.contains(room.idString());
 }
 
 std::vector<RoomAssignment> GroupSubLecture::getEnhancedRoomAssignments() const

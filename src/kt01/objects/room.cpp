@@ -243,13 +243,22 @@ bool Room::sessionUsesRoom(const Session& session) const
     return std::any_of(assigned.begin(), assigned.end(), [&](const Room* room) { return room->id == id; });
 }
 
+const QString& Room::idString() const
+{
+    if (m_idString.isEmpty() || m_idStringOf != id) {
+        m_idString = idText(id);
+        m_idStringOf = id;
+    }
+    return m_idString;
+}
+
 bool Room::groupLectureUsesRoom(const GroupLecture& lecture) const
 {
     if (lecture.usesRoomDirectly(*this))
         return true;
     if (!lecture.roomIDs().isEmpty())
         return false;
-    const QString roomId = idText(id);
+    const QString& roomId = idString();
     if (const CourseLecture* courseLecture = lecture.courseLecture();
         courseLecture && courseLecture->roomIDs().contains(roomId))
         return true;

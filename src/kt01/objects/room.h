@@ -105,6 +105,10 @@ public:
     // The sessions held in the room: its own ids, those of its users and of the school's group
     // lectures that use it, and those of its meetings, each once by id. Cached.
     std::vector<Session*> getSessions() const;
+    // The id as decimal text, the form other objects list rooms by. Kept while the id stays: a
+    // room's sessions are found by asking every group lecture whether it lists the room, and
+    // making the text anew for each of them was most of that time at 6,000 sessions.
+    const QString& idString() const;
     // The lectures held in the room: those of its sessions (a multi-lecture session gives the
     // sub-lecture it holds here), of its users and the school's group lectures that use it;
     // each once by id.
@@ -152,6 +156,8 @@ private:
     School* m_school = nullptr;
     std::unique_ptr<Wisher> m_wisher = std::make_unique<SimpleWisher>();
     mutable std::optional<std::vector<Session*>> m_sessionCache;
+    mutable qint64 m_idStringOf = 0;
+    mutable QString m_idString;
     mutable std::optional<std::vector<KTObject*>> m_assignmentCache;
 };
 
