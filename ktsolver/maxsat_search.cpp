@@ -253,7 +253,6 @@ void MaxSatSearch::moveTo(std::vector<std::int64_t> values)
 void MaxSatSearch::improve()
 {
     startCoreGuided();
-    prepareNeighbourhoods();
     const bool withNeighbourhoods = !m_encoder.exactlyOneGroups().empty();
     const bool wholeModel = m_encoder.exactlyOneGroups().size() <= kLargestWholeModelSearch;
     const std::optional<std::int64_t> dominant = dominantWeight();
@@ -651,6 +650,8 @@ std::vector<int> MaxSatSearch::chooseNeighbourhood(std::size_t kind, std::vector
 // inside it must cost strictly less than they do now.
 MaxSatSearch::Step MaxSatSearch::neighbourhoodStep(std::int64_t& conflicts)
 {
+    if (!m_neighbourhoods)
+        prepareNeighbourhoods();
     const std::size_t kind = m_neighbourhoodsChosen++ % kNeighbourhoodKinds;
     std::size_t& size = m_neighbourhoodSize[kind];
     std::int64_t& budget = m_neighbourhoodBudget[kind];

@@ -103,6 +103,9 @@ private:
     Step cheaperSolutionStep(std::int64_t budget);
 
     // Large-neighbourhood search.
+    // The indexes the neighbourhoods are grown by, made before the first one: a search that
+    // ends at its first goal (a complete timetable whose other costs are nil) needs none, and at
+    // 6,000 sessions they take 0.16 s.
     void prepareNeighbourhoods();
     // One neighbourhood, solved on its own; conflicts receives the conflicts it took.
     Step neighbourhoodStep(std::int64_t& conflicts);
