@@ -25,17 +25,6 @@ constexpr std::int64_t kPartitionWorkAllowance = 4096;
 // search takes a few million.
 constexpr std::int64_t kSubsumptionWork = 50'000'000;
 
-const google::protobuf::RepeatedField<std::int32_t>* setLiterals(const cpsat::ConstraintProto& constraint)
-{
-    if (!constraint.enforcement_literal().empty())
-        return nullptr;
-    if (constraint.has_at_most_one())
-        return &constraint.at_most_one().literals();
-    if (constraint.has_exactly_one())
-        return &constraint.exactly_one().literals();
-    return nullptr;
-}
-
 template <typename Values>
 Domain toDomain(const Values& bounds)
 {
@@ -154,7 +143,7 @@ void ModelEncoder::indexAtMostOneSets()
 {
     m_setsIndexed = true;
     for (int c = 0; c < m_model.constraints_size(); ++c)
-        if (const auto* refs = setLiterals(m_model.constraints(c)))
+        if (const auto* refs = unconditionalSet(m_model.constraints(c)))
             for (const auto ref : *refs)
                 if (ref >= 0)
                     m_setsOfVariable.emplace_back(static_cast<int>(ref), c);
@@ -175,7 +164,7 @@ std::vector<std::vector<int>> ModelEncoder::partitionBySets(const std::vector<in
         std::vector<int> part{var};
         auto set = std::lower_bound(m_setsOfVariable.begin(), m_setsOfVariable.end(), std::make_pair(var, 0));
         for (; work > 0 && set != m_setsOfVariable.end() && set->first == var; ++set) {
-            const auto& refs = *setLiterals(m_model.constraints(set->second));
+            const auto& refs = *unconditionalSet(m_model.constraints(set->second));
             work -= refs.size();
             std::vector<int> inSet;
             for (const auto ref : refs) {

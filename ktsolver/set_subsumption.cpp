@@ -9,18 +9,6 @@ namespace {
 
 namespace cpsat = kt::cpsat;
 
-// The literals of an unconditional at_most_one or exactly_one, or null for any other constraint.
-const google::protobuf::RepeatedField<std::int32_t>* unconditionalSet(const cpsat::ConstraintProto& constraint)
-{
-    if (!constraint.enforcement_literal().empty())
-        return nullptr;
-    if (constraint.has_at_most_one())
-        return &constraint.at_most_one().literals();
-    if (constraint.has_exactly_one())
-        return &constraint.exactly_one().literals();
-    return nullptr;
-}
-
 // Every unconditional set with its distinct literals sorted, and for each literal the sets holding
 // it (one array of set numbers, cut by literal).
 class SetIndex {
@@ -76,6 +64,17 @@ private:
 };
 
 }  // namespace
+
+const google::protobuf::RepeatedField<std::int32_t>* unconditionalSet(const cpsat::ConstraintProto& constraint)
+{
+    if (!constraint.enforcement_literal().empty())
+        return nullptr;
+    if (constraint.has_at_most_one())
+        return &constraint.at_most_one().literals();
+    if (constraint.has_exactly_one())
+        return &constraint.exactly_one().literals();
+    return nullptr;
+}
 
 std::vector<bool> findSubsumedAtMostOnes(const cpsat::CpModelProto& model, std::int64_t workLimit)
 {

@@ -11,6 +11,9 @@
 
 namespace ktsolver {
 
+// The literals of an unconditional at_most_one or exactly_one, or null for any other constraint.
+const google::protobuf::RepeatedField<std::int32_t>* unconditionalSet(const kt::cpsat::ConstraintProto& constraint);
+
 // One flag per constraint: true for an unconditional at_most_one whose distinct literals all lie
 // in another unconditional at_most_one or exactly_one (of identical sets, the first is kept). A set
 // that repeats a literal is never flagged: the repetition forbids that literal, which no superset
