@@ -18,6 +18,7 @@
 
 #include <cadical.hpp>
 
+#include "bound_search.h"
 #include "clause_sink.h"
 #include "deferred_release.h"
 #include "job_registry.h"
@@ -150,7 +151,7 @@ void keepFreedMemoryNearby()
 //
 // Even so, a page first written costs more than the work done in it (zeroing it, and on a virtual
 // machine mapping it in the host too): 64 MB take 86 ms. So a thread of its own makes the part of
-// the heap the solve is about to use present while the solve reads and encodes the model; making
+// the heap the solve is about to use present while the solve encodes the model; making
 // pages present leaves what they hold untouched, so it can run beside the allocations. The main
 // heap, grown by brk below the break, is the host's and is left alone.
 class ThreadHeapPreparation {
@@ -250,6 +251,14 @@ public:
         if (m_reading->problem)
             return invalid(*m_reading->problem);
         logModelSummary();
+        switch (searchAtBound()) {
+        case BoundSearchResult::Outcome::Found:
+        case BoundSearchResult::Outcome::Stopped:
+            return finish();
+        default:
+            break;
+        }
+        const ThreadHeapPreparation heap(size);
         auto solver = std::make_unique<CaDiCaL::Solver>();
         // The MaxSAT loop calls the solver hundreds of times under thousands of assumptions;
         // variable elimination redone on each call costs more than it saves (the benchmark
@@ -323,6 +332,42 @@ private:
             counts += format(" %s:%d", kind.c_str(), count);
         m_log.line(format("Model '%s': %d variables, %d constraints%s, %d objective terms", m_model.name().c_str(),
             m_model.variables_size(), m_model.constraints_size(), counts.c_str(), m_model.objective().vars_size()));
+    }
+
+    // A solution at the objective's trivial bound is optimal, and on a timetable with room to
+    // spare a search that propagates the sets directly finds one in milliseconds, before the
+    // encoding that would take most of the solve. Its solution becomes the answer.
+    BoundSearchResult::Outcome searchAtBound()
+    {
+        BoundSearchResult found = searchAtObjectiveBound(m_model, [this] { return m_stopper.terminate(); });
+        using Outcome = BoundSearchResult::Outcome;
+        switch (found.outcome) {
+        case Outcome::NotApplicable:
+            m_log.line("Bound search: not tried, the model has " + found.reason);
+            break;
+        case Outcome::Found:
+            m_log.line(format("Bound search: a solution at the objective's bound after %lld conflicts (%.3fs)",
+                static_cast<long long>(found.conflicts), m_log.elapsedSeconds()));
+            m_result.outcome = SearchResult::Outcome::Optimal;
+            m_result.solution = std::move(found.values);
+            m_result.cost = found.objectiveSum;
+            m_result.lowerBound = found.objectiveSum;
+            m_result.solutionsFound = 1;
+            m_numBooleans = m_model.variables_size();
+            break;
+        case Outcome::Refuted:
+            m_log.line(
+                format("Bound search: no solution reaches the objective's bound (%.3fs)", m_log.elapsedSeconds()));
+            break;
+        case Outcome::OutOfBudget:
+            m_log.line(format("Bound search: none found within its budget, %lld conflicts (%.3fs)",
+                static_cast<long long>(found.conflicts), m_log.elapsedSeconds()));
+            break;
+        case Outcome::Stopped:
+            m_log.line("Stopped while searching at the objective's bound");
+            break;
+        }
+        return found.outcome;
     }
 
     void search(CaDiCaL::Solver& solver)
@@ -501,7 +546,6 @@ private:
 std::string solveSerializedModel(const std::uint8_t* data, std::size_t size, double timeLimitSeconds,
     const std::atomic<bool>& cancel, SolveProgress& progress)
 {
-    const ThreadHeapPreparation heap(size);
     SolveSession session(timeLimitSeconds, cancel, progress);
     return session.run(data, size);
 }

@@ -31,18 +31,25 @@ std::vector<std::int64_t> solutionOf(const CpSolverResponse& response)
 
 // A small random model touching every constraint kind and encoding path: long and short
 // at-most-one lists, repeated and negated literals, enforcement, integers with gaps, negative
-// coefficients and two-interval linear domains.
+// coefficients and two-interval linear domains. The Boolean shape keeps to what the search at the
+// objective's bound takes: Booleans (some fixed), clauses and sets without enforcement.
 class RandomSmallModel {
 public:
-    explicit RandomSmallModel(unsigned seed)
+    enum class Shape { Mixed, Boolean };
+
+    explicit RandomSmallModel(unsigned seed, Shape shape = Shape::Mixed)
         : m_random(seed)
+        , m_shape(shape)
     {
         const int booleans = 5 + pick(4);
-        for (int i = 0; i < booleans; ++i)
-            m_booleans.push_back(m_builder.boolean());
+        for (int i = 0; i < booleans; ++i) {
+            const std::int64_t fixed = pick(2);
+            m_booleans.push_back(
+                shape == Shape::Boolean && pick(6) == 0 ? m_builder.variable({fixed, fixed}) : m_builder.boolean());
+        }
         m_vars = m_booleans;
         const std::vector<std::vector<std::int64_t>> integerDomains{{-2, 1}, {0, 2, 5, 6}, {3, 3}, {-1, 0}};
-        for (int i = pick(3); i > 0; --i)
+        for (int i = shape == Shape::Mixed ? pick(3) : 0; i > 0; --i)
             m_vars.push_back(m_builder.variable(integerDomains[static_cast<std::size_t>(pick(4))]));
         for (int i = 2 + pick(6); i > 0; --i)
             addConstraint();
@@ -70,10 +77,11 @@ private:
         return result;
     }
     std::vector<int> enforcement() { return literals(pick(4) == 0 ? 1 + pick(2) : 0); }
+    std::vector<int> setEnforcement() { return m_shape == Shape::Mixed ? enforcement() : std::vector<int>{}; }
 
     void addConstraint()
     {
-        switch (pick(5)) {
+        switch (pick(m_shape == Shape::Mixed ? 5 : 4)) {
         case 0:
             m_builder.boolOr(literals(1 + pick(3)), enforcement());
             break;
@@ -81,10 +89,10 @@ private:
             m_builder.boolAnd(literals(1 + pick(2)), enforcement());
             break;
         case 2:
-            m_builder.atMostOne(literals(2 + pick(7)), enforcement());
+            m_builder.atMostOne(literals(2 + pick(7)), setEnforcement());
             break;
         case 3:
-            m_builder.exactlyOne(literals(2 + pick(7)), enforcement());
+            m_builder.exactlyOne(literals(2 + pick(7)), setEnforcement());
             break;
         default:
             addLinear();
@@ -119,10 +127,37 @@ private:
     }
 
     std::mt19937 m_random;
+    Shape m_shape;
     ModelBuilder m_builder;
     std::vector<int> m_booleans;
     std::vector<int> m_vars;
 };
+
+// Solves the model and compares the answer with brute force: true when the model is feasible.
+bool agreesWithBruteForce(const cpsat::CpModelProto& model, std::string& log)
+{
+    const std::optional<double> optimum = bruteForceOptimum(model);
+    const auto response = callShim(model.SerializeAsString());
+    EXPECT_TRUE(response);
+    if (!response)
+        return false;
+    log = response->solve_log();
+    if (!optimum) {
+        EXPECT_EQ(response->status(), cpsat::INFEASIBLE) << log;
+        EXPECT_EQ(response->solution_size(), 0);
+        return false;
+    }
+    EXPECT_EQ(response->status(), cpsat::OPTIMAL) << log;
+    if (response->status() != cpsat::OPTIMAL)
+        return true;
+    EXPECT_TRUE(isFeasible(model, solutionOf(*response))) << log;
+    EXPECT_DOUBLE_EQ(objectiveOf(model, solutionOf(*response)), *optimum) << log;
+    if (model.has_objective()) {
+        EXPECT_DOUBLE_EQ(response->objective_value(), *optimum);
+        EXPECT_DOUBLE_EQ(response->best_objective_bound(), *optimum);
+    }
+    return true;
+}
 
 TEST(KtsolverSolve, AgreesWithBruteForceOnRandomSmallModels)
 {
@@ -130,27 +165,39 @@ TEST(KtsolverSolve, AgreesWithBruteForceOnRandomSmallModels)
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
         RandomSmallModel random(seed);
-        const cpsat::CpModelProto& model = random.model();
-        const std::optional<double> optimum = bruteForceOptimum(model);
-        const auto response = callShim(model.SerializeAsString());
-        ASSERT_TRUE(response);
-        if (!optimum) {
+        std::string log;
+        if (!agreesWithBruteForce(random.model(), log))
             ++infeasible;
-            EXPECT_EQ(response->status(), cpsat::INFEASIBLE);
-            EXPECT_EQ(response->solution_size(), 0);
-            continue;
-        }
-        ASSERT_EQ(response->status(), cpsat::OPTIMAL) << response->solve_log();
-        EXPECT_TRUE(isFeasible(model, solutionOf(*response)));
-        EXPECT_DOUBLE_EQ(objectiveOf(model, solutionOf(*response)), *optimum);
-        if (model.has_objective()) {
-            EXPECT_DOUBLE_EQ(response->objective_value(), *optimum);
-            EXPECT_DOUBLE_EQ(response->best_objective_bound(), *optimum);
-        }
     }
     // The generator must exercise both answers for the comparison to mean something.
     EXPECT_GT(infeasible, 10);
     EXPECT_LT(infeasible, 200);
+}
+
+// Boolean models of clauses and sets are first searched at the objective's trivial bound: its
+// solutions are answered as optimal at once, and a bound it refutes leaves the model to the
+// encoding. Either way the answer must match brute force.
+TEST(KtsolverSolve, BooleanModelsAgreeWithBruteForceAtAndPastTheObjectivesBound)
+{
+    int atBound = 0;
+    int pastBound = 0;
+    int infeasible = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE(seed);
+        RandomSmallModel random(seed, RandomSmallModel::Shape::Boolean);
+        std::string log;
+        if (!agreesWithBruteForce(random.model(), log))
+            ++infeasible;
+        if (log.find("Bound search: a solution at the objective's bound") != std::string::npos)
+            ++atBound;
+        else if (log.find("Bound search: no solution reaches") != std::string::npos)
+            ++pastBound;
+        else
+            ADD_FAILURE() << "the search at the bound was not tried:\n" << log;
+    }
+    EXPECT_GT(atBound, 40);
+    EXPECT_GT(pastBound, 40);
+    EXPECT_GT(infeasible, 10);
 }
 
 // Sums over Booleans that share at-most-one sets (a teacher's sessions at one slot, summed over a
@@ -340,7 +387,10 @@ TEST(KtsolverSolve, OverlappingSetsAcceptExactlyTheirAssignments)
                 sets.atMostOne(
                     set.literals, set.kind == Kind::EnforcedAtMostOne ? std::vector<int>{5} : std::vector<int>{});
         }
-        const auto free = callShim(sets.bytes());
+        ModelBuilder encoded;
+        encoded.model() = sets.model();
+        encoded.payUnavoidableCost();
+        const auto free = callShim(encoded.bytes());
         ASSERT_TRUE(free);
         EXPECT_EQ(impliedSetsInLog(free->solve_log()), c.implied) << free->solve_log();
         for (unsigned bits = 0; bits < 64; ++bits) {
@@ -633,13 +683,13 @@ TEST(KtsolverSolve, ReportsStatisticsAndALogWithTheSearchSection)
     const int a = builder.boolean();
     const int b = builder.boolean();
     builder.exactlyOne({a, b});
-    builder.minimise({a}, {2});
+    builder.minimise({a, b}, {2, 3});
 
     const auto response = callShim(builder.bytes());
 
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status(), cpsat::OPTIMAL);
-    EXPECT_EQ(solutionOf(*response), (std::vector<std::int64_t>{0, 1}));
+    EXPECT_EQ(solutionOf(*response), (std::vector<std::int64_t>{1, 0}));
     EXPECT_GE(response->num_booleans(), 2);
     EXPECT_GE(response->wall_time(), 0.0);
     EXPECT_GE(response->user_time(), 0.0);

@@ -62,6 +62,14 @@ public:
             objective->add_coeffs(coeff);
         objective->set_offset(offset);
     }
+    // A Boolean that must hold and costs 1: the objective's trivial bound is then out of reach, so
+    // a solve goes past its search at that bound to the encoding and the SAT search.
+    void payUnavoidableCost()
+    {
+        const int paid = boolean();
+        boolOr({paid});
+        minimise({paid}, {1}, m_model.objective().offset());
+    }
     void hint(int var, std::int64_t value)
     {
         m_model.mutable_solution_hint()->add_vars(var);
