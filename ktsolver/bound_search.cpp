@@ -9,11 +9,13 @@ namespace {
 
 namespace cpsat = kt::cpsat;
 
-// Literal visits allowed per literal of the model's constraints, plus a fixed allowance: a few
-// descents through the whole model. A timetable that has a solution at the bound needs one or
-// two; one that has none (a wish that cannot be met) costs the solve a few per cent.
+// Literal visits allowed per literal of the model's constraints, plus a fixed allowance (a few
+// milliseconds). A large timetable with a solution at the bound needs one or two descents through
+// the model; a small tight one a few thousand conflicts (a school of 72 sessions 1,600, 2 ms,
+// where CaDiCaL took 11,000 and 0.3 s); one with none (a wish that cannot be met) loses a few per
+// cent of its solve here.
 constexpr std::int64_t kWorkPerModelLiteral = 32;
-constexpr std::int64_t kWorkAllowance = 200'000;
+constexpr std::int64_t kWorkAllowance = 4'000'000;
 constexpr std::int64_t kStopCheckWork = 1 << 16;
 // Conflicts before the first restart; each restart allows half as many again.
 constexpr std::int64_t kFirstRestartConflicts = 32;
@@ -50,8 +52,8 @@ bool satisfiesModel(const cpsat::CpModelProto& model, const std::vector<std::int
         if (!enforced)
             continue;
         const auto countTrue = [&](const cpsat::BoolArgumentProto& argument) {
-            return std::count_if(argument.literals().begin(), argument.literals().end(),
-                [&](int ref) { return holds(ref, values); });
+            return std::count_if(
+                argument.literals().begin(), argument.literals().end(), [&](int ref) { return holds(ref, values); });
         };
         switch (constraint.constraint_case()) {
         case cpsat::ConstraintProto::kBoolOr:
@@ -530,8 +532,7 @@ private:
 
 }  // namespace
 
-BoundSearchResult searchAtObjectiveBound(
-    const cpsat::CpModelProto& model, const std::function<bool()>& shouldStop)
+BoundSearchResult searchAtObjectiveBound(const cpsat::CpModelProto& model, const std::function<bool()>& shouldStop)
 {
     return BoundSearch(model, shouldStop).run();
 }

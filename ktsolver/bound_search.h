@@ -36,7 +36,6 @@ struct BoundSearchResult {
 // Searches a validated model whose variables are all Boolean and whose constraints are bool_or,
 // bool_and, and at_most_one and exactly_one without enforcement. The work is bounded by a small
 // multiple of the model's size; shouldStop is asked now and then.
-BoundSearchResult searchAtObjectiveBound(
-    const kt::cpsat::CpModelProto& model, const std::function<bool()>& shouldStop);
+BoundSearchResult searchAtObjectiveBound(const kt::cpsat::CpModelProto& model, const std::function<bool()>& shouldStop);
 
 }  // namespace ktsolver

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -795,6 +796,57 @@ TEST(KtsolverSolve, CountsOverfullResources)
         ASSERT_EQ(response->status(), cpsat::OPTIMAL) << response->solve_log();
         EXPECT_DOUBLE_EQ(response->objective_value(), 300.0);
     }
+}
+
+// A timetable with room to spare, shaped as the compiler writes one: a Boolean per session and
+// candidate slot plus a costly "unplaced" one, exactly one of them per session, and at most one
+// session per teacher and slot. A session's last candidate is its rank among its teacher's
+// sessions, so those places alone make a timetable, and the hint names them.
+cpsat::CpModelProto roomyTimetableModel(int sessions, int teachers, int slots)
+{
+    ModelBuilder builder;
+    std::mt19937 random(7);
+    std::map<std::pair<int, int>, std::vector<int>> byTeacherSlot;
+    std::vector<int> unplacedVars;
+    for (int session = 0; session < sessions; ++session) {
+        const int teacher = session % teachers;
+        std::vector<int> places;
+        for (int k = 0; k < 6; ++k) {
+            const int slot = k < 5 ? std::uniform_int_distribution<int>(0, slots - 1)(random) : session / teachers;
+            const int var = builder.boolean();
+            places.push_back(var);
+            byTeacherSlot[{teacher, slot}].push_back(var);
+            builder.hint(var, k == 5 ? 1 : 0);
+        }
+        const int unplaced = builder.boolean();
+        unplacedVars.push_back(unplaced);
+        places.push_back(unplaced);
+        builder.exactlyOne(places);
+    }
+    for (const auto& [key, vars] : byTeacherSlot)
+        builder.atMostOne(vars);
+    builder.minimise(unplacedVars, std::vector<std::int64_t>(unplacedVars.size(), 1000));
+    return builder.model();
+}
+
+TEST(KtsolverSolve, ATimetableWithRoomToSpareIsSolvedAtTheBoundInItsHintedPlaces)
+{
+    const int sessions = 300;
+    const cpsat::CpModelProto model = roomyTimetableModel(sessions, 30, 40);
+
+    const auto response = callShim(model.SerializeAsString());
+
+    ASSERT_TRUE(response);
+    ASSERT_EQ(response->status(), cpsat::OPTIMAL) << response->solve_log();
+    EXPECT_NE(response->solve_log().find("Bound search: a solution at the objective's bound"), std::string::npos)
+        << response->solve_log();
+    EXPECT_EQ(response->solve_log().find("Encoding:"), std::string::npos) << response->solve_log();
+    EXPECT_DOUBLE_EQ(response->objective_value(), 0.0);
+    EXPECT_DOUBLE_EQ(response->best_objective_bound(), 0.0);
+    EXPECT_TRUE(isFeasible(model, solutionOf(*response)));
+    // Seven variables per session, the sixth its hinted place.
+    for (int session = 0; session < sessions; ++session)
+        EXPECT_EQ(response->solution(7 * session + 5), 1) << "session " << session;
 }
 
 // The objective of the first "#Solution" line of the log.
