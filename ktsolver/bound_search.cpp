@@ -1,6 +1,7 @@
 #include "bound_search.h"
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 namespace ktsolver {
@@ -10,10 +11,12 @@ namespace {
 namespace cpsat = kt::cpsat;
 
 // Literal visits allowed per literal of the model's constraints, plus a fixed allowance (a few
-// milliseconds). A large timetable with a solution at the bound needs one or two descents through
-// the model; a small tight one a few thousand conflicts (a school of 72 sessions 1,600, 2 ms,
-// where CaDiCaL took 11,000 and 0.3 s); one with none (a wish that cannot be met) loses a few per
-// cent of its solve here.
+// milliseconds). One descent through a timetable visits about two per literal, and a large one
+// with a solution at the bound needs one; a small tight one a few thousand conflicts (a school of
+// 72 sessions 1,600, 2 ms, where CaDiCaL took 11,000 and 0.3 s), and a large tight one as many (a
+// school of 1,517 sessions 23 per literal, 0.2 s, where CaDiCaL placed 1,469 in 20 s). A
+// timetable with no solution there (a wish that cannot be met, a session that cannot be placed)
+// loses that budget: 0.6 s of a 4.5 s solve at 1,446 sessions, less than 0.2 s on most.
 constexpr std::int64_t kWorkPerModelLiteral = 32;
 constexpr std::int64_t kWorkAllowance = 4'000'000;
 constexpr std::int64_t kStopCheckWork = 1 << 16;
@@ -30,6 +33,30 @@ Lit fromRef(int ref)
     return ref >= 0 ? 2 * ref : 2 * (-ref - 1) + 1;
 }
 
+constexpr std::int32_t kNoConflict = -1;
+constexpr std::int32_t kRowConflict = -2;
+
+// A linear constraint as a sum of positive weights over literals that must lie in [lo, hi], with
+// the weights of its true and of its false literals so far, and the room these leave.
+struct LinearRow {
+    std::int32_t begin = 0;
+    std::int32_t end = 0;
+    std::int64_t lo = 0;
+    std::int64_t hi = 0;
+    std::int64_t total = 0;
+    std::int64_t largest = 0;
+    std::int64_t sumTrue = 0;
+    std::int64_t sumFalse = 0;
+    // The room above and below at the last scan: every open literal fits them, so the row needs no
+    // scan until one shrinks. A literal made true or false one by one would otherwise rescan a
+    // wide sum each time (300,000 Booleans: minutes).
+    std::int64_t scannedAbove = std::numeric_limits<std::int64_t>::max();
+    std::int64_t scannedBelow = std::numeric_limits<std::int64_t>::max();
+
+    std::int64_t roomAbove() const { return hi - sumTrue; }
+    std::int64_t roomBelow() const { return total - sumFalse - lo; }
+};
+
 enum Kind : std::uint8_t {
     kAtLeastOne = 1,
     kAtMostOne = 2,
@@ -40,6 +67,23 @@ enum Kind : std::uint8_t {
 bool holds(int ref, const std::vector<std::int64_t>& values)
 {
     return ref >= 0 ? values[static_cast<std::size_t>(ref)] == 1 : values[static_cast<std::size_t>(-ref - 1)] == 0;
+}
+
+__int128 linearValue(const cpsat::LinearConstraintProto& linear, const std::vector<std::int64_t>& values)
+{
+    __int128 sum = 0;
+    for (int i = 0; i < linear.vars_size(); ++i)
+        sum += static_cast<__int128>(linear.coeffs(i)) * values[static_cast<std::size_t>(linear.vars(i))];
+    return sum;
+}
+
+template <typename Bounds>
+bool inDomain(__int128 value, const Bounds& bounds)
+{
+    for (int i = 0; i + 1 < bounds.size(); i += 2)
+        if (bounds[i] <= value && value <= bounds[i + 1])
+            return true;
+    return false;
 }
 
 // Whether the values satisfy every constraint of the model, checked on the model itself rather
@@ -72,8 +116,12 @@ bool satisfiesModel(const cpsat::CpModelProto& model, const std::vector<std::int
             if (countTrue(constraint.exactly_one()) != 1)
                 return false;
             break;
-        default:
-            return false;
+        case cpsat::ConstraintProto::kLinear:
+            if (!inDomain(linearValue(constraint.linear(), values), constraint.linear().domain()))
+                return false;
+            break;
+        case cpsat::ConstraintProto::CONSTRAINT_NOT_SET:
+            break;
         }
     }
     return true;
@@ -81,7 +129,8 @@ bool satisfiesModel(const cpsat::CpModelProto& model, const std::vector<std::int
 
 // Chronological backtracking with counter-based propagation: a constraint counts its true and
 // false literals, an at-most-one with one true literal makes the others false, an at-least-one
-// with one literal left makes it true. The next choice is the open at-least-one (a session not
+// with one literal left makes it true, a linear row makes false what would pass its upper bound and
+// true what its lower bound cannot lose. The next choice is the open at-least-one (a session not
 // yet placed) with the fewest literals left, among those the one that took part in the most
 // conflicts; its literal is the hinted one, or else the one that takes the fewest literals
 // from the at-most-one sets it lies in (the least contended slot). Restarts come after a growing
@@ -98,7 +147,7 @@ public:
     {
         if (!load())
             return m_result;
-        m_budget = kWorkPerModelLiteral * static_cast<std::int64_t>(m_lits.size()) + kWorkAllowance;
+        m_budget = kWorkPerModelLiteral * static_cast<std::int64_t>(m_lits.size() + m_rowLits.size()) + kWorkAllowance;
         m_result.outcome = search();
         if (m_result.outcome == BoundSearchResult::Outcome::Found)
             fillSolution();
@@ -129,6 +178,7 @@ private:
                 return false;
         m_begin.push_back(static_cast<std::int32_t>(m_lits.size()));
         indexOccurrences();
+        indexRowOccurrences();
         const std::size_t numConstraints = m_kind.size();
         m_numTrue.assign(numConstraints, 0);
         m_numFalse.assign(numConstraints, 0);
@@ -180,7 +230,12 @@ private:
             return true;
         }
         case cpsat::ConstraintProto::kLinear:
-            return notApplicable("a linear constraint");
+            if (!notEnforced.empty())
+                return notApplicable("an enforced linear constraint");
+            if (constraint.linear().domain_size() != 2)
+                return notApplicable("a linear constraint with gaps in its domain");
+            addRow(constraint.linear());
+            return true;
         case cpsat::ConstraintProto::CONSTRAINT_NOT_SET:
             return true;
         }
@@ -192,6 +247,50 @@ private:
         m_kind.push_back(kind);
         m_begin.push_back(static_cast<std::int32_t>(m_lits.size()));
         m_lits.insert(m_lits.end(), lits.begin(), lits.end());
+    }
+
+    // The sum as positive weights over literals (c x = c + |c| not x for c < 0), its bounds moved
+    // by the constant and kept within [-1, total + 1], where they mean the same.
+    void addRow(const cpsat::LinearConstraintProto& linear)
+    {
+        LinearRow row;
+        row.begin = static_cast<std::int32_t>(m_rowLits.size());
+        __int128 constant = 0;
+        for (int i = 0; i < linear.vars_size(); ++i) {
+            const std::int64_t coeff = linear.coeffs(i);
+            if (coeff == 0)
+                continue;
+            m_rowLits.push_back(2 * linear.vars(i) + (coeff < 0 ? 1 : 0));
+            m_rowWeights.push_back(coeff < 0 ? -coeff : coeff);
+            if (coeff < 0)
+                constant += coeff;
+            row.total += m_rowWeights.back();
+            row.largest = std::max(row.largest, m_rowWeights.back());
+        }
+        row.end = static_cast<std::int32_t>(m_rowLits.size());
+        const auto within = [&row](__int128 bound) {
+            return static_cast<std::int64_t>(std::clamp<__int128>(bound, -1, static_cast<__int128>(row.total) + 1));
+        };
+        row.lo = within(linear.domain(0) - constant);
+        row.hi = within(linear.domain(1) - constant);
+        m_rows.push_back(row);
+    }
+
+    void indexRowOccurrences()
+    {
+        m_rowOccBegin.assign(2 * static_cast<std::size_t>(m_numVars) + 1, 0);
+        for (const Lit lit : m_rowLits)
+            ++m_rowOccBegin[static_cast<std::size_t>(lit) + 1];
+        for (std::size_t i = 1; i < m_rowOccBegin.size(); ++i)
+            m_rowOccBegin[i] += m_rowOccBegin[i - 1];
+        m_rowOcc.resize(m_rowLits.size());
+        m_rowOfPosition.resize(m_rowLits.size());
+        std::vector<std::int32_t> next(m_rowOccBegin.begin(), m_rowOccBegin.end() - 1);
+        for (std::size_t r = 0; r < m_rows.size(); ++r)
+            for (std::int32_t p = m_rows[r].begin; p < m_rows[r].end; ++p) {
+                m_rowOcc[static_cast<std::size_t>(next[static_cast<std::size_t>(m_rowLits[p])]++)] = p;
+                m_rowOfPosition[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(r);
+            }
     }
 
     void indexOccurrences()
@@ -245,6 +344,21 @@ private:
                 refile(c);
         }
         m_work += m_occBegin[occ + 1] - m_occBegin[occ] + m_occBegin[negated + 1] - m_occBegin[negated];
+        for (std::int32_t k = m_rowOccBegin[occ]; k < m_rowOccBegin[occ + 1]; ++k) {
+            const std::int32_t p = m_rowOcc[k];
+            LinearRow& row = m_rows[static_cast<std::size_t>(m_rowOfPosition[p])];
+            row.sumTrue += step * m_rowWeights[p];
+            // Undone, the row is back in a state that was propagated with this much room.
+            if (step < 0)
+                row.scannedAbove = std::max(row.scannedAbove, row.roomAbove());
+        }
+        for (std::int32_t k = m_rowOccBegin[negated]; k < m_rowOccBegin[negated + 1]; ++k) {
+            const std::int32_t p = m_rowOcc[k];
+            LinearRow& row = m_rows[static_cast<std::size_t>(m_rowOfPosition[p])];
+            row.sumFalse += step * m_rowWeights[p];
+            if (step < 0)
+                row.scannedBelow = std::max(row.scannedBelow, row.roomBelow());
+        }
     }
 
     void undoTo(std::size_t trailSize)
@@ -259,7 +373,48 @@ private:
         m_propagated = std::min(m_propagated, trailSize);
     }
 
-    // The constraint found violated, or -1.
+    // False when the row is violated. A literal whose weight exceeds the room left below the
+    // upper bound must be false; one whose weight exceeds what the sum can lose and still reach
+    // the lower bound must be true.
+    bool propagateRow(std::int32_t r)
+    {
+        LinearRow& row = m_rows[static_cast<std::size_t>(r)];
+        const std::int64_t roomAbove = row.roomAbove();
+        const std::int64_t roomBelow = row.roomBelow();
+        if (roomAbove < 0 || roomBelow < 0)
+            return false;
+        const bool shrunkAbove = row.largest > roomAbove && roomAbove < row.scannedAbove;
+        const bool shrunkBelow = row.largest > roomBelow && roomBelow < row.scannedBelow;
+        if (!shrunkAbove && !shrunkBelow)
+            return true;
+        row.scannedAbove = roomAbove;
+        row.scannedBelow = roomBelow;
+        m_work += row.end - row.begin;
+        for (std::int32_t p = row.begin; p < row.end; ++p) {
+            const Lit lit = m_rowLits[p];
+            if (valueOf(lit) >= 0)
+                continue;
+            if (m_rowWeights[p] > roomAbove)
+                assign(lit ^ 1);
+            else if (m_rowWeights[p] > roomBelow)
+                assign(lit);
+        }
+        return true;
+    }
+
+    // The rows holding the literal or its negation; false when one is violated.
+    bool propagateRowsOf(Lit lit)
+    {
+        for (const Lit side : {lit, lit ^ 1}) {
+            const auto occ = static_cast<std::size_t>(side);
+            for (std::int32_t k = m_rowOccBegin[occ]; k < m_rowOccBegin[occ + 1]; ++k)
+                if (!propagateRow(m_rowOfPosition[m_rowOcc[k]]))
+                    return false;
+        }
+        return true;
+    }
+
+    // The constraint found violated, kRowConflict for a linear row, or kNoConflict.
     std::int32_t propagate()
     {
         while (m_propagated < m_trail.size()) {
@@ -295,8 +450,10 @@ private:
                         }
                 }
             }
+            if (!propagateRowsOf(lit))
+                return kRowConflict;
         }
-        return -1;
+        return kNoConflict;
     }
 
     // Level 0: the fixed variables, every objective term at its cheaper value, and the one-literal
@@ -305,11 +462,8 @@ private:
     {
         std::vector<std::int64_t> coefficient(static_cast<std::size_t>(m_numVars), 0);
         const auto& objective = m_model.objective();
-        for (int i = 0; i < objective.vars_size(); ++i) {
-            const int ref = objective.vars(i);
-            const std::int64_t coeff = objective.coeffs(i);
-            coefficient[static_cast<std::size_t>(ref >= 0 ? ref : -ref - 1)] += ref >= 0 ? coeff : -coeff;
-        }
+        for (int i = 0; i < objective.vars_size(); ++i)
+            coefficient[static_cast<std::size_t>(objective.vars(i))] += objective.coeffs(i);
         for (int v = 0; v < m_numVars; ++v) {
             const auto& domain = m_model.variables(v).domain();
             const std::int64_t lo = domain[0];
@@ -333,7 +487,10 @@ private:
                         break;
                     }
         }
-        return propagate() < 0;
+        for (std::size_t r = 0; r < m_rows.size(); ++r)
+            if (!propagateRow(static_cast<std::int32_t>(r)))
+                return false;
+        return propagate() == kNoConflict;
     }
 
     // An open at-least-one with the fewest literals left, the heaviest of the first few such.
@@ -449,9 +606,10 @@ private:
                     return Outcome::Stopped;
             }
             const std::int32_t conflict = propagate();
-            if (conflict >= 0) {
+            if (conflict != kNoConflict) {
                 ++m_result.conflicts;
-                ++m_weight[static_cast<std::size_t>(conflict)];
+                if (conflict >= 0)
+                    ++m_weight[static_cast<std::size_t>(conflict)];
                 if (m_decisions.empty())
                     return Outcome::Refuted;
                 if (++conflictsSinceRestart >= restartAfter) {
@@ -492,8 +650,7 @@ private:
         const auto& objective = m_model.objective();
         m_result.objectiveSum = 0;
         for (int i = 0; i < objective.vars_size(); ++i)
-            if (holds(objective.vars(i), m_result.values))
-                m_result.objectiveSum += objective.coeffs(i);
+            m_result.objectiveSum += objective.coeffs(i) * m_result.values[static_cast<std::size_t>(objective.vars(i))];
     }
 
     const cpsat::CpModelProto& m_model;
@@ -518,6 +675,14 @@ private:
     std::vector<std::int32_t> m_occBegin;
     std::vector<std::int32_t> m_occ;
     std::vector<std::uint8_t> m_preferred;
+    // The linear constraints: each row's literals and weights (m_rowLits[p], m_rowWeights[p] for
+    // p from begin to end), and for each literal the positions holding it.
+    std::vector<LinearRow> m_rows;
+    std::vector<Lit> m_rowLits;
+    std::vector<std::int64_t> m_rowWeights;
+    std::vector<std::int32_t> m_rowOfPosition;
+    std::vector<std::int32_t> m_rowOccBegin;
+    std::vector<std::int32_t> m_rowOcc;
     std::vector<Lit> m_trail;
     std::size_t m_propagated = 0;
     // No variable below this one is open.

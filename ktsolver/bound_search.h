@@ -16,7 +16,7 @@ namespace ktsolver {
 
 struct BoundSearchResult {
     enum class Outcome {
-        NotApplicable,  // the model holds what the search does not handle (integers, linears, ...)
+        NotApplicable,  // the model holds what the search does not handle (integers, enforced sets, ...)
         Found,  // values hold a solution at the bound
         Refuted,  // no solution reaches the bound
         OutOfBudget,
@@ -34,7 +34,7 @@ struct BoundSearchResult {
 };
 
 // Searches a validated model whose variables are all Boolean and whose constraints are bool_or,
-// bool_and, and at_most_one and exactly_one without enforcement. The work is bounded by a small
+// bool_and, and at_most_one, exactly_one and linear (of one interval) without enforcement. The work is bounded by a small
 // multiple of the model's size; shouldStop is asked now and then.
 BoundSearchResult searchAtObjectiveBound(const kt::cpsat::CpModelProto& model, const std::function<bool()>& shouldStop);
 

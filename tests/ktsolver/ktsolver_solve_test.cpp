@@ -1,5 +1,6 @@
 // The shim's C interface: results against a brute-force reference, invalid and hostile input,
 // cancellation from another thread and the time limit.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -33,7 +34,8 @@ std::vector<std::int64_t> solutionOf(const CpSolverResponse& response)
 // A small random model touching every constraint kind and encoding path: long and short
 // at-most-one lists, repeated and negated literals, enforcement, integers with gaps, negative
 // coefficients and two-interval linear domains. The Boolean shape keeps to what the search at the
-// objective's bound takes: Booleans (some fixed), clauses and sets without enforcement.
+// objective's bound takes: Booleans (some fixed), clauses, and sets and one-interval linears
+// without enforcement.
 class RandomSmallModel {
 public:
     enum class Shape { Mixed, Boolean };
@@ -78,11 +80,12 @@ private:
         return result;
     }
     std::vector<int> enforcement() { return literals(pick(4) == 0 ? 1 + pick(2) : 0); }
+    // Enforcement of a set or a linear, which the Boolean shape leaves out.
     std::vector<int> setEnforcement() { return m_shape == Shape::Mixed ? enforcement() : std::vector<int>{}; }
 
     void addConstraint()
     {
-        switch (pick(m_shape == Shape::Mixed ? 5 : 4)) {
+        switch (pick(5)) {
         case 0:
             m_builder.boolOr(literals(1 + pick(3)), enforcement());
             break;
@@ -111,9 +114,9 @@ private:
         }
         const std::int64_t lo = pick(9) - 4;
         std::vector<std::int64_t> domain{lo, lo + pick(4)};
-        if (pick(3) == 0)
+        if (m_shape == Shape::Mixed && pick(3) == 0)
             domain.insert(domain.end(), {domain[1] + 2, domain[1] + 2 + pick(3)});
-        m_builder.linear(vars, coeffs, domain, enforcement());
+        m_builder.linear(vars, coeffs, domain, setEnforcement());
     }
 
     void addObjective()
@@ -599,6 +602,7 @@ TEST(KtsolverSolve, ACardinalityBeyondTheEncodingBudgetIsRefusedAtOnce)
     for (int i = 0; i < 1'000'000; ++i)
         vars.push_back(builder.boolean());
     builder.linear(vars, std::vector<std::int64_t>(vars.size(), 1), {500'000, 500'000});
+    builder.payUnavoidableCost();
     const std::string model = builder.bytes();
     const auto start = Clock::now();
 
@@ -608,6 +612,25 @@ TEST(KtsolverSolve, ACardinalityBeyondTheEncodingBudgetIsRefusedAtOnce)
     EXPECT_EQ(response->status(), cpsat::MODEL_INVALID);
     EXPECT_NE(response->solution_info().find("clause literals"), std::string::npos) << response->solution_info();
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 20.0);
+}
+
+// The same kind of sum, where nothing costs: the search at the objective's bound solves it without
+// any encoding, filling the sum one literal at a time (a row rescanned on each took minutes).
+TEST(KtsolverSolve, AWideCardinalityIsSolvedAtTheBound)
+{
+    ModelBuilder builder;
+    std::vector<int> vars;
+    for (int i = 0; i < 300'000; ++i)
+        vars.push_back(builder.boolean());
+    builder.linear(vars, std::vector<std::int64_t>(vars.size(), 1), {150'000, 150'000});
+
+    const auto response = callShim(builder.bytes(), 60.0);
+
+    ASSERT_TRUE(response);
+    ASSERT_EQ(response->status(), cpsat::OPTIMAL) << response->solve_log();
+    EXPECT_NE(response->solve_log().find("Bound search: a solution"), std::string::npos) << response->solve_log();
+    const std::vector<std::int64_t> values = solutionOf(*response);
+    EXPECT_EQ(std::count(values.begin(), values.end(), 1), 150'000);
 }
 
 TEST(KtsolverSolve, UnknownFieldsWrongWireTypesAndUnparsableBytesAreModelInvalid)
@@ -1055,6 +1078,7 @@ TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileEncoding)
     for (int i = 0; i < 300'000; ++i)
         booleans.push_back(wideCardinality.boolean());
     wideCardinality.linear(booleans, std::vector<std::int64_t>(booleans.size(), 1), {150'000, 150'000});
+    wideCardinality.payUnavoidableCost();
     const Case cases[] = {{"3,000,000 values in one sum", manyValues.bytes()},
         {"300,000 Booleans, half of them true", wideCardinality.bytes()}, {"a large timetable", largeTimetableModel()}};
     constexpr double kLimit = 0.5;
