@@ -120,7 +120,8 @@ int CombinedWisher::resourcesWish(const SessionResources& resources, const KTInt
     for (Professor* teacher : resources.professors()) {
         if (visit(teacher, [&] {
                 return Professor::placedColliding(
-                    sessionsOf(*teacher, [teacher] { return teacher->getSessions(); }), interval);
+                    sessionsOf(*teacher, [&] { return m_resourceSessions->teacherLectures.sessionsOf(*teacher); }),
+                    interval);
             }))
             return WishValue::busy;
     }
@@ -141,9 +142,10 @@ int CombinedWisher::resourcesWish(const SessionResources& resources, const KTInt
 const std::vector<Session*>& CombinedWisher::sessionsOf(
     const KTObject& resource, const std::function<std::vector<Session*>()>& find) const
 {
-    if (const auto known = m_resourceSessions->find(&resource); known != m_resourceSessions->end())
-        return known->second;
-    return m_resourceSessions->emplace(&resource, find()).first->second;
+    auto& known = m_resourceSessions->byResource;
+    if (const auto found = known.find(&resource); found != known.end())
+        return found->second;
+    return known.emplace(&resource, find()).first->second;
 }
 
 bool CombinedWisher::isBusy(const std::vector<Session*>& users) const

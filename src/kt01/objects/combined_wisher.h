@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "kt01/objects/professor.h"
 #include "kt01/objects/profiles/profile_item.h"
 #include "kt01/time/wisher.h"
 
@@ -19,15 +20,18 @@ namespace kt {
 
 class GroupLecture;
 class KTObject;
-class Professor;
 class School;
 class Session;
 class SessionResources;
 
 class CombinedWisher : public Wisher {
 public:
-    // The sessions a teacher or group could be busy with, by resource.
-    using ResourceSessions = std::unordered_map<const KTObject*, std::vector<Session*>>;
+    // The sessions a teacher or group could be busy with, by resource, and the school's group
+    // lectures by teacher (found on the first teacher asked about).
+    struct ResourceSessions {
+        std::unordered_map<const KTObject*, std::vector<Session*>> byResource;
+        TeacherLectureIndex teacherLectures;
+    };
 
     // `shared` (may be null: the wisher keeps its own) holds the resources' sessions found so far
     // and receives those this wisher finds; it must be dropped when the school changes.

@@ -271,6 +271,33 @@ std::vector<GroupLecture*> Professor::groupLectures() const
     return complete ? held : std::vector<GroupLecture*>{};
 }
 
+QHash<QString, std::vector<GroupLecture*>> Professor::groupLecturesByTeacher(const School& school)
+{
+    QHash<QString, std::vector<GroupLecture*>> byTeacher;
+    for (GroupLecture* lecture : school.getGroupLectures()) {
+        for (const QString& teacherId : lecture->professorIDs()) {
+            // A teacher listed twice holds the lecture once, as in groupLectures.
+            std::vector<GroupLecture*>& held = byTeacher[teacherId];
+            if (held.empty() || held.back() != lecture)
+                held.push_back(lecture);
+        }
+    }
+    return byTeacher;
+}
+
+std::vector<Session*> TeacherLectureIndex::sessionsOf(const Professor& teacher)
+{
+    const School* school = teacher.getSchool();
+    if (!school)
+        return teacher.getSessions();
+    if (m_school != school) {
+        m_byTeacher = Professor::groupLecturesByTeacher(*school);
+        m_school = school;
+    }
+    const auto held = m_byTeacher.constFind(idText(teacher.id));
+    return teacher.getSessions(held != m_byTeacher.cend() ? *held : std::vector<GroupLecture*>{});
+}
+
 std::vector<KTObject*> Professor::getAssignments() const
 {
     std::vector<KTObject*> assignments;
@@ -515,6 +542,11 @@ void Professor::refreshSessions() const
 
 std::vector<Session*> Professor::getSessions() const
 {
+    return getSessions(groupLectures());
+}
+
+std::vector<Session*> Professor::getSessions(const std::vector<GroupLecture*>& heldLectures) const
+{
     refreshSessions();
     if (!m_school)
         warnNoSchool(QStringLiteral("sessions"));
@@ -522,7 +554,7 @@ std::vector<Session*> Professor::getSessions() const
     if (m_school)
         found = id_lists::resolve<Session>(
             sessionIDs, [this](const QString& sessionId) { return m_school->findSessionById(sessionId); });
-    for (const GroupLecture* lecture : groupLectures())
+    for (const GroupLecture* lecture : heldLectures)
         append(found, lecture->getSessions());
     for (const Meeting* meeting : meetings())
         append(found, meeting->getSessions());

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -106,6 +107,9 @@ public:
     // The school's group lectures that list this teacher, in the school's order; silent
     // without a school.
     std::vector<GroupLecture*> groupLectures() const;
+    // What groupLectures gives every teacher of the school, by teacher id as text, in one pass
+    // over the school's group lectures (one pass per teacher costs teachers x lectures).
+    static QHash<QString, std::vector<GroupLecture*>> groupLecturesByTeacher(const School& school);
     // lectures, then meetings, then groupLectures (a lecture may appear twice).
     std::vector<KTObject*> getAssignments() const;
 
@@ -137,6 +141,8 @@ public:
     void resetController();
     // sessionIDs resolved, then the sessions of groupLectures and of meetings, each once.
     std::vector<Session*> getSessions() const override;
+    // The same with the teacher's group lectures given, e.g. from groupLecturesByTeacher.
+    std::vector<Session*> getSessions(const std::vector<GroupLecture*>& heldLectures) const;
     // The distinct time collections of the sessions, in order of first appearance.
     std::vector<TimeCollection*> getTimeCollections() const;
     // The teaching load in minutes: the simple lectures' sessions (a session without a regular
@@ -222,6 +228,19 @@ private:
     mutable std::optional<std::vector<GroupLecture*>> m_lectureCache;
     // The rows of the last successful refresh; not stored in documents.
     std::optional<QList<QVariantList>> m_summaryContent;
+};
+
+// The school's group lectures by teacher, made in one pass on the first teacher asked about and
+// kept while the school stands still (one validation walk): teachers' sessions without a pass
+// over the school for each teacher.
+class TeacherLectureIndex {
+public:
+    // What teacher.getSessions() gives.
+    std::vector<Session*> sessionsOf(const Professor& teacher);
+
+private:
+    const School* m_school = nullptr;
+    QHash<QString, std::vector<GroupLecture*>> m_byTeacher;
 };
 
 }  // namespace kt

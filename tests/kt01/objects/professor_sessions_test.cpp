@@ -241,6 +241,35 @@ TEST_F(ProfessorSessionsTest, SlotsInSchoolMinutesAndUsage)
     EXPECT_EQ(ann->getTimeCollections(), (std::vector<TimeCollection*>{school->getTimeCollection()}));
 }
 
+// One pass over the school gives every teacher the group lectures and sessions a pass of its own
+// gives: the validation asks it of every teacher in one walk.
+TEST_F(ProfessorSessionsTest, TheTeacherIndexGivesEachTeacherItsOwnLecturesAndSessions)
+{
+    Professor* ann = addProfessor(QStringLiteral("Ann"));
+    Professor* bob = addProfessor(QStringLiteral("Bob"));
+    Professor* cat = addProfessor(QStringLiteral("Cat"));
+    const std::vector<GroupLecture*> taught = lectures({"Art", "Maths", "Music"}, 2);
+    taught[0]->addProfessor(*ann);
+    taught[1]->addProfessor(*bob);
+    taught[1]->addProfessor(*ann);
+    taught[2]->addProfessorID(idText(*bob));
+    place(*taught[1]->sessions()[0], 1, 2, SessionStatus::fixed);
+
+    const QHash<QString, std::vector<GroupLecture*>> byTeacher = Professor::groupLecturesByTeacher(*school);
+    TeacherLectureIndex index;
+
+    for (const Professor* teacher : {ann, bob, cat}) {
+        SCOPED_TRACE(teacher->getName().toStdString());
+        const auto held = byTeacher.constFind(idText(*teacher));
+        const std::vector<GroupLecture*> indexed = held != byTeacher.cend() ? *held : std::vector<GroupLecture*>{};
+        EXPECT_EQ(indexed, teacher->groupLectures());
+        EXPECT_EQ(index.sessionsOf(*teacher), teacher->getSessions());
+    }
+    EXPECT_EQ(byTeacher.value(idText(*ann)), (std::vector<GroupLecture*>{taught[0], taught[1]}));
+    EXPECT_EQ(byTeacher.value(idText(*bob)), (std::vector<GroupLecture*>{taught[1], taught[2]}));
+    EXPECT_FALSE(byTeacher.contains(idText(*cat)));
+}
+
 // ---- Summary ----
 
 TEST_F(ProfessorSessionsTest, SummaryRowsForTutorGroupsLecturesMeetingsAndStandBys)

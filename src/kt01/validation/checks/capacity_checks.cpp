@@ -2,6 +2,7 @@
 // the week offers: more sessions than slots, a group week left unfilled, a professor over the
 // working grid, and fixed sessions that already overfill a group's week.
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "kt01/objects/group_lecture.h"
@@ -63,12 +64,20 @@ class TooManySessionsCheck final : public CatalogueCheck {
 public:
     using CatalogueCheck::CatalogueCheck;
 
-    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument&) override
+    // Within one walk the teachers share one pass over the school's group lectures: a pass for
+    // each teacher costs teachers x lectures.
+    void walkBegins(CheckedDocument& document) override { m_walks[&document] = {}; }
+    void walkEnds(const CheckedDocument* document) override { m_walks.erase(document); }
+
+    std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument& document) override
     {
         if (auto* group = dynamic_cast<StudentGroup*>(&entity))
             return checkGroup(*group);
-        if (auto* professor = dynamic_cast<Professor*>(&entity))
-            return checkProfessor(*professor);
+        if (auto* professor = dynamic_cast<Professor*>(&entity)) {
+            const auto walk = m_walks.find(&document);
+            return checkProfessor(
+                *professor, walk != m_walks.end() ? walk->second.sessionsOf(*professor) : professor->getSessions());
+        }
         return {};
     }
 
@@ -88,10 +97,10 @@ private:
             groupOptions(ProblemType::tooManySessions, group))};
     }
 
-    static std::vector<TimetableProblem> checkProfessor(Professor& professor)
+    static std::vector<TimetableProblem> checkProfessor(Professor& professor, const std::vector<Session*>& sessions)
     {
         qint64 assigned = 0;
-        for (const Session* session : professor.getSessions())
+        for (const Session* session : sessions)
             assigned += static_cast<qint64>(session->duration) * kMinutesPerSlot;
         if (assigned == 0)
             return {};
@@ -116,6 +125,8 @@ private:
         return {TimetableProblem(strings->problemSessionManyWarningTitle(),
             strings->problemSessionManyWarningProfessorDesc(professor.name(), assigned, usable), &professor, warning)};
     }
+
+    std::map<const CheckedDocument*, TeacherLectureIndex> m_walks;
 };
 
 class TooFewSessionsCheck final : public CatalogueCheck {

@@ -250,7 +250,7 @@ public:
 
     // Within one walk the lectures share the sessions found for each teacher and group: found
     // anew for every lecture, they cost lectures x lectures (1.2 s at 6,000 sessions).
-    void walkBegins(CheckedDocument& document) override { m_walks[&document].clear(); }
+    void walkBegins(CheckedDocument& document) override { m_walks[&document] = {}; }
     void walkEnds(const CheckedDocument* document) override { m_walks.erase(document); }
 
     std::vector<TimetableProblem> check(KTObject& entity, CheckedDocument& document) override

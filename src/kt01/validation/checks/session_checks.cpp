@@ -247,7 +247,7 @@ public:
 
     // Within one walk the sessions share the sessions found for each teacher and group: found
     // anew for every placed session, they cost sessions x lectures (0.3 s at 6,000 sessions).
-    void walkBegins(CheckedDocument& document) override { m_walks[&document].clear(); }
+    void walkBegins(CheckedDocument& document) override { m_walks[&document] = {}; }
     void walkEnds(const CheckedDocument* document) override { m_walks.erase(document); }
 
     std::vector<TimetableProblem> checkEntity(Session& session, CheckedDocument& document) override
