@@ -192,9 +192,10 @@ private:
         for (const std::int32_t c : m_choices)
             refile(c);
         m_preferred.assign(2 * static_cast<std::size_t>(m_numVars), 0);
+        // A hinted value is clamped into the Boolean's domain, as the encoder's phases clamp it.
         const auto& hint = m_model.solution_hint();
-        for (int i = 0; i < hint.vars_size() && i < hint.values_size(); ++i)
-            m_preferred[static_cast<std::size_t>(2 * hint.vars(i) + (hint.values(i) == 0 ? 1 : 0))] = 1;
+        for (int i = 0; i < hint.vars_size(); ++i)
+            m_preferred[static_cast<std::size_t>(2 * hint.vars(i) + (hint.values(i) >= 1 ? 0 : 1))] = 1;
         return true;
     }
 
