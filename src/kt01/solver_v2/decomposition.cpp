@@ -579,26 +579,32 @@ QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::decompose(
                 kIn[static_cast<std::size_t>(label)] += w;
             }
             const double k = graph.degreeAt(i);
-            std::optional<int> best;
-            double bestGain = 0.0;
+            // The node leaves its community and joins the one it gains most in, its own
+            // included: a move must gain more than staying, or nodes swap back and forth and
+            // every pass "improves" (all 100 passes ran on every school).
+            tot[static_cast<std::size_t>(current)] -= k;
+            const auto gainIn = [&](int candidate, double weightIn) {
+                return m == 0.0 ? 0.0 : weightIn / m - tot[static_cast<std::size_t>(candidate)] * k / twoMSquared;
+            };
+            int best = current;
+            double bestGain = gainIn(
+                current, isMet[static_cast<std::size_t>(current)] ? kIn[static_cast<std::size_t>(current)] : 0.0);
             for (const int candidate : met) {
                 const double weightIn = kIn[static_cast<std::size_t>(candidate)];
                 kIn[static_cast<std::size_t>(candidate)] = 0.0;
                 isMet[static_cast<std::size_t>(candidate)] = 0;
                 if (candidate == current)
                     continue;
-                const double gain =
-                    m == 0.0 ? 0.0 : weightIn / m - tot[static_cast<std::size_t>(candidate)] * k / twoMSquared;
+                const double gain = gainIn(candidate, weightIn);
                 if (gain > bestGain) {
                     best = candidate;
                     bestGain = gain;
                 }
             }
             met.clear();
-            if (best) {
-                tot[static_cast<std::size_t>(current)] -= k;
-                tot[static_cast<std::size_t>(*best)] += k;
-                community[static_cast<std::size_t>(i)] = *best;
+            tot[static_cast<std::size_t>(best)] += k;
+            if (best != current) {
+                community[static_cast<std::size_t>(i)] = best;
                 improved = true;
             }
             // A pass over a dense graph is long: give the event loop its turn by work done.

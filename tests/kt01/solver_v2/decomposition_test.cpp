@@ -181,6 +181,33 @@ TEST(LouvainTest, ATieGoesToTheCommunityMetFirstInTheRow)
     EXPECT_EQ(a[0].internalWeight, 2.0);
 }
 
+// Two cliques joined by one light edge. A node moves only where it gains more than by staying,
+// so the passes settle at the two cliques within a few passes (each pass asks the stop check
+// once); nodes that moved wherever they gained anything swapped back and forth for all 100.
+TEST(LouvainTest, PassesSettleAtTheCommunitiesWithinAFewPasses)
+{
+    const auto sessions = test::unrelatedSessions(12);
+    std::vector<std::tuple<int, int, double>> edges{{5, 6, 1.0}};
+    for (int offset : {0, 6}) {
+        for (int i = 0; i < 6; ++i) {
+            for (int j = i + 1; j < 6; ++j)
+                edges.emplace_back(offset + i, offset + j, 10.0);
+        }
+    }
+    const SessionGraph graph = graphOf(sessions, edges);
+    int stopChecks = 0;
+    DecompositionPace pace([&stopChecks] {
+        ++stopChecks;
+        return false;
+    });
+
+    const std::vector<SessionCluster> clusters = waitForTask(LouvainDecomposer().decompose(graph, 0, pace));
+
+    ASSERT_EQ(sizesOf(clusters), (std::vector<int>{6, 6}));
+    EXPECT_EQ(clusters[0].externalWeight, 1.0);
+    EXPECT_LE(stopChecks, 10);
+}
+
 TEST(LouvainTest, UnconnectedGroupsStaySeparateAndLooseSmallClustersStayAtTheEnd)
 {
     // Two cliques of six without edges between them, and two sessions tied to nothing: the
