@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -28,8 +29,6 @@ namespace {
 
 class CourseLectureConfigurationPanelTest : public ::testing::Test {
 protected:
-    ~CourseLectureConfigurationPanelTest() override { workspace.setActiveWindow(nullptr); }
-
     const DataChange& lastChange() const { return f.document->changeHistory().back(); }
     std::vector<UserMessage> messages() { return workspace.messagesPanel().messages(); }
 
@@ -179,6 +178,9 @@ TEST_F(CourseLectureConfigurationPanelTest, ConversionToMultiAndBackKeepsTheSess
 {
     DocumentWindow window(Json::object(), *f.document, WindowType::document);
     workspace.setActiveWindow(&window);
+    // The workspace lets go of the window before the window goes: it would otherwise call a
+    // destroyed window when the fixture ends.
+    const auto letGo = qScopeGuard([this] { workspace.setActiveWindow(nullptr); });
     const qint64 id = f.maths->id;
     CourseLectureConfigurationPanel panel(*f.document, *f.maths);
 
