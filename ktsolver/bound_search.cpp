@@ -277,13 +277,21 @@ private:
         m_rows.push_back(row);
     }
 
+    // Where each literal's occurrences start in a list grouped by literal (one past the last
+    // literal: the total), counted over the literals as they stand.
+    std::vector<std::int32_t> occurrenceStarts(const std::vector<Lit>& lits) const
+    {
+        std::vector<std::int32_t> starts(2 * static_cast<std::size_t>(m_numVars) + 1, 0);
+        for (const Lit lit : lits)
+            ++starts[static_cast<std::size_t>(lit) + 1];
+        for (std::size_t i = 1; i < starts.size(); ++i)
+            starts[i] += starts[i - 1];
+        return starts;
+    }
+
     void indexRowOccurrences()
     {
-        m_rowOccBegin.assign(2 * static_cast<std::size_t>(m_numVars) + 1, 0);
-        for (const Lit lit : m_rowLits)
-            ++m_rowOccBegin[static_cast<std::size_t>(lit) + 1];
-        for (std::size_t i = 1; i < m_rowOccBegin.size(); ++i)
-            m_rowOccBegin[i] += m_rowOccBegin[i - 1];
+        m_rowOccBegin = occurrenceStarts(m_rowLits);
         m_rowOcc.resize(m_rowLits.size());
         m_rowOfPosition.resize(m_rowLits.size());
         std::vector<std::int32_t> next(m_rowOccBegin.begin(), m_rowOccBegin.end() - 1);
@@ -296,11 +304,7 @@ private:
 
     void indexOccurrences()
     {
-        m_occBegin.assign(2 * static_cast<std::size_t>(m_numVars) + 1, 0);
-        for (const Lit lit : m_lits)
-            ++m_occBegin[static_cast<std::size_t>(lit) + 1];
-        for (std::size_t i = 1; i < m_occBegin.size(); ++i)
-            m_occBegin[i] += m_occBegin[i - 1];
+        m_occBegin = occurrenceStarts(m_lits);
         m_occ.resize(m_lits.size());
         std::vector<std::int32_t> next(m_occBegin.begin(), m_occBegin.end() - 1);
         for (std::size_t c = 0; c < m_kind.size(); ++c) {
