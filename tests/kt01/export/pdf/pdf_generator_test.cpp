@@ -1,7 +1,5 @@
 #include "kt01/export/pdf/pdf_generator.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +16,7 @@
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/console_capture.h"
 #include "support/scoped_env.h"
+#include "support/without_file_capabilities.h"
 
 namespace kt::test {
 namespace {
@@ -152,8 +151,9 @@ TEST(PDFGenerator, AFolderNoOneMayWriteIntoIsRefused)
 
 TEST(PDFGenerator, AnUnwritableFolderIsRefusedAndKeepsNoProbe)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root: every folder is writable";
+    const WithoutFileCapabilities asAnyUser;
+    if (!asAnyUser.permissionsBind())
+        GTEST_SKIP() << "running as root without the right to lower its own capabilities: every folder is writable";
     const QTemporaryDir root;
     const QString locked = root.filePath(QStringLiteral("locked"));
     QDir().mkpath(locked);
