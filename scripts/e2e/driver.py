@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import pyatspi  # noqa: E402
 
-from atspi_x import StepFailed  # noqa: E402
+from atspi_x import Node, StepFailed  # noqa: E402
 from session import Program, Run  # noqa: E402
 
 APP_TITLE = "Kestrune Timetable"
@@ -135,9 +135,13 @@ class Path:
         raise StepFailed(f"no teacher {'named ' + wanted if wanted else 'with an unplaced session'} in the tree")
 
     def teacher_cells(self, professors):
+        """The tree's entries one level below the given one. Only the tree's own cells count: a
+        list opened beside the tree has cells of its own to the right of the entry."""
         px, py, _, _ = professors.extents()
+        tree = Node(professors.acc.parent)
         below = sorted(
-            (c for c in self.desk.find_all(role="table cell") if c.extents()[1] > py), key=lambda c: c.extents()[1]
+            (c for c in self.desk.find_all(role="table cell", root=tree) if c.extents()[1] > py),
+            key=lambda c: c.extents()[1],
         )
         teachers = []
         for cell in below:
@@ -500,6 +504,10 @@ OTHER_PATHS = {
 
 
 def main():
+    if sys.argv[1:] == ["--list-paths"]:
+        # For scripts/e2e/run.sh, which walks them all with KT_E2E_PATH=all.
+        print(" ".join(("main", *OTHER_PATHS)))
+        return
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True)
     parser.add_argument("--out", required=True)
