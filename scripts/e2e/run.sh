@@ -4,7 +4,8 @@
 # The path ends on a generated school of 1,000 sessions whose Check is double-clicked.
 #
 # Usage: scripts/e2e/run.sh [build folder]   (default: build/test, the folder ./test.sh builds)
-# KT_E2E_OUT chooses another output folder, so that runs can go side by side.
+# KT_E2E_OUT chooses another output folder, so that runs can go side by side. KT_E2E_PATH=all walks
+# every path below, one after another, each with its output in <output folder>/<path>/.
 # KT_E2E_PATH=toolbar walks the toolbar's New and Open instead of the main path; KT_E2E_PATH=courses
 # opens a course's optional lectures and a lecture's configuration; KT_E2E_PATH=import imports a
 # FET file of Debian's fet-data through the toolbar's import wizard and sees its window open;
@@ -36,27 +37,47 @@ OUT="${KT_E2E_OUT:-$BUILD_DIR/e2e}"
 rm -rf "$OUT"
 mkdir -p "$OUT"
 
-SCRATCH="$(mktemp -d)"
-trap 'rm -rf "$SCRATCH"' EXIT
-# The documents folder lies outside the temporary folder: a document under it counts as never saved.
-mkdir -p "$SCRATCH"/home "$SCRATCH"/config/Kestrune "$SCRATCH"/data "$SCRATCH"/cache "$SCRATCH"/state \
-  "$SCRATCH"/runtime "$SCRATCH"/tmp "$SCRATCH"/documents
-chmod 700 "$SCRATCH/runtime"
-printf '{"theme_mode": "light"}\n' >"$SCRATCH/config/Kestrune/Kestrune Timetable.json"
+# Walks one path in a fresh private home, so that no path sees what another left behind.
+walk() {
+  local path_name="$1" out="$2" scratch status=0
+  scratch="$(mktemp -d)"
+  # The documents folder lies outside the temporary folder: a document under it counts as never saved.
+  mkdir -p "$scratch"/home "$scratch"/config/Kestrune "$scratch"/data "$scratch"/cache "$scratch"/state \
+    "$scratch"/runtime "$scratch"/tmp "$scratch"/documents "$out"
+  chmod 700 "$scratch/runtime"
+  printf '{"theme_mode": "light"}\n' >"$scratch/config/Kestrune/Kestrune Timetable.json"
+  # The larger school whose Check the main path double-clicks at its end.
+  "$BUILD_DIR/bin/generate_school" "$scratch/documents" 1000 >/dev/null
+  (
+    export HOME="$scratch/home"
+    export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache"
+    export XDG_STATE_HOME="$scratch/state" XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch/tmp"
+    export LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=en
+    export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+    unset QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS DBUS_SESSION_BUS_ADDRESS
+    xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24 -nolisten tcp" \
+      dbus-run-session -- /usr/bin/python3 "$ROOT/scripts/e2e/driver.py" \
+      --program "$BUILD_DIR/bin/Kestrune_Timetable" --out "$out" --documents "$scratch/documents" \
+      --path "$path_name" --larger-school "$scratch/documents/generated-1000.ktt"
+  ) || status=$?
+  rm -rf "$scratch"
+  return "$status"
+}
 
-export HOME="$SCRATCH/home"
-export XDG_CONFIG_HOME="$SCRATCH/config" XDG_DATA_HOME="$SCRATCH/data" XDG_CACHE_HOME="$SCRATCH/cache"
-export XDG_STATE_HOME="$SCRATCH/state" XDG_RUNTIME_DIR="$SCRATCH/runtime" TMPDIR="$SCRATCH/tmp"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=en
-export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
-unset QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS DBUS_SESSION_BUS_ADDRESS
+PATH_NAME="${KT_E2E_PATH:-main}"
+if [ "$PATH_NAME" != all ]; then
+  walk "$PATH_NAME" "$OUT"
+  exit
+fi
 
-# The larger school whose Check the main path double-clicks at its end.
-"$BUILD_DIR/bin/generate_school" "$SCRATCH/documents" 1000
-
-status=0
-xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24 -nolisten tcp" \
-  dbus-run-session -- /usr/bin/python3 "$ROOT/scripts/e2e/driver.py" \
-  --program "$BUILD_DIR/bin/Kestrune_Timetable" --out "$OUT" --documents "$SCRATCH/documents" \
-  --path "${KT_E2E_PATH:-main}" --larger-school "$SCRATCH/documents/generated-1000.ktt" || status=$?
-exit "$status"
+# Every path, one after another, each into a folder of its own; a failed path does not stop the rest.
+failed=()
+for path_name in $(/usr/bin/python3 "$ROOT/scripts/e2e/driver.py" --list-paths); do
+  echo "=== end-to-end path: $path_name"
+  walk "$path_name" "$OUT/$path_name" || failed+=("$path_name")
+done
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "End-to-end paths that failed: ${failed[*]} (their steps and screenshots are in $OUT/<path>/)" >&2
+  exit 1
+fi
+echo "Every end-to-end path passed."
