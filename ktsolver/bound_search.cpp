@@ -162,6 +162,21 @@ private:
         return false;
     }
 
+    // Whether the stop came while the constraints are read: asked each time another
+    // kStopCheckWork literals were read (or now, when forced). Validation keeps what is read
+    // within the encoding's budget of clause literals, but that still takes a second or more.
+    bool stoppedWhileLoading(bool now = false)
+    {
+        const auto loaded = static_cast<std::int64_t>(m_lits.size() + m_rowLits.size());
+        if (!now && loaded < m_nextLoadingCheck)
+            return false;
+        m_nextLoadingCheck = loaded + kStopCheckWork;
+        if (!m_shouldStop())
+            return false;
+        m_result.outcome = BoundSearchResult::Outcome::Stopped;
+        return true;
+    }
+
     bool load()
     {
         m_numVars = m_model.variables_size();
@@ -173,11 +188,14 @@ private:
         }
         if (m_model.objective().domain_size() > 0)
             return notApplicable("a domain on the objective");
+        reserveConstraints();
         for (const cpsat::ConstraintProto& constraint : m_model.constraints())
-            if (!loadConstraint(constraint))
+            if (!loadConstraint(constraint) || stoppedWhileLoading())
                 return false;
         m_begin.push_back(static_cast<std::int32_t>(m_lits.size()));
         indexOccurrences();
+        if (stoppedWhileLoading(true))
+            return false;
         indexRowOccurrences();
         const std::size_t numConstraints = m_kind.size();
         m_numTrue.assign(numConstraints, 0);
@@ -199,6 +217,48 @@ private:
         return true;
     }
 
+    // The tables at their final size: grown step by step, a model of tens of millions of clause
+    // literals (a bool_and under many enforcement literals) spent seconds copying them.
+    void reserveConstraints()
+    {
+        std::size_t constraints = 0;
+        std::size_t literals = 0;
+        std::size_t rowLiterals = 0;
+        for (const cpsat::ConstraintProto& constraint : m_model.constraints()) {
+            const auto enforcement = static_cast<std::size_t>(constraint.enforcement_literal_size());
+            switch (constraint.constraint_case()) {
+            case cpsat::ConstraintProto::kBoolOr:
+                constraints += 1;
+                literals += enforcement + static_cast<std::size_t>(constraint.bool_or().literals_size());
+                break;
+            case cpsat::ConstraintProto::kBoolAnd: {
+                const auto size = static_cast<std::size_t>(constraint.bool_and().literals_size());
+                constraints += size;
+                literals += size * (enforcement + 1);
+                break;
+            }
+            case cpsat::ConstraintProto::kAtMostOne:
+                constraints += 1;
+                literals += static_cast<std::size_t>(constraint.at_most_one().literals_size());
+                break;
+            case cpsat::ConstraintProto::kExactlyOne:
+                constraints += 1;
+                literals += static_cast<std::size_t>(constraint.exactly_one().literals_size());
+                break;
+            case cpsat::ConstraintProto::kLinear:
+                rowLiterals += static_cast<std::size_t>(constraint.linear().vars_size());
+                break;
+            case cpsat::ConstraintProto::CONSTRAINT_NOT_SET:
+                break;
+            }
+        }
+        m_kind.reserve(constraints);
+        m_begin.reserve(constraints + 1);
+        m_lits.reserve(literals);
+        m_rowLits.reserve(rowLiterals);
+        m_rowWeights.reserve(rowLiterals);
+    }
+
     bool loadConstraint(const cpsat::ConstraintProto& constraint)
     {
         std::vector<Lit> notEnforced;
@@ -212,13 +272,18 @@ private:
             addConstraint(kAtLeastOne, clause);
             return true;
         }
-        case cpsat::ConstraintProto::kBoolAnd:
+        case cpsat::ConstraintProto::kBoolAnd: {
+            // One clause per literal, each holding the enforcement: the product of the two sizes.
+            std::vector<Lit> clause = notEnforced;
+            clause.push_back(0);
             for (const int ref : constraint.bool_and().literals()) {
-                std::vector<Lit> clause = notEnforced;
-                clause.push_back(fromRef(ref));
+                clause.back() = fromRef(ref);
                 addConstraint(kAtLeastOne, clause);
+                if (stoppedWhileLoading())
+                    return false;
             }
             return true;
+        }
         case cpsat::ConstraintProto::kAtMostOne:
         case cpsat::ConstraintProto::kExactlyOne: {
             if (!notEnforced.empty())
@@ -664,6 +729,8 @@ private:
     int m_numVars = 0;
     std::vector<std::int8_t> m_value;
     // The constraints: kind, literals (m_lits[m_begin[c]] up to m_begin[c + 1]) and counters.
+    // Positions fit 32 bits: validation keeps the constraints' clause literals within the
+    // encoding's budget (ModelLimits::maxClauseLiterals), far below.
     std::vector<std::uint8_t> m_kind;
     std::vector<std::int32_t> m_begin;
     std::vector<Lit> m_lits;
@@ -696,6 +763,7 @@ private:
     std::vector<std::size_t> m_levelStart;
     std::int64_t m_work = 0;
     std::int64_t m_budget = 0;
+    std::int64_t m_nextLoadingCheck = kStopCheckWork;
     int m_restarts = 0;
     std::mt19937 m_random{20261215};
 };

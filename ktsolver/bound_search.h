@@ -35,7 +35,8 @@ struct BoundSearchResult {
 
 // Searches a validated model whose variables are all Boolean and whose constraints are bool_or,
 // bool_and, and at_most_one, exactly_one and linear (of one interval) without enforcement. The work is bounded by a small
-// multiple of the model's size; shouldStop is asked now and then.
+// multiple of the model's size; shouldStop is asked now and then, from the reading of the
+// constraints on.
 BoundSearchResult searchAtObjectiveBound(const kt::cpsat::CpModelProto& model, const std::function<bool()>& shouldStop);
 
 }  // namespace ktsolver

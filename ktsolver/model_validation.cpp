@@ -108,9 +108,14 @@ public:
         for (int i = 0; i < m_model.variables_size(); ++i)
             if (auto error = checkVariable(i))
                 return error;
-        for (int i = 0; i < m_model.constraints_size(); ++i)
+        for (int i = 0; i < m_model.constraints_size(); ++i) {
             if (auto error = checkConstraint(m_model.constraints(i)))
                 return "constraint #" + std::to_string(i) + ": " + *error;
+            m_clauseLiterals += clauseLiterals(m_model.constraints(i));
+            if (m_clauseLiterals > m_limits.maxClauseLiterals)
+                return "the constraints up to #" + std::to_string(i) + " need more than "
+                    + std::to_string(m_limits.maxClauseLiterals) + " clause literals";
+        }
         if (m_model.has_objective())
             if (auto error = checkObjective(m_model.objective()))
                 return "objective: " + *error;
@@ -243,6 +248,29 @@ private:
         return std::string("unsupported constraint");
     }
 
+    // The literals of the clauses the constraint is at the least, enforcement included: a bool_and
+    // repeats its enforcement in the clause of each of its literals; every other kind holds each
+    // of its literals and enforcement literals at least once.
+    static std::int64_t clauseLiterals(const cpsat::ConstraintProto& constraint)
+    {
+        const std::int64_t enforcement = constraint.enforcement_literal_size();
+        switch (constraint.constraint_case()) {
+        case cpsat::ConstraintProto::kBoolOr:
+            return constraint.bool_or().literals_size() + enforcement;
+        case cpsat::ConstraintProto::kBoolAnd:
+            return constraint.bool_and().literals_size() * (enforcement + 1);
+        case cpsat::ConstraintProto::kAtMostOne:
+            return constraint.at_most_one().literals_size() + enforcement;
+        case cpsat::ConstraintProto::kExactlyOne:
+            return constraint.exactly_one().literals_size() + enforcement;
+        case cpsat::ConstraintProto::kLinear:
+            return constraint.linear().vars_size() + enforcement;
+        case cpsat::ConstraintProto::CONSTRAINT_NOT_SET:
+            break;
+        }
+        return enforcement;
+    }
+
     std::optional<std::string> checkObjective(const cpsat::CpObjectiveProto& objective) const
     {
         if (!std::isfinite(objective.offset()) || !std::isfinite(objective.scaling_factor()))
@@ -262,6 +290,7 @@ private:
     const cpsat::CpModelProto& m_model;
     const ModelLimits& m_limits;
     std::int64_t m_totalValues = 0;
+    std::int64_t m_clauseLiterals = 0;
 };
 
 }  // namespace

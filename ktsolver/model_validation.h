@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "clause_sink.h"
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
 
 namespace ktsolver {
@@ -17,6 +18,12 @@ struct ModelLimits {
     std::int64_t maxValuesPerVariable = 100'000;
     std::int64_t maxValuesInTotal = 10'000'000;
     std::int64_t maxDomainIntervals = 64;
+    // The literals of the clauses that the constraints are at the least: a bool_and is one clause
+    // per literal, each holding every enforcement literal, so 20,000 literals under 20,000
+    // enforcement literals (a model of 100 KB) stand for 400 million. The encoding could not hold
+    // more (its own budget), and the search at the objective's bound, which reads every such clause
+    // before it starts, took seconds and gigabytes over it.
+    std::int64_t maxClauseLiterals = ClauseSink::Budget{}.maxLiterals;
 };
 
 // The field number of the first field the shim does not know, looked for at every level of the

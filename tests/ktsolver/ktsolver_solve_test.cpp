@@ -1147,6 +1147,54 @@ TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileReadingAHugeModel)
     EXPECT_EQ(response->status(), cpsat::OPTIMAL);
 }
 
+// A bool_and of `size` literals under `size` enforcement literals: one clause per literal, each
+// holding every enforcement literal, size * (size + 1) clause literals from a model of a few
+// kilobytes per thousand.
+std::string enforcedBoolAnd(int size)
+{
+    ModelBuilder builder;
+    std::vector<int> literals;
+    std::vector<int> enforcement;
+    for (int i = 0; i < size; ++i) {
+        literals.push_back(builder.boolean());
+        enforcement.push_back(builder.boolean());
+    }
+    builder.boolAnd(literals, enforcement);
+    return builder.bytes();
+}
+
+// Past the encoding's budget of clause literals (30 million) such a model is refused before
+// anything reads its clauses; the search at the objective's bound read them all first (a model
+// of 200 KB: 1.2 GB and five seconds), and its 32-bit positions wrapped at about 46,000 a side.
+TEST(KtsolverSolve, AnEnforcedConjunctionBeyondTheClauseBudgetIsRefusedAtOnce)
+{
+    const auto response = callShim(enforcedBoolAnd(6'000), 0.5);
+
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status(), cpsat::MODEL_INVALID);
+    EXPECT_NE(response->solution_info().find("clause literals"), std::string::npos) << response->solution_info();
+    EXPECT_EQ(response->solve_log().find("Bound search"), std::string::npos) << response->solve_log();
+}
+
+// Within the budget, reading its 29 million clause literals takes the search at the bound longer
+// than a short limit: the stop, by the limit or by a cancel, is heeded while it reads.
+TEST(KtsolverSolve, TheSearchAtTheBoundStopsWhileItReadsTheConstraints)
+{
+    const std::string model = enforcedBoolAnd(5'400);
+    static constexpr double kStopAfter = 0.2;
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "time limit");
+        static constexpr std::int64_t kJob = 7373;
+        const auto [response, late] = solveStopped(model, kStopAfter, cancelled, kJob);
+
+        ASSERT_TRUE(response);
+        EXPECT_LT(late, 1.0);
+        EXPECT_EQ(response->status(), cpsat::UNKNOWN);
+        EXPECT_NE(response->solve_log().find("Stopped while searching at the objective's bound"), std::string::npos)
+            << response->solve_log();
+    }
+}
+
 // The objective of the last "#Solution" line of a solve log, if there is one.
 std::optional<double> lastLoggedObjective(const std::string& log)
 {
