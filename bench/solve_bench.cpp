@@ -7,7 +7,8 @@
 //
 // heuristic runs without the CP-SAT engine; cpsat and auto register it, and the pipeline falls
 // back to the heuristic when it finds nothing (auto is the normal engine-first order). --limit
-// asks the run for its best result after that many seconds; --seed (default 1) seeds the
+// is the time the user gives the run: the engine searches that long, and the run is asked for
+// its best result once it has passed; --seed (default 1) seeds the
 // heuristic's random choices, so that a run can be repeated. Also printed: the longest stretch
 // between two returns to the event loop while the solver ran, and which engine's timetable was
 // applied ("solved by cpsat", "heuristic" or "none"; with --csv on the error stream); without
@@ -278,6 +279,8 @@ QCoro::Task<> solve(DataEnvironment& document, const Options& options, Row& row)
     if (options.engine == Engine::heuristic)
         services.engine = nullptr;
     services.seed = options.seed;
+    if (options.limitSeconds > 0)
+        services.timeLimit = std::chrono::milliseconds(static_cast<qint64>(options.limitSeconds * 1000));
     if (options.oneCluster)
         services.decompose = oneCluster;
     services.pauses =

@@ -72,6 +72,8 @@ SolvePipeline::SolvePipeline(DataEnvironment& document, std::weak_ptr<int> docum
     , m_documentAlive(std::move(documentAlive))
     , m_school(&document.school())
 {
+    if (const std::optional<std::chrono::milliseconds> limit = document.solverServices().timeLimit)
+        m_deadline = std::chrono::steady_clock::now() + *limit;
 }
 
 QCoro::Task<> SolvePipeline::performSolving(bool isAdmin, std::optional<QString> token)
@@ -173,7 +175,8 @@ QCoro::Task<SolvePipeline::EnginePhase> SolvePipeline::runCpSat()
     };
     try {
         // Started in a statement of its own: no temporary of the call lives across the wait.
-        QCoro::Task<std::optional<CpSatOutcome>> solving = engine->solve(*m_school, onPhase, shouldCancel, onFigures);
+        QCoro::Task<std::optional<CpSatOutcome>> solving =
+            engine->solve(*m_school, onPhase, shouldCancel, onFigures, m_deadline);
         outcome = co_await std::move(solving);
     } catch (const std::exception& error) {
         failure = errorText(error);

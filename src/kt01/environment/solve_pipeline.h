@@ -170,6 +170,8 @@ private:
     School* m_school;
     SolverRunSessions m_runSessions;
     bool m_appliedResult = false;
+    // The end of the time the user gave the run (SolverServices::timeLimit), if any.
+    std::optional<SolverEngine::Deadline> m_deadline;
 };
 
 }  // namespace kt

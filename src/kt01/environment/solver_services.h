@@ -84,6 +84,9 @@ struct SolverServices {
     // The seed of the heuristic's random choices, so that a run can be repeated (a benchmark, a
     // test); global retry a draws from seed + a. None (the default): unseeded, runs differ.
     std::optional<quint32> seed;
+    // The time the user gave the run, from its start: the engine searches until it has passed.
+    // None (the default): the engine keeps its own limit (kCpSatTimeLimitSeconds).
+    std::optional<std::chrono::milliseconds> timeLimit;
 
     // The registered engine, the backtracking solver, the session decomposer, no uploader.
     static SolverServices defaults();

@@ -1,5 +1,7 @@
 #include "kt01/solver_cpsat/cp_sat_engine.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 
 #include "kt01/objects/room.h"
@@ -11,8 +13,8 @@
 
 namespace kt {
 
-QCoro::Task<std::optional<CpSatOutcome>> CpSatEngine::solve(
-    const School& school, PhaseCallback onPhase, CancelCheck shouldCancel, SearchFiguresCallback onFigures)
+QCoro::Task<std::optional<CpSatOutcome>> CpSatEngine::solve(const School& school, PhaseCallback onPhase,
+    CancelCheck shouldCancel, SearchFiguresCallback onFigures, std::optional<Deadline> deadline)
 {
     onPhase(QStringLiteral("compile"));
     // Every session may stay unplaced, at a cost above all other terms, from the start: the
@@ -28,7 +30,7 @@ QCoro::Task<std::optional<CpSatOutcome>> CpSatEngine::solve(
     QElapsedTimer stopwatch;
     stopwatch.start();
     const ModelSize size = sizeOf(*model);
-    const CpSatSolveResult result = co_await run(*model, shouldCancel, std::move(onFigures));
+    const CpSatSolveResult result = co_await run(*model, shouldCancel, std::move(onFigures), deadline);
     if (!result.isSolved()) {
         Console::print(
             QStringLiteral("[CPSAT] not solved: status=%1 after %2 ms (executor=%3, vars=%4, constraints=%5)")
@@ -92,8 +94,16 @@ CpSatEngine::ModelSize CpSatEngine::sizeOf(const CompiledModel& model)
     return {model.proto.variables_size(), model.proto.constraints_size()};
 }
 
+double CpSatEngine::timeLimitSeconds(std::optional<Deadline> deadline)
+{
+    if (!deadline)
+        return kCpSatTimeLimitSeconds;
+    const std::chrono::duration<double> left = *deadline - std::chrono::steady_clock::now();
+    return std::max(0.0, left.count());
+}
+
 QCoro::Task<CpSatSolveResult> CpSatEngine::run(
-    CompiledModel& model, CancelCheck shouldCancel, SearchFiguresCallback onFigures)
+    CompiledModel& model, CancelCheck shouldCancel, SearchFiguresCallback onFigures, std::optional<Deadline> deadline)
 {
     // The worker serialises the model and frees it: both take long on a large model. The model
     // is moved (not copied) into the worker's hands, so the caller keeps only the sessions.
@@ -109,8 +119,9 @@ QCoro::Task<CpSatSolveResult> CpSatEngine::run(
     };
     QCoro::Task<QByteArray> serialising = runInWorker<QByteArray>(std::move(serialise));
     QByteArray bytes = co_await std::move(serialising);
+    // The time left is taken once the model is ready: compiling and serialising used some of it.
     QCoro::Task<CpSatSolveResult> solving =
-        m_executor->solve(std::move(bytes), std::move(shouldCancel), kCpSatTimeLimitSeconds, std::move(onFigures));
+        m_executor->solve(std::move(bytes), std::move(shouldCancel), timeLimitSeconds(deadline), std::move(onFigures));
     co_return co_await std::move(solving);
 }
 

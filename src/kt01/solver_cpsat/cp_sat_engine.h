@@ -26,7 +26,11 @@ public:
     const std::shared_ptr<CpSatExecutor>& executor() const { return m_executor; }
 
     QCoro::Task<std::optional<CpSatOutcome>> solve(const School& school, PhaseCallback onPhase,
-        CancelCheck shouldCancel, SearchFiguresCallback onFigures) override;
+        CancelCheck shouldCancel, SearchFiguresCallback onFigures, std::optional<Deadline> deadline) override;
+
+    // The solver's time limit in seconds: what is left until the deadline (none left: zero), or
+    // kCpSatTimeLimitSeconds without one.
+    static double timeLimitSeconds(std::optional<Deadline> deadline);
 
     // The placements of the decoded values: day, start and length of each chosen candidate,
     // with the session's current room.
@@ -44,7 +48,8 @@ private:
     static QCoro::Task<std::optional<CompiledModel>> compile(
         const School& school, bool allowUnplaced, CancelCheck shouldCancel);
     // Serialises the model on a worker and runs it; the model keeps its sessions, not its proto.
-    QCoro::Task<CpSatSolveResult> run(CompiledModel& model, CancelCheck shouldCancel, SearchFiguresCallback onFigures);
+    QCoro::Task<CpSatSolveResult> run(CompiledModel& model, CancelCheck shouldCancel, SearchFiguresCallback onFigures,
+        std::optional<Deadline> deadline);
 
     std::shared_ptr<CpSatExecutor> m_executor;
 };

@@ -14,7 +14,7 @@
 
 namespace kt {
 
-// The time limit the engine gives every solve.
+// The time limit the engine gives a solve when the user gave the run no time of their own.
 inline constexpr double kCpSatTimeLimitSeconds = 120.0;
 
 class CpSatExecutor {

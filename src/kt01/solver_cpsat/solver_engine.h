@@ -3,6 +3,7 @@
 // real one; tests of the pipeline put a scripted engine in its place.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -29,18 +30,21 @@ class SolverEngine {
 public:
     using PhaseCallback = std::function<void(const QString& phase)>;
     using CancelCheck = std::function<bool()>;
+    // When the run must have its answer: the end of the time the user gave it.
+    using Deadline = std::chrono::steady_clock::time_point;
 
     virtual ~SolverEngine() = default;
 
     // Proposes placements for the school's open sessions; sessions that cannot be placed are
     // left out. onPhase hears "compile" and "solve". shouldCancel is polled while the solver
     // runs; a stop ends the run with the best placements found so far. onFigures (may be empty)
-    // hears the search's figures each time they change once it found a timetable. Completes with
-    // none when there is nothing to place or no solution was found; with an error when the model
-    // cannot be built or the solver cannot be run (the caller then falls back to the heuristic
-    // solver).
-    virtual QCoro::Task<std::optional<CpSatOutcome>> solve(
-        const School& school, PhaseCallback onPhase, CancelCheck shouldCancel, SearchFiguresCallback onFigures) = 0;
+    // hears the search's figures each time they change once it found a timetable. With a
+    // deadline the solver searches until then (what is left of the user's time); without one, for
+    // the engine's own limit. Completes with none when there is nothing to place or no solution was
+    // found; with an error when the model cannot be built or the solver cannot be run (the caller
+    // then falls back to the heuristic solver).
+    virtual QCoro::Task<std::optional<CpSatOutcome>> solve(const School& school, PhaseCallback onPhase,
+        CancelCheck shouldCancel, SearchFiguresCallback onFigures, std::optional<Deadline> deadline) = 0;
 };
 
 }  // namespace kt

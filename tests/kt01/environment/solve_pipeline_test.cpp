@@ -119,6 +119,27 @@ TEST_F(SolvePipelineTest, EngineOutcomeIsAppliedWithTheStatusSequence)
     EXPECT_TRUE(search.calls.empty());
 }
 
+// The time the user gave the run reaches the engine as the end of that time, counted from the
+// run's start: the engine searches until then instead of its own two minutes. Without it the
+// engine keeps its own limit.
+TEST_F(SolvePipelineTest, TheEngineSearchesUntilTheEndOfTheTimeTheUserGave)
+{
+    addTwoLectures();
+    open();
+    useEngine();
+    engine.outcome = outcomeFor(lectiveSessionIds(), 5);
+    run();
+    EXPECT_EQ(engine.deadline, std::nullopt);
+
+    document->solverServices().timeLimit = 300s;
+    const auto before = std::chrono::steady_clock::now();
+    run();
+    const auto after = std::chrono::steady_clock::now();
+    ASSERT_TRUE(engine.deadline.has_value());
+    EXPECT_GE(*engine.deadline, before + 300s);
+    EXPECT_LE(*engine.deadline, after + 300s);
+}
+
 // The engine's step is kept while it works, for the progress dialog to name, and ends with the
 // pipeline's next status line.
 TEST_F(SolvePipelineTest, TheEnginesStepIsKeptWhileItWorks)

@@ -31,6 +31,8 @@ struct EngineScript {
     std::vector<SearchFigures> figures;
     int calls = 0;
     bool sawCancel = false;
+    // The deadline the run handed the engine.
+    std::optional<SolverEngine::Deadline> deadline;
 };
 
 class ScriptedEngine : public SolverEngine {
@@ -40,10 +42,11 @@ public:
     {
     }
 
-    QCoro::Task<std::optional<CpSatOutcome>> solve(
-        const School&, PhaseCallback onPhase, CancelCheck shouldCancel, SearchFiguresCallback onFigures) override
+    QCoro::Task<std::optional<CpSatOutcome>> solve(const School&, PhaseCallback onPhase, CancelCheck shouldCancel,
+        SearchFiguresCallback onFigures, std::optional<Deadline> deadline) override
     {
         ++m_script.calls;
+        m_script.deadline = deadline;
         onPhase(QStringLiteral("compile"));
         if (m_script.whileSolving)
             m_script.whileSolving();

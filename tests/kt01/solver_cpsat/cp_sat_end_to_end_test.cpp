@@ -24,7 +24,7 @@ protected:
                 if (phases)
                     phases->append(phase);
             },
-            [] { return false; }, {}));
+            [] { return false; }, {}, std::nullopt));
     }
 };
 

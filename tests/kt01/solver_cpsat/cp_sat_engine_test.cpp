@@ -79,11 +79,12 @@ protected:
         ASSERT_NE(groupLecture, nullptr);
     }
 
-    std::optional<CpSatOutcome> run(ScriptedExecutor& executor, QStringList& phases)
+    std::optional<CpSatOutcome> run(
+        ScriptedExecutor& executor, QStringList& phases, std::optional<SolverEngine::Deadline> deadline = std::nullopt)
     {
         CpSatEngine engine(std::shared_ptr<CpSatExecutor>(&executor, [](CpSatExecutor*) {}));
         return test::waitForTask(engine.solve(
-            *school, [&phases](const QString& phase) { phases.append(phase); }, [] { return false; }, {}));
+            *school, [&phases](const QString& phase) { phases.append(phase); }, [] { return false; }, {}, deadline));
     }
 
     Course* course = nullptr;
@@ -108,6 +109,33 @@ TEST_F(CpSatEngineTest, EverySessionMayStayUnplacedInTheOneRun)
     EXPECT_EQ(outcome->status, QStringLiteral("FEASIBLE"));
     EXPECT_EQ(outcome->totalCount, 2);
     EXPECT_EQ(outcome->placedCount, 2);
+}
+
+// With the end of the time the user gave the run, the solver searches for what is left of it (the
+// compile took a little); a deadline already past leaves it none. Without one it keeps 120 s.
+TEST_F(CpSatEngineTest, TheSolverSearchesForWhatIsLeftOfTheUsersTime)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::optional<std::chrono::seconds> left;
+        double atLeast;
+        double atMost;
+    };
+    const Case cases[] = {{"no time given", std::nullopt, 120.0, 120.0}, {"five minutes", 300s, 290.0, 300.0},
+        {"already past", -5s, 0.0, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedExecutor executor({QStringLiteral("OPTIMAL")});
+        QStringList phases;
+        std::optional<SolverEngine::Deadline> deadline;
+        if (c.left)
+            deadline = std::chrono::steady_clock::now() + *c.left;
+        ASSERT_TRUE(run(executor, phases, deadline).has_value());
+        ASSERT_EQ(executor.limits.size(), 1u);
+        EXPECT_GE(executor.limits.front(), c.atLeast);
+        EXPECT_LE(executor.limits.front(), c.atMost);
+    }
 }
 
 TEST_F(CpSatEngineTest, StatusesWithoutSolutionGiveNoOutcome)
@@ -190,7 +218,7 @@ TEST_F(CpSatEngineTest, CompileGivesTheEventLoopTurnsAndStopsAtOneWhenCancelled)
             if (phase == QLatin1String("solve"))
                 ticksAtSolve = ticks;
         },
-        [] { return false; }, {}));
+        [] { return false; }, {}, std::nullopt));
     EXPECT_GT(ticksAtSolve, 1);
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->totalCount, sessions);
@@ -206,7 +234,7 @@ TEST_F(CpSatEngineTest, CompileGivesTheEventLoopTurnsAndStopsAtOneWhenCancelled)
                                            ++asked;
                                            return true;
                                        },
-                                       {}))
+                                       {}, std::nullopt))
                      .has_value());
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(unused.models.empty());
