@@ -16,12 +16,16 @@ constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 // Sums are kept below this, so that no intermediate value of an encoding overflows.
 constexpr __int128 kMaxSafeTotal = static_cast<__int128>(1) << 61;
 // Binary clauses up to here; above, the product encoding. A timetable's sets (one per teacher,
-// group or room and time) hold 15 to 30 literals: stated pairwise they were 1,600 clauses per
-// session, and adding them took most of a solve. A sequential counter over them made the first
-// solution slower, its chain of auxiliary variables misleading the decisions; the product
-// encoding's few row and column variables (2 sqrt(n)) found the first solution and the optimum
-// sooner on the benchmark's timetables of 400 to 1,600 sessions.
-constexpr std::size_t kPairwiseAtMostOneLimit = 8;
+// group or room and time, and one per session over its starts) hold 10 to 60 literals. The
+// product encoding from 9 literals on made fewer clauses, but its row and column variables enter
+// every learned clause: tight real schools that were solved in seconds went unsolved. Measured on
+// the models of four of them (a limit of 60 s; conflicts to the complete timetable):
+//   limit     8: none solved            16: none solved
+//   limit    32: 3,497 / 4,672 / 5,515  64: 891 / 15,083 / 5,515 (Vartholomio / Syria / DGS-Pro)
+// and, with every session to be placed, Vartholomio in 891 conflicts at 64 against 3,497 at 32
+// and Syria solved at 64 and 128 but not at 32. A sequential counter's chain of auxiliary variables
+// misled the decisions too.
+constexpr std::size_t kPairwiseAtMostOneLimit = 64;
 // A sum with more distinct weights than this goes straight to the adder network.
 constexpr std::size_t kMostDistinctWeightsForDiagram = 48;
 // A totalizer over n inputs counting up to k takes about n * k clauses: a million Booleans with
