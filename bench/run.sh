@@ -6,7 +6,8 @@
 # peak memory and the longest event-loop stretch. Where Debian's fet is installed, its command-line
 # solver fet-cl runs on the same .fet files with the same time limit and its times are printed
 # beside ours; only files our importer maps without loss (no unmapped constraint) are compared, so
-# that both solve the same problem. Prints figures and never fails on time.
+# that both solve the same problem. A set of hard real files is solved by both as well, in a table
+# of its own, so that a weaker search shows at once. Prints figures and never fails on time.
 #
 #   bench/run.sh [BUILD_DIR]          (default: build, beside this folder)
 #
@@ -16,6 +17,7 @@
 #   KT_BENCH_SIZES    sessions of the generated schools (default "200 1000 3000 6000")
 #   KT_BENCH_ENGINES  engines to run (default "auto heuristic cpsat")
 #   KT_BENCH_FET      a file naming .fet files, one a line, in place of the list below
+#   KT_BENCH_HARD     0 leaves out the hard real files (the second list below)
 #
 # Writes BUILD_DIR/bench/solve.md, and beside it the CSV and the logs the table is made from. Each
 # file is solved in a process of its own, so that its peak memory (by /usr/bin/time, where
@@ -43,6 +45,21 @@ fet_list=(
   FET-5-official/Algeria/Mechanical-Batna_Univ/ET2012-2013-S1.fet
 )
 
+# Hard real timetables of fet-data: tight schools that a weaker search fails to complete (each
+# once took our engines seconds, then minutes or never after a change of encoding). fet-cl solves
+# them beside ours although each keeps rules our importer cannot map: fet-cl's problem holds those
+# rules too, so its time is a bound to beat, not a like-for-like figure. Their table shows a
+# regression of the search at once.
+hard_list=(
+  FET-5-official/Germany/DGS-Pro/dgspro200809.fet
+  FET-5-official/Greece/Vartholomio/2008-2009.fet
+  FET-5-official/Syria/Hama/2019/High-school.fet
+  FET-5-official/Germany/secondary-school-1/using_subactivities_constraints/German_subact_constr.fet
+)
+if [ "${KT_BENCH_HARD:-1}" = 0 ]; then
+  hard_list=()
+fi
+
 for tool in solve_bench generate_school; do
   if [ ! -x "$build/bin/$tool" ]; then
     echo "$build/bin/$tool is missing: build it first (cmake --build $build --target $tool;" \
@@ -68,7 +85,15 @@ if [ -n "${KT_BENCH_FET:-}" ]; then
   mapfile -t fet_list <"$KT_BENCH_FET"
 fi
 fet_files=()
+hard_files=()
 if [ -d "$examples" ]; then
+  for name in "${hard_list[@]}"; do
+    if [ -f "$examples/$name" ]; then
+      hard_files+=("$examples/$name")
+    else
+      echo "not found, skipped: $examples/$name" >&2
+    fi
+  done
   for name in "${fet_list[@]}"; do
     [ -z "$name" ] && continue
     case "$name" in
@@ -84,7 +109,7 @@ if [ -d "$examples" ]; then
 else
   echo "fet-data is not installed (apt-get install fet-data): only the generated schools are run" >&2
 fi
-files+=("${fet_files[@]}")
+files+=("${fet_files[@]}" "${hard_files[@]}")
 
 # Solves one file with one engine, appending its CSV row, its log, its peak memory in KiB and its CPU
 # time (user and system, in seconds): on a machine shared with other work the wall time follows
@@ -130,6 +155,7 @@ import csv, sys
 for row in csv.DictReader(open(sys.argv[1], encoding="utf-8")):
     if row["file"].lower().endswith(".fet") and row["unmapped_constraints"] == "0" and row["sessions"] != "0":
         print(row["file"])' "$out/solve-${engines[0]}.csv")
+comparable+=("${hard_files[@]}")
 if command -v fet-cl >/dev/null; then
   for path in "${comparable[@]}"; do
     echo "fet-cl --timelimitseconds=$limit: $path"
@@ -154,11 +180,13 @@ elif [ ${#comparable[@]} -gt 0 ]; then
 fi
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
+printf '%s\n' "${hard_files[@]}" >"$out/hard.txt"
 python3 - "$out" "$limit" "$seed" "$load_before" "$load_after" "$(nproc)" "$examples/" "${engines[@]}" <<'EOF'
 import csv, os, re, sys, datetime, statistics
 
 out, limit, seed, load_before, load_after, cores, examples = sys.argv[1:8]
 engines = sys.argv[8:]
+hard = [line.strip() for line in open(os.path.join(out, "hard.txt"), encoding="utf-8") if line.strip()]
 
 def short(path):
     return path[len(examples):] if path.startswith(examples) else os.path.basename(path)
@@ -243,7 +271,7 @@ for file, by_engine in rows.items():
             f"{row['peak_mb']} | "
             f"{stretch} | {note} |")
 
-compared = [file for file in rows if file in fet]
+compared = [file for file in rows if file in fet and file not in hard]
 if compared:
     lines += [
         "",
@@ -280,6 +308,28 @@ if compared:
     medians = [f"{engine} {statistics.median(ratios[engine]):.2f}" for engine in engines if ratios[engine]]
     if medians:
         lines += ["", "Median ratio to fet-cl: " + ", ".join(medians) + "."]
+
+hard_rows = [file for file in hard if file in rows and file in fet]
+if hard_rows:
+    lines += [
+        "",
+        "## Hard real files",
+        "",
+        "Tight real schools that a weaker search fails to complete. Each keeps rules our importer cannot map "
+        "(counted as unmapped above), and fet-cl solves the whole file, those rules included: its time is the "
+        "one to beat, not a like-for-like figure. Our time is the whole run to a complete timetable (– when "
+        "it ended incomplete; the placed count is in the table above).",
+        "",
+        "| file | sessions | " + " | ".join(f"{engine} s" for engine in engines)
+        + " | fet-cl | fet-cl s | fet-cl cpu s |",
+        "|---|---:|" + "---:|" * len(engines) + "---|---:|---:|",
+    ]
+    for file in hard_rows:
+        by_engine = rows[file]
+        times = [to_complete(by_engine[engine]) if engine in by_engine else "" for engine in engines]
+        sessions = next(iter(by_engine.values()))["sessions"]
+        lines.append(f"| {short(file)} | {sessions} | " + " | ".join(times) + f" | {fet[file]['status']} | "
+                     f"{float(fet[file]['seconds']):.2f} | {fet[file].get('cpu_s') or ''} |")
 
 with open(os.path.join(out, "solve.md"), "w", encoding="utf-8") as table:
     table.write("\n".join(lines) + "\n")
