@@ -43,6 +43,8 @@ AccountMenuButton::AccountMenuButton(
     , m_confirm(std::move(confirm))
 {
     setToolTip(appStrings()->canvasToolbarAccount());
+    // The button shows only initials; screen readers (and the end-to-end driver) need its purpose.
+    setAccessibleName(appStrings()->canvasToolbarAccount());
     setFixedSize(2 * kRadius + 4, 2 * kRadius + 4);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QToolButton::clicked, this, &AccountMenuButton::openMenu);
