@@ -500,6 +500,7 @@ OTHER_PATHS = {
     "export": "the teachers' timetables as PDF files and as a web bundle",
     "settings": "the school's time collections and statistics, a course's options",
     "relations": "a relation between two lectures added and seen from both",
+    "signin": "sign-in from the account menu against a local account service, the profile, sign-out",
 }
 
 
