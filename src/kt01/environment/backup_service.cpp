@@ -1,11 +1,11 @@
 #include "kt01/environment/backup_service.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "kt01/environment/document_file.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/document_validator.h"
+#include "kt01/utils/atomic_file.h"
 #include "kt01/utils/console.h"
 
 namespace kt {
@@ -34,12 +34,7 @@ void BackupService::performBackup(const Json& data)
         Json backup = data.is_object() ? data : Json::object();
         backup["backupTimestamp"] = toUtf8(Clock::current().now().toIso());
         const std::string text = backup.dump();
-        QSaveFile file(backupFilePath());
-        if (!file.open(QIODevice::WriteOnly))
-            throw FileSystemException(file.errorString(), backupFilePath());
-        file.write(text.data(), static_cast<qint64>(text.size()));
-        if (!file.commit())
-            throw FileSystemException(file.errorString(), backupFilePath());
+        writeFileAtomically(backupFilePath(), QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
         log(QStringLiteral("backup saved → ") + backupFilePath());
     } catch (const std::exception& error) {
         log(QStringLiteral("backup write failed — ") + errorText(error));

@@ -7,11 +7,11 @@
 #include <QImageReader>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/safe_file_name.h"
+#include "kt01/utils/atomic_file.h"
 #include "kt01/utils/error_logger.h"
 
 namespace kt {
@@ -100,13 +100,6 @@ QString newPart()
         QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFULL, 12, 16, QLatin1Char('0'));
 }
 
-void writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileSystemException(QStringLiteral("Cannot write the logo: ") + file.errorString(), path);
-}
-
 }  // namespace
 
 LogoStore LogoStore::applicationStore()
@@ -129,7 +122,7 @@ QString LogoStore::store(const QString& sourcePath, qint64 schoolId, const std::
             .arg(partOf(currentLogo, schoolId).value_or(newPart()), suffixFor(sourcePath, logo.format));
     if (!QDir().mkpath(m_folder))
         throw FileSystemException(QStringLiteral("Cannot create the logos folder"), m_folder);
-    writeAtomically(QDir(m_folder).filePath(name), logo.bytes);
+    writeFileAtomically(QDir(m_folder).filePath(name), logo.bytes, QStringLiteral("Cannot write the logo: "));
     return name;
 }
 

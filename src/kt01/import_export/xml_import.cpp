@@ -2,11 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/imported_document_check.h"
 #include "kt01/objects/model_json.h"
+#include "kt01/utils/atomic_file.h"
 #include "kt01/utils/kt_color.h"
 #include "kt01/utils/timestamp.h"
 
@@ -169,15 +169,7 @@ Json lectureSessionJson(const LectureSessionRecord& record)
 void writeCheckedDocument(const QByteArray& document, const QString& outputPath)
 {
     checkImportedDocumentOpens(document);
-    QSaveFile file(outputPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw FileSystemException(
-            QStringLiteral("Cannot write ") + outputPath + QStringLiteral(": ") + file.errorString(), outputPath);
-    }
-    if (file.write(document) != document.size() || !file.commit()) {
-        throw FileSystemException(
-            QStringLiteral("Cannot write ") + outputPath + QStringLiteral(": ") + file.errorString(), outputPath);
-    }
+    writeFileAtomically(outputPath, document, QStringLiteral("Cannot write ") + outputPath + QStringLiteral(": "));
 }
 
 Json uniformTimeCollection(qint64 id, const QString& name, int days, const std::vector<std::pair<int, int>>& slots)

@@ -1,7 +1,4 @@
-#include <sys/resource.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include <QCoro/QCoroTask>
@@ -20,6 +17,7 @@
 #include "kt01/objects/sessions/session.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/console_capture.h"
+#include "support/refused_writes.h"
 #include "support/repeated_values.h"
 
 namespace kt {
@@ -131,29 +129,6 @@ TEST_F(DocumentFileTest, AFailedWriteLeavesTheOldFileAndExplainsItself)
     }
 }
 
-// Limits the size of the files this process writes while it lives: a write past the limit
-// fails with EFBIG, the signal that would end the process being ignored meanwhile.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
-
 TEST_F(DocumentFileTest, AWriteTheSystemRefusesReportsTheSystemsReason)
 {
     const QString path = pathOf("school.ktt");
@@ -161,7 +136,7 @@ TEST_F(DocumentFileTest, AWriteTheSystemRefusesReportsTheSystemsReason)
     // Refused at the first byte, and after the first 4 KB were written.
     for (const rlim_t limit : {rlim_t(0), rlim_t(4096)}) {
         try {
-            const FileSizeLimit limited(limit);
+            const test::FileSizeLimit limited(limit);
             DocumentFile::writeAtomically(path, QByteArray(1 << 20, 'x'));
             ADD_FAILURE() << "written under a limit of " << limit;
         } catch (const FileSystemException& error) {

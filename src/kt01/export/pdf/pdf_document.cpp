@@ -5,9 +5,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/utils/atomic_file.h"
 
 namespace kt {
 
@@ -120,9 +120,7 @@ QByteArray PdfDocument::toPdf() const
 void PdfDocument::save(const QString& path) const
 {
     const QByteArray bytes = toPdf();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileSystemException(QStringLiteral("Cannot write the PDF file: ") + file.errorString(), path);
+    writeFileAtomically(path, bytes, QStringLiteral("Cannot write the PDF file: "));
 }
 
 }  // namespace kt

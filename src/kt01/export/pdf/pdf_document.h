@@ -71,8 +71,8 @@ public:
     // The whole document as PDF bytes: every page painted in order. Raises StateError for a
     // document without pages and FileSystemException when the PDF cannot be produced.
     QByteArray toPdf() const;
-    // Writes toPdf() to the path atomically (QSaveFile): an existing file is replaced only by a
-    // complete document. Raises FileSystemException when the file cannot be written.
+    // Writes toPdf() to the path atomically: an existing file is replaced only by a complete
+    // document. Raises FileSystemException with the system's reason when it cannot be written.
     void save(const QString& path) const;
 
 private:

@@ -7,12 +7,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QUrlQuery>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/services/online/online_settings.h"
 #include "kt01/services/storage/preference_store.h"
+#include "kt01/utils/atomic_file.h"
 #include "kt01/utils/console.h"
 
 namespace kt {
@@ -134,9 +134,7 @@ QCoro::Task<> WelcomeBackgroundSync::warmCache(QStringList urls)
             if (!outcome.isReply() || outcome.statusCode != 200 || outcome.body.isEmpty()
                 || outcome.body.size() > kMaxPictureBytes)
                 continue;
-            QSaveFile file(cachePathFor(url));
-            if (file.open(QIODevice::WriteOnly) && file.write(outcome.body) == outcome.body.size())
-                file.commit();
+            writeFileAtomically(cachePathFor(url), outcome.body);
         } catch (const std::exception& error) {
             // A picture that cannot be fetched is simply not shown.
             Console::print(QStringLiteral("[Welcome] background picture not fetched: ") + errorText(error));

@@ -28,7 +28,7 @@ QString fixturePath(const QString& name)
 
 const QString kOptionalWarning =
     QStringLiteral("1 subject(s) are taught to only some groups of their course; imported as optional lectures.");
-const QString kUnplaced =
+const QString kUnplacedLessons =
     QStringLiteral("Lessons were imported unscheduled — run the solver in Kestrune to place them on the timetable.");
 
 class ExcelTemplateConverterServiceTest : public ::testing::Test {
@@ -66,7 +66,7 @@ TEST_F(ExcelTemplateConverterServiceTest, AFilledTemplateGivesTheExpectedSchool)
         json::parse(test::fileBytes(QStringLiteral(KT_TEST_FIXTURES "/import/xlsx_expected/filled_school.json")));
     EXPECT_EQ(document["school"], expected) << document["school"].dump(1);
     EXPECT_EQ(result.importResult.school, expected);
-    EXPECT_EQ(result.importResult.warnings, (QStringList{kOptionalWarning, kUnplaced}));
+    EXPECT_EQ(result.importResult.warnings, (QStringList{kOptionalWarning, kUnplacedLessons}));
     EXPECT_EQ(converterLines(console),
         QStringList{QStringLiteral("ExcelTemplateConverterService: imported 3 teachers, 3 rooms, 3 courses, 4 groups, "
                                    "4 lectures (1 optional, 15 sessions) -> ")
