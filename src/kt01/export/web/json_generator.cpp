@@ -1,11 +1,14 @@
 #include "kt01/export/web/json_generator.h"
 
+#include <cerrno>
+
 #include <QDir>
 
 #include <QFile>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/export/export_models.h"
+#include "kt01/utils/atomic_file.h"
 #include "kt01/utils/event_loop_yield.h"
 
 namespace kt {
@@ -47,12 +50,19 @@ QCoro::Task<> writeEach(QString folder, std::vector<Value> values, NameOf nameOf
 
 void writeBundleFile(const QString& path, const QByteArray& bytes)
 {
+    // Into the work folder, which is renamed into place whole: no file needs a rename of its own.
+    // Unbuffered, so that a full disk is met in write() and named by the system's reason.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        throw FileSystemException(file.errorString(), path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw fileFailure(file, path, errno);
+    errno = 0;
+    if (file.write(bytes) != bytes.size())
+        throw fileFailure(file, path, errno);
+    errno = 0;
     file.close();
     if (file.error() != QFileDevice::NoError)
-        throw FileSystemException(file.errorString(), path);
+        throw fileFailure(file, path, errno);
 }
 
 QString fileErrorText(const std::exception& error)

@@ -10,6 +10,7 @@
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/error_message.h"
 #include "support/file_bytes.h"
+#include "support/refused_writes.h"
 
 namespace kt::test {
 namespace {
@@ -67,6 +68,35 @@ TEST(JsonGenerator, FailuresNameTheFileKind)
         EXPECT_TRUE(message.startsWith(QString::fromLatin1(c.prefix))) << message.toStdString();
         EXPECT_TRUE(message.contains(blocked)) << message.toStdString();
     }
+}
+
+// A manifest the disk refuses part way says why, not "Unknown error": past a file-size limit,
+// and on a full tmpfs where one can be mounted.
+TEST(JsonGenerator, ARefusedManifestNamesTheSystemsReason)
+{
+    ManifestData manifest;
+    manifest.schoolName = QString(3000, QLatin1Char('S'));
+    const JsonGenerator generator;
+    const auto refusalOf = [&](const QString& bundle) {
+        return errorMessageOf<ExportError>([&] { waitForTask(generator.generateManifest(bundle, manifest)); });
+    };
+    {
+        QTemporaryDir bundle;
+        QString message;
+        {
+            const FileSizeLimit limited(kRefusedWriteLimit);
+            message = refusalOf(bundle.path());
+        }
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to generate manifest.json: ") + systemReason(EFBIG)))
+            << message.toStdString();
+    }
+    const SmallTmpfs disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.failure().toStdString() << "); the full disk is skipped";
+    ASSERT_TRUE(disk.fill());
+    const QString message = refusalOf(disk.path());
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to generate manifest.json: ") + systemReason(ENOSPC)))
+        << message.toStdString();
 }
 
 }  // namespace
