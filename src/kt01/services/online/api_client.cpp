@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/services/online/client_info.h"
 #include "kt01/services/online/client_platform.h"
 #include "kt01/utils/console.h"
@@ -46,6 +47,9 @@ ApiResponse fromOutcome(const HttpOutcome& outcome)
     case HttpOutcome::Kind::NetworkFailure:
         return failure(
             QStringLiteral("[ApiClient] SocketException: ") + outcome.errorText, ApiClient::networkErrorText());
+    case HttpOutcome::Kind::ServerStoppedAnswering:
+        return failure(QStringLiteral("[ApiClient] SocketException: ") + outcome.errorText,
+            ApiClient::serverStoppedAnsweringText());
     case HttpOutcome::Kind::ProtocolFailure:
         return failure(QStringLiteral("[ApiClient] HttpException: ") + outcome.errorText,
             QStringLiteral("HTTP error: ") + outcome.errorText);
@@ -77,6 +81,11 @@ ApiClient::ApiClient(ServiceEndpoint endpoint, std::optional<QString> token)
 QString ApiClient::networkErrorText()
 {
     return QStringLiteral("Network error: unable to connect to server.");
+}
+
+QString ApiClient::serverStoppedAnsweringText()
+{
+    return appStrings()->apiServerStoppedAnswering();
 }
 
 QString ApiClient::handshakeErrorText()

@@ -28,6 +28,9 @@ public:
 
     // The user-visible texts of failures without a reply.
     static QString networkErrorText();
+    // A server that was reached and then went silent (idle time-out or deadline), in the
+    // interface language.
+    static QString serverStoppedAnsweringText();
     static QString handshakeErrorText();
 
 private:

@@ -32,7 +32,9 @@ struct HttpRequest {
 struct HttpOutcome {
     enum class Kind {
         Reply,  // an HTTP reply with any status
-        NetworkFailure,  // no connection, connection lost, time-out, deadline, unknown host
+        NetworkFailure,  // no connection, connection lost, time-out before connecting, unknown host
+        // Connected, then nothing in or out for the idle time-out, or not done by the deadline.
+        ServerStoppedAnswering,
         ProtocolFailure,  // malformed reply, refused or looping redirect, oversized reply
         TlsFailure,  // the TLS handshake failed (untrusted chain, wrong host name, ...)
         OtherFailure,

@@ -72,11 +72,10 @@ HttpExchange::HttpExchange(HttpRequest request, Settings settings)
     m_idle.setInterval(m_settings.idleTimeout);
     m_deadline.setSingleShot(true);
     connect(&m_idle, &QTimer::timeout, this, [this] {
-        finish(HttpOutcome::Kind::NetworkFailure,
-            QStringLiteral("No data arrived or left for %1 ms").arg(m_settings.idleTimeout.count()));
+        finish(silenceKind(), QStringLiteral("No data arrived or left for %1 ms").arg(m_settings.idleTimeout.count()));
     });
     connect(&m_deadline, &QTimer::timeout, this, [this] {
-        finish(HttpOutcome::Kind::NetworkFailure,
+        finish(silenceKind(),
             QStringLiteral("The request did not end within its deadline of %1 ms").arg(m_settings.deadline.count()));
     });
     connect(&m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
@@ -89,7 +88,10 @@ HttpExchange::HttpExchange(HttpRequest request, Settings settings)
     connect(&m_socket, &QAbstractSocket::disconnected, this, &HttpExchange::onClosed);
     connect(&m_socket, &QIODevice::readyRead, this, &HttpExchange::readReply);
     connect(&m_socket, &QIODevice::bytesWritten, this, &HttpExchange::keepAlive);
-    connect(&m_socket, &QAbstractSocket::connected, this, &HttpExchange::keepAlive);
+    connect(&m_socket, &QAbstractSocket::connected, this, [this] {
+        m_connected = true;
+        keepAlive();
+    });
 }
 
 HttpExchange::~HttpExchange()
@@ -151,6 +153,11 @@ void HttpExchange::keepAlive()
 {
     if (!m_finished)
         m_idle.start();
+}
+
+HttpOutcome::Kind HttpExchange::silenceKind() const
+{
+    return m_connected ? HttpOutcome::Kind::ServerStoppedAnswering : HttpOutcome::Kind::NetworkFailure;
 }
 
 void HttpExchange::sendRequest()

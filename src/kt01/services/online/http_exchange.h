@@ -56,6 +56,8 @@ private:
     void finish(HttpOutcome::Kind kind, const QString& errorText);
     void finishWithReply();
     void keepAlive();
+    // A time-out after the connection was made is a server that stopped answering.
+    HttpOutcome::Kind silenceKind() const;
 
     HttpRequest m_request;
     Settings m_settings;
@@ -66,6 +68,7 @@ private:
     QByteArray m_outgoing;
     HttpOutcome m_outcome;
     QString m_tlsErrors;
+    bool m_connected = false;
     bool m_finished = false;
 };
 

@@ -312,6 +312,7 @@ QCoro::Task<SolverUploadResult> SolverUploadService::post(
                 co_return SolverUploadResult::fail(QStringLiteral("Auth error (%1)").arg(outcome.statusCode));
             break;
         case HttpOutcome::Kind::NetworkFailure:
+        case HttpOutcome::Kind::ServerStoppedAnswering:
             log(QStringLiteral("SocketException on attempt %1: %2").arg(attempt).arg(outcome.errorText));
             break;
         case HttpOutcome::Kind::ProtocolFailure:

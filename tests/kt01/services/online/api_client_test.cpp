@@ -185,18 +185,24 @@ TEST_F(ApiClientTest, AClosedPortGivesTheNetworkError)
     EXPECT_EQ(console.lines().filter(QStringLiteral("[ApiClient] SocketException: ")).size(), 1);
 }
 
-TEST_F(ApiClientTest, ASilentOrClosingServerGivesTheNetworkErrorWithinTheTimeOut)
+// A server that takes the connection and then says nothing stopped answering; one that closes it
+// at once could not be talked to.
+TEST_F(ApiClientTest, ASilentOrClosingServerGivesItsOwnNetworkErrorWithinTheTimeOut)
 {
     server.route("GET", "/v1/silent", TestReply::neverAnswer());
     server.route("GET", "/v1/closing", TestReply::closeAtOnce());
-    for (const char* path : {"/silent", "/closing"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/silent", "Network error: the server stopped answering."},
+        {"/closing", "Network error: unable to connect to server."},
+    };
+    for (const auto& [path, error] : cases) {
         SCOPED_TRACE(path);
         QElapsedTimer clock;
         clock.start();
         const ApiResponse response = waitForTask(
             ApiClient(test::testEndpoint(server, std::chrono::milliseconds(700))).get(QString::fromLatin1(path)));
         EXPECT_EQ(response.statusCode, 0);
-        EXPECT_EQ(response.body, (Json{{"error", "Network error: unable to connect to server."}}));
+        EXPECT_EQ(response.body, (Json{{"error", error}}));
         EXPECT_LT(clock.elapsed(), 5000);
     }
 }
@@ -210,7 +216,7 @@ TEST_F(ApiClientTest, ATricklingServerEndsAtTheTotalDeadline)
     test::ConsoleCapture console;
     const ApiResponse response = waitForTask(ApiClient(endpoint).get(QStringLiteral("/slow")));
     EXPECT_EQ(response.statusCode, 0);
-    EXPECT_EQ(response.body, (Json{{"error", "Network error: unable to connect to server."}}));
+    EXPECT_EQ(response.body, (Json{{"error", "Network error: the server stopped answering."}}));
     EXPECT_TRUE(console.contains(
         QStringLiteral("[ApiClient] SocketException: The request did not end within its deadline of 300 ms")))
         << console.lines().join(u'\n').toStdString();
