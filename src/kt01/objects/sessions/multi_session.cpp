@@ -236,6 +236,7 @@ void MultiSession::absorb(Session& child)
         if (sameObject(&previousOwner, &child))
             lecture->setNumSynchronisations(lecture->getNumSynchronisations() + 1);
     }
+    followFirstChild();
 }
 
 void MultiSession::forgetChild(const Session& child)
@@ -243,6 +244,18 @@ void MultiSession::forgetChild(const Session& child)
     eraseSession(m_childSessions, child);
     if (m_childSessions2)
         eraseSession(*m_childSessions2, child);
+    followFirstChild();
+}
+
+void MultiSession::followFirstChild()
+{
+    // A multi-lecture session belongs to its group multi-lecture, whatever its children.
+    if (dynamic_cast<const MultiLectureSession*>(this))
+        return;
+    const std::vector<Session*> children = getChildSessions(kEveryWeek);
+    KTObject* lecture = children.empty() ? nullptr : children.front()->getParentLecture();
+    if (lecture)
+        storeParent(lecture);
 }
 
 bool MultiSession::deleteSessionInstance(Session& session)
@@ -253,8 +266,10 @@ bool MultiSession::deleteSessionInstance(Session& session)
     const bool fromSecond = m_childSessions2 && eraseSession(*m_childSessions2, session);
     if (fromSecond && !fromFirst)
         restore(session);
-    if (fromFirst || fromSecond)
+    if (fromFirst || fromSecond) {
         collapseIfTrivial();
+        followFirstChild();
+    }
     return fromFirst || fromSecond;
 }
 
@@ -299,6 +314,7 @@ void MultiSession::resolveChildSessions(const SchoolLink& school)
         resolveList(school, *m_pendingChildSession2IDs, *m_childSessions2, QStringLiteral("Child session2"));
         m_pendingChildSession2IDs.reset();
     }
+    followFirstChild();
 }
 
 void MultiSession::resolveList(

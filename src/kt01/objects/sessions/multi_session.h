@@ -68,7 +68,8 @@ public:
     // When both lists together hold at most one entry afterwards, that one is released too.
     bool deleteSessionInstance(Session& session);
     // Turns the child ids read from a document into the school's sessions; unknown ids are
-    // dropped with a warning. Children without parent get their group lecture back.
+    // dropped with a warning. Children without parent get their group lecture back, and the
+    // multi-session its first child's.
     void resolveChildSessions(const SchoolLink& school);
 
     // The Session keys, then "type", "weekPattern", "evenOdd", "childSessionIDs" and, when the
@@ -91,6 +92,10 @@ private:
     void restore(Session& child);
     void forgetChild(const Session& child);
     void collapseIfTrivial();
+    // The lecture of every child lists the multi-session; it names the first child's, so the
+    // group a timetable shows for it does not depend on which lecture was asked for its
+    // sessions first, nor on the order in which a document lists the lectures.
+    void followFirstChild();
     void resolveList(
         const SchoolLink& school, const QStringList& ids, std::vector<Session*>& list, const QString& label);
     void restoreParent(Session& child, const SchoolLink& school) const;

@@ -129,9 +129,11 @@ TEST(TimetableSessionTexts, OnlyAMultiSessionLongerThanFiftyGoesToTheDetails)
     EXPECT_FALSE(TimetableSessionTexts::isExtensiveMultiSession(*fifty));
     EXPECT_EQ(TimetableSessionTexts::cellText(*fifty, f.ada).size(), 50);
     EXPECT_TRUE(TimetableSessionTexts::isExtensiveMultiSession(*fiftyOne));
-    EXPECT_EQ(TimetableSessionTexts::cellText(*fiftyOne, f.ada), QStringLiteral("MultiSession *"));
+    // A multi-session takes the lecture of its first child, whose name goes before its own.
+    const QString shortName = QString(25, QLatin1Char('C')) + QStringLiteral(" *");
+    EXPECT_EQ(TimetableSessionTexts::cellText(*fiftyOne, f.ada), shortName);
     fiftyOne->setName(QStringLiteral("Options"));
-    EXPECT_EQ(TimetableSessionTexts::cellText(*fiftyOne, f.ada), QStringLiteral("Options *"));
+    EXPECT_EQ(TimetableSessionTexts::cellText(*fiftyOne, f.ada), shortName);
 }
 
 TEST(TimetableSessionTexts, FullDescriptionNamesLectureRoomAndPattern)

@@ -252,6 +252,26 @@ TEST_F(MultiSessionFixture, ResolvingReportsMissingChildrenAndRestoresParents)
     EXPECT_EQ(s1.getParentLecture(), &lecture1);  // a child with a parent keeps it
 }
 
+// A multi-session is listed by the lecture of each child and names its first child's: the same
+// lecture whichever lecture is asked first, when children come and go, and when it is read.
+TEST_F(MultiSessionFixture, TheLectureOfTheFirstChildIsTheMultiSessions)
+{
+    m1.addSession(s3);
+    m1.addSession(s1);
+    EXPECT_EQ(m1.getParentLecture(), &lecture2);
+    m1.addSession(s2);
+    EXPECT_EQ(m1.getParentLecture(), &lecture2);
+    m2.addSession(s3);  // the first child moves on
+    EXPECT_EQ(m1.getParentLecture(), &lecture1);
+    EXPECT_EQ(m2.getParentLecture(), &lecture2);
+
+    MultiSession read;
+    read.setParentLecture(&lecture1);  // as the last lecture listing it left it
+    read.fromJson(Json::parse(R"({"id": 11, "childSessionIDs": ["3", "1"]})"));
+    read.resolveChildSessions(school);
+    EXPECT_EQ(read.getParentLecture(), &lecture2);
+}
+
 TEST_F(MultiSessionFixture, ResourcesMergeTheChildrenInOrder)
 {
     const auto p1 = makeProfessor(1);
