@@ -282,6 +282,11 @@ public:
     void applyLunchBreakConstraintsForGroup(StudentGroup& group);
     // applyLunchBreakConstraintsForGroup for every group of the school.
     void applyLunchBreakConstraints();
+    // The step of reading a document: a group that holds no Lunch (Break) session at all, as in
+    // a document written without them (an import), gets them as applyLunchBreakConstraintsForGroup
+    // places them. The Lunch and Break sessions a document holds stay as it holds them, placed
+    // away from their runs or not: a document read and written back keeps every placement.
+    void placeMissingLunchBreakSessions();
 
     // ---- Time changes ----
     // The reaction to a change of any of the school's collections (nothing while loading): a
@@ -364,10 +369,20 @@ public:
     };
 
 private:
+    // Which of the two kinds of special session an enforcement handles.
+    struct SpecialKinds {
+        bool lunch = true;
+        bool pause = true;
+        // A special id (-10 Lunch, -11 Break) or a slot type (2 lunch, 1 break) of a kind handled.
+        bool coversId(qint64 specialId) const;
+        bool coversSlotType(int slotType) const;
+    };
+    void enforceLunchBreak(StudentGroup& group, SpecialKinds kinds);
     // One run: its special session locked and sized, others at its start freed. True on a change.
     bool _enforceSpecialSession(StudentGroup& group, int day, int slot, int length, int slotType);
-    // Frees the group's special sessions that start at the position; true when there was one.
-    bool _clearSpecialSessions(StudentGroup& group, int day, int slot);
+    // Frees the group's special sessions of the kinds that start at the position; true when there
+    // was one.
+    bool _clearSpecialSessions(StudentGroup& group, int day, int slot, SpecialKinds kinds);
     // Frees the placed sessions of the group (Lunch and Break aside); those that no longer fit
     // the collection leave the grid.
     void _freeSessionsForTimeChange(StudentGroup& group, const TimeCollection* collection);

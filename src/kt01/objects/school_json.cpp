@@ -491,7 +491,7 @@ std::unique_ptr<School> School::fromJson(const Json& json)
     school->linkSessionParents();
     school->raiseCountersAboveDocumentIds();
     if (school->generateBreakSessions || school->generateLunchSessions)
-        school->applyLunchBreakConstraints();
+        school->placeMissingLunchBreakSessions();
     const int removed = school->reconcileSessionReferences();
     if (removed > 0)
         LoggingSystem::logInfo(QStringLiteral("School: %1 dangling session references removed").arg(removed));

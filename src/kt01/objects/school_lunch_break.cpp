@@ -116,6 +116,40 @@ void School::applyLunchBreakConstraints()
 
 void School::applyLunchBreakConstraintsForGroup(StudentGroup& group)
 {
+    enforceLunchBreak(group, SpecialKinds{});
+}
+
+void School::placeMissingLunchBreakSessions()
+{
+    {
+        const Cascade cascade(*this);
+        for (StudentGroup* group : studentGroups()) {
+            SpecialKinds missing;
+            for (const Session* session : group->getSessions()) {
+                const qint64 specialId = specialIdOf(*session);
+                missing.lunch = missing.lunch && specialId != CourseLecture::kLunchId;
+                missing.pause = missing.pause && specialId != CourseLecture::kBreakId;
+            }
+            if (missing.lunch || missing.pause)
+                enforceLunchBreak(*group, missing);
+        }
+    }
+    for (StudentGroup* group : studentGroups())
+        group->invalidateSessionCache();
+}
+
+bool School::SpecialKinds::coversId(qint64 specialId) const
+{
+    return (lunch && specialId == CourseLecture::kLunchId) || (pause && specialId == CourseLecture::kBreakId);
+}
+
+bool School::SpecialKinds::coversSlotType(int slotType) const
+{
+    return coversId(wantedIdFor(slotType));
+}
+
+void School::enforceLunchBreak(StudentGroup& group, SpecialKinds kinds)
+{
     const TimeCollection* collection = group.getTimeCollection() ? group.getTimeCollection() : getTimeCollection();
     if (!collection)
         return;
@@ -126,16 +160,18 @@ void School::applyLunchBreakConstraintsForGroup(StudentGroup& group)
         for (int slot = 0; slot < slotCount;) {
             const int type = types[static_cast<std::size_t>(slot)];
             if (type != kLunchSlot && type != kBreakSlot) {
-                changed = _clearSpecialSessions(group, day, slot) || changed;
+                changed = _clearSpecialSessions(group, day, slot, kinds) || changed;
                 ++slot;
                 continue;
             }
             int length = 1;
             while (slot + length < slotCount && types[static_cast<std::size_t>(slot + length)] == type)
                 ++length;
-            changed = _enforceSpecialSession(group, day, slot, length, type) || changed;
-            for (int inner = 1; inner < length; ++inner)
-                changed = _clearSpecialSessions(group, day, slot + inner) || changed;
+            if (kinds.coversSlotType(type)) {
+                changed = _enforceSpecialSession(group, day, slot, length, type) || changed;
+                for (int inner = 1; inner < length; ++inner)
+                    changed = _clearSpecialSessions(group, day, slot + inner, kinds) || changed;
+            }
             slot += length;
         }
     }
@@ -143,7 +179,7 @@ void School::applyLunchBreakConstraintsForGroup(StudentGroup& group)
     group.invalidateSessionCache();
     QStringList spare;
     for (const Session* session : group.getSessions()) {
-        if (specialIdOf(*session) != 0 && session->getStatus() == SessionStatus::free)
+        if (kinds.coversId(specialIdOf(*session)) && session->getStatus() == SessionStatus::free)
             spare.append(idText(session->id));
     }
     if (!spare.isEmpty()) {
@@ -202,11 +238,11 @@ bool School::_enforceSpecialSession(StudentGroup& group, int day, int slot, int 
     return true;
 }
 
-bool School::_clearSpecialSessions(StudentGroup& group, int day, int slot)
+bool School::_clearSpecialSessions(StudentGroup& group, int day, int slot, SpecialKinds kinds)
 {
     bool found = false;
     for (Session* session : sessionsAt(group, day, slot)) {
-        if (specialIdOf(*session) != 0) {
+        if (kinds.coversId(specialIdOf(*session))) {
             release(*session);
             found = true;
         }
