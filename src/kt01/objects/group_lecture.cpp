@@ -351,6 +351,11 @@ int GroupLecture::retainSessionIDs(const QSet<QString>& validIDs)
         m_sessionIDs.removeIf([&](const QString& sessionId) { return !validIDs.contains(sessionId); }));
 }
 
+int GroupLecture::dropRoomIDsIf(const std::function<bool(const QString& roomId)>& drop)
+{
+    return static_cast<int>(m_roomIDs.removeIf(drop));
+}
+
 void GroupLecture::freeAllSessions()
 {
     for (Session* session : sessions()) {

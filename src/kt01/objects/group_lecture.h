@@ -3,6 +3,7 @@
 // session list and are named here by id. GroupSimpleLecture is the simple kind.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -144,6 +145,8 @@ public:
     bool replaceSession(const Session& oldSession, const Session& newSession) override;
     // Keeps the ids of the set; returns how many went. No notification.
     int retainSessionIDs(const QSet<QString>& validIDs);
+    // Drops the room ids the predicate names; returns how many went. No notification.
+    int dropRoomIDsIf(const std::function<bool(const QString& roomId)>& drop);
     // Every session is taken off the grid and freed; then the lecture notifies.
     void freeAllSessions();
     void free() { freeAllSessions(); }

@@ -442,6 +442,14 @@ private:
     void refuseSharedIds() const;
     int dropMissingGroupLectureIds();
     int repairSessionOwners();
+    // Before the courses are linked: a course forgets a time collection the school does not
+    // hold, so it takes the school's first, as a course without one does.
+    int dropMissingCourseTimeCollections();
+    // After the courses are linked: a student group's stored collection that the school does
+    // not hold becomes its course's; a group lecture forgets rooms the school does not hold. A
+    // group left without a time collection (the school holds none) or a group lecture whose
+    // course lecture the school does not hold refuses the document, naming it.
+    int repairCourseReferences();
     void bindRoomUsers();
     void linkMeetings();
     void linkSessionParents();

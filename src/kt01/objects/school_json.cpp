@@ -471,6 +471,7 @@ std::unique_ptr<School> School::fromJson(const Json& json)
     school->readSessionsAndDuties(json);
     school->readLectureRelations(json);
     school->refuseSharedIds();
+    school->dropMissingCourseTimeCollections();
     school->linkOwners();
     // Lectures and groups know their course, and sub-lectures their course sub-lecture, only
     // after this second pass over the courses.
@@ -484,6 +485,7 @@ std::unique_ptr<School> School::fromJson(const Json& json)
             school->m_professors[i]->restoreChildReferences((*professors)[i], *school);
     }
     school->dropMissingGroupLectureIds();
+    school->repairCourseReferences();
     // Before any session is linked to the lecture or meeting that lists it.
     school->repairSessionOwners();
     school->bindRoomUsers();

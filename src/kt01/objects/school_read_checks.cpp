@@ -228,7 +228,77 @@ QSet<const Session*> childrenOfMultiSessions(const School& school)
     return children;
 }
 
+// The course lecture a group lecture names, looked up as the model does (its course's lectures,
+// then the school's), without the warning of a failed lookup; none when it names none.
+const CourseLecture* namedCourseLecture(const School& school, const GroupLecture& lecture)
+{
+    const std::optional<QString>& named = lecture.getCourseLectureID();
+    const StudentGroup* group = lecture.getGroup();
+    if (!named || !group || !group->getCourse())
+        return nullptr;
+    if (const std::optional<qint64> id = model_json::idNamedBy(*named)) {
+        for (const CourseLecture* courseLecture : group->getCourse()->courseLectures()) {
+            if (courseLecture->id == *id)
+                return courseLecture;
+        }
+    }
+    return school.findCourseLectureById(*named);
+}
+
+QString groupText(const StudentGroup& group)
+{
+    return QStringLiteral("student group ") + idText(group.id) + namePart(group);
+}
+
 }  // namespace
+
+int School::dropMissingCourseTimeCollections()
+{
+    int dropped = 0;
+    for (Course* course : courses()) {
+        if (course->timeCollectionID && !findTimeCollectionById(model_json::idFromText(*course->timeCollectionID))) {
+            course->timeCollectionID.reset();
+            ++dropped;
+        }
+    }
+    if (dropped > 0)
+        LoggingSystem::logInfo(QStringLiteral("School: %1 courses forget a missing time collection").arg(dropped));
+    return dropped;
+}
+
+int School::repairCourseReferences()
+{
+    // Looked up once: a large school's lectures name rooms many thousand times.
+    QSet<qint64> rooms{Room::kAnyRoomId};
+    for (const Room* room : getRooms())
+        rooms.insert(room->id);
+    int repaired = 0;
+    for (Course* course : courses()) {
+        for (StudentGroup* group : course->studentGroups()) {
+            const TimeCollection* collection = group->getTimeCollection();
+            if (!collection)
+                throw FormatException(
+                    QStringLiteral("The %1 has no time collection: the school holds none.").arg(groupText(*group)));
+            if (group->timeCollectionID && !findTimeCollectionById(model_json::idFromText(*group->timeCollectionID))) {
+                group->timeCollectionID = idText(collection->id);
+                ++repaired;
+            }
+            for (GroupLecture* lecture : group->getLectures()) {
+                if (lecture->getCourseLectureID() && !namedCourseLecture(*this, *lecture))
+                    throw FormatException(QStringLiteral(
+                        "Lecture %1%2 of the %3 names course lecture %4, which the school does not hold.")
+                                              .arg(idText(lecture->id), namePart(*lecture), groupText(*group),
+                                                  *lecture->getCourseLectureID()));
+                repaired += lecture->dropRoomIDsIf(
+                    [&rooms](const QString& roomId) { return !rooms.contains(model_json::idFromText(roomId)); });
+            }
+        }
+    }
+    if (repaired > 0)
+        LoggingSystem::logInfo(
+            QStringLiteral("School: %1 references to missing rooms and collections mended").arg(repaired));
+    return repaired;
+}
 
 void School::refuseSharedIds() const
 {

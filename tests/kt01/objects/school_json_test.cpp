@@ -9,6 +9,7 @@
 #include "kt01/objects/room_category.h"
 #include "kt01/objects/sessions/meeting_session.h"
 #include "kt01/objects/stand_by.h"
+#include "kt01/time/time_collection.h"
 #include "school_fixture.h"
 
 namespace kt::test {
@@ -264,13 +265,16 @@ TEST_F(SchoolJsonTest, ReadingRaisesEveryCounterAboveTheDocumentsIds)
     EXPECT_EQ(ids.peek(IdKind::professor), 41);
 }
 
-// One course whose lecture 2 is taught to the groups 10 and 11 by the group lectures 20 and
-// 21, each with one session, and the meeting 30 with its own session; `patch` (JSON patch
-// operations) turns it into a case.
+// One course on the week 1 whose lecture 2 is taught to the groups 10 and 11 by the group
+// lectures 20 and 21, each with one session, and the meeting 30 with its own session; `patch`
+// (JSON patch operations) turns it into a case.
 Json consistentDocument(const char* patch = "[]")
 {
     return Json::parse(R"({
-        "courses": [{"id": 1, "name": "Year 1",
+        "generateLunchSessions": false, "generateBreakSessions": false,
+        "timeCollections": [{"id": 1, "name": "Week", "days": 1,
+            "intervals": [[{"day": 0, "startMinutes": 480, "durationMinutes": 60}]], "slotTypes": [[0]]}],
+        "courses": [{"id": 1, "name": "Year 1", "timeCollectionID": "1",
             "courseLectures": [{"type": "simple", "id": 2, "name": "Maths", "groupLectureIDs": ["20", "21"]}],
             "studentGroups": [
                 {"id": 10, "name": "1A",
@@ -335,6 +339,52 @@ TEST_F(SchoolJsonTest, ReadingRepairsReferencesWithOnePlainAnswer)
         EXPECT_EQ(listings(*School::fromJson(consistentDocument(c.patch))), c.expected) << c.label;
 }
 
+// The time collection of the course and of each group, and the rooms of each group lecture.
+std::string collectionsAndRooms(const School& school)
+{
+    QStringList parts;
+    for (const Course* course : school.courses()) {
+        const TimeCollection* collection = course->getTimeCollection();
+        parts.append(QStringLiteral("course %1:%2").arg(course->id).arg(collection ? collection->id : 0));
+        for (const StudentGroup* group : course->studentGroups()) {
+            parts.append(QStringLiteral("group %1:%2/%3")
+                             .arg(group->id)
+                             .arg(group->getTimeCollection() ? group->getTimeCollection()->id : 0)
+                             .arg(group->timeCollectionID.value_or(QStringLiteral("-"))));
+        }
+    }
+    for (const GroupLecture* lecture : school.getGroupLectures())
+        parts.append(QStringLiteral("%1:%2").arg(lecture->id).arg(lecture->roomIDs().join(QLatin1Char(','))));
+    return parts.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(SchoolJsonTest, ReadingGivesTheCoursesCollectionAndDropsRoomsForIdsThatNameNothing)
+{
+    const char* const rooms = R"([{"op": "add", "path": "/rooms", "value": [{"id": 50, "name": "Lab"}]},
+        {"op": "add", "path": "/courses/0/studentGroups/0/groupLectures/0/roomIDs", "value": ["50", "-10"]}])";
+    const std::string consistent = "course 1:1 group 10:1/- group 11:1/- 20:50,-10 21:";
+    EXPECT_EQ(collectionsAndRooms(*School::fromJson(consistentDocument(rooms))), consistent);
+    const struct {
+        const char* label;
+        const char* patch;
+        std::string expected;
+    } cases[] = {
+        {"a course names a time collection the school does not hold",
+            R"([{"op": "replace", "path": "/courses/0/timeCollectionID", "value": "99"}])", consistent},
+        {"a student group names a time collection the school does not hold",
+            R"([{"op": "add", "path": "/courses/0/studentGroups/1/timeCollectionID", "value": "98"}])",
+            "course 1:1 group 10:1/- group 11:1/1 20:50,-10 21:"},
+        {"a group lecture names rooms the school does not hold",
+            R"([{"op": "replace", "path": "/courses/0/studentGroups/0/groupLectures/0/roomIDs",
+                 "value": ["77", "50", "x", "-10", "-1"]}])",
+            consistent},
+    };
+    for (const auto& c : cases) {
+        const Json document = consistentDocument(rooms).patch(Json::parse(c.patch));
+        EXPECT_EQ(collectionsAndRooms(*School::fromJson(document)), c.expected) << c.label;
+    }
+}
+
 TEST_F(SchoolJsonTest, InconsistenciesWithoutOnePlainAnswerRefuseTheDocumentNamingTheObject)
 {
     const struct {
@@ -364,6 +414,11 @@ TEST_F(SchoolJsonTest, InconsistenciesWithoutOnePlainAnswerRefuseTheDocumentNami
             R"([{"op": "add", "path": "/sessions/-", "value": {"type": "MultiSession", "id": 50, "childSessionIDs": ["40"]}},
                 {"op": "add", "path": "/sessions/-", "value": {"type": "MultiSession", "id": 51, "childSessionIDs": ["40"]}}])",
             "Session 40 is a child of two multi-sessions, 50 and 51."},
+        {"a group lecture names a course lecture the school does not hold",
+            R"([{"op": "replace", "path": "/courses/0/studentGroups/0/groupLectures/0/courseLectureID", "value": "99"}])",
+            R"(Lecture 20 of the student group 10 "1A" names course lecture 99, which the school does not hold.)"},
+        {"student groups in a school without a time collection", R"([{"op": "remove", "path": "/timeCollections"}])",
+            R"(The student group 10 "1A" has no time collection: the school holds none.)"},
         {"a week whose first day is no list",
             R"([{"op": "add", "path": "/timeCollections", "value": [{"id": 1, "intervals": ["Monday"]}]}])",
             "TimeCollection 1: Failed to load intervals: type 'String' is not a subtype of type 'List' of 'intervals "
