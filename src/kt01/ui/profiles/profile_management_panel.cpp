@@ -332,6 +332,8 @@ std::unique_ptr<ProfessorProfile> professorCopy(const ProfessorProfile& source, 
         copy->setMaxDailyPermanenceHours(source.maxDailyPermanenceHours());
     copy->compactSessions = source.compactSessions;
     copy->balancedDays = source.balancedDays;
+    // The free text travels with the limits: profiles inherit it and write it.
+    copy->setAdditional(source.additional());
     return copy;
 }
 
@@ -350,6 +352,7 @@ std::unique_ptr<LectureProfile> lectureCopy(const LectureProfile& source, const 
     copy->allowProfessorSplit = source.allowProfessorSplit;
     copy->priority = source.priority;
     copy->difficulty = source.difficulty;
+    copy->setAdditional(source.additional());
     return copy;
 }
 

@@ -165,6 +165,7 @@ TEST_F(ProfileManagementPanelTest, DuplicatingCopiesTheTeacherLimitsButNotTheWee
     source.setMaxDailyPermanenceHours(600);
     source.compactSessions = true;
     source.maxSessions = 20;
+    source.setAdditional(QStringLiteral("Part-time staff"));
     list(QStringLiteral("ProfessorProfile"));
     ASSERT_TRUE(pressOnCard(QStringLiteral("A"), appStrings()->canvasToolbarLabelDuplicate()));
     ASSERT_EQ(names().back(), QStringLiteral("A copy 2"));
@@ -173,6 +174,7 @@ TEST_F(ProfileManagementPanelTest, DuplicatingCopiesTheTeacherLimitsButNotTheWee
     EXPECT_EQ(copy->maxPermanenceHours(), 25);
     EXPECT_EQ(copy->maxDailyPermanenceHours(), 600);
     EXPECT_TRUE(copy->compactSessions);
+    EXPECT_EQ(copy->additional(), QStringLiteral("Part-time staff"));
     EXPECT_EQ(copy->maxSessions, -1);
 }
 
@@ -180,11 +182,13 @@ TEST_F(ProfileManagementPanelTest, ADuplicatedLectureProfileStartsWithItsItemsUn
 {
     fixture.mornings->maxMorningsItem().setValue(2);
     fixture.mornings->priority = 8;
+    fixture.mornings->setAdditional(QStringLiteral("Labs in the morning"));
     list(QStringLiteral("LectureProfile"));
     ASSERT_TRUE(pressOnCard(fixture.mornings->name(), appStrings()->canvasToolbarLabelDuplicate()));
     const auto* copy = static_cast<const LectureProfile*>(panel->profiles().back());
     EXPECT_EQ(copy->name(), QStringLiteral("Mornings copy"));
     EXPECT_EQ(copy->priority, 8);
+    EXPECT_EQ(copy->additional(), QStringLiteral("Labs in the morning"));
     EXPECT_EQ(copy->maxMorningsItem().rawInteger(), -1);
 }
 
