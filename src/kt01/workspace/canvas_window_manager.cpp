@@ -102,9 +102,20 @@ bool CanvasWindowManager::hasValidCanvasSize() const
     return m_canvasSize.width() > 0 && m_canvasSize.height() > 0;
 }
 
+bool CanvasWindowManager::isCompactSize(const QSizeF& size)
+{
+    return size.width() < kCompactWidth && size.height() < kCompactHeight;
+}
+
 bool CanvasWindowManager::isCompact() const
 {
-    return hasValidCanvasSize() && (m_canvasSize.width() < kCompactWidth || m_canvasSize.height() < kCompactHeight);
+    return hasValidCanvasSize() && isCompactSize(m_canvasSize);
+}
+
+bool CanvasWindowManager::canToggleMaximize(const QString& id) const
+{
+    const auto found = m_geometries.find(id);
+    return found != m_geometries.end() && (!found->second.isMaximized || !isCompact());
 }
 
 void CanvasWindowManager::setCanvasSize(const QSizeF& size)

@@ -55,7 +55,13 @@ public:
 
     const QSizeF& canvasSize() const { return m_canvasSize; }
     bool hasValidCanvasSize() const;
+    // Too small for floating windows: narrower than 1000 and lower than 700 at once. The canvas
+    // then keeps one view per document; one rule for the canvas and for the window controls.
+    static bool isCompactSize(const QSizeF& size);
     bool isCompact() const;
+    // Whether the window's maximise control acts: maximising always does, so that any document
+    // can fill the canvas; restoring does not on a compact canvas.
+    bool canToggleMaximize(const QString& id) const;
     // A size with a dimension of 0 or less is ignored (and logged).
     void setCanvasSize(const QSizeF& size);
 

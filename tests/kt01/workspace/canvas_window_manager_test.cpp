@@ -85,12 +85,32 @@ TEST_F(CanvasWindowManagerTest, MaximiseTogglesExceptOnACompactCanvas)
     EXPECT_EQ(rect("w0"), QRectF(240, 120, 720, 560));
     EXPECT_FALSE(geometry("w0").isMaximized);
 
-    manager.setCanvasSize(QSizeF(900, 800));
+    manager.setCanvasSize(QSizeF(900, 600));
     EXPECT_TRUE(manager.isCompact());
+    EXPECT_TRUE(manager.canToggleMaximize("w1"));
     manager.maximizeWindow("w1");
+    EXPECT_FALSE(manager.canToggleMaximize("w1"));
     manager.maximizeWindow("w1");
     EXPECT_TRUE(geometry("w1").isMaximized);
-    EXPECT_EQ(rect("w1"), QRectF(0, 0, 900, 800));
+    EXPECT_EQ(rect("w1"), QRectF(0, 0, 900, 600));
+    EXPECT_FALSE(manager.canToggleMaximize("none"));
+}
+
+// Only a canvas below both limits is compact: a 1280 x 800 window or a 1366 x 768 laptop leaves a
+// canvas that is narrow or low, never both, and its windows maximise and restore freely.
+TEST_F(CanvasWindowManagerTest, ACanvasIsCompactOnlyBelowBothLimits)
+{
+    struct Case {
+        QSizeF size;
+        bool compact;
+    };
+    for (const Case& c : {Case{{942, 752}, false}, Case{{1028, 668}, false}, Case{{1000, 699}, false},
+             Case{{999, 700}, false}, Case{{999, 699}, true}, Case{{565, 525}, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.size.width() << " x " << c.size.height());
+        EXPECT_EQ(CanvasWindowManager::isCompactSize(c.size), c.compact);
+        manager.setCanvasSize(c.size);
+        EXPECT_EQ(manager.isCompact(), c.compact);
+    }
 }
 
 TEST_F(CanvasWindowManagerTest, RestoringClampsThePreviousGeometryIntoTheCanvas)

@@ -118,7 +118,7 @@ void CanvasSubWindow::refresh()
     m_active = m_window.isActive();
     for (CanvasResizeHandle* handle : m_handles)
         handle->setVisible(!m_maximized);
-    m_titleBar->setLook(getWindowTitle(m_window), m_active, m_maximized, !manager.isCompact());
+    m_titleBar->setLook(getWindowTitle(m_window), m_active, m_maximized, manager.canToggleMaximize(m_windowId));
     animateElevation();
     if (activeChanged)
         layoutChildren();

@@ -133,7 +133,8 @@ void CanvasWorkArea::reportCanvasSize()
 
 bool CanvasWorkArea::needsCollapse() const
 {
-    if (width() >= kCollapseWidth || height() >= kCollapseHeight)
+    // The manager's rule, on the size the canvas has now (the manager learns it a moment later).
+    if (!CanvasWindowManager::isCompactSize(QSizeF(size())))
         return false;
     const std::vector<DocumentWindow*> windows = m_workspace.documentWindows();
     return windowsToKeep(windows).size() < windows.size();

@@ -22,10 +22,6 @@ class CanvasWorkspace;
 class CanvasWorkArea : public QWidget {
     Q_OBJECT
 public:
-    // Below both limits the canvas is too small for several views of one document.
-    static constexpr int kCollapseWidth = 1000;
-    static constexpr int kCollapseHeight = 700;
-
     CanvasWorkArea(
         CanvasWorkspace& workspace, CanvasSubWindow::ContentFactory contentFactory, QWidget* parent = nullptr);
     ~CanvasWorkArea() override;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kt01/solver_cpsat/wait_for_task.h"
 #include "kt01/ui/canvas/canvas_resize_handle.h"
 #include "kt01/ui/canvas/canvas_test_support.h"
 #include "kt01/ui/canvas/canvas_title_bar.h"
@@ -184,18 +185,33 @@ TEST_F(CanvasWorkAreaTest, AMaximisedWindowHasNoHandlesAndStaysPutButATapActivat
     EXPECT_EQ(sub(window).resizeHandles().size(), 8u);
 }
 
-TEST_F(CanvasWorkAreaTest, MaximiseOnACompactCanvasDoesNothing)
+// Each of two documents can fill the canvas, narrow or low; on a compact canvas (below both
+// limits) a maximised window stays maximised, so its restore control is greyed.
+TEST_F(CanvasWorkAreaTest, EveryDocumentCanFillTheCanvasWhateverItsSize)
 {
-    resizeCanvas(900, 760);
-    ASSERT_TRUE(workspace.manager.isCompact());
-    DocumentWindow& window = open(workspace.addDocument(QStringLiteral("/docs/a.ktt")));
-    QAbstractButton* maximize = sub(window).controls()->maximizeButton();
-    EXPECT_FALSE(maximize->isEnabled());
-    const QRectF before = geometryOf(window);
-    QTest::mouseClick(maximize, Qt::LeftButton);
-    settle();
-    EXPECT_EQ(geometryOf(window), before);
-    EXPECT_FALSE(workspace.manager.getWindowGeometry(window.id())->isMaximized);
+    struct Case {
+        QSize canvas;
+        bool compact;
+    };
+    for (const Case& c : {Case{{942, 752}, false}, Case{{1028, 668}, false}, Case{{900, 600}, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.canvas.width() << " x " << c.canvas.height());
+        resizeCanvas(c.canvas.width(), c.canvas.height());
+        ASSERT_EQ(workspace.manager.isCompact(), c.compact);
+        DocumentWindow& first = open(workspace.addDocument(QStringLiteral("/docs/first.ktt")));
+        DocumentWindow& second = open(workspace.addDocument(QStringLiteral("/docs/second.ktt")));
+        for (DocumentWindow* window : {&second, &first}) {
+            QAbstractButton* maximize = sub(*window).controls()->maximizeButton();
+            ASSERT_TRUE(maximize->isEnabled());
+            QTest::mouseClick(maximize, Qt::LeftButton);
+            settle();
+            EXPECT_EQ(geometryOf(*window), QRectF(QPointF(0, 0), QSizeF(c.canvas)));
+            EXPECT_EQ(sub(*window).controls()->maximizeButton()->isEnabled(), !c.compact);
+        }
+        EXPECT_EQ(canvas->viewsReducedDialog(), nullptr);
+        for (DocumentWindow* window : workspace.documentWindows())
+            waitForTask(workspace.closeDocumentWindow(*window));
+        settle();
+    }
 }
 
 TEST_F(CanvasWorkAreaTest, TheCloseControlAsksTheWorkspaceToCloseTheWindow)

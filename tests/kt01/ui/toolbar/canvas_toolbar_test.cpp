@@ -157,13 +157,23 @@ TEST_F(CanvasToolbarTest, EnableMatrix)
                 Command::wizard, Command::duplicate}},
         {"two windows on a compact canvas",
             [&](FakeToolbarWorkspace& w) {
-                w.manager.setCanvasSize(QSizeF(999, 800));
+                w.manager.setCanvasSize(QSizeF(999, 699));
                 DataEnvironment* document = validated(w);
                 w.addWindow(*document);
                 w.addWindow(*document);
             },
             {Command::save, Command::saveAs, Command::newDocument, Command::open, Command::check, Command::solve,
                 Command::wizard, Command::columns, Command::rows, Command::grid}},
+        // Only narrow, not low as well: the canvas is not compact.
+        {"two windows on a narrow canvas",
+            [&](FakeToolbarWorkspace& w) {
+                w.manager.setCanvasSize(QSizeF(999, 800));
+                DataEnvironment* document = validated(w);
+                w.addWindow(*document);
+                w.addWindow(*document);
+            },
+            {Command::save, Command::saveAs, Command::newDocument, Command::open, Command::check, Command::solve,
+                Command::wizard, Command::duplicate, Command::columns, Command::rows, Command::grid}},
     };
     for (const EnableCase& c : cases) {
         SCOPED_TRACE(c.name);
