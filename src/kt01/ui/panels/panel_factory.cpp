@@ -247,10 +247,16 @@ BasePanel* objectList(const Request& request)
 
 // ---- Wishes check ----
 
-bool isKnownWishingKind(KTObject* object)
+template <typename Kind>
+bool isA(const KTObject& object)
 {
-    return dynamic_cast<Professor*>(object) || dynamic_cast<Room*>(object) || dynamic_cast<CourseLecture*>(object)
-        || dynamic_cast<Meeting*>(object) || dynamic_cast<GroupLecture*>(object);
+    return dynamic_cast<const Kind*>(&object) != nullptr;
+}
+
+bool isKnownWishingKind(const KTObject* object)
+{
+    return isA<Professor>(*object) || isA<Room>(*object) || isA<CourseLecture>(*object) || isA<Meeting>(*object)
+        || isA<GroupLecture>(*object);
 }
 
 // The operations the wishes panel reads, tried one by one on the object for the log.
@@ -349,6 +355,8 @@ struct Row {
     QString panelClass;
     std::function<bool(const QString& type)> matches;
     std::function<BasePanel*(const Request&)> build;
+    // The objects the panel can show; empty: any.
+    std::function<bool(const KTObject&)> serves = {};
 };
 
 std::function<bool(const QString&)> contains(const char16_t* text)
@@ -426,16 +434,19 @@ const std::vector<Row>& rows()
         plainRow(u"StandByTimeSlotAssignPanel"),
         plainRow(u"StandByProfessorAssignPanel"),
         plainRow(u"StandByTimeTablePanel"),
-        {QStringLiteral("WishesPanel"), contains(u"WishesPanel"), wishesPanel},
+        {QStringLiteral("WishesPanel"), contains(u"WishesPanel"), wishesPanel,
+            [](const KTObject& object) { return isA<Wishable>(object) || isKnownWishingKind(&object); }},
         {QStringLiteral("FixSessionsPanel"), contains(u"FixSessionsPanel"),
             [](const Request& r) {
                 return withInterface<PanelSchedulable>(
                     r, QStringLiteral("PanelSchedulable"), QStringLiteral("FixSessionsPanel"));
-            }},
+            },
+            isA<PanelSchedulable>},
         {QStringLiteral("RoomSelector"), contains(u"RoomSelector"),
             [](const Request& r) {
                 return withInterface<Roomable>(r, QStringLiteral("Roomable"), QStringLiteral("RoomSelector"));
-            }},
+            },
+            isA<Roomable>},
         {QStringLiteral("GroupLectureTabbedPanel"), contains(u"GroupLectureTabbedView"),
             [](const Request& r) {
                 return withKind<GroupLecture>(r, QStringLiteral("GroupLectureTabbedPanel"),
@@ -509,6 +520,17 @@ QStringList PanelFactory::panelClasses()
             classes << row.panelClass;
     }
     return classes;
+}
+
+bool PanelFactory::canServe(const PanelDescriptor& descriptor, const KTObject* object)
+{
+    if (!object)
+        return true;
+    for (const Row& row : rows()) {
+        if (row.matches(descriptor.type()))
+            return !row.serves || row.serves(*object);
+    }
+    return true;
 }
 
 QString PanelFactory::generateCacheKey(const PanelDescriptor& descriptor, const PanelEntity& entity)

@@ -71,6 +71,10 @@ public:
     static bool hasBuilder(const QString& panelClass);
     // Every panel class a row of the factory builds through, in row order, each once.
     static QStringList panelClasses();
+    // Whether the descriptor's panel can show the object, rather than an error panel: a panel
+    // that needs a kind of object (a timetable, wishes, rooms) serves only that kind. A type no
+    // row builds, and no object, count as served.
+    static bool canServe(const PanelDescriptor& descriptor, const KTObject* object);
 
     // The cache key text: the type alone without object, else type, class name, id and the
     // object's hash joined by "_".

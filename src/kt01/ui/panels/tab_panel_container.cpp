@@ -198,6 +198,18 @@ void TabPanelContainer::loadDescriptors(QList<PanelDescriptor> descriptors, Enti
 {
     if (m_disposing)
         return;
+    // A row may publish the node type of a related kind (a room category publishes room): its
+    // object gets only the panels that can show it, never an error panel in a tab.
+    if (objects.size() == 1) {
+        KTObject* object = objects.first();
+        descriptors.removeIf([object](const PanelDescriptor& descriptor) {
+            if (PanelFactory::canServe(descriptor, object))
+                return false;
+            log(QStringLiteral("Skipping panel ") + descriptor.type() + QStringLiteral(": it cannot show a ")
+                + object->className());
+            return true;
+        });
+    }
     m_loading = true;
     showPage(m_loadingPage);
     saveCurrentStates();

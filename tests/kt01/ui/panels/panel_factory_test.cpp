@@ -9,6 +9,7 @@
 #include "kt01/objects/group_multi_lecture.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
+#include "kt01/objects/room_category.h"
 #include "kt01/objects/room_instance.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/ui/panels/error_panel.h"
@@ -143,6 +144,37 @@ TEST_F(PanelFactoryTest, FailedChecksGiveErrorPanels)
     EXPECT_TRUE(console.contains(QStringLiteral("PanelFactory: Interface validation failed for PanelSchedulable")));
     EXPECT_TRUE(console.contains(
         QStringLiteral("PanelFactory: CourseLectureSubLecturesPanel requires a CourseMultiLecture entity")));
+}
+
+// What canServe says is what createPanel does: a panel it refuses would be an error panel.
+TEST_F(PanelFactoryTest, CanServeTellsWhichObjectsAPanelShows)
+{
+    RoomCategory category(QStringLiteral("Labs"));
+    struct Case {
+        QString type;
+        KTObject* object;
+        bool served;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("FixSessionsPanel"), &room, true},
+        {QStringLiteral("FixSessionsPanel"), &category, false},
+        {QStringLiteral("WishesPanel"), &room, true},
+        {QStringLiteral("WishesPanel"), &category, false},
+        {QStringLiteral("WishesPanel"), &course, false},
+        {QStringLiteral("RoomSelector"), &professor, false},
+        {QStringLiteral("RoomSelector"), &group, true},
+        {QStringLiteral("SummarizableStatisticsPanel"), &category, true},
+        {QStringLiteral("FixSessionsPanel"), nullptr, true},
+        {QStringLiteral("NoSuchPanel"), &category, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            c.type.toStdString() + " " + (c.object ? c.object->className() : QStringLiteral("null")).toStdString());
+        EXPECT_EQ(PanelFactory::canServe(descriptor(c.type), c.object), c.served);
+        if (c.object && c.type != QLatin1String("NoSuchPanel")) {
+            EXPECT_EQ(dynamic_cast<ErrorPanel*>(create(c.type, c.object)) == nullptr, c.served);
+        }
+    }
 }
 
 TEST_F(PanelFactoryTest, ACourseHasNoWishes)

@@ -6,6 +6,7 @@
 #include "kt01/objects/course.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/professor.h"
+#include "kt01/objects/room_category.h"
 #include "kt01/objects/room_instance.h"
 #include "kt01/ui/panels/base_panel.h"
 #include "kt01/ui/support/panel_fixture.h"
@@ -47,6 +48,7 @@ protected:
     Professor other{QStringLiteral("Bo")};
     Professor third{QStringLiteral("Cy")};
     RoomInstance room{QStringLiteral("Lab")};
+    RoomCategory category{QStringLiteral("Labs")};
     Course course{QStringLiteral("Year 1")};
     GroupSimpleLecture groupLecture{QStringLiteral("Maths 1A")};
 };
@@ -86,6 +88,27 @@ TEST_F(TabPanelContainerTest, WishesTabIsKeptByPanelType)
     EXPECT_EQ(container.currentTabIndex(), 2);
     select(&course, TreeNodeType::course);
     EXPECT_EQ(container.currentTabIndex(), 0);
+}
+
+// A room-category row publishes the node type of rooms; the category gets only the panels that
+// can show one, not the room's timetable and wishes as error panels.
+TEST_F(TabPanelContainerTest, ARoomCategoryGetsOnlyThePanelsThatCanShowIt)
+{
+    registerStubs();
+    TabPanelContainer container(*document, *bus);
+    select(&category, TreeNodeType::room);
+    ASSERT_EQ(container.currentDescriptors().size(), 1);
+    EXPECT_EQ(container.currentDescriptors().front().type(), QStringLiteral("SummarizableStatisticsPanel"));
+    EXPECT_EQ(container.headerTitle(), QStringLiteral("Statistics"));
+    ASSERT_NE(stubAt(container, 0), nullptr);
+    EXPECT_EQ(stubAt(container, 0)->object, &category);
+    EXPECT_TRUE(console.contains(QStringLiteral("Skipping panel WishesPanel: it cannot show a RoomCategory")));
+
+    // A room keeps its three tabs, each a panel.
+    select(&room, TreeNodeType::room);
+    ASSERT_EQ(container.tabBar()->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(stubAt(container, i), nullptr) << i;
 }
 
 TEST_F(TabPanelContainerTest, ManyProfessorsGetTheWholeList)
