@@ -19,6 +19,7 @@
 #include "kt01/ui/panels/flow_layout.h"
 #include "kt01/ui/pickers/choice_dialogs.h"
 #include "kt01/ui/theme/app_colors.h"
+#include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/theme/icons.h"
 #include "kt01/ui/time_collections/time_collection_grid_editor.h"
 #include "kt01/ui/time_collections/time_collection_settings_dialog.h"
@@ -113,6 +114,15 @@ TimeCollectionEditor::TimeCollectionEditor(School& school, std::function<void()>
     m_gridHolder = new QVBoxLayout();
     m_gridHolder->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_gridHolder, 1);
+    // The grid's gestures are otherwise invisible: one line says what the pointer does there.
+    m_gridHint = new QLabel(strings->timeCollectionEditorGridHint(), this);
+    m_gridHint->setWordWrap(true);
+    m_gridHint->setContentsMargins(0, 0, 0, 8);
+    m_gridHint->setFont(TextStyles::bodySmall());
+    QPalette hintPalette = m_gridHint->palette();
+    hintPalette.setColor(QPalette::WindowText, colors.textSecondary);
+    m_gridHint->setPalette(hintPalette);
+    column->addWidget(m_gridHint);
 
     const std::vector<TimeCollection*> collections = m_school.timeCollections();
     m_selected = collections.empty() ? nullptr : collections.front();
@@ -183,6 +193,7 @@ void TimeCollectionEditor::rebuild()
     }
     m_gridHolder->addWidget(m_gridContent);
     m_gridContent->show();
+    m_gridHint->setVisible(m_grid != nullptr);
 }
 
 void TimeCollectionEditor::addCollection()

@@ -45,6 +45,8 @@ public:
     QPushButton* settingsButton() const { return m_settings; }
     // The grid of the selected collection, or none.
     TimeCollectionGridEditor* gridEditor() const { return m_grid; }
+    // The line under the grid that says what double-click, dragging and right-click do there.
+    QLabel* gridHint() const { return m_gridHint; }
     // The warning of this opening while it is open.
     AlertDialog* warning() const;
 
@@ -75,6 +77,7 @@ private:
     QVBoxLayout* m_gridHolder = nullptr;
     QWidget* m_gridContent = nullptr;
     TimeCollectionGridEditor* m_grid = nullptr;
+    QLabel* m_gridHint = nullptr;
     QPointer<AlertDialog> m_warning;
 };
 

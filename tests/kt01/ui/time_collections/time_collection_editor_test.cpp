@@ -12,11 +12,13 @@
 #include "kt01/objects/school.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/ui/pickers/choice_dialogs.h"
+#include "kt01/ui/support/app_language.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/time_collections/time_collection_grid_editor.h"
 #include "kt01/ui/time_collections/time_collection_settings_dialog.h"
+#include "kt01/ui/ui_test_support.h"
 #include "support/console_capture.h"
 
 namespace kt {
@@ -269,6 +271,35 @@ TEST_F(TimeCollectionEditorTest, ScreenshotOfTheEditor)
     open();
     test::answerAlert(QStringLiteral("I Understand"));
     EXPECT_TRUE(test::saveScreenshot(*editor, QStringLiteral("time_collection_editor"), QSize(1100, 760)));
+}
+
+// The grid's gestures have no buttons: a line under the grid, from the catalogue, names them.
+TEST_F(TimeCollectionEditorTest, ALineUnderTheGridSaysWhatTheGesturesDo)
+{
+    for (const QString& code : {QStringLiteral("en"), QStringLiteral("de")}) {
+        SCOPED_TRACE(code.toStdString());
+        test::ScopedAppLanguage language(code);
+        open();
+        test::answerAlert(code == QLatin1String("en") ? QStringLiteral("I Understand") : QStringLiteral("Verstanden"));
+        ASSERT_NE(editor->gridHint(), nullptr);
+        EXPECT_EQ(editor->gridHint()->text(), appStrings()->timeCollectionEditorGridHint());
+        EXPECT_TRUE(editor->gridHint()->isVisible());
+        EXPECT_TRUE(testing::showsWholeText(*editor->gridHint()));
+        const QRect grid(editor->gridEditor()->mapTo(editor.get(), QPoint(0, 0)), editor->gridEditor()->size());
+        EXPECT_GE(editor->gridHint()->geometry().top(), grid.bottom());
+        EXPECT_LE(editor->gridHint()->geometry().bottom(), editor->height());
+        EXPECT_TRUE(
+            test::saveScreenshot(*editor, QStringLiteral("time_collection_editor_hint_") + code, QSize(1100, 760)));
+        editor.reset();
+    }
+}
+
+TEST_F(TimeCollectionEditorTest, WithoutACollectionThereIsNoGridAndNoHint)
+{
+    open();
+    editor->select(nullptr);
+    EXPECT_EQ(editor->gridEditor(), nullptr);
+    EXPECT_FALSE(editor->gridHint()->isVisible());
 }
 
 }  // namespace
