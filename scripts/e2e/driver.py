@@ -501,6 +501,7 @@ OTHER_PATHS = {
     "settings": "the school's time collections and statistics, a course's options",
     "relations": "a relation between two lectures added and seen from both",
     "signin": "sign-in from the account menu against a local account service, the profile, sign-out",
+    "language": "the interface language switched offline from the account menu",
 }
 
 

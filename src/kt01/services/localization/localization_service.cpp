@@ -1,6 +1,7 @@
 #include "kt01/services/localization/localization_service.h"
 
 #include <algorithm>
+#include <map>
 
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/services/localization/message_lookup.h"
@@ -33,6 +34,17 @@ const QList<QLocale>& LocalizationService::supportedLocales()
         return list;
     }();
     return locales;
+}
+
+QString LocalizationService::nativeName(const QString& code)
+{
+    static const std::map<QString, QString> names = {{QStringLiteral("en"), QStringLiteral("English")},
+        {QStringLiteral("es"), QStringLiteral("Español")}, {QStringLiteral("ca"), QStringLiteral("Català")},
+        {QStringLiteral("fr"), QStringLiteral("Français")}, {QStringLiteral("de"), QStringLiteral("Deutsch")},
+        {QStringLiteral("it"), QStringLiteral("Italiano")}, {QStringLiteral("pt"), QStringLiteral("Português")},
+        {QStringLiteral("et"), QStringLiteral("Eesti")}};
+    const auto found = names.find(code);
+    return found == names.end() ? code : found->second;
 }
 
 void LocalizationService::initialize()

@@ -1,5 +1,6 @@
 // The user's language for the whole application: restored at start-up from the preference
-// "app_locale" (or taken from the system's language) and changed from the profile screen. It keeps
+// "app_locale" (or taken from the system's language) and changed from the account menu or the
+// profile screen. It keeps
 // the global message object (appStrings) in the same language and emits changed() after each
 // change. One instance per process, owned by the application's start-up; it borrows the store.
 #pragma once
@@ -29,6 +30,9 @@ public:
 
     // The eight languages offered to the user, in this order: en, es, ca, fr, de, it, et, pt.
     static const QList<QLocale>& supportedLocales();
+    // A language by its own name ("Deutsch" for "de"), whatever the interface language, as every
+    // language choice lists them; the code itself for a language not offered.
+    static QString nativeName(const QString& code);
 
     // A locale of the language code alone; "en" until initialised.
     QLocale currentLocale() const { return QLocale(m_languageCode); }

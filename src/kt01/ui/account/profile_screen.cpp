@@ -25,18 +25,6 @@ namespace kt {
 
 namespace {
 
-// Each language by its own name, whatever the interface language.
-QString ownName(const QString& code)
-{
-    static const std::map<QString, QString> names = {{QStringLiteral("en"), QStringLiteral("English")},
-        {QStringLiteral("es"), QStringLiteral("Español")}, {QStringLiteral("ca"), QStringLiteral("Català")},
-        {QStringLiteral("fr"), QStringLiteral("Français")}, {QStringLiteral("de"), QStringLiteral("Deutsch")},
-        {QStringLiteral("it"), QStringLiteral("Italiano")}, {QStringLiteral("pt"), QStringLiteral("Português")},
-        {QStringLiteral("et"), QStringLiteral("Eesti")}};
-    const auto found = names.find(code);
-    return found == names.end() ? code : found->second;
-}
-
 QLabel* sectionLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -103,7 +91,7 @@ QComboBox* ProfileScreen::buildLanguageBox(QWidget* parent)
     LocalizationService* localization = m_flow.context().localization;
     for (const QLocale& locale : LocalizationService::supportedLocales()) {
         const QString code = QLocale::languageToCode(locale.language());
-        box->addItem(ownName(code), code);
+        box->addItem(LocalizationService::nativeName(code), code);
     }
     if (localization)
         box->setCurrentIndex(box->findData(localization->currentLanguageCode()));

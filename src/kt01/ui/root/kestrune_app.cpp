@@ -33,6 +33,7 @@
 #include "kt01/ui/root/snack_bar_host.h"
 #include "kt01/ui/root/window_title.h"
 #include "kt01/ui/theme/app_theme.h"
+#include "kt01/ui/toolbar/account_menu_button.h"
 #include "kt01/ui/toolbar/auth_account_view.h"
 #include "kt01/ui/toolbar/canvas_toolbar.h"
 #include "kt01/ui/toolbar/dialog_launcher.h"
@@ -151,9 +152,11 @@ KestruneApp::KestruneApp(Services services, WelcomeScreen::Dialogs dialogs, QWid
 
     connect(&m_services.localizationService, &LocalizationService::changed, this, [this] {
         applyLocale();
-        // Every screen reads its texts again.
+        // Every screen reads its texts again. The old root goes once control is back in the event
+        // loop; it is let go of now, so that a new one is built in its place at once.
         if (m_root) {
             m_toaster->setChild(nullptr);
+            m_root = nullptr;
             buildHome();
         }
     });
@@ -272,8 +275,11 @@ void KestruneApp::buildHome()
     options.background = backgroundFactory(m_services.preferences);
     options.content = DocumentWindowContent::factory(*m_panelSizes);
     options.toolbar = [this](QWidget* parent) {
-        return new CanvasToolbar(
+        auto* toolbar = new CanvasToolbar(
             *m_toolbarWorkspace, m_accountView.get(), m_dialogLauncher.get(), CanvasToolbar::Dialogs::modal(), parent);
+        // Every user chooses the language there, with or without an account.
+        toolbar->accountButton()->setLanguages(&m_services.localizationService);
+        return toolbar;
     };
     m_root = new MultiWindowRoot(m_services.guiEnvironment, *m_prompts, std::move(options), m_toaster);
     m_toaster->setChild(m_root);

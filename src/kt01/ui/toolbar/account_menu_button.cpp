@@ -3,23 +3,29 @@
 #include <map>
 #include <optional>
 
+#include <QActionGroup>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/services/localization/localization_service.h"
+#include "kt01/services/localization/message_lookup.h"
 #include "kt01/ui/solver/account_view.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/theme/icons.h"
 #include "kt01/ui/toolbar/dialog_launcher.h"
 #include "kt01/utils/detached_task.h"
+#include "kt01/utils/error_logger.h"
 
 namespace kt {
 
 namespace {
 
 constexpr int kRadius = 16;
+const QString kLanguagePrefix = QStringLiteral("language:");
 
 // The menu entries that open a launched dialog, by their value.
 std::optional<LaunchedDialog> dialogOf(const QString& value)
@@ -120,6 +126,7 @@ QMenu* AccountMenuButton::buildMenu(QWidget* parent)
         }
     };
     launched(strings->canvasToolbarMyProfile(), QStringLiteral("person"), QStringLiteral("profile"));
+    addLanguageMenu(*menu);
     launched(strings->canvasToolbarCheckForUpdates(), QStringLiteral("system_update"), QStringLiteral("check_updates"));
     menu->addSeparator();
     // The workspace shows signed out too: the account screens open from here, and there is
@@ -133,8 +140,49 @@ QMenu* AccountMenuButton::buildMenu(QWidget* parent)
     return menu;
 }
 
+void AccountMenuButton::setLanguages(LocalizationService* languages)
+{
+    m_languages = languages;
+}
+
+void AccountMenuButton::addLanguageMenu(QMenu& menu)
+{
+    if (!m_languages)
+        return;
+    QMenu* languages = menu.addMenu(Icons::icon(QStringLiteral("language"), 20, AppTheme::of(this).roles.onSurface),
+        appStrings()->profileScreenLanguage());
+    auto* group = new QActionGroup(languages);
+    for (const QLocale& locale : LocalizationService::supportedLocales()) {
+        const QString code = languageCodeOf(locale);
+        QAction* action = languages->addAction(LocalizationService::nativeName(code));
+        action->setData(kLanguagePrefix + code);
+        action->setCheckable(true);
+        action->setChecked(code == m_languages->currentLanguageCode());
+        group->addAction(action);
+    }
+}
+
+void AccountMenuButton::chooseLanguage(const QString& code)
+{
+    // Once the menu has closed: the new language rebuilds the screens, this toolbar among them.
+    QTimer::singleShot(0, m_languages, [languages = m_languages, code] {
+        try {
+            languages->setLocale(QLocale(code));
+        } catch (...) {
+            // The language changed for this run; only storing the choice failed.
+            ErrorLogger::logError(
+                QStringLiteral("AccountMenuButton"), QStringLiteral("storing the language"), std::current_exception());
+        }
+    });
+}
+
 void AccountMenuButton::handleSelection(const QString& value)
 {
+    if (value.startsWith(kLanguagePrefix)) {
+        if (m_languages)
+            chooseLanguage(value.mid(kLanguagePrefix.size()));
+        return;
+    }
     if (value == QLatin1String("sign_out")) {
         runDetached(confirmAndSignOut(), QStringLiteral("AccountMenuButton.signOut"));
         return;

@@ -1,11 +1,13 @@
 // The account button at the right end of the toolbar: a circle with the initials of the signed-in
-// e-mail, opening a menu with the e-mail, My Profile, Check for Updates, and Sign In while signed
-// out or Sign Out while signed in. Profile, updates and sign-in open through the dialog launcher,
-// each disabled with a tooltip until its dialog is registered; signing out asks first.
+// e-mail, opening a menu with the e-mail, My Profile, the interface language, Check for Updates,
+// and Sign In while signed out or Sign Out while signed in. Profile, updates and sign-in open
+// through the dialog launcher, each disabled with a tooltip until its dialog is registered;
+// signing out asks first. The language is there for every user, signed in, out or offline.
 #pragma once
 
 #include <functional>
 
+#include <QPointer>
 #include <QToolButton>
 #include <qcoro/qcorotask.h>
 
@@ -17,6 +19,7 @@ namespace kt {
 
 class AccountView;
 class DialogLauncher;
+class LocalizationService;
 
 class AccountMenuButton : public QToolButton {
     Q_OBJECT
@@ -34,8 +37,12 @@ public:
     static QString getInitials(const QString& email);
 
     QString initials() const { return m_initials; }
+    // The language service the Language entry changes; without one the menu has no Language
+    // entry. Not owned; it outlives the button.
+    void setLanguages(LocalizationService* languages);
     // The menu (owned by the caller); its actions carry the values "profile", "check_updates",
-    // "sign_in" (only while signed out) and "sign_out" as data.
+    // "sign_in" (only while signed out) and "sign_out" as data, and those of its Language
+    // submenu "language:" followed by the language code.
     QMenu* buildMenu(QWidget* parent);
     // Runs the entry of a value.
     void handleSelection(const QString& value);
@@ -46,10 +53,13 @@ protected:
 private:
     void refresh();
     void openMenu();
+    void addLanguageMenu(QMenu& menu);
+    void chooseLanguage(const QString& code);
     QCoro::Task<> confirmAndSignOut();
 
     AccountView* m_account;
     const DialogLauncher* m_launcher;
+    QPointer<LocalizationService> m_languages;
     ConfirmSignOut m_confirm;
     Subscription m_subscription;
     QString m_initials;

@@ -8,7 +8,9 @@
 #include <QToolButton>
 
 #include "channel/file_open_channel.h"
+#include "generated/messages.h"
 #include "kt01/services/localization/localization_service.h"
+#include "kt01/services/localization/message_lookup.h"
 #include "kt01/ui/dialogs/export_dialog.h"
 #include "kt01/ui/document/document_window_content.h"
 #include "kt01/ui/import/import_wizard_dialog.h"
@@ -18,6 +20,7 @@
 #include "kt01/ui/root/root_test_support.h"
 #include "kt01/ui/root/snack_bar_host.h"
 #include "kt01/ui/support/dialog_driver.h"
+#include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/toolbar/account_menu_button.h"
 #include "kt01/ui/toolbar/canvas_toolbar.h"
@@ -185,6 +188,64 @@ TEST(KestruneAppTest, TheToolbarOpensTheDialogsOfTheApplicationsLauncher)
         }
     }
     EXPECT_EQ(opened, QStringList({"0:none", "1:" + path, "2:none", "3:none", "4:none"}));
+}
+
+// Without an account service there is no profile screen, yet the language is one menu away: the
+// account menu's Language entry stores the choice and the workspace redraws in it.
+TEST(KestruneAppTest, TheAccountMenusLanguageEntryRedrawsTheWorkspaceOffline)
+{
+    AppFixture f;
+    f.openWithWindow(f.writeDocument("school.ktt"));
+    f.window.show();
+    // The root is made again in the new language: there may be none for a moment.
+    const auto toolbarOf = [&f]() -> CanvasToolbar* {
+        MultiWindowRoot* root = f.app->multiWindowRoot();
+        return root ? qobject_cast<CanvasToolbar*>(root->toolbar()) : nullptr;
+    };
+    ASSERT_NE(toolbarOf(), nullptr);
+    const auto languageEntry = [](QMenu& menu, const QString& code) -> QAction* {
+        for (QAction* action : menu.findChildren<QAction*>()) {
+            if (action->data().toString() == QStringLiteral("language:") + code)
+                return action;
+        }
+        return nullptr;
+    };
+    std::unique_ptr<QMenu> menu(toolbarOf()->accountButton()->buildMenu(nullptr));
+    QStringList shown;
+    for (QAction* action : menu->findChildren<QAction*>()) {
+        if (action->data().toString().startsWith(QStringLiteral("language:")))
+            shown << action->text();
+    }
+    EXPECT_EQ(
+        shown, QStringList({"English", "Español", "Català", "Français", "Deutsch", "Italiano", "Eesti", "Português"}));
+    ASSERT_NE(languageEntry(*menu, QStringLiteral("en")), nullptr);
+    EXPECT_TRUE(languageEntry(*menu, QStringLiteral("en"))->isChecked());
+    QAction* german = languageEntry(*menu, QStringLiteral("de"));
+    ASSERT_NE(german, nullptr);
+    EXPECT_TRUE(german->isEnabled());
+    german->trigger();
+    menu.reset();
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&f] { return f.store.getString(LocalizationService::kPreferenceKey) == QStringLiteral("de"); }, 2000));
+    const std::unique_ptr<S> deutsch = lookupS(QLocale(QStringLiteral("de")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            CanvasToolbar* toolbar = toolbarOf();
+            return toolbar
+                && toolbar->button(CanvasToolbar::Command::check)->text() == deutsch->canvasToolbarLabelCheck();
+        },
+        2000));
+    EXPECT_NE(deutsch->canvasToolbarLabelCheck(), lookupS(QLocale(QStringLiteral("en")))->canvasToolbarLabelCheck());
+    EXPECT_EQ(f.app->locale().language(), QLocale::German);
+    // The document stayed open through the redraw.
+    EXPECT_EQ(f.workspace.dataEnvironments().size(), 1u);
+    menu.reset(toolbarOf()->accountButton()->buildMenu(nullptr));
+    EXPECT_TRUE(languageEntry(*menu, QStringLiteral("de"))->isChecked());
+    EXPECT_TRUE(test::saveScreenshot(*menu, QStringLiteral("account_menu_language_de"), std::nullopt));
+    menu.reset();
+    EXPECT_TRUE(test::saveScreenshot(f.window, QStringLiteral("workspace_after_language_de"), QSize(1200, 800)));
+    f.languages.setLocale(QLocale(QStringLiteral("en")));
 }
 
 TEST(KestruneAppTest, TheToolbarsReportsOpensTheExportDialogOfTheActiveDocument)
