@@ -23,7 +23,9 @@ namespace kt {
 
 class DataEnvironment;
 class KTObject;
+class MessageValue;
 class ObjectDialog;
+class S;
 class TreeSelectionMessage;
 
 // What a table cell shows: text in a colour and weight, and for some columns a leading mark (an
@@ -62,9 +64,37 @@ struct AddDialog {
     std::function<std::unique_ptr<KTObject>()> takeObject;
 };
 
+// What the list says about its kind, each a whole sentence of the catalogue: a translated noun is
+// never spliced into another language's sentence or changed in case. The seven kinds take theirs
+// from the objectGeneratorList<Kind>... messages.
+struct ListTexts {
+    using Text = QString (S::*)() const;
+    using TextWith = QString (S::*)(const MessageValue&) const;
+
+    Text addButton = nullptr;
+    Text addNew = nullptr;  // the add button's accessible name
+    Text deleteConfirm = nullptr;
+    TextWith deleteNotRemoved = nullptr;  // with the object's name
+    Text deleteTitle = nullptr;
+    TextWith duplicateName = nullptr;  // with the name
+    Text editTitle = nullptr;
+    Text entityDeleted = nullptr;
+    TextWith entityRemoved = nullptr;  // with the object's name
+    TextWith errorAdding = nullptr;  // with the error's text
+    TextWith errorDeleting = nullptr;
+    TextWith errorEditing = nullptr;
+    Text loading = nullptr;
+    Text managementView = nullptr;
+    TextWith noMatch = nullptr;  // with the search text
+    Text searchHint = nullptr;
+    Text searchName = nullptr;
+    Text selectFromTree = nullptr;
+};
+
 struct EntityConfiguration {
     QString entityName;
     QString entityNamePlural;
+    ListTexts texts;
     QString icon;  // a name of the icon font
     // The owner of the collection; raises when the selection names none it can take (none when
     // the configuration needs a selection and there is none).

@@ -300,6 +300,21 @@ QString meetingType(const Meeting& meeting)
     return keywordType(meeting.additional(), meeting.name(), kKeys);
 }
 
+// The sentences of one kind: its objectGeneratorList<Kind>... messages.
+#define KT_LIST_TEXTS(Kind)                                                                                            \
+    ListTexts                                                                                                          \
+    {                                                                                                                  \
+        &S::objectGeneratorList##Kind##AddButton, &S::objectGeneratorList##Kind##AddNew,                               \
+            &S::objectGeneratorList##Kind##DeleteConfirm, &S::objectGeneratorList##Kind##DeleteNotRemoved,             \
+            &S::objectGeneratorList##Kind##DeleteTitle, &S::objectGeneratorList##Kind##DuplicateName,                  \
+            &S::objectGeneratorList##Kind##EditTitle, &S::objectGeneratorList##Kind##EntityDeleted,                    \
+            &S::objectGeneratorList##Kind##EntityRemoved, &S::objectGeneratorList##Kind##ErrorAdding,                  \
+            &S::objectGeneratorList##Kind##ErrorDeleting, &S::objectGeneratorList##Kind##ErrorEditing,                 \
+            &S::objectGeneratorList##Kind##Loading, &S::objectGeneratorList##Kind##ManagementView,                     \
+            &S::objectGeneratorList##Kind##NoMatch, &S::objectGeneratorList##Kind##SearchHint,                         \
+            &S::objectGeneratorList##Kind##SearchName, &S::objectGeneratorList##Kind##SelectFromTree                   \
+    }
+
 EntityConfiguration professorConfig()
 {
     const auto strings = appStrings();
@@ -317,6 +332,7 @@ EntityConfiguration professorConfig()
         &School::removeProfessor);
     config.entityName = strings->professor();
     config.entityNamePlural = strings->excelTeachersPosterTitle();
+    config.texts = KT_LIST_TEXTS(Professor);
     config.icon = kProfessorIcon;
     config.emptyStateMessage = strings->professorConfigEmptyState();
     config.updateObject = schoolUpdate<Professor>(&School::updateProfessor);
@@ -381,6 +397,7 @@ EntityConfiguration roomConfig()
         &School::removeRoom);
     config.entityName = strings->room();
     config.entityNamePlural = strings->rooms();
+    config.texts = KT_LIST_TEXTS(Room);
     config.icon = kRoomIcon;
     config.emptyStateMessage = strings->roomConfigEmptyState();
     config.updateObject = schoolUpdate<Room>(&School::updateRoom);
@@ -436,6 +453,7 @@ EntityConfiguration meetingConfig()
         &School::removeMeeting);
     config.entityName = strings->meeting();
     config.entityNamePlural = strings->meetings();
+    config.texts = KT_LIST_TEXTS(Meeting);
     config.icon = kMeetingIcon;
     config.emptyStateMessage = strings->meetingConfigEmptyState();
     config.updateObject = schoolUpdate<Meeting>(&School::updateMeeting);
@@ -486,6 +504,7 @@ EntityConfiguration standByConfig()
         &School::removeStandBy);
     config.entityName = strings->standByConfigEntityName();
     config.entityNamePlural = strings->standByConfigEntityNamePlural();
+    config.texts = KT_LIST_TEXTS(StandBy);
     config.icon = kStandByIcon;
     config.emptyStateMessage = strings->standByConfigEmptyState();
     config.addDialogBuilder = [](QWidget* parent, DataEnvironment&, KTObject&) {
@@ -540,6 +559,7 @@ EntityConfiguration courseConfig()
         &School::removeCourse);
     config.entityName = strings->course();
     config.entityNamePlural = strings->courses();
+    config.texts = KT_LIST_TEXTS(Course);
     config.icon = kCourseIcon;
     config.emptyStateMessage = strings->courseConfigEmptyState();
     config.updateObject = schoolUpdate<Course>(&School::updateCourse);
@@ -600,6 +620,7 @@ EntityConfiguration courseLectureConfig()
         &Course::addLecture, &Course::deleteLecture, QStringLiteral("Lecture not found"));
     config.entityName = strings->lecture();
     config.entityNamePlural = strings->lectures();
+    config.texts = KT_LIST_TEXTS(Lecture);
     config.icon = kLectureIcon;
     config.emptyStateMessage = strings->courseLectureConfigEmptyState();
     config.addDialogBuilder = [](QWidget* parent, DataEnvironment& document, KTObject& generator) {
@@ -674,6 +695,7 @@ EntityConfiguration studentGroupConfig()
         &Course::addGroup, &Course::deleteGroup, QStringLiteral("Group not found"));
     config.entityName = strings->studentGroup();
     config.entityNamePlural = strings->studentGroups();
+    config.texts = KT_LIST_TEXTS(StudentGroup);
     config.icon = kGroupIcon;
     config.emptyStateMessage = strings->studentGroupConfigEmptyState();
     config.updateObject = [](KTObject& generator, KTObject&) {
@@ -722,5 +744,7 @@ EntityConfiguration configurationNamed(const QString& name)
     }
     throw ArgumentError(QStringLiteral("Unknown list configuration ") + name);
 }
+
+#undef KT_LIST_TEXTS
 
 }  // namespace kt

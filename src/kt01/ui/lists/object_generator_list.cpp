@@ -84,7 +84,7 @@ ObjectGeneratorList::ObjectGeneratorList(
     m_pages->addWidget(buildNoGeneratorView());
 
     m_listPage = new QWidget(m_pages);
-    m_listPage->setAccessibleName(appStrings()->objectGeneratorListManagementView(m_config.entityNamePlural));
+    m_listPage->setAccessibleName(say(m_config.texts.managementView));
     auto* column = new QVBoxLayout(m_listPage);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -101,7 +101,7 @@ ObjectGeneratorList::ObjectGeneratorList(
     progress->setMaximumWidth(200);
     busyColumn->addWidget(progress, 0, Qt::AlignHCenter);
     busyColumn->addSpacing(16);
-    busyColumn->addWidget(plainLabel(appStrings()->objectGeneratorListLoadingEntities(lowerPlural()), m_busyView));
+    busyColumn->addWidget(plainLabel(say(m_config.texts.loading), m_busyView));
     busyColumn->addStretch(1);
     m_content->addWidget(m_busyView);
     m_emptyView = buildEmptyView();
@@ -151,8 +151,8 @@ void ObjectGeneratorList::buildHeader(QWidget* page)
     row->setSpacing(12);
     m_search = new QLineEdit(header);
     m_search->setMaximumWidth(360);
-    m_search->setPlaceholderText(strings->objectGeneratorListSearchEntitiesHint(lowerPlural()));
-    m_search->setAccessibleName(strings->objectGeneratorListSearchEntities(lowerPlural()));
+    m_search->setPlaceholderText(say(m_config.texts.searchHint));
+    m_search->setAccessibleName(say(m_config.texts.searchName));
     m_search->addAction(
         Icons::icon(QStringLiteral("search"), 16, AppColors::of(this).textSecondary), QLineEdit::LeadingPosition);
     QAction* clear = m_search->addAction(
@@ -166,9 +166,9 @@ void ObjectGeneratorList::buildHeader(QWidget* page)
         rebuild();
     });
     row->addWidget(m_search, 1);
-    m_addButton = new QPushButton(Icons::icon(QStringLiteral("add"), 18, AppColors::of(this).accent),
-        strings->objectGeneratorListAddEntity(m_config.entityName), header);
-    m_addButton->setAccessibleName(strings->objectGeneratorListAddNew(lowerName()));
+    m_addButton = new QPushButton(
+        Icons::icon(QStringLiteral("add"), 18, AppColors::of(this).accent), say(m_config.texts.addButton), header);
+    m_addButton->setAccessibleName(say(m_config.texts.addNew));
     connect(m_addButton, &QPushButton::clicked, this,
         [this] { runDetached(addObject(), QStringLiteral("ObjectGeneratorList.add")); });
     row->addWidget(m_addButton);
@@ -194,7 +194,7 @@ QWidget* ObjectGeneratorList::buildNoGeneratorView()
     auto* icon = new IconLabel(m_config.icon, 64, AppColors::of(this).textSecondary, view);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    m_noGeneratorText = plainLabel(appStrings()->objectGeneratorListSelectFromTree(lowerName()), view);
+    m_noGeneratorText = plainLabel(say(m_config.texts.selectFromTree), view);
     column->addWidget(m_noGeneratorText);
     column->addStretch(1);
     return view;
@@ -224,14 +224,14 @@ QWidget* ObjectGeneratorList::buildEmptyView()
     return view;
 }
 
-QString ObjectGeneratorList::lowerName() const
+QString ObjectGeneratorList::say(ListTexts::Text text) const
 {
-    return m_config.entityName.toLower();
+    return text ? ((*appStrings()).*text)() : QString();
 }
 
-QString ObjectGeneratorList::lowerPlural() const
+QString ObjectGeneratorList::say(ListTexts::TextWith text, const QString& value) const
 {
-    return m_config.entityNamePlural.toLower();
+    return text ? ((*appStrings()).*text)(value) : value;
 }
 
 void ObjectGeneratorList::resolveInitialGenerator()
@@ -336,13 +336,13 @@ void ObjectGeneratorList::showEmptyView()
     const AppColors colors = AppColors::of(this);
     if (m_query.isEmpty()) {
         m_emptyText->setText(m_config.emptyStateMessage);
-        m_emptyButton->setText(strings->objectGeneratorListAddEntity(m_config.entityName));
+        m_emptyButton->setText(say(m_config.texts.addButton));
         m_emptyButton->setIcon(Icons::icon(QStringLiteral("add"), 18, Qt::white));
         m_emptyButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
                                                     "border-radius: 16px; padding: 6px 18px; }")
                                          .arg(colors.accent.name()));
     } else {
-        m_emptyText->setText(strings->objectGeneratorListNoMatch(lowerPlural(), m_search->text()));
+        m_emptyText->setText(say(m_config.texts.noMatch, m_search->text()));
         m_emptyButton->setText(strings->sublecturesTabClearSearch());
         m_emptyButton->setIcon(Icons::icon(QStringLiteral("close"), 18, colors.accent));
         m_emptyButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; "
@@ -354,7 +354,6 @@ void ObjectGeneratorList::showEmptyView()
 
 void ObjectGeneratorList::fillActions()
 {
-    const auto strings = appStrings();
     const int actions = m_model->actionsColumn();
     for (int row = 0; row < m_model->rowCount(); ++row) {
         KTObject* object = m_model->objectAt(row);
@@ -363,16 +362,16 @@ void ObjectGeneratorList::fillActions()
         buttons->setContentsMargins(4, 0, 4, 0);
         buttons->setSpacing(8);
         if (m_config.updateObject && m_config.editDialogBuilder) {
-            QPushButton* edit = rowButton(QStringLiteral("edit"), AppColors::of(this).textSecondary,
-                strings->objectGeneratorListEditEntity(lowerName()), cell);
+            QPushButton* edit = rowButton(
+                QStringLiteral("edit"), AppColors::of(this).textSecondary, say(m_config.texts.editTitle), cell);
             edit->setObjectName(QStringLiteral("edit"));
             connect(edit, &QPushButton::clicked, this,
                 [this, object] { runDetached(editObject(*object), QStringLiteral("ObjectGeneratorList.edit")); });
             buttons->addWidget(edit);
         }
         if (!m_config.deletionBlocker(*object)) {
-            QPushButton* remove = rowButton(QStringLiteral("delete"), list_colors::red700,
-                strings->objectGeneratorListDeleteEntityTitle(lowerName()), cell);
+            QPushButton* remove =
+                rowButton(QStringLiteral("delete"), list_colors::red700, say(m_config.texts.deleteTitle), cell);
             remove->setObjectName(QStringLiteral("delete"));
             connect(remove, &QPushButton::clicked, this,
                 [this, object] { runDetached(deleteObject(*object), QStringLiteral("ObjectGeneratorList.delete")); });
@@ -465,13 +464,13 @@ QCoro::Task<> ObjectGeneratorList::storeNewObject(std::unique_ptr<KTObject> obje
             Console::print(m_config.entityName + QStringLiteral(" added: ") + name);
         } else if (stored) {
             // The collection kept the object it already had under that name.
-            showMessage(MessageType::error, strings->sublecturesTabAddFailedTitle(),
-                strings->objectGeneratorListDuplicateName(lowerName(), name));
+            showMessage(
+                MessageType::error, strings->sublecturesTabAddFailedTitle(), say(m_config.texts.duplicateName, name));
         } else {
             throw ArgumentError(QStringLiteral("“") + name + QStringLiteral("” was not stored"));
         }
     } catch (const std::exception& error) {
-        const QString description = strings->objectGeneratorListErrorAdding(lowerName(), errorText(error));
+        const QString description = say(m_config.texts.errorAdding, errorText(error));
         Console::print(description);
         showMessage(MessageType::error, strings->sublecturesTabAddFailedTitle(), description);
     }
@@ -498,7 +497,7 @@ QCoro::Task<> ObjectGeneratorList::editObject(KTObject& object)
             }
         }
     } catch (const std::exception& error) {
-        const QString description = strings->objectGeneratorListErrorEditing(lowerName(), errorText(error));
+        const QString description = say(m_config.texts.errorEditing, errorText(error));
         Console::print(description);
         showMessage(MessageType::error, strings->sublecturesTabEditFailedTitle(), description);
     }
@@ -517,10 +516,10 @@ QCoro::Task<> ObjectGeneratorList::deleteObject(KTObject& object)
         showMessage(MessageType::warning, strings->objectGeneratorListCannotDelete(), *blocker);
         co_return;
     }
-    QString question = strings->objectGeneratorListDeleteConfirm(lowerName());
+    QString question = say(m_config.texts.deleteConfirm);
     if (m_config.hasDependencies(object))
         question += QStringLiteral("\n\n") + m_config.dependencyWarning(object);
-    auto* alert = new AlertDialog(strings->objectGeneratorListDeleteEntityTitle(m_config.entityName), this);
+    auto* alert = new AlertDialog(say(m_config.texts.deleteTitle), this);
     alert->addContent(plainLabel(question, alert));
     alert->addAction(strings->cancel(), 0);
     alert->addAction(strings->delete_(), kDeleteAnswer, true)
@@ -537,14 +536,14 @@ QCoro::Task<> ObjectGeneratorList::deleteObject(KTObject& object)
     try {
         if (m_config.deleteObject(*m_generator, object)) {
             Console::print(m_config.entityName + QStringLiteral(" deleted: ") + name);
-            showMessage(MessageType::success, strings->objectGeneratorListEntityDeleted(m_config.entityName),
-                strings->objectGeneratorListEntityRemoved(m_config.entityName, name));
+            showMessage(
+                MessageType::success, say(m_config.texts.entityDeleted), say(m_config.texts.entityRemoved, name));
         } else {
             showMessage(MessageType::error, strings->objectGeneratorListDeleteFailed(),
-                strings->objectGeneratorListDeleteNotRemoved(lowerName(), name));
+                say(m_config.texts.deleteNotRemoved, name));
         }
     } catch (const std::exception& error) {
-        const QString description = strings->objectGeneratorListErrorDeleting(lowerName(), errorText(error));
+        const QString description = say(m_config.texts.errorDeleting, errorText(error));
         Console::print(description);
         showMessage(MessageType::error, strings->objectGeneratorListDeleteFailed(), description);
     }

@@ -73,8 +73,10 @@ private:
     void fillActions();
     void setBusy(bool busy);
     const ColumnConfig* sortColumn() const;
-    QString lowerName() const;
-    QString lowerPlural() const;
+    // One of the kind's sentences in the current language; empty (or the value alone) when the
+    // configuration has none.
+    QString say(ListTexts::Text text) const;
+    QString say(ListTexts::TextWith text, const QString& value) const;
     // The messages of the running workspace; nothing without one.
     void showMessage(MessageType type, const QString& title, const QString& description) const;
     QCoro::Task<> storeNewObject(std::unique_ptr<KTObject> object);

@@ -22,6 +22,7 @@
 #include "kt01/ui/lists/entity_configurations.h"
 #include "kt01/ui/lists/entity_table_model.h"
 #include "kt01/ui/panels/tree_selection_message.h"
+#include "kt01/ui/support/app_language.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
 #include "kt01/ui/support/screenshot.h"
@@ -86,7 +87,7 @@ TEST_F(ObjectGeneratorListTest, ACourseListWaitsForASelectionAndGetsAnEarlierOne
     auto waiting = makeList(courseLectureConfig());
     EXPECT_EQ(waiting->view(), ObjectGeneratorList::View::noGenerator);
     EXPECT_EQ(waiting->noGeneratorText()->text(),
-        QStringLiteral("Please select a lecture from the tree to view and manage entities."));
+        QStringLiteral("Select a course in the tree to see and manage its lectures."));
 
     bus->send(kTreeSelectionTopic, TreeSelectionMessage::single(f.year2, TreeNodeType::course).toMap());
     auto late = makeList(courseLectureConfig());
@@ -117,6 +118,40 @@ TEST_F(ObjectGeneratorListTest, BreakAndLunchAreNamedFoundByNameAndCannotBeDelet
     EXPECT_TRUE(test::saveScreenshot(*list, QStringLiteral("course_lecture_list"), QSize(1100, 420)));
     list->searchField()->setText(QStringLiteral("BREAK"));
     EXPECT_EQ(namesOf(*list), QStringList{QStringLiteral("Break")});
+}
+
+// A German list reads whole sentences of the catalogue ("Lehrkräfte durchsuchen…"), never a noun
+// lower-cased and put into another sentence ("lehrkräfte durchsuchen...").
+TEST_F(ObjectGeneratorListTest, AGermanListSpeaksInWholeSentencesForEachKind)
+{
+    test::ScopedAppLanguage german(QStringLiteral("de"));
+    bus->send(kTreeSelectionTopic, TreeSelectionMessage::single(f.year1, TreeNodeType::course).toMap());
+    struct Case {
+        EntityConfiguration (*configuration)();
+        QString searchHint;
+        QString addButton;
+        QString noMatch;
+        QString screenshot;
+    };
+    const std::vector<Case> cases = {
+        {professorConfig, "Lehrkräfte durchsuchen…", "Lehrkraft hinzufügen", "Keine Lehrkraft passt zu „Zed“.",
+            "professor_list_de"},
+        {roomConfig, "Räume durchsuchen…", "Raum hinzufügen", "Kein Raum passt zu „Zed“.", ""},
+        {courseLectureConfig, "Fächer durchsuchen…", "Fach hinzufügen", "Kein Fach passt zu „Zed“.", ""},
+        {studentGroupConfig, "Schülergruppen durchsuchen…", "Schülergruppe hinzufügen",
+            "Keine Schülergruppe passt zu „Zed“.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.addButton.toStdString());
+        auto list = makeList(c.configuration());
+        EXPECT_EQ(list->searchField()->placeholderText(), c.searchHint);
+        EXPECT_EQ(list->addButton()->text(), c.addButton);
+        if (!c.screenshot.isEmpty()) {
+            EXPECT_TRUE(test::saveScreenshot(*list, c.screenshot, QSize(900, 360)));
+        }
+        list->searchField()->setText(QStringLiteral("Zed"));
+        EXPECT_EQ(list->emptyText()->text(), c.noMatch);
+    }
 }
 
 TEST_F(ObjectGeneratorListTest, ASearchWithoutMatchesOffersToClearIt)
@@ -206,7 +241,7 @@ TEST_F(ObjectGeneratorListTest, DeletingAsksWithTheWarningAndReportsAnObjectAlre
     QStringList texts;
     for (const QLabel* label : alert->findChildren<QLabel*>())
         texts << label->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Delete Meeting"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Delete meeting"))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.contains(
         QStringLiteral("Are you sure you want to delete this meeting?\n\nThis meeting has 1 session and 2 "
                        "participants. Deleting will remove all associated data.")));
