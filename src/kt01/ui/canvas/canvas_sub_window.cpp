@@ -6,11 +6,13 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "generated/messages.h"
 #include "kt01/environment/data_environment.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/group_multi_lecture.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/student_group.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/canvas/canvas_resize_handle.h"
 #include "kt01/ui/canvas/canvas_title_bar.h"
 #include "kt01/ui/canvas/canvas_workspace.h"
@@ -26,12 +28,19 @@ namespace {
 constexpr ResizeEdge kEdges[] = {ResizeEdge::top, ResizeEdge::bottom, ResizeEdge::left, ResizeEdge::right,
     ResizeEdge::topLeft, ResizeEdge::topRight, ResizeEdge::bottomLeft, ResizeEdge::bottomRight};
 
-const QString kTimetable = QStringLiteral("Timetable");
-const QString kUnnamed = QStringLiteral("Unnamed");
+QString timetableTitle()
+{
+    return appStrings()->timetable();
+}
+
+QString unnamedTitle()
+{
+    return appStrings()->schoolTreeViewUnnamed();
+}
 
 QString subLectureTitle(const GroupSubLecture& sub)
 {
-    const QString name = sub.getName().isEmpty() ? kUnnamed : sub.getName();
+    const QString name = sub.getName().isEmpty() ? unnamedTitle() : sub.getName();
     const GroupMultiLecture* multi = sub.getLecture();
     const StudentGroup* group = multi ? multi->getGroup() : nullptr;
     const Course* course = group ? group->getCourse() : nullptr;
@@ -191,41 +200,44 @@ QString CanvasSubWindow::getWindowTitle(const DocumentWindow& window)
     Console::print(QStringLiteral("  selectedEntities: %1").arg(entities.size()));
     Console::print(QStringLiteral("  selectedEntityType: ") + type.value_or(QStringLiteral("null")));
     if (entities.empty())
-        return type ? getBranchNodeLabel(*type, window) : kTimetable;
+        return type ? getBranchNodeLabel(*type, window) : timetableTitle();
     if (entities.size() == 1)
         return getEntityDescription(entities.front());
-    return QStringLiteral("Multiple items");
+    return appStrings()->canvasSubWindowMultipleItems();
 }
 
 QString CanvasSubWindow::getBranchNodeLabel(const QString& entityType, const DocumentWindow& window)
 {
-    static const std::pair<const char*, const char*> kLabels[] = {
-        {"courses", "Courses"},
-        {"professors", "Professors"},
-        {"rooms", "Rooms"},
-        {"roomCategories", "Room Categories"},
-        {"meetings", "Meetings"},
-        {"standbys", "StandBys"},
-        {"groups", "Student Groups"},
-        {"lectures", "Lectures"},
-        {"course_lecture", "Course Lecture"},
-        {"group_lecture", "Group Lecture"},
+    using Title = QString (S::*)() const;
+    // The tree's own words for its branches, in the user's language.
+    static const std::pair<const char*, Title> kLabels[] = {
+        {"courses", &S::courses},
+        {"professors", &S::professors},
+        {"rooms", &S::rooms},
+        {"roomCategories", &S::schoolTreeViewRoomCategories},
+        {"meetings", &S::meetings},
+        {"standbys", &S::standByConfigEntityNamePlural},
+        {"groups", &S::studentGroups},
+        {"lectures", &S::lectures},
+        {"course_lecture", &S::groupLectureOptionsPanelCourseLecture},
+        {"group_lecture", &S::canvasSubWindowGroupLecture},
     };
     if (entityType == QLatin1String("school")) {
         const QString name = window.dataEnvironment().school().getName();
-        return name.isEmpty() ? kTimetable : name;
+        return name.isEmpty() ? timetableTitle() : name;
     }
+    const auto strings = appStrings();
     for (const auto& [type, label] : kLabels) {
         if (entityType == QLatin1String(type))
-            return QString::fromLatin1(label);
+            return ((*strings).*label)();
     }
-    return kTimetable;
+    return timetableTitle();
 }
 
 QString CanvasSubWindow::getEntityDescription(const KTObject* entity)
 {
     if (!entity)
-        return kTimetable;
+        return timetableTitle();
     if (const auto* sub = dynamic_cast<const GroupSubLecture*>(entity)) {
         if (QString text = subLectureTitle(*sub); !text.isEmpty())
             return text;
@@ -238,7 +250,7 @@ QString CanvasSubWindow::getEntityDescription(const KTObject* entity)
         return text;
     if (QString text = entity->getName(); !text.isEmpty())
         return text;
-    return kUnnamed;
+    return unnamedTitle();
 }
 
 }  // namespace kt

@@ -267,8 +267,8 @@ QWidget* CourseLectureConfigurationPanel::propertiesSection(QWidget* parent)
     connect(m_optional, &QCheckBox::clicked, this, &CourseLectureConfigurationPanel::changeOptional);
     column->addWidget(optional);
 
-    auto* multiTile =
-        new CheckTile(QStringLiteral("MultiLecture"), strings->courseLecturePanelMultiLectureSubtitle(), section);
+    auto* multiTile = new CheckTile(
+        strings->groupSublecturePanelMultiLecture(), strings->courseLecturePanelMultiLectureSubtitle(), section);
     m_multi = multiTile->checkBox();
     m_multi->setChecked(multi);
     m_multi->setEnabled(!m_lecture->optional);

@@ -1,4 +1,4 @@
-// The foreign formats the import wizard offers, in the order it lists them: the key, the fixed
+// The foreign formats the import wizard offers, in the order it lists them: the key, the
 // label, whether the input is a file or a folder, the title of its picker and the converter. This
 // table is the only place that knows the formats; a format without a converter is listed but
 // cannot be chosen.
@@ -17,7 +17,8 @@ struct ImportFormat {
     enum class Input { file, folder };
 
     QString key;
-    // The program's own name, never translated.
+    // The program's own name, never translated; the words that say what is read ("GPU folder",
+    // "Spreadsheet template") come from the catalogue.
     QString label;
     Input input = Input::file;
     QString (S::*pickerTitle)() const = nullptr;

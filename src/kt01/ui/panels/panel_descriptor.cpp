@@ -140,6 +140,8 @@ QString localizedPanelTitle(const S& strings, const QString& titleKey)
         {QStringLiteral("assignAllGroups"), &S::professors},
         {QStringLiteral("professors"), &S::professors},
         {QStringLiteral("courses"), &S::courses},
+        // The header of a course's student-group list.
+        {QStringLiteral("groups"), &S::studentGroups},
         {QStringLiteral("lectures"), &S::lectures},
         {QStringLiteral("meetings"), &S::meetings},
         {QStringLiteral("rooms"), &S::rooms},

@@ -95,8 +95,7 @@ TabPanelContainer::TabPanelContainer(DataEnvironment& dataEnvironment, MessageBu
         makeIconLabel(icons::infoOutline, 64, withOpacity(AppColors::of(this).textPrimary, 0.5), m_emptyPage), 0,
         Qt::AlignHCenter);
     emptyColumn->addSpacing(16);
-    emptyColumn->addWidget(
-        makeFadedText(QStringLiteral("Select an item from the tree to view details"), 16, 0.6, m_emptyPage));
+    emptyColumn->addWidget(makeFadedText(appStrings()->tabPanelContainerSelectItem(), 16, 0.6, m_emptyPage));
     emptyColumn->addStretch(1);
 
     m_contentPage = new QWidget(this);

@@ -1,5 +1,8 @@
 #include "kt01/ui/timetable/multi_lecture_session_renderer.h"
 
+#include "generated/messages.h"
+#include "kt01/services/localization/app_strings.h"
+
 #include <exception>
 #include <vector>
 
@@ -113,7 +116,8 @@ QStringList MultiLectureSessionRenderer::lines(const Session& session, const QSt
     QString name;
     if (const KTObject* lecture = session.getLecture())
         name = lecture->getName();
-    return {name.isEmpty() ? QStringLiteral("MultiLecture") : name, QStringLiteral("MULTI")};
+    const auto strings = appStrings();
+    return {name.isEmpty() ? strings->groupSublecturePanelMultiLecture() : name, strings->synchronisationPanelMulti()};
 }
 
 QString MultiLectureSessionRenderer::_buildTooltip(const Session& session, const KTObject* groupLecture)

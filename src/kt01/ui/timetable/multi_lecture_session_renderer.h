@@ -24,7 +24,8 @@ public:
     // sub-lecture tooltip. The caller owns the returned widget.
     static QWidget* renderSession(const Session& session, const KTObject* groupLecture, const QColor& baseColor,
         bool conflict, bool isSelected, bool isUnplaced, const QString& label);
-    // The label split at line breaks, else the lecture's name ("MultiLecture" without one) and "MULTI".
+    // The label split at line breaks, else the lecture's name (the catalogue's word for a
+    // multi-lecture without one) and the catalogue's "MULTI".
     static QStringList lines(const Session& session, const QString& label);
 
 private:

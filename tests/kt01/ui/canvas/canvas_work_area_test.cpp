@@ -13,6 +13,7 @@
 #include "kt01/ui/canvas/canvas_title_bar.h"
 #include "kt01/ui/canvas/platform_header_icons.h"
 #include "kt01/ui/dialogs/choice_dialog.h"
+#include "kt01/ui/support/app_language.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/timetable/timetable_fixture.h"
 #include "kt01/ui/ui_test_support.h"
@@ -330,7 +331,10 @@ TEST_F(CanvasTitleTest, TitlesFollowTheSelection)
         {std::nullopt, {}, "Timetable"},
         {QStringLiteral("rooms"), {}, "Rooms"},
         {QStringLiteral("roomCategories"), {}, "Room Categories"},
-        {QStringLiteral("standbys"), {}, "StandBys"},
+        {QStringLiteral("standbys"), {}, "Stand-Bys"},
+        {QStringLiteral("professors"), {}, "Professors"},
+        {QStringLiteral("courses"), {}, "Courses"},
+        {QStringLiteral("group_lecture"), {}, "Group Lecture"},
         {QStringLiteral("groups"), {}, "Student Groups"},
         {QStringLiteral("school"), {}, "Hill School"},
         {QStringLiteral("something"), {}, "Timetable"},
@@ -342,6 +346,24 @@ TEST_F(CanvasTitleTest, TitlesFollowTheSelection)
         EXPECT_EQ(CanvasSubWindow::getWindowTitle(window), c.title) << c.type.value_or("none").toStdString();
     }
     EXPECT_TRUE(console.contains(QStringLiteral("=== CanvasSubWindow._getWindowTitle() ===")));
+}
+
+// The titles are the user's language: the tree's words for its branches.
+TEST_F(CanvasTitleTest, TitlesSpeakTheUsersLanguage)
+{
+    ScopedAppLanguage german(QStringLiteral("de"));
+    const std::pair<std::optional<QString>, QString> cases[] = {
+        {QStringLiteral("professors"), "Lehrkräfte"},
+        {QStringLiteral("rooms"), "Räume"},
+        {QStringLiteral("courses"), "Kurse"},
+        {std::nullopt, "Stundenplan"},
+    };
+    for (const auto& [type, title] : cases) {
+        window.setSelection(type, nullptr, 1, {});
+        EXPECT_EQ(CanvasSubWindow::getWindowTitle(window), title) << type.value_or("none").toStdString();
+    }
+    window.setSelection(QStringLiteral("professor"), &first, 1, {&first, &second});
+    EXPECT_EQ(CanvasSubWindow::getWindowTitle(window), QStringLiteral("Mehrere Elemente"));
 }
 
 TEST_F(CanvasTitleTest, AnEntityWithoutTextsIsUnnamed)

@@ -20,6 +20,7 @@
 #include "kt01/ui/pickers/choice_dialogs.h"
 #include "kt01/ui/root/gui_toolbar_workspace.h"
 #include "kt01/ui/root/root_test_support.h"
+#include "kt01/ui/support/app_language.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/toolbar/fake_toolbar_workspace.h"
@@ -117,7 +118,7 @@ protected:
     }
 };
 
-TEST_F(ImportWizardTest, ListsTheEightFormatsInTheirOrderWithFixedLabels)
+TEST_F(ImportWizardTest, ListsTheEightFormatsInTheirOrderWithTheirLabels)
 {
     const std::vector<ImportFormat> formats = importFormats();
     QStringList keys, labels;
@@ -133,6 +134,16 @@ TEST_F(ImportWizardTest, ListsTheEightFormatsInTheirOrderWithFixedLabels)
     // Every format is offered.
     for (const ImportFormat& format : formats)
         EXPECT_TRUE(format.isAvailable()) << format.key.toStdString();
+    // The words beside the program names are the user's language.
+    {
+        test::ScopedAppLanguage german(QStringLiteral("de"));
+        QStringList germanLabels;
+        for (const ImportFormat& format : importFormats())
+            germanLabels << format.label;
+        EXPECT_EQ(germanLabels,
+            QStringList({"Brevant (.hor)", "Peñalara GHC (.xml)", "aSc TimeTables (.xml)", "Additio (.csv)",
+                "Untis (GPU-Ordner)", "FET (.fet)", "TimeTabler (.csv)", "Tabellenvorlage (.xlsx)"}));
+    }
     // With the real converters, the first format is the first choice.
     EXPECT_EQ(ImportWizardDialog(workspace).selectedFormat(), "brevant");
 

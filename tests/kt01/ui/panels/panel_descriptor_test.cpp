@@ -74,7 +74,8 @@ TEST(PanelTitleTest, TitleKeysTranslate)
 {
     const auto strings = appStrings();
     const std::vector<std::pair<QString, QString>> cases = {
-        {QStringLiteral("groups"), QStringLiteral("groups")},
+        {QStringLiteral("groups"), QStringLiteral("Student Groups")},
+        {QStringLiteral("unknownKey"), QStringLiteral("unknownKey")},
         {QString(), QString()},
         {QStringLiteral("assignAllGroups"), QStringLiteral("Professors")},
         {QStringLiteral("professors"), QStringLiteral("Professors")},

@@ -131,7 +131,7 @@ TEST_F(TabPanelContainerTest, HeadersOfSinglePanels)
     registerStubs();
     TabPanelContainer container(*document, *bus);
     bus->send(kTreeSelectionTopic, TreeSelectionMessage::collection(TreeNodeType::groups).toMap());
-    EXPECT_EQ(container.headerTitle(), QStringLiteral("groups"));
+    EXPECT_EQ(container.headerTitle(), QStringLiteral("Student Groups"));
     EXPECT_EQ(stubAt(container, 0)->listConfiguration, QStringLiteral("studentGroupConfig"));
     select(&groupLecture, TreeNodeType::groupLecture);
     EXPECT_EQ(container.headerTitle(), QString());
