@@ -241,8 +241,22 @@ def first_two(years):
     return years[:2]
 
 
-def open_demo_school(path, choose=first_two):
-    """Start, quick setup with the years choose() takes from the offered ones, and the demo school."""
+def choose_country(path, dialog, country):
+    """Chooses the country in the quick setup's country box: its list opens under the box."""
+    box = path.wait_for("the country box", role="combo box", root=dialog)
+    path.click(box)
+    item = path.run.wait(f"{country} in the list of countries",
+                         lambda: path.find(name=country, role="list item", root=path.find(role="combo box",
+                                                                                          root=dialog)))
+    path.click(item)
+
+
+def open_demo_school(path, choose=first_two, country="Spain"):
+    """Start, quick setup with the years choose() takes from the offered ones, and the demo school.
+
+    The quick setup opens on the country of the interface language (the United States in the
+    English of the run); the paths build the school from the country's years (Spain's by default),
+    whose subjects they know."""
     run = path.run
 
     with run.step("welcome"):
@@ -252,6 +266,7 @@ def open_demo_school(path, choose=first_two):
     with run.step("quick setup"):
         path.click(path.find(name="Quick school setup", role="push button"))
         dialog = path.wait_dialog("Quick school creation")
+        choose_country(path, dialog, country)
         offered = run.wait("the school years to choose from", lambda: path.desk.find_all(role="check box", root=dialog))
         years = choose(offered)
         if not years:

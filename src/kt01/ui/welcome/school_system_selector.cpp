@@ -45,6 +45,47 @@ QString localizedCountryName(const S& strings, const QString& country)
     return country;
 }
 
+std::optional<QString> SchoolSystemSelector::preferredCountry(
+    const QLocale& interfaceLocale, const QLocale& systemLocale)
+{
+    const auto regional = [&systemLocale, &interfaceLocale](
+                              const std::vector<std::pair<QLocale::Territory, QString>>& countries,
+                              const QString& otherwise) {
+        if (systemLocale.language() == interfaceLocale.language()) {
+            for (const auto& [territory, country] : countries) {
+                if (systemLocale.territory() == territory)
+                    return country;
+            }
+        }
+        return otherwise;
+    };
+    switch (interfaceLocale.language()) {
+    case QLocale::English:
+        return regional(
+            {{QLocale::UnitedKingdom, QStringLiteral("UK")}, {QLocale::Australia, QStringLiteral("Australia")},
+                {QLocale::NewZealand, QStringLiteral("New Zealand")}, {QLocale::Ireland, QStringLiteral("Ireland")},
+                {QLocale::SouthAfrica, QStringLiteral("South Africa")},
+                {QLocale::Philippines, QStringLiteral("Philippines")}},
+            QStringLiteral("USA"));
+    case QLocale::Portuguese:
+        return regional({{QLocale::Brazil, QStringLiteral("Brazil")}}, QStringLiteral("Portugal"));
+    case QLocale::Spanish:
+        return QStringLiteral("Spain");
+    case QLocale::Catalan:
+        return QStringLiteral("Catalonia");
+    case QLocale::French:
+        return QStringLiteral("France");
+    case QLocale::German:
+        return QStringLiteral("Germany");
+    case QLocale::Italian:
+        return QStringLiteral("Italy");
+    case QLocale::Estonian:
+        return QStringLiteral("Estonia");
+    default:
+        return std::nullopt;
+    }
+}
+
 SchoolSystemSelector::SchoolSystemSelector(Callback onChanged, Loader loader, QWidget* parent)
     : QWidget(parent)
     , m_onChanged(std::move(onChanged))
@@ -82,8 +123,16 @@ QCoro::Task<> SchoolSystemSelector::load(Loader loader)
         co_return;
     m_loading = false;
     m_data = std::move(data);
-    if (m_data && !m_data->systems.empty())
+    if (m_data && !m_data->systems.empty()) {
+        // The interface's language is the default locale; its country comes first, not Spain's.
         m_selectedSystem = 0;
+        const std::optional<QString> country = preferredCountry(QLocale(), QLocale::system());
+        const auto& systems = m_data->systems;
+        const auto found = std::find_if(systems.begin(), systems.end(),
+            [&country](const SchoolSystem& system) { return system.country == country; });
+        if (found != systems.end())
+            m_selectedSystem = static_cast<std::size_t>(found - systems.begin());
+    }
     showData();
 }
 

@@ -1,7 +1,7 @@
 // Picks a country's school system and ticks school years of its cycles; the body of the quick
 // school setup and of the course wizard. It reads the shipped school-system data when it is
-// created (a loader can be given for tests) and reports the ticked years, in the order they were
-// ticked, after every change.
+// created (a loader can be given for tests), selects the country of the interface language (else
+// the first), and reports the ticked years, in the order they were ticked, after every change.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <QLocale>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -34,6 +35,11 @@ public:
 
     explicit SchoolSystemSelector(Callback onChanged, Loader loader = {}, QWidget* parent = nullptr);
     ~SchoolSystemSelector() override;
+
+    // The country offered first (a country of the shipped data): the one of the interface
+    // language, with the desktop's region choosing among the countries of English and Portuguese
+    // (en-GB gives the UK, pt-BR Brazil); none for a language without a country of its own.
+    static std::optional<QString> preferredCountry(const QLocale& interfaceLocale, const QLocale& systemLocale);
 
     bool isLoading() const { return m_loading; }
     bool hasData() const { return m_data.has_value(); }

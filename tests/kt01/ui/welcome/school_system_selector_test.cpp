@@ -8,6 +8,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/ui/support/app_language.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/ui_test_support.h"
 #include "kt01/ui/welcome/quick_school_setup_dialog.h"
@@ -76,8 +77,10 @@ QStringList comboTexts(const QComboBox* box)
 
 }  // namespace
 
-TEST(SchoolSystemSelectorTest, CountriesSortedByDisplayNameWithTheFirstSystemSelected)
+TEST(SchoolSystemSelectorTest, CountriesSortedByDisplayNameWithTheInterfaceCountrySelected)
 {
+    // The interface's language chooses the country; English reads the desktop's region (below).
+    test::ScopedDefaultLocale spanish(QStringLiteral("es"));
     SchoolSystemSelector selector({}, fixedData());
     ASSERT_FALSE(selector.isLoading());
     ASSERT_TRUE(selector.hasData());
@@ -87,8 +90,53 @@ TEST(SchoolSystemSelectorTest, CountriesSortedByDisplayNameWithTheFirstSystemSel
     EXPECT_EQ(selector.cycleTitles(), QStringList({"Primaria", "ESO"}));
 }
 
+// A language without a country of its own in the data leaves the first system selected.
+TEST(SchoolSystemSelectorTest, WithoutACountryOfTheLanguageTheFirstSystemIsSelected)
+{
+    test::ScopedDefaultLocale italian(QStringLiteral("it"));
+    SchoolSystemSelector selector({}, fixedData());
+    EXPECT_EQ(selector.selectedSystem(), std::optional<std::size_t>(0));
+    EXPECT_EQ(selector.countryBox()->currentText(), "Spain");
+}
+
+TEST(SchoolSystemSelectorTest, ThePreferredCountryIsTheInterfaceLanguagesOne)
+{
+    struct Case {
+        const char* interfaceLocale;
+        const char* systemLocale;
+        std::optional<QString> country;
+    };
+    const Case cases[] = {
+        {"de", "C", QStringLiteral("Germany")},
+        {"de", "en_GB", QStringLiteral("Germany")},
+        {"es", "es_MX", QStringLiteral("Spain")},
+        {"ca", "es_ES", QStringLiteral("Catalonia")},
+        {"fr", "fr_CA", QStringLiteral("France")},
+        {"it", "it_IT", QStringLiteral("Italy")},
+        {"et", "et_EE", QStringLiteral("Estonia")},
+        {"pt", "pt_PT", QStringLiteral("Portugal")},
+        {"pt", "pt_BR", QStringLiteral("Brazil")},
+        {"pt", "en_US", QStringLiteral("Portugal")},
+        {"en", "en_US", QStringLiteral("USA")},
+        {"en", "en_GB", QStringLiteral("UK")},
+        {"en", "en_AU", QStringLiteral("Australia")},
+        {"en", "en_NZ", QStringLiteral("New Zealand")},
+        {"en", "en_IE", QStringLiteral("Ireland")},
+        {"en", "en_ZA", QStringLiteral("South Africa")},
+        {"en", "en_PH", QStringLiteral("Philippines")},
+        {"en", "de_DE", QStringLiteral("USA")},
+        {"en", "C", QStringLiteral("USA")},
+        {"ja", "ja_JP", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            SchoolSystemSelector::preferredCountry(QLocale(c.interfaceLocale), QLocale(c.systemLocale)), c.country)
+            << c.interfaceLocale << " on " << c.systemLocale;
+}
+
 TEST(SchoolSystemSelectorTest, YearRowsCountTheirLecturesIncludingZero)
 {
+    test::ScopedDefaultLocale spanish(QStringLiteral("es"));
     SchoolSystemSelector selector({}, fixedData());
     const auto& rows = selector.yearRows();
     ASSERT_EQ(rows.size(), 3u);
@@ -99,6 +147,7 @@ TEST(SchoolSystemSelectorTest, YearRowsCountTheirLecturesIncludingZero)
 
 TEST(SchoolSystemSelectorTest, TickingReportsYearsInTickOrderAndCountryChangeClears)
 {
+    test::ScopedDefaultLocale spanish(QStringLiteral("es"));
     std::vector<QStringList> reports;
     SchoolSystemSelector selector(
         [&reports](const std::vector<SchoolYear>& years) {
@@ -135,12 +184,23 @@ TEST(SchoolSystemSelectorTest, UnreadableDataShowsTheFailureText)
     EXPECT_TRUE(console.contains("Error loading school systems: "));
 }
 
-TEST(SchoolSystemSelectorTest, ShippedDataLoadsWithSpainFirst)
+// A German interface opens the quick setup on Germany, with German years, not on Spain.
+TEST(SchoolSystemSelectorTest, ShippedDataOpensOnTheCountryOfTheLanguage)
 {
+    test::ScopedAppLanguage german(QStringLiteral("de"));
     SchoolSystemSelector selector({});
     ASSERT_TRUE(selector.hasData());
-    EXPECT_EQ(selector.countryBox()->currentText(), "Spain");
+    EXPECT_EQ(selector.countryBox()->currentText(), "Deutschland");
     EXPECT_EQ(selector.countryBox()->count(), 15);
+    ASSERT_FALSE(selector.cycleTitles().isEmpty());
+    EXPECT_EQ(selector.cycleTitles().front(), "Grundschule");
+    ASSERT_FALSE(selector.yearRows().empty());
+    EXPECT_EQ(selector.yearRows().front().box->accessibleName(), "Klasse 1");
+
+    QuickSchoolSetupDialog dialog;
+    dialog.selector()->yearRows()[0].box->setChecked(true);
+    dialog.adjustSize();
+    EXPECT_FALSE(kt::testing::saveScreenshot(&dialog, "quick_setup_de").isEmpty());
 }
 
 TEST(CountryNamesTest, KnownCountriesAreTranslatedOthersShownAsTheyAre)
@@ -154,6 +214,7 @@ TEST(CountryNamesTest, KnownCountriesAreTranslatedOthersShownAsTheyAre)
 
 TEST(QuickSchoolSetupDialogTest, CreateIsEnabledOnlyWithYearsAndReturnsThem)
 {
+    test::ScopedDefaultLocale spanish(QStringLiteral("es"));
     QuickSchoolSetupDialog dialog(fixedData());
     EXPECT_FALSE(dialog.createButton()->isEnabled());
     dialog.selector()->yearRows()[1].box->setChecked(true);
@@ -170,6 +231,7 @@ TEST(QuickSchoolSetupDialogTest, CreateIsEnabledOnlyWithYearsAndReturnsThem)
 
 TEST(QuickSchoolSetupDialogTest, CancelClosesWithNothing)
 {
+    test::ScopedDefaultLocale spanish(QStringLiteral("es"));
     QuickSchoolSetupDialog dialog(fixedData());
     dialog.selector()->yearRows()[1].box->setChecked(true);
     dialog.cancelButton()->click();

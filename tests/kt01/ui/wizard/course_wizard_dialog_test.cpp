@@ -8,6 +8,7 @@
 
 #include "kt01/objects/course.h"
 #include "kt01/objects/school.h"
+#include "kt01/ui/support/app_language.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/workspace/user_message.h"
 #include "support/console_capture.h"
@@ -48,6 +49,8 @@ QStringList courseNames(const School& school)
 
 class CourseWizardDialogTest : public ::testing::Test {
 protected:
+    // A Spanish interface opens the wizard on Spain, whatever the desktop's region.
+    test::ScopedDefaultLocale spanish{QStringLiteral("es")};
     School school;
     MessagesPanel messages;
     CourseWizardDialog dialog{school, &messages, twoCountries()};
