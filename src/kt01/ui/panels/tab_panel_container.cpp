@@ -285,6 +285,10 @@ void TabPanelContainer::buildTabs(int selectedTab)
         m_tabBar->addTab(localizedPanelTitle(*strings, descriptor.titleKey()));
         m_panelStack->addWidget(buildPanelPage(descriptor));
     }
+    // The tabs were added while the page was hidden: the tab bar then lays them out in its old
+    // width and does not ask its layout to measure it again, so a lecture's five tabs would stay
+    // squeezed into the room's three. It asks now.
+    m_tabBar->updateGeometry();
     const bool single = m_descriptors.size() == 1;
     m_tabBar->parentWidget()->setVisible(m_descriptors.size() >= 2);
     const QString title = single ? localizedPanelTitle(*strings, m_descriptors.front().titleKey()) : QString();

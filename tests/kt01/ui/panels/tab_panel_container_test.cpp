@@ -1,14 +1,17 @@
 #include "kt01/ui/panels/tab_panel_container.h"
 
 #include <QTabBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "kt01/objects/course.h"
+#include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room_category.h"
 #include "kt01/objects/room_instance.h"
 #include "kt01/ui/panels/base_panel.h"
+#include "kt01/ui/support/app_language.h"
 #include "kt01/ui/support/panel_fixture.h"
 #include "kt01/ui/support/screenshot.h"
 
@@ -109,6 +112,46 @@ TEST_F(TabPanelContainerTest, ARoomCategoryGetsOnlyThePanelsThatCanShowIt)
     ASSERT_EQ(container.tabBar()->count(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_NE(stubAt(container, i), nullptr) << i;
+}
+
+// The tab strip follows each selection's tabs: after a room's three tabs a lecture's five show
+// whole in a 1000-pixel panel, without elided labels or scroll arrows.
+TEST_F(TabPanelContainerTest, EveryTabLabelShowsInAThousandPixelPanel)
+{
+    registerStubs();
+    CourseSimpleLecture lecture(QStringLiteral("Maths"));
+    lecture.id = 40;
+    // German labels are the longer ones.
+    for (const QString& code : {QStringLiteral("en"), QStringLiteral("de")}) {
+        SCOPED_TRACE(code.toStdString());
+        test::ScopedAppLanguage language(code);
+        QWidget host;
+        host.resize(1000, 700);
+        auto* container = new TabPanelContainer(*document, *bus, &host);
+        container->setGeometry(0, 0, 1000, 700);
+        host.show();
+        for (const auto& [object, type, tabs] : {std::tuple{static_cast<KTObject*>(&room), TreeNodeType::room, 3},
+                 std::tuple{static_cast<KTObject*>(&lecture), TreeNodeType::courseLecture, 5},
+                 std::tuple{static_cast<KTObject*>(&professor), TreeNodeType::professor, 4},
+                 std::tuple{static_cast<KTObject*>(&lecture), TreeNodeType::courseLecture, 5}}) {
+            select(object, type);
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::processEvents();
+            QTabBar* bar = container->tabBar();
+            ASSERT_EQ(bar->count(), tabs);
+            SCOPED_TRACE(bar->tabText(0).toStdString());
+            EXPECT_GE(bar->width(), bar->sizeHint().width());
+            for (int i = 0; i < bar->count(); ++i) {
+                EXPECT_LE(bar->tabRect(i).right(), bar->width()) << bar->tabText(i).toStdString();
+                EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+                    << bar->tabText(i).toStdString();
+            }
+            for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
+                EXPECT_FALSE(arrow->isVisible()) << "no scroll arrows";
+        }
+        EXPECT_TRUE(
+            test::saveScreenshot(host, QStringLiteral("panel_container_lecture_tabs_") + code, QSize(1000, 300)));
+    }
 }
 
 TEST_F(TabPanelContainerTest, ManyProfessorsGetTheWholeList)
