@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QSet>
 #include <QTime>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 #include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/school.h"
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/time/time_collection.h"
 #include "kt01/ui/pickers/choice_dialogs.h"
 #include "kt01/ui/theme/app_colors.h"
 #include "kt01/ui/theme/icons.h"
@@ -73,6 +75,55 @@ QStringList namesOf(const auto& profiles)
 QString inputKey(const WizardInput& input)
 {
     return input.target.value_or(input.field.value_or(QString()));
+}
+
+// The largest number a field can mean in the school's week: the slots of its longest day for a
+// count within a day, its days for a count of days, its slots for the week's sessions, its hours
+// for hours at school. None for a field the week does not bound, or without a week.
+std::optional<int> largestValue(const QString& key, const TimeCollection* week)
+{
+    if (!week || week->getDays() <= 0)
+        return std::nullopt;
+    static const QSet<QString> perDay = {QStringLiteral("MaxSessionsDayItem"), QStringLiteral("MinSessionsDayItem"),
+        QStringLiteral("MaxContinuousSessionsItem"), QStringLiteral("MaxGapsItem"), QStringLiteral("MinGapsItem"),
+        QStringLiteral("SessionDistanceItem")};
+    static const QSet<QString> days = {QStringLiteral("FreeDaysItem"), QStringLiteral("FreeMorningsItem"),
+        QStringLiteral("FreeAfternoonsItem"), QStringLiteral("MaxConsecutiveDaysItem"),
+        QStringLiteral("MaxAfternoonsItem"), QStringLiteral("MaxMorningsItem"),
+        QStringLiteral("MinDaysBetweenSessionsItem")};
+    static const QSet<QString> hours = {QStringLiteral("StayMaxItem"), QStringLiteral("StayMinItem")};
+    int longestDay = 0;
+    int weekSlots = 0;
+    for (int day = 0; day < week->getDays(); ++day) {
+        longestDay = std::max(longestDay, week->getNumSlots(day));
+        weekSlots += week->getNumSlots(day);
+    }
+    if (perDay.contains(key))
+        return longestDay;
+    if (days.contains(key))
+        return week->getDays();
+    if (hours.contains(key))
+        return week->getDays() * 24;
+    if (key == QLatin1String("maxSessions"))
+        return weekSlots;
+    return std::nullopt;
+}
+
+// What is wrong with a number typed into an integer field, as the message under it says; none
+// when it is a whole number within the field's range.
+std::optional<QString> numberProblem(const QString& text, int min, std::optional<int> max)
+{
+    const auto strings = appStrings();
+    bool isNumber = false;
+    const int value = text.trimmed().toInt(&isNumber);
+    if (!isNumber)
+        return strings->profileWizardWholeNumber();
+    const int lowest = std::max(min, 0);
+    if (max && *max < lowest)
+        max = lowest;
+    if (value < lowest || (max && value > *max))
+        return max ? strings->profileWizardNumberRange(lowest, *max) : strings->profileWizardNumberAtLeast(lowest);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -554,12 +605,33 @@ QWidget* ProfileWizardPanel::_buildInputWidget(int stepId, int index, const Wiza
         connect(clock, &QToolButton::clicked, this, [this, stepId, index] { pickTime(stepId, index); });
         return field;
     }
-    if (input.type == WizardInputType::integer) {
-        edit->setInputMethodHints(Qt::ImhDigitsOnly);
-        edit->setPlaceholderText(appStrings()->profileWizardEnterNumberHint(input.min));
+    if (input.type != WizardInputType::integer) {
+        connect(edit, &QLineEdit::textEdited, this,
+            [this, stepId, index](const QString& text) { setInputText(stepId, index, text); });
+        return field;
     }
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    edit->setPlaceholderText(appStrings()->profileWizardEnterNumberHint(input.min));
+    // As the other forms do: a value that cannot be meant says so under its field, and the
+    // profile keeps its last good value.
+    auto* problem = new QLabel(field);
+    problem->setObjectName(inputKey(input) + QStringLiteral("Problem"));
+    problem->setTextFormat(Qt::PlainText);
+    problem->setWordWrap(true);
+    QPalette palette = problem->palette();
+    palette.setColor(QPalette::WindowText, AppColors::of(this).danger);
+    problem->setPalette(palette);
+    problem->hide();
+    column->addWidget(problem);
+    const std::optional<int> largest = largestValue(inputKey(input), m_dataEnvironment.school().getTimeCollection());
     connect(edit, &QLineEdit::textEdited, this,
-        [this, stepId, index](const QString& text) { setInputText(stepId, index, text); });
+        [this, stepId, index, problem, min = input.min, largest](const QString& text) {
+            const std::optional<QString> message = numberProblem(text, min, largest);
+            problem->setText(message.value_or(QString()));
+            problem->setVisible(message.has_value());
+            if (!message)
+                setInputText(stepId, index, text);
+        });
     return field;
 }
 
@@ -582,6 +654,12 @@ QCoro::Task<> ProfileWizardPanel::pickTime(int stepId, int index)
 QWidget* ProfileWizardPanel::inputWidget(const QString& targetOrField) const
 {
     return m_body ? m_body->findChild<QWidget*>(targetOrField) : nullptr;
+}
+
+QString ProfileWizardPanel::inputProblem(const QString& targetOrField) const
+{
+    const auto* problem = m_body ? m_body->findChild<QLabel*>(targetOrField + QStringLiteral("Problem")) : nullptr;
+    return problem && !problem->isHidden() ? problem->text() : QString();
 }
 
 }  // namespace kt

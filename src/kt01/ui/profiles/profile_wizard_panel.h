@@ -49,6 +49,8 @@ public:
 
     // The widget of an input, found by its target or field (tests drive the form through it).
     QWidget* inputWidget(const QString& targetOrField) const;
+    // The message under a number field, empty while its text is a number the field takes.
+    QString inputProblem(const QString& targetOrField) const;
 
 private:
     class Steps;

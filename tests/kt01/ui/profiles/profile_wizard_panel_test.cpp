@@ -17,6 +17,8 @@
 #include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/school.h"
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/time/time_collection.h"
+#include "kt01/ui/support/app_language.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
 #include "kt01/ui/ui_test_support.h"
@@ -158,19 +160,77 @@ TEST_F(ProfileWizardPanelTest, ASectionSwitchedOnAppliesItsTextsAndOffUnsetsThem
     EXPECT_EQ(profile.maxDailySessions(), 5);
 }
 
-TEST_F(ProfileWizardPanelTest, AnUnreadableNumberUnsetsTheItem)
+// A number field takes only a whole number the school's week can mean; anything else is said
+// under the field, and the profile keeps its last good value.
+TEST_F(ProfileWizardPanelTest, ANumberFieldRefusesWhatTheWeekCannotMeanWithAMessageUnderIt)
 {
+    const TimeCollection& week = *fixture.school->getTimeCollection();
+    int longestDay = 0;
+    int weekSlots = 0;
+    for (int day = 0; day < week.getDays(); ++day) {
+        longestDay = std::max(longestDay, week.getNumSlots(day));
+        weekSlots += week.getNumSlots(day);
+    }
+    ASSERT_LT(longestDay, 40);
     ProfileWizardPanel& shown = wizard(QStringLiteral("ProfessorProfile"));
     auto& profile = static_cast<ProfessorProfile&>(*shown.profile());
+    shown.setSectionOn(kSessions, true);
     shown.setSectionOn(kAvailability, true);
-    auto* field = qobject_cast<QLineEdit*>(shown.inputWidget(QStringLiteral("MaxGapsItem")));
-    ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->placeholderText(), QStringLiteral("Enter a number (Min: 0)"));
-    field->clear();
-    QTest::keyClicks(field, QStringLiteral("3a"));
-    EXPECT_EQ(profile.maxGaps(), -1);
-    QTest::keyClick(field, Qt::Key_Backspace);
+    const auto typeInto = [&shown](const QString& key, const QString& text) {
+        auto* field = qobject_cast<QLineEdit*>(shown.inputWidget(key));
+        ASSERT_NE(field, nullptr) << key.toStdString();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    };
+    const QString perDay = QStringLiteral("Enter a number from 1 to %1").arg(longestDay);
+    struct Case {
+        QString key;
+        QString typed;
+        QString problem;
+    };
+    const std::vector<Case> refused = {
+        {QStringLiteral("MaxSessionsDayItem"), QStringLiteral("25abc"), QStringLiteral("Enter a whole number")},
+        {QStringLiteral("MaxSessionsDayItem"), QStringLiteral("62"), perDay},
+        {QStringLiteral("MaxContinuousSessionsItem"), QStringLiteral("40"), perDay},
+        {QStringLiteral("MaxContinuousSessionsItem"), QStringLiteral("0"), perDay},
+        {QStringLiteral("maxSessions"), QString::number(weekSlots + 1),
+            QStringLiteral("Enter a number from 1 to %1").arg(weekSlots)},
+        {QStringLiteral("MaxGapsItem"), QStringLiteral("-2"),
+            QStringLiteral("Enter a number from 0 to %1").arg(longestDay)},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.key.toStdString() + " " + c.typed.toStdString());
+        typeInto(c.key, c.typed);
+        EXPECT_EQ(shown.inputProblem(c.key), c.problem);
+    }
+    EXPECT_NE(profile.maxDailySessions(), 25);
+    EXPECT_NE(profile.maxDailySessions(), 62);
+    EXPECT_LE(profile.maxDailySessions(), longestDay);
+    EXPECT_LE(profile.maxContinuousSessions(), longestDay);
+    EXPECT_GE(profile.maxContinuousSessions(), 1);
+    EXPECT_LE(profile.maxSessions, weekSlots);
+    EXPECT_TRUE(testing::saveScreenshot(&shown, QStringLiteral("profile_wizard_number_refused")).size() > 0);
+
+    typeInto(QStringLiteral("MaxSessionsDayItem"), QString::number(longestDay));
+    EXPECT_EQ(shown.inputProblem(QStringLiteral("MaxSessionsDayItem")), QString());
+    EXPECT_EQ(profile.maxDailySessions(), longestDay);
+    typeInto(QStringLiteral("MaxGapsItem"), QStringLiteral("3a"));
+    EXPECT_EQ(shown.inputProblem(QStringLiteral("MaxGapsItem")), QStringLiteral("Enter a whole number"));
     EXPECT_EQ(profile.maxGaps(), 3);
+    QTest::keyClick(qobject_cast<QLineEdit*>(shown.inputWidget(QStringLiteral("MaxGapsItem"))), Qt::Key_Backspace);
+    EXPECT_EQ(shown.inputProblem(QStringLiteral("MaxGapsItem")), QString());
+    EXPECT_EQ(profile.maxGaps(), 3);
+
+    ScopedAppLanguage german(QStringLiteral("de"));
+    ProfileWizardPanel& deutsch = wizard(QStringLiteral("ProfessorProfile"));
+    deutsch.setSectionOn(kSessions, true);
+    auto* field = qobject_cast<QLineEdit*>(deutsch.inputWidget(QStringLiteral("MaxSessionsDayItem")));
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("62"));
+    EXPECT_EQ(deutsch.inputProblem(QStringLiteral("MaxSessionsDayItem")),
+        QStringLiteral("Geben Sie eine Zahl von 1 bis %1 ein").arg(longestDay));
+    EXPECT_TRUE(testing::saveScreenshot(&deutsch, QStringLiteral("profile_wizard_number_refused_de")).size() > 0);
 }
 
 TEST_F(ProfileWizardPanelTest, AnExistingProfileShowsTheSectionsItUses)
