@@ -161,6 +161,22 @@ QString ObjectDialog::errorShownFor(const QWidget* field) const
     return {};
 }
 
+void ObjectDialog::addRule(QLineEdit* field, Validator rule)
+{
+    for (Field& entry : m_fields) {
+        if (entry.control != field || !rule)
+            continue;
+        entry.check = [first = std::move(entry.check), rule = std::move(rule), field]() -> std::optional<QString> {
+            if (first) {
+                if (std::optional<QString> message = first())
+                    return message;
+            }
+            return rule(trimmedText(field));
+        };
+        return;
+    }
+}
+
 QString ObjectDialog::trimmedText(const QLineEdit* field)
 {
     return field->text().trimmed();

@@ -45,6 +45,10 @@ public:
     QCoro::Task<> confirm();
     // The message shown under a field added with addTextField or addCheckedControl, or empty.
     QString errorShownFor(const QWidget* field) const;
+    // One more check of a text field added with addTextField, run on its trimmed text after the
+    // field's own (whose message comes first): what the dialog's caller knows and the dialog
+    // does not, such as a name its collection already holds. Nothing for another control.
+    void addRule(QLineEdit* field, Validator rule);
     // The text of the last failure alert, for logs and tests.
     const QString& lastFailure() const { return m_lastFailure; }
     // Answered (confirmed or cancelled); a save that awaited something stops here.

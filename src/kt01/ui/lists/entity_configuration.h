@@ -17,6 +17,7 @@
 #include <QColor>
 #include <QString>
 
+class QLineEdit;
 class QWidget;
 
 namespace kt {
@@ -58,10 +59,11 @@ struct ColumnConfig {
     std::function<int(const KTObject&, const KTObject&)> compare;
 };
 
-// An add dialog and how to take the object it built once it was confirmed.
+// An add dialog, its name field, and how to take the object it built once it was confirmed.
 struct AddDialog {
     ObjectDialog* dialog = nullptr;
     std::function<std::unique_ptr<KTObject>()> takeObject;
+    QLineEdit* nameField = nullptr;
 };
 
 // What the list says about its kind, each a whole sentence of the catalogue: a translated noun is
@@ -113,6 +115,9 @@ struct EntityConfiguration {
     std::function<ObjectDialog*(QWidget* parent, DataEnvironment&, KTObject& generator, KTObject& object)>
         editDialogBuilder;
     std::function<bool(const KTObject&, const QString& lowerQuery)> matchesSearch;
+    // The collection keeps one object per name (trimmed, case ignored): the add dialog refuses a
+    // taken name under its name field instead of closing on an object that is not stored.
+    bool uniqueNames = false;
     std::function<std::optional<QString>(const KTObject&)> deletionBlocker;
     std::function<bool(const KTObject&)> hasDependencies;
     std::function<QString(const KTObject&)> dependencyWarning;

@@ -225,9 +225,11 @@ template <typename Dialog, typename T>
 AddDialog addDialogOf(Dialog* dialog, std::unique_ptr<T> (Dialog::*take)())
 {
     QPointer<Dialog> guarded(dialog);
-    return {dialog, [guarded, take]() -> std::unique_ptr<KTObject> {
-                return guarded ? std::unique_ptr<KTObject>(((*guarded).*take)()) : nullptr;
-            }};
+    return {dialog,
+        [guarded, take]() -> std::unique_ptr<KTObject> {
+            return guarded ? std::unique_ptr<KTObject>(((*guarded).*take)()) : nullptr;
+        },
+        dialog->nameField()};
 }
 
 // The course of a selection of a course or of one of its collection nodes; raises when the
@@ -333,6 +335,7 @@ EntityConfiguration professorConfig()
     config.entityName = strings->professor();
     config.entityNamePlural = strings->excelTeachersPosterTitle();
     config.texts = KT_LIST_TEXTS(Professor);
+    config.uniqueNames = true;
     config.icon = kProfessorIcon;
     config.emptyStateMessage = strings->professorConfigEmptyState();
     config.updateObject = schoolUpdate<Professor>(&School::updateProfessor);
@@ -398,6 +401,7 @@ EntityConfiguration roomConfig()
     config.entityName = strings->room();
     config.entityNamePlural = strings->rooms();
     config.texts = KT_LIST_TEXTS(Room);
+    config.uniqueNames = true;
     config.icon = kRoomIcon;
     config.emptyStateMessage = strings->roomConfigEmptyState();
     config.updateObject = schoolUpdate<Room>(&School::updateRoom);
@@ -454,6 +458,7 @@ EntityConfiguration meetingConfig()
     config.entityName = strings->meeting();
     config.entityNamePlural = strings->meetings();
     config.texts = KT_LIST_TEXTS(Meeting);
+    config.uniqueNames = true;
     config.icon = kMeetingIcon;
     config.emptyStateMessage = strings->meetingConfigEmptyState();
     config.updateObject = schoolUpdate<Meeting>(&School::updateMeeting);
@@ -621,6 +626,7 @@ EntityConfiguration courseLectureConfig()
     config.entityName = strings->lecture();
     config.entityNamePlural = strings->lectures();
     config.texts = KT_LIST_TEXTS(Lecture);
+    config.uniqueNames = true;
     config.icon = kLectureIcon;
     config.emptyStateMessage = strings->courseLectureConfigEmptyState();
     config.addDialogBuilder = [](QWidget* parent, DataEnvironment& document, KTObject& generator) {
@@ -696,6 +702,7 @@ EntityConfiguration studentGroupConfig()
     config.entityName = strings->studentGroup();
     config.entityNamePlural = strings->studentGroups();
     config.texts = KT_LIST_TEXTS(StudentGroup);
+    config.uniqueNames = true;
     config.icon = kGroupIcon;
     config.emptyStateMessage = strings->studentGroupConfigEmptyState();
     config.updateObject = [](KTObject& generator, KTObject&) {

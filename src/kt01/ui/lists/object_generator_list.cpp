@@ -19,6 +19,7 @@
 #include "kt01/environment/data_environment.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/kt_object.h"
+#include "kt01/objects/name_order.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/dialogs/dialog_answer.h"
 #include "kt01/ui/dialogs/object_dialog.h"
@@ -436,6 +437,14 @@ QCoro::Task<> ObjectGeneratorList::addObject()
     std::unique_ptr<KTObject> object;
     try {
         AddDialog add = m_config.addDialogBuilder(this, m_document, *m_generator);
+        if (m_config.uniqueNames && add.nameField) {
+            add.dialog->addRule(add.nameField,
+                [this, self = QPointer<ObjectGeneratorList>(this)](const QString& name) -> std::optional<QString> {
+                    if (self && isNameTaken(name))
+                        return say(m_config.texts.duplicateName, name);
+                    return std::nullopt;
+                });
+        }
         QCoro::Task<std::optional<int>> answering = answerOf(add.dialog);
         const std::optional<int> answer = co_await std::move(answering);
         if (answer == QDialog::Accepted)
@@ -451,6 +460,16 @@ QCoro::Task<> ObjectGeneratorList::addObject()
     }
     if (self)
         setBusy(false);
+}
+
+bool ObjectGeneratorList::isNameTaken(const QString& name) const
+{
+    if (!m_generator)
+        return false;
+    const QString key = nameKey(name);
+    const std::vector<KTObject*> objects = m_config.getObjects(*m_generator);
+    return std::any_of(objects.begin(), objects.end(),
+        [&key](const KTObject* object) { return !object->isDeleted() && nameKey(object->name()) == key; });
 }
 
 QCoro::Task<> ObjectGeneratorList::storeNewObject(std::unique_ptr<KTObject> object)

@@ -77,6 +77,8 @@ private:
     // configuration has none.
     QString say(ListTexts::Text text) const;
     QString say(ListTexts::TextWith text, const QString& value) const;
+    // Whether the generator's collection holds an object of that name (trimmed, case ignored).
+    bool isNameTaken(const QString& name) const;
     // The messages of the running workspace; nothing without one.
     void showMessage(MessageType type, const QString& title, const QString& description) const;
     QCoro::Task<> storeNewObject(std::unique_ptr<KTObject> object);

@@ -190,7 +190,7 @@ TEST_F(ObjectGeneratorListTest, DescendingIsTheAscendingOrderReversedTiesInclude
     EXPECT_EQ(list->table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
-TEST_F(ObjectGeneratorListTest, AddingAProfessorThroughTheDialogListsItAndATakenNameIsRefused)
+TEST_F(ObjectGeneratorListTest, AddingAProfessorThroughTheDialogListsItAndATakenNameKeepsTheDialogOpen)
 {
     auto list = makeList(professorConfig());
     addThroughDialog<AddProfessorDialog>(*list, QStringLiteral("Cleo"));
@@ -200,13 +200,56 @@ TEST_F(ObjectGeneratorListTest, AddingAProfessorThroughTheDialogListsItAndATaken
     EXPECT_FALSE(list->addButton()->isHidden());
     EXPECT_TRUE(list->addButton()->isEnabled()) << "no longer busy";
 
+    // A taken name keeps the dialog open with what was typed and says so under the name.
+    QCoro::Task<> adding = list->addObject();
+    auto* dialog = test::openDialog<AddProfessorDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->nameField()->setText(QStringLiteral(" ada "));
+    test::confirmAnswering(*dialog);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(adding.isReady());
+    EXPECT_EQ(dialog->errorShownFor(dialog->nameField()),
+        QStringLiteral("A professor named “ada” already exists. Names must be unique."));
+    EXPECT_EQ(dialog->nameField()->text(), QStringLiteral(" ada "));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(test::saveScreenshot(*dialog, QStringLiteral("add_professor_name_taken"), QSize(560, 420)));
+    dialog->nameField()->setText(QStringLiteral("Ada Two"));
+    test::confirmAnswering(*dialog);
+    test::completeAnswering(adding, std::nullopt);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(f.school->professors().size(), 4u);
+    {
+        test::ScopedAppLanguage german(QStringLiteral("de"));
+        QCoro::Task<> again = list->addObject();
+        auto* deutsch = test::openDialog<AddProfessorDialog>();
+        ASSERT_NE(deutsch, nullptr);
+        deutsch->nameField()->setText(QStringLiteral("Bob"));
+        test::confirmAnswering(*deutsch);
+        EXPECT_EQ(deutsch->errorShownFor(deutsch->nameField()),
+            QStringLiteral("Eine Lehrkraft mit dem Namen „Bob“ gibt es bereits. Namen müssen eindeutig sein."));
+        EXPECT_TRUE(test::saveScreenshot(*deutsch, QStringLiteral("add_professor_name_taken_de"), QSize(560, 420)));
+        deutsch->reject();
+        test::completeAnswering(again, std::nullopt);
+    }
+    list->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::saveScreenshot(*list, QStringLiteral("professor_list"), QSize(1000, 360)));
+}
+
+// Should a taken name reach the collection all the same (a kind without the dialog's check),
+// the list still says that nothing was added.
+TEST_F(ObjectGeneratorListTest, ATakenNameTheCollectionKeepsIsReportedAsNotAdded)
+{
+    EntityConfiguration unchecked = professorConfig();
+    unchecked.uniqueNames = false;
+    auto list = makeList(std::move(unchecked));
     addThroughDialog<AddProfessorDialog>(*list, QStringLiteral("ada"));
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].title(), QStringLiteral("Add failed"));
     EXPECT_EQ(
         messages()[0].description(), QStringLiteral("A professor named “ada” already exists. Names must be unique."));
-    EXPECT_EQ(f.school->professors().size(), 3u);
-    EXPECT_TRUE(test::saveScreenshot(*list, QStringLiteral("professor_list"), QSize(1000, 360)));
+    EXPECT_EQ(f.school->professors().size(), 2u);
 }
 
 TEST_F(ObjectGeneratorListTest, AnAddTheCollectionRefusesIsReportedAsFailed)
