@@ -1,10 +1,14 @@
 #include "kt01/validation/checks/check_support.h"
 
+#include "generated/messages.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/group_multi_lecture.h"
+#include "kt01/objects/school.h"
 #include "kt01/objects/sessions/lecture_session.h"
 #include "kt01/objects/sessions/multi_session.h"
 #include "kt01/objects/sessions/session_status.h"
+#include "kt01/services/localization/app_strings.h"
+#include "kt01/time/time_collection.h"
 
 namespace kt::checks {
 
@@ -45,6 +49,26 @@ bool isPlacedAndOccupying(const Session& session)
 int lengthAtLeastOne(const Session& session)
 {
     return session.duration > 0 ? session.duration : 1;
+}
+
+QString whenText(const TimeCollection* grid, int day, int slot)
+{
+    using When = QString (S::*)(const MessageValue&) const;
+    static const When weekdays[] = {&S::problemWhenMonday, &S::problemWhenTuesday, &S::problemWhenWednesday,
+        &S::problemWhenThursday, &S::problemWhenFriday, &S::problemWhenSaturday, &S::problemWhenSunday};
+    const auto strings = appStrings();
+    if (!grid || day < 0 || day >= 7 || day >= grid->getDays() || slot < 0 || slot >= grid->getNumSlots(day))
+        return strings->problemWhenDaySlot(day + 1, slot + 1);
+    const int start = grid->getInterval(day, slot).getStartMinutes();
+    const QString time = QStringLiteral("%1:%2")
+                             .arg((start / 60) % 24, 2, 10, QLatin1Char('0'))
+                             .arg(start % 60, 2, 10, QLatin1Char('0'));
+    return ((*strings).*weekdays[day])(time);
+}
+
+const TimeCollection* gridOf(const Session& session, const School& school)
+{
+    return session.getTimeCollection() ? session.getTimeCollection() : school.getTimeCollection();
 }
 
 }  // namespace kt::checks

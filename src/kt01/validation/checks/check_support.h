@@ -18,6 +18,7 @@ class GroupLecture;
 class KTObject;
 class School;
 class Session;
+class TimeCollection;
 
 // One catalogued check: its name and description are the catalogue's entry.
 struct CheckDescription {
@@ -98,6 +99,12 @@ GroupLecture* asGroupLecture(KTObject& entity);
 bool isPlacedAndOccupying(const Session& session);
 // A session's length in slots, 1 when it is 0 or less.
 int lengthAtLeastOne(const Session& session);
+// Where a finding happens, as its text says it: the day's name and the slot's start time from
+// the grid ("on Tuesday at 09:00"), or the day and slot counted from 1 when the grid has no such
+// slot or the day is past the seventh.
+QString whenText(const TimeCollection* grid, int day, int slot);
+// The grid a session is placed on: its own, else the school's.
+const TimeCollection* gridOf(const Session& session, const School& school);
 
 }  // namespace checks
 

@@ -34,8 +34,11 @@ public:
             StudentGroup& group = matrix.diverGroup();
             for (const DiverViolation& violation : matrix.violations()) {
                 found.emplace_back(strings->problemDiverViolationTitle(),
-                    strings->problemDiverViolationDesc(group.name(), violation.day + 1, violation.slot + 1), &group,
-                    diverOptions(ProblemSeverity::error, QStringLiteral("group"), group));
+                    strings->problemDiverViolationDesc(group.name(),
+                        checks::whenText(
+                            group.getTimeCollection() ? group.getTimeCollection() : school.getTimeCollection(),
+                            violation.day, violation.slot)),
+                    &group, diverOptions(ProblemSeverity::error, QStringLiteral("group"), group));
             }
         }
         return found;

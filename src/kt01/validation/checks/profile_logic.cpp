@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "kt01/fix_sessions/grid_layout.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/profiles/profile_item.h"
@@ -216,30 +217,31 @@ private:
     void perDay(const DayPlan& plan)
     {
         const DayMeasure day = measure(plan);
-        const int dayNumber = plan.day + 1;
+        // The day by its name: a teacher reads "Tuesday", not "Day 2".
+        const QString dayName = dayLabel(plan.day);
         // Compact days are a wish both solvers weigh as a cost, like balanced days: a timetable
         // that leaves a gap still keeps every rule, so the gap is told, not called an error.
         if (m_profile.compactSessions && day.gaps > 0) {
             add(ProblemType::profileMaxGaps, m_strings->problemProfileLogicSessionsNotCompactTitle(),
-                m_strings->problemProfileLogicSessionsNotCompactDesc(dayNumber, day.gaps), ProblemSeverity::info);
+                m_strings->problemProfileLogicSessionsNotCompactDesc(dayName, day.gaps), ProblemSeverity::info);
         }
         guarded("maxDailySessions", [&] {
             const int limit = m_profile.maxDailySessions();
             if (inForce(m_profile.maxSessionsDayItem(), limit) && day.count > limit) {
                 add(ProblemType::profileMaxSessionsDay, m_strings->problemProfileLogicTooManySessionsInDayTitle(),
-                    m_strings->problemProfileLogicTooManySessionsInDayDesc(dayNumber, day.count, limit));
+                    m_strings->problemProfileLogicTooManySessionsInDayDesc(dayName, day.count, limit));
             }
         });
         const int maxGaps = m_profile.maxGaps();
         if (maxGaps >= 0 && m_profile.isActive(&m_profile.maxGapsItem()) && day.gaps > maxGaps) {
             add(ProblemType::profileMaxGaps, m_strings->problemProfileLogicTooManyGapsTitle(),
-                m_strings->problemProfileLogicTooManyGapsDesc(dayNumber, day.gaps, maxGaps));
+                m_strings->problemProfileLogicTooManyGapsDesc(dayName, day.gaps, maxGaps));
         }
         guarded("minDailySessions", [&] {
             const int minimum = m_profile.minDailySessions();
             if (inForce(m_profile.minSessionsDayItem(), minimum) && day.count < minimum) {
                 add(ProblemType::profileMaxSessionsDay, m_strings->problemProfileLogicTooFewSessionsInDayTitle(),
-                    m_strings->problemProfileLogicTooFewSessionsInDayDesc(dayNumber, day.count, minimum));
+                    m_strings->problemProfileLogicTooFewSessionsInDayDesc(dayName, day.count, minimum));
             }
         });
         guarded("maxContinuousSessions", [&] {
@@ -249,13 +251,13 @@ private:
             const int run = longestRunInRow(plan);
             if (run > limit) {
                 add(ProblemType::profileMaxSessionsDay, m_strings->problemProfileLogicTooManyConsecutiveSessionsTitle(),
-                    m_strings->problemProfileLogicTooManyConsecutiveSessionsDesc(dayNumber, run, limit));
+                    m_strings->problemProfileLogicTooManyConsecutiveSessionsDesc(dayName, run, limit));
             }
         });
         const int minGaps = m_profile.minGaps();
         if (inForce(m_profile.minGapsItem(), minGaps) && day.count > 1 && day.gaps < minGaps) {
             add(ProblemType::profileMinGaps, m_strings->problemProfileLogicTooFewGapsTitle(),
-                m_strings->problemProfileLogicTooFewGapsDesc(dayNumber, day.gaps, minGaps));
+                m_strings->problemProfileLogicTooFewGapsDesc(dayName, day.gaps, minGaps));
         }
     }
 
@@ -326,8 +328,8 @@ private:
             if (!stay || stay->second <= stay->first || stay->second - stay->first <= limit)
                 continue;
             add(ProblemType::profileMaxStay, m_strings->problemProfileLogicDailyStayTooLongTitle(),
-                m_strings->problemProfileLogicDailyStayTooLongDesc(
-                    plan.day + 1, ProfileLogic::hoursText(stay->second - stay->first), ProfileLogic::hoursText(limit)));
+                m_strings->problemProfileLogicDailyStayTooLongDesc(dayLabel(plan.day),
+                    ProfileLogic::hoursText(stay->second - stay->first), ProfileLogic::hoursText(limit)));
         }
     }
 

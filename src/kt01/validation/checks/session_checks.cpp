@@ -147,7 +147,9 @@ public:
             if (!sessionsOverlapInTime(session, *other) || !shareResource(session, *other))
                 continue;
             found.emplace_back(strings->problemCollisionConflictTitle(),
-                strings->problemCollisionConflictDesc(session.day + 1, session.hour + 1), &session,
+                strings->problemCollisionConflictDesc(
+                    whenText(gridOf(session, document.school()), session.day, session.hour)),
+                &session,
                 ProblemOptions{.problemType = ProblemType::sessionsColliding,
                     .severity = ProblemSeverity::error,
                     .entityId = QString::number(session.id),
@@ -183,8 +185,9 @@ public:
         const DroppedTarget target = resolveTarget(session, *lecture, document.school());
         const auto strings = appStrings();
         return {TimetableProblem(strings->problemSessionDroppedTitle(),
-            strings->problemSessionDroppedDesc(
-                target.label, session.day + 1, session.hour + 1, sessionStatusName(session.status)),
+            strings->problemSessionDroppedDesc(target.label,
+                whenText(gridOf(session, document.school()), session.day, session.hour),
+                sessionStatusName(session.status)),
             target.source,
             {.problemType = ProblemType::sessionNotFixed,
                 .severity = ProblemSeverity::info,
@@ -269,11 +272,12 @@ public:
         const int wish = wisher.getResourceWish(session.day, session.hour);
         if (wish != 1 && wish != 2 && wish != 4)
             return {};
-        return {finding(session, *lecture, wish == 1)};
+        return {finding(session, *lecture, *grid, wish == 1)};
     }
 
 private:
-    static TimetableProblem finding(const Session& session, KTObject& lecture, bool discouraged)
+    static TimetableProblem finding(
+        const Session& session, KTObject& lecture, const TimeCollection& grid, bool discouraged)
     {
         QString label = lecture.getDescription();
         if (label.isEmpty())
@@ -284,13 +288,13 @@ private:
             .severity = discouraged ? ProblemSeverity::warning : ProblemSeverity::error,
             .entityId = QString::number(session.id),
             .entityType = QStringLiteral("Session")};
-        // Day and slot as stored, counted from 0.
+        const QString when = whenText(&grid, session.day, session.hour);
         if (discouraged) {
             return TimetableProblem(strings->problemSessionDiscouragedSlotTitle(),
-                strings->problemSessionDiscouragedSlotDesc(label, session.day, session.hour), &lecture, options);
+                strings->problemSessionDiscouragedSlotDesc(label, when), &lecture, options);
         }
         return TimetableProblem(strings->problemSessionForbiddenSlotTitle(),
-            strings->problemSessionForbiddenSlotDesc(label, session.day, session.hour), &lecture, options);
+            strings->problemSessionForbiddenSlotDesc(label, when), &lecture, options);
     }
 
     std::map<const CheckedDocument*, CombinedWisher::ResourceSessions> m_walks;
@@ -320,7 +324,7 @@ public:
             label = sessionLabel(session);
         const auto strings = appStrings();
         return {TimetableProblem(strings->problemSessionPastDayEndTitle(),
-            strings->problemSessionPastDayEndDesc(label, session.day + 1, session.hour + 1, length), &session,
+            strings->problemSessionPastDayEndDesc(label, whenText(grid, session.day, session.hour), length), &session,
             {.problemType = ProblemType::sessionLengthIncorrect,
                 .severity = ProblemSeverity::error,
                 .entityId = QString::number(session.id),

@@ -89,7 +89,7 @@ TEST_F(DiversificationChecksTest, TopicsMissingARoleOrBalanceAndFeederlessGroups
     EXPECT_EQ(found[2].source(), d);
 }
 
-TEST_F(DiversificationChecksTest, AViolatedSlotIsNamedCountedFromOne)
+TEST_F(DiversificationChecksTest, AViolatedSlotIsNamedByItsDayAndTime)
 {
     EXPECT_TRUE(run("DiverMatrixViolationCheck", theSchool()).empty());
     place(sessionNamed(*a, QStringLiteral("Maths")), 0, 3, SessionStatus::fixed);
@@ -98,7 +98,8 @@ TEST_F(DiversificationChecksTest, AViolatedSlotIsNamedCountedFromOne)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].severity(), ProblemSeverity::error);
     EXPECT_EQ(found[0].title(), QStringLiteral("Diversification band violated"));
-    EXPECT_TRUE(found[0].description().contains(QStringLiteral("In the cluster of D, day 1 slot 4")))
+    EXPECT_TRUE(
+        found[0].description().contains(QStringLiteral("In the cluster of D, the slot on Monday at 11:00 mixes")))
         << found[0].description().toStdString();
     EXPECT_EQ(found[0].entityType(), QStringLiteral("group"));
     EXPECT_EQ(found[0].entityId(), QString::number(d->id));

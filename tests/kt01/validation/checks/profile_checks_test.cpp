@@ -141,7 +141,7 @@ TEST_F(ProfessorProfileCheckTest, ADailyStayIsWrittenInHoursAndMinutes)
     ASSERT_TRUE(profile->isActive(&profile->maxDailyStayItem()));
     const QStringList found = findings();
     ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found[0], QStringLiteral("Daily stay too long: Day 1: stays 8h 30m (Limit: 8h)"));
+    EXPECT_EQ(found[0], QStringLiteral("Daily stay too long: Monday: stays 8h 30m (Limit: 8h)"));
     EXPECT_EQ(ProfileLogic::hoursText(570), QStringLiteral("9h 30m"));
 }
 

@@ -4,6 +4,7 @@
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/sessions/lecture_session.h"
 #include "kt01/objects/sessions/meeting_session.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/time/wisher.h"
 
 namespace kt {
@@ -30,14 +31,22 @@ TEST_F(SessionChecksTest, OverlappingSessionsInOneRoomEachGetOneCollision)
     EXPECT_EQ(atFirst[0].problemType(), ProblemType::sessionsColliding);
     EXPECT_EQ(atFirst[0].severity(), ProblemSeverity::error);
     EXPECT_EQ(atFirst[0].title(), QStringLiteral("Scheduling Conflict"));
-    EXPECT_TRUE(atFirst[0].description().contains(QStringLiteral("Day 2, Hour 3")));
+    // The day by its name and the slot by its start (slots of an hour from 08:00).
+    EXPECT_EQ(atFirst[0].description(),
+        QStringLiteral("Session collides with another session (shared resource) on Tuesday at 10:00"));
     // Filed under the session's lecture.
     EXPECT_EQ(atFirst[0].entityType(), QStringLiteral("group_lecture"));
     EXPECT_EQ(atFirst[0].entityId(), QString::number(mathsLecture->id));
 
     const auto atSecond = run("CollisionsCheck", second());
     ASSERT_EQ(atSecond.size(), 1u);
-    EXPECT_TRUE(atSecond[0].description().contains(QStringLiteral("Day 2, Hour 4")));
+    EXPECT_TRUE(atSecond[0].description().endsWith(QStringLiteral(" on Tuesday at 11:00")));
+    updateAppStrings(QLocale(QStringLiteral("de")));
+    const auto inGerman = run("CollisionsCheck", first());
+    updateAppStrings(QLocale(QStringLiteral("en")));
+    ASSERT_EQ(inGerman.size(), 1u);
+    EXPECT_EQ(inGerman[0].description(),
+        QStringLiteral("Die Einheit kollidiert am Dienstag um 10:00 mit einer anderen Einheit (gemeinsame Ressource)"));
     EXPECT_EQ(atSecond[0].entityId(), QString::number(physicsLecture->id));
 
     // Side by side they do not overlap.
@@ -118,7 +127,8 @@ TEST_F(SessionChecksTest, AFreeDroppedSessionIsInAWishedPositionUntilFixed)
     EXPECT_EQ(found[0].title(), QStringLiteral("Session in a wished position"));
     EXPECT_EQ(found[0].problemType(), ProblemType::sessionNotFixed);
     EXPECT_EQ(found[0].severity(), ProblemSeverity::info);
-    EXPECT_TRUE(found[0].description().startsWith(mathsLecture->getDescription() + QStringLiteral(" at Day 3, Hour 5")))
+    EXPECT_TRUE(
+        found[0].description().startsWith(mathsLecture->getDescription() + QStringLiteral(" on Wednesday at 12:00 ")))
         << found[0].description().toStdString();
     EXPECT_TRUE(found[0].description().contains(QStringLiteral("status: free")));
     EXPECT_EQ(found[0].source(), mathsLecture);
@@ -147,8 +157,7 @@ TEST_F(SessionChecksTest, ABusyResourceMakesTheSlotForbiddenAndAPossibleWishDisc
     EXPECT_EQ(found[0].problemType(), ProblemType::sessionOnForbiddenSlot);
     EXPECT_EQ(found[0].severity(), ProblemSeverity::error);
     EXPECT_EQ(found[0].title(), QStringLiteral("Session placed on a forbidden slot"));
-    // Day and slot as stored, counted from 0.
-    EXPECT_TRUE(found[0].description().contains(QStringLiteral("Day 0, Hour 3")))
+    EXPECT_TRUE(found[0].description().contains(QStringLiteral(" on Monday at 11:00 is on a forbidden (red) slot.")))
         << found[0].description().toStdString();
     EXPECT_EQ(found[0].source(), mathsLecture);
     EXPECT_EQ(found[0].entityType(), QStringLiteral("Session"));
@@ -229,10 +238,14 @@ TEST_F(SessionChecksTest, ASessionThatRunsPastItsDayIsAnError)
         EXPECT_EQ(found[0].problemType(), ProblemType::sessionLengthIncorrect);
         EXPECT_EQ(found[0].severity(), ProblemSeverity::error);
         EXPECT_EQ(found[0].title(), QStringLiteral("Session runs past the end of the day"));
+        // A slot the day lacks is named by its number.
+        const QString when = c.hour < 8
+            ? QStringLiteral("on Wednesday at %1:00").arg(8 + c.hour, 2, 10, QLatin1Char('0'))
+            : QStringLiteral("on day 3, slot %1").arg(c.hour + 1);
         EXPECT_TRUE(found[0].description().endsWith(
-            QStringLiteral(" at Day 3, Hour %1 with a length of %2 runs past the last slot of its day. Move it to an "
+            QStringLiteral(" %1 with a length of %2 runs past the last slot of its day. Move it to an "
                            "earlier slot or shorten it.")
-                .arg(c.hour + 1)
+                .arg(when)
                 .arg(c.length)))
             << found[0].description().toStdString();
         EXPECT_EQ(found[0].entityId(), QString::number(mathsLecture->id));
