@@ -46,6 +46,8 @@ public:
         std::chrono::milliseconds timeout = HttpClient::kDefaultTimeout);
     ~UpdateService();
 
+    // Whether a feed address is set; without one every check fails at once.
+    bool isConfigured() const { return !m_feedAddress.isEmpty(); }
     // Called with each newer version found (once per version and run).
     void setNoticeHandler(NoticeHandler handler) { m_onNotice = std::move(handler); }
 

@@ -305,6 +305,9 @@ void KestruneApp::connectUpdates()
     if (!m_services.updates)
         return;
     m_services.updates->setNoticeHandler([this](const UpdateNotice& notice) { showUpdateNotice(notice); });
+    // Without an address for updates a check could only fail: the menu greys it and says why.
+    if (!m_services.updates->isConfigured())
+        return;
     m_dialogLauncher->registerDialog(
         LaunchedDialog::checkUpdates, [this](QWidget*, DataEnvironment*) { return checkForUpdates(); });
 }

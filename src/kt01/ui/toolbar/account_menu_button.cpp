@@ -102,11 +102,12 @@ QMenu* AccountMenuButton::buildMenu(QWidget* parent)
     const AppColors colors = AppColors::of(this);
     auto* menu = new QMenu(parent);
     const bool signedIn = m_account && m_account->isAuthenticated();
-    // Signed in, the menu opens with the account's address; signed out there is none to show.
-    if (signedIn) {
-        QAction* header = menu->addAction(m_account->email());
+    // Signed in, the menu opens with the account's address; without an account service it says
+    // why the account entries are greyed.
+    if (signedIn || !m_account) {
+        QAction* header = menu->addAction(signedIn ? m_account->email() : strings->canvasToolbarNoAccountService());
         QFont bold = TextStyles::bodyMedium();
-        bold.setBold(true);
+        bold.setBold(signedIn);
         header->setFont(bold);
         header->setEnabled(false);
         menu->addSeparator();
@@ -117,13 +118,22 @@ QMenu* AccountMenuButton::buildMenu(QWidget* parent)
         return action;
     };
     const QColor normal = theme.roles.onSurface;
-    // A launched entry is disabled, with a tooltip that says so, until its dialog is registered.
+    // A launched entry is disabled until its dialog is registered, with a tooltip that says why:
+    // the application registers the account screens with an account service and the update
+    // check with an address for updates.
     const auto launched = [&](const QString& text, const QString& icon, const QString& value) {
         QAction* action = entry(text, icon, value, normal);
-        if (!m_launcher || !m_launcher->canOpen(*dialogOf(value))) {
-            action->setEnabled(false);
+        if (m_launcher && m_launcher->canOpen(*dialogOf(value)))
+            return;
+        action->setEnabled(false);
+        if (!m_launcher)
             action->setToolTip(strings->canvasToolbarFeatureUnavailable(text));
-        }
+        else if (value == QLatin1String("check_updates"))
+            action->setToolTip(strings->canvasToolbarNoUpdateFeed());
+        else if (!m_account)
+            action->setToolTip(strings->canvasToolbarNoAccountService());
+        else
+            action->setToolTip(strings->canvasToolbarFeatureUnavailable(text));
     };
     launched(strings->canvasToolbarMyProfile(), QStringLiteral("person"), QStringLiteral("profile"));
     addLanguageMenu(*menu);

@@ -11,6 +11,7 @@
 #include "generated/messages.h"
 #include "kt01/services/localization/localization_service.h"
 #include "kt01/services/localization/message_lookup.h"
+#include "kt01/services/update/update_service.h"
 #include "kt01/ui/dialogs/export_dialog.h"
 #include "kt01/ui/document/document_window_content.h"
 #include "kt01/ui/import/import_wizard_dialog.h"
@@ -19,6 +20,7 @@
 #include "kt01/ui/root/message_toaster.h"
 #include "kt01/ui/root/root_test_support.h"
 #include "kt01/ui/root/snack_bar_host.h"
+#include "kt01/ui/support/app_language.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/theme/app_theme.h"
@@ -37,12 +39,12 @@ constexpr int kOpenWaitMs = 30000;
 namespace {
 
 struct AppFixture : test::StartedWorkspace {
-    explicit AppFixture(bool withChannel = true)
+    explicit AppFixture(bool withChannel = true, UpdateService* updates = nullptr)
     {
         languages.initialize();
         window.resize(1200, 800);
         KestruneApp::Services services{
-            workspace, languages, store, nullptr, withChannel ? &channel : nullptr, &prompts};
+            workspace, languages, store, nullptr, withChannel ? &channel : nullptr, &prompts, nullptr, updates};
         app = new KestruneApp(services, WelcomeScreen::Dialogs{}, &window);
         window.setCentralWidget(app);
     }
@@ -246,6 +248,48 @@ TEST(KestruneAppTest, TheAccountMenusLanguageEntryRedrawsTheWorkspaceOffline)
     menu.reset();
     EXPECT_TRUE(test::saveScreenshot(f.window, QStringLiteral("workspace_after_language_de"), QSize(1200, 800)));
     f.languages.setLocale(QLocale(QStringLiteral("en")));
+}
+
+// Without an account service or an address for updates the account menu says so and greys what
+// cannot work, instead of offering a sign-in that is "not available yet" and a check that fails.
+TEST(KestruneAppTest, AnOfflineAccountMenuSaysWhatIsNotSetUp)
+{
+    UpdateService updates{QString(), QStringLiteral("1.0.0")};
+    AppFixture f(true, &updates);
+    EXPECT_FALSE(f.app->dialogLauncher().canOpen(LaunchedDialog::checkUpdates));
+    auto* toolbar = qobject_cast<CanvasToolbar*>(f.app->multiWindowRoot()->toolbar());
+    ASSERT_NE(toolbar, nullptr);
+    std::unique_ptr<QMenu> menu(toolbar->accountButton()->buildMenu(nullptr));
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_FALSE(actions.isEmpty());
+    EXPECT_EQ(actions.front()->text(), appStrings()->canvasToolbarNoAccountService());
+    EXPECT_FALSE(actions.front()->isEnabled());
+    const auto entry = [&actions](const QString& value) -> QAction* {
+        for (QAction* action : actions) {
+            if (action->data().toString() == value)
+                return action;
+        }
+        return nullptr;
+    };
+    const std::vector<std::pair<QString, QString>> greyed = {
+        {QStringLiteral("profile"), appStrings()->canvasToolbarNoAccountService()},
+        {QStringLiteral("sign_in"), appStrings()->canvasToolbarNoAccountService()},
+        {QStringLiteral("check_updates"), appStrings()->canvasToolbarNoUpdateFeed()},
+    };
+    for (const auto& [value, why] : greyed) {
+        QAction* action = entry(value);
+        ASSERT_NE(action, nullptr) << value.toStdString();
+        EXPECT_FALSE(action->isEnabled()) << value.toStdString();
+        EXPECT_EQ(action->toolTip(), why) << value.toStdString();
+    }
+    f.window.show();
+    EXPECT_TRUE(test::saveScreenshot(*menu, QStringLiteral("account_menu_offline"), std::nullopt));
+    menu.reset();
+    test::ScopedAppLanguage german(QStringLiteral("de"));
+    menu.reset(toolbar->accountButton()->buildMenu(nullptr));
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Kein Kontodienst eingerichtet"));
+    EXPECT_TRUE(test::saveScreenshot(*menu, QStringLiteral("account_menu_offline_de"), std::nullopt));
 }
 
 TEST(KestruneAppTest, TheToolbarsReportsOpensTheExportDialogOfTheActiveDocument)

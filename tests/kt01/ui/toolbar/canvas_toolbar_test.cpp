@@ -250,9 +250,13 @@ TEST_F(CanvasToolbarTest, AccountMenuEntriesOpenTheirDialogsOnceRegistered)
     std::map<QString, Entry> shown = entries();
     EXPECT_EQ(shown.size(), 3u);
     EXPECT_FALSE(shown.contains(QStringLiteral("sign_out")));
+    // A check for updates is registered only with an address to check; the account entries wait
+    // for their screens.
     for (const auto& [value, dialog] : launched) {
         EXPECT_FALSE(shown[value].enabled) << value.toStdString();
-        EXPECT_EQ(shown[value].tooltip, texts.at(value) + QStringLiteral(" (not available yet)"));
+        EXPECT_EQ(shown[value].tooltip,
+            value == QLatin1String("check_updates") ? QStringLiteral("No address for updates is set up")
+                                                    : texts.at(value) + QStringLiteral(" (not available yet)"));
     }
 
     QStringList opened;
