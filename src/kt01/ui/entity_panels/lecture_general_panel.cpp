@@ -19,6 +19,7 @@
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/pickers/professor_selector_widget.h"
 #include "kt01/utils/console.h"
+#include "kt01/utils/natural_order.h"
 
 namespace kt {
 
@@ -26,7 +27,7 @@ namespace {
 
 void sortByName(std::vector<Professor*>& professors)
 {
-    std::ranges::stable_sort(professors, [](const Professor* a, const Professor* b) { return a->name() < b->name(); });
+    sortNaturally(professors, [](const Professor* professor) { return professor->name(); });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "generated/messages.h"
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/utils/natural_order.h"
 
 namespace kt {
 
@@ -67,8 +68,8 @@ Cell statusChip(bool on, const QString& onLabel, const QString& offLabel)
 
 int compareText(const QString& a, const QString& b)
 {
-    // Code unit by code unit, as the names are compared everywhere else in the lists.
-    return QString::compare(a.toLower(), b.toLower(), Qt::CaseSensitive);
+    // As people read them: "Teacher 2" before "Teacher 10", as the school tree orders them.
+    return compareNatural(a, b);
 }
 
 int compareCount(qint64 a, qint64 b)

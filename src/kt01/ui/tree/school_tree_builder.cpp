@@ -14,6 +14,7 @@
 #include "kt01/objects/room_category.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/student_group.h"
+#include "kt01/utils/natural_order.h"
 
 namespace kt {
 namespace {
@@ -38,24 +39,19 @@ qint64 specialIdOf(const KTObject& object)
     return 0;
 }
 
-// Ascending by the accent-folded, upper-cased display name.
+// In the order people read names ("Year 2" before "Year 10"), by the name the row shows.
 template <typename T>
 std::vector<T*> sortedByDisplayName(std::vector<T*> objects, const S& strings)
 {
-    std::vector<std::pair<QString, T*>> keyed;
-    for (T* object : objects)
-        keyed.emplace_back(
-            KTObject::replaceCharsAndCapitalize(SchoolTreeBuilder::displayName(*object, strings, {})), object);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        objects[i] = keyed[i].second;
+    sortNaturally(
+        objects, [&strings](const T* object) { return SchoolTreeBuilder::displayName(*object, strings, {}); });
     return objects;
 }
 
 template <typename T>
 std::vector<T*> sortedByName(std::vector<T*> objects)
 {
-    KTObject::sortByName(objects);
+    sortNaturally(objects, [](const T* object) { return object->getName(); });
     return objects;
 }
 

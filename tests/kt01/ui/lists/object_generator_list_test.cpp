@@ -82,6 +82,17 @@ TEST_F(ObjectGeneratorListTest, TheModelPassesTheItemModelTester)
     EXPECT_EQ(namesOf(*list), (QStringList{QStringLiteral("Ada"), QStringLiteral("Bob")}));
 }
 
+// Names sort as people read them: "Teacher 2" before "Teacher 10", either way round.
+TEST_F(ObjectGeneratorListTest, NamesSortWithTheirNumbersInOrder)
+{
+    for (const char* name : {"Teacher 10", "Teacher 2", "Teacher 100", "Teacher 1"})
+        f.school->addProfessor(std::make_unique<Professor>(QString::fromUtf8(name)));
+    auto list = makeList(professorConfig());
+    EXPECT_EQ(namesOf(*list), QStringList({"Ada", "Bob", "Teacher 1", "Teacher 2", "Teacher 10", "Teacher 100"}));
+    list->sortBy(QStringLiteral("name"), false);
+    EXPECT_EQ(namesOf(*list), QStringList({"Teacher 100", "Teacher 10", "Teacher 2", "Teacher 1", "Bob", "Ada"}));
+}
+
 TEST_F(ObjectGeneratorListTest, ACourseListWaitsForASelectionAndGetsAnEarlierOneByReplay)
 {
     auto waiting = makeList(courseLectureConfig());

@@ -72,6 +72,20 @@ TEST_F(SchoolTreeTest, NamesSortIgnoringCaseAndAccents)
     EXPECT_EQ(labelsOf(section(rows(), QStringLiteral("professors")).children), QStringList({"eva", "Éva", "Eve"}));
 }
 
+// Numbers in names sort by their value, not as text ("Teacher 1, 10, 100, 2").
+TEST_F(SchoolTreeTest, NumbersInNamesSortByTheirValue)
+{
+    for (const char* name : {"Teacher 10", "Teacher 2", "Teacher 100", "Teacher 1"})
+        addProfessor(QString::fromUtf8(name));
+    for (const char* name : {"Year 10", "Year 2", "Year 11", "Year 1"})
+        addCourse(QString::fromUtf8(name));
+    const auto tree = rows();
+    EXPECT_EQ(labelsOf(section(tree, QStringLiteral("professors")).children),
+        QStringList({"Teacher 1", "Teacher 2", "Teacher 10", "Teacher 100"}));
+    EXPECT_EQ(labelsOf(section(tree, QStringLiteral("courses")).children),
+        QStringList({"Course 7", "Year 1", "Year 2", "Year 10", "Year 11"}));
+}
+
 TEST_F(SchoolTreeTest, DiversificationGroupsComeLastAndCourseHasGroupsThenLectures)
 {
     StudentGroup* diversified = addGroup(*course, QStringLiteral("0 Diversified"));
