@@ -299,7 +299,7 @@ QWidget* WelcomeScreen::buildCard()
     shadow->setColor(QColor(0, 0, 0, theme.isDark ? 128 : 26));
     card->setGraphicsEffect(shadow);
     auto* outer = new QVBoxLayout(card);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(0, kScrollInset, kScrollInset, kScrollInset);
     auto* scroll = new QScrollArea(card);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -312,7 +312,7 @@ QWidget* WelcomeScreen::buildCard()
     content->installEventFilter(this);
     auto* column = new QVBoxLayout(content);
     m_cardColumn = column;
-    column->setContentsMargins(48, 48, 48, 48);
+    column->setContentsMargins(48, 48 - kScrollInset, 48 - kScrollInset, 48 - kScrollInset);
     column->setSpacing(0);
 
     auto* title = new QLabel(QStringLiteral("Kestrune Timetable"), content);
@@ -693,7 +693,9 @@ void WelcomeScreen::applySpacing(bool compact)
     for (const auto& [spacer, height] : m_gaps)
         spacer->setFixedHeight(scaled(height));
     const int margin = compact ? 32 : 48;
-    m_cardColumn->setContentsMargins(margin, margin, margin, margin);
+    // The scroll area's inset counts as part of the air on its three sides.
+    const int inner = margin - kScrollInset;
+    m_cardColumn->setContentsMargins(margin, inner, inner, inner);
     m_recentColumn->setContentsMargins(0, scaled(48), 0, 0);
     m_recentColumn->setSpacing(scaled(16));
 }
@@ -706,7 +708,7 @@ void WelcomeScreen::placeCard()
     const int margin = compact ? 16 : 32;
     const int width = std::min(600, this->width() - 2 * margin);
     // As tall as the content (the scroll area would ask for little), at most the window's height.
-    const int wanted = m_cardContent->sizeHint().height() + 2;
+    const int wanted = m_cardContent->sizeHint().height() + 2 * kScrollInset + 2;
     const int height = std::min(wanted, this->height() - 2 * margin);
     m_card->setGeometry(
         (this->width() - width) / 2, (this->height() - height) / 2, std::max(0, width), std::max(0, height));

@@ -75,6 +75,9 @@ public:
     static QString newDocumentPath();
     // Below this height the card's air is halved.
     static constexpr int kCompactHeight = 900;
+    // The scroll area sits this far inside the card's edge (top, right, bottom), so that its
+    // scroll bar stays clear of the card's rounded corners and right edge.
+    static constexpr int kScrollInset = 12;
     bool isCompact() const { return m_compact.value_or(false); }
 
 protected:

@@ -14,6 +14,7 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/school.h"
 #include "kt01/services/storage/preference_store.h"
+#include "kt01/ui/support/app_language.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/ui_test_support.h"
 #include "kt01/ui/welcome/file_dialogs.h"
@@ -425,6 +426,40 @@ TEST(WelcomeScreenTest, TheCardFitsALowWindowWithoutScrolling)
         if (size.height() < WelcomeScreen::kCompactHeight) {
             EXPECT_FALSE(kt::testing::saveScreenshot(&window, "welcome_1280x800").isEmpty());
         }
+    }
+}
+
+// Ten recent files make the card scroll; its scroll bar stays inside the card's rounded edge
+// instead of covering it.
+TEST(WelcomeScreenTest, TenRecentFilesScrollInsideTheCardsEdge)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    for (const QString& code : {QStringLiteral("en"), QStringLiteral("de")}) {
+        test::ScopedAppLanguage language(code);
+        FakeWorkspace workspace;
+        for (int i = 1; i <= 10; ++i)
+            workspace.recent << QStringLiteral("/home/teacher/Documents/Timetable %1.ktt").arg(i);
+        workspace.sessionStored = true;
+        ScriptedDialogs script;
+        QWidget window;
+        AppTheme::attach(&window, AppTheme::light());
+        window.resize(1280, 752);
+        auto* screen = new WelcomeScreen(workspace, script.dialogs(), {}, &window);
+        screen->resize(window.size());
+        window.show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const auto* scroll = screen->card()->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        const QScrollBar* bar = scroll->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "ten files need scrolling";
+        ASSERT_TRUE(bar->isVisible());
+        const QRect inCard(bar->mapTo(screen->card(), QPoint(0, 0)), bar->size());
+        EXPECT_LE(inCard.right(), screen->card()->width() - WelcomeScreen::kScrollInset);
+        EXPECT_GE(inCard.top(), WelcomeScreen::kScrollInset);
+        EXPECT_LE(inCard.bottom(), screen->card()->height() - WelcomeScreen::kScrollInset);
+        EXPECT_FALSE(kt::testing::saveScreenshot(&window, "welcome_ten_recent_" + code).isEmpty());
     }
 }
 
