@@ -14,13 +14,21 @@ namespace {
 const QString kInvalidArgument = QStringLiteral("INVALID_ARG");
 const QString kNoBookmarks = QStringLiteral("bookmarks are not used on Linux");
 
-// Keeps the ".ktt" names that can be opened; logs the others it drops.
+// Keeps the ".ktt" names that can be opened, and those that name nothing at all, so that the
+// application tells the user the file was not found instead of dropping it silently; logs the
+// others it drops.
 QStringList openableDocuments(const QStringList& names)
 {
     QStringList kept;
     for (const QString& name : names) {
         if (!hasDocumentExtension(name))
             continue;
+        if (namesNothing(name)) {
+            hostLog(
+                QStringLiteral("passing on ") + name + QStringLiteral(": no such file, for the application to report"));
+            kept.append(name);
+            continue;
+        }
         if (const QString problem = documentPathProblem(name); !problem.isEmpty()) {
             hostLog(QStringLiteral("dropped ") + name + QStringLiteral(": ") + problem);
             continue;

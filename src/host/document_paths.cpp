@@ -22,6 +22,11 @@ QString documentPathProblem(const QString& path)
     return {};
 }
 
+bool namesNothing(const QString& path)
+{
+    return !path.isEmpty() && QDir::isAbsolutePath(path) && !QFileInfo::exists(path);
+}
+
 QStringList absoluteArguments(const QStringList& arguments, const QString& workingFolder)
 {
     const QDir folder(workingFolder);

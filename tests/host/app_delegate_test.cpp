@@ -81,7 +81,9 @@ TEST_F(AppDelegateTest, OnlyOpenableDocumentsAreKept)
         {{text}, {}, {}},
         {{upper}, {upper}, {}},
         {{QStringLiteral("relative.ktt")}, {}, QStringLiteral("dropped relative.ktt: not an absolute path")},
-        {{m_folder.filePath(QStringLiteral("missing.ktt"))}, {}, QStringLiteral("missing.ktt: no such file")},
+        // A file that is not there is passed on: the application tells the user.
+        {{m_folder.filePath(QStringLiteral("missing.ktt"))}, {m_folder.filePath(QStringLiteral("missing.ktt"))},
+            QStringLiteral("missing.ktt: no such file, for the application to report")},
         {{m_folder.filePath(QStringLiteral("folder.ktt"))}, {}, QStringLiteral("folder.ktt: not a regular file")},
         {{text, upper, QStringLiteral("relative.ktt")}, {upper}, {}},
     };

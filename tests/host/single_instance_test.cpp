@@ -162,21 +162,25 @@ TEST_F(RunningInstanceTest, ASecondLaunchHandsItsDocumentsToTheRunningInstance)
     EXPECT_TRUE(m_launchOutput.contains(QStringLiteral("AppDelegate: handed to the running instance: ")));
 }
 
-TEST_F(RunningInstanceTest, PathsThatAreNotAbsoluteExistingFilesAreDropped)
+// A relative path and a folder are dropped; a path that names nothing is passed on, for the
+// application to say that the file was not found.
+TEST_F(RunningInstanceTest, PathsThatAreNotAbsoluteFilesAreDroppedAndMissingOnesPassedOn)
 {
     const QString school = test::createFile(m_documents, QStringLiteral("school.ktt"));
-    const QByteArray answer = exchange(SingleInstance::encodeMessage(
-        {QStringLiteral("school.ktt"), m_documents.filePath(QStringLiteral("missing.ktt")), m_documents.path()}));
+    const QString missing = m_documents.filePath(QStringLiteral("missing.ktt"));
+    const QByteArray answer =
+        exchange(SingleInstance::encodeMessage({QStringLiteral("school.ktt"), missing, m_documents.path()}));
     EXPECT_EQ(answer, QByteArrayLiteral("A"));
-    EXPECT_TRUE(delivered().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered().isEmpty(); }));
+    EXPECT_EQ(delivered(), QStringList{missing});
     EXPECT_TRUE(m_log.contains(QStringLiteral("dropped school.ktt: not an absolute path")));
-    EXPECT_TRUE(m_log.contains(QStringLiteral("missing.ktt: no such file")));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("missing.ktt: no such file, for the application to report")));
     EXPECT_TRUE(m_delegate.pendingFiles().isEmpty());
 
     // The instance keeps serving.
     EXPECT_EQ(exchange(SingleInstance::encodeMessage({school})), QByteArrayLiteral("A"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered().isEmpty(); }));
-    EXPECT_EQ(delivered(), QStringList{school});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered().size() == 2; }));
+    EXPECT_EQ(delivered(), (QStringList{missing, school}));
 }
 
 TEST_F(RunningInstanceTest, OversizedMessagesAreRefusedAndTheInstanceKeepsRunning)

@@ -28,6 +28,7 @@
 #include "kt01/ui/toolbar/canvas_toolbar.h"
 #include "kt01/ui/toolbar/dialog_launcher.h"
 #include "kt01/ui/ui_test_support.h"
+#include "kt01/workspace/user_message.h"
 
 using namespace kt;
 using test::waitForTask;
@@ -106,6 +107,12 @@ TEST(KestruneAppTest, AFileThatCannotBeOpenedIsLoggedAndTheNextOneStillOpens)
     f.hostOpens({f.dir.filePath("missing.ktt"), good});
     EXPECT_EQ(f.windowsOf(good), 1u);
     EXPECT_TRUE(f.console.contains("Error opening file via channel: "));
+    // The user is told, not only the log.
+    const std::vector<UserMessage> shown = f.workspace.messagesPanel().messages();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().title(), appStrings()->guiEnvFileNotFound());
+    EXPECT_EQ(shown.front().type(), MessageType::error);
+    EXPECT_TRUE(shown.front().description()->contains(QStringLiteral("missing.ktt")));
 }
 
 // Documents the host received before the application was ready are asked for once, after the
