@@ -6,18 +6,10 @@
 #include "school_fixture.h"
 
 using namespace kt;
+using kt::test::keysOf;
 using kt::test::SchoolTest;
 
 namespace {
-
-// The keys of a record in written order, joined by commas: the golden form of a writer.
-QString keysOf(const Json& json)
-{
-    QStringList keys;
-    for (auto it = json.begin(); it != json.end(); ++it)
-        keys.append(QString::fromStdString(it.key()));
-    return keys.join(QLatin1Char(','));
-}
 
 Json parsed(const char* text)
 {

@@ -8,17 +8,10 @@
 #include "school_fixture.h"
 
 using namespace kt;
+using kt::test::keysOf;
 using kt::test::SchoolTest;
 
 namespace {
-
-QString keysOf(const Json& json)
-{
-    QStringList keys;
-    for (auto it = json.begin(); it != json.end(); ++it)
-        keys.append(QString::fromStdString(it.key()));
-    return keys.join(QLatin1Char(','));
-}
 
 const QString kGroupLectureKeys =
     QStringLiteral("id,name,courseLectureID,lectureProfileID,numStudents,doOptional,sessionIDs,professorIDs,roomIDs,"

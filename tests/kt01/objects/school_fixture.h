@@ -35,6 +35,15 @@ QStringList namesOf(const std::vector<T*>& objects)
     return names;
 }
 
+// The keys of a record in written order, joined by commas: the golden form of a writer.
+inline QString keysOf(const Json& json)
+{
+    QStringList keys;
+    for (auto it = json.begin(); it != json.end(); ++it)
+        keys.append(QString::fromStdString(it.key()));
+    return keys.join(QLatin1Char(','));
+}
+
 // Puts the session at (day, hour) with the status.
 inline void place(Session& session, int day, int hour, SessionStatus status)
 {
