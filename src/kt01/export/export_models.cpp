@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "kt01/export/timetable_item.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room.h"
@@ -69,6 +70,15 @@ QString ExportError::toString() const
 {
     return QStringLiteral("ExportError(ExportErrorType.")
         + QString::fromLatin1(kErrorTypeNames.at(static_cast<std::size_t>(m_type))) + QStringLiteral("): ") + message();
+}
+
+const School* schoolOf(const std::vector<ExportItem>& items)
+{
+    for (const ExportItem& item : items) {
+        if (const School* school = item.source ? itemSchool(*item.source) : nullptr)
+            return school;
+    }
+    return nullptr;
 }
 
 std::vector<ExportItem> createExportItems(const School& school, const std::set<ExportType>& types)

@@ -78,6 +78,9 @@ private:
     ExportErrorType m_type;
 };
 
+// The school the items' sources belong to (that of the first source that has one), or none.
+const School* schoolOf(const std::vector<ExportItem>& items);
+
 // One item per object of the school's lists of the selected kinds, in the fixed order student
 // groups, professors, rooms, meetings (stand-by duties add none), each list in its stored order.
 // A student group is named "<course>: <group>", "No Course: <group>" without a named course.

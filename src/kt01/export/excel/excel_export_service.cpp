@@ -105,7 +105,7 @@ QCoro::Task<XlsxWorkbook> ExcelExportService::buildWorkbook(const School& school
     for (std::size_t i = 0; i < items.size(); ++i) {
         names.push_back(items[i].name);
         steps.emplace_back([&, i](XlsxSheet& sheet) {
-            buildIndividualSheet(sheet, timetables[i], gridsOf(timetables[i], grids), items[i].type, strings);
+            buildIndividualSheet(sheet, timetables[i], gridsOf(timetables[i], grids), strings);
         });
     }
     const int total = static_cast<int>(steps.size());

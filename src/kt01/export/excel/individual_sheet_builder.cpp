@@ -146,7 +146,7 @@ int ItemSheetRows::gridRowCount(const std::vector<SessionData>& sessions) const
 }
 
 void buildIndividualSheet(XlsxSheet& sheet, const TimetableData& timetable,
-    const std::vector<TimeCollectionData>& timeGrids, ExportType itemType, const ExcelStrings& strings)
+    const std::vector<TimeCollectionData>& timeGrids, const ExcelStrings& strings)
 {
     const ItemSheetRows rows(timeGrids);
     const int rowCount = rows.gridRowCount(timetable.sessions);
@@ -177,25 +177,22 @@ void buildIndividualSheet(XlsxSheet& sheet, const TimetableData& timetable,
             continue;
         const int row = std::clamp(rows.rowOf(session), 0, rowCount - 1);
         const int last = std::clamp(row + rows.spanOf(session, row) - 1, row, rowCount - 1);
-        place(columns[static_cast<int>(day - days.begin()) + 1], row, last - row + 1, _composeCell(session, itemType),
+        place(columns[static_cast<int>(day - days.begin()) + 1], row, last - row + 1, _composeCell(session),
             sessionStyle(session));
     }
     for (const auto& [column, cells] : columns)
         writeColumn(sheet, column, cells);
 }
 
-QString _composeCell(const SessionData& session, ExportType itemType)
+QString _composeCell(const SessionData& session)
 {
     QStringList lines;
-    const auto add = [&](const std::optional<QString>& text, bool wanted) {
+    for (const std::optional<QString>& text :
+        {session.lectureName, session.studentGroupName, session.professorName, session.roomName}) {
         const QString line = text ? text->trimmed() : QString();
-        if (wanted && !line.isEmpty() && !lines.contains(line))
+        if (!line.isEmpty() && !lines.contains(line))
             lines << line;
-    };
-    add(session.lectureName, true);
-    add(session.studentGroupName, itemType != ExportType::studentGroups);
-    add(session.professorName, itemType != ExportType::professors);
-    add(session.roomName, itemType != ExportType::rooms);
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

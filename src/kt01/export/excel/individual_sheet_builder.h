@@ -45,10 +45,11 @@ private:
 };
 
 void buildIndividualSheet(XlsxSheet& sheet, const TimetableData& timetable,
-    const std::vector<TimeCollectionData>& timeGrids, ExportType itemType, const ExcelStrings& strings);
+    const std::vector<TimeCollectionData>& timeGrids, const ExcelStrings& strings);
 
-// The lines of a session cell: lecture, then group, teacher and room, leaving out the item's own
-// kind, empty lines and repeats.
-QString _composeCell(const SessionData& session, ExportType itemType);
+// The lines of a session cell: lecture, then groups, teachers and rooms, leaving out empty lines
+// and repeats. The extracted texts already leave out the item itself (a teacher's own name on her
+// sheet), so co-teachers and a whole course sharing the lesson still show.
+QString _composeCell(const SessionData& session);
 
 }  // namespace kt

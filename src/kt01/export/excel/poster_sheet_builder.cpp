@@ -8,10 +8,10 @@
 #include "kt01/export/excel/excel_strings.h"
 #include "kt01/export/excel/sheet_styles.h"
 #include "kt01/export/extractors/session_extractor.h"
+#include "kt01/export/lesson_texts.h"
 #include "kt01/export/timetable_item.h"
 #include "kt01/objects/sessions/multi_session.h"
 #include "kt01/objects/sessions/session.h"
-#include "kt01/objects/sessions/session_display_utils.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/kt_color.h"
 
@@ -83,17 +83,17 @@ int sessionSpan(const Session& session, const QString& gridId, int column, const
     return span;
 }
 
-std::map<int, PosterCell> rowCells(
-    const KTObject& item, const PosterAxis& axis, const ExcelStrings& strings, bool teacherPoster)
+std::map<int, PosterCell> rowCells(const KTObject& item, const PosterAxis& axis, const ItemSessions& sessions,
+    const ExcelStrings& strings, bool teacherPoster)
 {
     std::map<int, PosterCell> cells;
-    for (const Session* session : _placedSessions(item)) {
+    for (const Session* session : _placedSessions(item, sessions)) {
         const std::optional<QString> gridId = _sessionTcId(*session);
         const int column = gridId ? axis.columnOf(*gridId, session->getDay(), session->getHour()) : -1;
         if (column < 0)
             continue;
         const int span = sessionSpan(*session, *gridId, column, axis);
-        const QString text = _cellText(*session, teacherPoster, strings);
+        const QString text = _cellText(*session, &item, teacherPoster, strings);
         auto [found, added] = cells.try_emplace(column, PosterCell{text, _cellColors(*session), span});
         if (added)
             continue;
@@ -149,13 +149,13 @@ void writeHeader(XlsxSheet& sheet, const PosterAxis& axis, const QString& corner
 
 }  // namespace
 
-PosterAxis::PosterAxis(const std::vector<const KTObject*>& items)
-    : m_grids(_collectTimeCollections(items))
+PosterAxis::PosterAxis(const std::vector<const KTObject*>& items, const ItemSessions& sessions)
+    : m_grids(_collectTimeCollections(items, sessions))
 {
     for (const TimeCollection* grid : m_grids)
         m_dayCount = std::max(m_dayCount, grid->getDays());
     for (const KTObject* item : items) {
-        for (const Session* session : _placedSessions(*item)) {
+        for (const Session* session : _placedSessions(*item, sessions)) {
             const TimeCollection* grid = timeCollectionOf(*session);
             const int day = session->getDay();
             if (!grid || !hasSlot(*grid, day, session->getHour()))
@@ -232,7 +232,8 @@ int PosterAxis::columnOf(const QString& gridId, int day, int slot) const
 void buildPosterSheet(XlsxSheet& sheet, const std::vector<const KTObject*>& items, const PosterRowLabel& rowLabel,
     const QString& cornerTitle, const ExcelStrings& strings, bool teacherPoster)
 {
-    PosterAxis axis(items);
+    const ItemSessions sessions(items.empty() ? nullptr : itemSchool(*items.front()));
+    PosterAxis axis(items, sessions);
     axis.buildAxis(true);
     if (axis.columns().empty())
         axis.buildAxis(false);
@@ -240,28 +241,29 @@ void buildPosterSheet(XlsxSheet& sheet, const std::vector<const KTObject*>& item
     const int columnCount = static_cast<int>(axis.columns().size());
     for (std::size_t index = 0; index < items.size(); ++index) {
         const KTObject& item = *items[index];
-        writeItemRow(sheet, static_cast<int>(index) + 2, rowLabel(item), rowCells(item, axis, strings, teacherPoster),
-            columnCount);
+        writeItemRow(sheet, static_cast<int>(index) + 2, rowLabel(item),
+            rowCells(item, axis, sessions, strings, teacherPoster), columnCount);
     }
 }
 
-std::vector<const TimeCollection*> _collectTimeCollections(const std::vector<const KTObject*>& items)
+std::vector<const TimeCollection*> _collectTimeCollections(
+    const std::vector<const KTObject*>& items, const ItemSessions& sessions)
 {
     std::vector<const TimeCollection*> grids;
     for (const KTObject* item : items) {
         addOnce(grids, timeCollectionOf(*item));
-        for (const Session* session : _placedSessions(*item))
+        for (const Session* session : _placedSessions(*item, sessions))
             addOnce(grids, timeCollectionOf(*session));
     }
     std::sort(grids.begin(), grids.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
     return grids;
 }
 
-std::vector<const Session*> _placedSessions(const KTObject& item)
+std::vector<const Session*> _placedSessions(const KTObject& item, const ItemSessions& sessions)
 {
     std::vector<const Session*> placed;
     QSet<qint64> seen;
-    for (const Session* session : itemSessions(item)) {
+    for (const Session* session : sessions.of(item)) {
         if (session && session->getDay() >= 0 && session->getHour() >= 0 && !seen.contains(session->id)) {
             seen.insert(session->id);
             placed.push_back(session);
@@ -270,16 +272,21 @@ std::vector<const Session*> _placedSessions(const KTObject& item)
     return placed;
 }
 
-QString _cellText(const Session& session, bool teacherPoster, const ExcelStrings& strings)
+QString _cellText(const Session& session, const KTObject* item, bool teacherPoster, const ExcelStrings& strings)
 {
-    const QString name = SessionDisplayUtils::getLectureNameDisplay(session);
+    const LessonTexts texts = LessonTexts::of(session);
+    QStringList lines{texts.subject};
     if (teacherPoster) {
-        const QString groups = SessionDisplayUtils::getStudentGroupDisplay(session);
-        return groups.isEmpty() || groups == name ? name : name + QLatin1Char('\n') + groups;
+        lines.append(texts.groupsFor(item));
+    } else if (dynamic_cast<const MultiSession*>(&session)) {
+        // A shared lesson says whom the row's group shares it with: the other groups, or the
+        // whole course; the catalogue's word for a shared lesson when it names none.
+        const QString groups = texts.groupsFor(item);
+        lines.append(groups.isEmpty() ? strings.multiSessionLabel : groups);
     }
-    if (dynamic_cast<const MultiSession*>(&session))
-        return name + QLatin1Char('\n') + strings.multiSessionLabel;
-    return name;
+    lines.removeAll(QString());
+    lines.removeDuplicates();
+    return lines.join(QLatin1Char('\n'));
 }
 
 PosterColors _cellColors(const Session& session)

@@ -25,6 +25,7 @@
 namespace kt {
 
 struct ExcelStrings;
+class ItemSessions;
 class KTObject;
 class Session;
 class TimeCollection;
@@ -51,7 +52,7 @@ public:
     };
 
     // The items' time grids and what their placed sessions use of them.
-    explicit PosterAxis(const std::vector<const KTObject*>& items);
+    PosterAxis(const std::vector<const KTObject*>& items, const ItemSessions& sessions);
 
     // Rebuilds the columns, the day groups and the slot map from the used intervals only, or from
     // every interval of every grid.
@@ -78,12 +79,14 @@ private:
 };
 
 // The time grids of the items and of their placed sessions, each once, sorted by id.
-std::vector<const TimeCollection*> _collectTimeCollections(const std::vector<const KTObject*>& items);
+std::vector<const TimeCollection*> _collectTimeCollections(
+    const std::vector<const KTObject*>& items, const ItemSessions& sessions);
 // The item's sessions that are placed, each once, the first kept; empty when they cannot be read.
-std::vector<const Session*> _placedSessions(const KTObject& item);
-// The lecture name; on the teacher poster also the student groups when they differ from it; on
-// the student poster a multi-session gains a line with the multi-session label.
-QString _cellText(const Session& session, bool teacherPoster, const ExcelStrings& strings);
+std::vector<const Session*> _placedSessions(const KTObject& item, const ItemSessions& sessions);
+// The lesson's subject; on the teacher poster also the student groups it teaches, when they differ
+// from it; on the student poster a multi-session also names the groups the row's group shares it
+// with (or the whole course), or gives the multi-session label when it names none.
+QString _cellText(const Session& session, const KTObject* item, bool teacherPoster, const ExcelStrings& strings);
 
 struct PosterColors {
     QString background;

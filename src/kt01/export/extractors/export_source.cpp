@@ -26,32 +26,6 @@ std::vector<Session*> placedOnly(const std::vector<Session*>& sessions)
     return placed;
 }
 
-template <typename T>
-bool listsSource(const std::vector<T*>& objects, const KTObject& source)
-{
-    return std::any_of(objects.begin(), objects.end(),
-        [&](const T* object) { return static_cast<const KTObject*>(object) == &source; });
-}
-
-bool usesSource(const Session& session, const KTObject& source)
-{
-    const std::shared_ptr<SessionResources> resources = session.getResources();
-    return resources
-        && (listsSource(resources->rooms(), source) || listsSource(resources->professors(), source)
-            || listsSource(resources->groups(), source));
-}
-
-std::vector<Session*> schoolSessionsUsing(const KTObject& source)
-{
-    const School* school = itemSchool(source);
-    std::vector<Session*> found;
-    for (Session* session : school ? school->sessions() : std::vector<Session*>()) {
-        if (session && usesSource(*session, source))
-            found.push_back(session);
-    }
-    return found;
-}
-
 std::vector<Session*> withoutRepeatedIds(const std::vector<Session*>& sessions)
 {
     std::vector<Session*> unique;
@@ -67,13 +41,11 @@ std::vector<Session*> withoutRepeatedIds(const std::vector<Session*>& sessions)
 
 // The list of collections the kinds that keep one offer (teachers and rooms: those of their
 // sessions); empty for the others.
-std::vector<TimeCollection*> listedTimeCollections(const KTObject& source)
+std::vector<TimeCollection*> listedTimeCollections(const KTObject& source, const ItemSessions& sessions)
 {
-    if (const auto* professor = dynamic_cast<const Professor*>(&source))
-        return professor->getTimeCollections();
-    if (const auto* room = dynamic_cast<const Room*>(&source))
-        return room->getTimeCollections();
-    return {};
+    if (!dynamic_cast<const Professor*>(&source) && !dynamic_cast<const Room*>(&source))
+        return {};
+    return timeCollectionsOf(sessions.of(source));
 }
 
 TimeCollection* schoolCollection(const KTObject& source)
@@ -89,15 +61,15 @@ QString idOf(const TimeCollection& collection)
 
 }  // namespace
 
-std::vector<Session*> exportedSessions(const KTObject& source)
+std::vector<Session*> exportedSessions(const KTObject& source, const ItemSessions& sessions)
 {
-    std::vector<Session*> sessions = placedOnly(itemSessions(source));
-    if (sessions.empty())
-        sessions = placedOnly(schoolSessionsUsing(source));
-    return withoutRepeatedIds(sessions);
+    std::vector<Session*> placed = placedOnly(sessions.of(source));
+    if (placed.empty())
+        placed = placedOnly(sessions.usersOf(source));
+    return withoutRepeatedIds(placed);
 }
 
-std::vector<TimeCollection*> sourceTimeCollections(const KTObject& source)
+std::vector<TimeCollection*> sourceTimeCollections(const KTObject& source, const ItemSessions& sessions)
 {
     std::vector<TimeCollection*> found;
     QSet<qint64> seen;
@@ -108,9 +80,9 @@ std::vector<TimeCollection*> sourceTimeCollections(const KTObject& source)
         }
     };
     add(source.getTimeCollection());
-    for (TimeCollection* collection : listedTimeCollections(source))
+    for (TimeCollection* collection : listedTimeCollections(source, sessions))
         add(collection);
-    for (const Session* session : itemSessions(source)) {
+    for (const Session* session : sessions.of(source)) {
         if (session)
             add(session->getTimeCollection());
     }
@@ -119,20 +91,20 @@ std::vector<TimeCollection*> sourceTimeCollections(const KTObject& source)
     return found;
 }
 
-QStringList sourceTimeCollectionIds(const KTObject& source)
+QStringList sourceTimeCollectionIds(const KTObject& source, const ItemSessions& sessions)
 {
     if (const auto* group = dynamic_cast<const StudentGroup*>(&source)) {
         if (const TimeCollection* own = group->getTimeCollection())
             return {idOf(*own)};
     }
     QStringList ids;
-    for (const TimeCollection* collection : listedTimeCollections(source)) {
+    for (const TimeCollection* collection : listedTimeCollections(source, sessions)) {
         if (collection)
             ids << idOf(*collection);
     }
     if (!ids.isEmpty())
         return ids;
-    for (const Session* session : itemSessions(source)) {
+    for (const Session* session : sessions.of(source)) {
         if (const TimeCollection* collection = session ? session->getTimeCollection() : nullptr)
             return {idOf(*collection)};
     }

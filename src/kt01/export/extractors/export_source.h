@@ -10,22 +10,24 @@
 
 namespace kt {
 
+class ItemSessions;
 class KTObject;
 class Session;
 class TimeCollection;
 
-// The source's placed sessions; when it has none placed, the placed sessions of its school whose
-// rooms, teachers or student groups include the source. Each session once, by id, first kept.
-std::vector<Session*> exportedSessions(const KTObject& source);
+// The source's placed sessions (as the export's index of item sessions gives them); when it has
+// none placed, the placed sessions of its school whose rooms, teachers or student groups include
+// the source. Each session once, by id, first kept.
+std::vector<Session*> exportedSessions(const KTObject& source, const ItemSessions& sessions);
 
 // Every time collection the source may be drawn on, each once by id in first-found order: its
 // own, those of its list, those of its sessions (placed or not); its school's only when these
 // found none.
-std::vector<TimeCollection*> sourceTimeCollections(const KTObject& source);
+std::vector<TimeCollection*> sourceTimeCollections(const KTObject& source, const ItemSessions& sessions);
 
 // The ids the source's timetable names, the first way that gives any: a student group's own
 // collection; the source's list of collections; the first of its sessions that has one; its
 // school's collection.
-QStringList sourceTimeCollectionIds(const KTObject& source);
+QStringList sourceTimeCollectionIds(const KTObject& source, const ItemSessions& sessions);
 
 }  // namespace kt

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "kt01/export/lesson_texts.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/meeting.h"
@@ -20,11 +21,11 @@ std::optional<QString> present(const QString& text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-// The lines of a cell: the lecture name, the teachers and the rooms that are present.
-QString cellText(const QString& lecture, const QString& professors, const QString& rooms)
+// The full text of a cell: the lecture name, all teachers and all rooms that are present.
+QString cellText(const LessonTexts& texts)
 {
     QStringList lines;
-    for (const QString& line : {lecture, professors, rooms}) {
+    for (const QString& line : {texts.subject, texts.teachersFor(nullptr), texts.roomsFor(nullptr)}) {
         if (!line.isEmpty())
             lines << line;
     }
@@ -73,21 +74,19 @@ void fillTiming(const Session& session, SessionData& data)
 
 }  // namespace
 
-SessionData SessionExtractor::extractSession(const Session& session) const
+SessionData SessionExtractor::extractSession(const Session& session, const KTObject* item) const
 {
     SessionData data;
-    const QString lecture = SessionDisplayUtils::getLectureNameDisplay(session);
-    const QString professors = SessionDisplayUtils::getProfessorDisplay(session);
-    const QString rooms = SessionDisplayUtils::getRoomDisplay(session);
-    data.lectureName = present(lecture);
-    data.professorName = present(professors);
-    data.studentGroupName = present(SessionDisplayUtils::getStudentGroupDisplay(session));
-    data.roomName = present(rooms);
+    const LessonTexts texts = LessonTexts::of(session);
+    data.lectureName = present(texts.subject);
+    data.studentGroupName = present(texts.groupsFor(item));
+    data.professorName = present(texts.teachersFor(item));
+    data.roomName = present(texts.roomsFor(item));
     const ColorData colors = extractColors(session);
     data.backgroundColor = colors.backgroundColor;
     data.fontColor = colors.fontColor;
-    // The display texts are read once: the cell's text is joined from the values just read.
-    if (cellText(lecture, professors, rooms).size() > kMaxCellTextLength)
+    // The texts are read once: the cell's text is joined from the values just read.
+    if (cellText(texts).size() > kMaxCellTextLength)
         data.multiSessionRef = QStringLiteral("ms_") + QString::number(session.id);
     data.timeSlot = session.getHour();
     data.dayOfWeek = session.getDay();
@@ -97,8 +96,7 @@ SessionData SessionExtractor::extractSession(const Session& session) const
 
 QString SessionExtractor::extractSessionText(const Session& session) const
 {
-    return cellText(SessionDisplayUtils::getLectureNameDisplay(session),
-        SessionDisplayUtils::getProfessorDisplay(session), SessionDisplayUtils::getRoomDisplay(session));
+    return cellText(LessonTexts::of(session));
 }
 
 bool SessionExtractor::needsMultiSessionDetail(const Session& session) const

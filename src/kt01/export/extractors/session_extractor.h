@@ -1,6 +1,7 @@
-// Turns one placed session into what a web timetable cell shows: its texts (lecture, teachers,
-// student groups, rooms), its colours and its place in its time collection. Stateless; every
-// read of the session is guarded, so a session with missing parts still gives its cell.
+// Turns one placed session into what a web timetable cell shows: its texts (lecture, student
+// groups, teachers, rooms, as LessonTexts gives them for every export), its colours and its place
+// in its time collection. Stateless; every read of the session is guarded, so a session with
+// missing parts still gives its cell.
 #pragma once
 
 #include <QString>
@@ -9,6 +10,7 @@
 
 namespace kt {
 
+class KTObject;
 class Session;
 
 class SessionExtractor {
@@ -19,10 +21,12 @@ public:
     // The background of a session without a usable lecture colour.
     static constexpr const char* kDefaultBackground = "#E3F2FD";
 
-    // Texts, colours, day and slot, and (when the place exists in its collection) the
-    // collection id, the slot's start and length and the session's minutes there. The duration
-    // is 1; the timetable replaces it by the rows the session spans.
-    SessionData extractSession(const Session& session) const;
+    // Texts as seen from the item whose timetable it is (the item itself left out of its list:
+    // a teacher's timetable names her co-teachers only), colours, day and slot, and (when the
+    // place exists in its collection) the collection id, the slot's start and length and the
+    // session's minutes there. The duration is 1; the timetable replaces it by the rows the
+    // session spans.
+    SessionData extractSession(const Session& session, const KTObject* item = nullptr) const;
     // The lecture name, the teachers' names and the rooms' names that are present, one per line.
     QString extractSessionText(const Session& session) const;
     // The session's text is longer than a cell shows.

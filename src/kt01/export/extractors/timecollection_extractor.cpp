@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "kt01/export/extractors/export_source.h"
+#include "kt01/export/timetable_item.h"
 #include "kt01/time/time_collection.h"
 
 namespace kt {
@@ -16,9 +17,10 @@ std::vector<TimeCollectionData> TimeCollectionExtractor::extractTimeCollections(
 {
     std::vector<TimeCollectionData> collections;
     QSet<qint64> seen;
+    const ItemSessions sessions(schoolOf(items));
     for (const ExportItem& item : items) {
         for (const TimeCollection* collection :
-            item.source ? sourceTimeCollections(*item.source) : std::vector<TimeCollection*>()) {
+            item.source ? sourceTimeCollections(*item.source, sessions) : std::vector<TimeCollection*>()) {
             if (!seen.contains(collection->id)) {
                 seen.insert(collection->id);
                 collections.push_back(extractTimeCollection(*collection));

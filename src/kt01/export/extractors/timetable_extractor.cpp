@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "kt01/export/extractors/export_source.h"
+#include "kt01/export/timetable_item.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/event_loop_yield.h"
@@ -68,10 +69,11 @@ QCoro::Task<std::vector<TimetableData>> TimetableExtractor::extractTimetables(
 {
     std::vector<TimetableData> timetables;
     timetables.reserve(items.size());
+    const ItemSessions sessions(schoolOf(items));
     PeriodicYield yield;
     for (const ExportItem& item : items) {
         token.throwIfCancelled();
-        timetables.push_back(extractTimetable(item));
+        timetables.push_back(extractTimetable(item, sessions));
         if (yield.due()) {
             QCoro::Task<> turn = yield();
             co_await std::move(turn);
@@ -82,15 +84,20 @@ QCoro::Task<std::vector<TimetableData>> TimetableExtractor::extractTimetables(
 
 TimetableData TimetableExtractor::extractTimetable(const ExportItem& item) const
 {
+    return extractTimetable(item, ItemSessions(schoolOf({item})));
+}
+
+TimetableData TimetableExtractor::extractTimetable(const ExportItem& item, const ItemSessions& itemSessions) const
+{
     TimetableData timetable{item.id, item.name, exportTypeText(item.type), {}, {}, std::nullopt};
     if (!item.source)
         return timetable;
-    timetable.timeCollectionIds = sourceTimeCollectionIds(*item.source);
-    const std::vector<Session*> sessions = exportedSessions(*item.source);
+    timetable.timeCollectionIds = sourceTimeCollectionIds(*item.source, itemSessions);
+    const std::vector<Session*> sessions = exportedSessions(*item.source, itemSessions);
     const std::vector<int> boundaries = timeBoundaries(sessions);
     std::vector<MultiSessionDetail> details;
     for (const Session* session : sessions) {
-        SessionData data = m_sessionExtractor.extractSession(*session);
+        SessionData data = m_sessionExtractor.extractSession(*session, item.source);
         data.duration = rowSpan(*session, boundaries);
         // Only a session whose text is too long for its cell carries a reference; its text is
         // then read for the detail it refers to.

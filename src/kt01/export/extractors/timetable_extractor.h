@@ -14,6 +14,8 @@
 
 namespace kt {
 
+class ItemSessions;
+
 class TimetableExtractor {
 public:
     // One timetable per item, in item order. Yields to the event loop now and then, so a large
@@ -22,6 +24,8 @@ public:
     QCoro::Task<std::vector<TimetableData>> extractTimetables(
         std::vector<ExportItem> items, CancellationToken token = CancellationToken()) const;
     TimetableData extractTimetable(const ExportItem& item) const;
+    // The same with the sessions of the run's items looked up in one index.
+    TimetableData extractTimetable(const ExportItem& item, const ItemSessions& sessions) const;
 
 private:
     SessionExtractor m_sessionExtractor;

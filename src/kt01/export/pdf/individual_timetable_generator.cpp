@@ -22,25 +22,6 @@ namespace kt {
 
 namespace {
 
-bool involves(const Session& session, const KTObject& item)
-{
-    const std::shared_ptr<SessionResources> resources = session.getResources();
-    return resources->hasProfessor(dynamic_cast<const Professor*>(&item))
-        || resources->hasGroup(dynamic_cast<const StudentGroup*>(&item))
-        || resources->hasRoom(dynamic_cast<const Room*>(&item));
-}
-
-std::vector<Session*> schoolSessionsInvolving(const KTObject& item)
-{
-    std::vector<Session*> found;
-    const School* school = itemSchool(item);
-    for (Session* session : school ? school->sessions() : std::vector<Session*>()) {
-        if (session && involves(*session, item))
-            found.push_back(session);
-    }
-    return found;
-}
-
 std::vector<KTObject*> lecturesOf(const KTObject& item)
 {
     if (const auto* group = dynamic_cast<const StudentGroup*>(&item)) {
@@ -154,23 +135,26 @@ std::vector<AxisCell> rowAxis(const std::vector<TimeSlotInfo>& rows)
 IndividualTimetableGenerator::IndividualTimetableGenerator(const School& school, PDFStyleManager& styles)
     : m_school(school)
     , m_styles(styles)
+    , m_sessions(std::make_unique<ItemSessions>(&school))
 {
 }
 
-std::vector<Session*> IndividualTimetableGenerator::sessionsForItem(const KTObject& item)
+IndividualTimetableGenerator::~IndividualTimetableGenerator() = default;
+
+std::vector<Session*> IndividualTimetableGenerator::sessionsForItem(const KTObject& item, const ItemSessions& sessions)
 {
     // The page's sessions the first way that gives any.
-    for (auto* way : {&itemSessions, &schoolSessionsInvolving, &lectureSessionsOf}) {
-        std::vector<Session*> sessions = way(item);
-        if (!sessions.empty())
-            return sessions;
-    }
-    return {};
+    if (const std::vector<Session*>& own = sessions.of(item); !own.empty())
+        return own;
+    if (const std::vector<Session*>& users = sessions.usersOf(item); !users.empty())
+        return users;
+    return lectureSessionsOf(item);
 }
 
-TimetablePageContent IndividualTimetableGenerator::buildContent(const KTObject& item, IndividualTimetableLayout& layout)
+TimetablePageContent IndividualTimetableGenerator::buildContent(
+    const KTObject& item, IndividualTimetableLayout& layout, const ItemSessions& itemSessions)
 {
-    const std::vector<Session*> sessions = sessionsForItem(item);
+    const std::vector<Session*> sessions = sessionsForItem(item, itemSessions);
     // Only sessions on the grid are spelled out below it: the list explains the marked cells.
     for (const Session* session : sessions) {
         if (session && session->isScheduled() && TimetableSessionTexts::isExtensiveMultiSession(*session))
@@ -197,9 +181,9 @@ void IndividualTimetableGenerator::addTimetablePage(
 {
     m_styles.initFonts();
     m_logo = config.includeSchoolLogo ? m_styles.loadSchoolLogo(m_school) : std::nullopt;
-    IndividualTimetableLayout layout =
-        PDFLayoutCalculator::calculateIndividualTimetableLayout(item, config.pageSize, config.orientation);
-    TimetablePageContent content = buildContent(item, layout);
+    IndividualTimetableLayout layout = PDFLayoutCalculator::calculateIndividualTimetableLayout(
+        item, config.pageSize, config.orientation, m_sessions.get());
+    TimetablePageContent content = buildContent(item, layout, *m_sessions);
     content.schoolName = m_school.getName();
     content.logo = m_logo;
     content.exportDate = formatExportDate(QDate::currentDate());

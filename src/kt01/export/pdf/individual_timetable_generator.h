@@ -10,6 +10,7 @@
 //     generator.generateTimetable(*teacher, config).save(path);
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,7 @@
 
 namespace kt {
 
+class ItemSessions;
 class KTObject;
 class PDFStyleManager;
 class School;
@@ -68,8 +70,10 @@ public:
     // The width of the grid's time column, in points.
     static constexpr double kTimeColumnWidth = 80;
 
-    // Both are kept by reference and must outlive the generator.
+    // Both are kept by reference and must outlive the generator, and the school must not change
+    // while the generator is used.
     IndividualTimetableGenerator(const School& school, PDFStyleManager& styles);
+    ~IndividualTimetableGenerator();
 
     // A new document holding the item's page. Raises PDFGenerationException: a layout error or
     // any other failure becomes "Failed to generate individual timetable for <title>: <error>".
@@ -81,15 +85,18 @@ public:
     // The logo of the page last built; none when the config asked for none or it did not load.
     const std::optional<QImage>& currentLogo() const { return m_logo; }
 
-    // The sessions the page shows: the item's own list; else the school's sessions whose
-    // resources name the item; else the sessions of the item's lectures.
-    static std::vector<Session*> sessionsForItem(const KTObject& item);
+    // The sessions the page shows: the item's own list (as the index gives it); else the
+    // school's sessions whose resources name the item; else the sessions of the item's lectures.
+    static std::vector<Session*> sessionsForItem(const KTObject& item, const ItemSessions& sessions);
     // The page's content for the item on the layout; adds the extensive multi-sessions to it.
-    static TimetablePageContent buildContent(const KTObject& item, IndividualTimetableLayout& layout);
+    static TimetablePageContent buildContent(
+        const KTObject& item, IndividualTimetableLayout& layout, const ItemSessions& sessions);
 
 private:
     const School& m_school;
     PDFStyleManager& m_styles;
+    // The sessions of the export's items, looked up once for the whole export.
+    std::unique_ptr<ItemSessions> m_sessions;
     std::optional<QImage> m_logo;
 };
 

@@ -84,11 +84,11 @@ std::vector<const KTObject*> reportItems(const School& school, bool teachers)
     return items;
 }
 
-std::vector<const TimeCollection*> reportCollections(const School& school, bool teachers)
+std::vector<const TimeCollection*> reportCollections(const School& school, bool teachers, const ItemSessions* sessions)
 {
     std::vector<const TimeCollection*> collections;
     for (const KTObject* item : reportItems(school, teachers)) {
-        for (const TimeCollection* collection : PDFLayoutCalculator::timeCollectionsForItem(*item))
+        for (const TimeCollection* collection : PDFLayoutCalculator::timeCollectionsForItem(*item, sessions))
             addOnce(collections, collection);
     }
     if (collections.empty())
@@ -217,10 +217,11 @@ double PDFLayoutCalculator::fittingRowHeight(int rowCount, double available)
     return kept > 0 ? kept : available / rowCount;
 }
 
-std::vector<const TimeCollection*> PDFLayoutCalculator::timeCollectionsForItem(const KTObject& item)
+std::vector<const TimeCollection*> PDFLayoutCalculator::timeCollectionsForItem(
+    const KTObject& item, const ItemSessions* sessions)
 {
     std::vector<const TimeCollection*> collections;
-    for (const Session* session : itemSessions(item)) {
+    for (const Session* session : sessions ? sessions->of(item) : itemSessions(item)) {
         if (session)
             addOnce(collections, session->getTimeCollection());
     }
@@ -273,14 +274,14 @@ std::vector<TimeSlotInfo> PDFLayoutCalculator::uniqueTimeSlots(
 }
 
 IndividualTimetableLayout PDFLayoutCalculator::calculateIndividualTimetableLayout(
-    const KTObject& item, PageSize size, PageOrientation orientation)
+    const KTObject& item, PageSize size, PageOrientation orientation, const ItemSessions* sessions)
 {
     IndividualTimetableLayout layout;
     layout.pageFormat = getPageFormat(size, orientation);
     calculateAvailableWidth(layout.pageFormat);
     const double available =
         calculateAvailableHeight(layout.pageFormat, kTimetableHeaderHeight, kTimetableFooterHeight);
-    std::vector<const TimeCollection*> collections = timeCollectionsForItem(item);
+    std::vector<const TimeCollection*> collections = timeCollectionsForItem(item, sessions);
     if (collections.empty())
         throw PDFLayoutError(QStringLiteral("Item has no time collection"));
     sortCollectionsForTimetable(collections);
@@ -294,13 +295,13 @@ IndividualTimetableLayout PDFLayoutCalculator::calculateIndividualTimetableLayou
 }
 
 SchoolReportLayout PDFLayoutCalculator::calculateSchoolReportLayout(
-    const School& school, PageSize size, PageOrientation orientation, bool teachers)
+    const School& school, PageSize size, PageOrientation orientation, bool teachers, const ItemSessions* sessions)
 {
     SchoolReportLayout layout;
     layout.pageFormat = getPageFormat(size, orientation);
     calculateAvailableWidth(layout.pageFormat);
     const double available = calculateAvailableHeight(layout.pageFormat);
-    buildUnionColumns(reportCollections(school, teachers), layout);
+    buildUnionColumns(reportCollections(school, teachers, sessions), layout);
     const int rows = static_cast<int>(reportItems(school, teachers).size()) + 1;
     layout.rowHeight = calculateRowHeight(rows, available);
     if (const TimeCollection* master = school.getTimeCollection())

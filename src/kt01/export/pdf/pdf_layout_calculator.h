@@ -18,6 +18,7 @@
 
 namespace kt {
 
+class ItemSessions;
 class KTObject;
 class School;
 class Session;
@@ -106,16 +107,18 @@ public:
     // The page of one teacher, student group, room, stand-by duty or meeting. Raises
     // PDFLayoutError "Item has no time collection", "Time collection has no working days" or
     // one of the page size errors.
+    // The item's sessions are looked up in `sessions` when given (an export's index).
     static IndividualTimetableLayout calculateIndividualTimetableLayout(
-        const KTObject& item, PageSize size, PageOrientation orientation);
+        const KTObject& item, PageSize size, PageOrientation orientation, const ItemSessions* sessions = nullptr);
     // The report of every teacher (teachers true) or every student group. Raises
     // PDFLayoutError "School has no time collection" or one of the page size errors.
-    static SchoolReportLayout calculateSchoolReportLayout(
-        const School& school, PageSize size, PageOrientation orientation, bool teachers);
+    static SchoolReportLayout calculateSchoolReportLayout(const School& school, PageSize size,
+        PageOrientation orientation, bool teachers, const ItemSessions* sessions = nullptr);
 
     // The time collections of the item's sessions, one per id in order of first appearance;
     // without any, the item's own (or its school's). Unordered.
-    static std::vector<const TimeCollection*> timeCollectionsForItem(const KTObject& item);
+    static std::vector<const TimeCollection*> timeCollectionsForItem(
+        const KTObject& item, const ItemSessions* sessions = nullptr);
     // An individual timetable takes its collections in the order of their ids as text ("10"
     // before "2"); a school report in numeric order. Only the order of equal rows or columns
     // found in several collections depends on it.

@@ -128,8 +128,9 @@ PdfDocument SchoolReportGenerator::generateReport(const PDFExportConfig& config,
     try {
         m_styles.initFonts();
         m_logo = config.includeSchoolLogo ? m_styles.loadSchoolLogo(m_school) : std::nullopt;
-        const SchoolReportLayout layout =
-            PDFLayoutCalculator::calculateSchoolReportLayout(m_school, config.pageSize, config.orientation, teachers);
+        const ItemSessions sessions(&m_school);
+        const SchoolReportLayout layout = PDFLayoutCalculator::calculateSchoolReportLayout(
+            m_school, config.pageSize, config.orientation, teachers, &sessions);
         const std::vector<const KTObject*> items =
             teachers ? objects(m_school.professors()) : objects(m_school.studentGroups());
         ReportPageContent content;
@@ -146,7 +147,7 @@ PdfDocument SchoolReportGenerator::generateReport(const PDFExportConfig& config,
                 content.columnLabels.append(layout.timeColumns[static_cast<std::size_t>(column)].label);
             content.rows.clear();
             for (int item = page.itemStart; item < page.itemEnd; ++item)
-                content.rows.push_back(buildRow(*items[static_cast<std::size_t>(item)], layout, page));
+                content.rows.push_back(buildRow(*items[static_cast<std::size_t>(item)], layout, page, sessions));
             addSchoolReportPage(document, layout.pageFormat, content, m_styles);
         }
         return document;
@@ -248,10 +249,10 @@ std::map<int, std::vector<const Session*>> SchoolReportGenerator::mapSessionsToC
 }
 
 ReportRow SchoolReportGenerator::buildRow(
-    const KTObject& item, const SchoolReportLayout& layout, const ReportPage& page)
+    const KTObject& item, const SchoolReportLayout& layout, const ReportPage& page, const ItemSessions& sessions)
 {
     ReportRow row{itemLabel(item), {}};
-    const std::map<int, std::vector<const Session*>> columns = mapSessionsToColumns(itemSessions(item), layout);
+    const std::map<int, std::vector<const Session*>> columns = mapSessionsToColumns(sessions.of(item), layout);
     const std::vector<AxisCell> axis = pageAxis(layout, page);
     const int count = page.columnEnd - page.columnStart;
     for (int index = 0; index < count;) {
@@ -268,7 +269,7 @@ ReportRow SchoolReportGenerator::buildRow(
         for (int covered = index; covered < index + span; ++covered) {
             const auto starting = columns.find(page.columnStart + covered);
             for (const Session* session : starting == columns.end() ? std::vector<const Session*>() : starting->second)
-                texts.append(TimetableSessionTexts::reportCellText(*session, row.label));
+                texts.append(TimetableSessionTexts::reportCellText(*session, &item, row.label));
         }
         const QColor fill = PDFStyleManager::sessionColor(first);
         row.cells.push_back(

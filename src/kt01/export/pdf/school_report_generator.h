@@ -23,6 +23,7 @@
 
 namespace kt {
 
+class ItemSessions;
 class KTObject;
 class PDFStyleManager;
 class School;
@@ -92,8 +93,9 @@ public:
     // The placed sessions of the item by the layout column they start in, in the item's order.
     static std::map<int, std::vector<const Session*>> mapSessionsToColumns(
         const std::vector<Session*>& sessions, const SchoolReportLayout& layout);
-    // The item's row on the page's columns.
-    static ReportRow buildRow(const KTObject& item, const SchoolReportLayout& layout, const ReportPage& page);
+    // The item's row on the page's columns, its sessions looked up in the export's index.
+    static ReportRow buildRow(
+        const KTObject& item, const SchoolReportLayout& layout, const ReportPage& page, const ItemSessions& sessions);
 
 private:
     PdfDocument generateReport(const PDFExportConfig& config, bool teachers);

@@ -2,13 +2,11 @@
 
 #include <QStringList>
 
-#include "kt01/interfaces/professable.h"
-#include "kt01/objects/group_lecture.h"
+#include "kt01/export/lesson_texts.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room.h"
 #include "kt01/objects/sessions/multi_session.h"
-#include "kt01/objects/sessions/session_display_utils.h"
 #include "kt01/objects/stand_by.h"
 #include "kt01/objects/student_group.h"
 
@@ -16,13 +14,9 @@ namespace kt {
 
 namespace {
 
-const QString kMultiSession = QStringLiteral("MultiSession");
-const QString kSeparator = QStringLiteral(", ");
-constexpr int kMaxMultiSessionLines = 4;
-
 bool isPlainMultiSession(const Session& session)
 {
-    return session.className() == kMultiSession;
+    return session.className() == QStringLiteral("MultiSession");
 }
 
 // The lines of a cell: each added once, never empty and never the item's title.
@@ -37,7 +31,6 @@ public:
         if (!line.isEmpty() && line != m_title && !m_lines.contains(line))
             m_lines.append(line);
     }
-    int size() const { return static_cast<int>(m_lines.size()); }
     bool isEmpty() const { return m_lines.isEmpty(); }
     QString joined() const { return m_lines.join(QLatin1Char('\n')); }
 
@@ -46,94 +39,34 @@ private:
     QStringList m_lines;
 };
 
-QString subjectOf(const KTObject& lecture)
+// The lines the shared texts give the session for the item, none equal to the title.
+Lines lessonLines(const Session& session, const KTObject* item, const QString& title)
 {
-    const std::optional<QString>& alias = lecture.getAlias();
-    if (alias && !alias->trimmed().isEmpty())
-        return *alias;
-    return lecture.getName();
+    Lines lines(title);
+    for (const QString& line : LessonTexts::of(session).linesFor(item))
+        lines.add(line);
+    return lines;
 }
 
-QString teachersOf(const KTObject& lecture)
+// The line cut to the cell's length, its last character an ellipsis.
+QString cutLine(const QString& line)
 {
-    const auto* professable = dynamic_cast<const Professable*>(&lecture);
-    if (!professable)
-        return {};
-    QStringList names;
-    for (const Professor* professor : professable->getProfessors()) {
-        if (professor)
-            names.append(professor->getName().isEmpty() ? QStringLiteral("Prof") : professor->getName());
-    }
-    return names.join(kSeparator);
-}
-
-// Only a group's sub-lecture names its room in the cell; the "Any Room" placeholder says nothing.
-QString subLectureRoomOf(const KTObject& lecture)
-{
-    if (lecture.className() != QStringLiteral("GroupSubLecture"))
-        return {};
-    const auto* groupLecture = dynamic_cast<const GroupLecture*>(&lecture);
-    const std::vector<Room*> rooms = groupLecture ? groupLecture->getRooms() : std::vector<Room*>();
-    if (rooms.empty() || !rooms.front() || rooms.front()->id == Room::kAnyRoomId)
-        return {};
-    return rooms.front()->getName();
-}
-
-// The first of the lecture's rooms, unless it is the "Any Room" placeholder.
-QString lectureRoomOf(const KTObject& lecture)
-{
-    const auto* groupLecture = dynamic_cast<const GroupLecture*>(&lecture);
-    const std::vector<Room*> rooms = groupLecture ? groupLecture->getRooms() : std::vector<Room*>();
-    if (rooms.empty() || !rooms.front() || rooms.front()->id == Room::kAnyRoomId)
-        return {};
-    return rooms.front()->getName();
-}
-
-// A session inherits its lecture's rooms, the "Any Room" placeholder too; the placeholder names no
-// room, so it is no line of the cell.
-QString assignedRoomsOf(const Session& session)
-{
-    QStringList names;
-    for (const Room* room : session.getAssignedRooms()) {
-        if (!room || room->id != Room::kAnyRoomId)
-            names.append(room ? room->getName() : QString());
-    }
-    return names.join(kSeparator);
-}
-
-// The lines a session's cell starts with: its lecture's subject, student group, teachers and the
-// room the rule picks, then the session's assigned rooms; a line that cannot be read is left out.
-void addSessionLines(Lines& lines, const Session& session, QString (*lectureRoom)(const KTObject&))
-{
-    if (const KTObject* lecture = SessionDisplayUtils::lectureOf(session)) {
-        lines.add(subjectOf(*lecture));
-        lines.add(SessionDisplayUtils::getStudentGroupDisplay(session));
-        lines.add(teachersOf(*lecture));
-        lines.add(lectureRoom(*lecture));
-    }
-    lines.add(assignedRoomsOf(session));
-}
-
-// The first of the lecture's alias, name and stored name that is not blank, trimmed.
-QString childSubject(const KTObject& lecture)
-{
-    const std::optional<QString>& alias = lecture.getAlias();
-    for (const QString& candidate : {alias.value_or(QString()), lecture.getName(), lecture.name()}) {
-        if (!candidate.trimmed().isEmpty())
-            return candidate.trimmed();
-    }
-    return {};
+    constexpr int kLength = TimetableSessionTexts::kMaxCellTextLength;
+    if (line.size() <= kLength)
+        return line;
+    const int keep = line.at(kLength - 2).isHighSurrogate() ? kLength - 2 : kLength - 1;
+    return line.left(keep) + QChar(0x2026);
 }
 
 QString weekPatternText(int pattern)
 {
     switch (pattern) {
     case MultiSession::kEvenWeeks:
-        return QStringLiteral("Even weeks");
+        return QStringLiteral("Pattern: Even weeks");
     case MultiSession::kOddWeeks:
-        return QStringLiteral("Odd weeks");
+        return QStringLiteral("Pattern: Odd weeks");
     default:
-        return QStringLiteral("Every week");
+        return QStringLiteral("Pattern: Every week");
     }
 }
 
@@ -168,22 +101,16 @@ QString TimetableSessionTexts::itemSubtitle(const KTObject& item)
 QString TimetableSessionTexts::sessionDescription(const Session& session, const KTObject* item)
 {
     const QString title = itemTitle(item);
-    if (const auto* multi = dynamic_cast<const MultiSession*>(&session); multi && isPlainMultiSession(session))
-        return multiSessionDescription(*multi, title);
-    Lines lines(title);
-    addSessionLines(lines, session, &subLectureRoomOf);
+    const Lines lines = lessonLines(session, item, title);
     if (!lines.isEmpty())
         return lines.joined();
     const QString name = session.getName();
     return !name.isEmpty() && name != title ? name : QStringLiteral("Session");
 }
 
-QString TimetableSessionTexts::reportCellText(const Session& session, const QString& itemLabel)
+QString TimetableSessionTexts::reportCellText(const Session& session, const KTObject* item, const QString& itemLabel)
 {
-    if (const auto* multi = dynamic_cast<const MultiSession*>(&session); multi && isPlainMultiSession(session))
-        return multiSessionDescription(*multi, itemLabel);
-    Lines lines(itemLabel);
-    addSessionLines(lines, session, &lectureRoomOf);
+    const Lines lines = lessonLines(session, item, itemLabel);
     if (!lines.isEmpty())
         return lines.joined();
     for (const QString& fallback : {session.getDescription(), session.getName()}) {
@@ -204,42 +131,12 @@ QString TimetableSessionTexts::joinCellTexts(QStringList texts)
     return texts.join(QLatin1Char('\n'));
 }
 
-QString TimetableSessionTexts::multiSessionDescription(const MultiSession& session, const QString& itemTitle)
-{
-    Lines lines(itemTitle);
-    for (const Session* child : session.getChildSessions(MultiSession::kEvenWeeks)) {
-        if (lines.size() >= kMaxMultiSessionLines)
-            break;
-        if (const KTObject* lecture = child ? child->getParentLecture() : nullptr)
-            lines.add(childSubject(*lecture));
-    }
-    return lines.isEmpty() ? kMultiSession : lines.joined();
-}
-
-QString TimetableSessionTexts::sessionShortName(const Session& session)
-{
-    const KTObject* lecture = session.getLecture();
-    const QString lectureName = lecture ? lecture->getName() : QString();
-    if (!lectureName.isEmpty())
-        return lectureName;
-    const QString name = session.getName();
-    return name.isEmpty() ? kMultiSession : name;
-}
-
 QString TimetableSessionTexts::fullSessionDescription(const Session& session)
 {
-    QStringList parts;
-    const KTObject* lecture = session.getLecture();
-    const QString lectureName = lecture ? lecture->getName() : QString();
-    if (!lectureName.isEmpty())
-        parts.append(QStringLiteral("Lecture: ") + lectureName);
-    const Room* assigned = session.assignedRoom();
-    const QString room = assigned ? assigned->getName() : QString();
-    if (!room.isEmpty())
-        parts.append(QStringLiteral("Room: ") + room);
-    if (const auto* multi = dynamic_cast<const MultiSession*>(&session))
-        parts.append(QStringLiteral("Pattern: ") + weekPatternText(multi->getWeekPattern()));
-    return parts.isEmpty() ? QStringLiteral("Session") : parts.join(kSeparator);
+    QStringList parts = sessionDescription(session, nullptr).split(QLatin1Char('\n'));
+    if (const auto* multi = dynamic_cast<const MultiSession*>(&session); multi && isPlainMultiSession(session))
+        parts.append(weekPatternText(multi->getWeekPattern()));
+    return parts.join(QStringLiteral(" \u00B7 "));
 }
 
 bool TimetableSessionTexts::isExtensiveMultiSession(const Session& session)
@@ -249,9 +146,14 @@ bool TimetableSessionTexts::isExtensiveMultiSession(const Session& session)
 
 QString TimetableSessionTexts::cellText(const Session& session, const KTObject* item)
 {
-    if (isExtensiveMultiSession(session))
-        return sessionShortName(session) + QStringLiteral(" *");
-    return sessionDescription(session, item);
+    const QString description = sessionDescription(session, item);
+    if (!isExtensiveMultiSession(session))
+        return description;
+    QStringList lines = description.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = cutLine(line);
+    lines.front() += QStringLiteral(" *");
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace kt

@@ -1,7 +1,8 @@
-// The texts of an individual timetable page: the item's title and subtitle, and what a session's
-// cell says as seen from the item (subject, student group, teachers, rooms, leaving out whatever
-// merely repeats the item itself). Multi-sessions are described by the subjects of their children;
-// one whose text is too long for a cell shows a short name and is spelled out below the grid.
+// The texts of an individual timetable page and a school report row: the item's title and
+// subtitle, and what a session's cell says as seen from the item (subject, student groups,
+// teachers, rooms, as LessonTexts gives them for every export, leaving out whatever merely repeats
+// the item itself). A multi-session whose text is too long for a cell is cut there and spelled
+// out below the grid.
 // Stateless; every read of the model that fails contributes nothing, so no operation raises.
 #pragma once
 
@@ -11,13 +12,12 @@
 namespace kt {
 
 class KTObject;
-class MultiSession;
 class Session;
 
 class TimetableSessionTexts {
 public:
-    // A multi-session whose text is longer than this (in UTF-16 code units) is listed under
-    // "MultiSession Details:" and shows its short name in its cell.
+    // A multi-session whose text is longer than this (in UTF-16 code units) is spelled out below
+    // the grid, and its cell's lines are cut to this length.
     static constexpr int kMaxCellTextLength = 50;
 
     // The item's description (a teacher's name, "Course: group", a room's description), else its
@@ -28,23 +28,18 @@ public:
     static QString itemSubtitle(const KTObject& item);
 
     // The cell text of a session in the item's timetable: one line each for the subject, the
-    // student group, the teachers, a sub-lecture's room and the assigned rooms, each only when
-    // it is not empty, not the item's title and not already a line; the session's name or
-    // "Session" when no line is left. A plain multi-session gives multiSessionDescription.
+    // student groups, the teachers and the rooms (LessonTexts for the item), each only when it is
+    // not empty, not the item's title and not already a line; the session's name or "Session"
+    // when no line is left.
     static QString sessionDescription(const Session& session, const KTObject* item);
-    // The distinct subjects of the even-week children, at most four lines, none equal to the
-    // title; "MultiSession" without any.
-    static QString multiSessionDescription(const MultiSession& session, const QString& itemTitle);
-    // The lecture's name, else the session's name, else "MultiSession".
-    static QString sessionShortName(const Session& session);
-    // "Lecture: X, Room: Y, Pattern: Odd weeks" with the parts that exist; "Session" without any.
+    // The lines of a session without an item, joined with " · ", and for a plain multi-session
+    // its week pattern: what the details block below the grid spells out.
     static QString fullSessionDescription(const Session& session);
 
-    // The text of a session in a school report row: the subject, the student group, the teachers,
-    // the first of the lecture's rooms and the assigned rooms, each only when it is not empty, not
-    // the row's label and not already a line; without any, the session's description, else its
-    // name, unless empty or the label. A plain multi-session gives multiSessionDescription.
-    static QString reportCellText(const Session& session, const QString& itemLabel);
+    // The text of a session in a school report row: the lines of sessionDescription for the
+    // row's item, none equal to the row's label; without any, the session's description, else
+    // its name, unless empty or the label.
+    static QString reportCellText(const Session& session, const KTObject* item, const QString& itemLabel);
     // The texts of the sessions that share one cell, each once: one text as it stands, several
     // one line each (their own lines joined with ", "), so all stay readable in the cell.
     static QString joinCellTexts(QStringList texts);
@@ -52,8 +47,9 @@ public:
     // A plain multi-session (not a specialisation) whose text without an item is too long for
     // its cell.
     static bool isExtensiveMultiSession(const Session& session);
-    // What the session's cell shows: the short name and " *" for an extensive multi-session,
-    // else the description for the item.
+    // What the session's cell shows: the description for the item; for an extensive
+    // multi-session each line cut to the cell's length with "…" and the first marked " *", the
+    // details block holding the rest.
     static QString cellText(const Session& session, const KTObject* item);
 };
 

@@ -43,13 +43,12 @@ SessionData session(
 }
 
 struct ItemSheet {
-    ItemSheet(const std::vector<SessionData>& sessions, const std::vector<TimeCollectionData>& grids,
-        ExportType type = ExportType::studentGroups)
+    ItemSheet(const std::vector<SessionData>& sessions, const std::vector<TimeCollectionData>& grids)
     {
         TimetableData timetable;
         timetable.sessions = sessions;
         XlsxSheet& sheet = workbook.addSheet(QStringLiteral("Item"));
-        buildIndividualSheet(sheet, timetable, grids, type, ExcelStrings());
+        buildIndividualSheet(sheet, timetable, grids, ExcelStrings());
         probe.emplace(sheet, workbook.styles());
     }
 
@@ -185,24 +184,21 @@ TEST(IndividualSheet, RowsOfASessionFollowItsStartAndSlotLength)
     EXPECT_EQ(rows.spanOf(unknown, 7), 3);
 }
 
-TEST(IndividualSheet, ACellLeavesOutTheItemsOwnKindEmptyLinesAndRepeats)
+// The extracted texts already leave out the item itself, so every line present is shown: a
+// teacher's sheet names her co-teachers, a group's sheet the course sharing the lesson.
+TEST(IndividualSheet, ACellShowsEveryLinePresentOnceWithoutBlanks)
 {
     SessionData data;
     data.lectureName = QStringLiteral(" Choir ");
     data.studentGroupName = QStringLiteral("Choir");
     data.professorName = QStringLiteral("Ada Lovelace");
     data.roomName = QStringLiteral("  ");
-    EXPECT_EQ(_composeCell(data, ExportType::professors), QStringLiteral("Choir"));
+    EXPECT_EQ(_composeCell(data), QStringLiteral("Choir\nAda Lovelace"));
     data.studentGroupName = QStringLiteral("1A");
     data.roomName = QStringLiteral("Lab");
-    const std::pair<ExportType, const char*> cases[] = {
-        {ExportType::professors, "Choir\n1A\nLab"},
-        {ExportType::studentGroups, "Choir\nAda Lovelace\nLab"},
-        {ExportType::rooms, "Choir\n1A\nAda Lovelace"},
-        {ExportType::meetings, "Choir\n1A\nAda Lovelace\nLab"},
-    };
-    for (const auto& [type, expected] : cases)
-        EXPECT_EQ(_composeCell(data, type), QString::fromLatin1(expected)) << exportTypeText(type).toStdString();
+    EXPECT_EQ(_composeCell(data), QStringLiteral("Choir\n1A\nAda Lovelace\nLab"));
+    data.professorName.reset();
+    EXPECT_EQ(_composeCell(data), QStringLiteral("Choir\n1A\nLab"));
 }
 
 }  // namespace

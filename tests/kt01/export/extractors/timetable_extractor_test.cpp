@@ -116,7 +116,8 @@ TEST(TimetableExtractor, SourceWithoutPlacedSessionsTakesTheSchoolsThroughResour
     const TimetableData timetable = TimetableExtractor().extractTimetable(itemOf(*lab, ExportType::rooms));
     ASSERT_EQ(timetable.sessions.size(), 1U);
     EXPECT_EQ(timetable.sessions[0].dayOfWeek, 2);
-    EXPECT_EQ(timetable.sessions[0].roomName, QStringLiteral("Lab"));
+    // The room's own timetable leaves the room itself out of the cell.
+    EXPECT_FALSE(timetable.sessions[0].roomName.has_value());
     EXPECT_EQ(timetable.sessions[0].timeCollectionId, QString::number(placed->getTimeCollection()->id));
 }
 

@@ -13,6 +13,7 @@
 #include "kt01/export/pdf/poppler_tools.h"
 #include "kt01/export/pdf/timetable_school.h"
 #include "kt01/export/pdf/timetable_session_texts.h"
+#include "kt01/export/timetable_item.h"
 #include "kt01/objects/stand_by.h"
 #include "support/console_capture.h"
 
@@ -37,7 +38,8 @@ TEST(IndividualTimetableGenerator, ADoublePeriodCoversTwoRowsAndTheRestStaysEmpt
 {
     TimetableSchool s;
     IndividualTimetableLayout layout = teacherLayout(*s.ada);
-    const TimetablePageContent content = IndividualTimetableGenerator::buildContent(*s.ada, layout);
+    const TimetablePageContent content =
+        IndividualTimetableGenerator::buildContent(*s.ada, layout, ItemSessions(itemSchool(*s.ada)));
     EXPECT_EQ(content.rowLabels,
         QStringList({QStringLiteral("08:00-09:00"), QStringLiteral("09:00-10:00"), QStringLiteral("10:00-11:00"),
             QStringLiteral("11:00-12:00"), QStringLiteral("12:00-12:45"), QStringLiteral("13:00-13:45")}));
@@ -62,7 +64,8 @@ TEST(IndividualTimetableGenerator, CollidingSessionsShareOneCellThatListsBoth)
 {
     TimetableSchool s;
     IndividualTimetableLayout layout = teacherLayout(*s.ada);
-    const TimetablePageContent content = IndividualTimetableGenerator::buildContent(*s.ada, layout);
+    const TimetablePageContent content =
+        IndividualTimetableGenerator::buildContent(*s.ada, layout, ItemSessions(itemSchool(*s.ada)));
     const TimetableCell& wednesday = day(content, QStringLiteral("Wed")).cells[2];
     EXPECT_EQ(wednesday.rowSpan, 1);
     // The teacher's sessions come in lecture-name order: Art is the first, its colour the cell's.
@@ -70,16 +73,20 @@ TEST(IndividualTimetableGenerator, CollidingSessionsShareOneCellThatListsBoth)
     EXPECT_EQ(wednesday.text, QStringLiteral("Art, ESO1: 1A\nHistory, ESO1: 1A"));
 }
 
-TEST(IndividualTimetableGenerator, ALongMultiSessionShowsItsShortNameAndGoesToTheDetails)
+TEST(IndividualTimetableGenerator, ALongMultiSessionIsCutInItsCellAndGoesToTheDetails)
 {
     TimetableSchool s;
-    ASSERT_EQ(TimetableSessionTexts::sessionDescription(*s.options, nullptr).size(), 51);
+    ASSERT_GT(TimetableSessionTexts::sessionDescription(*s.options, nullptr).size(), 50);
     IndividualTimetableLayout layout = teacherLayout(*s.ada);
-    const TimetablePageContent content = IndividualTimetableGenerator::buildContent(*s.ada, layout);
-    // A multi-session takes the lecture of its first child.
-    EXPECT_EQ(day(content, QStringLiteral("Thu")).cells[1].text, QStringLiteral("Advanced Mathematics *"));
+    const TimetablePageContent content =
+        IndividualTimetableGenerator::buildContent(*s.ada, layout, ItemSessions(itemSchool(*s.ada)));
+    // The cell still names the group; the subjects are cut and marked, and spelled out below.
+    EXPECT_EQ(day(content, QStringLiteral("Thu")).cells[1].text,
+        QStringLiteral("Advanced Mathematics, Environmental Sciences, Phy\u2026 *\nESO1: 1A"));
     EXPECT_EQ(layout.extensiveMultiSessions(), (std::vector<const Session*>{s.options}));
-    EXPECT_EQ(content.details, QStringList{QStringLiteral("Lecture: Advanced Mathematics, Pattern: Every week")});
+    EXPECT_EQ(content.details,
+        QStringList{QStringLiteral("Advanced Mathematics, Environmental Sciences, Physics \u00B7 ESO1: 1A \u00B7 Ada "
+                                   "Lovelace \u00B7 Pattern: Every week")});
 }
 
 TEST(IndividualTimetableGenerator, ASessionOnAnotherGridShowsInTheRowThatMatchesIt)
@@ -90,7 +97,8 @@ TEST(IndividualTimetableGenerator, ASessionOnAnotherGridShowsInTheRowThatMatches
     maths->setLength(1);
     maths->setLocation(4, 0);
     IndividualTimetableLayout layout = teacherLayout(*s.group1A);
-    const TimetablePageContent content = IndividualTimetableGenerator::buildContent(*s.group1A, layout);
+    const TimetablePageContent content =
+        IndividualTimetableGenerator::buildContent(*s.group1A, layout, ItemSessions(itemSchool(*s.group1A)));
     ASSERT_EQ(content.rowLabels.size(), 6U);
     EXPECT_EQ(content.rowLabels[4], QStringLiteral("12:00-12:45"));
     const std::vector<TimetableCell>& friday = day(content, QStringLiteral("Fri")).cells;
@@ -110,7 +118,8 @@ TEST(IndividualTimetableGenerator, ASessionRunningPastTheDaySpansOneRowAndBlackP
     lecture->addProfessor(*ada);
     SchoolBuilder::place(*lecture, 0, 1, 1, 2);
     IndividualTimetableLayout layout = teacherLayout(*ada);
-    const TimetablePageContent content = IndividualTimetableGenerator::buildContent(*ada, layout);
+    const TimetablePageContent content =
+        IndividualTimetableGenerator::buildContent(*ada, layout, ItemSessions(itemSchool(*ada)));
     const TimetableCell& cell = day(content, QStringLiteral("Tue")).cells[1];
     EXPECT_EQ(cell.rowSpan, 1);
     ASSERT_TRUE(cell.fill.has_value());
@@ -192,8 +201,8 @@ TEST(IndividualTimetableGenerator, WritesAOnePageA4PdfThatReadersSee)
     const QString text =
         runPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     for (const char* expected : {"Ada Lovelace", "Professor Schedule", "Kestrune High", "Time", "Mon", "Tue", "Wed",
-             "Thu", "Fri", "08:00-09:00", "13:00-13:45", "History", "Art", "Mathematics *", "MultiSession Details:",
-             "Lecture: Advanced Mathematics, Pattern: Every week", "Page 1 of 1", "by Kestrune Timetable"}) {
+             "Thu", "Fri", "08:00-09:00", "13:00-13:45", "History", "Art",
+             "MultiSession Details:", "Environmental Sciences, Physics", "Page 1 of 1", "by Kestrune Timetable"}) {
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
     }
     const QString fonts = runPoppler(QStringLiteral("pdffonts"), {path});

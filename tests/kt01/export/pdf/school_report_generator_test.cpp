@@ -9,6 +9,7 @@
 #include "kt01/export/pdf/poppler_tools.h"
 #include "kt01/export/pdf/timetable_school.h"
 #include "kt01/export/pdf/timetable_session_texts.h"
+#include "kt01/export/timetable_item.h"
 #include "support/console_capture.h"
 
 namespace kt::test {
@@ -113,7 +114,8 @@ ReportRow adaRow(TimetableSchool& s, std::optional<ReportPage> page = std::nullo
     const SchoolReportLayout layout =
         PDFLayoutCalculator::calculateSchoolReportLayout(s.school(), PageSize::a4, PageOrientation::landscape, true);
     const int columns = static_cast<int>(layout.timeColumns.size());
-    return SchoolReportGenerator::buildRow(*s.ada, layout, page.value_or(ReportPage{0, columns, 0, 1}));
+    return SchoolReportGenerator::buildRow(
+        *s.ada, layout, page.value_or(ReportPage{0, columns, 0, 1}), ItemSessions(&s.school()));
 }
 
 TEST(SchoolReportGenerator, ARowShowsEachSessionOverTheColumnsItLasts)
@@ -139,7 +141,8 @@ TEST(SchoolReportGenerator, ARowShowsEachSessionOverTheColumnsItLasts)
     // Both sessions of a collision are shown, the first one's colour fills the cell.
     EXPECT_EQ(cells[14].text, QStringLiteral("Art, ESO1: 1A\nHistory, ESO1: 1A"));
     EXPECT_EQ(cells[14].fill, QColor(0xE9, 0x1E, 0x63));
-    EXPECT_EQ(cells[19].text, QStringLiteral("Advanced Mathematics\nEnvironmental Sciences\nPhysics"));
+    // The multi-session names its subjects and its group, as every export does.
+    EXPECT_EQ(cells[19].text, QStringLiteral("Advanced Mathematics, Environmental Sciences, Physics\nESO1: 1A"));
 }
 
 TEST(SchoolReportGenerator, ASessionCutAtAChunkEdgeDoesNotReappear)
@@ -175,10 +178,12 @@ TEST(SchoolReportGenerator, AGroupRowKeepsTheGroupLineWhenTheLectureIsNamedLikeT
 {
     TimetableSchool s;
     const Session& maths = *s.maths->sessions().front();
-    EXPECT_EQ(TimetableSessionTexts::reportCellText(maths, QStringLiteral("Maths")),
-        QStringLiteral("ESO1: 1A\nAda Lovelace"));
-    EXPECT_EQ(TimetableSessionTexts::reportCellText(maths, QStringLiteral("1A")),
-        QStringLiteral("Maths\nESO1: 1A\nAda Lovelace"));
+    EXPECT_EQ(TimetableSessionTexts::reportCellText(maths, s.group1A, QStringLiteral("Maths")),
+        QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(TimetableSessionTexts::reportCellText(maths, s.group1A, QStringLiteral("1A")),
+        QStringLiteral("Maths\nAda Lovelace"));
+    // The row of another item (a teacher's) keeps the group line.
+    EXPECT_EQ(TimetableSessionTexts::reportCellText(maths, s.ada, QStringLiteral("Maths")), QStringLiteral("ESO1: 1A"));
 }
 
 TEST(SchoolReportGenerator, ItemLabelIsTheNameBeforeTheDescription)

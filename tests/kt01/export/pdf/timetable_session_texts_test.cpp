@@ -100,53 +100,60 @@ TEST(TimetableSessionTexts, ASessionWithoutAnythingIsSessionOrItsName)
 {
     StandBySession session;
     EXPECT_EQ(TimetableSessionTexts::sessionDescription(session, nullptr), QStringLiteral("Session"));
-    EXPECT_EQ(TimetableSessionTexts::fullSessionDescription(session), QStringLiteral("Session"));
     session.setName(QStringLiteral("Duty"));
     EXPECT_EQ(TimetableSessionTexts::sessionDescription(session, nullptr), QStringLiteral("Duty"));
     const StandBy duty(QStringLiteral("Duty"));
     EXPECT_EQ(TimetableSessionTexts::sessionDescription(session, &duty), QStringLiteral("Session"));
 }
 
-TEST(TimetableSessionTexts, AMultiSessionListsAtMostFourDistinctSubjects)
+TEST(TimetableSessionTexts, AMultiSessionNamesItsSubjectsGroupsAndTeachers)
 {
     TextsFixture f;
-    MultiSession* six = f.multiSession({QStringLiteral("Art"), QStringLiteral("Biology"), QStringLiteral("Chemistry"),
-        QStringLiteral("Drama"), QStringLiteral("English"), QStringLiteral("French")});
+    MultiSession* six = f.multiSession({QStringLiteral("French"), QStringLiteral("Biology"), QStringLiteral("Art"),
+        QStringLiteral("Drama"), QStringLiteral("English"), QStringLiteral("Chemistry")});
     ASSERT_EQ(six->getChildSessions(MultiSession::kEvenWeeks).size(), 6U);
-    EXPECT_EQ(
-        TimetableSessionTexts::sessionDescription(*six, nullptr), QStringLiteral("Art\nBiology\nChemistry\nDrama"));
-    EXPECT_EQ(TimetableSessionTexts::multiSessionDescription(*six, QStringLiteral("Biology")),
-        QStringLiteral("Art\nChemistry\nDrama\nEnglish"));
+    // Every subject, sorted; the group every child teaches; the teacher, left out on her page.
+    const QString subjects = QStringLiteral("Art, Biology, Chemistry, Drama, English, French");
+    EXPECT_EQ(TimetableSessionTexts::sessionDescription(*six, nullptr),
+        subjects + QStringLiteral("\nESO1: 1A\nAda Lovelace"));
+    EXPECT_EQ(TimetableSessionTexts::sessionDescription(*six, f.ada), subjects + QStringLiteral("\nESO1: 1A"));
+    EXPECT_EQ(TimetableSessionTexts::sessionDescription(*six, &f.group()), subjects + QStringLiteral("\nAda Lovelace"));
     const MultiSession empty;
-    EXPECT_EQ(TimetableSessionTexts::sessionDescription(empty, nullptr), QStringLiteral("MultiSession"));
+    EXPECT_EQ(TimetableSessionTexts::sessionDescription(empty, nullptr), QStringLiteral("Session"));
 }
 
-TEST(TimetableSessionTexts, OnlyAMultiSessionLongerThanFiftyGoesToTheDetails)
+TEST(TimetableSessionTexts, AMultiSessionLongerThanFiftyIsCutInItsCellAndSpelledOut)
 {
     TextsFixture f;
-    MultiSession* fifty = f.multiSession({QString(24, QLatin1Char('A')), QString(25, QLatin1Char('B'))});
-    MultiSession* fiftyOne = f.multiSession({QString(25, QLatin1Char('C')), QString(25, QLatin1Char('D'))});
+    // Without an item: two subjects of 13 letters with their separator (28), the group (8) and
+    // the teacher (12), on three lines: 50.
+    MultiSession* fifty = f.multiSession({QString(13, QLatin1Char('A')), QString(13, QLatin1Char('B'))});
+    MultiSession* longer = f.multiSession({QString(25, QLatin1Char('C')), QString(25, QLatin1Char('D'))});
+    EXPECT_EQ(TimetableSessionTexts::sessionDescription(*fifty, nullptr).size(), 50);
     EXPECT_FALSE(TimetableSessionTexts::isExtensiveMultiSession(*fifty));
-    EXPECT_EQ(TimetableSessionTexts::cellText(*fifty, f.ada).size(), 50);
-    EXPECT_TRUE(TimetableSessionTexts::isExtensiveMultiSession(*fiftyOne));
-    // A multi-session takes the lecture of its first child, whose name goes before its own.
-    const QString shortName = QString(25, QLatin1Char('C')) + QStringLiteral(" *");
-    EXPECT_EQ(TimetableSessionTexts::cellText(*fiftyOne, f.ada), shortName);
-    fiftyOne->setName(QStringLiteral("Options"));
-    EXPECT_EQ(TimetableSessionTexts::cellText(*fiftyOne, f.ada), shortName);
+    EXPECT_EQ(TimetableSessionTexts::cellText(*fifty, f.ada), TimetableSessionTexts::sessionDescription(*fifty, f.ada));
+    EXPECT_TRUE(TimetableSessionTexts::isExtensiveMultiSession(*longer));
+    // The cell still says which class: only the line too long for it is cut.
+    EXPECT_EQ(TimetableSessionTexts::cellText(*longer, f.ada),
+        QString(25, QLatin1Char('C')) + QStringLiteral(", ") + QString(22, QLatin1Char('D')) + QChar(0x2026)
+            + QStringLiteral(" *\nESO1: 1A"));
+    EXPECT_EQ(TimetableSessionTexts::fullSessionDescription(*longer),
+        QString(25, QLatin1Char('C')) + QStringLiteral(", ") + QString(25, QLatin1Char('D'))
+            + QStringLiteral(" \u00B7 ESO1: 1A \u00B7 Ada Lovelace \u00B7 Pattern: Every week"));
 }
 
-TEST(TimetableSessionTexts, FullDescriptionNamesLectureRoomAndPattern)
+TEST(TimetableSessionTexts, FullDescriptionSpellsOutTheLinesAndTheWeekPattern)
 {
     TextsFixture f;
     MultiSession odd;
     odd.setWeekPattern(MultiSession::kOddWeeks);
-    EXPECT_EQ(TimetableSessionTexts::fullSessionDescription(odd), QStringLiteral("Pattern: Odd weeks"));
-    odd.setWeekPattern(MultiSession::kEveryWeek);
-    EXPECT_EQ(TimetableSessionTexts::fullSessionDescription(odd), QStringLiteral("Pattern: Every week"));
+    EXPECT_EQ(TimetableSessionTexts::fullSessionDescription(odd), QStringLiteral("Session \u00B7 Pattern: Odd weeks"));
+    odd.setWeekPattern(MultiSession::kEvenWeeks);
+    EXPECT_EQ(TimetableSessionTexts::fullSessionDescription(odd), QStringLiteral("Session \u00B7 Pattern: Even weeks"));
     Session& session = *f.lecture(QStringLiteral("Physics"))->sessions().front();
     session.setAssignedRoom(f.builder.school->addRoom(RoomInstance::withName(QStringLiteral("Lab"))));
-    EXPECT_EQ(TimetableSessionTexts::fullSessionDescription(session), QStringLiteral("Lecture: Physics, Room: Lab"));
+    EXPECT_EQ(TimetableSessionTexts::fullSessionDescription(session),
+        QStringLiteral("Physics \u00B7 ESO1: 1A \u00B7 Ada Lovelace \u00B7 Lab"));
 }
 
 TEST(TimetableSessionTexts, TitlesAndSubtitlesByItemKind)

@@ -1,0 +1,57 @@
+// What every export prints about a lesson in its cell: the subject, the student groups it
+// teaches, its teachers and its rooms. The PDF pages, the web bundle and the workbook all take
+// their cell texts from here, so the three say the same thing about one session.
+//
+// A shared lesson (a multi-session over the lectures of several groups: a whole class made of
+// subgroups, or several classes together) names every group it teaches: a course whose groups
+// all take part by the course's name, any other group by its label ("Course: group"), sorted.
+// Its teachers and rooms are those of all its lectures, sorted, so the texts do not depend on the
+// order the document happens to list its children in. The "Any Room" placeholder is never a room.
+//
+// The texts are read from the model, so they are worked out on the UI thread; the result holds
+// texts and, for leaving out the item whose page it is, borrowed pointers it never dereferences.
+//
+//     const LessonTexts texts = LessonTexts::of(session);
+//     cell.setText(texts.linesFor(&teacher).join('\n'));   // subject, groups, co-teachers, rooms
+#pragma once
+
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+namespace kt {
+
+class KTObject;
+class Session;
+
+class LessonTexts {
+public:
+    // One name of a list and the object it names (a course, group, teacher or room); the object
+    // is only compared with an item, never read.
+    struct Part {
+        const KTObject* object = nullptr;
+        QString text;
+    };
+
+    // The lecture's alias (unless blank) or name, else its course's name, else empty; a shared
+    // lesson's distinct subjects, sorted and joined with ", ".
+    QString subject;
+    std::vector<Part> groups;
+    std::vector<Part> teachers;
+    std::vector<Part> rooms;
+
+    static LessonTexts of(const Session& session);
+
+    // A list without the item itself, joined with ", ": a teacher's own name is left out on her
+    // page, a room's on its page, a group's label on its page (a course named for a whole-class
+    // lesson stays: it says the lesson is the whole class's).
+    QString groupsFor(const KTObject* item) const;
+    QString teachersFor(const KTObject* item) const;
+    QString roomsFor(const KTObject* item) const;
+    // The subject, then the groups, teachers and rooms for the item: each line only when it is
+    // not empty and not already a line.
+    QStringList linesFor(const KTObject* item) const;
+};
+
+}  // namespace kt
