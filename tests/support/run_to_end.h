@@ -33,4 +33,15 @@ inline void convertSheetsToCsv(const QString& soffice, const QString& workbook, 
             QStringLiteral("--outdir"), folder, workbook});
 }
 
+// Has soffice save the workbook in another format ("fods", "pdf") into the folder, as
+// "<name>.<format>", with a private profile under the folder.
+inline void convertWorkbook(
+    const QString& soffice, const QString& workbook, const QString& format, const QString& folder)
+{
+    runToEnd(soffice,
+        {QStringLiteral("-env:UserInstallation=file://") + folder + QStringLiteral("/profile"),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), folder,
+            workbook});
+}
+
 }  // namespace kt::test

@@ -1,5 +1,7 @@
 #include "kt01/export/excel/excel_format_utils.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -8,6 +10,39 @@ namespace kt {
 namespace {
 
 constexpr qsizetype kMaxSheetNameLength = 31;
+// A character unit of a column is the width of a digit of the default font (11 points); an
+// average character of the text font is taken as 10 % wider than a digit of its size.
+constexpr double kDefaultFontSize = 11;
+constexpr double kCharacterAllowance = 1.1;
+// Line spacing of the workbook's font, and the cell's margin above and below its text.
+constexpr double kLineSpacing = 1.3;
+constexpr double kRowMargin = 3;
+
+// Lines of one of the text's own lines when `capacity` characters fit on a line.
+int wrappedLines(const QString& line, int capacity)
+{
+    int lines = 1;
+    qsizetype used = 0;
+    for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        qsizetype length = word.size();
+        const qsizetype needed = used == 0 ? length : used + 1 + length;
+        if (needed <= capacity) {
+            used = needed;
+            continue;
+        }
+        if (used > 0) {
+            ++lines;
+            used = 0;
+        }
+        // A word longer than a line is broken inside itself.
+        while (length > capacity) {
+            ++lines;
+            length -= capacity;
+        }
+        used = length;
+    }
+    return lines;
+}
 
 QString twoDigits(int value)
 {
@@ -85,6 +120,21 @@ QString sanitizeSheetName(const QString& name, QSet<QString>& usedNames)
         if (claim(candidate, usedNames))
             return candidate;
     }
+}
+
+int wrappedLineCount(const QString& text, double width, double fontSize)
+{
+    const double characters = width * kDefaultFontSize / (fontSize * kCharacterAllowance);
+    const int capacity = std::max(1, static_cast<int>(characters));
+    int lines = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        lines += wrappedLines(line, capacity);
+    return lines;
+}
+
+double rowHeightForLines(int lines, double fontSize)
+{
+    return std::max(1, lines) * fontSize * kLineSpacing + kRowMargin;
 }
 
 }  // namespace kt

@@ -1,6 +1,6 @@
 // The small text helpers both sheet builders and the export service of the spreadsheet export
-// share: time labels, colour texts and sheet names. Pure functions, except that sanitizeSheetName
-// records the name it hands out in the caller's set.
+// share: time labels, colour texts, sheet names and the height a row needs for its lines. Pure
+// functions, except that sanitizeSheetName records the name it hands out in the caller's set.
 #pragma once
 
 #include <optional>
@@ -27,5 +27,14 @@ std::optional<QString> normalizeHex(const std::optional<QString>& text);
 // "Sheet", at most 31 characters are kept, and a taken name gets " (2)", " (3)", ...
 // `usedNames` holds the lower-cased names handed out so far.
 QString sanitizeSheetName(const QString& name, QSet<QString>& usedNames);
+
+// How many lines a text takes in a wrapping cell `width` character units wide (the units of
+// column widths) at the font size: each of its own lines, broken at blanks (or inside a word
+// longer than the cell) where it is wider. Characters are counted as wide as a digit of the
+// workbook's default font scaled to the size, a little more to be safe, so the count errs on
+// the side of one line too many.
+int wrappedLineCount(const QString& text, double width, double fontSize);
+// The height in points of a row that shows the lines at the font size, with the cell's margins.
+double rowHeightForLines(int lines, double fontSize);
 
 }  // namespace kt

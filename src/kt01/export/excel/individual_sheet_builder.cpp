@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kTimeColumnWidth = 14;
 constexpr double kDayColumnWidth = 22;
+constexpr double kSessionFontSize = 10;
 
 // One cell of a day column: the rows from `row` to row + span - 1.
 struct ItemCell {
@@ -29,7 +30,7 @@ using DayColumn = std::map<int, ItemCell>;
 
 XlsxStyle sessionStyle(const SessionData& session)
 {
-    XlsxStyle style = sheet_styles::session(10);
+    XlsxStyle style = sheet_styles::session(kSessionFontSize);
     style.fillColor = normalizeHex(session.backgroundColor);
     style.fontColor = normalizeHex(session.fontColor);
     return style;
@@ -73,19 +74,45 @@ void place(DayColumn& column, int row, int span, const QString& text, const Xlsx
     column.emplace(row, ItemCell{text, style, span});
 }
 
-// Writes the column's cells, each merge cut before the next cell of the column.
+// How many rows each cell of the column covers: its span, cut before the next cell.
+std::map<int, int> coveredRows(const DayColumn& column)
+{
+    std::map<int, int> rows;
+    for (auto it = column.begin(); it != column.end(); ++it) {
+        const auto next = std::next(it);
+        rows[it->first] = next == column.end() ? it->second.span : std::min(it->second.span, next->first - it->first);
+    }
+    return rows;
+}
+
 void writeColumn(XlsxSheet& sheet, int sheetColumn, const DayColumn& column)
 {
-    for (auto it = column.begin(); it != column.end(); ++it) {
-        const auto& [row, cell] = *it;
-        const auto next = std::next(it);
-        const int limit = next == column.end() ? cell.span : std::min(cell.span, next->first - row);
+    for (const auto& [row, limit] : coveredRows(column)) {
+        const ItemCell& cell = column.at(row);
         sheet.setCell(row + 1, sheetColumn, cell.text, cell.style);
         for (int covered = row + 1; covered < row + limit; ++covered)
             sheet.setCell(covered + 1, sheetColumn, QString(), cell.style);
         if (limit > 1)
             sheet.merge(row + 1, sheetColumn, row + limit, sheetColumn);
     }
+}
+
+// Every grid row as high as the lines of the cells over it need: a cell over several rows
+// shares its height among them.
+void setRowHeights(XlsxSheet& sheet, int rowCount, const std::map<int, DayColumn>& columns)
+{
+    std::vector<double> heights(static_cast<std::size_t>(rowCount), rowHeightForLines(1, kSessionFontSize));
+    for (const auto& [sheetColumn, column] : columns) {
+        for (const auto& [row, limit] : coveredRows(column)) {
+            const int lines = wrappedLineCount(column.at(row).text, kDayColumnWidth, kSessionFontSize);
+            const double share = rowHeightForLines(lines, kSessionFontSize) / limit;
+            for (int covered = row; covered < row + limit; ++covered)
+                heights[static_cast<std::size_t>(covered)] =
+                    std::max(heights[static_cast<std::size_t>(covered)], share);
+        }
+    }
+    for (int row = 0; row < rowCount; ++row)
+        sheet.setRowHeight(row + 1, heights[static_cast<std::size_t>(row)]);
 }
 
 }  // namespace
@@ -182,6 +209,8 @@ void buildIndividualSheet(XlsxSheet& sheet, const TimetableData& timetable,
     }
     for (const auto& [column, cells] : columns)
         writeColumn(sheet, column, cells);
+    setRowHeights(sheet, rowCount, columns);
+    sheet.setPageSetup(sheet_styles::printedSheet());
 }
 
 QString _composeCell(const SessionData& session)

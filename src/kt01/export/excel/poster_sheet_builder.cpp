@@ -21,6 +21,7 @@ namespace {
 
 constexpr double kLabelColumnWidth = 26;
 constexpr double kTimeColumnWidth = 12;
+constexpr double kSessionFontSize = 9;
 constexpr const char* kDefaultBackground = "E3F2FD";
 
 QString intervalKey(int start, int duration)
@@ -109,6 +110,7 @@ void writeItemRow(
     XlsxSheet& sheet, int row, const QString& label, const std::map<int, PosterCell>& cells, int columnCount)
 {
     sheet.setCell(row, 0, label, sheet_styles::posterRowLabel());
+    double height = rowHeightForLines(1, sheet_styles::posterRowLabel().fontSize);
     for (int column = 0; column < columnCount; ++column)
         sheet.setCell(row, column + 1, QString(), sheet_styles::emptyCell());
     for (auto it = cells.begin(); it != cells.end(); ++it) {
@@ -116,7 +118,9 @@ void writeItemRow(
         const auto next = std::next(it);
         const int room = (next == cells.end() ? columnCount : next->first) - column;
         const int span = std::clamp(cell.span, 1, room);
-        XlsxStyle style = sheet_styles::session(9);
+        const int lines = wrappedLineCount(cell.text, span * kTimeColumnWidth, kSessionFontSize);
+        height = std::max(height, rowHeightForLines(lines, kSessionFontSize));
+        XlsxStyle style = sheet_styles::session(kSessionFontSize);
         style.fillColor = cell.colors.background;
         style.fontColor = cell.colors.font;
         sheet.setCell(row, column + 1, cell.text, style);
@@ -125,6 +129,7 @@ void writeItemRow(
         if (span > 1)
             sheet.merge(row, column + 1, row, column + span);
     }
+    sheet.setRowHeight(row, height);
 }
 
 void writeHeader(XlsxSheet& sheet, const PosterAxis& axis, const QString& cornerTitle, const ExcelStrings& strings)
@@ -244,6 +249,7 @@ void buildPosterSheet(XlsxSheet& sheet, const std::vector<const KTObject*>& item
         writeItemRow(sheet, static_cast<int>(index) + 2, rowLabel(item),
             rowCells(item, axis, sessions, strings, teacherPoster), columnCount);
     }
+    sheet.setPageSetup(sheet_styles::printedSheet());
 }
 
 std::vector<const TimeCollection*> _collectTimeCollections(

@@ -1,5 +1,5 @@
 // The cell styles of the spreadsheet export's sheets, shared by the item sheets, the posters and
-// the credit line so equal looks register as one style of the workbook.
+// the credit line so equal looks register as one style of the workbook, and how a sheet prints.
 #pragma once
 
 #include "kt01/import_export/xlsx/xlsx_writer.h"
@@ -58,6 +58,12 @@ inline XlsxStyle session(double size)
     XlsxStyle style = bordered(std::nullopt, false, size, XlsxHAlign::center);
     style.wrapText = true;
     return style;
+}
+
+// Every sheet prints landscape, scaled to one page wide and as many pages high as it needs.
+inline XlsxPageSetup printedSheet()
+{
+    return XlsxPageSetup{true, 1, 0};
 }
 
 // The grey line under every sheet's content.

@@ -171,9 +171,18 @@ void XlsxSheet::setColWidth(int column, double width)
     m_columnWidths[column] = width;
 }
 
+void XlsxSheet::setRowHeight(int row, double points)
+{
+    requireIndex(row, "row");
+    m_rowHeights[row] = points;
+}
+
 QByteArray XlsxSheet::xml() const
 {
     QString xml = kDeclaration + QStringLiteral(R"(<worksheet xmlns="%1">)").arg(kMainNamespace);
+    const bool fitsToPages = m_pageSetup && (m_pageSetup->fitToWidth || m_pageSetup->fitToHeight);
+    if (fitsToPages)
+        xml += QStringLiteral(R"(<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>)");
     if (m_lastRow >= 0 && m_lastColumn >= 0)
         xml += QStringLiteral(R"(<dimension ref="A1:%1"/>)").arg(xlsx::cellReference(m_lastRow, m_lastColumn));
     xml += QStringLiteral(R"(<sheetViews><sheetView workbookViewId="0"/></sheetViews>)");
@@ -187,7 +196,10 @@ QByteArray XlsxSheet::xml() const
     }
     xml += QStringLiteral("<sheetData>");
     for (const auto& [row, cells] : m_rows) {
-        xml += QStringLiteral(R"(<row r="%1">)").arg(row + 1);
+        xml += QStringLiteral(R"(<row r="%1")").arg(row + 1);
+        if (const auto height = m_rowHeights.find(row); height != m_rowHeights.end())
+            xml += QStringLiteral(R"( ht="%1" customHeight="1")").arg(xlsx::numberText(height->second));
+        xml += QLatin1Char('>');
         for (const auto& [column, cell] : cells) {
             xml += QStringLiteral(R"(<c r="%1")").arg(xlsx::cellReference(row, column));
             if (cell.style != 0)
@@ -208,6 +220,16 @@ QByteArray XlsxSheet::xml() const
                 QStringLiteral(R"(<mergeCell ref="%1:%2"/>)")
                     .arg(xlsx::cellReference(m.firstRow, m.firstColumn), xlsx::cellReference(m.lastRow, m.lastColumn));
         xml += QStringLiteral("</mergeCells>");
+    }
+    if (m_pageSetup) {
+        xml += QStringLiteral(R"(<pageSetup orientation="%1")")
+                   .arg(m_pageSetup->landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+        if (fitsToPages) {
+            xml += QStringLiteral(R"( fitToWidth="%1" fitToHeight="%2")")
+                       .arg(m_pageSetup->fitToWidth.value_or(0))
+                       .arg(m_pageSetup->fitToHeight.value_or(0));
+        }
+        xml += QStringLiteral("/>");
     }
     return (xml + QStringLiteral("</worksheet>")).toUtf8();
 }

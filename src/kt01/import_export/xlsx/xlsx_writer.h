@@ -1,7 +1,8 @@
 // The system's own writer of spreadsheet workbooks (Office Open XML, transitional SpreadsheetML):
 // the blank import template and the Excel export build their files with it. A caller owns one
 // `XlsxWorkbook`, adds named sheets (owned by the workbook), sets cells of text with a style,
-// merges ranges and sets column widths, then asks `encode` for the bytes of the ZIP package.
+// merges ranges, sets column widths, row heights and how a sheet prints, then asks `encode` for
+// the bytes of the ZIP package.
 //
 // Every cell holds text (an inline string): no numbers, formulas, shared strings or number
 // formats. Styles are compared by value and registered once per workbook in order of first use;
@@ -45,6 +46,16 @@ struct XlsxStyle {
 
 size_t qHash(const XlsxStyle& style, size_t seed = 0);
 
+// How a sheet prints: its orientation and, when given, the number of pages wide and high it is
+// scaled to fit (0 for as many as its content needs).
+struct XlsxPageSetup {
+    bool landscape = false;
+    std::optional<int> fitToWidth;
+    std::optional<int> fitToHeight;
+
+    bool operator==(const XlsxPageSetup&) const = default;
+};
+
 // The distinct styles of one workbook in order of first use, the default style first.
 class XlsxStyleRegistry {
 public:
@@ -71,6 +82,10 @@ public:
     void merge(int firstRow, int firstColumn, int lastRow, int lastColumn);
     // A width in the spreadsheet's character units.
     void setColWidth(int column, double width);
+    // A height in points for a row that holds cells; spreadsheet programs keep it as it is
+    // rather than fitting the row to its first line.
+    void setRowHeight(int row, double points);
+    void setPageSetup(const XlsxPageSetup& setup) { m_pageSetup = setup; }
 
     // The worksheet part.
     QByteArray xml() const;
@@ -90,6 +105,8 @@ private:
     std::map<int, std::map<int, Cell>> m_rows;
     QList<Merge> m_merges;
     std::map<int, double> m_columnWidths;
+    std::map<int, double> m_rowHeights;
+    std::optional<XlsxPageSetup> m_pageSetup;
     int m_lastRow = -1;
     int m_lastColumn = -1;
 };

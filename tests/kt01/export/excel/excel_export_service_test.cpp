@@ -2,19 +2,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include "kt01/export/pdf/timetable_school.h"
 #include "kt01/export/school_builder.h"
+#include "kt01/export/shared_lesson_school.h"
 #include "kt01/import_export/xlsx/xlsx_reader.h"
 #include "kt01/import_export/xlsx/xlsx_writer.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
+#include "kt01/ui/support/screenshot.h"
 #include "support/file_bytes.h"
 #include "support/run_to_end.h"
 
@@ -190,12 +194,106 @@ TEST_F(ExcelExportTest, AnIndependentReaderFindsAWellFormedWorkbook)
             QStringLiteral("ESO2 2B"), QStringLiteral("Ada Lovelace")}));
 }
 
-TEST_F(ExcelExportTest, TheOfficeSuiteOpensTheWorkbook)
+// A length of the flat document ("0.5835in", "1.2cm", "14pt") in points.
+double points(const QString& length)
+{
+    static const std::pair<const char*, double> kUnits[] = {
+        {"in", 72}, {"cm", 72 / 2.54}, {"mm", 72 / 25.4}, {"pt", 1}};
+    for (const auto& [unit, factor] : kUnits) {
+        if (length.endsWith(QLatin1String(unit)))
+            return length.chopped(2).toDouble() * factor;
+    }
+    return 0;
+}
+
+// What the office suite made of a workbook, read from the flat document it saves it as.
+struct OfficeSheet {
+    struct Cell {
+        int row = 0;
+        int rows = 1;
+        int lines = 0;
+        double fontSize = 0;
+    };
+    std::vector<double> rowHeights;
+    std::vector<Cell> cells;
+    QString orientation;
+    QString scaleToWidth;
+
+    // The height of the rows [row, row + count), in points.
+    double height(int row, int count) const
+    {
+        double total = 0;
+        for (int index = row; index < row + count && index < static_cast<int>(rowHeights.size()); ++index)
+            total += rowHeights[static_cast<std::size_t>(index)];
+        return total;
+    }
+};
+
+std::map<QString, OfficeSheet> readFlatDocument(const QByteArray& document)
+{
+    QHash<QString, double> rowStyles;
+    QHash<QString, double> fontSizes;
+    QHash<QString, QString> tableMasters;
+    QHash<QString, QString> masterLayouts;
+    QHash<QString, std::pair<QString, QString>> layouts;
+    std::map<QString, OfficeSheet> sheets;
+    OfficeSheet* sheet = nullptr;
+    QString styleName;
+    QString layoutName;
+    OfficeSheet::Cell* cell = nullptr;
+    QXmlStreamReader xml(document);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"table-cell")
+            cell = nullptr;
+        if (!xml.isStartElement())
+            continue;
+        const auto value = [&](const char* name) { return xml.attributes().value(QLatin1String(name)).toString(); };
+        const QStringView name = xml.name();
+        if (name == u"style") {
+            styleName = value("style:name");
+            if (value("style:family") == QLatin1String("table"))
+                tableMasters[styleName] = value("style:master-page-name");
+        } else if (name == u"table-row-properties") {
+            rowStyles[styleName] = points(value("style:row-height"));
+        } else if (name == u"text-properties" && !value("fo:font-size").isEmpty()) {
+            fontSizes[styleName] = points(value("fo:font-size"));
+        } else if (name == u"master-page") {
+            masterLayouts[value("style:name")] = value("style:page-layout-name");
+        } else if (name == u"page-layout") {
+            layoutName = value("style:name");
+        } else if (name == u"page-layout-properties") {
+            layouts[layoutName] = {value("style:print-orientation"), value("style:scale-to-X")};
+        } else if (name == u"table") {
+            sheet = &sheets[value("table:name")];
+            std::tie(sheet->orientation, sheet->scaleToWidth) =
+                layouts.value(masterLayouts.value(tableMasters.value(value("table:style-name"))));
+        } else if (name == u"table-row" && sheet) {
+            const int repeated = std::max(1, value("table:number-rows-repeated").toInt());
+            // A long run of empty rows at the end stands for the rest of the sheet.
+            for (int copy = 0; copy < std::min(repeated, 100); ++copy)
+                sheet->rowHeights.push_back(rowStyles.value(value("table:style-name")));
+        } else if (name == u"table-cell" && sheet) {
+            sheet->cells.push_back({static_cast<int>(sheet->rowHeights.size()) - 1,
+                std::max(1, value("table:number-rows-spanned").toInt()), 0,
+                fontSizes.value(value("table:style-name"), 10)});
+            cell = &sheet->cells.back();
+        } else if (name == u"p" && cell) {
+            ++cell->lines;
+        }
+    }
+    return sheets;
+}
+
+// The office suite opens the workbook, finds the credit under every sheet, keeps every row tall
+// enough for the lines of its cells (they would draw over each other otherwise) and prints every
+// sheet landscape, one page wide.
+TEST_F(ExcelExportTest, TheOfficeSuiteOpensTheWorkbookWithRowsTallEnoughForTheirLines)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
         GTEST_SKIP() << "soffice not found (Debian package libreoffice-calc-nogui); the office-suite check is skipped";
-    test::TimetableSchool s;
+    test::SharedLessonSchool s;
     const QString file = path(QStringLiteral("school.xlsx"));
     const XlsxGrids grids = exportAndRead(s.school(), kEveryType, file);
     // Every sheet goes to a file of its own: school-<sheet>.csv.
@@ -204,6 +302,31 @@ TEST_F(ExcelExportTest, TheOfficeSuiteOpensTheWorkbook)
         const QString csv = QString::fromUtf8(test::fileBytes(path(QStringLiteral("school-%1.csv").arg(sheet.name))));
         EXPECT_TRUE(csv.contains(kCredit)) << sheet.name.toStdString();
     }
+    test::convertWorkbook(soffice, file, QStringLiteral("fods"), m_dir.path());
+    const std::map<QString, OfficeSheet> sheets =
+        readFlatDocument(test::fileBytes(path(QStringLiteral("school.fods"))));
+    ASSERT_EQ(sheets.size(), grids.sheets.size());
+    int multiLineCells = 0;
+    for (const auto& [name, sheet] : sheets) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(sheet.orientation, QStringLiteral("landscape"));
+        EXPECT_EQ(sheet.scaleToWidth, QStringLiteral("1"));
+        for (const OfficeSheet::Cell& cell : sheet.cells) {
+            if (cell.lines < 2)
+                continue;
+            ++multiLineCells;
+            // A line of text takes at least 1.15 times its font size.
+            EXPECT_GE(sheet.height(cell.row, cell.rows), cell.lines * cell.fontSize * 1.15)
+                << "row " << cell.row << ", " << cell.lines << " lines of " << cell.fontSize << " pt";
+        }
+    }
+    EXPECT_GT(multiLineCells, 10);
+    // For looking at: the workbook as the office suite prints it.
+    test::convertWorkbook(soffice, file, QStringLiteral("pdf"), m_dir.path());
+    QDir().mkpath(test::screenshotDir());
+    const QString printed = test::screenshotDir() + QStringLiteral("/workbook_shared_lessons.pdf");
+    QFile::remove(printed);
+    EXPECT_TRUE(QFile::copy(path(QStringLiteral("school.pdf")), printed));
 }
 
 }  // namespace

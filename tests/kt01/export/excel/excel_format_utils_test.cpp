@@ -58,6 +58,29 @@ TEST(ExcelFormatUtils, SanitizeSheetNameGivesValidDistinctNames)
     EXPECT_EQ(sanitizeSheetName(sameStart, used), forty.left(27).trimmed() + QStringLiteral(" (2)"));
 }
 
+TEST(ExcelFormatUtils, AWrappingCellCountsItsOwnLinesAndTheirBreaksAtBlanks)
+{
+    const struct {
+        const char* text;
+        double width;
+        double size;
+        int lines;
+    } cases[] = {
+        {"Maths", 22, 10, 1},
+        {"", 22, 10, 1},
+        {"Maths\n7\nR101", 22, 10, 3},
+        // 13 characters a line: words are not broken where they fit on a line of their own.
+        {"Advanced Mathematics, Environmental Sciences, Physics", 12, 9, 5},
+        {"Advanced Mathematics, Environmental Sciences, Physics", 36, 9, 2},
+        // A word longer than a line is broken inside itself.
+        {"Supercalifragilisticexpialidocious", 12, 9, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wrappedLineCount(QString::fromLatin1(c.text), c.width, c.size), c.lines) << c.text;
+    EXPECT_LT(rowHeightForLines(1, 10), rowHeightForLines(2, 10));
+    EXPECT_GE(rowHeightForLines(3, 10), 3 * 10 * 1.2);
+}
+
 TEST(ExcelFormatUtils, DayNameFallsBackToANumberOutsideTheWeek)
 {
     const ExcelStrings strings;

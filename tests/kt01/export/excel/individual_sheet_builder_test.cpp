@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kt01/export/excel/excel_format_utils.h"
 #include "kt01/export/excel/excel_strings.h"
 #include "kt01/export/excel/sheet_probe.h"
 #include "kt01/import_export/xlsx/xlsx_writer.h"
@@ -182,6 +183,29 @@ TEST(IndividualSheet, RowsOfASessionFollowItsStartAndSlotLength)
     EXPECT_EQ(rows.spanOf(unknown, 0), 1);
     unknown.duration = 3;
     EXPECT_EQ(rows.spanOf(unknown, 7), 3);
+}
+
+// A row is as high as the lines over it need (a merged cell shares its lines among its rows), so
+// an office suite draws no cell's text over the next row; every sheet prints one page wide.
+TEST(IndividualSheet, EveryRowIsTallEnoughForTheLinesOverItAndTheSheetPrintsOnePageWide)
+{
+    SessionData three = session(QStringLiteral("Maths"), 0, 480);
+    three.studentGroupName = QStringLiteral("7");
+    three.roomName = QStringLiteral("R101");
+    SessionData four = session(QStringLiteral("PE"), 1, 480, 45, 95);
+    four.studentGroupName = QStringLiteral("8, 9: 9a");
+    four.professorName = QStringLiteral("Bruno, Chen");
+    four.roomName = QStringLiteral("Gym");
+    const ItemSheet item({three, four}, {grid(QStringLiteral("1"), 2, kGappedRows)});
+    const test::SheetProbe& sheet = *item.probe;
+    ASSERT_EQ(sheet.merges, QStringList{QStringLiteral("C2:C3")});
+    EXPECT_GE(sheet.rowHeight(1), rowHeightForLines(3, 10));
+    EXPECT_GE(sheet.rowHeight(1) + sheet.rowHeight(2), rowHeightForLines(4, 10));
+    EXPECT_GT(sheet.rowHeight(2), rowHeightForLines(1, 10));
+    EXPECT_EQ(sheet.pageSetup,
+        (std::map<QString, QString>{{QStringLiteral("orientation"), QStringLiteral("landscape")},
+            {QStringLiteral("fitToWidth"), QStringLiteral("1")},
+            {QStringLiteral("fitToHeight"), QStringLiteral("0")}}));
 }
 
 // The extracted texts already leave out the item itself, so every line present is shown: a

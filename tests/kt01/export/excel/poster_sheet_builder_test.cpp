@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kt01/export/excel/excel_format_utils.h"
 #include "kt01/export/excel/excel_strings.h"
 #include "kt01/export/excel/sheet_probe.h"
 #include "kt01/export/pdf/timetable_school.h"
@@ -184,6 +185,10 @@ TEST_F(TimetablePosters, TheStudentPosterJoinsCollisionsAndMarksMultiSessions)
     EXPECT_EQ(sheet.text(multi), QStringLiteral("Advanced Mathematics, Environmental Sciences, Physics\nMULTI"));
     EXPECT_EQ(sheet.text(QStringLiteral("B3")), QStringLiteral("Maths"));
     EXPECT_TRUE(sheet.merges.contains(QStringLiteral("B3:C3")));
+    // The row of the collision holds two lines, more where the multi-session's names wrap.
+    const int collisionRow = collision.mid(1).toInt() - 1;
+    EXPECT_GE(sheet.rowHeight(collisionRow), rowHeightForLines(2, 9));
+    EXPECT_EQ(sheet.pageSetup.at(QStringLiteral("fitToWidth")), QStringLiteral("1"));
 }
 
 TEST_F(TimetablePosters, TheTeacherPosterAddsTheGroupsUnlessTheyEqualTheLecture)

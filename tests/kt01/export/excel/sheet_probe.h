@@ -1,5 +1,6 @@
 // Reads back what the spreadsheet export wrote into one sheet (its worksheet part): the text and
-// style of each cell by reference ("B3") and the merged ranges ("B2:B3"), for the sheet tests.
+// style of each cell by reference ("B3"), the merged ranges ("B2:B3"), the row heights and the
+// page setup's attributes, for the sheet tests.
 #pragma once
 
 #include <map>
@@ -27,7 +28,13 @@ struct SheetProbe {
             if (!xml.isStartElement())
                 continue;
             const auto attributes = xml.attributes();
-            if (xml.name() == u"c") {
+            if (xml.name() == u"row" && attributes.hasAttribute(QStringLiteral("ht"))) {
+                rowHeights[attributes.value(QStringLiteral("r")).toInt() - 1] =
+                    attributes.value(QStringLiteral("ht")).toDouble();
+            } else if (xml.name() == u"pageSetup") {
+                for (const QXmlStreamAttribute& attribute : attributes)
+                    pageSetup[attribute.name().toString()] = attribute.value().toString();
+            } else if (xml.name() == u"c") {
                 reference = attributes.value(QStringLiteral("r")).toString();
                 const int style =
                     attributes.hasAttribute(QStringLiteral("s")) ? attributes.value(QStringLiteral("s")).toInt() : 0;
@@ -50,7 +57,16 @@ struct SheetProbe {
     const XlsxStyle& style(const QString& reference) const { return cells.at(reference).style; }
     bool has(const QString& reference) const { return cells.count(reference) > 0; }
 
+    // The height of each row that has one, by row index (from 0).
+    double rowHeight(int row) const
+    {
+        const auto found = rowHeights.find(row);
+        return found == rowHeights.end() ? 0 : found->second;
+    }
+
     std::map<QString, ProbedCell> cells;
+    std::map<int, double> rowHeights;
+    std::map<QString, QString> pageSetup;
     QStringList merges;
     QString dimension;
 };

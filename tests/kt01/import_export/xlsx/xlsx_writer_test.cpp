@@ -163,6 +163,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, XlsxWriterCaseTest,
                 QStringLiteral(R"(applyBorder="1"><alignment horizontal="center" vertical="bottom" wrapText="1"/>)"),
                 QStringLiteral(R"(<color rgb="FF999999"/>)")},
             {}},
+        WriterCase{"ARowHeightIsKeptAsGiven",
+            [](XlsxWorkbook& w) {
+                XlsxSheet& s = w.addSheet(QStringLiteral("S"));
+                s.setCell(0, 0, QStringLiteral("one"));
+                s.setCell(1, 0, QStringLiteral("two\nlines"));
+                s.setRowHeight(1, 29.5);
+            },
+            kSheet1,
+            {QStringLiteral(R"(<row r="1"><c r="A1")"), QStringLiteral(R"(<row r="2" ht="29.5" customHeight="1"><c)")},
+            {QStringLiteral("<sheetPr>"), QStringLiteral("<pageSetup")}},
+        WriterCase{"APageSetupFitsTheSheetToOnePageWide",
+            [](XlsxWorkbook& w) {
+                XlsxSheet& s = w.addSheet(QStringLiteral("S"));
+                s.setCell(0, 0, QStringLiteral("x"));
+                s.merge(0, 0, 0, 1);
+                s.setPageSetup(XlsxPageSetup{true, 1, 0});
+            },
+            kSheet1,
+            {QStringLiteral(R"(main"><sheetPr><pageSetUpPr fitToPage="1"/></sheetPr><dimension )"),
+                QStringLiteral(R"(</mergeCells><pageSetup orientation="landscape" fitToWidth="1" fitToHeight="0"/>)"
+                               R"(</worksheet>)")},
+            {}},
+        WriterCase{"APageSetupWithoutFittingPrintsAtFullSize",
+            [](XlsxWorkbook& w) { w.addSheet(QStringLiteral("S")).setPageSetup(XlsxPageSetup{}); }, kSheet1,
+            {QStringLiteral(R"(</sheetData><pageSetup orientation="portrait"/></worksheet>)")},
+            {QStringLiteral("<sheetPr>"), QStringLiteral("fitTo")}},
         WriterCase{"RelationshipsNameEverySheetAndTheStyles",
             [](XlsxWorkbook& w) {
                 w.addSheet(QStringLiteral("A"));
