@@ -127,15 +127,29 @@ void paintText(
     painter.restore();
 }
 
-double paintFittedText(
-    QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style, Qt::Alignment alignment)
+double fittedTextScale(
+    const QPainter& painter, const QString& text, const PdfTextStyle& style, const QSizeF& box, double minimumScale)
+{
+    if (text.isEmpty() || box.width() <= 0 || box.height() <= 0)
+        return 1.0;
+    return std::max(fittingScale(painter, text, style, box), minimumScale);
+}
+
+double paintFittedText(QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style,
+    Qt::Alignment alignment, double minimumScale)
 {
     if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
         return 1.0;
-    const double scale = fittingScale(painter, text, style, rect.size());
+    const double scale = fittedTextScale(painter, text, style, rect.size(), minimumScale);
     if (scale <= 0)
         return 0.0;
     painter.save();
+    const bool fits = fitsAtScale(painter, text, style, rect.size(), scale);
+    if (!fits) {
+        // Too long even at the smallest size allowed: what fits is shown, from the top.
+        painter.setClipRect(rect, Qt::IntersectClip);
+        alignment = (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+    }
     painter.translate(rect.topLeft());
     painter.scale(scale, scale);
     paintText(painter, QRectF(QPointF(0, 0), rect.size() / scale), text, style, alignment);

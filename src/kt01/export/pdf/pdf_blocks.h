@@ -58,9 +58,14 @@ void paintText(QPainter& painter, const QRectF& rect, const QString& text, const
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
 // Paints the text inside the rectangle at the largest scale of at most 1 at which it fits: its
 // own lines unbroken when that needs no less than 0.8, else words wrapped at the (scaled) width.
-// A text that fits is drawn at its own size, never larger. Returns the scale used.
+// A text that fits is drawn at its own size, never larger. The scale never goes below
+// `minimumScale`: a text that does not fit even then is drawn at that scale, wrapped, from the
+// top, and cut at the rectangle's edges. Returns the scale used.
 double paintFittedText(QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style,
-    Qt::Alignment alignment = Qt::AlignCenter);
+    Qt::Alignment alignment = Qt::AlignCenter, double minimumScale = 0);
+// The scale paintFittedText would draw the text at in a box of the size, at least `minimumScale`.
+double fittedTextScale(const QPainter& painter, const QString& text, const PdfTextStyle& style, const QSizeF& box,
+    double minimumScale = 0);
 
 // A piece of a page that knows its size for a width and paints itself into a rectangle. An empty
 // block (no painter) takes no room.

@@ -166,16 +166,17 @@ QString SchoolReportLayout::slotKey(qint64 collectionId, int day, int slot)
 PageFormat PDFLayoutCalculator::getPageFormat(PageSize size, PageOrientation orientation)
 {
     constexpr double kPointsPerMm = 72.0 / 25.4;
+    // The ISO sizes keep 2 cm of paper around the content, the large A0 too: printers cut the
+    // edge of every sheet.
+    constexpr double kIsoMargin = 20 * kPointsPerMm;
     PageFormat format;
     switch (size) {
     case PageSize::a0:
-        format = {841 * kPointsPerMm, 1189 * kPointsPerMm, 0, 0, 0, 0};
+        format = {841 * kPointsPerMm, 1189 * kPointsPerMm, kIsoMargin, kIsoMargin, kIsoMargin, kIsoMargin};
         break;
-    case PageSize::a4: {
-        const double margin = 20 * kPointsPerMm;
-        format = {210 * kPointsPerMm, 297 * kPointsPerMm, margin, margin, margin, margin};
+    case PageSize::a4:
+        format = {210 * kPointsPerMm, 297 * kPointsPerMm, kIsoMargin, kIsoMargin, kIsoMargin, kIsoMargin};
         break;
-    }
     case PageSize::letter:
         format = {612, 792, 72, 72, 72, 72};
         break;

@@ -90,7 +90,7 @@ public:
     static constexpr double kTimetableHeaderHeight = 60;
     static constexpr double kTimetableFooterHeight = 30;
 
-    // A0 (no margins), A4 (2 cm margins) and Letter (1 inch margins), turned to the orientation.
+    // A0 and A4 (2 cm margins) and Letter (1 inch margins), turned to the orientation.
     static PageFormat getPageFormat(PageSize size, PageOrientation orientation);
     // The width minus 36 points per side. Raises PDFLayoutError when nothing is left.
     static double calculateAvailableWidth(const PageFormat& format);

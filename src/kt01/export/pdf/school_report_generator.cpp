@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include <QDate>
+#include <QImage>
+#include <QPainter>
 
+#include "kt01/export/pdf/pdf_blocks.h"
 #include "kt01/export/pdf/pdf_branding.h"
 #include "kt01/export/pdf/pdf_generation_exception.h"
 #include "kt01/export/pdf/pdf_style_manager.h"
@@ -23,8 +26,6 @@ namespace kt {
 
 namespace {
 
-constexpr double kFallbackRowHeight = 20;
-constexpr double kHeaderRowFactor = 2.5;
 // Below this, a cell's inside (its size less the padding) holds no readable text.
 constexpr double kMinimumInside = 1;
 
@@ -63,6 +64,33 @@ std::vector<Chunk> columnChunks(const std::vector<TimeColumn>& columns, int perP
         chunks.emplace_back(chunkStart, count);
     return chunks;
 }
+
+// The column chunks of the layout's pages; one chunk without columns when it has none.
+std::vector<Chunk> chunksOf(const SchoolReportLayout& layout)
+{
+    if (layout.timeColumns.empty())
+        return {Chunk{0, 0}};
+    return columnChunks(layout.timeColumns, SchoolReportGenerator::columnsPerPage(layout.pageFormat));
+}
+
+// A painter on a one-pixel image at 72 dpi: text measured with it comes out in points, as on a
+// PDF page.
+struct PointMeasure {
+    PointMeasure()
+        : image(1, 1, QImage::Format_RGB32)
+    {
+        constexpr int kDotsPerMeterAt72Dpi = 2835;
+        image.setDotsPerMeterX(kDotsPerMeterAt72Dpi);
+        image.setDotsPerMeterY(kDotsPerMeterAt72Dpi);
+        painter.begin(&image);
+    }
+    ~PointMeasure() { painter.end(); }
+    PointMeasure(const PointMeasure&) = delete;
+    PointMeasure& operator=(const PointMeasure&) = delete;
+
+    QImage image;
+    QPainter painter;
+};
 
 template <typename Item>
 std::vector<const KTObject*> objects(const std::vector<Item*>& list)
@@ -138,16 +166,39 @@ PdfDocument SchoolReportGenerator::generateReport(const PDFExportConfig& config,
         content.title =
             teachers ? QStringLiteral("Professor Schedule Report") : QStringLiteral("Student Group Schedule Report");
         content.logo = m_logo;
-        content.layoutRowHeight = layout.rowHeight;
         content.exportDate = formatExportDate(QDate::currentDate());
+
+        // Every item's row on every chunk of columns, and the height the tallest of them needs.
+        PointMeasure measure;
+        const PdfTextStyle cellStyle = m_styles.getCellStyle();
+        const double gridWidth = layout.pageFormat.contentRect().width();
+        const std::vector<Chunk> chunks = chunksOf(layout);
+        std::vector<std::vector<ReportRow>> rows(chunks.size());
+        std::vector<double> needed(items.size(), kRowUnit);
+        for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
+            const ReportPage columns{chunks[chunk].first, chunks[chunk].second, 0, 0};
+            const double width = columnWidth(gridWidth, columns.columnEnd - columns.columnStart);
+            for (std::size_t item = 0; item < items.size(); ++item) {
+                rows[chunk].push_back(buildRow(*items[item], layout, columns, sessions));
+                needed[item] =
+                    std::max(needed[item], neededRowHeight(measure.painter, rows[chunk].back(), width, cellStyle));
+            }
+        }
+        const double rowSpace = schoolReportRowSpace(measure.painter, layout.pageFormat, content, m_styles);
+
         PdfDocument document(m_styles.themeData(), m_school.getName());
-        for (const ReportPage& page : paginate(layout, static_cast<int>(items.size()))) {
+        for (const ReportPage& page : paginate(layout, needed, rowSpace)) {
+            const auto chunk = static_cast<std::size_t>(
+                std::find(chunks.begin(), chunks.end(), Chunk{page.columnStart, page.columnEnd}) - chunks.begin());
             content.columnLabels.clear();
             for (int column = page.columnStart; column < page.columnEnd; ++column)
                 content.columnLabels.append(layout.timeColumns[static_cast<std::size_t>(column)].label);
             content.rows.clear();
-            for (int item = page.itemStart; item < page.itemEnd; ++item)
-                content.rows.push_back(buildRow(*items[static_cast<std::size_t>(item)], layout, page, sessions));
+            content.rowHeights.clear();
+            for (int item = page.itemStart; item < page.itemEnd; ++item) {
+                content.rows.push_back(rows[chunk][static_cast<std::size_t>(item)]);
+                content.rowHeights.push_back(needed[static_cast<std::size_t>(item)]);
+            }
             addSchoolReportPage(document, layout.pageFormat, content, m_styles);
         }
         return document;
@@ -161,42 +212,33 @@ PdfDocument SchoolReportGenerator::generateReport(const PDFExportConfig& config,
     }
 }
 
-int SchoolReportGenerator::rowsPerPage(const PageFormat& format)
-{
-    const double usable =
-        PDFLayoutCalculator::calculateAvailableHeight(format) - format.marginTop - format.marginBottom;
-    return std::max(1, static_cast<int>(std::floor(usable / kRowUnit)) - 1);
-}
-
 int SchoolReportGenerator::columnsPerPage(const PageFormat& format)
 {
     const double usable = format.width - format.marginLeft - format.marginRight - kLabelWidth;
     return std::max(1, static_cast<int>(std::floor(usable / kColumnUnit)));
 }
 
-std::vector<ReportPage> SchoolReportGenerator::paginate(const SchoolReportLayout& layout, int itemCount)
+std::vector<ReportPage> SchoolReportGenerator::paginate(
+    const SchoolReportLayout& layout, const std::vector<double>& rowHeights, double rowSpace)
 {
-    if (itemCount <= 0 || layout.timeColumns.empty())
-        return {{0, 0, 0, std::max(0, itemCount)}};
-    const int rows = rowsPerPage(layout.pageFormat);
-    const std::vector<Chunk> chunks = columnChunks(layout.timeColumns, columnsPerPage(layout.pageFormat));
+    const int itemCount = static_cast<int>(rowHeights.size());
+    if (itemCount == 0)
+        return {{0, 0, 0, 0}};
+    const std::vector<Chunk> chunks = chunksOf(layout);
     std::vector<ReportPage> pages;
-    for (int first = 0; first < itemCount; first += rows) {
+    for (int first = 0; first < itemCount;) {
+        // As many rows as fit, and at least one.
+        int end = first + 1;
+        double used = rowHeights[static_cast<std::size_t>(first)];
+        while (end < itemCount && used + rowHeights[static_cast<std::size_t>(end)] <= rowSpace) {
+            used += rowHeights[static_cast<std::size_t>(end)];
+            ++end;
+        }
         for (const Chunk& chunk : chunks)
-            pages.push_back({chunk.first, chunk.second, first, std::min(itemCount, first + rows)});
+            pages.push_back({chunk.first, chunk.second, first, end});
+        first = end;
     }
     return pages;
-}
-
-double SchoolReportGenerator::rowHeight(double maxHeight, double estimate, int itemCount)
-{
-    const int items = std::max(0, itemCount);
-    const double available = isUsable(maxHeight) ? maxHeight : estimate * (items + 1);
-    if (!isUsable(available))
-        return kFallbackRowHeight;
-    const double rows = items + kHeaderRowFactor;
-    const double kept = (available - 1) / rows;
-    return kept > 0 ? kept : available / rows;
 }
 
 double SchoolReportGenerator::columnWidth(double maxWidth, int columnCount)
@@ -207,6 +249,33 @@ double SchoolReportGenerator::columnWidth(double maxWidth, int columnCount)
         return kColumnUnit;
     const double width = (maxWidth - kLabelWidth - 1) / columnCount;
     return width > 0 ? width : kColumnUnit;
+}
+
+double SchoolReportGenerator::minimumScale(const PdfTextStyle& style)
+{
+    const double size = style.font.pointSizeF();
+    return size > kMinimumTextSize ? kMinimumTextSize / size : 1.0;
+}
+
+double SchoolReportGenerator::neededRowHeight(
+    QPainter& measure, const ReportRow& row, double columnWidth, const PdfTextStyle& cellStyle)
+{
+    PdfTextStyle smallest = cellStyle;
+    smallest.font.setPointSizeF(kMinimumTextSize);
+    const double line = measureText(measure, QStringLiteral("Xg"), smallest).height();
+    const auto textHeight = [&](const QString& text, double width) {
+        const QString shown = text.section(QLatin1Char('\n'), 0, kMaxCellLines - 1);
+        const double inner = width - 2 * kCellPadding;
+        if (shown.trimmed().isEmpty() || inner <= 0)
+            return 0.0;
+        // A word too long for its cell makes no more than its cell's lines.
+        return std::min(measureText(measure, shown, smallest, inner).height(), kMaxCellLines * line);
+    };
+    double text = textHeight(row.label, kLabelWidth);
+    for (const ReportCell& cell : row.cells)
+        text = std::max(text, textHeight(cell.text, cell.span * columnWidth));
+    // A little room for the page's own measurement of the same text.
+    return std::max(kRowUnit, std::ceil(text * 1.05 + 2 * kCellPadding));
 }
 
 std::optional<QString> SchoolReportGenerator::fittedText(

@@ -2,7 +2,8 @@
 // report) or every student group, one row per item and one column per distinct time interval of
 // each day, each cell the sessions the row's item has there. Wide schools are split over pages:
 // every day's columns stay together where they fit, and each band of rows is printed with all
-// its column chunks before the next band. The export driver creates one generator per report
+// its column chunks before the next band. No text is printed under 6 points: a band holds as many
+// rows as fit with their lines at that size. The export driver creates one generator per report
 // with its style manager and saves the returned document; pages keep copies of what they show.
 //
 //     SchoolReportGenerator generator(school, styles);
@@ -26,6 +27,7 @@ namespace kt {
 class ItemSessions;
 class KTObject;
 class PDFStyleManager;
+struct PdfTextStyle;
 class School;
 class Session;
 
@@ -58,9 +60,15 @@ class SchoolReportGenerator {
 public:
     static constexpr double kLabelWidth = 100;
     static constexpr double kColumnUnit = 46;
-    static constexpr double kRowUnit = 14;
     static constexpr double kCellPadding = 4;
     static constexpr int kMaxCellLines = 5;
+    // No text of a report is printed smaller than this many points: rows that need more room
+    // for their lines go on more pages instead.
+    static constexpr double kMinimumTextSize = 6;
+    // The least height of an item row: one line of the smallest text and the cell's padding.
+    static constexpr double kRowUnit = 18;
+    // The grid's header row: a day and a time on two lines.
+    static constexpr double kHeaderRowHeight = 36;
 
     // Both are kept by reference and must outlive the generator.
     SchoolReportGenerator(const School& school, PDFStyleManager& styles);
@@ -71,22 +79,26 @@ public:
     PdfDocument generateProfessorReport(const PDFExportConfig& config);
     PdfDocument generateStudentGroupReport(const PDFExportConfig& config);
 
-    // The pages of a report of `itemCount` rows on the layout: row bands outermost, each with
-    // every column chunk; one page without columns when there are no items or no columns.
-    static std::vector<ReportPage> paginate(const SchoolReportLayout& layout, int itemCount);
-    // How many rows and columns one page takes.
-    static int rowsPerPage(const PageFormat& format);
+    // The pages of a report whose rows need `rowHeights` on the layout when a page holds
+    // `rowSpace` points of rows: row bands outermost, each as many rows as fit (at least one),
+    // each band with every column chunk; one page without columns when there are no columns.
+    static std::vector<ReportPage> paginate(
+        const SchoolReportLayout& layout, const std::vector<double>& rowHeights, double rowSpace);
+    // How many columns one page takes.
     static int columnsPerPage(const PageFormat& format);
-    // The height of one item row when the grid has `maxHeight` (or, when that is not a positive
-    // number, the layout's estimate for its rows): the header row counts two and a half rows and
-    // one point is kept back. 20 when neither gives a height.
-    static double rowHeight(double maxHeight, double estimate, int itemCount);
     // The width of one time column beside the label column; 46 when the width is unknown.
     static double columnWidth(double maxWidth, int columnCount);
     // What a cell of the size shows: none for a blank text or a box under 9 points either way;
     // else the text, cut to `maxLines` lines when given.
     static std::optional<QString> fittedText(
         const QString& text, double width, double height, std::optional<int> maxLines = std::nullopt);
+    // The smallest scale at which text of the style may be drawn: kMinimumTextSize points.
+    static double minimumScale(const PdfTextStyle& style);
+    // The height the row needs so that its label and each cell's lines (at most kMaxCellLines)
+    // fit at the smallest text size of the cell style, wrapped at the widths of its cells when
+    // a time column is `columnWidth` wide; at least kRowUnit. Measured with the painter.
+    static double neededRowHeight(
+        QPainter& measure, const ReportRow& row, double columnWidth, const PdfTextStyle& cellStyle);
 
     // The item's name, else its description, else its text form.
     static QString itemLabel(const KTObject& item);

@@ -1,6 +1,7 @@
 #include "kt01/export/pdf/school_report_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <QPainter>
@@ -17,7 +18,6 @@ constexpr double kHeaderPadding = 10;
 constexpr double kTitleGap = 5;
 constexpr double kLogoHeight = 36;
 constexpr double kGridLine = 0.5;
-constexpr double kHeaderRowFactor = 2.5;
 
 struct ReportStyles {
     PdfTextStyle header;
@@ -85,7 +85,7 @@ void paintCell(QPainter& painter, const QRectF& rect, const QString& text, const
     const QRectF inside = paintBox(painter, rect, box);
     if (const std::optional<QString> shown =
             SchoolReportGenerator::fittedText(text, rect.width(), rect.height(), maxLines))
-        paintFittedText(painter, inside, *shown, style, alignment);
+        paintFittedText(painter, inside, *shown, style, alignment, SchoolReportGenerator::minimumScale(style));
 }
 
 void paintRow(QPainter& painter, double top, double height, double columnWidth, const Column& label,
@@ -102,11 +102,28 @@ void paintRow(QPainter& painter, double top, double height, double columnWidth, 
     }
 }
 
+// The rows' heights on the page: each row the height it needs (the smallest row height when the
+// content does not say) and an even share of what is left.
+std::vector<double> rowHeights(const ReportPageContent& content, double height)
+{
+    std::vector<double> heights = content.rowHeights;
+    heights.resize(content.rows.size(), SchoolReportGenerator::kRowUnit);
+    double needed = 0;
+    for (const double row : heights)
+        needed += row;
+    // One point is kept back so that rounding never pushes the last row off the space.
+    const double left = height - 1 - needed;
+    if (!heights.empty() && std::isfinite(left) && left > 0) {
+        for (double& row : heights)
+            row += left / static_cast<double>(heights.size());
+    }
+    return heights;
+}
+
 void paintGrid(QPainter& painter, const QRectF& rect, const ReportPageContent& content, const ReportStyles& styles)
 {
-    const int items = static_cast<int>(content.rows.size());
-    const double rowHeight = SchoolReportGenerator::rowHeight(rect.height(), content.layoutRowHeight, items);
-    const double headerHeight = kHeaderRowFactor * rowHeight;
+    const double headerHeight = SchoolReportGenerator::kHeaderRowHeight;
+    const std::vector<double> heights = rowHeights(content, rect.height() - headerHeight);
     const double columnWidth =
         SchoolReportGenerator::columnWidth(rect.width(), static_cast<int>(content.columnLabels.size()));
     const double width = SchoolReportGenerator::kLabelWidth + columnWidth * content.columnLabels.size();
@@ -117,21 +134,19 @@ void paintGrid(QPainter& painter, const QRectF& rect, const ReportPageContent& c
         const QRectF cell(label.left + label.width + column * columnWidth, rect.top(), columnWidth, headerHeight);
         paintCell(painter, cell, content.columnLabels[column], styles.header, pdf_colors::kHeaderFill, Qt::AlignCenter);
     }
-    for (int row = 0; row < items; ++row) {
-        paintRow(painter, rect.top() + headerHeight + row * rowHeight, rowHeight, columnWidth, label,
-            content.rows[static_cast<std::size_t>(row)], styles);
+    double top = rect.top() + headerHeight;
+    for (std::size_t row = 0; row < content.rows.size(); ++row) {
+        paintRow(painter, top, heights[row], columnWidth, label, content.rows[row], styles);
+        top += heights[row];
     }
     BoxStyle frame;
     frame.lines = sideAll;
     frame.lineColor = pdf_colors::kLine;
     frame.lineWidth = kGridLine;
-    paintBox(painter, QRectF(label.left, rect.top(), width, headerHeight + items * rowHeight), frame);
+    paintBox(painter, QRectF(label.left, rect.top(), width, top - rect.top()), frame);
 }
 
-}  // namespace
-
-void addSchoolReportPage(
-    PdfDocument& document, const PageFormat& format, const ReportPageContent& content, const PDFStyleManager& styles)
+std::vector<ColumnItem> pageItems(const ReportPageContent& content, const PDFStyleManager& styles)
 {
     const ReportStyles reportStyles{styles.getHeaderStyle(), styles.getCellStyle()};
     const auto shared = std::make_shared<const ReportPageContent>(content);
@@ -139,11 +154,30 @@ void addSchoolReportPage(
         [shared, reportStyles](QPainter& painter, const QRectF& rect, const PageContext&) {
             paintGrid(painter, rect, *shared, reportStyles);
         }};
-    const std::vector<ColumnItem> items{
-        ColumnItem::of(headerBlock(content.schoolName, content.title, content.logo, reportStyles)),
+    return {ColumnItem::of(headerBlock(content.schoolName, content.title, content.logo, reportStyles)),
         ColumnItem::filling(grid),
         ColumnItem::of(buildPageFooter(
             styles, content.exportDate, QMarginsF(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding)))};
+}
+
+}  // namespace
+
+double schoolReportRowSpace(
+    QPainter& measure, const PageFormat& format, const ReportPageContent& content, const PDFStyleManager& styles)
+{
+    const QRectF area = format.contentRect();
+    double space = area.height() - SchoolReportGenerator::kHeaderRowHeight;
+    for (const ColumnItem& item : pageItems(content, styles)) {
+        if (!item.flexible)
+            space -= item.gap + item.block.sizeFor(measure, area.width()).height();
+    }
+    return space;
+}
+
+void addSchoolReportPage(
+    PdfDocument& document, const PageFormat& format, const ReportPageContent& content, const PDFStyleManager& styles)
+{
+    const std::vector<ColumnItem> items = pageItems(content, styles);
     document.addPage(format, [format, items](QPainter& painter, const PageContext& page) {
         paintColumn(painter, format.contentRect(), items, page);
     });

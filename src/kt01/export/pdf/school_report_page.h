@@ -25,10 +25,16 @@ struct ReportPageContent {
     std::optional<QImage> logo;
     QStringList columnLabels;
     std::vector<ReportRow> rows;
-    // The layout's row height, used when the page leaves the grid no height of its own.
-    double layoutRowHeight = 0;
+    // The height each row needs (its lines at the smallest text size); the rows share the
+    // height the page has left over.
+    std::vector<double> rowHeights;
     QString exportDate;
 };
+
+// The height a page of the format leaves the grid's item rows: its content area less the header,
+// the footer and the grid's header row, measured with the painter (one unit a point).
+double schoolReportRowSpace(
+    QPainter& measure, const PageFormat& format, const ReportPageContent& content, const PDFStyleManager& styles);
 
 // Appends one page in the format (unturned) showing the content. The page keeps copies of the
 // content and the styles, so neither needs to outlive the call.

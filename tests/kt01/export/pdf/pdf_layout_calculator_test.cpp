@@ -41,8 +41,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageFormatTable,
     testing::Values(
         FormatCase{PageSize::a4, PageOrientation::portrait, 595.2755905511812, 841.8897637795275, 56.69291338582677},
         FormatCase{PageSize::a4, PageOrientation::landscape, 841.8897637795275, 595.2755905511812, 56.69291338582677},
-        FormatCase{PageSize::a0, PageOrientation::portrait, 2383.937007874016, 3370.393700787402, 0},
-        FormatCase{PageSize::a0, PageOrientation::landscape, 3370.393700787402, 2383.937007874016, 0},
+        // A0 keeps the 2 cm of A4: printers cut the edge of every sheet.
+        FormatCase{PageSize::a0, PageOrientation::portrait, 2383.937007874016, 3370.393700787402, 56.69291338582677},
+        FormatCase{PageSize::a0, PageOrientation::landscape, 3370.393700787402, 2383.937007874016, 56.69291338582677},
         FormatCase{PageSize::letter, PageOrientation::portrait, 612, 792, 72},
         FormatCase{PageSize::letter, PageOrientation::landscape, 792, 612, 72}));
 
@@ -56,7 +57,7 @@ TEST(PDFLayoutCalculator, A4PortraitLeavesTheUsableSizesOfAnIndividualTimetable)
     EXPECT_NEAR(PDFLayoutCalculator::calculateAvailableHeight(a4), 841.8898 - 72 - 60, 1e-4);
 }
 
-TEST(PDFLayoutCalculator, A0KeepsThirtySixPointsPerSideDespiteItsZeroMargins)
+TEST(PDFLayoutCalculator, A0KeepsThirtySixPointsPerSideWhateverItsMargins)
 {
     const PageFormat a0 = PDFLayoutCalculator::getPageFormat(PageSize::a0, PageOrientation::portrait);
     EXPECT_NEAR(PDFLayoutCalculator::calculateAvailableWidth(a0), 2383.937007874016 - 72, 1e-9);

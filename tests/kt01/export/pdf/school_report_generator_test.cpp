@@ -1,5 +1,10 @@
 #include "kt01/export/pdf/school_report_generator.h"
 
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,6 +15,9 @@
 #include "kt01/export/pdf/timetable_school.h"
 #include "kt01/export/pdf/timetable_session_texts.h"
 #include "kt01/export/timetable_item.h"
+#include "kt01/objects/room_instance.h"
+#include "kt01/objects/sessions/multi_session.h"
+#include "kt01/ui/support/screenshot.h"
 #include "support/console_capture.h"
 
 namespace kt::test {
@@ -35,16 +43,22 @@ std::vector<std::pair<int, int>> columnRanges(const std::vector<ReportPage>& pag
     return ranges;
 }
 
-TEST(SchoolReportGenerator, RowsAndColumnsPerPage)
+TEST(SchoolReportGenerator, ColumnsPerPageLeaveRoomForTheLabels)
 {
     const PageFormat portrait = PDFLayoutCalculator::getPageFormat(PageSize::a4, PageOrientation::portrait);
     const PageFormat landscape = PDFLayoutCalculator::getPageFormat(PageSize::a4, PageOrientation::landscape);
-    EXPECT_EQ(SchoolReportGenerator::rowsPerPage(portrait), 41);
     EXPECT_EQ(SchoolReportGenerator::columnsPerPage(portrait), 8);
-    EXPECT_EQ(SchoolReportGenerator::rowsPerPage(landscape), 23);
     EXPECT_EQ(SchoolReportGenerator::columnsPerPage(landscape), 13);
     EXPECT_EQ(SchoolReportGenerator::columnsPerPage({120, 400, 0, 0, 0, 0}), 1);
 }
+
+// Rows of one line of the smallest text, as many as the given number fit on a page.
+std::vector<double> oneLineRows(int count)
+{
+    return std::vector<double>(static_cast<std::size_t>(count), SchoolReportGenerator::kRowUnit);
+}
+
+constexpr double kTwentyThreeRows = 23 * SchoolReportGenerator::kRowUnit;
 
 TEST(SchoolReportGenerator, ColumnChunksKeepEachDayTogetherWhereItFits)
 {
@@ -61,41 +75,66 @@ TEST(SchoolReportGenerator, ColumnChunksKeepEachDayTogetherWhereItFits)
     };
     for (const Case& c : cases) {
         const SchoolReportLayout layout = columnsOnDays(PageOrientation::portrait, c.perDay);
-        EXPECT_EQ(columnRanges(SchoolReportGenerator::paginate(layout, 1)), c.chunks) << c.perDay.size();
+        EXPECT_EQ(columnRanges(SchoolReportGenerator::paginate(layout, oneLineRows(1), kTwentyThreeRows)), c.chunks)
+            << c.perDay.size();
     }
 }
 
 TEST(SchoolReportGenerator, RowBandsAreOutermostAndEachHasEveryColumnChunk)
 {
     const SchoolReportLayout layout = columnsOnDays(PageOrientation::landscape, {6, 6, 6, 6, 6});
-    const std::vector<ReportPage> pages = SchoolReportGenerator::paginate(layout, 50);
+    const std::vector<ReportPage> pages = SchoolReportGenerator::paginate(layout, oneLineRows(50), kTwentyThreeRows);
     const std::vector<ReportPage> expected = {{0, 12, 0, 23}, {12, 24, 0, 23}, {24, 30, 0, 23}, {0, 12, 23, 46},
         {12, 24, 23, 46}, {24, 30, 23, 46}, {0, 12, 46, 50}, {12, 24, 46, 50}, {24, 30, 46, 50}};
     EXPECT_EQ(pages, expected);
-    EXPECT_EQ(SchoolReportGenerator::paginate(layout, 0), (std::vector<ReportPage>{{0, 0, 0, 0}}));
-    EXPECT_EQ(SchoolReportGenerator::paginate(columnsOnDays(PageOrientation::landscape, {}), 3),
+    EXPECT_EQ(SchoolReportGenerator::paginate(layout, {}, kTwentyThreeRows), (std::vector<ReportPage>{{0, 0, 0, 0}}));
+    EXPECT_EQ(SchoolReportGenerator::paginate(columnsOnDays(PageOrientation::landscape, {}), oneLineRows(3), 100),
         (std::vector<ReportPage>{{0, 0, 0, 3}}));
 }
 
-TEST(SchoolReportGenerator, RowHeightAndColumnWidthFillTheGrid)
+// Taller rows make shorter bands: a band holds the rows that fit, and a row taller than a page
+// still gets a band of its own.
+TEST(SchoolReportGenerator, ABandHoldsTheRowsThatFitItsHeight)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const SchoolReportLayout layout = columnsOnDays(PageOrientation::landscape, {2});
+    const std::vector<ReportPage> pages = SchoolReportGenerator::paginate(layout, {30, 30, 50, 16, 200, 10}, 80);
+    EXPECT_EQ(pages, (std::vector<ReportPage>{{0, 2, 0, 2}, {0, 2, 2, 4}, {0, 2, 4, 5}, {0, 2, 5, 6}}));
+}
+
+TEST(SchoolReportGenerator, ColumnsFillTheWidthBesideTheLabels)
+{
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case {
-        double height;
-        double estimate;
-        int items;
-        double expected;
-    };
-    for (const Case& c : std::vector<Case>{{251, 0, 8, 25.0 / 1.05}, {0, 10, 3, 39.0 / 5.5}, {nan, 10, 3, 39.0 / 5.5},
-             {inf, 0, 3, 20}, {-5, -1, 3, 20}, {0.5, 0, 0, 0.2}, {100, 0, 0, 99.0 / 2.5}}) {
-        EXPECT_DOUBLE_EQ(SchoolReportGenerator::rowHeight(c.height, c.estimate, c.items), c.expected)
-            << c.height << " " << c.items;
-    }
     EXPECT_DOUBLE_EQ(SchoolReportGenerator::columnWidth(501, 8), 50);
     EXPECT_DOUBLE_EQ(SchoolReportGenerator::columnWidth(501, 0), 0);
     EXPECT_DOUBLE_EQ(SchoolReportGenerator::columnWidth(inf, 3), 46);
     EXPECT_DOUBLE_EQ(SchoolReportGenerator::columnWidth(80, 3), 46);
+}
+
+TEST(SchoolReportGenerator, ARowIsAsHighAsItsLinesNeedAtTheSmallestTextSize)
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.setDotsPerMeterX(2835);
+    image.setDotsPerMeterY(2835);
+    QPainter measure(&image);
+    PDFStyleManager styles;
+    styles.initFonts();
+    const PdfTextStyle cell = styles.getCellStyle();
+    EXPECT_DOUBLE_EQ(SchoolReportGenerator::minimumScale(cell), 0.6);
+    const auto rowOf = [](const QString& text) { return ReportRow{QStringLiteral("Ada"), {{1, std::nullopt, text}}}; };
+    const double one = SchoolReportGenerator::neededRowHeight(measure, rowOf(QStringLiteral("Maths")), 46, cell);
+    const double three =
+        SchoolReportGenerator::neededRowHeight(measure, rowOf(QStringLiteral("Maths\n7\nR101")), 46, cell);
+    const double eight =
+        SchoolReportGenerator::neededRowHeight(measure, rowOf(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8")), 46, cell);
+    EXPECT_DOUBLE_EQ(one, SchoolReportGenerator::kRowUnit);
+    // Three lines of 6-point text and the padding; a cell shows five lines at most.
+    EXPECT_GE(three, 3 * 6 * 1.15 + 2 * SchoolReportGenerator::kCellPadding);
+    EXPECT_GT(eight, three);
+    EXPECT_LT(eight, 6 * 6 * 1.3 + 2 * SchoolReportGenerator::kCellPadding);
+    // A long line wraps in a narrow cell, and so needs more height.
+    const QString long_ = QStringLiteral("Advanced Mathematics, Environmental Sciences");
+    EXPECT_GT(SchoolReportGenerator::neededRowHeight(measure, rowOf(long_), 46, cell),
+        SchoolReportGenerator::neededRowHeight(measure, rowOf(long_), 400, cell));
 }
 
 TEST(SchoolReportGenerator, TextInACellUnderNinePointsIsHidden)
@@ -232,24 +271,132 @@ TEST(SchoolReportGenerator, FiftyTeachersOverThirtyColumnsTakeNinePagesRowBandsF
     const QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("report.pdf"));
     SchoolReportGenerator(*builder.school, styles).generateProfessorReport(config).save(path);
+    // Three bands of rows, each printed over the three chunks of days before the next band.
     ASSERT_EQ(pageCount(path), 9);
-    const QStringList bands = {
-        QStringLiteral("Teacher 01"), QStringLiteral("Teacher 24"), QStringLiteral("Teacher 47")};
-    const QStringList lastRows = {
-        QStringLiteral("Teacher 23"), QStringLiteral("Teacher 46"), QStringLiteral("Teacher 50")};
     const QStringList firstDays = {QStringLiteral("Mon"), QStringLiteral("Wed"), QStringLiteral("Fri")};
+    const QRegularExpression teacher(QStringLiteral("Teacher (\\d\\d)"));
+    int bandStart = 1;
     for (int page = 0; page < 9; ++page) {
         const QString text = pageText(path, page + 1);
-        const int band = page / 3;
-        const int chunk = page % 3;
-        EXPECT_TRUE(text.contains(bands[band]) && text.contains(lastRows[band])) << page << text.toStdString();
-        EXPECT_TRUE(text.contains(firstDays[chunk])) << page << text.toStdString();
-        EXPECT_EQ(text.contains(QStringLiteral("Teacher %1").arg(23 * band + 24)), false) << page;
+        std::vector<int> shown;
+        for (const QRegularExpressionMatch& match : teacher.globalMatch(text))
+            shown.push_back(match.captured(1).toInt());
+        ASSERT_FALSE(shown.empty()) << page;
+        // The band's teachers, in order, each once; every chunk of a band shows the same ones.
+        EXPECT_EQ(shown.front(), bandStart) << page;
+        for (std::size_t row = 1; row < shown.size(); ++row)
+            EXPECT_EQ(shown[row], shown[row - 1] + 1) << page;
+        if (page % 3 == 2)
+            bandStart = shown.back() + 1;
+        EXPECT_TRUE(text.contains(firstDays[page % 3])) << page << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Professor Schedule Report")));
         EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of 9").arg(page + 1)));
     }
+    EXPECT_EQ(bandStart, 51);
     EXPECT_FALSE(pageText(path, 1).contains(QStringLiteral("Wed")));
     EXPECT_FALSE(pageText(path, 3).contains(QStringLiteral("Thu")));
+}
+
+// Each word of the file with its page and its height in points, as pdftotext reads them.
+struct PrintedWord {
+    int page = 0;
+    QString text;
+    double height = 0;
+};
+
+std::vector<PrintedWord> printedWords(const QString& path)
+{
+    const QString html = runPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    static const QRegularExpression kWord(
+        QStringLiteral(R"re(<page |<word xMin="[^"]*" yMin="([^"]*)" xMax="[^"]*" yMax="([^"]*)">([^<]*)</word>)re"));
+    std::vector<PrintedWord> words;
+    int page = 0;
+    for (const QRegularExpressionMatch& match : kWord.globalMatch(html)) {
+        if (match.captured(0).startsWith(QLatin1String("<page")))
+            ++page;
+        else
+            words.push_back({page, match.captured(3), match.captured(2).toDouble() - match.captured(1).toDouble()});
+    }
+    return words;
+}
+
+// A school of 300 groups in 30 classes, each group with two lessons of its own and a lesson of the
+// whole class, whose cells hold up to four lines.
+std::unique_ptr<School> threeHundredGroups()
+{
+    SchoolBuilder builder;
+    std::vector<SlotSpec> day;
+    for (int slot = 0; slot < 8; ++slot)
+        day.emplace_back(480 + 55 * slot, 50);
+    TimeCollection* grid = builder.addGrid(std::vector<std::vector<SlotSpec>>(5, day));
+    std::vector<Professor*> teachers;
+    for (int teacher = 1; teacher <= 40; ++teacher)
+        teachers.push_back(builder.addTeacher(QStringLiteral("Teacher %1").arg(teacher)));
+    Room* gym = builder.school->addRoom(RoomInstance::withName(QStringLiteral("Gym")));
+    for (int index = 0; index < 30; ++index) {
+        Course* course = builder.addCourse(QStringLiteral("Class %1").arg(index + 1), grid);
+        const CourseLecture* maths =
+            SchoolBuilder::addLecture(*course, QStringLiteral("Mathematics"), 1, QStringLiteral("#3F51B5"));
+        const CourseLecture* sciences =
+            SchoolBuilder::addLecture(*course, QStringLiteral("Natural Sciences"), 1, QStringLiteral("#4CAF50"));
+        const CourseLecture* sport =
+            SchoolBuilder::addLecture(*course, QStringLiteral("Physical Education"), 1, QStringLiteral("#FF9800"));
+        auto* shared = static_cast<MultiSession*>(builder.school->addSession(std::make_unique<MultiSession>()));
+        for (int group = 0; group < 10; ++group) {
+            StudentGroup* added =
+                builder.addGroup(*course, QStringLiteral("%1%2").arg(index + 1).arg(QChar(u'a' + group)));
+            const auto teach = [&](const CourseLecture& lecture, int teacher) {
+                GroupLecture* taught = SchoolBuilder::lectureOf(*added, lecture);
+                taught->addProfessor(*teachers[static_cast<std::size_t>(teacher % 40)]);
+                return taught;
+            };
+            SchoolBuilder::place(*teach(*maths, index + group), 0, group % 5, group % 7);
+            SchoolBuilder::place(*teach(*sciences, index + group + 7), 0, (group + 2) % 5, (group + 3) % 7);
+            GroupLecture* pe = teach(*sport, index);
+            pe->assignRoom(*gym);
+            shared->addSession(*pe->sessions().front());
+        }
+        shared->setLocation(index % 5, 7);
+    }
+    return std::move(builder.school);
+}
+
+TEST(SchoolReportGenerator, AnA4ReportOfThreeHundredGroupsPrintsNoTextUnderSixPoints)
+{
+    KT_REQUIRE_POPPLER();
+    const std::unique_ptr<School> school = threeHundredGroups();
+    PDFStyleManager styles;
+    PDFExportConfig config;
+    config.pageSize = PageSize::a4;
+    config.orientation = PageOrientation::portrait;
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.pdf"));
+    SchoolReportGenerator(*school, styles).generateStudentGroupReport(config).save(path);
+    // For looking at: the report's first page.
+    QDir().mkpath(screenshotDir());
+    runPoppler(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), QStringLiteral("-singlefile"), path,
+            screenshotDir() + QStringLiteral("/report_a4_300_groups")});
+    const std::vector<PrintedWord> words = printedWords(path);
+    // The footer's "Page" is 8 points high: it gives the reader's height of a point.
+    const auto footer = std::find_if(
+        words.begin(), words.end(), [](const PrintedWord& word) { return word.text == QLatin1String("Page"); });
+    ASSERT_NE(footer, words.end());
+    const double perPoint = footer->height / styles.getFooterStyle().font.pointSizeF();
+    QSet<QString> groups;
+    int sessionWords = 0;
+    for (const PrintedWord& word : words) {
+        EXPECT_GE(word.height / perPoint, SchoolReportGenerator::kMinimumTextSize - 0.05)
+            << word.text.toStdString() << " on page " << word.page;
+        if (word.text.startsWith(QLatin1String("Mathematics")) || word.text == QLatin1String("Gym"))
+            ++sessionWords;
+        if (QRegularExpression(QStringLiteral("^\\d+[a-j]$")).match(word.text).hasMatch())
+            groups.insert(word.text);
+    }
+    // Every group's row is printed, with its lessons; the rows spread over many pages.
+    EXPECT_EQ(groups.size(), 300);
+    EXPECT_GE(sessionWords, 600);
+    EXPECT_GT(words.back().page, 20);
 }
 
 TEST(SchoolReportGenerator, APrintedSessionCutAtAPageEdgeIsNotOnTheNextPage)
