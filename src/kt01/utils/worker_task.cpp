@@ -99,6 +99,25 @@ QEvent::Type deliveredEvent()
     return type;
 }
 
+QEvent::Type progressEvent()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+// A worker's report, carried to the relay's thread.
+class ProgressEvent : public QEvent {
+public:
+    ProgressEvent(int done, int total)
+        : QEvent(progressEvent())
+        , done(done)
+        , total(total)
+    {
+    }
+    const int done;
+    const int total;
+};
+
 }  // namespace
 
 namespace worker_threads {
@@ -134,6 +153,13 @@ void WorkerRelay::Handoff::deliver()
         QCoreApplication::postEvent(m_relay, new QEvent(deliveredEvent()));
 }
 
+void WorkerRelay::Handoff::report(int done, int total)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_relay)
+        QCoreApplication::postEvent(m_relay, new ProgressEvent(done, total));
+}
+
 WorkerRelay::WorkerRelay()
     : m_handoff(std::make_shared<Handoff>())
 {
@@ -148,8 +174,12 @@ WorkerRelay::~WorkerRelay()
 
 void WorkerRelay::customEvent(QEvent* event)
 {
-    if (event->type() == deliveredEvent())
+    if (event->type() == deliveredEvent()) {
         Q_EMIT delivered();
+    } else if (event->type() == progressEvent()) {
+        const auto* report = static_cast<const ProgressEvent*>(event);
+        Q_EMIT progressed(report->done, report->total);
+    }
 }
 
 }  // namespace kt

@@ -1,12 +1,18 @@
 // Work that must not hold the event loop (serialising a large model, the blocking native solve,
-// parsing an imported file) runs on a thread of its own, and the awaiting coroutine resumes on
-// its own thread with the result or the error. The work owns what it reads: it shares nothing
+// parsing an imported file, painting and writing an export) runs on a thread of its own, and the
+// awaiting coroutine resumes on its own thread with the result or the error. The work owns what it reads: it shares nothing
 // with the caller, and what it captured is released on the worker, so freeing a large model
 // costs the caller nothing. Work that can be stopped captures a CancellationToken and calls its
 // throwIfCancelled between steps; the awaiting coroutine then receives CancelledException.
 //
 //     QCoro::Task<Parsed> parsing = runInWorker<Parsed>([path] { return parse(path); });
 //     Parsed parsed = co_await std::move(parsing);
+//
+// Work that takes a while tells the awaiting side how far it has come through a WorkerProgress;
+// the reports arrive on the awaiting thread, in order, before the result:
+//
+//     runInWorker<QByteArray>([document](const WorkerProgress& progress) { ... progress.report(page, pages); },
+//         [dialog](int done, int total) { dialog->showProgress(done, total); });
 #pragma once
 
 #include <cstdint>
@@ -63,6 +69,8 @@ public:
     public:
         // Called on the worker: delivered is emitted on the relay's thread, unless the relay is gone.
         void deliver();
+        // Called on the worker: progressed is emitted on the relay's thread, unless the relay is gone.
+        void report(int done, int total);
 
     private:
         friend class WorkerRelay;
@@ -77,6 +85,8 @@ public:
 
 Q_SIGNALS:
     void delivered();
+    // A worker's report of how far it has come.
+    void progressed(int done, int total);
 
 protected:
     void customEvent(QEvent* event) override;
@@ -85,20 +95,38 @@ private:
     const std::shared_ptr<Handoff> m_handoff;
 };
 
+// What a worker holds to report how far it has come; reports made after the awaiting coroutine
+// has gone reach nothing. Copyable, and may be used from any thread.
+class WorkerProgress {
+public:
+    explicit WorkerProgress(std::shared_ptr<WorkerRelay::Handoff> handoff)
+        : m_handoff(std::move(handoff))
+    {
+    }
+    void report(int done, int total) const { m_handoff->report(done, total); }
+
+private:
+    std::shared_ptr<WorkerRelay::Handoff> m_handoff;
+};
+
 // Runs work on a new thread; completes on the calling thread with its value or its error. The
-// work keeps running when the awaiting coroutine is dropped; its result is then discarded.
+// work keeps running when the awaiting coroutine is dropped; its result is then discarded. Each
+// report of the work's progress calls onProgress on the calling thread, before the result
+// arrives.
 template <typename T>
-QCoro::Task<T> runInWorker(std::function<T()> work)
+QCoro::Task<T> runInWorker(std::function<T(const WorkerProgress&)> work, std::function<void(int, int)> onProgress)
 {
     struct Outcome {
         std::optional<T> value;
         std::exception_ptr error;
     };
     WorkerRelay relay;
+    if (onProgress)
+        QObject::connect(&relay, &WorkerRelay::progressed, &relay, std::move(onProgress));
     const auto outcome = std::make_shared<Outcome>();
     worker_threads::start([handoff = relay.handoff(), outcome, work = std::move(work)]() mutable {
         try {
-            outcome->value = work();
+            outcome->value = work(WorkerProgress(handoff));
         } catch (...) {
             outcome->error = std::current_exception();
         }
@@ -110,6 +138,13 @@ QCoro::Task<T> runInWorker(std::function<T()> work)
     if (outcome->error)
         std::rethrow_exception(outcome->error);
     co_return std::move(*outcome->value);
+}
+
+// Runs work that reports no progress on a new thread, as above.
+template <typename T>
+QCoro::Task<T> runInWorker(std::function<T()> work)
+{
+    return runInWorker<T>([work = std::move(work)](const WorkerProgress&) mutable { return work(); }, {});
 }
 
 }  // namespace kt

@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -40,6 +42,33 @@ TEST(WorkerTaskTest, WorkRunsOnAnotherThreadAndTheValueArrivesOnTheCaller)
     EXPECT_EQ(waitForTask(awaiting()), 42);
     EXPECT_NE(worker, caller);
     EXPECT_EQ(resumed, caller);
+}
+
+TEST(WorkerTaskTest, ProgressReportsArriveOnTheCallerInOrderBeforeTheResult)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::pair<int, int>> reports;
+    bool reportedOnCaller = true;
+    std::size_t reportsBeforeResult = 0;
+    const auto awaiting = [&]() -> QCoro::Task<int> {
+        QCoro::Task<int> working = runInWorker<int>(
+            [](const WorkerProgress& progress) {
+                for (int done = 1; done <= 5; ++done)
+                    progress.report(done, 5);
+                return 7;
+            },
+            [&](int done, int total) {
+                reportedOnCaller = reportedOnCaller && std::this_thread::get_id() == caller;
+                reports.emplace_back(done, total);
+            });
+        const int value = co_await std::move(working);
+        reportsBeforeResult = reports.size();
+        co_return value;
+    };
+    EXPECT_EQ(waitForTask(awaiting()), 7);
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+    EXPECT_EQ(reportsBeforeResult, 5U);
+    EXPECT_TRUE(reportedOnCaller);
 }
 
 TEST(WorkerTaskTest, AnErrorOfTheWorkReachesTheAwaitingCoroutine)
