@@ -1,13 +1,21 @@
-// Times the PDF export of a generated school: every teacher and student group as one combined
-// file with contents pages, then both school reports. Prints the time, the pages per second and
-// the longest the event loop waited between two items (the window repaints there); the writing
-// of the file at the end, and a report, are one step each and count only in the time. Then the
-// web timetable bundle of the same school (groups, teachers and rooms; aim: under 1 s) and its
-// spreadsheet workbook (both posters and the same items; aim: under 2 s). Never fails on time.
+// Times the three exports of generated schools of growing size: the web timetable bundle (groups,
+// teachers and rooms; aim: under 1 s at 12,000 sessions), its spreadsheet workbook (both posters
+// and the same items; aim: under 1 s too), every teacher and student group as one combined PDF
+// with contents pages, and both school reports. For each it prints the wall time, the processor
+// time of all threads and that per thousand sessions (flat when the export grows linearly with
+// the school; on a loaded machine the wall time also holds waiting for a core), and the longest
+// the event loop waited (the window repaints there; the work runs off the event loop or yields,
+// so this stays short whatever the size). Never fails on time.
 //
-//   export_bench [sessions=2000]
+//   export_bench [sessions...] [--only web|workbook|pdf] [--repeat n]     (default 3000 6000 12000)
+//
+// --repeat runs each export n times on each school (for a profiler to see the exports rather
+// than the making of the school).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +39,8 @@
 namespace {
 
 using namespace kt;
+
+const std::set<ExportType> kItemTypes{ExportType::studentGroups, ExportType::professors, ExportType::rooms};
 
 // Spreads the sessions over their week in a fixed pattern, so that every page has cells to draw.
 void placeEverySession(const School& school)
@@ -60,39 +70,86 @@ int pagesOf(const QString& path)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-void printRun(const char* what, const QStringList& paths, double seconds, double longestMs)
+struct Timed {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    double longestWaitMs = 0;
+};
+
+// The processor time of the whole process, every thread: on a loaded machine the wall time also
+// holds the time the export waited for a core.
+double processCpuSeconds()
 {
-    const int pages = paths.isEmpty() ? -1 : pagesOf(paths.front());
-    std::printf("%-28s %7.2f s  %5d pages  %7.1f pages/s  longest loop wait %7.1f ms\n", what, seconds, pages,
-        pages > 0 ? pages / seconds : 0.0, longestMs);
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-void timeWebBundle(const School& school)
+template <typename Run>
+Timed timed(Run run)
+{
+    const bench::LoopWatch watch;
+    const double cpu = processCpuSeconds();
+    const auto start = bench::Clock::now();
+    run();
+    return {bench::secondsSince(start), processCpuSeconds() - cpu, watch.longestMs()};
+}
+
+void print(const char* what, int sessions, const Timed& time, const QString& detail)
+{
+    std::printf("%-26s %6.2f s (cpu %6.2f s, %5.3f s per 1000 sessions)  longest loop wait %6.1f ms  %s\n", what,
+        time.seconds, time.cpuSeconds, time.cpuSeconds * 1000 / sessions, time.longestWaitMs, qPrintable(detail));
+}
+
+void timeWebBundle(const School& school, int sessions)
 {
     const QTemporaryDir base;
     ExportOrchestrator orchestrator;
-    const ExportConfig config{{ExportType::studentGroups, ExportType::professors, ExportType::rooms}, base.path(),
-        QStringLiteral("Timetable")};
-    const bench::LoopWatch watch;
-    const auto start = bench::Clock::now();
-    const ExportResult result = bench::runToEnd(orchestrator.exportBundle(config, school));
-    std::printf("%-28s %7.2f s  %5d items  longest loop wait %7.1f ms%s\n", "web bundle", bench::secondsSince(start),
-        result.itemCount, watch.longestMs(), result.success ? "" : "  FAILED");
+    ExportResult result;
+    const Timed time = timed([&] {
+        result = bench::runToEnd(
+            orchestrator.exportBundle(ExportConfig{kItemTypes, base.path(), QStringLiteral("Timetable")}, school));
+    });
+    print("web bundle", sessions, time,
+        QStringLiteral("%1 items%2").arg(result.itemCount).arg(result.success ? QString() : QStringLiteral(" FAILED")));
 }
 
-void timeWorkbook(const School& school)
+void timeWorkbook(const School& school, int sessions)
 {
     const QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("school.xlsx"));
     ExcelExportService service;
     int sheets = 0;
-    const bench::LoopWatch watch;
-    const auto start = bench::Clock::now();
-    bench::runToEnd(
-        service.exportWorkbook(school, {ExportType::studentGroups, ExportType::professors, ExportType::rooms}, path,
-            ExcelStrings(), [&](int done, int) { sheets = done; }));
-    std::printf("%-28s %7.2f s  %5d sheets  %9lld bytes  longest loop wait %7.1f ms\n", "spreadsheet workbook",
-        bench::secondsSince(start), sheets, static_cast<long long>(QFileInfo(path).size()), watch.longestMs());
+    const Timed time = timed([&] {
+        bench::runToEnd(
+            service.exportWorkbook(school, kItemTypes, path, ExcelStrings(), [&](int done, int) { sheets = done; }));
+    });
+    print("spreadsheet workbook", sessions, time,
+        QStringLiteral("%1 sheets, %2 bytes").arg(sheets).arg(QFileInfo(path).size()));
+}
+
+void timePdfs(const School& school, int sessions)
+{
+    const QTemporaryDir folder;
+    PDFGenerator generator(school);
+    PDFExportConfig config;
+    config.saveLocation = folder.path();
+    config.combinePdfs = true;
+    config.includeTableOfContents = true;
+    QStringList paths;
+    Timed time = timed([&] {
+        paths = bench::runToEnd(
+            generator.generateCombinedPDF({ExportType::professors, ExportType::studentGroups}, config, {}));
+    });
+    print("combined teachers + groups", sessions, time,
+        QStringLiteral("%1 pages").arg(paths.isEmpty() ? -1 : pagesOf(paths.front())));
+    for (const auto& [report, name] : {std::pair{ReportType::schoolProfessorReport, "professor report (A0)"},
+             std::pair{ReportType::schoolStudentGroupReport, "student group report (A0)"}}) {
+        config.reportType = report;
+        config.pageSize = PageSize::a0;
+        time = timed([&] { paths = bench::runToEnd(generator.generatePDFs(config, {})); });
+        print(name, sessions, time, QStringLiteral("%1 pages").arg(paths.isEmpty() ? -1 : pagesOf(paths.front())));
+    }
 }
 
 }  // namespace
@@ -103,35 +160,34 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Console::setSink([](const QString&) {});
-    const int wanted = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const test::GeneratedSchool generated = test::generateSchool(test::SchoolShape::ofSessions(wanted));
-    placeEverySession(*generated.school);
-    std::printf("school: %d sessions, %zu teachers, %zu groups\n", generated.sessions,
-        generated.school->professors().size(), generated.school->studentGroups().size());
-
-    const QTemporaryDir folder;
-    PDFGenerator generator(*generated.school);
-    PDFExportConfig config;
-    config.saveLocation = folder.path();
-    config.combinePdfs = true;
-    config.includeTableOfContents = true;
-    {
-        const bench::LoopWatch watch;
-        const auto start = bench::Clock::now();
-        const QStringList paths = bench::runToEnd(
-            generator.generateCombinedPDF({ExportType::professors, ExportType::studentGroups}, config, {}));
-        printRun("combined teachers + groups", paths, bench::secondsSince(start), watch.longestMs());
+    std::vector<int> sizes;
+    const char* only = nullptr;
+    int repeat = 1;
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--only") == 0 && index + 1 < argc)
+            only = argv[++index];
+        else if (std::strcmp(argv[index], "--repeat") == 0 && index + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++index]));
+        else
+            sizes.push_back(std::atoi(argv[index]));
     }
-    config.orientation = PageOrientation::landscape;
-    for (const auto& [report, name] : {std::pair{ReportType::schoolProfessorReport, "professor report"},
-             std::pair{ReportType::schoolStudentGroupReport, "student group report"}}) {
-        config.reportType = report;
-        const bench::LoopWatch watch;
-        const auto start = bench::Clock::now();
-        const QStringList paths = bench::runToEnd(generator.generatePDFs(config, {}));
-        printRun(name, paths, bench::secondsSince(start), watch.longestMs());
+    if (sizes.empty())
+        sizes = {3000, 6000, 12000};
+    const auto wanted = [&](const char* part) { return !only || std::strcmp(only, part) == 0; };
+    for (const int size : sizes) {
+        const test::GeneratedSchool generated = test::generateSchool(test::SchoolShape::ofSessions(size));
+        placeEverySession(*generated.school);
+        std::printf("school: %d sessions, %zu teachers, %zu groups, %zu rooms\n", generated.sessions,
+            generated.school->professors().size(), generated.school->studentGroups().size(),
+            generated.school->rooms().size());
+        for (int run = 0; run < repeat; ++run) {
+            if (wanted("web"))
+                timeWebBundle(*generated.school, generated.sessions);
+            if (wanted("workbook"))
+                timeWorkbook(*generated.school, generated.sessions);
+            if (wanted("pdf"))
+                timePdfs(*generated.school, generated.sessions);
+        }
     }
-    timeWebBundle(*generated.school);
-    timeWorkbook(*generated.school);
     return 0;
 }

@@ -154,15 +154,18 @@ QString joinedWithout(const std::vector<LessonTexts::Part>& parts, const KTObjec
 
 LessonTexts LessonTexts::of(const Session& session)
 {
-    LessonTexts texts;
-    texts.subject = subjectOf(session);
     // A fresh set: a session's cached one is not marked stale by every change of its room.
     const std::shared_ptr<SessionResources> resources = session.generateResources();
-    if (!resources)
-        return texts;
-    texts.groups = groupParts(resources->getGroups());
-    texts.teachers = namedParts(resources->getProfessors());
-    texts.rooms = namedParts(resources->getRooms());
+    return resources ? of(session, *resources) : LessonTexts{subjectOf(session), {}, {}, {}};
+}
+
+LessonTexts LessonTexts::of(const Session& session, const SessionResources& resources)
+{
+    LessonTexts texts;
+    texts.subject = subjectOf(session);
+    texts.groups = groupParts(resources.getGroups());
+    texts.teachers = namedParts(resources.getProfessors());
+    texts.rooms = namedParts(resources.getRooms());
     if (isSharedLesson(session)) {
         sortParts(texts.teachers);
         sortParts(texts.rooms);

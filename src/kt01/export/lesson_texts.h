@@ -24,6 +24,7 @@ namespace kt {
 
 class KTObject;
 class Session;
+class SessionResources;
 
 class LessonTexts {
 public:
@@ -42,6 +43,8 @@ public:
     std::vector<Part> rooms;
 
     static LessonTexts of(const Session& session);
+    // The same from the session's set of resources, worked out by the caller.
+    static LessonTexts of(const Session& session, const SessionResources& resources);
 
     // A list without the item itself, joined with ", ": a teacher's own name is left out on her
     // page, a room's on its page, a group's label on its page (a course named for a whole-class

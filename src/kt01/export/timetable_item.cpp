@@ -3,12 +3,14 @@
 #include <QSet>
 
 #include "kt01/interfaces/panel_schedulable.h"
+#include "kt01/objects/group_lecture.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
+#include "kt01/utils/event_loop_yield.h"
 
 namespace kt {
 
@@ -51,7 +53,6 @@ TimeCollection* itemTimeCollection(const KTObject& item)
 
 ItemSessions::ItemSessions(const School* school)
     : m_school(school)
-    , m_teachers(std::make_unique<TeacherLectureIndex>())
 {
 }
 
@@ -80,8 +81,86 @@ const std::vector<Session*>& ItemSessions::of(const KTObject& item) const
         return m_lists[&item] = std::move(sessions);
     }
     if (const auto* teacher = dynamic_cast<const Professor*>(&item); ours && teacher)
-        return m_lists[&item] = m_teachers->sessionsOf(*teacher);
+        return m_lists[&item] = teacherSessions(*teacher);
     return m_lists[&item] = itemSessions(item);
+}
+
+QCoro::Task<> ItemSessions::prepare(CancellationToken token)
+{
+    if (!m_school || m_resourcesIndexed)
+        co_return;
+    PeriodicYield yield;
+    for (const Session* session : m_school->sessions()) {
+        if (session)
+            resourcesOf(*session);
+        if (yield.due()) {
+            token.throwIfCancelled();
+            QCoro::Task<> turn = yield();
+            co_await std::move(turn);
+        }
+    }
+    token.throwIfCancelled();
+    indexResources();
+    indexLectures();
+}
+
+const SessionResources& ItemSessions::resourcesOf(const Session& session) const
+{
+    std::shared_ptr<SessionResources>& resources = m_resources[&session];
+    if (!resources) {
+        // A fresh set: a session's cached one is not marked stale by every change of its room.
+        resources = session.generateResources();
+        if (!resources)
+            resources = std::make_shared<SessionResources>();
+    }
+    return *resources;
+}
+
+const LessonTexts& ItemSessions::textsOf(const Session& session) const
+{
+    const auto found = m_texts.find(&session);
+    if (found != m_texts.end())
+        return found->second;
+    return m_texts.emplace(&session, LessonTexts::of(session, resourcesOf(session))).first->second;
+}
+
+void ItemSessions::indexLectures() const
+{
+    if (m_lectures)
+        return;
+    m_lectures.emplace();
+    m_lectures->byTeacher = Professor::groupLecturesByTeacher(*m_school);
+    for (GroupLecture* lecture : m_school->getGroupLectures())
+        m_lectures->byId.insert(idText(*lecture), lecture);
+}
+
+// What teacher.getSessions() gives, in its order, from one pass over the school's group lectures
+// for all teachers: the sessions of the lectures on the teacher's own list that still hold it,
+// those of its meetings, then those of the other lectures naming it, each once. (The teacher
+// itself would look up each lecture on its list in every group of the school.)
+std::vector<Session*> ItemSessions::teacherSessions(const Professor& teacher) const
+{
+    indexLectures();
+    std::vector<Session*> sessions;
+    QSet<qint64> listed;
+    const auto add = [&](const std::vector<Session*>& more) {
+        for (Session* session : more) {
+            if (session && !listed.contains(session->id)) {
+                listed.insert(session->id);
+                sessions.push_back(session);
+            }
+        }
+    };
+    for (const QString& lectureId : teacher.lectureIDs()) {
+        const GroupLecture* lecture = m_lectures->byId.value(lectureId);
+        if (lecture && lecture->hasProfessor(&teacher))
+            add(lecture->getSessions());
+    }
+    for (const Meeting* meeting : teacher.meetings())
+        add(meeting->getSessions());
+    for (const GroupLecture* lecture : m_lectures->byTeacher.value(idText(teacher)))
+        add(lecture->getSessions());
+    return sessions;
 }
 
 const std::vector<Session*>& ItemSessions::usersOf(const KTObject& item) const
@@ -113,16 +192,15 @@ void ItemSessions::indexResources() const
         return;
     m_resourcesIndexed = true;
     for (Session* session : m_school->sessions()) {
-        // A fresh set: a session's cached one is not marked stale by every change of its room.
-        const std::shared_ptr<SessionResources> resources = session ? session->generateResources() : nullptr;
-        if (!resources)
+        if (!session)
             continue;
+        const SessionResources& resources = resourcesOf(*session);
         // A set lists an object once, so a session joins each list once.
-        for (const KTObject* user : resources->getProfessors())
+        for (const KTObject* user : resources.getProfessors())
             m_users[user].push_back(session);
-        for (const KTObject* user : resources->getGroups())
+        for (const KTObject* user : resources.getGroups())
             m_users[user].push_back(session);
-        for (const KTObject* room : resources->getRooms()) {
+        for (const KTObject* room : resources.getRooms()) {
             m_users[room].push_back(session);
             // A child of a shared lesson is taught through the shared lesson, which names the
             // rooms of all its lectures.

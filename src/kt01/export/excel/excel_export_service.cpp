@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <memory>
+#include <optional>
+
 #include "kt01/environment/document_file.h"
 #include "kt01/export/excel/excel_format_utils.h"
 #include "kt01/export/excel/individual_sheet_builder.h"
@@ -12,6 +15,7 @@
 #include "kt01/export/excel/sheet_styles.h"
 #include "kt01/export/extractors/timecollection_extractor.h"
 #include "kt01/export/extractors/timetable_extractor.h"
+#include "kt01/export/timetable_item.h"
 #include "kt01/import_export/xlsx/xlsx_writer.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/school.h"
@@ -58,19 +62,34 @@ void createFolderOf(const QString& path)
 
 }  // namespace
 
+// What the sheets of one workbook are built from, read from the school on the UI thread: the
+// items, their time grids and timetables, and both posters. Building the sheets from it reads no
+// model object, so it runs on a worker.
+struct ExcelExportService::Extracted {
+    std::vector<ExportItem> items;
+    QHash<QString, TimeCollectionData> grids;
+    std::vector<TimetableData> timetables;
+    std::optional<PosterData> students;
+    std::optional<PosterData> teachers;
+    ExcelStrings strings;
+};
+
 QCoro::Task<QString> ExcelExportService::exportWorkbook(const School& school, std::set<ExportType> selectedTypes,
     QString outputPath, ExcelStrings strings, ProgressCallback progress, CancellationToken token)
 {
-    QCoro::Task<XlsxWorkbook> building =
-        buildWorkbook(school, std::move(selectedTypes), std::move(strings), std::move(progress), token);
-    auto workbook = std::make_shared<XlsxWorkbook>(co_await std::move(building));
-    token.throwIfCancelled();
-    QCoro::Task<bool> writing = runInWorker<bool>([workbook, outputPath] {
-        const QByteArray bytes = workbook->encode();
-        createFolderOf(outputPath);
-        DocumentFile::writeAtomically(outputPath, bytes);
-        return true;
-    });
+    QCoro::Task<std::shared_ptr<const Extracted>> extracting =
+        extract(school, std::move(selectedTypes), std::move(strings), token);
+    std::shared_ptr<const Extracted> extracted = co_await std::move(extracting);
+    QCoro::Task<bool> writing = runInWorker<bool>(
+        [extracted, outputPath, token](const WorkerProgress& reporter) {
+            const XlsxWorkbook workbook = assemble(*extracted, reporter, token);
+            const QByteArray bytes = workbook.encode();
+            token.throwIfCancelled();
+            createFolderOf(outputPath);
+            DocumentFile::writeAtomically(outputPath, bytes);
+            return true;
+        },
+        std::move(progress));
     co_await std::move(writing);
     co_return outputPath;
 }
@@ -78,52 +97,75 @@ QCoro::Task<QString> ExcelExportService::exportWorkbook(const School& school, st
 QCoro::Task<XlsxWorkbook> ExcelExportService::buildWorkbook(const School& school, std::set<ExportType> selectedTypes,
     ExcelStrings strings, ProgressCallback progress, CancellationToken token)
 {
-    const std::vector<ExportItem> items = _createItems(school, selectedTypes);
-    QHash<QString, TimeCollectionData> grids;
-    for (TimeCollectionData& grid : TimeCollectionExtractor().extractTimeCollections(items))
-        grids.insert(grid.id, std::move(grid));
-    const TimetableExtractor extractor;
-    QCoro::Task<std::vector<TimetableData>> extracting = extractor.extractTimetables(items, token);
-    const std::vector<TimetableData> timetables = co_await std::move(extracting);
+    QCoro::Task<std::shared_ptr<const Extracted>> extracting =
+        extract(school, std::move(selectedTypes), std::move(strings), token);
+    std::shared_ptr<const Extracted> extracted = co_await std::move(extracting);
+    QCoro::Task<XlsxWorkbook> building = runInWorker<XlsxWorkbook>(
+        [extracted, token](const WorkerProgress& reporter) { return assemble(*extracted, reporter, token); },
+        std::move(progress));
+    co_return co_await std::move(building);
+}
 
+QCoro::Task<std::shared_ptr<const ExcelExportService::Extracted>> ExcelExportService::extract(
+    const School& school, std::set<ExportType> selectedTypes, ExcelStrings strings, CancellationToken token)
+{
+    auto extracted = std::make_shared<Extracted>();
+    extracted->strings = std::move(strings);
+    extracted->items = _createItems(school, selectedTypes);
+    ItemSessions sessions(&school);
+    QCoro::Task<> preparing = sessions.prepare(token);
+    co_await std::move(preparing);
+    for (TimeCollectionData& grid : TimeCollectionExtractor().extractTimeCollections(extracted->items, &sessions))
+        extracted->grids.insert(grid.id, std::move(grid));
+    const TimetableExtractor extractor;
+    QCoro::Task<std::vector<TimetableData>> extracting =
+        extractor.extractTimetables(extracted->items, token, &sessions);
+    extracted->timetables = co_await std::move(extracting);
+    extracted->students.emplace(
+        objects(school.studentGroups()), [](const KTObject& group) { return group.getDescription(); },
+        extracted->strings, false, sessions);
+    extracted->teachers.emplace(
+        objects(school.professors()), [](const KTObject& professor) { return professor.getName(); }, extracted->strings,
+        true, sessions);
+    PeriodicYield yield;
+    for (PosterData* poster : {&*extracted->students, &*extracted->teachers}) {
+        while (poster->readRow()) {
+            token.throwIfCancelled();
+            if (yield.due()) {
+                QCoro::Task<> turn = yield();
+                co_await std::move(turn);
+            }
+        }
+    }
+    co_return extracted;
+}
+
+XlsxWorkbook ExcelExportService::assemble(
+    const Extracted& extracted, const WorkerProgress& progress, const CancellationToken& token)
+{
+    const ExcelStrings& strings = extracted.strings;
     XlsxWorkbook workbook;
     QSet<QString> usedNames;
     std::vector<XlsxSheet*> sheets;
-    // One step per sheet, in workbook order: the two posters, then the items.
-    std::vector<std::function<void(XlsxSheet&)>> steps;
-    std::vector<QString> names{strings.studentPosterTitle, strings.teacherPosterTitle};
-    steps.emplace_back([&](XlsxSheet& sheet) {
-        buildPosterSheet(
-            sheet, objects(school.studentGroups()), [](const KTObject& group) { return group.getDescription(); },
-            strings.studentGroupsLabel, strings, false);
-    });
-    steps.emplace_back([&](XlsxSheet& sheet) {
-        buildPosterSheet(
-            sheet, objects(school.professors()), [](const KTObject& professor) { return professor.getName(); },
-            strings.professorsLabel, strings, true);
-    });
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        names.push_back(items[i].name);
-        steps.emplace_back([&, i](XlsxSheet& sheet) {
-            buildIndividualSheet(sheet, timetables[i], gridsOf(timetables[i], grids), strings);
-        });
-    }
-    const int total = static_cast<int>(steps.size());
-    PeriodicYield yield;
-    for (int done = 0; done < total; ++done) {
+    const int total = static_cast<int>(extracted.items.size()) + 2;
+    const auto addSheet = [&](const QString& name) -> XlsxSheet& {
         token.throwIfCancelled();
-        sheets.push_back(&workbook.addSheet(sanitizeSheetName(names[static_cast<std::size_t>(done)], usedNames)));
-        steps[static_cast<std::size_t>(done)](*sheets.back());
-        if (progress)
-            progress(done + 1, total);
-        if (yield.due()) {
-            QCoro::Task<> turn = yield();
-            co_await std::move(turn);
-        }
+        sheets.push_back(&workbook.addSheet(sanitizeSheetName(name, usedNames)));
+        return *sheets.back();
+    };
+    extracted.students->write(addSheet(strings.studentPosterTitle), strings.studentGroupsLabel);
+    progress.report(1, total);
+    extracted.teachers->write(addSheet(strings.teacherPosterTitle), strings.professorsLabel);
+    progress.report(2, total);
+    for (std::size_t i = 0; i < extracted.items.size(); ++i) {
+        const TimetableData& timetable = extracted.timetables[i];
+        buildIndividualSheet(
+            addSheet(extracted.items[i].name), timetable, gridsOf(timetable, extracted.grids), strings);
+        progress.report(static_cast<int>(i) + 3, total);
     }
     token.throwIfCancelled();
     addCredits(sheets);
-    co_return workbook;
+    return workbook;
 }
 
 std::vector<ExportItem> ExcelExportService::_createItems(

@@ -10,11 +10,15 @@
 //     QCoro::Task<QString> run = service.exportWorkbook(school, types, path, strings, onProgress, token);
 //     const QString written = co_await std::move(run);
 //
-// The workbook is written atomically: a failed write leaves no partial file and keeps an earlier
-// one; a cancelled export (checked between sheets) raises CancelledException and writes nothing.
+// The items, their timetables and the posters are read from the school on the calling (UI) thread,
+// a little at a time between turns of the event loop; the sheets are then built, encoded and
+// written on a worker thread, which reports each sheet done. The workbook is written atomically: a
+// failed write leaves no partial file and keeps an earlier one; a cancelled export (checked between
+// sheets and before the writing) raises CancelledException and writes nothing.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -29,12 +33,13 @@
 namespace kt {
 
 class School;
+class WorkerProgress;
 class XlsxWorkbook;
 
 class ExcelExportService {
 public:
     // (done, total); called once after each sheet is filled, done running 1 … total, where total
-    // is the number of items + 2.
+    // is the number of items + 2; on the calling thread.
     using ProgressCallback = std::function<void(int done, int total)>;
 
     // The text of the line under every sheet's content.
@@ -53,6 +58,14 @@ public:
         ExcelStrings strings, ProgressCallback progress = {}, CancellationToken token = CancellationToken());
 
 private:
+    struct Extracted;
+
+    // Reads what the sheets show from the school, yielding to the event loop now and then.
+    static QCoro::Task<std::shared_ptr<const Extracted>> extract(
+        const School& school, std::set<ExportType> selectedTypes, ExcelStrings strings, CancellationToken token);
+    // Builds the sheets from what was read, reporting each sheet done; reads no model object.
+    static XlsxWorkbook assemble(
+        const Extracted& extracted, const WorkerProgress& progress, const CancellationToken& token);
     // One item per object of the selected kinds, in the fixed kind order (stand-by adds none).
     static std::vector<ExportItem> _createItems(const School& school, const std::set<ExportType>& selectedTypes);
 };

@@ -1,6 +1,7 @@
 #include "kt01/export/excel/excel_format_utils.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -54,6 +55,13 @@ QString cutTo(const QString& text, qsizetype length)
     return text.size() > length ? text.left(length).trimmed() : text;
 }
 
+bool isHexDigits(QStringView text, qsizetype count)
+{
+    return text.size() == count && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 128 && std::isxdigit(c.unicode());
+    });
+}
+
 // Takes the name when no used name equals it without regard to case.
 bool claim(const QString& name, QSet<QString>& usedNames)
 {
@@ -90,13 +98,12 @@ std::optional<QString> normalizeHex(const std::optional<QString>& text)
 {
     if (!text)
         return std::nullopt;
-    static const QRegularExpression kSixDigits(QStringLiteral("^[0-9A-Fa-f]{6}$"));
     QString digits = text->trimmed();
     if (digits.startsWith(QLatin1Char('#')))
         digits.remove(0, 1);
     if (digits.size() == 8)
         digits.truncate(6);
-    if (!kSixDigits.match(digits).hasMatch())
+    if (!isHexDigits(digits, 6))
         return std::nullopt;
     return digits.toUpper();
 }

@@ -187,14 +187,16 @@ void buildIndividualSheet(XlsxSheet& sheet, const TimetableData& timetable,
         sheet.setColWidth(column, kDayColumnWidth);
     }
     const int timeRowCount = static_cast<int>(rows.timeRows().size());
+    const int labelStyle = sheet.styleIndex(sheet_styles::itemRowLabel());
+    const int emptyStyle = sheet.styleIndex(sheet_styles::emptyCell());
     for (int row = 0; row < rowCount; ++row) {
         const QString label = row < timeRowCount
             ? timeRangeLabel(rows.timeRows()[static_cast<std::size_t>(row)].startTime,
                 rows.timeRows()[static_cast<std::size_t>(row)].endTime)
             : QString::number(row + 1);
-        sheet.setCell(row + 1, 0, label, sheet_styles::itemRowLabel());
+        sheet.setCell(row + 1, 0, label, labelStyle);
         for (std::size_t index = 0; index < days.size(); ++index)
-            sheet.setCell(row + 1, static_cast<int>(index) + 1, QString(), sheet_styles::emptyCell());
+            sheet.setCell(row + 1, static_cast<int>(index) + 1, QString(), emptyStyle);
     }
 
     std::map<int, DayColumn> columns;

@@ -62,13 +62,6 @@ void addOnce(std::vector<const TimeCollection*>& grids, const TimeCollection* gr
         grids.push_back(grid);
 }
 
-// One session cell of an item row.
-struct PosterCell {
-    QString text;
-    PosterColors colors;
-    int span = 1;
-};
-
 // The columns a session covers from the one it starts in: the axis cells within its time range,
 // or, when its times cannot be worked out, its following slots that land on the next columns.
 int sessionSpan(const Session& session, const QString& gridId, int column, const PosterAxis& axis)
@@ -94,7 +87,7 @@ std::map<int, PosterCell> rowCells(const KTObject& item, const PosterAxis& axis,
         if (column < 0)
             continue;
         const int span = sessionSpan(*session, *gridId, column, axis);
-        const QString text = _cellText(*session, &item, teacherPoster, strings);
+        const QString text = _cellText(*session, sessions.textsOf(*session), &item, teacherPoster, strings);
         auto [found, added] = cells.try_emplace(column, PosterCell{text, _cellColors(*session), span});
         if (added)
             continue;
@@ -111,8 +104,9 @@ void writeItemRow(
 {
     sheet.setCell(row, 0, label, sheet_styles::posterRowLabel());
     double height = rowHeightForLines(1, sheet_styles::posterRowLabel().fontSize);
+    const int empty = sheet.styleIndex(sheet_styles::emptyCell());
     for (int column = 0; column < columnCount; ++column)
-        sheet.setCell(row, column + 1, QString(), sheet_styles::emptyCell());
+        sheet.setCell(row, column + 1, QString(), empty);
     for (auto it = cells.begin(); it != cells.end(); ++it) {
         const auto& [column, cell] = *it;
         const auto next = std::next(it);
@@ -234,22 +228,45 @@ int PosterAxis::columnOf(const QString& gridId, int day, int slot) const
     return m_slotColumns.value(slotKey(gridId, day, slot), -1);
 }
 
+PosterData::PosterData(std::vector<const KTObject*> items, PosterRowLabel rowLabel, const ExcelStrings& strings,
+    bool teacherPoster, const ItemSessions& sessions)
+    : m_items(std::move(items))
+    , m_rowLabel(std::move(rowLabel))
+    , m_strings(strings)
+    , m_teacherPoster(teacherPoster)
+    , m_sessions(&sessions)
+    , m_axis(m_items, sessions)
+{
+    m_axis.buildAxis(true);
+    if (m_axis.columns().empty())
+        m_axis.buildAxis(false);
+}
+
+bool PosterData::readRow()
+{
+    if (m_rows.size() == m_items.size())
+        return false;
+    const KTObject& item = *m_items[m_rows.size()];
+    m_rows.push_back({m_rowLabel(item), rowCells(item, m_axis, *m_sessions, m_strings, m_teacherPoster)});
+    return true;
+}
+
+void PosterData::write(XlsxSheet& sheet, const QString& cornerTitle) const
+{
+    writeHeader(sheet, m_axis, cornerTitle, m_strings);
+    const int columnCount = static_cast<int>(m_axis.columns().size());
+    for (std::size_t index = 0; index < m_rows.size(); ++index)
+        writeItemRow(sheet, static_cast<int>(index) + 2, m_rows[index].label, m_rows[index].cells, columnCount);
+    sheet.setPageSetup(sheet_styles::printedSheet());
+}
+
 void buildPosterSheet(XlsxSheet& sheet, const std::vector<const KTObject*>& items, const PosterRowLabel& rowLabel,
     const QString& cornerTitle, const ExcelStrings& strings, bool teacherPoster)
 {
     const ItemSessions sessions(items.empty() ? nullptr : itemSchool(*items.front()));
-    PosterAxis axis(items, sessions);
-    axis.buildAxis(true);
-    if (axis.columns().empty())
-        axis.buildAxis(false);
-    writeHeader(sheet, axis, cornerTitle, strings);
-    const int columnCount = static_cast<int>(axis.columns().size());
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        const KTObject& item = *items[index];
-        writeItemRow(sheet, static_cast<int>(index) + 2, rowLabel(item),
-            rowCells(item, axis, sessions, strings, teacherPoster), columnCount);
-    }
-    sheet.setPageSetup(sheet_styles::printedSheet());
+    PosterData poster(items, rowLabel, strings, teacherPoster, sessions);
+    while (poster.readRow()) { }
+    poster.write(sheet, cornerTitle);
 }
 
 std::vector<const TimeCollection*> _collectTimeCollections(
@@ -278,9 +295,9 @@ std::vector<const Session*> _placedSessions(const KTObject& item, const ItemSess
     return placed;
 }
 
-QString _cellText(const Session& session, const KTObject* item, bool teacherPoster, const ExcelStrings& strings)
+QString _cellText(const Session& session, const LessonTexts& texts, const KTObject* item, bool teacherPoster,
+    const ExcelStrings& strings)
 {
-    const LessonTexts texts = LessonTexts::of(session);
     QStringList lines{texts.subject};
     if (teacherPoster) {
         lines.append(texts.groupsFor(item));

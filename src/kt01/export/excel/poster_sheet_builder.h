@@ -15,24 +15,27 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <QHash>
 #include <QString>
 
+#include "kt01/export/excel/excel_strings.h"
 #include "kt01/export/session_time_span.h"
 
 namespace kt {
 
-struct ExcelStrings;
 class ItemSessions;
 class KTObject;
+class LessonTexts;
 class Session;
 class TimeCollection;
 class XlsxSheet;
 
 using PosterRowLabel = std::function<QString(const KTObject& item)>;
 
+// Reads the poster of the items from the model and writes it into the empty sheet.
 void buildPosterSheet(XlsxSheet& sheet, const std::vector<const KTObject*>& items, const PosterRowLabel& rowLabel,
     const QString& cornerTitle, const ExcelStrings& strings, bool teacherPoster);
 
@@ -78,6 +81,47 @@ private:
     QHash<QString, int> m_slotColumns;
 };
 
+struct PosterColors {
+    QString background;
+    QString font;
+};
+
+// One session cell of an item row.
+struct PosterCell {
+    QString text;
+    PosterColors colors;
+    int span = 1;
+};
+
+// A poster read from the model a row at a time (so that the reading may yield to the event loop
+// between rows) and written into its sheet afterwards. Reading needs the model; writing reads only
+// what was read, so it may run on a worker thread. The items and the index of their sessions must
+// outlive the reading.
+class PosterData {
+public:
+    PosterData(std::vector<const KTObject*> items, PosterRowLabel rowLabel, const ExcelStrings& strings,
+        bool teacherPoster, const ItemSessions& sessions);
+
+    // Reads the next item's row; false once every row is read.
+    bool readRow();
+    // Writes the header, the rows read so far, their heights and the page setup into the sheet.
+    void write(XlsxSheet& sheet, const QString& cornerTitle) const;
+
+private:
+    struct Row {
+        QString label;
+        std::map<int, PosterCell> cells;
+    };
+
+    std::vector<const KTObject*> m_items;
+    PosterRowLabel m_rowLabel;
+    ExcelStrings m_strings;
+    bool m_teacherPoster;
+    const ItemSessions* m_sessions;
+    PosterAxis m_axis;
+    std::vector<Row> m_rows;
+};
+
 // The time grids of the items and of their placed sessions, each once, sorted by id.
 std::vector<const TimeCollection*> _collectTimeCollections(
     const std::vector<const KTObject*>& items, const ItemSessions& sessions);
@@ -86,12 +130,9 @@ std::vector<const Session*> _placedSessions(const KTObject& item, const ItemSess
 // The lesson's subject; on the teacher poster also the student groups it teaches, when they differ
 // from it; on the student poster a multi-session also names the groups the row's group shares it
 // with (or the whole course), or gives the multi-session label when it names none.
-QString _cellText(const Session& session, const KTObject* item, bool teacherPoster, const ExcelStrings& strings);
+QString _cellText(const Session& session, const LessonTexts& texts, const KTObject* item, bool teacherPoster,
+    const ExcelStrings& strings);
 
-struct PosterColors {
-    QString background;
-    QString font;
-};
 // The lecture's colour (E3F2FD when it has none usable) and the text colour that contrasts with it.
 PosterColors _cellColors(const Session& session);
 // "000000" on a light RRGGBB background (or one that cannot be read), "FFFFFF" on a dark one.

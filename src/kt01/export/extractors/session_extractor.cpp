@@ -1,6 +1,8 @@
 #include "kt01/export/extractors/session_extractor.h"
 
-#include <QRegularExpression>
+#include <algorithm>
+#include <cctype>
+
 #include <QStringList>
 
 #include "kt01/export/lesson_texts.h"
@@ -76,8 +78,13 @@ void fillTiming(const Session& session, SessionData& data)
 
 SessionData SessionExtractor::extractSession(const Session& session, const KTObject* item) const
 {
+    return extractSession(session, LessonTexts::of(session), item);
+}
+
+SessionData SessionExtractor::extractSession(
+    const Session& session, const LessonTexts& texts, const KTObject* item) const
+{
     SessionData data;
-    const LessonTexts texts = LessonTexts::of(session);
     data.lectureName = present(texts.subject);
     data.studentGroupName = present(texts.groupsFor(item));
     data.professorName = present(texts.teachersFor(item));
@@ -99,6 +106,11 @@ QString SessionExtractor::extractSessionText(const Session& session) const
     return cellText(LessonTexts::of(session));
 }
 
+QString SessionExtractor::extractSessionText(const LessonTexts& texts)
+{
+    return cellText(texts);
+}
+
 bool SessionExtractor::needsMultiSessionDetail(const Session& session) const
 {
     return extractSessionText(session).size() > kMaxCellTextLength;
@@ -115,9 +127,11 @@ ColorData SessionExtractor::extractColors(const Session& session) const
 
 QString SessionExtractor::ensureValidCSSColor(const QString& color)
 {
-    static const QRegularExpression kHexColor(QStringLiteral("^#([0-9A-Fa-f]{3}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"));
     const QString trimmed = color.trimmed();
-    if (trimmed.startsWith(QLatin1Char('#')) && kHexColor.match(trimmed).hasMatch())
+    const QStringView digits = QStringView(trimmed).mid(1);
+    const bool hex = std::all_of(
+        digits.begin(), digits.end(), [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); });
+    if (trimmed.startsWith(QLatin1Char('#')) && hex && (digits.size() == 3 || digits.size() == 6 || digits.size() == 8))
         return trimmed.toUpper();
     if (trimmed.startsWith(QLatin1String("rgb(")) || trimmed.startsWith(QLatin1String("rgba(")))
         return trimmed;

@@ -11,6 +11,7 @@
 namespace kt {
 
 class KTObject;
+class LessonTexts;
 class Session;
 
 class SessionExtractor {
@@ -27,8 +28,11 @@ public:
     // session's minutes there. The duration is 1; the timetable replaces it by the rows the
     // session spans.
     SessionData extractSession(const Session& session, const KTObject* item = nullptr) const;
+    // The same from the session's texts, worked out by the caller (an export's index).
+    SessionData extractSession(const Session& session, const LessonTexts& texts, const KTObject* item) const;
     // The lecture name, the teachers' names and the rooms' names that are present, one per line.
     QString extractSessionText(const Session& session) const;
+    static QString extractSessionText(const LessonTexts& texts);
     // The session's text is longer than a cell shows.
     bool needsMultiSessionDetail(const Session& session) const;
     // The lecture's colour when it is a CSS colour the viewer takes, the default otherwise, and

@@ -1,6 +1,7 @@
 #include "kt01/export/extractors/timecollection_extractor.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -13,11 +14,14 @@
 namespace kt {
 
 std::vector<TimeCollectionData> TimeCollectionExtractor::extractTimeCollections(
-    const std::vector<ExportItem>& items) const
+    const std::vector<ExportItem>& items, const ItemSessions* shared) const
 {
     std::vector<TimeCollectionData> collections;
     QSet<qint64> seen;
-    const ItemSessions sessions(schoolOf(items));
+    std::optional<ItemSessions> own;
+    if (!shared)
+        own.emplace(schoolOf(items));
+    const ItemSessions& sessions = shared ? *shared : *own;
     for (const ExportItem& item : items) {
         for (const TimeCollection* collection :
             item.source ? sourceTimeCollections(*item.source, sessions) : std::vector<TimeCollection*>()) {

@@ -10,12 +10,16 @@
 
 namespace kt {
 
+class ItemSessions;
 class TimeCollection;
 
 class TimeCollectionExtractor {
 public:
-    // The collections of every item's source, each once by id, in first-found order.
-    std::vector<TimeCollectionData> extractTimeCollections(const std::vector<ExportItem>& items) const;
+    // The collections of every item's source, each once by id, in first-found order. The items'
+    // sessions are looked up in `sessions` when given (the run's index), else in an index of their
+    // own.
+    std::vector<TimeCollectionData> extractTimeCollections(
+        const std::vector<ExportItem>& items, const ItemSessions* sessions = nullptr) const;
     // Each distinct (start, duration) slot of the week once, sorted by start then duration;
     // numberOfDays counts the days that have slots.
     static TimeCollectionData extractTimeCollection(const TimeCollection& collection);

@@ -65,11 +65,14 @@ int rowSpan(const Session& session, const std::vector<int>& boundaries)
 }  // namespace
 
 QCoro::Task<std::vector<TimetableData>> TimetableExtractor::extractTimetables(
-    std::vector<ExportItem> items, CancellationToken token) const
+    std::vector<ExportItem> items, CancellationToken token, const ItemSessions* shared) const
 {
     std::vector<TimetableData> timetables;
     timetables.reserve(items.size());
-    const ItemSessions sessions(schoolOf(items));
+    std::optional<ItemSessions> own;
+    if (!shared)
+        own.emplace(schoolOf(items));
+    const ItemSessions& sessions = shared ? *shared : *own;
     PeriodicYield yield;
     for (const ExportItem& item : items) {
         token.throwIfCancelled();
@@ -97,12 +100,13 @@ TimetableData TimetableExtractor::extractTimetable(const ExportItem& item, const
     const std::vector<int> boundaries = timeBoundaries(sessions);
     std::vector<MultiSessionDetail> details;
     for (const Session* session : sessions) {
-        SessionData data = m_sessionExtractor.extractSession(*session, item.source);
+        const LessonTexts& texts = itemSessions.textsOf(*session);
+        SessionData data = m_sessionExtractor.extractSession(*session, texts, item.source);
         data.duration = rowSpan(*session, boundaries);
         // Only a session whose text is too long for its cell carries a reference; its text is
         // then read for the detail it refers to.
         if (data.multiSessionRef)
-            details.push_back({*data.multiSessionRef, m_sessionExtractor.extractSessionText(*session)});
+            details.push_back({*data.multiSessionRef, SessionExtractor::extractSessionText(texts)});
         timetable.sessions.push_back(std::move(data));
     }
     if (!details.empty())

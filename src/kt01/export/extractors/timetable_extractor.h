@@ -20,9 +20,11 @@ class TimetableExtractor {
 public:
     // One timetable per item, in item order. Yields to the event loop now and then, so a large
     // school keeps the window responsive, and raises CancelledException between items once the
-    // token is cancelled. The extractor must outlive the task.
-    QCoro::Task<std::vector<TimetableData>> extractTimetables(
-        std::vector<ExportItem> items, CancellationToken token = CancellationToken()) const;
+    // token is cancelled. The items' sessions are looked up in `sessions` when given (the run's
+    // index, which must outlive the task), else in an index of their own. The extractor must
+    // outlive the task.
+    QCoro::Task<std::vector<TimetableData>> extractTimetables(std::vector<ExportItem> items,
+        CancellationToken token = CancellationToken(), const ItemSessions* sessions = nullptr) const;
     TimetableData extractTimetable(const ExportItem& item) const;
     // The same with the sessions of the run's items looked up in one index.
     TimetableData extractTimetable(const ExportItem& item, const ItemSessions& sessions) const;

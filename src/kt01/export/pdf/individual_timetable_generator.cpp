@@ -85,7 +85,7 @@ private:
 // The cell of the sessions starting at `row`: the first one sets the colour and the span; every
 // session that starts inside the span is listed, so a collision is seen, not hidden.
 TimetableCell sessionCell(const KTObject& item, const RowFinder& finder, const std::vector<AxisCell>& axis, int day,
-    int row, IndividualTimetableLayout& layout)
+    int row, IndividualTimetableLayout& layout, const ItemSessions& sessions)
 {
     const std::vector<const Session*> first = finder.startingIn(day, row);
     const int rows = static_cast<int>(axis.size());
@@ -93,9 +93,10 @@ TimetableCell sessionCell(const KTObject& item, const RowFinder& finder, const s
     QStringList texts;
     for (int covered = row; covered < row + span; ++covered) {
         for (const Session* session : finder.startingIn(day, covered)) {
-            if (TimetableSessionTexts::isExtensiveMultiSession(*session))
+            const LessonTexts& lessonTexts = sessions.textsOf(*session);
+            if (TimetableSessionTexts::isExtensiveMultiSession(*session, lessonTexts))
                 layout.addExtensiveMultiSession(*session);
-            const QString text = TimetableSessionTexts::cellText(*session, &item);
+            const QString text = TimetableSessionTexts::cellText(*session, lessonTexts, &item);
             if (!texts.contains(text))
                 texts.append(text);
         }
@@ -105,7 +106,7 @@ TimetableCell sessionCell(const KTObject& item, const RowFinder& finder, const s
 }
 
 TimetableDayColumn dayColumn(const KTObject& item, const RowFinder& finder, const std::vector<AxisCell>& axis, int day,
-    IndividualTimetableLayout& layout)
+    IndividualTimetableLayout& layout, const ItemSessions& sessions)
 {
     TimetableDayColumn column{pdfDayName(day), {}};
     const int rows = static_cast<int>(axis.size());
@@ -115,7 +116,7 @@ TimetableDayColumn dayColumn(const KTObject& item, const RowFinder& finder, cons
             ++row;
             continue;
         }
-        column.cells.push_back(sessionCell(item, finder, axis, day, row, layout));
+        column.cells.push_back(sessionCell(item, finder, axis, day, row, layout, sessions));
         row += column.cells.back().rowSpan;
     }
     return column;
@@ -141,6 +142,12 @@ IndividualTimetableGenerator::IndividualTimetableGenerator(const School& school,
 
 IndividualTimetableGenerator::~IndividualTimetableGenerator() = default;
 
+QCoro::Task<> IndividualTimetableGenerator::prepare(CancellationToken token)
+{
+    QCoro::Task<> preparing = m_sessions->prepare(std::move(token));
+    co_await std::move(preparing);
+}
+
 std::vector<Session*> IndividualTimetableGenerator::sessionsForItem(const KTObject& item, const ItemSessions& sessions)
 {
     // The page's sessions the first way that gives any.
@@ -157,7 +164,8 @@ TimetablePageContent IndividualTimetableGenerator::buildContent(
     const std::vector<Session*> sessions = sessionsForItem(item, itemSessions);
     // Only sessions on the grid are spelled out below it: the list explains the marked cells.
     for (const Session* session : sessions) {
-        if (session && session->isScheduled() && TimetableSessionTexts::isExtensiveMultiSession(*session))
+        if (session && session->isScheduled()
+            && TimetableSessionTexts::isExtensiveMultiSession(*session, itemSessions.textsOf(*session)))
             layout.addExtensiveMultiSession(*session);
     }
     TimetablePageContent content;
@@ -170,9 +178,9 @@ TimetablePageContent IndividualTimetableGenerator::buildContent(
     const RowFinder finder(item, sessions, layout.timeSlots);
     const std::vector<AxisCell> axis = rowAxis(layout.timeSlots);
     for (const int day : layout.days)
-        content.days.push_back(dayColumn(item, finder, axis, day, layout));
+        content.days.push_back(dayColumn(item, finder, axis, day, layout, itemSessions));
     for (const Session* session : layout.extensiveMultiSessions())
-        content.details.append(TimetableSessionTexts::fullSessionDescription(*session));
+        content.details.append(TimetableSessionTexts::fullSessionDescription(*session, itemSessions.textsOf(*session)));
     return content;
 }
 

@@ -19,9 +19,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 #include "kt01/export/pdf/pdf_document.h"
 #include "kt01/export/pdf/pdf_export_config.h"
 #include "kt01/export/pdf/pdf_layout_calculator.h"
+#include "kt01/utils/cancellation_token.h"
 
 namespace kt {
 
@@ -81,6 +84,10 @@ public:
     // Appends the item's page to the document. Errors (for example a layout error of an item
     // without a time grid) pass unchanged, so the driver can skip the item.
     void addTimetablePage(PdfDocument& document, const KTObject& item, const PDFExportConfig& config);
+
+    // Looks up the sessions of every item now, yielding to the event loop between steps (see
+    // ItemSessions::prepare); pages built later find them at once.
+    QCoro::Task<> prepare(CancellationToken token);
 
     // The logo of the page last built; none when the config asked for none or it did not load.
     const std::optional<QImage>& currentLogo() const { return m_logo; }

@@ -82,7 +82,7 @@ void PdfDocument::addPage(const PageFormat& format, PagePainter paint)
     m_pages.push_back({format, std::move(paint)});
 }
 
-QByteArray PdfDocument::toPdf() const
+QByteArray PdfDocument::toPdf(const PageObserver& observer) const
 {
     if (m_pages.empty())
         throw StateError(QStringLiteral("A PDF document needs at least one page"));
@@ -98,6 +98,8 @@ QByteArray PdfDocument::toPdf() const
         throw FileSystemException(QStringLiteral("Cannot start the PDF document"));
     const int count = pageCount();
     for (int index = 0; index < count; ++index) {
+        if (observer)
+            observer(index, count);
         const Page& page = m_pages[static_cast<std::size_t>(index)];
         if (index > 0) {
             writer.setPageLayout(layoutOf(page.format));
@@ -108,6 +110,8 @@ QByteArray PdfDocument::toPdf() const
         page.paint(painter, PageContext{index + 1, count});
         painter.restore();
     }
+    if (observer)
+        observer(count, count);
     painter.end();
     QByteArray pdf = buffer.data();
     std::vector<PageFormat> formats;
@@ -117,9 +121,9 @@ QByteArray PdfDocument::toPdf() const
     return pdf;
 }
 
-void PdfDocument::save(const QString& path) const
+void PdfDocument::save(const QString& path, const PageObserver& observer) const
 {
-    const QByteArray bytes = toPdf();
+    const QByteArray bytes = toPdf(observer);
     writeFileAtomically(path, bytes, QStringLiteral("Cannot write the PDF file: "));
 }
 

@@ -3,6 +3,8 @@
 // number and the document's page count ("Page 2 of 5"). Pages are painted with QPdfWriter and
 // QPainter at 72 dpi: one painter unit is one PDF point (1/72 inch). Builders (the individual
 // timetable, the school report, the contents pages) add pages; the export driver writes the file.
+// A page's step keeps copies of what it shows and reads no model object, so a finished document
+// may be painted and written on a worker thread while the model goes on changing.
 //
 //     PdfDocument document(styles.themeData(), QStringLiteral("Ada"));
 //     document.addPage(format, [](QPainter& painter, const PageContext& page) { ... });
@@ -57,6 +59,9 @@ class PdfDocument {
 public:
     // Paints one page; the painter's origin is the page's top left corner, units are points.
     using PagePainter = std::function<void(QPainter&, const PageContext&)>;
+    // Told (pages painted, pages in all) before each page is painted and once all are; it may
+    // raise to stop the painting (a cancellation), and nothing is written then.
+    using PageObserver = std::function<void(int painted, int total)>;
 
     explicit PdfDocument(PdfTheme theme = {}, QString title = {});
 
@@ -70,10 +75,10 @@ public:
 
     // The whole document as PDF bytes: every page painted in order. Raises StateError for a
     // document without pages and FileSystemException when the PDF cannot be produced.
-    QByteArray toPdf() const;
+    QByteArray toPdf(const PageObserver& observer = {}) const;
     // Writes toPdf() to the path atomically: an existing file is replaced only by a complete
     // document. Raises FileSystemException with the system's reason when it cannot be written.
-    void save(const QString& path) const;
+    void save(const QString& path, const PageObserver& observer = {}) const;
 
 private:
     struct Page {

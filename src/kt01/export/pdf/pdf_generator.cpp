@@ -1,5 +1,7 @@
 #include "kt01/export/pdf/pdf_generator.h"
 
+#include <exception>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +25,7 @@
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/event_loop_yield.h"
 #include "kt01/utils/logging_system.h"
+#include "kt01/utils/worker_task.h"
 
 namespace kt {
 
@@ -64,12 +67,6 @@ bool isCancelled(const std::optional<CancellationToken>& token)
     return token && token->isCancelled();
 }
 
-void report(const PDFProgressCallback& onProgress, std::size_t done, std::size_t total)
-{
-    if (onProgress)
-        onProgress(static_cast<int>(done), static_cast<int>(total));
-}
-
 // Raises the configuration error unless the folder exists or can be made.
 void makeFolder(const QString& location)
 {
@@ -93,9 +90,76 @@ void probeWritable(const QString& location)
     }
 }
 
+// A finished document and the path it is written to.
+struct PendingPdf {
+    std::shared_ptr<const PdfDocument> document;
+    QString path;
+};
+
+// Paints and writes the documents in order, each atomically, and returns the paths written. A
+// cancellation is noticed before every page: the document being painted is then not written,
+// those written before it stay. onPage is told (pages painted, pages in all) over all documents.
+QStringList paintAndWrite(
+    const std::vector<PendingPdf>& files, const std::optional<CancellationToken>& token, const WorkerProgress& progress)
+{
+    int total = 0;
+    for (const PendingPdf& file : files)
+        total += file.document->pageCount();
+    QStringList written;
+    int before = 0;
+    try {
+        for (const PendingPdf& file : files) {
+            if (isCancelled(token))
+                break;
+            const QString folder = QFileInfo(file.path).absolutePath();
+            if (!QDir().mkpath(folder))
+                throw FileSystemException(QStringLiteral("Cannot create directory"), folder);
+            file.document->save(file.path, [&](int painted, int) {
+                if (token)
+                    token->throwIfCancelled();
+                if (painted > 0)
+                    progress.report(before + painted, total);
+            });
+            if (!QFileInfo::exists(file.path))
+                throw FileSystemException(QStringLiteral("Failed to write PDF file: ") + file.path, file.path);
+            written << file.path;
+            before += file.document->pageCount();
+        }
+    } catch (const CancelledException&) {
+        // The files written before the cancellation are the answer.
+    }
+    return written;
+}
+
+// Paints and writes the documents on a worker thread; onPages is told (pages painted, pages in
+// all) on this thread.
+QCoro::Task<QStringList> writeOffTheEventLoop(
+    std::vector<PendingPdf> files, std::function<void(int, int)> onPages, std::optional<CancellationToken> token)
+{
+    const std::size_t count = files.size();
+    QCoro::Task<QStringList> writing =
+        runInWorker<QStringList>([files = std::move(files), token](
+                                     const WorkerProgress& progress) { return paintAndWrite(files, token, progress); },
+            std::move(onPages));
+    const QStringList written = co_await std::move(writing);
+    if (static_cast<std::size_t>(written.size()) < count)
+        logInfo(QStringLiteral("Cancelled after %1 of %2 files").arg(written.size()).arg(count));
+    co_return written;
+}
+
+void logWritten(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        const qint64 kilobytes = QFileInfo(path).size() / 1024;
+        if (kilobytes > PDFGenerator::kLargeFileKb)
+            logInfo(QStringLiteral("Large PDF written (%1 KB): %2").arg(kilobytes).arg(path));
+        logInfo(QStringLiteral("Saved ") + path);
+    }
+}
+
 }  // namespace
 
-// One call's settings and what it has written: the folder, chosen once on the first save, and the
+// One call's settings and where its files go: the folder, chosen once on the first file, and the
 // file names used, so two items of one name never overwrite each other.
 class PDFGenerator::Export {
 public:
@@ -104,22 +168,8 @@ public:
     {
     }
 
-    // Writes the document into the export's folder and returns the path.
-    QString save(const PdfDocument& document, const QString& fileName)
-    {
-        const QString folder = this->folder();
-        if (!QDir().mkpath(folder))
-            throw FileSystemException(QStringLiteral("Cannot create directory"), folder);
-        const QString path = QDir(folder).filePath(uniqueName(fileName));
-        document.save(path);
-        const QFileInfo written(path);
-        if (!written.exists())
-            throw FileSystemException(QStringLiteral("Failed to write PDF file: ") + path, path);
-        if (written.size() / 1024 > kLargeFileKb)
-            logInfo(QStringLiteral("Large PDF written (%1 KB): %2").arg(written.size() / 1024).arg(path));
-        logInfo(QStringLiteral("Saved ") + path);
-        return path;
-    }
+    // The path of the next file of that name in the export's folder.
+    QString pathFor(const QString& fileName) { return QDir(folder()).filePath(uniqueName(fileName)); }
 
     const PDFExportConfig config;
 
@@ -160,8 +210,10 @@ QCoro::Task<QStringList> PDFGenerator::generatePDFs(
         validateConfig(config);
         validateData(m_school);
         Export run(config);
-        if (config.reportType != ReportType::individualTimetables)
-            co_return QStringList(schoolReport(run));
+        if (config.reportType != ReportType::individualTimetables) {
+            QCoro::Task<QStringList> report = schoolReport(run, std::move(onProgress), std::move(token));
+            co_return co_await std::move(report);
+        }
         QCoro::Task<QStringList> timetables = individualTimetables(run, std::move(onProgress), std::move(token));
         co_return co_await std::move(timetables);
     } catch (const PDFGenerationException& error) {
@@ -187,10 +239,9 @@ QCoro::Task<QStringList> PDFGenerator::generateCombinedPDF(std::vector<ExportTyp
     }
     Export run(config);
     const QString fileName = sanitizeFilename(m_school.getName()) + QStringLiteral("_Timetables.pdf");
-    QCoro::Task<QString> writing =
+    QCoro::Task<QStringList> writing =
         combinedFile(run, std::move(items), fileName, std::move(onProgress), std::move(token));
-    const QString path = co_await std::move(writing);
-    co_return QStringList(path);
+    co_return co_await std::move(writing);
 }
 
 QCoro::Task<QStringList> PDFGenerator::individualTimetables(
@@ -201,69 +252,124 @@ QCoro::Task<QStringList> PDFGenerator::individualTimetables(
     if (run.config.combinePdfs) {
         const QString fileName = sanitizeFilename(m_school.getName()) + QLatin1Char('_')
             + typeWord(run.config.exportType) + QStringLiteral("_Timetables.pdf");
-        QCoro::Task<QString> writing = combinedFile(run, items, fileName, std::move(onProgress), std::move(token));
-        const QString path = co_await std::move(writing);
-        co_return QStringList(path);
+        QCoro::Task<QStringList> writing = combinedFile(run, items, fileName, std::move(onProgress), std::move(token));
+        co_return co_await std::move(writing);
     }
-    // Every item is of the exported kind, so all file names start with its word.
+    // Every item is of the exported kind, so all file names start with its word. The pages are
+    // worked out here, between turns of the event loop, and painted and written in a worker.
     const QString kind = typeWord(run.config.exportType);
     IndividualTimetableGenerator generator(m_school, m_styles);
-    QStringList paths;
-    for (std::size_t index = 0; index < items.size(); ++index) {
+    try {
+        QCoro::Task<> preparing = generator.prepare(token.value_or(CancellationToken()));
+        co_await std::move(preparing);
+    } catch (const CancelledException&) {
+        co_return QStringList();
+    }
+    std::vector<PendingPdf> files;
+    // An item whose page cannot be built ends the export, but the files of the items before it
+    // are still written, as they would have been one by one.
+    std::exception_ptr failure;
+    PeriodicYield yield;
+    for (const KTObject* item : items) {
         if (isCancelled(token)) {
-            logInfo(QStringLiteral("Cancelled after %1 of %2 files").arg(index).arg(items.size()));
+            logInfo(QStringLiteral("Cancelled before any file was written"));
+            co_return QStringList();
+        }
+        try {
+            files.push_back({std::make_shared<const PdfDocument>(generator.generateTimetable(*item, run.config)),
+                run.pathFor(kind + QLatin1Char('_') + sanitizeFilename(itemName(*item)) + QStringLiteral(".pdf"))});
+        } catch (...) {
+            failure = std::current_exception();
             break;
         }
-        const KTObject& item = *items[index];
-        const PdfDocument document = generator.generateTimetable(item, run.config);
-        paths.append(
-            run.save(document, kind + QLatin1Char('_') + sanitizeFilename(itemName(item)) + QStringLiteral(".pdf")));
-        report(onProgress, index + 1, items.size());
-        co_await yieldToEventLoop();
+        if (yield.due()) {
+            QCoro::Task<> turn = yield();
+            co_await std::move(turn);
+        }
     }
+    // Each file is one page: the pages painted are the items done.
+    QCoro::Task<QStringList> writing = writeOffTheEventLoop(std::move(files), onProgress, token);
+    const QStringList paths = co_await std::move(writing);
+    logWritten(paths);
+    if (failure)
+        std::rethrow_exception(failure);
     co_return paths;
 }
 
-QCoro::Task<QString> PDFGenerator::combinedFile(Export& run, std::vector<const KTObject*> items, QString fileName,
+QCoro::Task<QStringList> PDFGenerator::combinedFile(Export& run, std::vector<const KTObject*> items, QString fileName,
     PDFProgressCallback onProgress, std::optional<CancellationToken> token)
 {
     m_styles.initFonts();
-    PdfDocument document(m_styles.themeData(), m_school.getName());
+    auto document = std::make_shared<PdfDocument>(m_styles.themeData(), m_school.getName());
     auto entries = std::make_shared<std::vector<ContentsEntry>>();
     for (const KTObject* item : items)
         entries->push_back({itemLabel(*item), std::nullopt});
+    int contentsPages = 0;
     if (run.config.includeTableOfContents) {
         const PageFormat format = PDFLayoutCalculator::getPageFormat(run.config.pageSize, run.config.orientation);
-        PDFContentsPages::addPages(document, format, m_school.getName(), entries, m_styles);
+        contentsPages = PDFContentsPages::addPages(*document, format, m_school.getName(), entries, m_styles);
     }
     IndividualTimetableGenerator generator(m_school, m_styles);
+    try {
+        QCoro::Task<> preparing = generator.prepare(token.value_or(CancellationToken()));
+        co_await std::move(preparing);
+    } catch (const CancelledException&) {
+        co_return QStringList();
+    }
+    PeriodicYield yield;
     for (std::size_t index = 0; index < items.size(); ++index) {
         if (isCancelled(token)) {
-            logInfo(QStringLiteral("Cancelled after %1 of %2 timetables").arg(index).arg(items.size()));
-            break;
+            logInfo(
+                QStringLiteral("Cancelled after %1 of %2 timetables: nothing written").arg(index).arg(items.size()));
+            co_return QStringList();
         }
-        const int pagesBefore = document.pageCount();
+        const int pagesBefore = document->pageCount();
         const bool added = LoggingSystem::guarded(
             kLogPrefix + QStringLiteral("Skipped the timetable of ") + itemName(*items[index]) + QStringLiteral(": "),
-            [&] { generator.addTimetablePage(document, *items[index], run.config); }, true);
+            [&] { generator.addTimetablePage(*document, *items[index], run.config); }, true);
         // Only a page that was really added gets a number in the contents.
-        if (added && document.pageCount() > pagesBefore)
-            (*entries)[index].page = document.pageCount();
-        report(onProgress, index + 1, items.size());
-        co_await yieldToEventLoop();
+        if (added && document->pageCount() > pagesBefore)
+            (*entries)[index].page = document->pageCount();
+        if (yield.due()) {
+            QCoro::Task<> turn = yield();
+            co_await std::move(turn);
+        }
     }
-    co_return run.save(document, fileName);
+    // Progress counts the items whose pages are painted; the contents pages come first.
+    const int itemCount = static_cast<int>(items.size());
+    auto onPages = [onProgress, contentsPages, itemCount](int painted, int) {
+        if (onProgress)
+            onProgress(std::clamp(painted - contentsPages, 0, itemCount), itemCount);
+    };
+    QCoro::Task<QStringList> writing =
+        writeOffTheEventLoop({{std::move(document), run.pathFor(fileName)}}, std::move(onPages), token);
+    const QStringList paths = co_await std::move(writing);
+    logWritten(paths);
+    co_return paths;
 }
 
-QString PDFGenerator::schoolReport(Export& run)
+QCoro::Task<QStringList> PDFGenerator::schoolReport(
+    Export& run, PDFProgressCallback onProgress, std::optional<CancellationToken> token)
 {
     const bool teachers = run.config.reportType == ReportType::schoolProfessorReport;
     SchoolReportGenerator generator(m_school, m_styles);
-    const PdfDocument document =
-        teachers ? generator.generateProfessorReport(run.config) : generator.generateStudentGroupReport(run.config);
+    std::shared_ptr<const PdfDocument> document;
+    try {
+        QCoro::Task<PdfDocument> building =
+            generator.buildReport(run.config, teachers, token.value_or(CancellationToken()));
+        document = std::make_shared<const PdfDocument>(co_await std::move(building));
+    } catch (const CancelledException&) {
+        logInfo(QStringLiteral("Report cancelled: nothing written"));
+        co_return QStringList();
+    }
     const QString kind = teachers ? QStringLiteral("Professor") : QStringLiteral("StudentGroup");
-    return run.save(
-        document, sanitizeFilename(m_school.getName()) + QLatin1Char('_') + kind + QStringLiteral("_Report.pdf"));
+    const QString path =
+        run.pathFor(sanitizeFilename(m_school.getName()) + QLatin1Char('_') + kind + QStringLiteral("_Report.pdf"));
+    QCoro::Task<QStringList> writing =
+        writeOffTheEventLoop({{std::move(document), path}}, std::move(onProgress), token);
+    const QStringList paths = co_await std::move(writing);
+    logWritten(paths);
+    co_return paths;
 }
 
 void PDFGenerator::validateConfig(const PDFExportConfig& config)

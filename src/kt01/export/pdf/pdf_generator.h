@@ -1,8 +1,11 @@
 // The entry of the PDF export: validates the settings and the school, picks the items, drives the
 // page builders (individual timetables, contents pages, school reports), names and writes the
-// files, reports progress after every item and stops between items when asked. The export dialog
-// creates one generator per export for the open document's school and keeps it, and the school,
-// alive until the awaited call has ended. It only reads the school.
+// files, reports progress and stops when asked. The pages' contents are worked out from the school
+// on the calling (UI) thread, a little at a time between turns of the event loop; the finished
+// documents, which hold copies of what they show, are then painted and written on a worker
+// thread, so the window stays responsive and a Cancel is noticed before every page. The export
+// dialog creates one generator per export for the open document's school and keeps it, and the
+// school, alive until the awaited call has ended. It only reads the school.
 //
 //     PDFGenerator generator(school);
 //     const QStringList paths = co_await generator.generatePDFs(config, progress, token);
@@ -41,9 +44,11 @@ public:
 
     // Individual timetables of config.exportType (one file per item, or one combined file when
     // config.combinePdfs is set) or one school report, by config.reportType. Returns the paths
-    // written, in order; after a cancellation, the files finished before it. Raises
-    // PDFGenerationException: the validation's, a page builder's unchanged, any other error
-    // wrapped as "An unexpected error occurred during PDF generation: <error>".
+    // written, in order; after a cancellation, the files finished before it (a combined file or
+    // a report is written only when complete). Progress counts the items whose pages are painted
+    // (a report's pages). Raises PDFGenerationException: the validation's, a page builder's
+    // unchanged, any other error wrapped as "An unexpected error occurred during PDF generation:
+    // <error>".
     QCoro::Task<QStringList> generatePDFs(
         PDFExportConfig config, PDFProgressCallback onProgress, std::optional<CancellationToken> token = {});
     // Every item of every given type, in the order of the list, in one file named
@@ -74,9 +79,10 @@ private:
 
     QCoro::Task<QStringList> individualTimetables(
         Export& run, PDFProgressCallback onProgress, std::optional<CancellationToken> token);
-    QCoro::Task<QString> combinedFile(Export& run, std::vector<const KTObject*> items, QString fileName,
+    QCoro::Task<QStringList> combinedFile(Export& run, std::vector<const KTObject*> items, QString fileName,
         PDFProgressCallback onProgress, std::optional<CancellationToken> token);
-    QString schoolReport(Export& run);
+    QCoro::Task<QStringList> schoolReport(
+        Export& run, PDFProgressCallback onProgress, std::optional<CancellationToken> token);
 
     const School& m_school;
     PDFStyleManager m_styles;

@@ -20,6 +20,7 @@
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/utils/event_loop_yield.h"
 #include "kt01/utils/logging_system.h"
 
 namespace kt {
@@ -140,6 +141,86 @@ SchoolReportGenerator::SchoolReportGenerator(const School& school, PDFStyleManag
 {
 }
 
+// The steps of one report: the layout first, then each item's row on every chunk of columns with
+// the height the tallest of them needs, then the pages. Rows are added one at a time, so that an
+// asynchronous build may yield between them.
+class SchoolReportGenerator::Build {
+public:
+    Build(const School& school, PDFStyleManager& styles, const PDFExportConfig& config, bool teachers,
+        std::optional<QImage> logo, std::unique_ptr<ItemSessions> sessions)
+        : m_styles(styles)
+        , m_sessions(std::move(sessions))
+        , m_layout(PDFLayoutCalculator::calculateSchoolReportLayout(
+              school, config.pageSize, config.orientation, teachers, m_sessions.get()))
+        , m_items(teachers ? objects(school.professors()) : objects(school.studentGroups()))
+        , m_chunks(chunksOf(m_layout))
+        , m_rows(m_chunks.size())
+        , m_cellStyle(styles.getCellStyle())
+    {
+        m_content.schoolName = school.getName();
+        m_content.title =
+            teachers ? QStringLiteral("Professor Schedule Report") : QStringLiteral("Student Group Schedule Report");
+        m_content.logo = std::move(logo);
+        m_content.exportDate = formatExportDate(QDate::currentDate());
+        m_document = PdfDocument(styles.themeData(), school.getName());
+    }
+
+    // Adds the next item's rows; false when every item has its rows.
+    bool addRow()
+    {
+        if (m_needed.size() == m_items.size())
+            return false;
+        const KTObject& item = *m_items[m_needed.size()];
+        const double gridWidth = m_layout.pageFormat.contentRect().width();
+        double needed = kRowUnit;
+        for (std::size_t chunk = 0; chunk < m_chunks.size(); ++chunk) {
+            const ReportPage columns{m_chunks[chunk].first, m_chunks[chunk].second, 0, 0};
+            m_rows[chunk].push_back(buildRow(item, m_layout, columns, *m_sessions));
+            const double width = columnWidth(gridWidth, columns.columnEnd - columns.columnStart);
+            needed = std::max(needed, neededRowHeight(m_measure.painter, m_rows[chunk].back(), width, m_cellStyle));
+        }
+        m_needed.push_back(needed);
+        return true;
+    }
+
+    PdfDocument finish()
+    {
+        const double rowSpace = schoolReportRowSpace(m_measure.painter, m_layout.pageFormat, m_content, m_styles);
+        for (const ReportPage& page : paginate(m_layout, m_needed, rowSpace)) {
+            const auto chunk = static_cast<std::size_t>(
+                std::find(m_chunks.begin(), m_chunks.end(), Chunk{page.columnStart, page.columnEnd})
+                - m_chunks.begin());
+            m_content.columnLabels.clear();
+            for (int column = page.columnStart; column < page.columnEnd; ++column)
+                m_content.columnLabels.append(m_layout.timeColumns[static_cast<std::size_t>(column)].label);
+            m_content.rows.clear();
+            m_content.rowHeights.clear();
+            for (int item = page.itemStart; item < page.itemEnd; ++item) {
+                m_content.rows.push_back(m_rows[chunk][static_cast<std::size_t>(item)]);
+                m_content.rowHeights.push_back(m_needed[static_cast<std::size_t>(item)]);
+            }
+            addSchoolReportPage(m_document, m_layout.pageFormat, m_content, m_styles);
+        }
+        return std::move(m_document);
+    }
+
+private:
+    PDFStyleManager& m_styles;
+    const std::unique_ptr<ItemSessions> m_sessions;
+    const SchoolReportLayout m_layout;
+    const std::vector<const KTObject*> m_items;
+    const std::vector<Chunk> m_chunks;
+    // Per chunk of columns, the row of each item added so far.
+    std::vector<std::vector<ReportRow>> m_rows;
+    std::vector<double> m_needed;
+    const PdfTextStyle m_cellStyle;
+    PointMeasure m_measure;
+    ReportPageContent m_content;
+    PdfDocument m_document;
+};
+
+SchoolReportGenerator::~SchoolReportGenerator() = default;
+
 PdfDocument SchoolReportGenerator::generateProfessorReport(const PDFExportConfig& config)
 {
     return generateReport(config, true);
@@ -152,61 +233,55 @@ PdfDocument SchoolReportGenerator::generateStudentGroupReport(const PDFExportCon
 
 PdfDocument SchoolReportGenerator::generateReport(const PDFExportConfig& config, bool teachers)
 {
-    const QString kind = teachers ? QStringLiteral("professor") : QStringLiteral("student group");
+    return reportOrError(teachers, [&] {
+        std::unique_ptr<Build> build = start(config, teachers, std::make_unique<ItemSessions>(&m_school));
+        while (build->addRow()) { }
+        return build->finish();
+    });
+}
+
+QCoro::Task<PdfDocument> SchoolReportGenerator::buildReport(
+    PDFExportConfig config, bool teachers, CancellationToken token)
+{
+    auto sessions = std::make_unique<ItemSessions>(&m_school);
+    QCoro::Task<> preparing = sessions->prepare(token);
+    co_await std::move(preparing);
+    std::unique_ptr<Build> build =
+        reportOrError(teachers, [&] { return start(config, teachers, std::move(sessions)); });
+    PeriodicYield yield;
+    for (;;) {
+        token.throwIfCancelled();
+        if (!reportOrError(teachers, [&] { return build->addRow(); }))
+            break;
+        if (yield.due()) {
+            QCoro::Task<> turn = yield();
+            co_await std::move(turn);
+        }
+    }
+    co_return reportOrError(teachers, [&] { return build->finish(); });
+}
+
+std::unique_ptr<SchoolReportGenerator::Build> SchoolReportGenerator::start(
+    const PDFExportConfig& config, bool teachers, std::unique_ptr<ItemSessions> sessions)
+{
+    m_styles.initFonts();
+    m_logo = config.includeSchoolLogo ? m_styles.loadSchoolLogo(m_school) : std::nullopt;
+    return std::make_unique<Build>(m_school, m_styles, config, teachers, m_logo, std::move(sessions));
+}
+
+template <typename Step>
+auto SchoolReportGenerator::reportOrError(bool teachers, Step&& step) -> decltype(step())
+{
     try {
-        m_styles.initFonts();
-        m_logo = config.includeSchoolLogo ? m_styles.loadSchoolLogo(m_school) : std::nullopt;
-        const ItemSessions sessions(&m_school);
-        const SchoolReportLayout layout = PDFLayoutCalculator::calculateSchoolReportLayout(
-            m_school, config.pageSize, config.orientation, teachers, &sessions);
-        const std::vector<const KTObject*> items =
-            teachers ? objects(m_school.professors()) : objects(m_school.studentGroups());
-        ReportPageContent content;
-        content.schoolName = m_school.getName();
-        content.title =
-            teachers ? QStringLiteral("Professor Schedule Report") : QStringLiteral("Student Group Schedule Report");
-        content.logo = m_logo;
-        content.exportDate = formatExportDate(QDate::currentDate());
-
-        // Every item's row on every chunk of columns, and the height the tallest of them needs.
-        PointMeasure measure;
-        const PdfTextStyle cellStyle = m_styles.getCellStyle();
-        const double gridWidth = layout.pageFormat.contentRect().width();
-        const std::vector<Chunk> chunks = chunksOf(layout);
-        std::vector<std::vector<ReportRow>> rows(chunks.size());
-        std::vector<double> needed(items.size(), kRowUnit);
-        for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
-            const ReportPage columns{chunks[chunk].first, chunks[chunk].second, 0, 0};
-            const double width = columnWidth(gridWidth, columns.columnEnd - columns.columnStart);
-            for (std::size_t item = 0; item < items.size(); ++item) {
-                rows[chunk].push_back(buildRow(*items[item], layout, columns, sessions));
-                needed[item] =
-                    std::max(needed[item], neededRowHeight(measure.painter, rows[chunk].back(), width, cellStyle));
-            }
-        }
-        const double rowSpace = schoolReportRowSpace(measure.painter, layout.pageFormat, content, m_styles);
-
-        PdfDocument document(m_styles.themeData(), m_school.getName());
-        for (const ReportPage& page : paginate(layout, needed, rowSpace)) {
-            const auto chunk = static_cast<std::size_t>(
-                std::find(chunks.begin(), chunks.end(), Chunk{page.columnStart, page.columnEnd}) - chunks.begin());
-            content.columnLabels.clear();
-            for (int column = page.columnStart; column < page.columnEnd; ++column)
-                content.columnLabels.append(layout.timeColumns[static_cast<std::size_t>(column)].label);
-            content.rows.clear();
-            content.rowHeights.clear();
-            for (int item = page.itemStart; item < page.itemEnd; ++item) {
-                content.rows.push_back(rows[chunk][static_cast<std::size_t>(item)]);
-                content.rowHeights.push_back(needed[static_cast<std::size_t>(item)]);
-            }
-            addSchoolReportPage(document, layout.pageFormat, content, m_styles);
-        }
-        return document;
+        return step();
     } catch (const PDFGenerationException&) {
+        throw;
+    } catch (const CancelledException&) {
         throw;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        const QString message = QStringLiteral("Failed to generate ") + kind + QStringLiteral(" report");
+        const QString message = QStringLiteral("Failed to generate ")
+            + (teachers ? QStringLiteral("professor") : QStringLiteral("student group")) + QStringLiteral(" report");
         LoggingSystem::logError(message + QStringLiteral(": ") + errorText(error));
         throw PDFGenerationException::generation(message + QStringLiteral(": ") + errorText(error), error);
     }
@@ -338,7 +413,8 @@ ReportRow SchoolReportGenerator::buildRow(
         for (int covered = index; covered < index + span; ++covered) {
             const auto starting = columns.find(page.columnStart + covered);
             for (const Session* session : starting == columns.end() ? std::vector<const Session*>() : starting->second)
-                texts.append(TimetableSessionTexts::reportCellText(*session, &item, row.label));
+                texts.append(
+                    TimetableSessionTexts::reportCellText(*session, sessions.textsOf(*session), &item, row.label));
         }
         const QColor fill = PDFStyleManager::sessionColor(first);
         row.cells.push_back(

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,9 +19,12 @@
 #include <QImage>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include "kt01/export/pdf/pdf_document.h"
 #include "kt01/export/pdf/pdf_export_config.h"
 #include "kt01/export/pdf/pdf_layout_calculator.h"
+#include "kt01/utils/cancellation_token.h"
 
 namespace kt {
 
@@ -72,12 +76,16 @@ public:
 
     // Both are kept by reference and must outlive the generator.
     SchoolReportGenerator(const School& school, PDFStyleManager& styles);
+    ~SchoolReportGenerator();
 
     // The report of every teacher, or of every student group course by course. Raise
     // PDFGenerationException "Failed to generate professor report: <error>" (or "... student
     // group report: ...") of the category generation.
     PdfDocument generateProfessorReport(const PDFExportConfig& config);
     PdfDocument generateStudentGroupReport(const PDFExportConfig& config);
+    // The same, built a row at a time, yielding to the event loop between rows; raises
+    // CancelledException once the token is cancelled. The school must not change meanwhile.
+    QCoro::Task<PdfDocument> buildReport(PDFExportConfig config, bool teachers, CancellationToken token);
 
     // The pages of a report whose rows need `rowHeights` on the layout when a page holds
     // `rowSpace` points of rows: row bands outermost, each as many rows as fit (at least one),
@@ -110,7 +118,14 @@ public:
         const KTObject& item, const SchoolReportLayout& layout, const ReportPage& page, const ItemSessions& sessions);
 
 private:
+    class Build;
+
     PdfDocument generateReport(const PDFExportConfig& config, bool teachers);
+    std::unique_ptr<Build> start(const PDFExportConfig& config, bool teachers, std::unique_ptr<ItemSessions> sessions);
+    // The step's result; an error other than a PDFGenerationException or a cancellation becomes
+    // the report's PDFGenerationException.
+    template <typename Step>
+    auto reportOrError(bool teachers, Step&& step) -> decltype(step());
 
     const School& m_school;
     PDFStyleManager& m_styles;

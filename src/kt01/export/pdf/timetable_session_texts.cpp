@@ -40,10 +40,10 @@ private:
 };
 
 // The lines the shared texts give the session for the item, none equal to the title.
-Lines lessonLines(const Session& session, const KTObject* item, const QString& title)
+Lines lessonLines(const LessonTexts& texts, const KTObject* item, const QString& title)
 {
     Lines lines(title);
-    for (const QString& line : LessonTexts::of(session).linesFor(item))
+    for (const QString& line : texts.linesFor(item))
         lines.add(line);
     return lines;
 }
@@ -100,8 +100,14 @@ QString TimetableSessionTexts::itemSubtitle(const KTObject& item)
 
 QString TimetableSessionTexts::sessionDescription(const Session& session, const KTObject* item)
 {
+    return sessionDescription(session, LessonTexts::of(session), item);
+}
+
+QString TimetableSessionTexts::sessionDescription(
+    const Session& session, const LessonTexts& texts, const KTObject* item)
+{
     const QString title = itemTitle(item);
-    const Lines lines = lessonLines(session, item, title);
+    const Lines lines = lessonLines(texts, item, title);
     if (!lines.isEmpty())
         return lines.joined();
     const QString name = session.getName();
@@ -110,7 +116,13 @@ QString TimetableSessionTexts::sessionDescription(const Session& session, const 
 
 QString TimetableSessionTexts::reportCellText(const Session& session, const KTObject* item, const QString& itemLabel)
 {
-    const Lines lines = lessonLines(session, item, itemLabel);
+    return reportCellText(session, LessonTexts::of(session), item, itemLabel);
+}
+
+QString TimetableSessionTexts::reportCellText(
+    const Session& session, const LessonTexts& texts, const KTObject* item, const QString& itemLabel)
+{
+    const Lines lines = lessonLines(texts, item, itemLabel);
     if (!lines.isEmpty())
         return lines.joined();
     for (const QString& fallback : {session.getDescription(), session.getName()}) {
@@ -133,7 +145,12 @@ QString TimetableSessionTexts::joinCellTexts(QStringList texts)
 
 QString TimetableSessionTexts::fullSessionDescription(const Session& session)
 {
-    QStringList parts = sessionDescription(session, nullptr).split(QLatin1Char('\n'));
+    return fullSessionDescription(session, LessonTexts::of(session));
+}
+
+QString TimetableSessionTexts::fullSessionDescription(const Session& session, const LessonTexts& texts)
+{
+    QStringList parts = sessionDescription(session, texts, nullptr).split(QLatin1Char('\n'));
     if (const auto* multi = dynamic_cast<const MultiSession*>(&session); multi && isPlainMultiSession(session))
         parts.append(weekPatternText(multi->getWeekPattern()));
     return parts.join(QStringLiteral(" \u00B7 "));
@@ -141,13 +158,23 @@ QString TimetableSessionTexts::fullSessionDescription(const Session& session)
 
 bool TimetableSessionTexts::isExtensiveMultiSession(const Session& session)
 {
-    return isPlainMultiSession(session) && sessionDescription(session, nullptr).size() > kMaxCellTextLength;
+    return isPlainMultiSession(session) && isExtensiveMultiSession(session, LessonTexts::of(session));
+}
+
+bool TimetableSessionTexts::isExtensiveMultiSession(const Session& session, const LessonTexts& texts)
+{
+    return isPlainMultiSession(session) && sessionDescription(session, texts, nullptr).size() > kMaxCellTextLength;
 }
 
 QString TimetableSessionTexts::cellText(const Session& session, const KTObject* item)
 {
-    const QString description = sessionDescription(session, item);
-    if (!isExtensiveMultiSession(session))
+    return cellText(session, LessonTexts::of(session), item);
+}
+
+QString TimetableSessionTexts::cellText(const Session& session, const LessonTexts& texts, const KTObject* item)
+{
+    const QString description = sessionDescription(session, texts, item);
+    if (!isExtensiveMultiSession(session, texts))
         return description;
     QStringList lines = description.split(QLatin1Char('\n'));
     for (QString& line : lines)

@@ -12,6 +12,7 @@
 namespace kt {
 
 class KTObject;
+class LessonTexts;
 class Session;
 
 class TimetableSessionTexts {
@@ -32,14 +33,18 @@ public:
     // not empty, not the item's title and not already a line; the session's name or "Session"
     // when no line is left.
     static QString sessionDescription(const Session& session, const KTObject* item);
+    static QString sessionDescription(const Session& session, const LessonTexts& texts, const KTObject* item);
     // The lines of a session without an item, joined with " · ", and for a plain multi-session
     // its week pattern: what the details block below the grid spells out.
     static QString fullSessionDescription(const Session& session);
+    static QString fullSessionDescription(const Session& session, const LessonTexts& texts);
 
     // The text of a session in a school report row: the lines of sessionDescription for the
     // row's item, none equal to the row's label; without any, the session's description, else
     // its name, unless empty or the label.
     static QString reportCellText(const Session& session, const KTObject* item, const QString& itemLabel);
+    static QString reportCellText(
+        const Session& session, const LessonTexts& texts, const KTObject* item, const QString& itemLabel);
     // The texts of the sessions that share one cell, each once: one text as it stands, several
     // one line each (their own lines joined with ", "), so all stay readable in the cell.
     static QString joinCellTexts(QStringList texts);
@@ -47,10 +52,14 @@ public:
     // A plain multi-session (not a specialisation) whose text without an item is too long for
     // its cell.
     static bool isExtensiveMultiSession(const Session& session);
+    static bool isExtensiveMultiSession(const Session& session, const LessonTexts& texts);
     // What the session's cell shows: the description for the item; for an extensive
     // multi-session each line cut to the cell's length with "…" and the first marked " *", the
     // details block holding the rest.
     static QString cellText(const Session& session, const KTObject* item);
+    // The forms that take the texts use those worked out by the caller (an export's index, so that
+    // each session's texts are worked out once); the others work them out.
+    static QString cellText(const Session& session, const LessonTexts& texts, const KTObject* item);
 };
 
 }  // namespace kt

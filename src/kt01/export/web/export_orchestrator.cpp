@@ -2,12 +2,14 @@
 
 #include <QMetaObject>
 
+#include "kt01/export/timetable_item.h"
 #include "kt01/export/web/bundle_folder.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/utils/clock.h"
 #include "kt01/utils/event_loop_yield.h"
+#include "kt01/utils/worker_task.h"
 
 namespace kt {
 
@@ -96,7 +98,8 @@ QCoro::Task<ExportResult> ExportOrchestrator::runExport(
         token.throwIfCancelled();
         _emitProgress(QStringLiteral("Copied template files"), 0.2);
         QCoro::Task<Extracted> extracting = extract(school, config, token);
-        Extracted extracted = co_await std::move(extracting);
+        auto shared = std::make_shared<Extracted>(co_await std::move(extracting));
+        Extracted& extracted = *shared;
         _emitProgress(QStringLiteral("Processing school branding..."), 0.5);
         QCoro::Task<std::optional<QString>> logoCopy = m_logoCopier.copyLogo(folder->workPath(), school);
         std::optional<QString> logo = co_await std::move(logoCopy);
@@ -111,7 +114,7 @@ QCoro::Task<ExportResult> ExportOrchestrator::runExport(
             co_return failure(validationMessage(problems));
         }
         _emitProgress(QStringLiteral("Generating data files..."), 0.7);
-        QCoro::Task<> writing = writeDataFiles(folder->workPath(), extracted, token);
+        QCoro::Task<> writing = writeDataFiles(folder->workPath(), std::move(shared), token);
         co_await std::move(writing);
         folder->moveIntoPlace();
         const std::size_t count = extracted.items.size();
@@ -140,24 +143,38 @@ QCoro::Task<ExportOrchestrator::Extracted> ExportOrchestrator::extract(
     Extracted extracted;
     extracted.items = createExportItems(school, config.selectedTypes);
     _emitProgress(QStringLiteral("Extracting timetable data..."), 0.3);
-    extracted.timeCollections = m_timeCollectionExtractor.extractTimeCollections(extracted.items);
-    QCoro::Task<std::vector<TimetableData>> timetables = m_timetableExtractor.extractTimetables(extracted.items, token);
+    ItemSessions sessions(&school);
+    QCoro::Task<> preparing = sessions.prepare(token);
+    co_await std::move(preparing);
+    extracted.timeCollections = m_timeCollectionExtractor.extractTimeCollections(extracted.items, &sessions);
+    QCoro::Task<std::vector<TimetableData>> timetables =
+        m_timetableExtractor.extractTimetables(extracted.items, token, &sessions);
     extracted.timetables = co_await std::move(timetables);
     co_return extracted;
 }
 
 QCoro::Task<> ExportOrchestrator::writeDataFiles(
-    const QString& folder, const Extracted& extracted, const CancellationToken& token)
+    QString folder, std::shared_ptr<const Extracted> extracted, CancellationToken token)
 {
-    QCoro::Task<> manifest = m_jsonGenerator.generateManifest(folder, extracted.manifest);
-    co_await std::move(manifest);
-    token.throwIfCancelled();
-    QCoro::Task<> collections = m_jsonGenerator.generateTimeCollections(folder, extracted.timeCollections);
-    co_await std::move(collections);
-    token.throwIfCancelled();
-    QCoro::Task<> timetables = m_jsonGenerator.generateTimetables(folder, extracted.timetables);
-    co_await std::move(timetables);
-    token.throwIfCancelled();
+    // The files are encoded and written on a worker, which sees a Cancel after every file.
+    const int files = static_cast<int>(1 + extracted->timeCollections.size() + extracted->timetables.size());
+    QCoro::Task<bool> writing = runInWorker<bool>(
+        [folder, extracted, token, files](const WorkerProgress& progress) {
+            int written = 0;
+            const JsonGenerator::FileWritten step = [&] {
+                token.throwIfCancelled();
+                progress.report(++written, files);
+            };
+            JsonGenerator::writeManifest(folder, extracted->manifest);
+            step();
+            JsonGenerator::writeTimeCollections(folder, extracted->timeCollections, step);
+            JsonGenerator::writeTimetables(folder, extracted->timetables, step);
+            return true;
+        },
+        [this](int done, int total) {
+            _emitProgress(QStringLiteral("Generating data files..."), 0.7 + 0.1 * done / std::max(1, total));
+        });
+    co_await std::move(writing);
 }
 
 void ExportOrchestrator::_emitProgress(const QString& message, double fraction)

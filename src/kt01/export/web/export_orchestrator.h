@@ -1,7 +1,8 @@
 // Writes a web timetable bundle in one asynchronous run: a folder with the viewer page, its
 // script, style sheet and icon, the school's logo and the JSON data files (manifest.json, one
 // timetable per exported item, one file per time grid). The run reads the school and never
-// changes it. It builds the bundle in a hidden sibling of the chosen folder and renames it into
+// changes it: the timetables are read on the calling (UI) thread, a little at a time between
+// turns of the event loop, and the data files are encoded and written on a worker thread. It builds the bundle in a hidden sibling of the chosen folder and renames it into
 // place at the end, so a failed or cancelled run leaves nothing behind and an earlier bundle
 // stays until the new one is complete. An existing folder at that path is replaced only when an
 // earlier export wrote it (it holds the marker file every bundle gets); any other is refused.
@@ -12,6 +13,8 @@
 //     connect(&orchestrator, &ExportOrchestrator::progress, dialog, &ExportDialog::showProgress);
 //     ExportResult result = co_await orchestrator.exportBundle(config, school, token);
 #pragma once
+
+#include <memory>
 
 #include <QObject>
 #include <QString>
@@ -56,7 +59,7 @@ private:
 
     QCoro::Task<ExportResult> runExport(ExportConfig config, const School& school, CancellationToken token);
     QCoro::Task<Extracted> extract(const School& school, const ExportConfig& config, const CancellationToken& token);
-    QCoro::Task<> writeDataFiles(const QString& folder, const Extracted& extracted, const CancellationToken& token);
+    QCoro::Task<> writeDataFiles(QString folder, std::shared_ptr<const Extracted> extracted, CancellationToken token);
     void _emitProgress(const QString& message, double fraction);
     void _emitClosed();
 

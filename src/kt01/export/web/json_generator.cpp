@@ -3,13 +3,12 @@
 #include <cerrno>
 
 #include <QDir>
-
 #include <QFile>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/export/export_models.h"
 #include "kt01/utils/atomic_file.h"
-#include "kt01/utils/event_loop_yield.h"
+#include "kt01/utils/worker_task.h"
 
 namespace kt {
 
@@ -25,25 +24,47 @@ void writeJson(const QString& path, const Json& json)
     writeBundleFile(path, JsonGenerator::encode(json));
 }
 
-// Writes one file per value into the folder (made with its parents), yielding to the event loop
-// now and then so a large bundle keeps the window responsive.
+// Writes one file per value into the folder (made with its parents), telling `written` after
+// each; a file-system failure becomes the step's ExportError, anything `written` raises passes.
 template <typename Value, typename NameOf>
-QCoro::Task<> writeEach(QString folder, std::vector<Value> values, NameOf nameOf, QString failurePrefix)
+void writeEach(const QString& folder, const std::vector<Value>& values, NameOf nameOf, const QString& failurePrefix,
+    const JsonGenerator::FileWritten& written)
 {
-    PeriodicYield yield;
     try {
         if (!QDir().mkpath(folder))
             throw FileSystemException(QStringLiteral("Cannot create the folder"), folder);
-        for (const Value& value : values) {
-            writeJson(folder + QLatin1Char('/') + nameOf(value), value.toJson());
-            if (yield.due()) {
-                QCoro::Task<> turn = yield();
-                co_await std::move(turn);
-            }
-        }
     } catch (const std::exception& error) {
         throw stepError(failurePrefix, error);
     }
+    for (const Value& value : values) {
+        try {
+            writeJson(folder + QLatin1Char('/') + nameOf(value), value.toJson());
+        } catch (const std::exception& error) {
+            throw stepError(failurePrefix, error);
+        }
+        if (written)
+            written();
+    }
+}
+
+QString collectionFile(const TimeCollectionData& collection)
+{
+    return QStringLiteral("tc_") + collection.id + QStringLiteral(".json");
+}
+
+QString timetableFile(const TimetableData& timetable)
+{
+    return QStringLiteral("tt_") + timetable.id + QStringLiteral(".json");
+}
+
+// Runs the writing on a worker thread.
+QCoro::Task<> inWorker(std::function<void()> write)
+{
+    QCoro::Task<bool> writing = runInWorker<bool>([write = std::move(write)] {
+        write();
+        return true;
+    });
+    co_await std::move(writing);
 }
 
 }  // namespace
@@ -79,35 +100,47 @@ QByteArray JsonGenerator::encode(const Json& json)
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QCoro::Task<> JsonGenerator::generateManifest(QString bundleFolder, ManifestData manifest) const
+void JsonGenerator::writeManifest(const QString& bundleFolder, const ManifestData& manifest)
 {
     try {
         writeJson(bundleFolder + QStringLiteral("/manifest.json"), manifest.toJson());
     } catch (const std::exception& error) {
         throw stepError(QStringLiteral("Failed to generate manifest.json: "), error);
     }
-    QCoro::Task<> turn = yieldToEventLoop();
-    co_await std::move(turn);
+}
+
+void JsonGenerator::writeTimeCollections(
+    const QString& bundleFolder, const std::vector<TimeCollectionData>& collections, const FileWritten& written)
+{
+    writeEach(bundleFolder + QStringLiteral("/timecollections"), collections, collectionFile,
+        QStringLiteral("Failed to generate time collections: "), written);
+}
+
+void JsonGenerator::writeTimetables(
+    const QString& bundleFolder, const std::vector<TimetableData>& timetables, const FileWritten& written)
+{
+    writeEach(bundleFolder + QStringLiteral("/timetables"), timetables, timetableFile,
+        QStringLiteral("Failed to generate timetables: "), written);
+}
+
+QCoro::Task<> JsonGenerator::generateManifest(QString bundleFolder, ManifestData manifest) const
+{
+    QCoro::Task<> writing = inWorker([bundleFolder, manifest] { writeManifest(bundleFolder, manifest); });
+    co_await std::move(writing);
 }
 
 QCoro::Task<> JsonGenerator::generateTimeCollections(
     QString bundleFolder, std::vector<TimeCollectionData> collections) const
 {
-    QCoro::Task<> writing = writeEach(
-        bundleFolder + QStringLiteral("/timecollections"), std::move(collections),
-        [](const TimeCollectionData& collection) {
-            return QStringLiteral("tc_") + collection.id + QStringLiteral(".json");
-        },
-        QStringLiteral("Failed to generate time collections: "));
+    QCoro::Task<> writing = inWorker(
+        [bundleFolder, collections = std::move(collections)] { writeTimeCollections(bundleFolder, collections); });
     co_await std::move(writing);
 }
 
 QCoro::Task<> JsonGenerator::generateTimetables(QString bundleFolder, std::vector<TimetableData> timetables) const
 {
-    QCoro::Task<> writing = writeEach(
-        bundleFolder + QStringLiteral("/timetables"), std::move(timetables),
-        [](const TimetableData& timetable) { return QStringLiteral("tt_") + timetable.id + QStringLiteral(".json"); },
-        QStringLiteral("Failed to generate timetables: "));
+    QCoro::Task<> writing =
+        inWorker([bundleFolder, timetables = std::move(timetables)] { writeTimetables(bundleFolder, timetables); });
     co_await std::move(writing);
 }
 

@@ -7,6 +7,7 @@
 // export orchestrator owns one.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QByteArray>
@@ -20,12 +21,23 @@ namespace kt {
 
 class JsonGenerator {
 public:
-    // Each raises ExportError (fileSystem) "Failed to generate manifest.json: ", "Failed to
-    // generate time collections: " or "Failed to generate timetables: " and the reason; files
-    // already written stay for the caller to remove.
+    // Told after each file is written; it may raise to stop the writing (a cancellation).
+    using FileWritten = std::function<void()>;
+
+    // Each encodes and writes on a worker thread and raises ExportError (fileSystem) "Failed to
+    // generate manifest.json: ", "Failed to generate time collections: " or "Failed to generate
+    // timetables: " and the reason; files already written stay for the caller to remove.
     QCoro::Task<> generateManifest(QString bundleFolder, ManifestData manifest) const;
     QCoro::Task<> generateTimeCollections(QString bundleFolder, std::vector<TimeCollectionData> collections) const;
     QCoro::Task<> generateTimetables(QString bundleFolder, std::vector<TimetableData> timetables) const;
+
+    // The same work on the calling thread, for a caller that already runs on a worker: the same
+    // errors, and whatever `written` raises passes unchanged.
+    static void writeManifest(const QString& bundleFolder, const ManifestData& manifest);
+    static void writeTimeCollections(const QString& bundleFolder, const std::vector<TimeCollectionData>& collections,
+        const FileWritten& written = {});
+    static void writeTimetables(
+        const QString& bundleFolder, const std::vector<TimetableData>& timetables, const FileWritten& written = {});
 
     // The file form of a data file's JSON.
     static QByteArray encode(const Json& json);

@@ -1,5 +1,9 @@
 #include "kt01/import_export/xlsx/xlsx_writer.h"
 
+#include <algorithm>
+#include <future>
+#include <thread>
+
 #include <QLocale>
 
 #include "kt01/exceptions/kt_exceptions.h"
@@ -31,6 +35,32 @@ QString escapeText(const QString& text)
     escaped.replace(u'<', QStringLiteral("&lt;"));
     escaped.replace(u'>', QStringLiteral("&gt;"));
     return escaped;
+}
+
+// The cell reference ("B3") in the buffer.
+void appendReference(QByteArray& xml, int row, int column)
+{
+    char letters[8];
+    int count = 0;
+    for (qint64 n = qint64(column) + 1; n > 0 && count < 8; n = (n - 1) / 26)
+        letters[count++] = char('A' + (n - 1) % 26);
+    while (count > 0)
+        xml += letters[--count];
+    xml += QByteArray::number(qint64(row) + 1);
+}
+
+// The text as element content in UTF-8: what XML 1.0 cannot carry dropped, & < > escaped.
+void appendEscapedText(QByteArray& xml, const QString& text)
+{
+    QByteArray utf8 = xlsx::xmlSafeText(text).toUtf8();
+    // The markup characters are ASCII, so they are found and escaped in the UTF-8 bytes.
+    if (utf8.contains('&'))
+        utf8.replace('&', "&amp;");
+    if (utf8.contains('<'))
+        utf8.replace('<', "&lt;");
+    if (utf8.contains('>'))
+        utf8.replace('>', "&gt;");
+    xml += utf8;
 }
 
 QString escapeAttribute(const QString& text)
@@ -153,8 +183,21 @@ void XlsxSheet::include(int row, int column)
 
 void XlsxSheet::setCell(int row, int column, const QString& text, const XlsxStyle& style)
 {
+    setCell(row, column, text, m_styles->indexOf(style));
+}
+
+void XlsxSheet::setCell(int row, int column, const QString& text, int styleIndex)
+{
     include(row, column);
-    m_rows[row][column] = Cell{text, m_styles->indexOf(style)};
+    Q_ASSERT(styleIndex >= 0 && styleIndex < m_styles->styles().size());
+    auto [cell, added] = m_rows[row].insert_or_assign(column, Cell{text, styleIndex});
+    if (added)
+        ++m_cellCount;
+}
+
+int XlsxSheet::styleIndex(const XlsxStyle& style)
+{
+    return m_styles->indexOf(style);
 }
 
 void XlsxSheet::merge(int firstRow, int firstColumn, int lastRow, int lastColumn)
@@ -179,59 +222,75 @@ void XlsxSheet::setRowHeight(int row, double points)
 
 QByteArray XlsxSheet::xml() const
 {
-    QString xml = kDeclaration + QStringLiteral(R"(<worksheet xmlns="%1">)").arg(kMainNamespace);
+    // Built as UTF-8 in one growing buffer: a workbook of thousands of sheets spends its time here.
+    QByteArray xml;
+    xml.reserve(4096 + 96 * m_cellCount);
+    xml += kDeclaration.toUtf8();
+    xml += R"(<worksheet xmlns=")" + kMainNamespace.toUtf8() + R"(">)";
     const bool fitsToPages = m_pageSetup && (m_pageSetup->fitToWidth || m_pageSetup->fitToHeight);
     if (fitsToPages)
-        xml += QStringLiteral(R"(<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>)");
-    if (m_lastRow >= 0 && m_lastColumn >= 0)
-        xml += QStringLiteral(R"(<dimension ref="A1:%1"/>)").arg(xlsx::cellReference(m_lastRow, m_lastColumn));
-    xml += QStringLiteral(R"(<sheetViews><sheetView workbookViewId="0"/></sheetViews>)");
+        xml += R"(<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>)";
+    if (m_lastRow >= 0 && m_lastColumn >= 0) {
+        xml += R"(<dimension ref="A1:)";
+        appendReference(xml, m_lastRow, m_lastColumn);
+        xml += R"("/>)";
+    }
+    xml += R"(<sheetViews><sheetView workbookViewId="0"/></sheetViews>)";
     if (!m_columnWidths.empty()) {
-        xml += QStringLiteral("<cols>");
-        for (const auto& [column, width] : m_columnWidths)
-            xml += QStringLiteral(R"(<col min="%1" max="%1" width="%2" customWidth="1"/>)")
-                       .arg(column + 1)
-                       .arg(xlsx::numberText(width));
-        xml += QStringLiteral("</cols>");
-    }
-    xml += QStringLiteral("<sheetData>");
-    for (const auto& [row, cells] : m_rows) {
-        xml += QStringLiteral(R"(<row r="%1")").arg(row + 1);
-        if (const auto height = m_rowHeights.find(row); height != m_rowHeights.end())
-            xml += QStringLiteral(R"( ht="%1" customHeight="1")").arg(xlsx::numberText(height->second));
-        xml += QLatin1Char('>');
-        for (const auto& [column, cell] : cells) {
-            xml += QStringLiteral(R"(<c r="%1")").arg(xlsx::cellReference(row, column));
-            if (cell.style != 0)
-                xml += QStringLiteral(R"( s="%1")").arg(cell.style);
-            if (cell.text.isEmpty())
-                xml += QStringLiteral("/>");
-            else
-                xml += QStringLiteral(R"( t="inlineStr"><is><t xml:space="preserve">%1</t></is></c>)")
-                           .arg(escapeText(cell.text));
+        xml += "<cols>";
+        for (const auto& [column, width] : m_columnWidths) {
+            const QByteArray number = QByteArray::number(column + 1);
+            xml += R"(<col min=")" + number + R"(" max=")" + number + R"(" width=")"
+                + xlsx::numberText(width).toLatin1() + R"(" customWidth="1"/>)";
         }
-        xml += QStringLiteral("</row>");
+        xml += "</cols>";
     }
-    xml += QStringLiteral("</sheetData>");
+    xml += "<sheetData>";
+    for (const auto& [row, cells] : m_rows) {
+        xml += R"(<row r=")" + QByteArray::number(row + 1) + '"';
+        if (const auto height = m_rowHeights.find(row); height != m_rowHeights.end())
+            xml += R"( ht=")" + xlsx::numberText(height->second).toLatin1() + R"(" customHeight="1")";
+        xml += '>';
+        for (const auto& [column, cell] : cells) {
+            xml += R"(<c r=")";
+            appendReference(xml, row, column);
+            xml += '"';
+            if (cell.style != 0)
+                xml += R"( s=")" + QByteArray::number(cell.style) + '"';
+            if (cell.text.isEmpty()) {
+                xml += "/>";
+                continue;
+            }
+            xml += R"( t="inlineStr"><is><t xml:space="preserve">)";
+            appendEscapedText(xml, cell.text);
+            xml += "</t></is></c>";
+        }
+        xml += "</row>";
+    }
+    xml += "</sheetData>";
     if (!m_merges.isEmpty()) {
-        xml += QStringLiteral(R"(<mergeCells count="%1">)").arg(m_merges.size());
-        for (const Merge& m : m_merges)
-            xml +=
-                QStringLiteral(R"(<mergeCell ref="%1:%2"/>)")
-                    .arg(xlsx::cellReference(m.firstRow, m.firstColumn), xlsx::cellReference(m.lastRow, m.lastColumn));
-        xml += QStringLiteral("</mergeCells>");
+        xml += R"(<mergeCells count=")" + QByteArray::number(m_merges.size()) + R"(">)";
+        for (const Merge& m : m_merges) {
+            xml += R"(<mergeCell ref=")";
+            appendReference(xml, m.firstRow, m.firstColumn);
+            xml += ':';
+            appendReference(xml, m.lastRow, m.lastColumn);
+            xml += R"("/>)";
+        }
+        xml += "</mergeCells>";
     }
     if (m_pageSetup) {
-        xml += QStringLiteral(R"(<pageSetup orientation="%1")")
-                   .arg(m_pageSetup->landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+        xml += R"(<pageSetup orientation=")";
+        xml += m_pageSetup->landscape ? "landscape" : "portrait";
+        xml += '"';
         if (fitsToPages) {
-            xml += QStringLiteral(R"( fitToWidth="%1" fitToHeight="%2")")
-                       .arg(m_pageSetup->fitToWidth.value_or(0))
-                       .arg(m_pageSetup->fitToHeight.value_or(0));
+            xml += R"( fitToWidth=")" + QByteArray::number(m_pageSetup->fitToWidth.value_or(0)) + R"(" fitToHeight=")"
+                + QByteArray::number(m_pageSetup->fitToHeight.value_or(0)) + '"';
         }
-        xml += QStringLiteral("/>");
+        xml += "/>";
     }
-    return (xml + QStringLiteral("</worksheet>")).toUtf8();
+    xml += "</worksheet>";
+    return xml;
 }
 
 XlsxWorkbook::XlsxWorkbook()
@@ -308,6 +367,26 @@ QByteArray XlsxWorkbook::stylesXml() const
     return xml.toUtf8();
 }
 
+std::vector<QByteArray> XlsxWorkbook::sheetParts() const
+{
+    // The sheets only read what they hold, so a workbook of many sheets writes them on a few
+    // threads at once.
+    std::vector<QByteArray> parts(m_sheets.size());
+    const std::size_t threads = std::clamp<std::size_t>(
+        std::thread::hardware_concurrency() / 2, 1, std::min<std::size_t>(4, parts.size() / 64 + 1));
+    const auto writeEvery = [&](std::size_t first) {
+        for (std::size_t index = first; index < parts.size(); index += threads)
+            parts[index] = m_sheets[index]->xml();
+    };
+    std::vector<std::future<void>> helpers;
+    for (std::size_t first = 1; first < threads; ++first)
+        helpers.push_back(std::async(std::launch::async, writeEvery, first));
+    writeEvery(0);
+    for (std::future<void>& helper : helpers)
+        helper.get();
+    return parts;
+}
+
 QByteArray XlsxWorkbook::encode() const
 {
     ZipPackageWriter package;
@@ -321,8 +400,9 @@ QByteArray XlsxWorkbook::encode() const
     package.add(QStringLiteral("xl/workbook.xml"), workbookXml());
     package.add(QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationshipsXml());
     package.add(QStringLiteral("xl/styles.xml"), stylesXml());
-    for (std::size_t i = 1; i <= m_sheets.size(); ++i)
-        package.add(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i), m_sheets[i - 1]->xml());
+    const std::vector<QByteArray> sheets = sheetParts();
+    for (std::size_t i = 1; i <= sheets.size(); ++i)
+        package.add(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i), sheets[i - 1]);
     return package.encode();
 }
 
@@ -350,6 +430,13 @@ QString numberText(double value)
 
 QString xmlSafeText(const QString& text)
 {
+    // Most texts hold nothing to drop: they are handed back as they are.
+    const auto unsafe = std::find_if(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || c.isSurrogate() || u == 0xFFFE || u == 0xFFFF;
+    });
+    if (unsafe == text.end())
+        return text;
     QString safe;
     safe.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -78,6 +78,10 @@ public:
     int lastRow() const { return m_lastRow; }
     // Replaces any cell at that position.
     void setCell(int row, int column, const QString& text, const XlsxStyle& style = {});
+    // The same with the index of a style of the workbook (from styleIndex): a builder that sets
+    // many cells of one look finds its style once.
+    void setCell(int row, int column, const QString& text, int styleIndex);
+    int styleIndex(const XlsxStyle& style);
     // Neither checked nor merged with earlier ranges; cells inside keep what was set.
     void merge(int firstRow, int firstColumn, int lastRow, int lastColumn);
     // A width in the spreadsheet's character units.
@@ -107,6 +111,7 @@ private:
     std::map<int, double> m_columnWidths;
     std::map<int, double> m_rowHeights;
     std::optional<XlsxPageSetup> m_pageSetup;
+    qsizetype m_cellCount = 0;
     int m_lastRow = -1;
     int m_lastColumn = -1;
 };
@@ -130,6 +135,8 @@ private:
     QByteArray workbookXml() const;
     QByteArray workbookRelationshipsXml() const;
     QByteArray stylesXml() const;
+    // Every sheet's part, in order.
+    std::vector<QByteArray> sheetParts() const;
 
     std::unique_ptr<XlsxStyleRegistry> m_styles;
     std::vector<std::unique_ptr<XlsxSheet>> m_sheets;

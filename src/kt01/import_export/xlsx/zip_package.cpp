@@ -32,7 +32,9 @@ void addPart(zip_t* archive, const QString& name, const QByteArray& content)
         raiseWriteError(QStringLiteral("adding ") + name, zip_get_error(archive));
     }
     const zip_uint64_t entry = zip_uint64_t(index);
-    if (zip_set_file_compression(archive, entry, ZIP_CM_DEFLATE, 0) < 0
+    // The fastest level: a large workbook is mostly repeated markup, which even it packs well.
+    constexpr zip_uint32_t kFastestDeflate = 1;
+    if (zip_set_file_compression(archive, entry, ZIP_CM_DEFLATE, kFastestDeflate) < 0
         || zip_file_set_dostime(archive, entry, kFixedDosTime, kFixedDosDate, 0) < 0)
         raiseWriteError(QStringLiteral("adding ") + name, zip_get_error(archive));
 }

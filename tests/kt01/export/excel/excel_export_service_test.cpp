@@ -149,19 +149,47 @@ TEST_F(ExcelExportTest, ACancelledExportWritesNothingAndKeepsAnEarlierFile)
     exportAndRead(s.school(), {}, file);
     const QByteArray earlier = test::fileBytes(file);
     CancellationToken token;
+    token.cancel();
     ExcelExportService service;
     std::vector<int> reached;
     QCoro::Task<QString> run = service.exportWorkbook(
-        s.school(), {ExportType::studentGroups}, file, ExcelStrings(),
+        s.school(), {ExportType::studentGroups}, file, ExcelStrings(), [&](int done, int) { reached.push_back(done); },
+        token);
+    EXPECT_THROW(waitForTask(std::move(run)), CancelledException);
+    EXPECT_TRUE(reached.empty());
+    EXPECT_EQ(test::fileBytes(file), earlier);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("school.xlsx")});
+}
+
+// The sheets are built on a worker, which sees a Cancel before its next sheet: a few more may be
+// done by then, not the hundreds left, and nothing is written.
+TEST_F(ExcelExportTest, ACancelWhileTheSheetsAreBuiltStopsTheWorker)
+{
+    test::SchoolBuilder builder;
+    TimeCollection* grid = builder.addGrid(std::vector<std::vector<test::SlotSpec>>(5, {{480, 60}, {540, 60}}));
+    Course* course = builder.addCourse(QStringLiteral("ESO1"), grid);
+    const CourseLecture* maths =
+        test::SchoolBuilder::addLecture(*course, QStringLiteral("Maths"), 1, QStringLiteral("#3F51B5"));
+    GroupLecture* lecture = test::SchoolBuilder::lectureOf(*builder.addGroup(*course, QStringLiteral("1A")), *maths);
+    test::SchoolBuilder::place(*lecture, 0, 0, 0);
+    for (int teacher = 0; teacher < 400; ++teacher)
+        lecture->addProfessor(*builder.addTeacher(QStringLiteral("Teacher %1").arg(teacher)));
+    const QString file = path(QStringLiteral("school.xlsx"));
+    CancellationToken token;
+    ExcelExportService service;
+    std::vector<int> reached;
+    QCoro::Task<QString> run = service.exportWorkbook(
+        *builder.school, {ExportType::professors}, file, ExcelStrings(),
         [&](int done, int) {
             reached.push_back(done);
             token.cancel();
         },
         token);
     EXPECT_THROW(waitForTask(std::move(run)), CancelledException);
-    EXPECT_EQ(reached, std::vector<int>{1});
-    EXPECT_EQ(test::fileBytes(file), earlier);
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("school.xlsx")});
+    ASSERT_FALSE(reached.empty());
+    EXPECT_EQ(reached.front(), 1);
+    EXPECT_LT(reached.back(), 402);
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 const std::set<ExportType> kEveryType = {

@@ -285,12 +285,19 @@ TEST(PDFGenerator, NoItemsGiveNoFilesSeparatelyAndOneContentsPageCombined)
                     .contains(QStringLiteral("Table of Contents")));
 }
 
-// Five teachers; the export is cancelled once the second is done.
+// Sixty teachers; the export is cancelled once the second is painted. The pages are painted on a
+// worker, which sees the Cancel before its next page: a few more may be done by then, never all.
 struct CancelledExport {
     CancelledExport()
-        : s({QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T4"),
-            QStringLiteral("T5")})
+        : s(teacherNames(60))
     {
+    }
+    static QStringList teacherNames(int count)
+    {
+        QStringList names;
+        for (int teacher = 1; teacher <= count; ++teacher)
+            names << QStringLiteral("T%1").arg(teacher, 2, 10, QLatin1Char('0'));
+        return names;
     }
     QStringList run(bool combine)
     {
@@ -312,26 +319,54 @@ struct CancelledExport {
 TEST(PDFGenerator, CancellingSeparateFilesKeepsTheFilesFinishedBefore)
 {
     CancelledExport cancelled;
-    EXPECT_EQ(fileNames(cancelled.run(false)),
-        QStringList({QStringLiteral("Professor_T1.pdf"), QStringLiteral("Professor_T2.pdf")}));
+    const QStringList written = fileNames(cancelled.run(false));
+    ASSERT_GE(written.size(), 2);
+    EXPECT_LT(written.size(), 60);
+    // The first files in item order, and no other file.
+    for (int index = 0; index < written.size(); ++index)
+        EXPECT_EQ(written[index], QStringLiteral("Professor_T%1.pdf").arg(index + 1, 2, 10, QLatin1Char('0')));
+    QStringList inFolder = QDir(cancelled.folder.path()).entryList(QDir::Files);
+    inFolder.sort();
+    EXPECT_EQ(inFolder, written);
 }
 
-TEST(PDFGenerator, ACancelledCombinedFileStillListsEveryItemWithTheTruePages)
+// A combined file is written only when all its pages are painted: a cancelled one leaves nothing.
+TEST(PDFGenerator, ACancelledCombinedFileIsNotWritten)
 {
-    KT_REQUIRE_POPPLER();
     CancelledExport cancelled;
-    const QStringList paths = cancelled.run(true);
+    EXPECT_TRUE(cancelled.run(true).isEmpty());
+    EXPECT_TRUE(QDir(cancelled.folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+// The teacher report of five teachers, to be exported into a folder of its own.
+struct TeacherReport {
+    TeacherReport() { config.reportType = ReportType::schoolProfessorReport; }
+    const QTemporaryDir folder;
+    TeacherSchool s{CancelledExport::teacherNames(5)};
+    PDFGenerator generator{s.school()};
+    PDFExportConfig config = exportTo(folder.path());
+};
+
+TEST(PDFGenerator, ACancelledReportIsNotWritten)
+{
+    TeacherReport report;
+    CancellationToken token;
+    token.cancel();
+    EXPECT_TRUE(exportNow(report.generator, report.config, {}, token).isEmpty());
+    EXPECT_TRUE(QDir(report.folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(PDFGenerator, AReportReportsItsPagesAsTheyArePainted)
+{
+    TeacherReport report;
+    std::vector<std::pair<int, int>> progress;
+    const QStringList paths =
+        exportNow(report.generator, report.config, [&](int done, int total) { progress.emplace_back(done, total); });
     ASSERT_EQ(paths.size(), 1);
-    EXPECT_EQ(pageCount(paths.front()), 3);
-    const QString contents = runPoppler(QStringLiteral("pdftotext"),
-        {QStringLiteral("-layout"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-            QStringLiteral("1"), paths.front(), QStringLiteral("-")});
-    for (const char* line : {"T1 +2\n", "T2 +3\n", "T3 *\n", "T4 *\n", "T5 *\n"})
-        EXPECT_TRUE(contents.contains(QRegularExpression(QString::fromLatin1(line)))) << line << contents.toStdString();
-    const QString second = runPoppler(QStringLiteral("pdftotext"),
-        {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), paths.front(),
-            QStringLiteral("-")});
-    EXPECT_TRUE(second.contains(QStringLiteral("T1"))) << second.toStdString();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().first, progress.back().second);
+    for (std::size_t index = 0; index < progress.size(); ++index)
+        EXPECT_EQ(progress[index].first, static_cast<int>(index) + 1);
 }
 
 // A course on a grid without slots: its group's page cannot be laid out.
@@ -378,7 +413,7 @@ TEST(PDFGenerator, AFailingItemEndsASeparateExportWithTheBuildersMessage)
         QStringLiteral(
             "Failed to generate individual timetable for ESO2 Evening: E1: Time collection has no working days"));
     EXPECT_EQ(category, ErrorCategory::generation);
-    // The files written before the failing item stay.
+    // The files of the items before the failing one are written.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
 }
 

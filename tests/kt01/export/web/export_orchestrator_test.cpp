@@ -77,14 +77,26 @@ TEST_F(WebExport, ProgressRunsFromZeroToOneBeforeTheResult)
 {
     const ExportRun done = run(config(QStringLiteral("Timetable"), {ExportType::studentGroups}));
     ASSERT_TRUE(done.result.success);
-    EXPECT_EQ(done.messages(),
+    // Writing the data files reports each file written: one step of its own, over 0.7 to 0.8.
+    QStringList steps;
+    std::vector<double> fractions;
+    for (const ExportProgress& event : done.events) {
+        if (!steps.isEmpty() && steps.last() == event.message
+            && event.message == QLatin1String("Generating data files...")) {
+            EXPECT_GE(event.progress, fractions.back());
+            EXPECT_LE(event.progress, 0.8);
+            continue;
+        }
+        steps << event.message;
+        fractions.push_back(event.progress);
+    }
+    EXPECT_EQ(steps,
         QStringList({"Starting export...", "Created export directory", "Copied template files",
             "Extracting timetable data...", "Processing school branding...", "Validating export data...",
             "Generating data files...", "Exported No Course: Guests", "Exported ESO1: 1A", "Exported ESO2: 2B",
             "Export completed successfully"}));
-    std::vector<double> fractions;
-    for (const ExportProgress& event : done.events)
-        fractions.push_back(event.progress);
+    // The manifest, two time grids and three timetables.
+    EXPECT_EQ(done.events.size(), steps.size() + 6);
     const std::vector<double> expected = {0.0, 0.1, 0.2, 0.3, 0.5, 0.6, 0.7, 0.8, 0.8 + 0.1 / 3, 0.8 + 0.2 / 3, 1.0};
     ASSERT_EQ(fractions.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
