@@ -321,6 +321,9 @@
     const slots = collections.flatMap((collection) => (Array.isArray(collection.timeSlots) ? collection.timeSlots : []))
       .filter((slot) => slot && isInteger(slot.startMinutes) && isInteger(slot.durationMinutes) && slot.durationMinutes > 0);
     const slotsByIndex = collections.length > 0 && Array.isArray(collections[0].timeSlots) ? collections[0].timeSlots : [];
+    // A later click may have chosen another item while this one was loading: only the answer
+    // for the item still chosen is drawn.
+    if (state.currentId !== item.id) return;
     const sessions = Array.isArray(timetable.sessions) ? timetable.sessions : [];
     state.currentType = item.type;
 

@@ -1,7 +1,7 @@
 // Serves the files of one folder over plain HTTP on 127.0.0.1, for tests that load an exported
 // web bundle in a browser. GET only, one request per connection; paths outside the folder and
 // missing files get 404. Lives on the test's thread: the test keeps the event loop running
-// while the browser loads.
+// while the browser loads. A file may be held back for a while (a slow answer).
 #pragma once
 
 #include <QDir>
@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 namespace kt::test {
@@ -26,6 +27,9 @@ public:
     }
 
     bool isListening() const { return m_server.isListening(); }
+    // Answers requests for the file (a path under the folder, "timetables/tt_x.json") only after
+    // the given time.
+    void holdBack(const QString& path, int milliseconds) { m_held.insert(QLatin1Char('/') + path, milliseconds); }
     QString url(const QString& path = QString()) const
     {
         return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()) + path;
@@ -40,7 +44,13 @@ private:
             if (!m_requests[socket].contains("\r\n\r\n"))
                 return;
             const QList<QByteArray> requestLine = m_requests.take(socket).split('\n').first().trimmed().split(' ');
-            respond(socket, requestLine.size() >= 2 && requestLine[0] == "GET" ? requestLine[1] : QByteArray());
+            const QByteArray target =
+                requestLine.size() >= 2 && requestLine[0] == "GET" ? requestLine[1] : QByteArray();
+            const int hold = m_held.value(QUrl::fromPercentEncoding(target.split('?').first()), 0);
+            if (hold > 0)
+                QTimer::singleShot(hold, socket, [this, socket, target] { respond(socket, target); });
+            else
+                respond(socket, target);
         });
     }
 
@@ -79,6 +89,7 @@ private:
     QString m_root;
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_requests;
+    QHash<QString, int> m_held;
 };
 
 }  // namespace kt::test

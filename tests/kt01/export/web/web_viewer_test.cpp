@@ -102,5 +102,60 @@ TEST_F(WebViewerInBrowser, ShowsTheItemsAColouredGridAndNamesAsText)
     EXPECT_TRUE(dom.contains(QStringLiteral("src=\"logo.png\"")));
 }
 
+// A page beside the viewer that shows it in a frame, clicks the first item and at once the second,
+// then copies what the viewer shows into its own body for --dump-dom: the chosen button, the
+// title and the grid's text.
+const char* const kRacePage = R"(<!DOCTYPE html>
+<html><body><iframe id="viewer" src="index.html" width="1200" height="800"></iframe><pre id="result"></pre>
+<script>
+const frame = document.getElementById('viewer');
+function button(doc, id) { return doc.querySelector('button.item[data-id="' + id + '"]'); }
+function report() {
+  const doc = frame.contentDocument;
+  const chosen = doc.querySelector('button.item.selected');
+  document.getElementById('result').textContent = 'chosen=' + (chosen ? chosen.dataset.id : '') + '\n'
+    + 'title=' + doc.getElementById('timetable-title').textContent + '\n'
+    + 'grid=' + doc.getElementById('timetable').textContent.replace(/\s+/g, ' ');
+}
+function clickBoth() {
+  const doc = frame.contentDocument;
+  if (!doc || !button(doc, '@FIRST@') || !button(doc, '@SECOND@')) { setTimeout(clickBoth, 50); return; }
+  button(doc, '@FIRST@').click();
+  button(doc, '@SECOND@').click();
+  setTimeout(report, 4000);
+}
+frame.addEventListener('load', clickBoth);
+</script></body></html>
+)";
+
+// A quick second click while the first item's timetable is still on its way: when the first answer
+// arrives late, the second item's timetable stays, under its own highlight.
+TEST_F(WebViewerInBrowser, ASecondQuickClickKeepsItsTimetableWhenTheFirstAnswerComesLate)
+{
+    const QString browser = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (browser.isEmpty())
+        GTEST_SKIP() << "chromium is not installed: the viewer is not run here";
+    ASSERT_TRUE(run(config()).result.success);
+    const QString first = QStringLiteral("prof_") + QString::number(s.zoe->id);
+    const QString second = QStringLiteral("sg_") + QString::number(s.group1A->id);
+    QString page = QString::fromUtf8(kRacePage);
+    page.replace(QStringLiteral("@FIRST@"), first).replace(QStringLiteral("@SECOND@"), second);
+    writeFileBytes(QDir(bundle()).filePath(QStringLiteral("race.html")), page.toUtf8());
+    StaticHttpServer server(bundle());
+    ASSERT_TRUE(server.isListening());
+    server.holdBack(QStringLiteral("timetables/tt_") + first + QStringLiteral(".json"), 1500);
+
+    const QString dom =
+        QString::fromUtf8(runBrowser(browser, {QStringLiteral("--dump-dom"), server.url(QStringLiteral("race.html"))}));
+    const qsizetype at = dom.indexOf(QStringLiteral("chosen="));
+    ASSERT_GE(at, 0) << dom.toStdString();
+    const QString result = dom.mid(at, dom.indexOf(QStringLiteral("</pre>"), at) - at);
+    EXPECT_TRUE(result.contains(QStringLiteral("chosen=") + second + QLatin1Char('\n'))) << result.toStdString();
+    EXPECT_TRUE(result.contains(QStringLiteral("title=ESO1: 1A\n"))) << result.toStdString();
+    // Chemistry is taught by the teacher to 2B only: it is no lesson of 1A.
+    EXPECT_TRUE(result.contains(QStringLiteral("Maths"))) << result.toStdString();
+    EXPECT_FALSE(result.contains(QStringLiteral("Chemistry"))) << result.toStdString();
+}
+
 }  // namespace
 }  // namespace kt::test
