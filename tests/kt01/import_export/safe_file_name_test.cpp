@@ -34,6 +34,10 @@ TEST(SafePathComponent, AcceptsOnlyOneHarmlessComponent)
         {QStringLiteral("tab\there"), false},
         {QStringLiteral("del\x7f"), false},
         {QStringLiteral("nul") + QChar(u'\0') + QStringLiteral("x"), false},
+        {QStringLiteral("Room_\u202Egnp.exe"), false},
+        {QStringLiteral("\u2067x\u2069"), false},
+        {QStringLiteral("mark\u200F"), false},
+        {QStringLiteral("\u0635\u0641 7"), true},
     };
     for (const NameCase& c : cases)
         EXPECT_EQ(isSafePathComponent(c.name), c.safe) << c.name.toStdString();

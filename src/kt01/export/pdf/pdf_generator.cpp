@@ -15,6 +15,7 @@
 #include "kt01/export/pdf/pdf_generation_exception.h"
 #include "kt01/export/pdf/pdf_layout_calculator.h"
 #include "kt01/export/pdf/school_report_generator.h"
+#include "kt01/import_export/safe_file_name.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
@@ -456,7 +457,7 @@ QString PDFGenerator::sanitizeFilename(const QString& name)
     QString result;
     bool inSpace = false;
     for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control && !c.isSpace())
+        if ((c.category() == QChar::Other_Control && !c.isSpace()) || isBidiControl(c))
             continue;
         if (c.isSpace()) {
             if (!inSpace)

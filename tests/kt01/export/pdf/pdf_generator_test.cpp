@@ -103,6 +103,11 @@ TEST(PDFGenerator, SanitisingMakesOneSafeFileNamePart)
         {QStringLiteral("bell\u0007ring"), QStringLiteral("bellring")},
         {QStringLiteral("gap \u0001 here"), QStringLiteral("gap_here")},
         {QStringLiteral("../up"), QStringLiteral(".._up")},
+        // Direction controls would show the name reversed in a file manager.
+        {QStringLiteral("Room_\u202Egnp.exe"), QStringLiteral("Room_gnp.exe")},
+        {QStringLiteral("a\u2066b\u2069c\u200Fd\u061C"), QStringLiteral("abcd")},
+        // Letters of a right-to-left script stay.
+        {QStringLiteral("\u0635\u0641 7"), QStringLiteral("\u0635\u0641_7")},
         {QString(130, QLatin1Char('x')), QString(120, QLatin1Char('x'))},
     };
     for (const Case& c : cases)
