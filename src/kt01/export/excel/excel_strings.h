@@ -17,7 +17,7 @@ struct ExcelStrings {
     // The top left cell of each item sheet.
     QString timeColumnHeader = QStringLiteral("Time");
     // The second line of a multi-session cell on the student poster.
-    QString multiSessionLabel = QStringLiteral("MULTI");
+    QString multiSessionLabel = QStringLiteral("Shared lesson");
     // The names of the first and second sheet.
     QString studentPosterTitle = QStringLiteral("Students");
     QString teacherPosterTitle = QStringLiteral("Teachers");

@@ -173,7 +173,7 @@ TEST_F(TimetablePosters, TheStudentPosterJoinsCollisionsAndMarksMultiSessions)
     for (const auto& [reference, cell] : sheet.cells) {
         if (cell.text.contains(QStringLiteral("History")))
             collision = reference;
-        if (cell.text.endsWith(QStringLiteral("\nMULTI")))
+        if (cell.text.endsWith(QStringLiteral("\nShared lesson")))
             multi = reference;
     }
     ASSERT_FALSE(collision.isEmpty());
@@ -182,7 +182,8 @@ TEST_F(TimetablePosters, TheStudentPosterJoinsCollisionsAndMarksMultiSessions)
     EXPECT_EQ(sheet.style(collision).fillColor, QStringLiteral("E91E63"));
     EXPECT_EQ(sheet.style(collision).fontColor, QStringLiteral("FFFFFF"));
     ASSERT_FALSE(multi.isEmpty());
-    EXPECT_EQ(sheet.text(multi), QStringLiteral("Advanced Mathematics, Environmental Sciences, Physics\nMULTI"));
+    EXPECT_EQ(
+        sheet.text(multi), QStringLiteral("Advanced Mathematics, Environmental Sciences, Physics\nShared lesson"));
     EXPECT_EQ(sheet.text(QStringLiteral("B3")), QStringLiteral("Maths"));
     EXPECT_TRUE(sheet.merges.contains(QStringLiteral("B3:C3")));
     // The row of the collision holds two lines, more where the multi-session's names wrap.
@@ -206,7 +207,7 @@ TEST_F(TimetablePosters, TheTeacherPosterAddsTheGroupsUnlessTheyEqualTheLecture)
     EXPECT_TRUE(texts.contains(QStringLiteral("ESO1: 1A"))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Chemistry\nESO2: 2B"))) << texts.join(u'|').toStdString();
     for (const QString& text : texts)
-        EXPECT_FALSE(text.contains(QStringLiteral("MULTI")));
+        EXPECT_FALSE(text.contains(QStringLiteral("Shared lesson")));
 }
 
 TEST(PosterSheet, TextColourFollowsTheLuminanceOfTheBackground)
