@@ -1,5 +1,7 @@
 #include "kt01/ui/dialogs/export_dialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
@@ -480,6 +483,36 @@ TEST_F(ExportDialogTest, APdfRunWritesOneFilePerItemIntoTheBaseFolder)
     EXPECT_EQ(messages.front(), appStrings()->exportPdfSuccessBody(pdfs.size(), base.path()));
     EXPECT_EQ(pdfs.size(), 5) << pdfs.join(u',').toStdString();
     EXPECT_EQ(dialog->result(), QDialog::Accepted) << "OK closes the export dialog too";
+}
+
+// A school report is read a row at a time and painted on a worker: while it is made, the event
+// loop keeps turning (the window repaints and Cancel can be pressed) and the bar moves.
+TEST_F(ExportDialogTest, TheEventLoopTurnsWhileAReportIsMade)
+{
+    QTemporaryDir base;
+    preferences.setString(QStringLiteral("last_export_path"), base.path());
+    auto dialog = makeDialog();
+    dialog->selectFormat(ExportFormat::pdf);
+    choose(dialog->reportTypeBox(), 1);
+    ASSERT_EQ(dialog->state().reportType, ReportType::schoolProfessorReport);
+    int turnsWhileExporting = 0;
+    int furthest = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!dialog->state().exporting())
+            return;
+        ++turnsWhileExporting;
+        furthest = std::max(furthest, dialog->progressBar()->value());
+    });
+    watch.start();
+    const QStringList messages = runExport(*dialog);
+    watch.stop();
+    const QStringList pdfs = QDir(base.path()).entryList({QStringLiteral("*_Professor_Report.pdf")}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(messages, QStringList{appStrings()->exportPdfSuccessBody(1, base.path())});
+    EXPECT_GT(turnsWhileExporting, 1);
+    EXPECT_EQ(furthest, dialog->progressBar()->maximum()) << "the painted pages move the bar to its end";
 }
 
 TEST_F(ExportDialogTest, AWebRunWritesTheBundleFolder)
