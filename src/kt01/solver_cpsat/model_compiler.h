@@ -25,6 +25,7 @@
 
 namespace kt {
 
+class LectureProfile;
 class LectureRelation;
 class Session;
 class Profile;
@@ -172,12 +173,34 @@ private:
     Steps _addWishTermsAndHints(const Sessions& sessions, const School& school);
 
     // ---- Profiles and adjacency ----
+    // Per professor with a profile and compiled sessions: the weekly cap, the daily counts and the
+    // caps on used days, half days and consecutive days.
+    struct DayLoad;
+    struct TeacherRules;
     Steps _addProfessorProfiles(const Sessions& sessions, const School& school);
+    static std::vector<DayLoad> _loadByDay(const SessionRefs& sessions);
+    void _addWeeklySessionCap(const std::vector<DayLoad>& load, int maxSessions);
+    void _addDailySessionCounts(const TeacherRules& teacher, const std::vector<DayLoad>& load);
+    void _addDailyMinimum(const TeacherRules& teacher, const DayLoad& day, int dmin, int used);
+    void _addUsedDayCaps(const TeacherRules& teacher);
+    // Per group lecture with a profile: each rule of the profile in turn.
     Steps _addLectureProfiles(const Sessions& sessions);
+    // The compiled sessions of each group lecture, lectures in order of first appearance.
+    static std::vector<SessionRefs> _sessionsByLecture(const Sessions& sessions);
+    // No session of the group is a main diversification lecture, so no two of them share a day.
+    static bool _spreadOverDays(const SessionRefs& group);
+    void _addDaysBetween(const SessionRefs& group, const LectureProfile& profile);
+    void _addSessionDistance(const SessionRefs& group, const GroupLecture& gl, const LectureProfile& profile);
+    void _addPreferredTimeOfDay(const SessionRefs& group, LectureProfile& profile);
+    void _addHalfDayCaps(const SessionRefs& group, const QString& glId, LectureProfile& profile);
     // At most one candidate of the group in each window of `width` consecutive positions among
     // `positions` (wrapping around when `around`): no two sessions of the group within a window.
     void forbidWithinWindows(const SessionRefs& group, const std::function<int(const CandidateSlot&)>& positionOf,
         int positions, int width, bool around);
+    // A not-both clause for every pair of candidates of two different sessions of the group that
+    // the test forbids.
+    void _forbidCandidatePairs(
+        const SessionRefs& group, const std::function<bool(const CandidateSlot&, const CandidateSlot&)>& forbidden);
     // Per professor with a profile: the indicators of each day (_professorDay), then each rule of
     // the profile over them.
     struct AdjacencyRules;

@@ -19,6 +19,25 @@
 
 namespace kt {
 
+// The candidates of one day with the periods each would fill: a teacher's daily and weekly limits
+// count periods, a double period two, as the validation of the profile counts them.
+struct ModelCompiler::DayLoad {
+    int day = 0;
+    std::vector<int> literals;
+    std::vector<std::int64_t> periods;
+    std::int64_t most = 0;  // the sum of periods
+};
+
+// What one teacher's profile rules work on: the names of its indicators and its warnings, the
+// profile, the teacher's compiled sessions and the days of the school's week.
+struct ModelCompiler::TeacherRules {
+    QString prefix;
+    QString who;
+    ProfessorProfile& profile;
+    const SessionRefs& own;
+    int days = 0;
+};
+
 namespace {
 
 constexpr int kDaysWithoutGrid = 5;
@@ -62,37 +81,18 @@ std::vector<std::pair<int, std::vector<int>>> literalsByDay(
     return days;
 }
 
-// The candidates of one day with the periods each would fill: a teacher's daily and weekly limits
-// count periods, a double period two, as the validation of the profile counts them.
-struct DayLoad {
-    int day = 0;
-    std::vector<int> literals;
-    std::vector<std::int64_t> periods;
-    std::int64_t most = 0;  // the sum of periods
-};
-
 std::int64_t periodsOf(const CompiledSession& session)
 {
     return std::max(1, session.adapter ? session.adapter->slotLength() : 1);
 }
 
-// The load of every day with a candidate, days in order of first appearance.
-std::vector<DayLoad> loadByDay(const std::vector<const CompiledSession*>& sessions)
+// The indicator variables of the days, in order.
+std::vector<int> variablesOf(const std::vector<std::pair<int, int>>& used)
 {
-    std::vector<DayLoad> days;
-    for (const CompiledSession* session : sessions) {
-        const std::int64_t periods = periodsOf(*session);
-        for (std::size_t j = 0; j < session->candidates.size(); ++j) {
-            const int day = session->candidates[j].day;
-            auto found = std::find_if(days.begin(), days.end(), [day](const DayLoad& load) { return load.day == day; });
-            if (found == days.end())
-                found = days.insert(days.end(), DayLoad{day, {}, {}, 0});
-            found->literals.push_back(session->vars[j]);
-            found->periods.push_back(periods);
-            found->most += periods;
-        }
-    }
-    return days;
+    std::vector<int> vars;
+    for (const auto& [day, var] : used)
+        vars.push_back(var);
+    return vars;
 }
 
 bool anyCandidate(const CandidateSlot&)
@@ -119,6 +119,25 @@ std::pair<std::optional<int>, std::optional<int>> boundariesOf(Profile& profile)
 
 }  // namespace
 
+// The load of every day with a candidate, days in order of first appearance.
+std::vector<ModelCompiler::DayLoad> ModelCompiler::_loadByDay(const SessionRefs& sessions)
+{
+    std::vector<DayLoad> days;
+    for (const CompiledSession* session : sessions) {
+        const std::int64_t periods = periodsOf(*session);
+        for (std::size_t j = 0; j < session->candidates.size(); ++j) {
+            const int day = session->candidates[j].day;
+            auto found = std::find_if(days.begin(), days.end(), [day](const DayLoad& load) { return load.day == day; });
+            if (found == days.end())
+                found = days.insert(days.end(), DayLoad{day, {}, {}, 0});
+            found->literals.push_back(session->vars[j]);
+            found->periods.push_back(periods);
+            found->most += periods;
+        }
+    }
+    return days;
+}
+
 ModelCompiler::DayVars ModelCompiler::_dayUsedVars(const SessionRefs& sessions, const QString& prefix)
 {
     return _halfDayUsedVars(sessions, prefix, anyCandidate);
@@ -138,9 +157,7 @@ void ModelCompiler::capUsedDays(const DayVars& used, int days, int free, const Q
 {
     if (used.empty())
         return;
-    std::vector<int> vars;
-    for (const auto& [day, var] : used)
-        vars.push_back(var);
+    const std::vector<int> vars = variablesOf(used);
     if (days - free >= 0) {
         _addLinear(vars, 0, days - free);
         return;
@@ -175,6 +192,22 @@ QHash<qint64, ModelCompiler::SessionRefs> ModelCompiler::sessionsByProfessor(con
 
 // ---- Lecture profiles ----
 
+std::vector<ModelCompiler::SessionRefs> ModelCompiler::_sessionsByLecture(const Sessions& sessions)
+{
+    std::vector<SessionRefs> groups;
+    QHash<const GroupLecture*, std::size_t> positions;
+    for (const CompiledSession& session : sessions) {
+        const auto found = positions.constFind(session.lecture);
+        if (found == positions.constEnd()) {
+            positions.insert(session.lecture, groups.size());
+            groups.push_back({&session});
+        } else {
+            groups[*found].push_back(&session);
+        }
+    }
+    return groups;
+}
+
 void ModelCompiler::forbidWithinWindows(const SessionRefs& group,
     const std::function<int(const CandidateSlot&)>& positionOf, int positions, int width, bool around)
 {
@@ -199,124 +232,130 @@ void ModelCompiler::forbidWithinWindows(const SessionRefs& group,
     }
 }
 
-ModelCompiler::Steps ModelCompiler::_addLectureProfiles(const Sessions& sessions)
+void ModelCompiler::_forbidCandidatePairs(
+    const SessionRefs& group, const std::function<bool(const CandidateSlot&, const CandidateSlot&)>& forbidden)
 {
-    std::vector<SessionRefs> groups;
-    QHash<const GroupLecture*, std::size_t> positions;
-    for (const CompiledSession& session : sessions) {
-        const auto found = positions.constFind(session.lecture);
-        if (found == positions.constEnd()) {
-            positions.insert(session.lecture, groups.size());
-            groups.push_back({&session});
-        } else {
-            groups[*found].push_back(&session);
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        for (std::size_t j = i + 1; j < group.size(); ++j) {
+            const CompiledSession& first = *group[i];
+            const CompiledSession& second = *group[j];
+            m_work += static_cast<long long>(first.candidates.size() * second.candidates.size());
+            for (std::size_t a = 0; a < first.candidates.size(); ++a) {
+                for (std::size_t b = 0; b < second.candidates.size(); ++b) {
+                    if (forbidden(first.candidates[a], second.candidates[b]))
+                        addNotBoth(first.vars[a], second.vars[b]);
+                }
+            }
         }
     }
+}
 
-    for (const SessionRefs& group : groups) {
+ModelCompiler::Steps ModelCompiler::_addLectureProfiles(const Sessions& sessions)
+{
+    for (const SessionRefs& group : _sessionsByLecture(sessions)) {
         co_yield takeWork();
         GroupLecture* gl = group.front()->lecture;
         LectureProfile* profile = gl ? gl->getLectureProfile() : nullptr;
         if (!profile)
             continue;
         const QString glId = QString::number(gl->id);
-        const auto forEachPair = [this, &group](auto visit) {
-            for (std::size_t i = 0; i < group.size(); ++i) {
-                for (std::size_t j = i + 1; j < group.size(); ++j) {
-                    m_work += static_cast<long long>(group[i]->candidates.size() * group[j]->candidates.size());
-                    for (std::size_t a = 0; a < group[i]->candidates.size(); ++a) {
-                        for (std::size_t b = 0; b < group[j]->candidates.size(); ++b)
-                            visit(
-                                group[i]->candidates[a], group[i]->vars[a], group[j]->candidates[b], group[j]->vars[b]);
-                    }
-                }
-            }
-        };
-
-        // Sessions of a lecture spread over days never share one: then two of them closer than
-        // the profile allows are exactly two in one window of that many days (or slots), and an
-        // at-most-one set per window replaces a clause per pair of candidates.
-        const bool spread = std::none_of(
-            group.begin(), group.end(), [](const CompiledSession* session) { return session->isDiverMain; });
-        const int minDays = itemVal(*profile, profile->minDaysBetweenSessionsItem());
-        if (minDays > 1 && spread) {
-            int days = 0;
-            forEachCandidate(group, [&days](const CandidateSlot& c, int) { days = std::max(days, c.day + 1); });
-            forbidWithinWindows(
-                group, [](const CandidateSlot& c) { return c.day; }, days, minDays, false);
-        } else if (minDays > 0) {
-            forEachPair([&](const CandidateSlot& a, int la, const CandidateSlot& b, int lb) {
-                const int gap = std::abs(a.day - b.day);
-                if (gap > 0 && gap < minDays)
-                    addNotBoth(la, lb);
-            });
-        }
-
-        const TimeCollection* tc = gl->getTimeCollection();
-        const int distance = itemVal(*profile, profile->sessionDistanceItem());
-        if (distance > 0 && tc) {
-            std::vector<int> offsets;
-            int total = 0;
-            for (int day = 0; day < tc->getDays(); ++day) {
-                offsets.push_back(total);
-                total += tc->getNumSlots(day);
-            }
-            const auto position = [&offsets, total](const CandidateSlot& c) {
-                const int offset = c.day >= 0 && c.day < static_cast<int>(offsets.size()) ? offsets[c.day] : total;
-                return offset + c.slotIndex;
-            };
-            if (spread) {
-                forbidWithinWindows(group, position, total, distance + 1, true);
-            } else {
-                forEachPair([&](const CandidateSlot& a, int la, const CandidateSlot& b, int lb) {
-                    const int diff = std::abs(position(a) - position(b));
-                    const int apart = std::min(diff, total - diff);
-                    if (apart >= 1 && apart <= distance)
-                        addNotBoth(la, lb);
-                });
-            }
-        }
-
+        _addDaysBetween(group, *profile);
+        _addSessionDistance(group, *gl, *profile);
         const int consecutive = itemVal(*profile, profile->maxConsecutiveDaysItem());
         if (consecutive > 0) {
+            const TimeCollection* tc = gl->getTimeCollection();
             const int days = tc ? tc->getDays() : kDaysWithoutGrid;
             capConsecutiveDays(_dayUsedVars(group, QStringLiteral("gl%1c").arg(glId)), days, consecutive);
         }
+        _addPreferredTimeOfDay(group, *profile);
+        _addHalfDayCaps(group, glId, *profile);
+    }
+}
 
-        if (!profile->preferredTimeOfDay.isEmpty()) {
-            const std::optional<int> morningEnd = boundariesOf(*profile).first;
-            if (morningEnd) {
-                const bool wantsMorning = profile->preferredTimeOfDay.toLower() == QLatin1String("morning");
-                forEachCandidate(group, [&](const CandidateSlot& candidate, int literal) {
-                    if ((candidate.startMinute < *morningEnd) != wantsMorning)
-                        addObjectiveTerm(literal, kTimeOfDayWeight);
-                });
-            }
-        }
+// Sessions of a lecture spread over days never share one: then two of them closer than the
+// profile allows are exactly two in one window of that many days (or slots), and an at-most-one
+// set per window replaces a clause per pair of candidates.
+bool ModelCompiler::_spreadOverDays(const SessionRefs& group)
+{
+    return std::none_of(
+        group.begin(), group.end(), [](const CompiledSession* session) { return session->isDiverMain; });
+}
 
-        const int maxMornings = itemVal(*profile, profile->maxMorningsItem());
-        const int maxAfternoons = itemVal(*profile, profile->maxAfternoonsItem());
-        if (maxMornings <= 0 && maxAfternoons <= 0)
-            continue;
-        const auto [morningEnd, afternoonStart] = boundariesOf(*profile);
-        if (maxMornings > 0 && morningEnd) {
-            const int end = *morningEnd;
-            const DayVars m = _halfDayUsedVars(group, QStringLiteral("gl%1m").arg(glId),
-                [end](const CandidateSlot& c) { return c.startMinute < end; });
-            std::vector<int> vars;
-            for (const auto& [day, var] : m)
-                vars.push_back(var);
-            _addLinear(vars, 0, maxMornings);
-        }
-        if (maxAfternoons > 0 && afternoonStart) {
-            const int start = *afternoonStart;
-            const DayVars a = _halfDayUsedVars(group, QStringLiteral("gl%1a").arg(glId),
-                [start](const CandidateSlot& c) { return c.endMinute > start; });
-            std::vector<int> vars;
-            for (const auto& [day, var] : a)
-                vars.push_back(var);
-            _addLinear(vars, 0, maxAfternoons);
-        }
+void ModelCompiler::_addDaysBetween(const SessionRefs& group, const LectureProfile& profile)
+{
+    const int minDays = itemVal(profile, profile.minDaysBetweenSessionsItem());
+    if (minDays > 1 && _spreadOverDays(group)) {
+        int days = 0;
+        forEachCandidate(group, [&days](const CandidateSlot& c, int) { days = std::max(days, c.day + 1); });
+        forbidWithinWindows(
+            group, [](const CandidateSlot& c) { return c.day; }, days, minDays, false);
+    } else if (minDays > 0) {
+        _forbidCandidatePairs(group, [minDays](const CandidateSlot& a, const CandidateSlot& b) {
+            const int gap = std::abs(a.day - b.day);
+            return gap > 0 && gap < minDays;
+        });
+    }
+}
+
+void ModelCompiler::_addSessionDistance(const SessionRefs& group, const GroupLecture& gl, const LectureProfile& profile)
+{
+    const TimeCollection* tc = gl.getTimeCollection();
+    const int distance = itemVal(profile, profile.sessionDistanceItem());
+    if (distance <= 0 || !tc)
+        return;
+    std::vector<int> offsets;
+    int total = 0;
+    for (int day = 0; day < tc->getDays(); ++day) {
+        offsets.push_back(total);
+        total += tc->getNumSlots(day);
+    }
+    const auto position = [&offsets, total](const CandidateSlot& c) {
+        const int offset = c.day >= 0 && c.day < static_cast<int>(offsets.size()) ? offsets[c.day] : total;
+        return offset + c.slotIndex;
+    };
+    if (_spreadOverDays(group)) {
+        forbidWithinWindows(group, position, total, distance + 1, true);
+        return;
+    }
+    _forbidCandidatePairs(group, [&](const CandidateSlot& a, const CandidateSlot& b) {
+        const int diff = std::abs(position(a) - position(b));
+        const int apart = std::min(diff, total - diff);
+        return apart >= 1 && apart <= distance;
+    });
+}
+
+void ModelCompiler::_addPreferredTimeOfDay(const SessionRefs& group, LectureProfile& profile)
+{
+    if (profile.preferredTimeOfDay.isEmpty())
+        return;
+    const std::optional<int> morningEnd = boundariesOf(profile).first;
+    if (!morningEnd)
+        return;
+    const bool wantsMorning = profile.preferredTimeOfDay.toLower() == QLatin1String("morning");
+    forEachCandidate(group, [&](const CandidateSlot& candidate, int literal) {
+        if ((candidate.startMinute < *morningEnd) != wantsMorning)
+            addObjectiveTerm(literal, kTimeOfDayWeight);
+    });
+}
+
+void ModelCompiler::_addHalfDayCaps(const SessionRefs& group, const QString& glId, LectureProfile& profile)
+{
+    const int maxMornings = itemVal(profile, profile.maxMorningsItem());
+    const int maxAfternoons = itemVal(profile, profile.maxAfternoonsItem());
+    if (maxMornings <= 0 && maxAfternoons <= 0)
+        return;
+    const auto [morningEnd, afternoonStart] = boundariesOf(profile);
+    if (maxMornings > 0 && morningEnd) {
+        const int end = *morningEnd;
+        const DayVars m = _halfDayUsedVars(
+            group, QStringLiteral("gl%1m").arg(glId), [end](const CandidateSlot& c) { return c.startMinute < end; });
+        _addLinear(variablesOf(m), 0, maxMornings);
+    }
+    if (maxAfternoons > 0 && afternoonStart) {
+        const int start = *afternoonStart;
+        const DayVars a = _halfDayUsedVars(
+            group, QStringLiteral("gl%1a").arg(glId), [start](const CandidateSlot& c) { return c.endMinute > start; });
+        _addLinear(variablesOf(a), 0, maxAfternoons);
     }
 }
 
@@ -335,73 +374,88 @@ ModelCompiler::Steps ModelCompiler::_addProfessorProfiles(const Sessions& sessio
         const SessionRefs own = byProfessor.value(professor->id);
         if (own.empty())
             continue;
-        const QString prefix = QStringLiteral("p%1").arg(professor->id);
-        const QString who = QStringLiteral("professor %1").arg(professor->id);
+        const TeacherRules teacher{QStringLiteral("p%1").arg(professor->id),
+            QStringLiteral("professor %1").arg(professor->id), *profile, own, days};
+        const std::vector<DayLoad> load = _loadByDay(own);
+        _addWeeklySessionCap(load, profile->maxSessions);
+        _addDailySessionCounts(teacher, load);
+        _addUsedDayCaps(teacher);
+    }
+}
 
-        const std::vector<DayLoad> load = loadByDay(own);
-        if (profile->maxSessions > 0) {
-            std::vector<int> all;
-            std::vector<std::int64_t> periods;
-            for (const DayLoad& day : load) {
-                all.insert(all.end(), day.literals.begin(), day.literals.end());
-                periods.insert(periods.end(), day.periods.begin(), day.periods.end());
-            }
-            _addLinear(all, 0, profile->maxSessions, std::nullopt, periods);
-        }
+void ModelCompiler::_addWeeklySessionCap(const std::vector<DayLoad>& load, int maxSessions)
+{
+    if (maxSessions <= 0)
+        return;
+    std::vector<int> all;
+    std::vector<std::int64_t> periods;
+    for (const DayLoad& day : load) {
+        all.insert(all.end(), day.literals.begin(), day.literals.end());
+        periods.insert(periods.end(), day.periods.begin(), day.periods.end());
+    }
+    _addLinear(all, 0, maxSessions, std::nullopt, periods);
+}
 
-        const int dmax = itemVal(*profile, profile->maxSessionsDayItem());
-        const int dmin = itemVal(*profile, profile->minSessionsDayItem());
-        if (dmax > 0 || dmin > 0) {
-            DayVars md;
-            if (dmin > 0)
-                md = _dayUsedVars(own, prefix + QStringLiteral("md"));
-            for (const DayLoad& day : load) {
-                if (dmax > 0)
-                    _addLinear(day.literals, 0, dmax, std::nullopt, day.periods);
-                if (dmin <= 0)
-                    continue;
-                const auto used =
-                    std::find_if(md.begin(), md.end(), [&day](const auto& e) { return e.first == day.day; });
-                if (used == md.end())
-                    continue;
-                if (dmin <= day.most) {
-                    _addLinear(day.literals, dmin, day.most, used->second, day.periods);
-                } else {
-                    warn(QStringLiteral("%1 needs at least %2 sessions on day %3, which has %4 candidates; the day "
-                                        "stays free")
-                             .arg(who)
-                             .arg(dmin)
-                             .arg(day.day)
-                             .arg(day.most));
-                    addBoolOr({_not(used->second)});
-                }
-            }
-        }
+void ModelCompiler::_addDailySessionCounts(const TeacherRules& teacher, const std::vector<DayLoad>& load)
+{
+    const int dmax = itemVal(teacher.profile, teacher.profile.maxSessionsDayItem());
+    const int dmin = itemVal(teacher.profile, teacher.profile.minSessionsDayItem());
+    if (dmax <= 0 && dmin <= 0)
+        return;
+    DayVars md;
+    if (dmin > 0)
+        md = _dayUsedVars(teacher.own, teacher.prefix + QStringLiteral("md"));
+    for (const DayLoad& day : load) {
+        if (dmax > 0)
+            _addLinear(day.literals, 0, dmax, std::nullopt, day.periods);
+        if (dmin <= 0)
+            continue;
+        const auto used = std::find_if(md.begin(), md.end(), [&day](const auto& e) { return e.first == day.day; });
+        if (used != md.end())
+            _addDailyMinimum(teacher, day, dmin, used->second);
+    }
+}
 
-        const int freeDays = itemVal(*profile, profile->freeDaysItem());
-        const int consecutive = profile->maxConsecutiveDays;
-        const int freeMornings = itemVal(*profile, profile->freeMorningsItem());
-        const int freeAfternoons = itemVal(*profile, profile->freeAfternoonsItem());
-        if (freeDays > 0 || consecutive > 0 || freeMornings > 0 || freeAfternoons > 0) {
-            const DayVars u = _dayUsedVars(own, prefix + QStringLiteral("u"));
-            if (freeDays > 0)
-                capUsedDays(u, days, freeDays, who);
-            if (consecutive > 0)
-                capConsecutiveDays(u, days, consecutive);
-        }
-        const auto [morningEnd, afternoonStart] = boundariesOf(*profile);
-        if (freeMornings > 0 && morningEnd) {
-            const int end = *morningEnd;
-            capUsedDays(_halfDayUsedVars(own, prefix + QStringLiteral("m"),
-                            [end](const CandidateSlot& c) { return c.startMinute < end; }),
-                days, freeMornings, who);
-        }
-        if (freeAfternoons > 0 && afternoonStart) {
-            const int start = *afternoonStart;
-            capUsedDays(_halfDayUsedVars(own, prefix + QStringLiteral("a"),
-                            [start](const CandidateSlot& c) { return c.endMinute > start; }),
-                days, freeAfternoons, who);
-        }
+void ModelCompiler::_addDailyMinimum(const TeacherRules& teacher, const DayLoad& day, int dmin, int used)
+{
+    if (dmin <= day.most) {
+        _addLinear(day.literals, dmin, day.most, used, day.periods);
+        return;
+    }
+    warn(QStringLiteral("%1 needs at least %2 sessions on day %3, which has %4 candidates; the day stays free")
+             .arg(teacher.who)
+             .arg(dmin)
+             .arg(day.day)
+             .arg(day.most));
+    addBoolOr({_not(used)});
+}
+
+void ModelCompiler::_addUsedDayCaps(const TeacherRules& teacher)
+{
+    ProfessorProfile& profile = teacher.profile;
+    const int freeDays = itemVal(profile, profile.freeDaysItem());
+    const int consecutive = profile.maxConsecutiveDays;
+    const int freeMornings = itemVal(profile, profile.freeMorningsItem());
+    const int freeAfternoons = itemVal(profile, profile.freeAfternoonsItem());
+    if (freeDays > 0 || consecutive > 0 || freeMornings > 0 || freeAfternoons > 0) {
+        const DayVars u = _dayUsedVars(teacher.own, teacher.prefix + QStringLiteral("u"));
+        if (freeDays > 0)
+            capUsedDays(u, teacher.days, freeDays, teacher.who);
+        if (consecutive > 0)
+            capConsecutiveDays(u, teacher.days, consecutive);
+    }
+    const auto [morningEnd, afternoonStart] = boundariesOf(profile);
+    if (freeMornings > 0 && morningEnd) {
+        const int end = *morningEnd;
+        capUsedDays(_halfDayUsedVars(teacher.own, teacher.prefix + QStringLiteral("m"),
+                        [end](const CandidateSlot& c) { return c.startMinute < end; }),
+            teacher.days, freeMornings, teacher.who);
+    }
+    if (freeAfternoons > 0 && afternoonStart) {
+        const int start = *afternoonStart;
+        capUsedDays(_halfDayUsedVars(teacher.own, teacher.prefix + QStringLiteral("a"),
+                        [start](const CandidateSlot& c) { return c.endMinute > start; }),
+            teacher.days, freeAfternoons, teacher.who);
     }
 }
 
