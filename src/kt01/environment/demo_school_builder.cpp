@@ -281,11 +281,14 @@ std::vector<GroupLecture*> DemoSchoolBuilder::regularLectures(const StudentGroup
     return regular;
 }
 
-std::optional<DemoSchoolBuilder::Spot> DemoSchoolBuilder::findFreeSpot(
-    const TimeCollection& collection, const Session& session, const BusySet& groupBusy, const BusySet* professorBusy)
+std::optional<DemoSchoolBuilder::Spot> DemoSchoolBuilder::findFreeSpot(const TimeCollection& collection,
+    const Session& session, const BusySet& groupBusy, const BusySet* professorBusy, const std::set<int>& lectureDays)
 {
     const int length = lengthOf(session);
     for (int day = 0; day < collection.getDays(); ++day) {
+        // A lecture's sessions go on different days, as the solvers keep them.
+        if (lectureDays.contains(day))
+            continue;
         const int slotCount = collection.getNumSlots(day);
         for (int start = 0; start + length <= slotCount; ++start) {
             bool free = true;
@@ -318,17 +321,18 @@ int DemoSchoolBuilder::placeSessions(
                 if (groupPlaced >= kMaxSessionsPerGroup)
                     break;
                 Session* session = nullptr;
+                std::set<int> lectureDays;
                 for (Session* candidate : lecture->getSessions()) {
-                    if (!candidate->isScheduled()) {
+                    if (candidate->isScheduled())
+                        lectureDays.insert(candidate->getDay());
+                    else if (!session)
                         session = candidate;
-                        break;
-                    }
                 }
                 if (!session)
                     continue;
                 const auto professor = assignments.find(lecture);
                 BusySet* busy = professor != assignments.end() ? &professorBusy[professor->second->id] : nullptr;
-                const std::optional<Spot> spot = findFreeSpot(*collection, *session, groupBusy, busy);
+                const std::optional<Spot> spot = findFreeSpot(*collection, *session, groupBusy, busy, lectureDays);
                 if (!spot)
                     continue;
                 session->day = spot->day;

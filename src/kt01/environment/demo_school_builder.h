@@ -89,7 +89,7 @@ public:
     // The first (day, start slot) at which every slot the session covers is a class slot and
     // free for the group and the professor (none: no professor); days and slots in order.
     static std::optional<Spot> findFreeSpot(const TimeCollection& collection, const Session& session,
-        const BusySet& groupBusy, const BusySet* professorBusy);
+        const BusySet& groupBusy, const BusySet* professorBusy, const std::set<int>& lectureDays);
 
     // The group's lectures other than Lunch and Break, in the group's order.
     static std::vector<GroupLecture*> regularLectures(const StudentGroup& group);

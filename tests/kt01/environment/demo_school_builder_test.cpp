@@ -334,15 +334,22 @@ TEST_F(DemoSchoolBuilderTest, FindFreeSpotSkipsBusySlotsAndSlotsThatAreNotClassS
     auto session = school->createSimpleLectureSession();
     session->duration = 2;
     const DemoSchoolBuilder::BusySet none;
+    const std::set<int> noDays;
     // Slot 1 is a break: a two-slot session first fits at 2.
-    EXPECT_EQ(DemoSchoolBuilder::findFreeSpot(week(), *session, none, nullptr), (DemoSchoolBuilder::Spot{0, 2}));
+    EXPECT_EQ(
+        DemoSchoolBuilder::findFreeSpot(week(), *session, none, nullptr, noDays), (DemoSchoolBuilder::Spot{0, 2}));
     const DemoSchoolBuilder::BusySet group{3};
     const DemoSchoolBuilder::BusySet professor{5};
-    EXPECT_EQ(DemoSchoolBuilder::findFreeSpot(week(), *session, group, &professor), (DemoSchoolBuilder::Spot{0, 6}));
+    EXPECT_EQ(
+        DemoSchoolBuilder::findFreeSpot(week(), *session, group, &professor, noDays), (DemoSchoolBuilder::Spot{0, 6}));
     session->duration = 0;  // not positive: one slot
-    EXPECT_EQ(DemoSchoolBuilder::findFreeSpot(week(), *session, group, nullptr), (DemoSchoolBuilder::Spot{0, 0}));
+    EXPECT_EQ(
+        DemoSchoolBuilder::findFreeSpot(week(), *session, group, nullptr, noDays), (DemoSchoolBuilder::Spot{0, 0}));
+    // A day that holds a session of the lecture takes no other.
+    EXPECT_EQ(
+        DemoSchoolBuilder::findFreeSpot(week(), *session, group, nullptr, {0, 1}), (DemoSchoolBuilder::Spot{2, 0}));
     session->duration = 9;  // longer than any day
-    EXPECT_EQ(DemoSchoolBuilder::findFreeSpot(week(), *session, none, nullptr), std::nullopt);
+    EXPECT_EQ(DemoSchoolBuilder::findFreeSpot(week(), *session, none, nullptr, noDays), std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The checks that ask whether a group lecture has its resources: rooms for its sessions when the
-// school works with rooms, and a professor. The course-lecture checks of the catalogue (repeated
-// sessions, itineraries, relations) report nothing.
+// school works with rooms, and a professor; and whether a group lecture keeps its sessions on
+// different days. The other course-lecture checks of the catalogue (itineraries, relations) report
+// nothing.
+#include <map>
+
+#include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/group_multi_lecture.h"
 #include "kt01/objects/school.h"
@@ -84,6 +88,46 @@ public:
     }
 };
 
+// Both solvers put the sessions of a group lecture on different days (those of a main
+// diversification lecture excepted), counting the sessions that are fixed or locked: a day that
+// holds two of them breaks the rule, whoever placed them.
+class SessionRepeatedCheck final : public CheckOf<CourseLecture> {
+public:
+    using CheckOf::CheckOf;
+
+protected:
+    std::vector<TimetableProblem> checkEntity(CourseLecture& courseLecture, CheckedDocument&) override
+    {
+        if (!courseLecture.isLective() || courseLecture.isDiverMain())
+            return {};
+        std::vector<TimetableProblem> found;
+        for (GroupLecture* lecture : courseLecture.groupLectures()) {
+            std::map<int, int> sessionsOnDay;
+            for (const Session* session : lecture->sessions()) {
+                if (isPlacedAndOccupying(*session))
+                    ++sessionsOnDay[session->day];
+            }
+            for (const auto& [day, count] : sessionsOnDay) {
+                if (count > 1)
+                    found.push_back(repeated(*lecture, day));
+            }
+        }
+        return found;
+    }
+
+private:
+    static TimetableProblem repeated(GroupLecture& lecture, int day)
+    {
+        const auto strings = appStrings();
+        return TimetableProblem(strings->problemMultiSessionRepeatedSessionsTitle(),
+            strings->problemMultiSessionRepeatedSessionsDesc(QString::number(day + 1)), &lecture,
+            {.problemType = ProblemType::sessionDuplicated,
+                .severity = ProblemSeverity::error,
+                .entityId = QString::number(lecture.id),
+                .entityType = QStringLiteral("GroupLecture")});
+    }
+};
+
 }  // namespace
 
 const std::vector<CheckMaker>& assignmentCheckMakers()
@@ -91,6 +135,7 @@ const std::vector<CheckMaker>& assignmentCheckMakers()
     static const std::vector<CheckMaker> makers{
         {"RoomAssignedCheck", makeCheck<RoomAssignedCheck>},
         {"ProfessorAssignedCheck", makeCheck<ProfessorAssignedCheck>},
+        {"SessionRepeatedCheck", makeCheck<SessionRepeatedCheck>},
     };
     return makers;
 }

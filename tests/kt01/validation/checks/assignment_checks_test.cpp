@@ -72,5 +72,45 @@ TEST_F(AssignmentChecksTest, AnOptionalLectureTheGroupDoesNotTakeIsNotReported)
     EXPECT_TRUE(run("RoomAssignedCheck", *mathsLecture).empty());
 }
 
+// Both solvers keep a group lecture's sessions on different days and count its locked ones: a day
+// holding two that occupy their place is reported, under the group lecture.
+TEST_F(AssignmentChecksTest, TwoOccupyingSessionsOfAGroupLectureOnOneDayAreReported)
+{
+    StudentGroup* other = addGroup(*course, QStringLiteral("1B"));
+    GroupLecture* otherMaths = groupLectureOf(*other, maths->id);
+    ASSERT_NE(otherMaths, nullptr);
+    struct Case {
+        const char* what;
+        SessionStatus second;
+        int secondDay;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"solver's session beside a locked one", SessionStatus::autolocated, 0, true},
+        {"two fixed ones", SessionStatus::fixed, 0, true},
+        {"a free one dropped there", SessionStatus::free, 0, false},
+        {"on another day", SessionStatus::autolocated, 1, false},
+    };
+    for (const Case& c : cases) {
+        test::place(sessionOf(*mathsLecture, 0), 0, 0, SessionStatus::locked);
+        test::place(sessionOf(*mathsLecture, 1), c.secondDay, 3, c.second);
+        // Another group's lecture of the same subject is a lecture of its own.
+        test::place(sessionOf(*otherMaths, 0), 0, 1, SessionStatus::fixed);
+        const auto found = run("SessionRepeatedCheck", *maths);
+        ASSERT_EQ(found.size(), c.reported ? 1u : 0u) << c.what;
+        if (!c.reported)
+            continue;
+        EXPECT_EQ(found[0].problemType(), ProblemType::sessionDuplicated);
+        EXPECT_EQ(found[0].severity(), ProblemSeverity::error);
+        EXPECT_EQ(found[0].title(), QStringLiteral("Repeated sessions"));
+        EXPECT_TRUE(found[0].description().contains(QStringLiteral("day 1"))) << found[0].description().toStdString();
+        EXPECT_EQ(found[0].entityType(), QStringLiteral("GroupLecture"));
+        EXPECT_EQ(found[0].entityId(), QString::number(mathsLecture->id));
+    }
+    // The sessions of a main diversification lecture may share a day.
+    maths->diverRole = DiverRole::main;
+    EXPECT_TRUE(run("SessionRepeatedCheck", *maths).empty());
+}
+
 }  // namespace
 }  // namespace kt
