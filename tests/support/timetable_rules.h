@@ -52,8 +52,8 @@ inline int applySchedule(School& school, const solver::Schedule& schedule)
 
 // What breaks the hard rules in the placed timetable: a session on a slot that is not a class
 // slot or running past its day, two sessions of one group, teacher or room at the same time,
-// two solver-placed sessions of one group lecture on one day (fixed sessions are the user's
-// choice), and the relations between lectures.
+// a solver-placed session of a group lecture on a day that holds another of its sessions (two
+// fixed ones are the user's choice), and the relations between lectures.
 inline QStringList timetableErrorList(const School& school)
 {
     struct Placed {
@@ -103,9 +103,9 @@ inline QStringList timetableErrorList(const School& school)
         for (std::size_t j = i + 1; j < placed.size(); ++j) {
             const Placed& a = placed[i];
             const Placed& b = placed[j];
-            const bool bothSolved = a.session->getStatus() == SessionStatus::autolocated
-                && b.session->getStatus() == SessionStatus::autolocated;
-            if (bothSolved && a.lecture == b.lecture && a.day == b.day)
+            const bool eitherSolved = a.session->getStatus() == SessionStatus::autolocated
+                || b.session->getStatus() == SessionStatus::autolocated;
+            if (eitherSolved && a.lecture == b.lecture && a.day == b.day)
                 errors.append(QStringLiteral("sessions %1 and %2 of one lecture share a day")
                                   .arg(a.session->id)
                                   .arg(b.session->id));

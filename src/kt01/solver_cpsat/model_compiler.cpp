@@ -53,6 +53,17 @@ const TimeCollection* collectionOf(const Session* session, const School& school)
     return school.getTimeCollection();
 }
 
+// The span a placed session covers from its slot for that many minutes; none without a grid or
+// a slot at its place.
+std::optional<CandidateSlot> placedSpan(const Session& session, const School& school, qint64 minutes)
+{
+    const TimeCollection* tc = collectionOf(&session, school);
+    if (!tc || !hasSlot(*tc, session.getDay(), session.getHour()))
+        return std::nullopt;
+    const int start = tc->getInterval(session.getDay(), session.getHour()).getStartMinutes();
+    return CandidateSlot{session.getDay(), session.getHour(), start, start + static_cast<int>(minutes)};
+}
+
 }  // namespace
 
 QString CandidateSlot::toString() const
@@ -92,6 +103,7 @@ QCoro::Generator<long long> ModelCompiler::compileSteps(const School& school, Co
     m_objectiveTerms.clear();
     m_sessions.clear();
     m_notPlaced.clear();
+    m_trueLiteral.reset();
     m_slotBounds.clear();
     m_work = 0;
 
@@ -115,13 +127,13 @@ QCoro::Generator<long long> ModelCompiler::compileSteps(const School& school, Co
     // Each family in turn, in this order; a family yields after each of its items.
     const auto families = {
         std::function<Steps()>([&] { return _addResourceConflicts(m_sessions); }),
-        std::function<Steps()>([&] { return _addSameGlDaySpread(m_sessions); }),
+        std::function<Steps()>([&] { return _addSameGlDaySpread(m_sessions, occupancy); }),
         std::function<Steps()>([&] { return _addDiverMatrix(m_sessions, school); }),
         std::function<Steps()>([&] { return _addRelations(m_sessions, school, occupancy); }),
         std::function<Steps()>([&] { return _addWishTermsAndHints(m_sessions, school); }),
-        std::function<Steps()>([&] { return _addProfessorProfiles(m_sessions, school); }),
-        std::function<Steps()>([&] { return _addLectureProfiles(m_sessions); }),
-        std::function<Steps()>([&] { return _addProfessorAdjacency(m_sessions, school); }),
+        std::function<Steps()>([&] { return _addProfessorProfiles(m_sessions, school, occupancy); }),
+        std::function<Steps()>([&] { return _addLectureProfiles(m_sessions, occupancy); }),
+        std::function<Steps()>([&] { return _addProfessorAdjacency(m_sessions, school, occupancy); }),
     };
     for (const std::function<Steps()>& family : families) {
         for (long long units : family())
@@ -209,39 +221,52 @@ std::vector<ModelCompiler::CollectedSession> ModelCompiler::_collectSessions(con
 ModelCompiler::Occupancy ModelCompiler::_collectOccupancy(const School& school) const
 {
     Occupancy occupancy;
-    const auto spanOf = [&school](const Session& session, qint64 minutes) -> std::optional<CandidateSlot> {
-        const TimeCollection* tc = collectionOf(&session, school);
-        if (!tc || !hasSlot(*tc, session.getDay(), session.getHour()))
-            return std::nullopt;
-        const int start = tc->getInterval(session.getDay(), session.getHour()).getStartMinutes();
-        return CandidateSlot{session.getDay(), session.getHour(), start, start + static_cast<int>(minutes)};
-    };
-
+    QSet<QString> givenOnce;
     for (GroupLecture* lecture : school.getGroupLectures()) {
         if (!lecture || lecture->isDeleted())
             continue;
         for (const Session* session : lecture->sessions()) {
-            if (!session || !session->isScheduled() || !isFixedOrLocked(*session))
-                continue;
-            const std::optional<CandidateSlot> span =
-                spanOf(*session, session->getDuration(session->getDay(), session->getHour()));
-            if (!span)
-                continue;
-            const std::vector<GroupLecture*> lectures{lecture};
-            for (const qint64 id : _groupIdsOf(session, lectures))
-                occupancy.groups[id].push_back(*span);
-            // The locked Lunch and Break sessions keep their groups free; they book nobody else.
-            if (!lecture->isLective())
-                continue;
-            if (const QString courseLecture = _courseLectureId(lecture); !courseLecture.isEmpty())
-                occupancy.courseLectures[courseLecture].push_back(*span);
-            for (const qint64 id : _professorIds(session, lectures))
-                occupancy.professors[id].push_back(*span);
-            for (const qint64 id : _bookedRoomIds(session, lectures))
-                occupancy.rooms[id].push_back(*span);
+            if (session && session->isScheduled() && isFixedOrLocked(*session))
+                _addFixedSession(school, *session, *lecture, occupancy, givenOnce);
         }
     }
+    _addMeetingSessions(school, occupancy);
+    return occupancy;
+}
 
+void ModelCompiler::_addFixedSession(
+    const School& school, const Session& session, GroupLecture& lecture, Occupancy& occupancy, QSet<QString>& givenOnce)
+{
+    const std::optional<CandidateSlot> span =
+        placedSpan(session, school, session.getDuration(session.getDay(), session.getHour()));
+    if (!span)
+        return;
+    const std::vector<GroupLecture*> lectures{&lecture};
+    for (const qint64 id : _groupIdsOf(&session, lectures))
+        occupancy.groups[id].push_back(*span);
+    // The locked Lunch and Break sessions keep their groups free; they book nobody else.
+    if (!lecture.isLective())
+        return;
+    if (const QString courseLecture = _courseLectureId(&lecture); !courseLecture.isEmpty())
+        occupancy.courseLectures[courseLecture].push_back(*span);
+    const GivenSession given{*span, std::max(1, session.getLength())};
+    occupancy.lectureGiven[lecture.id].push_back(given);
+    const QString sessionId = QString::number(session.id);
+    for (const qint64 id : _professorIds(&session, lectures)) {
+        occupancy.professors[id].push_back(*span);
+        // A session several lectures list is one lesson of its teacher.
+        const QString key = sessionId + QLatin1Char('/') + QString::number(id);
+        if (!givenOnce.contains(key)) {
+            givenOnce.insert(key);
+            occupancy.professorGiven[id].push_back(given);
+        }
+    }
+    for (const qint64 id : _bookedRoomIds(&session, lectures))
+        occupancy.rooms[id].push_back(*span);
+}
+
+void ModelCompiler::_addMeetingSessions(const School& school, Occupancy& occupancy)
+{
     QSet<QString> seenMeetingSessions;
     for (const Meeting* meeting : school.meetings()) {
         if (!meeting || meeting->isDeleted())
@@ -253,16 +278,35 @@ ModelCompiler::Occupancy ModelCompiler::_collectOccupancy(const School& school) 
             if (seenMeetingSessions.contains(id))
                 continue;
             seenMeetingSessions.insert(id);
-            const std::optional<CandidateSlot> span = spanOf(*session, meeting->duration);
+            const std::optional<CandidateSlot> span = placedSpan(*session, school, meeting->duration);
             if (!span)
                 continue;
             for (const Professor* participant : meeting->participants()) {
-                if (participant)
-                    occupancy.professors[participant->id].push_back(*span);
+                if (!participant)
+                    continue;
+                occupancy.professors[participant->id].push_back(*span);
+                occupancy.professorGiven[participant->id].push_back({*span, std::max(1, session->getLength())});
             }
         }
     }
-    return occupancy;
+}
+
+const ModelCompiler::GivenSessions& ModelCompiler::givenOf(const std::map<qint64, GivenSessions>& given, qint64 id)
+{
+    static const GivenSessions none;
+    const auto found = given.find(id);
+    return found == given.end() ? none : found->second;
+}
+
+std::set<int> ModelCompiler::givenDaysOf(
+    const GivenSessions& given, const std::function<bool(const CandidateSlot&)>& take)
+{
+    std::set<int> days;
+    for (const GivenSession& session : given) {
+        if (!take || take(session.span))
+            days.insert(session.span.day);
+    }
+    return days;
 }
 
 // ---- Candidates ----
@@ -393,6 +437,13 @@ bool ModelCompiler::_isDiverMain(const GroupLecture* lecture)
 int ModelCompiler::_newBoolVar(const QString& name)
 {
     return newIntVar(name, 0, 1);
+}
+
+int ModelCompiler::_trueLiteral()
+{
+    if (!m_trueLiteral)
+        m_trueLiteral = newIntVar(std::string("given"), 1, 1);
+    return *m_trueLiteral;
 }
 
 int ModelCompiler::newIntVar(const QString& name, std::int64_t lo, std::int64_t hi)

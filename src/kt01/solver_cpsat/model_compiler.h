@@ -2,7 +2,8 @@
 // legal placement of each session, exactly one of them true, and the hard and soft rules of
 // the timetable (resource conflicts, day spread, diversification, relations, wishes, profiles)
 // over those variables. Fixed and locked sessions and scheduled meetings are not variables:
-// they are occupancy that removes candidates before any variable exists. Rooms are not decided.
+// they are occupancy that removes candidates before any variable exists, and given terms of every
+// rule that counts a teacher's or a lecture's sessions. Rooms are not decided.
 // One compiler serves one compile call; the model it returns points into the school.
 #pragma once
 
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorogenerator.h>
@@ -74,6 +76,14 @@ public:
         bool forbids(const CandidateSlot& a, const CandidateSlot& b) const;
     };
     using SessionRefs = std::vector<const CompiledSession*>;
+    // A session that stays where it is (fixed, locked, or a scheduled meeting), as the rules that
+    // count a teacher's or a lecture's sessions take it: a given term beside the placements the
+    // model decides. Its span and the periods it fills.
+    struct GivenSession {
+        CandidateSlot span;
+        std::int64_t periods = 1;
+    };
+    using GivenSessions = std::vector<GivenSession>;
 
 private:
     using SpanMap = std::map<qint64, std::vector<CandidateSlot>>;
@@ -83,6 +93,10 @@ private:
         SpanMap rooms;
         // The fixed and locked spans of each course lecture's sessions, for its relations.
         std::map<QString, std::vector<CandidateSlot>> courseLectures;
+        // The sessions that stay where they are, each once: per teacher (lecture sessions and
+        // meetings) and per group lecture (by id).
+        std::map<qint64, GivenSessions> professorGiven;
+        std::map<qint64, GivenSessions> lectureGiven;
     };
     struct CollectedSession {
         std::shared_ptr<const solver::V1SessionAdapter> adapter;
@@ -99,6 +113,16 @@ private:
     // ---- Core: sessions, occupancy, candidates, variables ----
     std::vector<CollectedSession> _collectSessions(const School& school) const;
     Occupancy _collectOccupancy(const School& school) const;
+    // A fixed or locked session of a group lecture: busy time of its groups (and, for a lective
+    // lecture, of its teachers and rooms), and a given term of its teachers and its lecture.
+    static void _addFixedSession(const School& school, const Session& session, GroupLecture& lecture,
+        Occupancy& occupancy, QSet<QString>& givenOnce);
+    static void _addMeetingSessions(const School& school, Occupancy& occupancy);
+    // The given sessions of the teacher or lecture with that id (none when it has none), and the
+    // days they hold (those whose span the filter takes, when one is given).
+    static const GivenSessions& givenOf(const std::map<qint64, GivenSessions>& given, qint64 id);
+    static std::set<int> givenDaysOf(
+        const GivenSessions& given, const std::function<bool(const CandidateSlot&)>& take = {});
     std::vector<CandidateSlot> _candidateSlots(const CollectedSession& collected, const School& school,
         const Occupancy& occupancy, const std::set<qint64>& groupIds, const std::set<qint64>& professorIds,
         const std::set<qint64>& roomIds);
@@ -117,6 +141,9 @@ private:
     // The literal that holds exactly when `literal` does not.
     static int _not(int literal) { return -literal - 1; }
     int _newBoolVar(const QString& name);
+    // A literal that always holds (a variable fixed to 1), made once per compile: what sessions
+    // that stay make busy is busy whatever the model decides.
+    int _trueLiteral();
     int newIntVar(const QString& name, std::int64_t lo, std::int64_t hi);
     // The same with a name already in UTF-8: a variable per candidate named through QString
     // (formatted, then converted) took a tenth of the compile.
@@ -138,7 +165,10 @@ private:
     // The largest sets of the sessions' candidates that overlap pairwise (sorted literals), each
     // holding candidates of at least two sessions.
     static std::vector<std::vector<int>> overlapCliques(const SessionRefs& sessions);
-    Steps _addSameGlDaySpread(const Sessions& sessions);
+    // No two sessions of a group lecture on one day, nor one on a day its fixed sessions hold.
+    Steps _addSameGlDaySpread(const Sessions& sessions, const Occupancy& occupancy);
+    // No candidate of the sessions on one of the days.
+    void _forbidGivenDays(const SessionRefs& group, const std::set<int>& days);
     Steps _addDiverMatrix(const Sessions& sessions, const School& school);
     // Relations between open sessions, and between an open session and a fixed or locked one
     // of the other lecture (its span as given by the occupancy).
@@ -177,22 +207,29 @@ private:
     // caps on used days, half days and consecutive days.
     struct DayLoad;
     struct TeacherRules;
-    Steps _addProfessorProfiles(const Sessions& sessions, const School& school);
+    Steps _addProfessorProfiles(const Sessions& sessions, const School& school, const Occupancy& occupancy);
     static std::vector<DayLoad> _loadByDay(const SessionRefs& sessions);
-    void _addWeeklySessionCap(const std::vector<DayLoad>& load, int maxSessions);
+    void _addWeeklySessionCap(const TeacherRules& teacher, const std::vector<DayLoad>& load);
     void _addDailySessionCounts(const TeacherRules& teacher, const std::vector<DayLoad>& load);
     void _addDailyMinimum(const TeacherRules& teacher, const DayLoad& day, int dmin, int used);
+    // A day that sessions which stay already hold, `missing` periods short of the daily minimum.
+    void _addDailyTopUp(const TeacherRules& teacher, const DayLoad& day, std::int64_t missing);
     void _addUsedDayCaps(const TeacherRules& teacher);
     // Per group lecture with a profile: each rule of the profile in turn.
-    Steps _addLectureProfiles(const Sessions& sessions);
+    struct LectureRules;
+    Steps _addLectureProfiles(const Sessions& sessions, const Occupancy& occupancy);
     // The compiled sessions of each group lecture, lectures in order of first appearance.
     static std::vector<SessionRefs> _sessionsByLecture(const Sessions& sessions);
     // No session of the group is a main diversification lecture, so no two of them share a day.
     static bool _spreadOverDays(const SessionRefs& group);
-    void _addDaysBetween(const SessionRefs& group, const LectureProfile& profile);
-    void _addSessionDistance(const SessionRefs& group, const GroupLecture& gl, const LectureProfile& profile);
+    void _addDaysBetween(const LectureRules& lecture);
+    void _addSessionDistance(const LectureRules& lecture);
+    // Every candidate the test puts too close to one of the lecture's sessions that stay is never
+    // taken.
+    void _forbidNearGiven(
+        const LectureRules& lecture, const std::function<bool(const CandidateSlot&, const CandidateSlot&)>& tooClose);
     void _addPreferredTimeOfDay(const SessionRefs& group, LectureProfile& profile);
-    void _addHalfDayCaps(const SessionRefs& group, const QString& glId, LectureProfile& profile);
+    void _addHalfDayCaps(const LectureRules& lecture);
     // At most one candidate of the group in each window of `width` consecutive positions among
     // `positions` (wrapping around when `around`): no two sessions of the group within a window.
     void forbidWithinWindows(const SessionRefs& group, const std::function<int(const CandidateSlot&)>& positionOf,
@@ -205,28 +242,36 @@ private:
     // the profile over them.
     struct AdjacencyRules;
     struct ProfessorDay;
-    Steps _addProfessorAdjacency(const Sessions& sessions, const School& school);
+    // A professor's id (as the indicators name it), compiled sessions and sessions that stay.
+    struct Teacher {
+        QString id;
+        const SessionRefs& own;
+        const GivenSessions& given;
+    };
+    Steps _addProfessorAdjacency(const Sessions& sessions, const School& school, const Occupancy& occupancy);
     static AdjacencyRules _adjacencyRulesOf(
         ProfessorProfile& profile, const School& school, const TimeCollection& grid);
-    void _addAdjacencyOf(
-        const QString& p, const SessionRefs& own, const TimeCollection& grid, const AdjacencyRules& rules);
-    // None when no session of the professor can fall on the day.
-    std::optional<ProfessorDay> _professorDay(
-        const QString& p, const SessionRefs& own, const TimeCollection& grid, int day);
+    void _addAdjacencyOf(const Teacher& teacher, const TimeCollection& grid, const AdjacencyRules& rules);
+    // None when no session of the professor, open or staying, falls on the day.
+    std::optional<ProfessorDay> _professorDay(const Teacher& teacher, const TimeCollection& grid, int day);
     void _addGapRules(const QString& p, const ProfessorDay& shape, const AdjacencyRules& rules);
     void _addContinuousRule(const ProfessorDay& shape, int maxContinuous);
     void _addDailyStay(const ProfessorDay& shape, const AdjacencyRules& rules, std::vector<int>& weekVars,
         std::vector<std::int64_t>& weekMinutes);
     void _addLunchPause(const QString& p, const ProfessorDay& shape, const AdjacencyRules& rules);
-    void _addBalancedDays(const QString& p, const SessionRefs& own);
+    void _addBalancedDays(const Teacher& teacher);
     DayVars _dayUsedVars(const SessionRefs& sessions, const QString& prefix);
     DayVars _halfDayUsedVars(
         const SessionRefs& sessions, const QString& prefix, const std::function<bool(const CandidateSlot&)>& take);
-    // At most `free` of `days` days may be used: sum(indicators) <= days - free. More free days
-    // than the grid has makes every indicated day unusable (with a warning).
-    void capUsedDays(const DayVars& used, int days, int free, const QString& what);
-    // In every run of consecutive + 1 days of the week, at most `consecutive` used days.
-    void capConsecutiveDays(const DayVars& used, int days, int consecutive);
+    // At most `free` of `days` days may be used: sum(indicators) <= days - free, the given days
+    // (held by sessions that stay) counted as used. More free days than the grid leaves makes
+    // every other indicated day unusable (with a warning).
+    void capUsedDays(const DayVars& used, int days, int free, const std::set<int>& givenDays, const QString& what);
+    // In every run of consecutive + 1 days of the week, at most `consecutive` used days, the
+    // given days counted as used.
+    void capConsecutiveDays(const DayVars& used, int days, int consecutive, const std::set<int>& givenDays);
+    // At most `most` days used, the given days among them.
+    void capDays(const DayVars& used, int most, const std::set<int>& givenDays);
     // The compiled sessions of each professor, in order.
     static QHash<qint64, SessionRefs> sessionsByProfessor(const Sessions& sessions);
 
@@ -241,6 +286,7 @@ private:
     std::unordered_map<const TimeCollection*, SlotBounds> m_slotBounds;
     // The not-placed variable of each session of a get-best run, by session id.
     QHash<QString, int> m_notPlaced;
+    std::optional<int> m_trueLiteral;
 };
 
 }  // namespace kt

@@ -1,10 +1,13 @@
 // The shape of a professor's working day, slot by slot on the school's master grid: busy,
 // before/after and span indicators per slot, from which gaps, runs of back-to-back sessions,
 // the time at school per day and week, a free lunch pause and the soft preferences for compact
-// and balanced days are stated. Break and lunch slots are never gaps.
+// and balanced days are stated. Break and lunch slots are never gaps. A slot that a session which
+// stays covers is busy whatever the model decides; what such sessions break alone is left as it
+// is, and the model may not make it worse.
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <set>
 
 #include "kt01/objects/professor.h"
 #include "kt01/objects/profiles/professor_profile.h"
@@ -78,13 +81,42 @@ struct ModelCompiler::AdjacencyRules {
 // The indicators of one professor's day, slot by slot: busy (a session of the professor covers
 // the slot), pre (busy at or before it), suf (busy at or after it) and span (between the first
 // and the last busy slot of the day).
+// A slot a session that stays covers is busy whatever the model decides: its busy indicator is
+// the model's true literal, and so are the indicators it forces.
 struct ModelCompiler::ProfessorDay {
     using Opt = std::optional<int>;
     int day = 0;
     std::vector<GridSlot> slots;
     std::vector<Opt> busy, pre, suf, span;
+    std::vector<bool> given;  // a session that stays covers the slot
+    bool open = false;  // some candidate of the professor's sessions falls on the day
 
     int size() const { return static_cast<int>(slots.size()); }
+    // The first and the last slot the sessions that stay cover, or none.
+    std::optional<std::pair<int, int>> givenRange() const
+    {
+        const auto first = std::find(given.begin(), given.end(), true);
+        if (first == given.end())
+            return std::nullopt;
+        const auto last = std::find(given.rbegin(), given.rend(), true);
+        return std::pair{static_cast<int>(first - given.begin()), static_cast<int>(given.rend() - last) - 1};
+    }
+    // The minutes from the start of the first slot the sessions that stay cover to the end of the
+    // last: the stay they make alone.
+    int givenStay() const
+    {
+        const auto range = givenRange();
+        return range ? slots[range->second].end - slots[range->first].start : 0;
+    }
+    // The class slots between them that they leave idle: the gaps they make alone.
+    int givenGaps() const
+    {
+        const auto range = givenRange();
+        int gaps = 0;
+        for (int k = range ? range->first : 0; range && k <= range->second; ++k)
+            gaps += slots[k].isClass && !given[k] ? 1 : 0;
+        return gaps;
+    }
 };
 
 ModelCompiler::AdjacencyRules ModelCompiler::_adjacencyRulesOf(
@@ -119,7 +151,8 @@ ModelCompiler::AdjacencyRules ModelCompiler::_adjacencyRulesOf(
     return rules;
 }
 
-ModelCompiler::Steps ModelCompiler::_addProfessorAdjacency(const Sessions& sessions, const School& school)
+ModelCompiler::Steps ModelCompiler::_addProfessorAdjacency(
+    const Sessions& sessions, const School& school, const Occupancy& occupancy)
 {
     const TimeCollection* grid = school.getTimeCollection();
     if (!grid)
@@ -135,19 +168,29 @@ ModelCompiler::Steps ModelCompiler::_addProfessorAdjacency(const Sessions& sessi
             continue;
         const SessionRefs own = byProfessor.value(professor->id);
         if (!own.empty())
-            _addAdjacencyOf(QString::number(professor->id), own, *grid, rules);
+            _addAdjacencyOf(
+                {QString::number(professor->id), own, givenOf(occupancy.professorGiven, professor->id)}, *grid, rules);
     }
 }
 
-void ModelCompiler::_addAdjacencyOf(
-    const QString& p, const SessionRefs& own, const TimeCollection& grid, const AdjacencyRules& rules)
+void ModelCompiler::_addAdjacencyOf(const Teacher& teacher, const TimeCollection& grid, const AdjacencyRules& rules)
 {
+    const QString& p = teacher.id;
     std::vector<int> weekVars;
     std::vector<std::int64_t> weekMinutes;
+    // The stay of the days only sessions that stay fill, and of all days together: what the
+    // model cannot change.
+    int givenOnlyStay = 0;
+    int givenStay = 0;
     for (int day = 0; day < grid.getDays(); ++day) {
-        std::optional<ProfessorDay> shape = _professorDay(p, own, grid, day);
+        std::optional<ProfessorDay> shape = _professorDay(teacher, grid, day);
         if (!shape)
             continue;
+        givenStay += shape->givenStay();
+        if (!shape->open) {
+            givenOnlyStay += shape->givenStay();
+            continue;
+        }
         if (rules.gapsActive() || rules.compact)
             _addGapRules(p, *shape, rules);
         if (rules.maxContinuous > 0)
@@ -157,45 +200,60 @@ void ModelCompiler::_addAdjacencyOf(
         if (rules.lunchActive())
             _addLunchPause(p, *shape, rules);
     }
+    // Sessions that stay and alone pass the weekly limit leave it where they put it.
     if (rules.maxWeeklyMinutes > 0)
-        _addLinear(weekVars, 0, rules.maxWeeklyMinutes, std::nullopt, weekMinutes);
+        _addLinear(weekVars, 0, std::max(rules.maxWeeklyMinutes, givenStay) - givenOnlyStay, std::nullopt, weekMinutes);
     if (rules.balanced)
-        _addBalancedDays(p, own);
+        _addBalancedDays(teacher);
 }
 
 std::optional<ModelCompiler::ProfessorDay> ModelCompiler::_professorDay(
-    const QString& p, const SessionRefs& own, const TimeCollection& grid, int day)
+    const Teacher& teacher, const TimeCollection& grid, int day)
 {
     using Opt = ProfessorDay::Opt;
-    ProfessorDay shape{day, gridDay(grid, day), {}, {}, {}, {}};
+    const QString& p = teacher.id;
+    ProfessorDay shape{day, gridDay(grid, day), {}, {}, {}, {}, {}, false};
     const int n = shape.size();
     shape.busy.resize(n);
     shape.pre.resize(n);
     shape.suf.resize(n);
     shape.span.resize(n);
+    shape.given.resize(n, false);
     for (int k = 0; k < n; ++k) {
+        const GridSlot& slot = shape.slots[k];
+        const auto covers = [&](const CandidateSlot& c) {
+            return c.day == day && c.startMinute < slot.end && slot.start < c.endMinute;
+        };
+        shape.given[k] = std::any_of(
+            teacher.given.begin(), teacher.given.end(), [&](const GivenSession& given) { return covers(given.span); });
         std::vector<int> literals;
-        m_work += static_cast<long long>(own.size());
-        for (const CompiledSession* session : own) {
+        m_work += static_cast<long long>(teacher.own.size());
+        for (const CompiledSession* session : teacher.own) {
             for (std::size_t j = 0; j < session->candidates.size(); ++j) {
-                const CandidateSlot& c = session->candidates[j];
-                if (c.day == day && c.startMinute < shape.slots[k].end && shape.slots[k].start < c.endMinute)
+                if (covers(session->candidates[j]))
                     literals.push_back(session->vars[j]);
             }
         }
-        if (!literals.empty())
+        shape.open = shape.open || !literals.empty();
+        if (shape.given[k])
+            shape.busy[k] = _trueLiteral();
+        else if (!literals.empty())
             shape.busy[k] = indicatorOf(adjacencyName(p, "b", day, k), literals);
     }
     if (std::none_of(shape.busy.begin(), shape.busy.end(), [](const Opt& b) { return b.has_value(); }))
         return std::nullopt;
 
+    // The true literal exists only where sessions that stay made it.
+    const Opt truth = m_trueLiteral;
     const auto chain = [&](std::vector<Opt>& out, const char* kind, int k, const Opt& neighbour) {
         std::vector<int> parts;
         if (neighbour)
             parts.push_back(*neighbour);
         if (shape.busy[k])
             parts.push_back(*shape.busy[k]);
-        if (!parts.empty())
+        if (truth && std::find(parts.begin(), parts.end(), *truth) != parts.end())
+            out[k] = truth;
+        else if (!parts.empty())
             out[k] = indicatorOf(adjacencyName(p, kind, day, k), parts);
     };
     for (int k = 0; k < n; ++k)
@@ -205,6 +263,10 @@ std::optional<ModelCompiler::ProfessorDay> ModelCompiler::_professorDay(
     for (int k = 0; k < n; ++k) {
         if (!shape.pre[k] || !shape.suf[k])
             continue;
+        if (truth && *shape.pre[k] == *truth && *shape.suf[k] == *truth) {
+            shape.span[k] = truth;
+            continue;
+        }
         const int sp = _newBoolVar(adjacencyName(p, "sp", day, k));
         addBoolOr({_not(sp), *shape.pre[k]});
         addBoolOr({_not(sp), *shape.suf[k]});
@@ -220,7 +282,8 @@ void ModelCompiler::_addGapRules(const QString& p, const ProfessorDay& shape, co
 {
     std::vector<int> gaps;
     for (int k = 0; k < shape.size(); ++k) {
-        if (!shape.slots[k].isClass || !shape.span[k])
+        // A slot a session that stays covers is never a gap.
+        if (!shape.slots[k].isClass || !shape.span[k] || shape.given[k])
             continue;
         const int h = _newBoolVar(adjacencyName(p, "h", shape.day, k));
         if (shape.busy[k])
@@ -229,8 +292,9 @@ void ModelCompiler::_addGapRules(const QString& p, const ProfessorDay& shape, co
             addBoolOr({h, _not(*shape.span[k])});
         gaps.push_back(h);
     }
+    // Gaps the sessions that stay leave alone are theirs: the model may not add to them.
     if (rules.gapsActive())
-        _addLinear(gaps, 0, rules.maxGaps);
+        _addLinear(gaps, 0, std::max(rules.maxGaps, shape.givenGaps()));
     if (rules.compact) {
         for (const int h : gaps)
             addObjectiveTerm(h, kGapWeight);
@@ -243,14 +307,18 @@ void ModelCompiler::_addContinuousRule(const ProfessorDay& shape, int maxContinu
 {
     const int n = shape.size();
     for (int s = 0; s < n; ++s) {
-        std::vector<int> run;
-        for (int k = s; k < n && static_cast<int>(run.size()) < maxContinuous + 1; ++k) {
+        int length = 0;
+        std::vector<int> open;
+        for (int k = s; k < n && length < maxContinuous + 1; ++k) {
             if (!shape.slots[k].isClass || !shape.busy[k] || (k > s && shape.slots[k].start != shape.slots[k - 1].end))
                 break;
-            run.push_back(_not(*shape.busy[k]));
+            ++length;
+            if (!shape.given[k])
+                open.push_back(_not(*shape.busy[k]));
         }
-        if (static_cast<int>(run.size()) == maxContinuous + 1)
-            addBoolOr(run);
+        // A run the sessions that stay fill alone is theirs; any other needs one slot free.
+        if (length == maxContinuous + 1 && !open.empty())
+            addBoolOr(open);
     }
 }
 
@@ -267,7 +335,7 @@ void ModelCompiler::_addDailyStay(const ProfessorDay& shape, const AdjacencyRule
         }
     }
     if (rules.maxDailyMinutes > 0)
-        _addLinear(vars, 0, rules.maxDailyMinutes, std::nullopt, minutes);
+        _addLinear(vars, 0, std::max(rules.maxDailyMinutes, shape.givenStay()), std::nullopt, minutes);
     weekVars.insert(weekVars.end(), vars.begin(), vars.end());
     weekMinutes.insert(weekMinutes.end(), minutes.begin(), minutes.end());
 }
@@ -279,6 +347,7 @@ void ModelCompiler::_addLunchPause(const QString& p, const ProfessorDay& shape, 
     std::vector<int> lunchVars;
     std::vector<std::int64_t> overlaps;
     std::int64_t total = 0;
+    std::int64_t given = 0;  // the lunch minutes sessions that stay take
     ProfessorDay::Opt before, after;
     for (int k = 0; k < shape.size(); ++k) {
         if (!shape.busy[k])
@@ -289,6 +358,7 @@ void ModelCompiler::_addLunchPause(const QString& p, const ProfessorDay& shape, 
             lunchVars.push_back(*shape.busy[k]);
             overlaps.push_back(overlap);
             total += overlap;
+            given += shape.given[k] ? overlap : 0;
         }
         // Work before and after the range: slots that end by its start and slots that start at
         // its end or later. A slot inside the range is neither, or it would forbid itself.
@@ -300,17 +370,17 @@ void ModelCompiler::_addLunchPause(const QString& p, const ProfessorDay& shape, 
     if (!lunchVars.empty() && total > rules.lunchPause && before && after) {
         const int lx = _newBoolVar(QStringLiteral("p%1lx_d%2").arg(p).arg(shape.day));
         addBoolOr({lx, _not(*before), _not(*after)});
-        _addLinear(lunchVars, 0, total - rules.lunchPause, lx, overlaps);
+        _addLinear(lunchVars, 0, std::max(total - rules.lunchPause, given), lx, overlaps);
     }
 }
 
 // Balanced days: the peak, the most sessions on one day, costs kPeakWeight per session, when the
-// sessions can fall on two days or more.
-void ModelCompiler::_addBalancedDays(const QString& p, const SessionRefs& own)
+// sessions can fall on two days or more. Sessions that stay count on their days.
+void ModelCompiler::_addBalancedDays(const Teacher& teacher)
 {
     std::map<int, std::vector<int>> byDay;
     std::vector<int> dayOrder;
-    for (const CompiledSession* session : own) {
+    for (const CompiledSession* session : teacher.own) {
         for (std::size_t j = 0; j < session->candidates.size(); ++j) {
             const int day = session->candidates[j].day;
             if (!byDay.contains(day))
@@ -318,18 +388,29 @@ void ModelCompiler::_addBalancedDays(const QString& p, const SessionRefs& own)
             byDay[day].push_back(session->vars[j]);
         }
     }
-    if (dayOrder.size() < 2)
+    std::map<int, std::int64_t> given;
+    for (const GivenSession& session : teacher.given)
+        ++given[session.span.day];
+    std::set<int> days(dayOrder.begin(), dayOrder.end());
+    for (const auto& [day, count] : given)
+        days.insert(day);
+    if (days.size() < 2)
         return;
-    std::size_t largest = 0;
-    for (const auto& [day, literals] : byDay)
-        largest = std::max(largest, literals.size());
-    const int peak = newIntVar(QStringLiteral("p%1_peak").arg(p), 0, static_cast<std::int64_t>(largest));
+    std::int64_t largest = 0;
+    std::int64_t lowest = 0;
+    for (const int day : days) {
+        const auto found = byDay.find(day);
+        const std::int64_t open = found == byDay.end() ? 0 : static_cast<std::int64_t>(found->second.size());
+        largest = std::max(largest, open + given[day]);
+        lowest = std::max(lowest, given[day]);
+    }
+    const int peak = newIntVar(QStringLiteral("p%1_peak").arg(teacher.id), lowest, largest);
     for (const int day : dayOrder) {
         std::vector<int> vars = byDay[day];
         std::vector<std::int64_t> coeffs(vars.size(), 1);
         vars.push_back(peak);
         coeffs.push_back(-1);
-        _addLinear(vars, -1'000'000, 0, std::nullopt, coeffs);
+        _addLinear(vars, -1'000'000, -given[day], std::nullopt, coeffs);
     }
     addObjectiveTerm(peak, kPeakWeight);
 }

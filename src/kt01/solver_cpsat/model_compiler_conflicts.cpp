@@ -209,7 +209,7 @@ std::vector<std::vector<int>> ModelCompiler::overlapCliques(const SessionRefs& s
     return cliques;
 }
 
-ModelCompiler::Steps ModelCompiler::_addSameGlDaySpread(const Sessions& sessions)
+ModelCompiler::Steps ModelCompiler::_addSameGlDaySpread(const Sessions& sessions, const Occupancy& occupancy)
 {
     SessionRefs spread;
     for (const CompiledSession& session : sessions) {
@@ -220,6 +220,9 @@ ModelCompiler::Steps ModelCompiler::_addSameGlDaySpread(const Sessions& sessions
         return session->lecture ? QString::number(session->lecture->id) : QString();
     });
     for (const SessionRefs& group : groups) {
+        const GroupLecture* lecture = group.front()->lecture;
+        if (lecture)
+            _forbidGivenDays(group, givenDaysOf(givenOf(occupancy.lectureGiven, lecture->id)));
         if (group.size() < 2)
             continue;
         // A session takes one candidate, so at most one candidate of the lecture's sessions on
@@ -237,6 +240,19 @@ ModelCompiler::Steps ModelCompiler::_addSameGlDaySpread(const Sessions& sessions
                 addAtMostOne(literals);
         }
         co_yield takeWork();
+    }
+}
+
+void ModelCompiler::_forbidGivenDays(const SessionRefs& group, const std::set<int>& days)
+{
+    if (days.empty())
+        return;
+    for (const CompiledSession* session : group) {
+        m_work += static_cast<long long>(session->candidates.size());
+        for (std::size_t j = 0; j < session->candidates.size(); ++j) {
+            if (days.contains(session->candidates[j].day))
+                addBoolOr({_not(session->vars[j])});
+        }
     }
 }
 

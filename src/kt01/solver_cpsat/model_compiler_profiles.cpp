@@ -1,9 +1,10 @@
 // Lecture and professor profiles as rules on the placement literals: days and slots between a
 // lecture's sessions, consecutive days, mornings and afternoons, a preferred half of the day,
 // and a professor's weekly and daily counts and free days. A profile item constrains only while
-// it is in force in its profile; a rule that cannot be met never becomes an empty domain (which
-// a validating solver rejects as an invalid model) but a clause that closes the day, with a
-// warning.
+// it is in force in its profile. The sessions that stay where they are (fixed, locked, scheduled
+// meetings) count in every rule as given terms. A rule that cannot be met never becomes an empty
+// domain (which a validating solver rejects as an invalid model) but a clause that closes the day,
+// with a warning.
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -35,7 +36,17 @@ struct ModelCompiler::TeacherRules {
     QString who;
     ProfessorProfile& profile;
     const SessionRefs& own;
+    const GivenSessions& given;
     int days = 0;
+};
+
+// What one lecture's profile rules work on: its compiled sessions, the lecture and its profile,
+// and its sessions that stay where they are.
+struct ModelCompiler::LectureRules {
+    const SessionRefs& group;
+    const GroupLecture& gl;
+    LectureProfile& profile;
+    const GivenSessions& given;
 };
 
 namespace {
@@ -86,13 +97,15 @@ std::int64_t periodsOf(const CompiledSession& session)
     return std::max(1, session.adapter ? session.adapter->slotLength() : 1);
 }
 
-// The indicator variables of the days, in order.
-std::vector<int> variablesOf(const std::vector<std::pair<int, int>>& used)
+// The periods of the given sessions on the day, or in the week.
+std::int64_t periodsOf(const ModelCompiler::GivenSessions& given, std::optional<int> day)
 {
-    std::vector<int> vars;
-    for (const auto& [day, var] : used)
-        vars.push_back(var);
-    return vars;
+    std::int64_t periods = 0;
+    for (const ModelCompiler::GivenSession& session : given) {
+        if (!day || session.span.day == *day)
+            periods += session.periods;
+    }
+    return periods;
 }
 
 bool anyCandidate(const CandidateSlot&)
@@ -153,31 +166,62 @@ ModelCompiler::DayVars ModelCompiler::_halfDayUsedVars(
     return used;
 }
 
-void ModelCompiler::capUsedDays(const DayVars& used, int days, int free, const QString& what)
+void ModelCompiler::capUsedDays(
+    const DayVars& used, int days, int free, const std::set<int>& givenDays, const QString& what)
 {
-    if (used.empty())
+    // A day a session that stays holds is used whatever the model decides: the others share
+    // what is left of the week.
+    std::vector<int> vars;
+    for (const auto& [day, var] : used) {
+        if (!givenDays.contains(day))
+            vars.push_back(var);
+    }
+    if (vars.empty())
         return;
-    const std::vector<int> vars = variablesOf(used);
-    if (days - free >= 0) {
-        _addLinear(vars, 0, days - free);
+    const int left = days - free - static_cast<int>(givenDays.size());
+    if (left >= 0) {
+        _addLinear(vars, 0, left);
         return;
     }
-    warn(QStringLiteral("%1 asks for %2 free days of %3; none of them can be used").arg(what).arg(free).arg(days));
+    if (givenDays.empty())
+        warn(QStringLiteral("%1 asks for %2 free days of %3; none of them can be used").arg(what).arg(free).arg(days));
+    else
+        warn(QStringLiteral("%1 asks for %2 free days of %3 and already has %4 days held by sessions that stay; no "
+                            "other day can be used")
+                 .arg(what)
+                 .arg(free)
+                 .arg(days)
+                 .arg(givenDays.size()));
     for (const int var : vars)
         addBoolOr({_not(var)});
 }
 
-void ModelCompiler::capConsecutiveDays(const DayVars& used, int days, int consecutive)
+void ModelCompiler::capConsecutiveDays(const DayVars& used, int days, int consecutive, const std::set<int>& givenDays)
 {
     for (int start = 0; start + consecutive < days; ++start) {
         std::vector<int> window;
+        int given = 0;
+        for (int day = start; day <= start + consecutive; ++day)
+            given += givenDays.contains(day) ? 1 : 0;
         for (const auto& [day, var] : used) {
-            if (day >= start && day <= start + consecutive)
+            if (day >= start && day <= start + consecutive && !givenDays.contains(day))
                 window.push_back(var);
         }
-        if (static_cast<int>(window.size()) > consecutive)
-            _addLinear(window, 0, consecutive);
+        // Days held by sessions that stay count in full; where they alone fill the run, no other
+        // day of it may be used.
+        if (static_cast<int>(window.size()) + given > consecutive)
+            _addLinear(window, 0, std::max(0, consecutive - given));
     }
+}
+
+void ModelCompiler::capDays(const DayVars& used, int most, const std::set<int>& givenDays)
+{
+    std::vector<int> vars;
+    for (const auto& [day, var] : used) {
+        if (!givenDays.contains(day))
+            vars.push_back(var);
+    }
+    _addLinear(vars, 0, std::max(0, most - static_cast<int>(givenDays.size())));
 }
 
 QHash<qint64, ModelCompiler::SessionRefs> ModelCompiler::sessionsByProfessor(const Sessions& sessions)
@@ -250,7 +294,7 @@ void ModelCompiler::_forbidCandidatePairs(
     }
 }
 
-ModelCompiler::Steps ModelCompiler::_addLectureProfiles(const Sessions& sessions)
+ModelCompiler::Steps ModelCompiler::_addLectureProfiles(const Sessions& sessions, const Occupancy& occupancy)
 {
     for (const SessionRefs& group : _sessionsByLecture(sessions)) {
         co_yield takeWork();
@@ -258,17 +302,19 @@ ModelCompiler::Steps ModelCompiler::_addLectureProfiles(const Sessions& sessions
         LectureProfile* profile = gl ? gl->getLectureProfile() : nullptr;
         if (!profile)
             continue;
-        const QString glId = QString::number(gl->id);
-        _addDaysBetween(group, *profile);
-        _addSessionDistance(group, *gl, *profile);
+        // The lecture's sessions that stay where they are count as given in every rule.
+        const LectureRules lecture{group, *gl, *profile, givenOf(occupancy.lectureGiven, gl->id)};
+        _addDaysBetween(lecture);
+        _addSessionDistance(lecture);
         const int consecutive = itemVal(*profile, profile->maxConsecutiveDaysItem());
         if (consecutive > 0) {
             const TimeCollection* tc = gl->getTimeCollection();
             const int days = tc ? tc->getDays() : kDaysWithoutGrid;
-            capConsecutiveDays(_dayUsedVars(group, QStringLiteral("gl%1c").arg(glId)), days, consecutive);
+            capConsecutiveDays(_dayUsedVars(group, QStringLiteral("gl%1c").arg(gl->id)), days, consecutive,
+                givenDaysOf(lecture.given));
         }
         _addPreferredTimeOfDay(group, *profile);
-        _addHalfDayCaps(group, glId, *profile);
+        _addHalfDayCaps(lecture);
     }
 }
 
@@ -281,26 +327,32 @@ bool ModelCompiler::_spreadOverDays(const SessionRefs& group)
         group.begin(), group.end(), [](const CompiledSession* session) { return session->isDiverMain; });
 }
 
-void ModelCompiler::_addDaysBetween(const SessionRefs& group, const LectureProfile& profile)
+void ModelCompiler::_addDaysBetween(const LectureRules& lecture)
 {
-    const int minDays = itemVal(profile, profile.minDaysBetweenSessionsItem());
+    const SessionRefs& group = lecture.group;
+    const int minDays = itemVal(lecture.profile, lecture.profile.minDaysBetweenSessionsItem());
+    if (minDays <= 0)
+        return;
+    const auto tooClose = [minDays](const CandidateSlot& a, const CandidateSlot& b) {
+        const int gap = std::abs(a.day - b.day);
+        return gap > 0 && gap < minDays;
+    };
+    _forbidNearGiven(lecture, tooClose);
     if (minDays > 1 && _spreadOverDays(group)) {
         int days = 0;
         forEachCandidate(group, [&days](const CandidateSlot& c, int) { days = std::max(days, c.day + 1); });
         forbidWithinWindows(
             group, [](const CandidateSlot& c) { return c.day; }, days, minDays, false);
-    } else if (minDays > 0) {
-        _forbidCandidatePairs(group, [minDays](const CandidateSlot& a, const CandidateSlot& b) {
-            const int gap = std::abs(a.day - b.day);
-            return gap > 0 && gap < minDays;
-        });
+    } else {
+        _forbidCandidatePairs(group, tooClose);
     }
 }
 
-void ModelCompiler::_addSessionDistance(const SessionRefs& group, const GroupLecture& gl, const LectureProfile& profile)
+void ModelCompiler::_addSessionDistance(const LectureRules& lecture)
 {
-    const TimeCollection* tc = gl.getTimeCollection();
-    const int distance = itemVal(profile, profile.sessionDistanceItem());
+    const SessionRefs& group = lecture.group;
+    const TimeCollection* tc = lecture.gl.getTimeCollection();
+    const int distance = itemVal(lecture.profile, lecture.profile.sessionDistanceItem());
     if (distance <= 0 || !tc)
         return;
     std::vector<int> offsets;
@@ -313,15 +365,34 @@ void ModelCompiler::_addSessionDistance(const SessionRefs& group, const GroupLec
         const int offset = c.day >= 0 && c.day < static_cast<int>(offsets.size()) ? offsets[c.day] : total;
         return offset + c.slotIndex;
     };
+    const auto tooClose = [&](const CandidateSlot& a, const CandidateSlot& b) {
+        const int diff = std::abs(position(a) - position(b));
+        const int apart = std::min(diff, total - diff);
+        return apart >= 1 && apart <= distance;
+    };
+    _forbidNearGiven(lecture, tooClose);
     if (_spreadOverDays(group)) {
         forbidWithinWindows(group, position, total, distance + 1, true);
         return;
     }
-    _forbidCandidatePairs(group, [&](const CandidateSlot& a, const CandidateSlot& b) {
-        const int diff = std::abs(position(a) - position(b));
-        const int apart = std::min(diff, total - diff);
-        return apart >= 1 && apart <= distance;
-    });
+    _forbidCandidatePairs(group, tooClose);
+}
+
+void ModelCompiler::_forbidNearGiven(
+    const LectureRules& lecture, const std::function<bool(const CandidateSlot&, const CandidateSlot&)>& tooClose)
+{
+    if (lecture.given.empty())
+        return;
+    for (const CompiledSession* session : lecture.group) {
+        m_work += static_cast<long long>(session->candidates.size() * lecture.given.size());
+        for (std::size_t j = 0; j < session->candidates.size(); ++j) {
+            const CandidateSlot& candidate = session->candidates[j];
+            const bool near = std::any_of(lecture.given.begin(), lecture.given.end(),
+                [&](const GivenSession& given) { return tooClose(candidate, given.span); });
+            if (near)
+                addBoolOr({_not(session->vars[j])});
+        }
+    }
 }
 
 void ModelCompiler::_addPreferredTimeOfDay(const SessionRefs& group, LectureProfile& profile)
@@ -338,30 +409,33 @@ void ModelCompiler::_addPreferredTimeOfDay(const SessionRefs& group, LectureProf
     });
 }
 
-void ModelCompiler::_addHalfDayCaps(const SessionRefs& group, const QString& glId, LectureProfile& profile)
+void ModelCompiler::_addHalfDayCaps(const LectureRules& lecture)
 {
+    LectureProfile& profile = lecture.profile;
     const int maxMornings = itemVal(profile, profile.maxMorningsItem());
     const int maxAfternoons = itemVal(profile, profile.maxAfternoonsItem());
     if (maxMornings <= 0 && maxAfternoons <= 0)
         return;
     const auto [morningEnd, afternoonStart] = boundariesOf(profile);
+    const QString glId = QString::number(lecture.gl.id);
     if (maxMornings > 0 && morningEnd) {
         const int end = *morningEnd;
-        const DayVars m = _halfDayUsedVars(
-            group, QStringLiteral("gl%1m").arg(glId), [end](const CandidateSlot& c) { return c.startMinute < end; });
-        _addLinear(variablesOf(m), 0, maxMornings);
+        const auto morning = [end](const CandidateSlot& c) { return c.startMinute < end; };
+        capDays(_halfDayUsedVars(lecture.group, QStringLiteral("gl%1m").arg(glId), morning), maxMornings,
+            givenDaysOf(lecture.given, morning));
     }
     if (maxAfternoons > 0 && afternoonStart) {
         const int start = *afternoonStart;
-        const DayVars a = _halfDayUsedVars(
-            group, QStringLiteral("gl%1a").arg(glId), [start](const CandidateSlot& c) { return c.endMinute > start; });
-        _addLinear(variablesOf(a), 0, maxAfternoons);
+        const auto afternoon = [start](const CandidateSlot& c) { return c.endMinute > start; };
+        capDays(_halfDayUsedVars(lecture.group, QStringLiteral("gl%1a").arg(glId), afternoon), maxAfternoons,
+            givenDaysOf(lecture.given, afternoon));
     }
 }
 
 // ---- Professor profiles ----
 
-ModelCompiler::Steps ModelCompiler::_addProfessorProfiles(const Sessions& sessions, const School& school)
+ModelCompiler::Steps ModelCompiler::_addProfessorProfiles(
+    const Sessions& sessions, const School& school, const Occupancy& occupancy)
 {
     const TimeCollection* master = school.getTimeCollection();
     const int days = master ? master->getDays() : kDaysWithoutGrid;
@@ -374,17 +448,20 @@ ModelCompiler::Steps ModelCompiler::_addProfessorProfiles(const Sessions& sessio
         const SessionRefs own = byProfessor.value(professor->id);
         if (own.empty())
             continue;
+        // The teacher's sessions that stay where they are count as given in every rule.
         const TeacherRules teacher{QStringLiteral("p%1").arg(professor->id),
-            QStringLiteral("professor %1").arg(professor->id), *profile, own, days};
+            QStringLiteral("professor %1").arg(professor->id), *profile, own,
+            givenOf(occupancy.professorGiven, professor->id), days};
         const std::vector<DayLoad> load = _loadByDay(own);
-        _addWeeklySessionCap(load, profile->maxSessions);
+        _addWeeklySessionCap(teacher, load);
         _addDailySessionCounts(teacher, load);
         _addUsedDayCaps(teacher);
     }
 }
 
-void ModelCompiler::_addWeeklySessionCap(const std::vector<DayLoad>& load, int maxSessions)
+void ModelCompiler::_addWeeklySessionCap(const TeacherRules& teacher, const std::vector<DayLoad>& load)
 {
+    const int maxSessions = teacher.profile.maxSessions;
     if (maxSessions <= 0)
         return;
     std::vector<int> all;
@@ -393,7 +470,8 @@ void ModelCompiler::_addWeeklySessionCap(const std::vector<DayLoad>& load, int m
         all.insert(all.end(), day.literals.begin(), day.literals.end());
         periods.insert(periods.end(), day.periods.begin(), day.periods.end());
     }
-    _addLinear(all, 0, maxSessions, std::nullopt, periods);
+    const std::int64_t given = periodsOf(teacher.given, std::nullopt);
+    _addLinear(all, 0, std::max<std::int64_t>(0, maxSessions - given), std::nullopt, periods);
 }
 
 void ModelCompiler::_addDailySessionCounts(const TeacherRules& teacher, const std::vector<DayLoad>& load)
@@ -406,10 +484,15 @@ void ModelCompiler::_addDailySessionCounts(const TeacherRules& teacher, const st
     if (dmin > 0)
         md = _dayUsedVars(teacher.own, teacher.prefix + QStringLiteral("md"));
     for (const DayLoad& day : load) {
+        const std::int64_t given = periodsOf(teacher.given, day.day);
         if (dmax > 0)
-            _addLinear(day.literals, 0, dmax, std::nullopt, day.periods);
+            _addLinear(day.literals, 0, std::max<std::int64_t>(0, dmax - given), std::nullopt, day.periods);
         if (dmin <= 0)
             continue;
+        if (given > 0) {
+            _addDailyTopUp(teacher, day, dmin - given);
+            continue;
+        }
         const auto used = std::find_if(md.begin(), md.end(), [&day](const auto& e) { return e.first == day.day; });
         if (used != md.end())
             _addDailyMinimum(teacher, day, dmin, used->second);
@@ -430,6 +513,22 @@ void ModelCompiler::_addDailyMinimum(const TeacherRules& teacher, const DayLoad&
     addBoolOr({_not(used)});
 }
 
+void ModelCompiler::_addDailyTopUp(const TeacherRules& teacher, const DayLoad& day, std::int64_t missing)
+{
+    // The day is worked anyway: the model brings it up to the minimum where its candidates can.
+    if (missing <= 0)
+        return;
+    if (missing <= day.most) {
+        _addLinear(day.literals, missing, day.most, std::nullopt, day.periods);
+        return;
+    }
+    warn(QStringLiteral("%1 needs %2 more sessions on day %3 beside the ones that stay, which has %4 candidates")
+             .arg(teacher.who)
+             .arg(missing)
+             .arg(day.day)
+             .arg(day.most));
+}
+
 void ModelCompiler::_addUsedDayCaps(const TeacherRules& teacher)
 {
     ProfessorProfile& profile = teacher.profile;
@@ -439,23 +538,24 @@ void ModelCompiler::_addUsedDayCaps(const TeacherRules& teacher)
     const int freeAfternoons = itemVal(profile, profile.freeAfternoonsItem());
     if (freeDays > 0 || consecutive > 0 || freeMornings > 0 || freeAfternoons > 0) {
         const DayVars u = _dayUsedVars(teacher.own, teacher.prefix + QStringLiteral("u"));
+        const std::set<int> givenDays = givenDaysOf(teacher.given);
         if (freeDays > 0)
-            capUsedDays(u, teacher.days, freeDays, teacher.who);
+            capUsedDays(u, teacher.days, freeDays, givenDays, teacher.who);
         if (consecutive > 0)
-            capConsecutiveDays(u, teacher.days, consecutive);
+            capConsecutiveDays(u, teacher.days, consecutive, givenDays);
     }
     const auto [morningEnd, afternoonStart] = boundariesOf(profile);
     if (freeMornings > 0 && morningEnd) {
         const int end = *morningEnd;
-        capUsedDays(_halfDayUsedVars(teacher.own, teacher.prefix + QStringLiteral("m"),
-                        [end](const CandidateSlot& c) { return c.startMinute < end; }),
-            teacher.days, freeMornings, teacher.who);
+        const auto morning = [end](const CandidateSlot& c) { return c.startMinute < end; };
+        capUsedDays(_halfDayUsedVars(teacher.own, teacher.prefix + QStringLiteral("m"), morning), teacher.days,
+            freeMornings, givenDaysOf(teacher.given, morning), teacher.who);
     }
     if (freeAfternoons > 0 && afternoonStart) {
         const int start = *afternoonStart;
-        capUsedDays(_halfDayUsedVars(teacher.own, teacher.prefix + QStringLiteral("a"),
-                        [start](const CandidateSlot& c) { return c.endMinute > start; }),
-            teacher.days, freeAfternoons, teacher.who);
+        const auto afternoon = [start](const CandidateSlot& c) { return c.endMinute > start; };
+        capUsedDays(_halfDayUsedVars(teacher.own, teacher.prefix + QStringLiteral("a"), afternoon), teacher.days,
+            freeAfternoons, givenDaysOf(teacher.given, afternoon), teacher.who);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "kt01/solver_cpsat/model_compiler.h"
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -954,6 +955,33 @@ TEST_F(ModelCompilerTest, FreeDaysLeaveTheRestOfTheWeek)
     EXPECT_FALSE(variableNames(off.proto).contains(QStringLiteral("p%1u_d0").arg(teacher->id)));
 }
 
+// Locked lessons on three days of a five-day week leave none for a teacher who wants three days
+// free: the open lesson may join a locked day but open no other, and the compiler says why.
+TEST_F(ModelCompilerTest, FreeDaysTakenByLockedSessionsCloseTheOtherDays)
+{
+    shrinkWeek(2);
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    GroupLecture* locked = lectureIn(*group, QStringLiteral("Locked"), 3, teacher);
+    for (int day = 0; day < 3; ++day)
+        test::place(*locked->sessions()[static_cast<std::size_t>(day)], day, 0, SessionStatus::locked);
+    Session* open = lectureIn(*newGroup(QStringLiteral("1B")), QStringLiteral("Open"), 1, teacher)->sessions().front();
+    ProfessorProfile* profile = school->addProfessorProfile(std::make_unique<ProfessorProfile>(QStringLiteral("P")));
+    profile->setFreeDays(3);
+    teacher->setProfileID(QString::number(profile->id));
+
+    console.clear();
+    const CompiledModel model = ModelCompiler().compile(*school);
+    EXPECT_TRUE(everyDomainIsValid(model.proto));
+    ASSERT_EQ(console.lines().size(), 1);
+    EXPECT_TRUE(console.lines().front().contains(QStringLiteral("3 days held by sessions that stay")));
+    const CompiledSession& compiled = compiledOf(model, open);
+    for (std::size_t j = 0; j < compiled.candidates.size(); ++j) {
+        const CandidateSlot& candidate = compiled.candidates[j];
+        const QString expected = candidate.day < 3 ? QStringLiteral("OPTIMAL") : QStringLiteral("INFEASIBLE");
+        EXPECT_EQ(statusWith(model, {compiled.vars[j]}), expected) << candidate.day << " " << candidate.slotIndex;
+    }
+}
+
 // The validation of the profile counts a teacher's day and week in periods, so the model does too.
 TEST_F(ModelCompilerTest, TeacherSessionLimitsCountADoublePeriodTwice)
 {
@@ -1259,6 +1287,59 @@ TEST_F(CompilerAdjacencyTest, DailyStayCountsTheSpan)
     profile->setMaxDailyPermanenceHours(240);
     EXPECT_EQ(statusAt({{0, 0}, {0, 3}, {1, 0}}), QStringLiteral("OPTIMAL"));
     EXPECT_EQ(statusAt({{0, 0}, {0, 4}, {1, 0}}), QStringLiteral("INFEASIBLE"));
+}
+
+// Two of the teacher's sessions are locked where they already break the rule: the open one may go
+// where it makes things no worse, never where it makes them worse, and the model stays solvable.
+TEST_F(CompilerAdjacencyTest, LockedSessionsBreakingARuleAloneLeaveTheRestToIt)
+{
+    struct Row {
+        const char* rule;
+        std::function<void(ProfessorProfile&, School&)> set;
+        std::pair<int, int> locked[2];
+        std::vector<std::pair<std::pair<int, int>, const char*>> open;
+    };
+    const std::vector<Row> rows{
+        {"gaps", [](ProfessorProfile& p, School&) { p.setMaxGaps(0); }, {{0, 0}, {0, 2}},
+            {{{0, 1}, "OPTIMAL"}, {{1, 0}, "OPTIMAL"}, {{0, 4}, "INFEASIBLE"}}},
+        {"continuous", [](ProfessorProfile& p, School&) { p.setMaxContinuousSessions(1); }, {{0, 0}, {0, 1}},
+            {{{0, 2}, "INFEASIBLE"}, {{0, 4}, "OPTIMAL"}}},
+        {"daily stay", [](ProfessorProfile& p, School&) { p.setMaxDailyPermanenceHours(60); }, {{0, 0}, {0, 2}},
+            {{{0, 1}, "OPTIMAL"}, {{1, 0}, "OPTIMAL"}, {{0, 4}, "INFEASIBLE"}}},
+        {"weekly stay", [](ProfessorProfile& p, School&) { p.setMaxPermanenceHours(1); }, {{0, 0}, {0, 2}},
+            {{{0, 1}, "OPTIMAL"}, {{1, 0}, "INFEASIBLE"}}},
+        {"lunch",
+            [](ProfessorProfile& p, School& owner) {
+                owner.lunchPause = 45;
+                p.setLunchRangeStart(KTTime::fromMinutes(660));
+                p.setLunchRangeEnd(KTTime::fromMinutes(780));
+                p.setMaxGaps(8);
+            },
+            {{0, 3}, {0, 4}}, {{{0, 6}, "OPTIMAL"}, {{1, 0}, "OPTIMAL"}, {{0, 2}, "OPTIMAL"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rule);
+        for (int i = 0; i < 2; ++i)
+            test::place(*sessions[i], row.locked[i].first, row.locked[i].second, SessionStatus::locked);
+        ProfessorProfile* own = school->addProfessorProfile(std::make_unique<ProfessorProfile>(QStringLiteral("R")));
+        row.set(*own, *school);
+        teacher->setProfileID(QString::number(own->id));
+        const CompiledModel model = ModelCompiler().compile(*school);
+        EXPECT_TRUE(everyDomainIsValid(model.proto));
+        ASSERT_EQ(model.sessions.size(), 1u);
+        EXPECT_EQ(statusWith(model, {}), QStringLiteral("OPTIMAL"));
+        const CompiledSession& open = model.sessions.front();
+        for (const auto& [place, status] : row.open) {
+            int forced = -1;
+            for (std::size_t j = 0; j < open.candidates.size(); ++j) {
+                if (open.candidates[j].day == place.first && open.candidates[j].slotIndex == place.second)
+                    forced = open.vars[j];
+            }
+            ASSERT_GE(forced, 0);
+            EXPECT_EQ(statusWith(model, {forced}), QString::fromLatin1(status))
+                << "open session at day " << place.first << " slot " << place.second;
+        }
+    }
 }
 
 TEST_F(CompilerAdjacencyTest, PeakOnlyWhenSessionsCanFallOnSeveralDays)
