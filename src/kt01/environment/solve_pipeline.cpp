@@ -88,7 +88,11 @@ QCoro::Task<> SolvePipeline::performSolving(bool isAdmin, std::optional<QString>
     m_runSessions = std::move(collected.sessions);
     const int count = m_runSessions.size();
     if (count == 0) {
-        show(QStringLiteral("Nothing to schedule — all sessions are already placed."), 1.0);
+        // Meetings are no solver's to place: their sessions left out are said, not called placed.
+        const QString byHand = SolverResultWriter::byHandText(SolverResultWriter::countUnplacedByHand(*m_school));
+        show(QStringLiteral("Nothing to schedule — all sessions are already placed.")
+                + (byHand.isEmpty() ? QString() : QStringLiteral(" ") + byHand),
+            1.0);
         co_return;
     }
     if (cancelRequested()) {

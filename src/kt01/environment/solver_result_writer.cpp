@@ -9,6 +9,7 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/combined_wisher.h"
 #include "kt01/objects/group_lecture.h"
+#include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room.h"
 #include "kt01/objects/school.h"
@@ -270,9 +271,14 @@ void SolverResultWriter::report(int placed, int total)
     std::vector<SolverMovedSession> moved = movedSessions();
     if (!moved.empty())
         text += QStringLiteral(" ") + appStrings()->solverStatusWishedMoved(static_cast<qint64>(moved.size()));
+    // A run that placed every session it could still leaves the meetings to the user: the line
+    // says so, and the figures count them.
+    const int byHand = countUnplacedByHand(m_school);
+    if (byHand > 0)
+        text += QStringLiteral(" ") + byHandText(byHand);
     SolverState& state = m_document.solverState();
     state.setMovedWished(std::move(moved));
-    state.setStats({countBoardCollisionPairs(m_school), placed, total});
+    state.setStats({countBoardCollisionPairs(m_school), placed, total, byHand});
     showStatus(text, 1.0);
 }
 
@@ -346,6 +352,26 @@ std::optional<QString> SolverResultWriter::firstTrulyStuckSession(School& school
         }
     }
     return std::nullopt;
+}
+
+int SolverResultWriter::countUnplacedByHand(const School& school)
+{
+    QSet<qint64> seen;
+    int unplaced = 0;
+    for (const Meeting* meeting : school.meetings()) {
+        for (const Session* session : meeting->getSessions()) {
+            if (session && !session->isDeleted() && !seen.contains(session->id)) {
+                seen.insert(session->id);
+                unplaced += session->isScheduled() ? 0 : 1;
+            }
+        }
+    }
+    return unplaced;
+}
+
+QString SolverResultWriter::byHandText(int byHand)
+{
+    return byHand > 0 ? appStrings()->solverStatusMeetingsByHand(byHand) : QString();
 }
 
 int SolverResultWriter::countBoardCollisionPairs(const School& school)

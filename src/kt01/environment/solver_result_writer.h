@@ -73,6 +73,10 @@ public:
     static std::optional<QString> firstTrulyStuckSession(School& school, const QStringList& sessionIds);
     // Pairs of placed lecture sessions that overlap and share a teacher or a room.
     static int countBoardCollisionPairs(const School& school);
+    // The sessions no solver places (the meetings') that stand nowhere on the timetable.
+    static int countUnplacedByHand(const School& school);
+    // The status line's sentence on them; empty when there are none.
+    static QString byHandText(int byHand);
 
 private:
     // Writes one placement of the schedule; false when the entry is skipped.

@@ -18,11 +18,12 @@
 namespace kt {
 
 // Figures of a completed solve: collision pairs left on the board, sessions placed, sessions the
-// run had to place.
+// run had to place, and the sessions no solver places (meetings') that stand unplaced.
 struct SolverStats {
     int collisions = 0;
     int placed = 0;
     int total = 0;
+    int byHand = 0;
 
     friend bool operator==(const SolverStats&, const SolverStats&) = default;
 };

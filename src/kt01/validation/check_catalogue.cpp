@@ -53,6 +53,7 @@ const std::vector<CheckDescription>& checkCatalogue()
         {"TooManySessionsCheck", "Validates sessions do not exceed available time slots"},
         {"TooFewSessionsCheck", "Validates groups have sufficient sessions"},
         {"GroupTimeCapacityCheck", "Checks if the student group has enough time slots for its sessions"},
+        {"UnplacedSessionsCheck", "Lists the lectures and meetings whose sessions are not placed yet"},
         {"DiverMatrixViolationCheck",
             "Detects slots where diversification bands are violated (común together with an ámbito, or two "
             "topics mixed)"},

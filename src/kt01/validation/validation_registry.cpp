@@ -45,6 +45,7 @@ void ValidationSetup::configure()
         {"TooManySessionsCheck", K::professor},
         {"TooManySessionsCheck", K::session},
         {"TooFewSessionsCheck", K::studentGroup},
+        {"UnplacedSessionsCheck", K::school},
         {"SessionLengthCheck", K::session},
         {"WeekCheck", K::session},
         {"SessionRepeatedCheck", K::courseLecture},

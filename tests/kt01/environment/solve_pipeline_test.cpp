@@ -80,6 +80,22 @@ TEST_F(SolvePipelineTest, NothingToScheduleWhenEveryLectiveSessionIsFixedOrLocke
     EXPECT_TRUE(console.contains(QStringLiteral("1 lective → 0 unscheduled session(s)")));
 }
 
+// No solver places meetings: a school whose lessons all stay where they are still lacks the
+// meeting sessions nobody placed, and the status says so.
+TEST_F(SolvePipelineTest, NothingToScheduleNamesTheMeetingSessionsLeftToPlaceByHand)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 1);
+    test::place(*maths->sessions()[0], 0, 0, SessionStatus::fixed);
+    Meeting* staff = addMeetingWithSessions(QStringLiteral("Staff"), 3);
+    test::place(*staff->getSessions()[0], 1, 0, SessionStatus::fixed);
+    open();
+    run();
+
+    EXPECT_EQ(statuses.last(),
+        QStringLiteral("Nothing to schedule — all sessions are already placed. 2 meeting sessions are not placed: no "
+                       "solver places meetings, so place them by hand."));
+}
+
 TEST_F(SolvePipelineTest, SessionReachedThroughTwoGroupLecturesIsScheduledOnce)
 {
     GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 2);

@@ -171,6 +171,36 @@ TEST_F(SolverResultWriterTest, MovedSessionsAreThoseNotBackWhereTheyStood)
     EXPECT_DOUBLE_EQ(document->solverState().progress(), 1.0);
 }
 
+// A run that placed every lesson it had to is no complete timetable while meetings wait: the line
+// and the figures count the meeting sessions nobody placed, each session once.
+TEST_F(SolverResultWriterTest, MeetingSessionsLeftUnplacedAreCountedAndTold)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 1);
+    Meeting* staff = addMeetingWithSessions(QStringLiteral("Staff"), 2);
+    Meeting* board = addMeetingWithSessions(QStringLiteral("Board"), 1);
+    // A session both meetings list is one session to place.
+    board->sessionIDs.append(staff->sessionIDs.front());
+    test::place(*board->getSessions()[0], 2, 2, SessionStatus::fixed);
+    open();
+
+    Schedule schedule;
+    schedule.assign(idOf(*maths->sessions()[0]), TimeSlot(0, 480, 60), std::nullopt);
+    SolverResultWriter writer(*document, runSessions());
+    test::waitForTask(writer.applyScheduleToV1Sessions(schedule));
+    writer.report(1, 1);
+
+    EXPECT_EQ(SolverResultWriter::countUnplacedByHand(*model), 2);
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 1, 1, 2}));
+    EXPECT_EQ(document->solverState().statusText(),
+        QStringLiteral("1 session(s) scheduled. 2 meeting sessions are not placed: no solver places meetings, so "
+                       "place them by hand."));
+    // One left: the singular.
+    test::place(*staff->getSessions()[0], 3, 3, SessionStatus::fixed);
+    writer.report(1, 1);
+    EXPECT_TRUE(document->solverState().statusText().endsWith(
+        QStringLiteral("1 meeting session is not placed: no solver places meetings, so place it by hand.")));
+}
+
 TEST_F(SolverResultWriterTest, EmptyEngineOutcomeFreesTheUsersPlacementsAndSaysSo)
 {
     GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 2);

@@ -6,9 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "kt01/objects/meeting.h"
 #include "kt01/objects/profiles/lecture_profile.h"
 #include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/school_fixture.h"
+#include "kt01/objects/sessions/meeting_session.h"
 #include "kt01/solver_v2/solver_session.h"
 #include "kt01/solver_v2/solver_types.h"
 #include "kt01/time/time_collection.h"
@@ -79,6 +81,18 @@ protected:
         LectureProfile* profile = school->addLectureProfile(std::make_unique<LectureProfile>(QStringLiteral("L")));
         lecture.setLectureProfile(profile);
         return *profile;
+    }
+
+    // A meeting of the teachers with that many sessions, none of them placed.
+    Meeting* addMeetingWithSessions(const QString& name, int sessions)
+    {
+        Meeting* meeting = school->addMeeting(std::make_unique<Meeting>(name));
+        for (int i = 0; i < sessions; ++i) {
+            Session* session = school->addSession(std::make_unique<MeetingSession>());
+            session->setLecture(meeting);
+            meeting->sessionIDs.append(QString::number(session->id));
+        }
+        return meeting;
     }
 
     static solver::TimeSlot at(int day, int hour, int minutes = 60)

@@ -247,8 +247,9 @@ TEST(ValidationSetupTest, ConfigureTwiceKeepsEachKindsRegistrationsInOrder)
     EXPECT_EQ(names(ValidationKind::school),
         (QStringList{QStringLiteral("SchoolStructureCheck"), QStringLiteral("DiverMatrixViolationCheck"),
             QStringLiteral("DiverConfigurationCheck"), QStringLiteral("AlwaysSameDayRelationCheck"),
-            QStringLiteral("SchoolRoomCapacityCheck"), QStringLiteral("InsufficientProfessorsCheck"),
-            QStringLiteral("InsufficientRoomsCheck"), QStringLiteral("DuplicateTutorCheck")}));
+            QStringLiteral("SchoolRoomCapacityCheck"), QStringLiteral("UnplacedSessionsCheck"),
+            QStringLiteral("InsufficientProfessorsCheck"), QStringLiteral("InsufficientRoomsCheck"),
+            QStringLiteral("DuplicateTutorCheck")}));
     EXPECT_EQ(names(ValidationKind::session).size(), 12);
     EXPECT_EQ(names(ValidationKind::session).first(), QStringLiteral("CollisionsCheck"));
     EXPECT_EQ(names(ValidationKind::session).last(), QStringLiteral("ForbiddenSlotCheck"));
@@ -262,7 +263,7 @@ TEST(ValidationSetupTest, ConfigureTwiceKeepsEachKindsRegistrationsInOrder)
     EXPECT_EQ(names(ValidationKind::courseLecture).size(), 6);
     EXPECT_EQ(names(ValidationKind::course),
         (QStringList{QStringLiteral("CourseStructureCheck"), QStringLiteral("NoLecturesCheck")}));
-    EXPECT_EQ(checkCatalogue().size(), 39u);
+    EXPECT_EQ(checkCatalogue().size(), 40u);
     EXPECT_EQ(createCheck(QStringLiteral("WeekCheck"))->description(),
         QStringLiteral("Validates multi-session even/odd week groups match"));
 }

@@ -64,7 +64,7 @@ std::optional<SolverSummary> DocumentSolverRun::lastSolverSummary() const
     const std::optional<SolverStats>& stats = m_document->solverState().lastSolverSummary();
     if (!stats)
         return std::nullopt;
-    return SolverSummary{stats->collisions, stats->placed, stats->total};
+    return SolverSummary{stats->collisions, stats->placed, stats->total, stats->byHand};
 }
 
 std::vector<MovedPlacement> DocumentSolverRun::solverMovedWished() const

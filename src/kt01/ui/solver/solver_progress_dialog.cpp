@@ -121,9 +121,10 @@ QString SolverProgressDialog::figuresText(const SearchFigures& figures)
 
 int SolverProgressDialog::placedPercentage(const SolverSummary& summary)
 {
-    if (summary.total <= 0)
+    const int all = summary.total + summary.byHand;
+    if (all <= 0)
         return 0;
-    return static_cast<int>(std::lround(100.0 * summary.placed / summary.total));
+    return static_cast<int>(std::lround(100.0 * summary.placed / all));
 }
 
 SolverProgressDialog::SolverProgressDialog(SolverRunView& run, AccountView* account, QWidget* parent)
@@ -389,9 +390,12 @@ void SolverProgressDialog::refreshSummary(const SolverSummary& summary)
 {
     const QColor normal = AppTheme::of(parentWidget()).roles.onSurface;
     const QColor error = AppTheme::of(parentWidget()).roles.error;
-    const int unplaced = summary.total - summary.placed;
-    m_placed->setText(
-        QStringLiteral("%1/%2 (%3%)").arg(summary.placed).arg(summary.total).arg(placedPercentage(summary)));
+    // Meetings' sessions left to place by hand count among the unplaced: the run is not complete.
+    const int unplaced = summary.total - summary.placed + summary.byHand;
+    m_placed->setText(QStringLiteral("%1/%2 (%3%)")
+                          .arg(summary.placed)
+                          .arg(summary.total + summary.byHand)
+                          .arg(placedPercentage(summary)));
     setValueColour(m_placed, unplaced == 0 ? green() : normal);
     m_unplaced->setText(QString::number(unplaced));
     setValueColour(m_unplaced, unplaced == 0 ? green() : orange());

@@ -17,10 +17,13 @@ namespace kt {
 
 class Notifier;
 
+// The figures of the last run: conflicts, sessions placed of those the run had to place, and the
+// sessions left to place by hand (meetings', which no solver places).
 struct SolverSummary {
     int conflicts = 0;
     int placed = 0;
     int total = 0;
+    int byHand = 0;
 
     bool operator==(const SolverSummary&) const = default;
 };

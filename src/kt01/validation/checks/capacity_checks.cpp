@@ -1,12 +1,17 @@
 // The checks that weigh the teaching assigned to a student group or a professor against the time
 // the week offers: more sessions than slots, a group week left unfilled, a professor over the
-// working grid, and fixed sessions that already overfill a group's week.
+// working grid, and fixed sessions that already overfill a group's week; and the sessions the
+// timetable still lacks.
 #include <cmath>
 #include <map>
 #include <set>
 
+#include <QSet>
+
 #include "kt01/objects/group_lecture.h"
+#include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
+#include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
@@ -195,6 +200,60 @@ private:
     }
 };
 
+// Every session the timetable still lacks, by the lecture or meeting that holds it, each session
+// once (with the first lecture that lists it, as the solvers take it). A lecture's are the
+// solvers' to place, so they are told; a meeting's no solver places, so they are a warning to
+// place them by hand.
+class UnplacedSessionsCheck final : public CheckOf<School> {
+public:
+    using CheckOf::CheckOf;
+
+protected:
+    std::vector<TimetableProblem> checkEntity(School& school, CheckedDocument&) override
+    {
+        const auto strings = appStrings();
+        std::vector<TimetableProblem> found;
+        QSet<qint64> seen;
+        for (GroupLecture* lecture : school.getGroupLectures()) {
+            if (!lecture->isLective())
+                continue;
+            if (const qint64 unplaced = countUnplaced(lecture->sessions(), seen); unplaced > 0) {
+                found.emplace_back(strings->problemSessionsNotPlacedTitle(),
+                    strings->problemLectureSessionsNotPlacedDesc(lecture->getDescription(), unplaced), lecture,
+                    ProblemOptions{.problemType = ProblemType::sessionUnassigned,
+                        .severity = ProblemSeverity::info,
+                        .entityId = QString::number(lecture->id),
+                        .entityType = QStringLiteral("GroupLecture")});
+            }
+        }
+        for (Meeting* meeting : school.meetings()) {
+            if (const qint64 unplaced = countUnplaced(meeting->getSessions(), seen); unplaced > 0) {
+                found.emplace_back(strings->problemSessionsNotPlacedTitle(),
+                    strings->problemMeetingSessionsNotPlacedDesc(meeting->name(), unplaced), meeting,
+                    ProblemOptions{.problemType = ProblemType::meetingNotFixed,
+                        .severity = ProblemSeverity::warning,
+                        .entityId = QString::number(meeting->id),
+                        .entityType = QStringLiteral("meeting")});
+            }
+        }
+        return found;
+    }
+
+private:
+    // The sessions not met before that stand nowhere on the timetable.
+    static qint64 countUnplaced(const std::vector<Session*>& sessions, QSet<qint64>& seen)
+    {
+        qint64 unplaced = 0;
+        for (const Session* session : sessions) {
+            if (!session || session->isDeleted() || seen.contains(session->id))
+                continue;
+            seen.insert(session->id);
+            unplaced += session->isScheduled() ? 0 : 1;
+        }
+        return unplaced;
+    }
+};
+
 }  // namespace
 
 const std::vector<CheckMaker>& capacityCheckMakers()
@@ -203,6 +262,7 @@ const std::vector<CheckMaker>& capacityCheckMakers()
         {"TooManySessionsCheck", makeCheck<TooManySessionsCheck>},
         {"TooFewSessionsCheck", makeCheck<TooFewSessionsCheck>},
         {"GroupTimeCapacityCheck", makeCheck<GroupTimeCapacityCheck>},
+        {"UnplacedSessionsCheck", makeCheck<UnplacedSessionsCheck>},
     };
     return makers;
 }

@@ -81,7 +81,7 @@ TEST(Translations, PluralMessagesShowTheCountAndEveryValueInEveryForm)
             }
         }
     }
-    EXPECT_EQ(pluralMessages, 8 * 22);
+    EXPECT_EQ(pluralMessages, 8 * 25);
 }
 
 TEST(Translations, FrenchAndPortugueseSayZeroForACountOfZero)

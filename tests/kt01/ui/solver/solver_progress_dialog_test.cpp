@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/solver/busy_spinner.h"
 #include "kt01/ui/solver/fake_solver_run.h"
 #include "kt01/ui/support/screenshot.h"
@@ -168,6 +169,22 @@ TEST_F(SolverProgressDialogTest, SummaryValuesAndTheirColours)
     EXPECT_EQ(SolverProgressDialog::placedPercentage({0, 0, 0}), 0);
     EXPECT_EQ(SolverProgressDialog::placedPercentage({0, 1, 3}), 33);
     EXPECT_EQ(SolverProgressDialog::placedPercentage({0, 2, 3}), 67);
+}
+
+// A run that placed every lesson it had to is not complete while meetings wait to be placed by
+// hand: they count among the sessions and the unplaced ones.
+TEST_F(SolverProgressDialogTest, MeetingSessionsLeftByHandCountAsUnplaced)
+{
+    SolverProgressDialog dialog(run, &account);
+    dialog.show();
+    finish({0, 426, 426, 173});
+    EXPECT_EQ(dialog.placedValue()->text(), QStringLiteral("426/599 (71%)"));
+    EXPECT_EQ(dialog.unplacedValue()->text(), QStringLiteral("173"));
+    EXPECT_EQ(summaryValueColour(dialog.unplacedValue()), SolverProgressDialog::orange());
+    EXPECT_NE(summaryValueColour(dialog.placedValue()), SolverProgressDialog::green());
+    EXPECT_EQ(dialog.conflictsValue()->text(), QStringLiteral("0"));
+    run.report(1.0, QStringLiteral("426 session(s) scheduled. ") + appStrings()->solverStatusMeetingsByHand(173));
+    EXPECT_TRUE(test::saveScreenshot(dialog, QStringLiteral("solver_progress_dialog_meetings"), dialog.sizeHint()));
 }
 
 TEST_F(SolverProgressDialogTest, MovedPlacementsAreListedAfterTheRun)

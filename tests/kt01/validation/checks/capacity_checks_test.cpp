@@ -1,5 +1,7 @@
 #include "check_fixture.h"
 #include "kt01/objects/course_lecture.h"
+#include "kt01/objects/meeting.h"
+#include "kt01/objects/sessions/meeting_session.h"
 #include "kt01/time/time_collection.h"
 
 namespace kt {
@@ -108,6 +110,46 @@ TEST_F(CapacityChecksTest, FixedAndLockedSessionsMustFitTheWeek)
     sessionOf(*physicsLecture, 0).setStatus(SessionStatus::autolocated);
     sessionOf(*physicsLecture, 1).setStatus(SessionStatus::autolocated);
     EXPECT_TRUE(run("GroupTimeCapacityCheck", *group).empty());
+}
+
+// Every session not yet on the timetable is named by its lecture or meeting: the lessons the
+// solvers will place are told, the meetings no solver places are a warning.
+TEST_F(CapacityChecksTest, SessionsNotPlacedAreListedByLectureAndMeeting)
+{
+    setLoads(3, 1);
+    test::place(sessionOf(*mathsLecture, 0), 0, 0, SessionStatus::fixed);
+    test::place(sessionOf(*physicsLecture, 0), 0, 1, SessionStatus::autolocated);
+    Meeting* staff = theSchool().addMeeting(std::make_unique<Meeting>(QStringLiteral("Staff")));
+    for (int i = 0; i < 2; ++i) {
+        Session* session = theSchool().addSession(std::make_unique<MeetingSession>());
+        session->setLecture(staff);
+        staff->sessionIDs.append(QString::number(session->id));
+    }
+
+    const auto found = run("UnplacedSessionsCheck", theSchool());
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].problemType(), ProblemType::sessionUnassigned);
+    EXPECT_EQ(found[0].severity(), ProblemSeverity::info);
+    EXPECT_EQ(found[0].title(), QStringLiteral("Sessions not placed"));
+    EXPECT_EQ(found[0].description(),
+        QStringLiteral("“%1” has 2 sessions that are not placed yet.").arg(mathsLecture->getDescription()));
+    EXPECT_EQ(found[0].entityId(), QString::number(mathsLecture->id));
+    EXPECT_EQ(found[1].problemType(), ProblemType::meetingNotFixed);
+    EXPECT_EQ(found[1].severity(), ProblemSeverity::warning);
+    EXPECT_EQ(found[1].description(),
+        QStringLiteral("“Staff” has 2 sessions that are not placed. No solver places meetings: place them by hand."));
+    EXPECT_EQ(found[1].entityType(), QStringLiteral("meeting"));
+
+    // A session two lectures list is named once, with the first; Lunch and Break are nobody's to
+    // place.
+    physicsLecture->addSessionID(QString::number(sessionOf(*mathsLecture, 1).id));
+    test::place(sessionOf(*mathsLecture, 2), 1, 0, SessionStatus::locked);
+    for (Session* session : staff->getSessions())
+        test::place(*session, 2, 0, SessionStatus::fixed);
+    const auto after = run("UnplacedSessionsCheck", theSchool());
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].description(),
+        QStringLiteral("“%1” has 1 session that is not placed yet.").arg(mathsLecture->getDescription()));
 }
 
 }  // namespace
