@@ -282,7 +282,8 @@ QCoro::Task<> SolvePipeline::runHeuristic(std::vector<solver::SessionPtr> adapte
         else
             SolverResultUpload::start(m_document, token, *outcome.best, outcome.bestPlaced, total);
     }
-    writer.report(outcome.bestPlaced, total);
+    QCoro::Task<> reporting = writer.report(outcome.bestPlaced, total, [this] { checkDocument(); });
+    co_await std::move(reporting);
 }
 
 QCoro::Task<SolvePipeline::AttemptsOutcome> SolvePipeline::runAttempts(

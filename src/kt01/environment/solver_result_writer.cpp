@@ -74,8 +74,9 @@ QString descriptionOf(const Session& session, const QString& id)
 }
 
 // Whether the session fits somewhere in its week on its own: a run of class slots as long as the
-// session, none of them impossible or taken by one of its resources.
-bool fitsAnywhere(Session& session, School& school)
+// session, none of them impossible or taken by one of its resources. The sessions found for its
+// teachers and groups stay in `shared` for the next question while the school stands still.
+bool fitsAnywhere(Session& session, School& school, CombinedWisher::ResourceSessions& shared)
 {
     KTObject* lecture = session.getLecture();
     TimeCollection* timeCollection = lecture ? lecture->getTimeCollection() : nullptr;
@@ -84,7 +85,7 @@ bool fitsAnywhere(Session& session, School& school)
     if (!timeCollection)
         return true;
     const int length = session.getLength() > 0 ? session.getLength() : 1;
-    const CombinedWisher wisher(session, timeCollection, &school);
+    const CombinedWisher wisher(session, timeCollection, &school, &shared);
     for (int day = 0; day < timeCollection->getDays(); ++day) {
         const int slots = timeCollection->getNumSlots(day);
         for (int start = 0; start + length <= slots; ++start) {
@@ -99,6 +100,28 @@ bool fitsAnywhere(Session& session, School& school)
         }
     }
     return false;
+}
+
+// The name a report gives the session with the id when it is unplaced and fits nowhere (its
+// lecture's description, else its own name); none otherwise. A failing check is logged and
+// passed over.
+std::optional<QString> stuckNameOf(School& school, const QString& id, CombinedWisher::ResourceSessions& shared)
+{
+    Session* session = school.findSessionById(id);
+    if (!session || session->isDeleted() || session->isScheduled())
+        return std::nullopt;
+    try {
+        if (fitsAnywhere(*session, school, shared))
+            return std::nullopt;
+        const KTObject* lecture = session->getLecture();
+        if (lecture && !lecture->getDescription().isEmpty())
+            return lecture->getDescription();
+        if (!session->getName().isEmpty())
+            return session->getName();
+    } catch (const std::exception& error) {
+        Console::print(QStringLiteral("[SOLVER] blocked-session check skipped %1: %2").arg(id, errorText(error)));
+    }
+    return std::nullopt;
 }
 
 // A placed session with the teachers and rooms a collision can be about.
@@ -256,17 +279,20 @@ void SolverResultWriter::logPlacement(
 QCoro::Task<> SolverResultWriter::applyCpSatOutcome(const CpSatOutcome& outcome, AfterTurn afterTurn)
 {
     showStatus(QStringLiteral("Applying solver results…"), kApplyingFraction);
-    QCoro::Task<int> applying = applyScheduleToV1Sessions(outcome.schedule, std::move(afterTurn));
+    QCoro::Task<int> applying = applyScheduleToV1Sessions(outcome.schedule, afterTurn);
     co_await std::move(applying);
-    report(outcome.placedCount, outcome.totalCount);
+    QCoro::Task<> reporting = report(outcome.placedCount, outcome.totalCount, std::move(afterTurn));
+    co_await std::move(reporting);
 }
 
-void SolverResultWriter::report(int placed, int total)
+QCoro::Task<> SolverResultWriter::report(int placed, int total, AfterTurn afterTurn)
 {
     const int remaining = total - placed;
     std::optional<QString> blocked;
-    if (placed > 0 && remaining > 0)
-        blocked = firstTrulyStuckSession(m_school, m_runSessions.ids());
+    if (placed > 0 && remaining > 0) {
+        QCoro::Task<std::optional<QString>> searching = firstStuckSession(afterTurn);
+        blocked = co_await std::move(searching);
+    }
     QString text = resultText(placed, total, blocked);
     std::vector<SolverMovedSession> moved = movedSessions();
     if (!moved.empty())
@@ -276,10 +302,34 @@ void SolverResultWriter::report(int placed, int total)
     const int byHand = countUnplacedByHand(m_school);
     if (byHand > 0)
         text += QStringLiteral(" ") + byHandText(byHand);
+    // The collision count walks the whole timetable again: a turn of its own, before anything
+    // of the report is written.
+    co_await yieldToEventLoop();
+    if (afterTurn)
+        afterTurn();
     SolverState& state = m_document.solverState();
     state.setMovedWished(std::move(moved));
     state.setStats({countBoardCollisionPairs(m_school), placed, total, byHand});
     showStatus(text, 1.0);
+}
+
+QCoro::Task<std::optional<QString>> SolverResultWriter::firstStuckSession(const AfterTurn& afterTurn)
+{
+    // One index of the teachers' and groups' sessions for all the questions: built anew for each
+    // unplaced session, it held the window 22-36 s after a stop at 12,000 sessions. The questions
+    // still add up on a large school, so the event loop gets its turns between them.
+    CombinedWisher::ResourceSessions shared;
+    PeriodicYield turn;
+    for (const QString& id : m_runSessions.ids()) {
+        if (turn.due()) {
+            co_await turn();
+            if (afterTurn)
+                afterTurn();
+        }
+        if (std::optional<QString> name = stuckNameOf(m_school, id, shared))
+            co_return name;
+    }
+    co_return std::nullopt;
 }
 
 QString SolverResultWriter::resultText(int placed, int total, const std::optional<QString>& blocked)
@@ -335,21 +385,10 @@ Session* SolverResultWriter::findV1SessionById(const School& school, const QStri
 
 std::optional<QString> SolverResultWriter::firstTrulyStuckSession(School& school, const QStringList& sessionIds)
 {
+    CombinedWisher::ResourceSessions shared;
     for (const QString& id : sessionIds) {
-        Session* session = school.findSessionById(id);
-        if (!session || session->isDeleted() || session->isScheduled())
-            continue;
-        try {
-            if (fitsAnywhere(*session, school))
-                continue;
-            const KTObject* lecture = session->getLecture();
-            if (lecture && !lecture->getDescription().isEmpty())
-                return lecture->getDescription();
-            if (!session->getName().isEmpty())
-                return session->getName();
-        } catch (const std::exception& error) {
-            Console::print(QStringLiteral("[SOLVER] blocked-session check skipped %1: %2").arg(id, errorText(error)));
-        }
+        if (std::optional<QString> name = stuckNameOf(school, id, shared))
+            return name;
     }
     return std::nullopt;
 }

@@ -57,8 +57,9 @@ public:
     // "Applying solver results…", the schedule written even when it places nothing, then the
     // report with the outcome's figures.
     QCoro::Task<> applyCpSatOutcome(const CpSatOutcome& outcome, AfterTurn afterTurn = {});
-    // The final status line, the moved list and the figures; the status is shown at 1.0.
-    void report(int placed, int total);
+    // The final status line, the moved list and the figures; the status is shown at 1.0. Gives
+    // the event loop its turns on a large school, calling afterTurn (may be empty) after each.
+    QCoro::Task<> report(int placed, int total, AfterTurn afterTurn = {});
 
     // The final status line before the moved sessions are appended.
     static QString resultText(int placed, int total, const std::optional<QString>& blocked);
@@ -79,6 +80,8 @@ public:
     static QString byHandText(int byHand);
 
 private:
+    // firstTrulyStuckSession over the run's sessions, with turns of the event loop between them.
+    QCoro::Task<std::optional<QString>> firstStuckSession(const AfterTurn& afterTurn);
     // Writes one placement of the schedule; false when the entry is skipped.
     bool placeOne(const solver::Schedule& schedule, const QString& id, const solver::TimeSlot& slot);
     void logPlacement(const Session& session, const QString& id, const solver::TimeSlot& slot, int hour) const;

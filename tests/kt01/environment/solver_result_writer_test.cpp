@@ -137,7 +137,7 @@ TEST_F(SolverResultWriterTest, UsersPlacementTheResultLeftOutIsFreedAndListedAsR
     schedule.assign(idOf(kept), TimeSlot(0, 540, 60), std::nullopt);
     SolverResultWriter writer(*document, sessions);
     test::waitForTask(writer.applyScheduleToV1Sessions(schedule));
-    writer.report(1, 2);
+    test::waitForTask(writer.report(1, 2));
 
     EXPECT_FALSE(dropped.isScheduled());
     EXPECT_EQ(dropped.getStatus(), SessionStatus::free);
@@ -163,7 +163,7 @@ TEST_F(SolverResultWriterTest, MovedSessionsAreThoseNotBackWhereTheyStood)
     schedule.assign(idOf(moved), TimeSlot(4, 780, 60), std::nullopt);
     SolverResultWriter writer(*document, runSessions());
     test::waitForTask(writer.applyScheduleToV1Sessions(schedule));
-    writer.report(2, 2);
+    test::waitForTask(writer.report(2, 2));
 
     const std::vector<SolverMovedSession> expected{{maths->getDescription(), 1, 1, 4, 5}};
     EXPECT_EQ(document->solverMovedWished(), expected);
@@ -187,7 +187,7 @@ TEST_F(SolverResultWriterTest, MeetingSessionsLeftUnplacedAreCountedAndTold)
     schedule.assign(idOf(*maths->sessions()[0]), TimeSlot(0, 480, 60), std::nullopt);
     SolverResultWriter writer(*document, runSessions());
     test::waitForTask(writer.applyScheduleToV1Sessions(schedule));
-    writer.report(1, 1);
+    test::waitForTask(writer.report(1, 1));
 
     EXPECT_EQ(SolverResultWriter::countUnplacedByHand(*model), 2);
     EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 1, 1, 2}));
@@ -196,7 +196,7 @@ TEST_F(SolverResultWriterTest, MeetingSessionsLeftUnplacedAreCountedAndTold)
                        "place them by hand."));
     // One left: the singular.
     test::place(*staff->getSessions()[0], 3, 3, SessionStatus::fixed);
-    writer.report(1, 1);
+    test::waitForTask(writer.report(1, 1));
     EXPECT_TRUE(document->solverState().statusText().endsWith(
         QStringLiteral("1 meeting session is not placed: no solver places meetings, so place it by hand.")));
 }
@@ -270,10 +270,66 @@ TEST_F(SolverResultWriterTest, BlockedSessionIsTheFirstUnplacedOneWithNoRoomAnyw
     EXPECT_NE(blocked, single->getDescription());
 
     SolverResultWriter writer(*document, runSessions());
-    writer.report(1, 2);
+    test::waitForTask(writer.report(1, 2));
     EXPECT_EQ(document->solverState().statusText(),
         QStringLiteral("1 session(s) placed (best attempt); 1 could not be placed. First blocked session: ")
             + twice->getDescription());
+}
+
+// The blocked-session search of a report reads one teacher's sessions for every question: the
+// teacher's placed lessons leave one free class slot, so the single lesson fits and the double
+// one after it fits nowhere, whichever of them was asked about first.
+TEST_F(SolverResultWriterTest, TheBlockedSearchSeesATeachersLessonsForEveryQuestion)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"), 7);
+    const int days = masterGrid().getDays();
+    for (int day = 0; day < days; ++day)
+        layDay(day, {{480, 60}, {540, 60}, {600, 60}});
+    GroupLecture* busy = addGroupLecture(QStringLiteral("Busy"), days * 3, ada, addOtherGroup(QStringLiteral("B")));
+    int next = 0;
+    for (int day = 0; day < days; ++day) {
+        for (int slot = 0; slot < 3; ++slot) {
+            if (day == days - 1 && slot == 2)
+                continue;
+            test::place(*busy->sessions()[static_cast<std::size_t>(next++)], day, slot, SessionStatus::fixed);
+        }
+    }
+    GroupLecture* single = addGroupLecture(QStringLiteral("Single"), 1, ada);
+    GroupLecture* twice = addGroupLecture(QStringLiteral("Double"), 1, ada);
+    twice->sessions()[0]->setLength(2);
+    open();
+
+    for (const bool singleFirst : {true, false}) {
+        QStringList ids{QString::number(single->sessions()[0]->id), QString::number(twice->sessions()[0]->id)};
+        if (!singleFirst)
+            std::swap(ids[0], ids[1]);
+        EXPECT_EQ(SolverResultWriter::firstTrulyStuckSession(*model, ids), twice->getDescription()) << singleFirst;
+    }
+    // Once the teacher's last free slot is taken the single lesson is blocked too.
+    test::place(*busy->sessions().back(), days - 1, 2, SessionStatus::fixed);
+    EXPECT_EQ(SolverResultWriter::firstTrulyStuckSession(*model, {QString::number(single->sessions()[0]->id)}),
+        single->getDescription());
+}
+
+// A report gives the event loop a turn before it counts the collisions of the whole timetable; a
+// turn after which the document is gone ends the report before any figure is written.
+TEST_F(SolverResultWriterTest, AReportGivesTheLoopTurnsAndATurnCanEndIt)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 3);
+    open();
+    SolverResultWriter writer(*document, runSessions());
+    int turns = 0;
+    test::waitForTask(writer.report(1, 3, [&turns] { ++turns; }));
+    EXPECT_GE(turns, 1);
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 1, 3, 0}));
+
+    document->solverState().setStats({});
+    document->solverState().setProgress(0.5, QStringLiteral("before"));
+    const auto closed = [] { throw std::runtime_error("closed"); };
+    EXPECT_THROW(test::waitForTask(writer.report(2, 3, closed)), std::runtime_error);
+    EXPECT_EQ(document->solverState().stats(), SolverStats{});
+    EXPECT_EQ(document->solverState().statusText(), QStringLiteral("before"));
+    EXPECT_FALSE(maths->sessions()[0]->isScheduled());
 }
 
 TEST_F(SolverResultWriterTest, CollisionPairsShareATeacherNotJustAGroup)
