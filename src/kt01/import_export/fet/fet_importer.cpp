@@ -599,6 +599,8 @@ void FetImporter::addMeeting(const FetData& data, const FetActivity& activity)
     if (const std::optional<std::pair<int, int>> start = lockedStart(data, activity, event.length)) {
         event.day = start->first;
         event.hour = start->second;
+    } else {
+        m_meetingByHand.append(activity.id);
     }
     QStringList sortedIds = teacherIds;
     sortedIds.sort();
@@ -743,6 +745,8 @@ void FetImporter::warnSkippedActivities()
         {"activity_meeting",
             QStringLiteral("Activities without a student set were imported as meetings of their teachers"),
             m_asMeeting},
+        {"meeting_by_hand", QStringLiteral("No solver places meetings, so these activities must be placed by hand"),
+            m_meetingByHand},
         {"activity_no_one",
             QStringLiteral("Activities with neither a student set nor a known teacher were not imported"),
             m_withoutAnyone},

@@ -267,6 +267,8 @@ private:
     QList<qint64> m_unknownTeacher;
     QList<qint64> m_pastDay;
     QList<qint64> m_asMeeting;
+    // The meeting activities the file does not lock in place: no solver places them.
+    QList<qint64> m_meetingByHand;
     QList<qint64> m_withoutAnyone;
     // By subject and teachers.
     FetMap<QString, MeetingAgg> m_meetings;

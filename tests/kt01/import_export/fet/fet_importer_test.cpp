@@ -680,6 +680,8 @@ TEST(FetImporterTest, ActivitiesWithoutStudentsBecomeMeetingsOfTheirTeachers)
         (QStringList{
             QStringLiteral("Activities without a student set were imported as meetings of their teachers: 3 "
                            "activities, ids 1, 2, 3."),
+            QStringLiteral("No solver places meetings, so these activities must be placed by hand: 2 activities, "
+                           "ids 2, 3."),
             QStringLiteral("Activities with neither a student set nor a known teacher were not imported: 1 activity, "
                            "id 4."),
             QStringLiteral("Activities that name teachers missing from the teacher list were imported without them: "
