@@ -291,10 +291,14 @@ QCoro::Task<SolvePipeline::AttemptsOutcome> SolvePipeline::runAttempts(
 {
     AttemptsOutcome outcome;
     std::vector<SessionCluster> order = clusters;
-    for (int attempt = 0; attempt < kGlobalAttempts; ++attempt) {
+    // With a time the user gave, the retries go on until it has passed: five attempts of a large
+    // school ended after a quarter of a five-minute limit.
+    for (int attempt = 0; attempt < kGlobalAttempts || timeLeft(); ++attempt) {
         if (cancelRequested())
             break;
-        if (attempt > 0)
+        if (attempt >= kGlobalAttempts)
+            Console::print(QStringLiteral("[SOLVER] Global retry %1 (time left)").arg(attempt + 1));
+        else if (attempt > 0)
             Console::print(QStringLiteral("[SOLVER] Global retry %1/%2").arg(attempt + 1).arg(kGlobalAttempts));
         AttemptResult result = co_await runAttempt(attempt, order, initial, total);
         // An attempt that places nothing never becomes the best.
@@ -383,10 +387,15 @@ QCoro::Task<SolvePipeline::AttemptResult> SolvePipeline::runAttempt(
                            .arg(index)
                            .arg(size)
                            .arg(answer.partialCount));
-        result.failed = true;
-        result.failedIndex = index;
-        result.failedPlaced = answer.partialCount;
-        break;
+        if (!result.failed) {
+            result.failed = true;
+            result.failedIndex = index;
+            result.failedPlaced = answer.partialCount;
+        }
+        // With time left the clusters after it are still searched around its partial placement,
+        // so that the attempt places what it can instead of leaving them all unplaced.
+        if (!timeLeft())
+            break;
     }
     result.complete = !result.failed && index == static_cast<int>(clusters.size());
     co_return result;
@@ -641,6 +650,11 @@ void SolvePipeline::checkDocument() const
         throw DocumentClosed();
     if (&m_document.school() != m_school)
         throw StateError(QStringLiteral("The document was reloaded during the solver run"));
+}
+
+bool SolvePipeline::timeLeft() const
+{
+    return m_deadline && std::chrono::steady_clock::now() < *m_deadline;
 }
 
 bool SolvePipeline::cancelRequested() const

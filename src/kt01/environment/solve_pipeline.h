@@ -123,7 +123,8 @@ private:
     // it, so that the next attempt searches both together, unless the two hold more than
     // kLargestSearchedCluster sessions.
     static void joinEmptiedCluster(std::vector<solver::SessionCluster>& order, const AttemptResult& result);
-    // Searches the clusters in order around the initial placements until one fails. A cluster
+    // Searches the clusters in order around the initial placements until one fails (with time
+    // left of what the user gave, on to the last cluster; the first failure is the one told). A cluster
     // proved unsolvable around the ones before it is searched together with them at once
     // (searchWithEarlier); the joined cluster then stays joined in `clusters`.
     QCoro::Task<AttemptResult> runAttempt(
@@ -164,6 +165,8 @@ private:
     void checkDocument() const;
     bool cancelRequested() const;
     bool interruptedWithoutBest() const;
+    // Whether the user gave the run a time and some of it is left.
+    bool timeLeft() const;
 
     DataEnvironment& m_document;
     std::weak_ptr<int> m_documentAlive;

@@ -499,6 +499,40 @@ TEST_F(SolvePipelineTest, FirstFailedClusterEndsTheAttemptAndFiveAttemptsRun)
     EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("3 session(s) placed (best attempt); 5 ")));
 }
 
+// With a time the user gave, an attempt goes on past a failed cluster, and the attempts go on
+// until the time has passed, not five of them.
+TEST_F(SolvePipelineTest, WithATimeLimitTheAttemptsGoOnPastAFailedClusterUntilItPasses)
+{
+    const QString first = QString::number(addGroupLecture(QStringLiteral("L1"), 4)->sessions()[0]->id);
+    addGroupLecture(QStringLiteral("L2"), 4);
+    open();
+    planClusters({{4}, {4}});
+    // The cluster of L1 always leaves one session out; the other is always completed.
+    search.placed = [first](int, const solver::SessionCluster& cluster) {
+        const bool ofFirst = std::any_of(cluster.sessions.begin(), cluster.sessions.end(),
+            [&](const solver::SessionPtr& session) { return session->id() == first; });
+        return ofFirst ? 3 : cluster.size();
+    };
+    document->solverServices().timeLimit = 150ms;
+    const auto before = std::chrono::steady_clock::now();
+    run();
+    const auto took = std::chrono::steady_clock::now() - before;
+
+    EXPECT_GE(took, 150ms);
+    // Every attempt searched both clusters, the second around the first's three (the last one
+    // may have ended at its first cluster as the time passed).
+    ASSERT_GT(search.calls.size(), 2u * SolvePipeline::kGlobalAttempts);
+    for (std::size_t call = 0; call < search.calls.size(); ++call) {
+        const bool ofFirst = search.calls[call].sessionIds.contains(first);
+        EXPECT_EQ(ofFirst, call % 2 == 0) << call;
+        EXPECT_EQ(search.calls[call].seeded, ofFirst ? 0 : 3) << call;
+    }
+    EXPECT_TRUE(console.contains(QStringLiteral("[SOLVER] Global retry 6 (time left)")));
+    EXPECT_TRUE(console.contains(QStringLiteral("[SOLVER] Cluster 0: FAILED (4 sessions unplaced, best partial 3)")));
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 7, 8}));
+    EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("7 session(s) placed (best attempt); 1 ")));
+}
+
 // A later cluster that can place nothing around the earlier ones had its choices emptied by them:
 // the next attempt searches it together with the cluster before it.
 TEST_F(SolvePipelineTest, ClusterLeftWithoutAnyPlaceIsSearchedWithTheOneBeforeItNextTime)
