@@ -505,6 +505,18 @@ std::vector<SessionCluster> chunksOf(const SessionCluster& cluster, ClusterWeigh
     return chunks;
 }
 
+// The cluster as it is when it is within the largest size, else cut into chunks.
+void addWithinMaximumSize(
+    SessionCluster& cluster, ClusterWeigher& weigher, long long& units, std::vector<SessionCluster>& result)
+{
+    if (cluster.size() <= LouvainDecomposer::kMaxClusterSize) {
+        result.push_back(std::move(cluster));
+        return;
+    }
+    for (SessionCluster& chunk : chunksOf(cluster, weigher, units))
+        result.push_back(std::move(chunk));
+}
+
 }  // namespace
 
 qint64 LouvainDecomposer::labelOf(const QString& sessionId)
@@ -747,32 +759,16 @@ QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::enforceMaximumSize(
     ClusterWeigher weigher(graph);
     for (SessionCluster& cluster : clusters) {
         long long units = 1;
-        if (cluster.size() <= kMaxClusterSize) {
-            result.push_back(std::move(cluster));
-        } else if (depth >= kMaxDepth) {
-            for (SessionCluster& chunk : chunksOf(cluster, weigher, units))
-                result.push_back(std::move(chunk));
+        if (cluster.size() <= kMaxClusterSize || depth >= kMaxDepth) {
+            addWithinMaximumSize(cluster, weigher, units, result);
         } else {
-            SubgraphCopier copier(graph, cluster.sessions);
-            while (!copier.done()) {
-                if (pace.count(copier.copyRow())) {
-                    co_await pace.turn();
-                    if (pace.stopped())
-                        co_return std::vector<SessionCluster>{};
-                }
-            }
-            const SessionGraph sub = copier.take();
-            std::vector<SessionCluster> parts = co_await decompose(sub, depth + 1, pace);
-            if (pace.stopped())
+            QCoro::Task<std::optional<std::vector<SessionCluster>>> subdividing =
+                subdivide(cluster, graph, depth, pace);
+            std::optional<std::vector<SessionCluster>> parts = co_await std::move(subdividing);
+            if (!parts)
                 co_return std::vector<SessionCluster>{};
-            for (SessionCluster& part : parts) {
-                if (part.size() > kMaxClusterSize) {
-                    for (SessionCluster& chunk : chunksOf(part, weigher, units))
-                        result.push_back(std::move(chunk));
-                } else {
-                    result.push_back(std::move(part));
-                }
-            }
+            for (SessionCluster& part : *parts)
+                addWithinMaximumSize(part, weigher, units, result);
         }
         if (pace.count(units)) {
             co_await pace.turn();
@@ -781,6 +777,24 @@ QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::enforceMaximumSize(
         }
     }
     co_return result;
+}
+
+QCoro::Task<std::optional<std::vector<SessionCluster>>> LouvainDecomposer::subdivide(
+    const SessionCluster& cluster, const SessionGraph& graph, int depth, DecompositionPace& pace) const
+{
+    SubgraphCopier copier(graph, cluster.sessions);
+    while (!copier.done()) {
+        if (pace.count(copier.copyRow())) {
+            co_await pace.turn();
+            if (pace.stopped())
+                co_return std::nullopt;
+        }
+    }
+    const SessionGraph sub = copier.take();
+    std::vector<SessionCluster> parts = co_await decompose(sub, depth + 1, pace);
+    if (pace.stopped())
+        co_return std::nullopt;
+    co_return parts;
 }
 
 // ---- Result ----

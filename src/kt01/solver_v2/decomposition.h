@@ -158,6 +158,10 @@ public:
         std::vector<SessionCluster> clusters, const SessionGraph& graph, int depth) const;
     QCoro::Task<std::vector<SessionCluster>> enforceMaximumSize(
         std::vector<SessionCluster> clusters, const SessionGraph& graph, int depth, DecompositionPace& pace) const;
+    // The communities of a cluster above the largest size: its subgraph copied and decomposed
+    // one level deeper; none when the run stopped.
+    QCoro::Task<std::optional<std::vector<SessionCluster>>> subdivide(
+        const SessionCluster& cluster, const SessionGraph& graph, int depth, DecompositionPace& pace) const;
     // The first cluster's id, every member in order, weights recomputed on the graph.
     static SessionCluster mergeAndRecalculateWeights(
         const std::vector<SessionCluster>& clusters, const SessionGraph& graph);
