@@ -35,6 +35,24 @@ void restore(std::vector<std::vector<int>>& domains, const std::vector<std::pair
 
 // ---- Greedy construction ----
 
+int BacktrackingSolver::greedyNext(const std::vector<int>& unassigned, const Domains& domains) const
+{
+    int chosen = -1;
+    bool chosenPreferred = false;
+    std::size_t bestSize = static_cast<std::size_t>(kUnsetScore);
+    for (const int v : unassigned) {
+        const auto* adapter = dynamic_cast<const V1SessionAdapter*>(m_sessions[static_cast<std::size_t>(v)].get());
+        const bool preferred = adapter && adapter->preferredSlot().has_value();
+        const std::size_t size = domains[static_cast<std::size_t>(v)].size();
+        if (chosen < 0 || (preferred && !chosenPreferred) || (preferred == chosenPreferred && size < bestSize)) {
+            chosen = v;
+            chosenPreferred = preferred;
+            bestSize = size;
+        }
+    }
+    return chosen;
+}
+
 QCoro::Task<bool> BacktrackingSolver::greedyAttempt(Schedule& schedule, SolverRandom* random, GreedyTrace& trace)
 {
     Domains domains = m_domains;
@@ -44,19 +62,7 @@ QCoro::Task<bool> BacktrackingSolver::greedyAttempt(Schedule& schedule, SolverRa
     while (!unassigned.empty()) {
         if (!co_await pace())
             co_return false;
-        int chosen = -1;
-        bool chosenPreferred = false;
-        std::size_t bestSize = static_cast<std::size_t>(kUnsetScore);
-        for (const int v : unassigned) {
-            const auto* adapter = dynamic_cast<const V1SessionAdapter*>(m_sessions[static_cast<std::size_t>(v)].get());
-            const bool preferred = adapter && adapter->preferredSlot().has_value();
-            const std::size_t size = domains[static_cast<std::size_t>(v)].size();
-            if (chosen < 0 || (preferred && !chosenPreferred) || (preferred == chosenPreferred && size < bestSize)) {
-                chosen = v;
-                chosenPreferred = preferred;
-                bestSize = size;
-            }
-        }
+        const int chosen = greedyNext(unassigned, domains);
         const SessionPtr& session = m_sessions[static_cast<std::size_t>(chosen)];
         std::vector<int>& domain = domains[static_cast<std::size_t>(chosen)];
         if (domain.empty()) {

@@ -205,6 +205,9 @@ private:
     void _noteBest(const Schedule& schedule, int placed, const SessionPtr& stuck);
     int placedOf(const Schedule& schedule) const;
 
+    // The unassigned session a greedy attempt places next: one with a preferred slot before the
+    // others, then the fewest values left, the first met on a tie.
+    int greedyNext(const std::vector<int>& unassigned, const Domains& domains) const;
     // None also when the run was cancelled meanwhile.
     QCoro::Task<std::optional<int>> _leastConstrainingSlotConsistent(int v, const std::vector<int>& domain,
         const std::vector<int>& unassigned, const Domains& domains, Schedule& schedule);
