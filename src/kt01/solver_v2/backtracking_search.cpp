@@ -139,6 +139,26 @@ QCoro::Task<bool> BacktrackingSolver::searchRun(Schedule& schedule, long long bu
     co_return solved;
 }
 
+int BacktrackingSolver::searchNext(const std::vector<int>& unassigned, const Domains& domains)
+{
+    int v = -1;
+    std::size_t bestSize = static_cast<std::size_t>(kUnsetScore);
+    int ties = 0;
+    for (const int candidate : unassigned) {
+        const std::size_t size = domains[static_cast<std::size_t>(candidate)].size();
+        if (size < bestSize) {
+            bestSize = size;
+            v = candidate;
+            ties = 1;
+        } else if (size == bestSize && m_restartRandom) {
+            ++ties;
+            if (m_restartRandom->below(ties) == 0)
+                v = candidate;
+        }
+    }
+    return v;
+}
+
 QCoro::Task<bool> BacktrackingSolver::_backtrackFC(Schedule& schedule, std::vector<int>& unassigned, Domains& domains,
     const SolverConfig& config, std::chrono::steady_clock::time_point start)
 {
@@ -183,21 +203,7 @@ QCoro::Task<bool> BacktrackingSolver::_backtrackFC(Schedule& schedule, std::vect
     if (unassigned.empty())
         co_return true;
 
-    int v = -1;
-    std::size_t bestSize = static_cast<std::size_t>(kUnsetScore);
-    int ties = 0;
-    for (const int candidate : unassigned) {
-        const std::size_t size = domains[static_cast<std::size_t>(candidate)].size();
-        if (size < bestSize) {
-            bestSize = size;
-            v = candidate;
-            ties = 1;
-        } else if (size == bestSize && m_restartRandom) {
-            ++ties;
-            if (m_restartRandom->below(ties) == 0)
-                v = candidate;
-        }
-    }
+    const int v = searchNext(unassigned, domains);
     const SessionPtr session = m_sessions[static_cast<std::size_t>(v)];
     const Room* room = _getSessionRoom(*session);
     std::vector<int> candidates = domains[static_cast<std::size_t>(v)];

@@ -208,6 +208,9 @@ private:
     // The unassigned session a greedy attempt places next: one with a preferred slot before the
     // others, then the fewest values left, the first met on a tie.
     int greedyNext(const std::vector<int>& unassigned, const Domains& domains) const;
+    // The unassigned session the search branches on next: the fewest values left; on a tie the
+    // first met, or, in a restart, one of the tied drawn evenly.
+    int searchNext(const std::vector<int>& unassigned, const Domains& domains);
     // None also when the run was cancelled meanwhile.
     QCoro::Task<std::optional<int>> _leastConstrainingSlotConsistent(int v, const std::vector<int>& domain,
         const std::vector<int>& unassigned, const Domains& domains, Schedule& schedule);
