@@ -289,13 +289,20 @@ public:
     void placeMissingLunchBreakSessions();
 
     // ---- Time changes ----
+    // The edit of one collection that changed its grid's shape: the collection and where its
+    // slots lay before. The wish grids bound to it keep every wish at its time of day.
+    struct GridEdit {
+        const TimeCollection& collection;
+        const SlotLayout& before;
+    };
     // The reaction to a change of any of the school's collections (nothing while loading): a
     // change of a grid's shape (days, or slots of a day) frees every placed session of the
-    // groups, takes off the grid what no longer fits and reshapes the wish grids; any change
-    // re-places Lunch and Break and refreshes courses, teachers, profiles and rooms.
-    void timeChanged();
+    // groups, takes off the grid what no longer fits and reshapes the wish grids (after the
+    // edit's times when it is given, else cell by cell); any change re-places Lunch and Break and
+    // refreshes courses, teachers, profiles and rooms.
+    void timeChanged(const std::optional<GridEdit>& edit = std::nullopt);
     // The cascading reset after a change of a grid's shape.
-    void structuralTimeChange();
+    void structuralTimeChange(const std::optional<GridEdit>& edit = std::nullopt);
     // The course takes the collection; every session of its groups leaves the grid, then Lunch
     // and Break are placed on the new grid.
     void changeCourseTimeCollection(Course& course, TimeCollection* collection);
@@ -470,14 +477,13 @@ private:
     std::vector<std::unique_ptr<Course>> m_courses;
     std::vector<std::unique_ptr<Room>> m_rooms;
     std::vector<std::unique_ptr<Session>> m_sessions;
-    // The shape (slots of each day) of each collection as last seen, to tell a change of the
-    // grid from one that leaves every slot in place.
-    using GridShape = std::vector<int>;
+    // Where each collection's slots lay when it was last seen, to tell a change of the grid from
+    // one that leaves every slot in place, and to keep wishes at their times across the former.
     void watchTimeCollection(TimeCollection& collection);
     void unwatchTimeCollection(TimeCollection& collection);
     void onTimeCollectionChanged(const TimeCollection& collection);
     void refreshAfterTimeChange();
-    std::map<const TimeCollection*, GridShape> m_collectionShapes;
+    std::map<const TimeCollection*, SlotLayout> m_collectionLayouts;
     std::map<TimeCollection*, Notifier::Token> m_collectionTokens;
     bool m_inTimeChange = false;
     // Every listed session by id: lookups and removals never scan the list.

@@ -1,6 +1,8 @@
 // The school's reaction to edits of its time collections: placements that no longer fit leave
 // the grid, wish grids follow the new shape, and Lunch and Break move with their slots.
+#include <algorithm>
 #include <exception>
+#include <unordered_set>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/course.h"
@@ -20,13 +22,11 @@ namespace kt {
 
 namespace {
 
-std::vector<int> shapeOf(const TimeCollection& collection)
+// Whether the two layouts have the same days with the same number of slots each.
+bool sameShape(const SlotLayout& a, const SlotLayout& b)
 {
-    std::vector<int> shape;
-    shape.reserve(static_cast<std::size_t>(collection.getDays()));
-    for (int day = 0; day < collection.getDays(); ++day)
-        shape.push_back(collection.getNumSlots(day));
-    return shape;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const std::vector<SlotSpan>& x, const std::vector<SlotSpan>& y) { return x.size() == y.size(); });
 }
 
 // Whether a placed block of `length` slots at (day, hour) lies inside the grid.
@@ -37,11 +37,29 @@ bool fitsGrid(const TimeCollection& collection, const Session& session)
         && session.getHour() + session.getLength() <= slots;
 }
 
-void tellWisher(Wisher* wisher)
-{
-    if (wisher)
-        wisher->timeChanged();
-}
+// Reshapes each wish grid once after the grid change: after the edit's times when the grid is
+// bound to the edited collection, else cell by cell. A grid shared by several owners (a course
+// lecture's, which its group lectures use) is told only once, so its wishes move only once.
+class WisherReshape {
+public:
+    explicit WisherReshape(const std::optional<School::GridEdit>& edit)
+        : m_edit(edit)
+    {
+    }
+    void tell(Wisher* wisher)
+    {
+        if (!wisher || !m_told.insert(wisher).second)
+            return;
+        if (m_edit && wisher->getTimeCollection() == &m_edit->collection)
+            wisher->timeChanged(m_edit->before);
+        else
+            wisher->timeChanged();
+    }
+
+private:
+    const std::optional<School::GridEdit>& m_edit;
+    std::unordered_set<const Wisher*> m_told;
+};
 
 bool isSpecialLecture(const GroupLecture& lecture)
 {
@@ -54,7 +72,7 @@ bool isSpecialLecture(const GroupLecture& lecture)
 
 void School::watchTimeCollection(TimeCollection& collection)
 {
-    m_collectionShapes[&collection] = shapeOf(collection);
+    m_collectionLayouts[&collection] = collection.getSlotLayout();
     const TimeCollection* watched = &collection;
     m_collectionTokens[&collection] = collection.addListener([this, watched] { onTimeCollectionChanged(*watched); });
 }
@@ -66,7 +84,7 @@ void School::unwatchTimeCollection(TimeCollection& collection)
         collection.removeListener(token->second);
         m_collectionTokens.erase(token);
     }
-    m_collectionShapes.erase(&collection);
+    m_collectionLayouts.erase(&collection);
 }
 
 void School::onTimeCollectionChanged(const TimeCollection& collection)
@@ -75,16 +93,15 @@ void School::onTimeCollectionChanged(const TimeCollection& collection)
     // a listener further down from starting a second cascade all the same.
     if (m_inTimeChange)
         return;
-    GridShape shape = shapeOf(collection);
-    GridShape& known = m_collectionShapes[&collection];
-    const bool structural = shape != known;
-    known = std::move(shape);
+    SlotLayout before = collection.getSlotLayout();
+    std::swap(before, m_collectionLayouts[&collection]);
+    const bool structural = !sameShape(before, m_collectionLayouts[&collection]);
     if (isLoading())
         return;
     m_inTimeChange = true;
     try {
         if (structural)
-            timeChanged();
+            timeChanged(GridEdit{collection, before});
         else
             refreshAfterTimeChange();
     } catch (...) {
@@ -94,11 +111,11 @@ void School::onTimeCollectionChanged(const TimeCollection& collection)
     m_inTimeChange = false;
 }
 
-void School::timeChanged()
+void School::timeChanged(const std::optional<GridEdit>& edit)
 {
     if (isLoading())
         return;
-    structuralTimeChange();
+    structuralTimeChange(edit);
     applyLunchBreakConstraints();
     for (const auto& meeting : m_meetings) {
         for (Session* session : meeting->getSessions()) {
@@ -134,32 +151,33 @@ void School::refreshAfterTimeChange()
     applyLunchBreakConstraints();
 }
 
-void School::structuralTimeChange()
+void School::structuralTimeChange(const std::optional<GridEdit>& edit)
 {
     LoggingSystem::logInfo(
         QStringLiteral("School: Structural time change detected (TC: ALL). Starting cascading reset..."));
+    WisherReshape wishers(edit);
     try {
         for (StudentGroup* group : studentGroups()) {
             const Course* course = group->getCourse();
             const TimeCollection* collection = course ? course->getTimeCollection() : nullptr;
             _freeSessionsForTimeChange(*group, collection ? collection : getTimeCollection());
-            tellWisher(group->getWisher());
+            wishers.tell(group->getWisher());
             for (GroupLecture* lecture : group->getLectures()) {
                 if (CourseLecture* courseLecture = lecture->getCourseLecture())
-                    tellWisher(courseLecture->getWisher());
+                    wishers.tell(courseLecture->getWisher());
             }
         }
         for (const auto& course : m_courses) {
             for (CourseLecture* lecture : course->courseLectures())
-                tellWisher(lecture->getWisher());
+                wishers.tell(lecture->getWisher());
         }
         for (const auto& professor : m_professors)
-            tellWisher(professor->getWisher());
+            wishers.tell(professor->getWisher());
         for (const auto& room : m_rooms)
-            tellWisher(room->getWisher());
+            wishers.tell(room->getWisher());
         for (const auto& meeting : m_meetings) {
             _freeInvalidMeetingPlacements(*meeting);
-            tellWisher(meeting->getWisher());
+            wishers.tell(meeting->getWisher());
         }
         applyLunchBreakConstraints();
         LoggingSystem::logInfo(QStringLiteral("School: Cascading reset completed."));

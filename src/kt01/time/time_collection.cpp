@@ -199,6 +199,19 @@ std::optional<int> TimeCollection::getSlotContainingHour(int day, int minute) co
     return std::nullopt;
 }
 
+SlotLayout TimeCollection::getSlotLayout() const
+{
+    SlotLayout layout;
+    layout.reserve(m_intervals.size());
+    for (const Day& day : m_intervals) {
+        std::vector<SlotSpan>& spans = layout.emplace_back();
+        spans.reserve(day.size());
+        for (const auto& interval : day)
+            spans.push_back({interval->getStartMinutes(), interval->getEndMinutes()});
+    }
+    return layout;
+}
+
 int TimeCollection::getWeekTotalSlots() const
 {
     int total = 0;

@@ -14,6 +14,7 @@
 #include "kt01/objects/kt_object.h"
 #include "kt01/time/kt_interval.h"
 #include "kt01/time/kt_time.h"
+#include "kt01/time/slot_layout.h"
 
 namespace kt {
 
@@ -89,6 +90,8 @@ public:
     KTTime getAfternoonEnd() const;
     // The first slot of the day, in list order, with start <= minute < end.
     std::optional<int> getSlotContainingHour(int day, int minute) const;
+    // Every slot's span, day by day.
+    SlotLayout getSlotLayout() const;
     int getWeekTotalSlots() const;
     // Mean slot length rounded half away from zero; slotDuration when there are no slots.
     int getAverageSlotDuration() const;

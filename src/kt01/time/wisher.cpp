@@ -54,6 +54,28 @@ void Wisher::timeChanged()
             static_cast<std::size_t>(std::max(m_timeCollection->getNumSlots(day), 0)), WishValue::good);
 }
 
+void Wisher::timeChanged(const SlotLayout& before)
+{
+    if (!m_timeCollection)
+        return;
+    const TimeCollection& collection = *m_timeCollection;
+    Matrix moved(static_cast<std::size_t>(std::max(collection.getDays(), 0)));
+    for (int day = 0; day < collection.getDays(); ++day) {
+        const std::vector<SlotSpan> none;
+        const std::vector<SlotSpan>& oldSpans = day < static_cast<int>(before.size()) ? before[day] : none;
+        std::vector<int>& row = moved[day];
+        row.reserve(static_cast<std::size_t>(std::max(collection.getNumSlots(day), 0)));
+        for (int slot = 0; slot < collection.getNumSlots(day); ++slot) {
+            const int start = collection.getInterval(day, slot).getStartMinutes();
+            const auto covering = std::find_if(oldSpans.begin(), oldSpans.end(),
+                [start](const SlotSpan& span) { return span.start <= start && start < span.end; });
+            row.push_back(covering == oldSpans.end() ? WishValue::good
+                                                     : getWish(day, static_cast<int>(covering - oldSpans.begin())));
+        }
+    }
+    m_wishes = std::move(moved);
+}
+
 int Wisher::getWish(int day, int slot) const
 {
     if (day < 0 || day >= rowCount(m_wishes) || slot < 0 || slot >= static_cast<int>(m_wishes[day].size()))

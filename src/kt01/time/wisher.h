@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "kt01/time/slot_layout.h"
 #include "kt01/utils/json.h"
 #include "kt01/utils/notifier.h"
 
@@ -40,6 +41,11 @@ public:
     // have keep their wish, new cells are good (0).
     // Does not notify.
     void timeChanged();
+    // Reshapes the matrix after the bound collection, whose slots lay as `before` says until an
+    // edit inserted, removed or merged some, keeping every wish at its time of day: a cell of the
+    // new grid takes the wish of the old cell of its day that covered its start; a start that no
+    // old cell covered is good. Nothing without a collection; does not notify.
+    void timeChanged(const SlotLayout& before);
 
     // The stored value; 0 for a position outside the matrix.
     virtual int getWish(int day, int slot) const;

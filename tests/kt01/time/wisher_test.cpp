@@ -94,6 +94,47 @@ TEST(Wisher, TimeChangedReshapesKeepingTheSharedCellsWithoutNotifying)
     }
 }
 
+// The grid's layout before the edit says where each old cell lay: a cell of the new grid takes
+// the wish of the old cell of its day that covered its start, and a start no old cell covered is
+// good. The small week holds day 0: 8:00 Possible, 9:00 Impossible, 10:00 Possible; day 1: 8:00
+// Impossible.
+TEST(Wisher, TimeChangedAfterAnEditKeepsEveryWishAtItsTime)
+{
+    const struct {
+        const char* label;
+        std::vector<test::DaySpec> after;
+        Wisher::Matrix expected;
+    } cases[] = {
+        {"8:00 split at 8:30", {{{480, 30}, {510, 30}, {540, 60}, {600, 60}}, {{480, 60}}}, {{1, 1, 2, 1}, {2}}},
+        {"9:00 and 10:00 merged", {{{480, 60}, {540, 120}}, {{480, 60}}}, {{1, 2}, {2}}},
+        {"8:00 removed", {{{540, 60}, {600, 60}}, {{480, 60}}}, {{2, 1}, {2}}},
+        {"a slot before the day and one after it",
+            {{{420, 60}, {480, 60}, {540, 60}, {600, 60}, {660, 60}}, {{480, 60}}}, {{0, 1, 2, 1, 0}, {2}}},
+        {"a new day", {{{480, 60}, {540, 60}, {600, 60}}, {{480, 60}}, {{480, 60}}}, {{1, 2, 1}, {2}, {0}}},
+        {"a day gone", {{{480, 60}, {540, 60}, {600, 60}}}, {{1, 2, 1}}},
+    };
+    for (const auto& c : cases) {
+        auto before = smallWeek();
+        Wisher wisher;
+        wisher.setTimeCollection(before.get());
+        wisher.setWish(0, 0, 1);
+        wisher.setWish(0, 1, 2);
+        wisher.setWish(0, 2, 1);
+        wisher.setWish(1, 0, 2);
+        int notifications = 0;
+        wisher.addListener([&] { ++notifications; });
+        auto after = makeCollection(c.after);
+        wisher.setTimeCollection(after.get());
+        wisher.timeChanged(before->getSlotLayout());
+        EXPECT_EQ(wisher.getWishes(), c.expected) << c.label;
+        EXPECT_EQ(notifications, 0) << c.label;
+    }
+
+    Wisher unbound;
+    unbound.timeChanged(smallWeek()->getSlotLayout());
+    EXPECT_TRUE(unbound.getWishes().empty());
+}
+
 TEST(Wisher, ReadMatrixSurvivesBinding)
 {
     auto week = smallWeek();

@@ -1,8 +1,9 @@
 // The school's bell-schedule editor: the list of its time collections (the first is the master,
 // which cannot be deleted), adding a collection as a copy of the master, deleting, renaming,
 // the all-days-equal switch, the start-time settings and, below, the grid editor of the selected
-// collection. A warning that edits here unfix sessions and clear wishes opens each time an
-// editor is opened. Every edit changes the collections in place and then calls `onEdited`.
+// collection. A warning that edits here unfix sessions and keep wishes at their times of day
+// opens each time an editor is opened. Every edit changes the collections in place and then
+// calls `onEdited`.
 //
 // Ownership: a widget of its parent (the school's time-collection panel); the collections belong
 // to the school, which outlives the editor.
