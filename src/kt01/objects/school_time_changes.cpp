@@ -98,6 +98,9 @@ void School::onTimeCollectionChanged(const TimeCollection& collection)
     const bool structural = !sameShape(before, m_collectionLayouts[&collection]);
     if (isLoading())
         return;
+    // The cascade frees, adds and removes sessions by the hundred, each of which would tell the
+    // school's listeners (the tree, the toolbar): they hear of the change once, at its end.
+    NotificationHold hold(*this);
     m_inTimeChange = true;
     try {
         if (structural)

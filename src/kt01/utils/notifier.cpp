@@ -31,6 +31,15 @@ void Notifier::removeListener(Token token)
 
 void Notifier::notifyListeners()
 {
+    if (m_holds > 0) {
+        m_heldNotification = true;
+        return;
+    }
+    callListeners();
+}
+
+void Notifier::callListeners()
+{
     // Walk a snapshot of tokens so callbacks may add or remove listeners safely.
     std::vector<Token> tokens;
     tokens.reserve(m_listeners.size());
@@ -60,6 +69,21 @@ void Notifier::dispose()
 {
     m_listeners.clear();
     m_disposed = true;
+}
+
+NotificationHold::NotificationHold(Notifier& notifier)
+    : m_notifier(notifier)
+{
+    ++m_notifier.m_holds;
+}
+
+NotificationHold::~NotificationHold()
+{
+    if (--m_notifier.m_holds > 0 || !std::exchange(m_notifier.m_heldNotification, false))
+        return;
+    // The steps under the hold have run whatever a subclass does on notifying; what is left is
+    // telling the listeners.
+    m_notifier.callListeners();
 }
 
 Subscription::Subscription(std::weak_ptr<Notifier*> notifier, Notifier::Token token)

@@ -11,6 +11,7 @@
 
 namespace kt {
 
+class NotificationHold;
 class Subscription;
 
 class Notifier {
@@ -32,8 +33,9 @@ public:
     void removeListener(Token token);
     // Calls every callback registered at the time of the call, in registration order. A callback
     // that throws is logged and the next one is still called. Callbacks removed during the walk
-    // are skipped. Virtual, so a subclass that must react to its own changes (a session marks its
-    // resources stale) does so however it is reached.
+    // are skipped. While a NotificationHold holds the notifier, the call is only remembered. Virtual,
+    // so a subclass that must react to its own changes (a session marks its resources stale) does
+    // so however it is reached.
     virtual void notifyListeners();
     // Drops every callback; a disposed notifier accepts no new listeners.
     void dispose();
@@ -43,15 +45,35 @@ public:
     std::size_t listenerCount() const { return m_listeners.size(); }
 
 private:
+    friend class NotificationHold;
     struct Entry {
         Token token;
         Callback callback;
     };
+    void callListeners();
+
     std::vector<Entry> m_listeners;
+    // The holds in force, and whether a notification was asked for under them.
+    int m_holds = 0;
+    bool m_heldNotification = false;
     Token m_nextToken = 1;
     bool m_disposed = false;
     // Subscriptions watch this to learn that the notifier is gone before they end.
     std::shared_ptr<Notifier*> m_self = std::make_shared<Notifier*>(this);
+};
+
+// Holds a notifier's notifications while it lives: an operation that would notify once per step
+// (a session added, a slot split on each day) notifies once, when the outermost hold on the
+// notifier ends, and not at all when no step asked to. The notifier must outlive the hold.
+class NotificationHold {
+public:
+    explicit NotificationHold(Notifier& notifier);
+    ~NotificationHold();
+    NotificationHold(const NotificationHold&) = delete;
+    NotificationHold& operator=(const NotificationHold&) = delete;
+
+private:
+    Notifier& m_notifier;
 };
 
 // One registration with a notifier, removed when the subscription ends (destroyed, reset or

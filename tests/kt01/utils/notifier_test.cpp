@@ -39,6 +39,34 @@ TEST(Notifier, RemovalDuringNotificationAndDispose)
     EXPECT_EQ(notifier.listenerCount(), 0u);
 }
 
+// Notifications asked for under a hold reach the listeners once, when the outermost hold ends;
+// a hold under which nothing notified ends without a notification.
+TEST(NotificationHold, DeliversWhatWasAskedForOnceWhenTheOutermostHoldEnds)
+{
+    Notifier notifier;
+    int calls = 0;
+    notifier.addListener([&] { ++calls; });
+    {
+        kt::NotificationHold outer(notifier);
+        {
+            kt::NotificationHold inner(notifier);
+            for (int step = 0; step < 720; ++step)
+                notifier.notifyListeners();
+        }
+        EXPECT_EQ(calls, 0);
+        notifier.notifyListeners();
+        EXPECT_EQ(calls, 0);
+    }
+    EXPECT_EQ(calls, 1);
+
+    {
+        kt::NotificationHold quiet(notifier);
+    }
+    EXPECT_EQ(calls, 1);
+    notifier.notifyListeners();
+    EXPECT_EQ(calls, 2);
+}
+
 TEST(Subscription, EndsWithItsScopeAndMovesItsRegistration)
 {
     Notifier notifier;

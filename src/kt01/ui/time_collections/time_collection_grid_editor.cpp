@@ -253,6 +253,8 @@ bool TimeCollectionGridEditor::onDays(int day, const std::function<void(int day)
     const bool everyDay = m_collection.isAllEqual();
     const int first = everyDay ? 0 : day;
     const int last = everyDay ? m_collection.getDays() - 1 : day;
+    // One edit of the grid, however many days it changes: the school reacts to it once.
+    NotificationHold hold(m_collection);
     bool changed = false;
     for (int target = first; target <= last; ++target) {
         try {

@@ -282,6 +282,7 @@ void CanvasToolbar::styleButton(Command command)
 
 void CanvasToolbar::rebuild()
 {
+    m_rebuild.cancel();
     followActiveDocument();
     for (const Spec& spec : specs())
         styleButton(spec.command);
@@ -300,7 +301,9 @@ void CanvasToolbar::followActiveDocument()
     m_solverChanges.reset();
     if (!document)
         return;
-    m_documentChanges = document->subscribe([this] { rebuild(); });
+    // The document notifies on every edit of its school, hundreds of times in one edit of the
+    // bell schedule: the buttons follow it once per turn of the event loop.
+    m_documentChanges = document->subscribe([this] { scheduleRebuild(); });
     if (SolverRunView* solver = m_workspace.solverRun(*document))
         m_solverChanges = solver->changes().subscribe([this] { rebuild(); });
 }

@@ -4,7 +4,9 @@
 // message bell and the account button. Every command works on the workspace's active document
 // and window and reports its outcome through the messages panel. At 1240 pixels and wider the
 // buttons show a label under the icon. The enabled state of every button is recomputed whenever
-// the workspace, the canvas, the active document, its solver or the account notifies.
+// the workspace, the canvas, the active document's solver or the account notifies, and once per
+// turn of the event loop in which the active document notified (an edit of its school notifies
+// hundreds of times).
 #pragma once
 
 #include <functional>
@@ -16,6 +18,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "kt01/ui/solver/apply_scope_dialog.h"
+#include "kt01/utils/coalesced_call.h"
 #include "kt01/utils/notifier.h"
 
 class QToolButton;
@@ -110,8 +113,10 @@ public:
     void distributeVertically();
     void distributeGrid();
 
-    // Recomputes what every button shows and whether it is enabled.
+    // Recomputes what every button shows and whether it is enabled, now.
     void rebuild();
+    // The same at the next turn of the event loop, once however often it is asked for.
+    void scheduleRebuild() { m_rebuild.request(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -144,6 +149,8 @@ private:
     OfflineIndicator* m_offline = nullptr;
     AccountMenuButton* m_account = nullptr;
 
+    // Declared before the subscriptions that ask for it, so it outlives them.
+    CoalescedCall m_rebuild{[this] { rebuild(); }};
     Subscription m_workspaceChanges;
     Subscription m_canvasChanges;
     Subscription m_accountChanges;

@@ -11,7 +11,7 @@ SchoolTreeModel::SchoolTreeModel(School& school, const S& strings, QObject* pare
     , m_school(&school)
     , m_strings(&strings)
 {
-    m_subscription = school.subscribe([this] { rebuild(); });
+    m_subscription = school.subscribe([this] { m_rebuild.request(); });
     rebuild();
 }
 
@@ -25,6 +25,7 @@ void SchoolTreeModel::setShowOptionalLectures(bool show)
 
 void SchoolTreeModel::rebuild()
 {
+    m_rebuild.cancel();
     beginResetModel();
     m_rows = SchoolTreeBuilder::build(*m_school, *m_strings, m_showOptionalLectures);
     m_places.clear();

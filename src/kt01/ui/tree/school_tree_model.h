@@ -1,5 +1,6 @@
-// The school tree as an item model: the rows of SchoolTreeBuilder, rebuilt whenever the school
-// notifies a change. Selection and expansion live in the view; the model only lists rows.
+// The school tree as an item model: the rows of SchoolTreeBuilder, rebuilt once per turn of the
+// event loop in which the school notified a change (an edit that adds hundreds of sessions lists
+// the rows once). Selection and expansion live in the view; the model only lists rows.
 // The School owns the objects the rows point to; the model holds the school by pointer and its
 // change registration for as long as it lives.
 #pragma once
@@ -10,6 +11,7 @@
 #include <QAbstractItemModel>
 
 #include "kt01/ui/tree/school_tree_builder.h"
+#include "kt01/utils/coalesced_call.h"
 #include "kt01/utils/notifier.h"
 
 namespace kt {
@@ -31,8 +33,10 @@ public:
     School& school() const { return *m_school; }
     bool showOptionalLectures() const { return m_showOptionalLectures; }
     void setShowOptionalLectures(bool show);
-    // Lists every row afresh from the model.
+    // Lists every row afresh from the model, now.
     void rebuild();
+    // Whether a change of the school waits for its rebuild at the next turn of the event loop.
+    bool isRebuildPending() const { return m_rebuild.isPending(); }
 
     const SchoolTreeNode* nodeAt(const QModelIndex& index) const;
     // The icon of the row's kind; diversification groups and multi-lectures have their own.
@@ -65,6 +69,7 @@ private:
     bool m_showOptionalLectures = true;
     std::vector<SchoolTreeNode> m_rows;
     std::unordered_map<const SchoolTreeNode*, Place> m_places;
+    CoalescedCall m_rebuild{[this] { rebuild(); }};
     Subscription m_subscription;
 };
 

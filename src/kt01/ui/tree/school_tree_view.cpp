@@ -349,6 +349,10 @@ void SchoolTreeView::onClicked(const QModelIndex& index)
 void SchoolTreeView::setSelectionInputs(
     const std::optional<QString>& entityType, const QStringList& ids, const std::vector<KTObject*>& entities)
 {
+    // An object selected right after it was added must have its row: a rebuild that waits for
+    // the next turn of the event loop runs now.
+    if (m_model->isRebuildPending())
+        m_model->rebuild();
     const bool changed = entityType != m_selectedType || ids != m_selectedIds || entities != m_selectedEntities;
     m_selectedType = entityType;
     m_selectedIds = ids;

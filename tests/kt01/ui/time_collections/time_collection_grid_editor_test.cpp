@@ -6,8 +6,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "kt01/objects/professor.h"
 #include "kt01/objects/school.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/time/wisher.h"
 #include "kt01/ui/support/fixture_school.h"
 #include "kt01/ui/support/screenshot.h"
 #include "support/console_capture.h"
@@ -185,6 +187,53 @@ TEST_F(TimeCollectionGridEditorTest, WithAllDaysEqualOneMergeChangesEveryDay)
         EXPECT_EQ(master->getInterval(day, 0).getDurationMinutes(), 120) << day;
     }
     EXPECT_EQ(edits, 1);
+}
+
+// With every day alike, one double click edits five days but is one change: the collection, and
+// then the school after its reaction (which adds and removes sessions by the dozen), notify once.
+// A teacher's wishes stay at their times of day.
+TEST_F(TimeCollectionGridEditorTest, AnEditOfEveryDayIsOneChangeKeepingWishesAtTheirTimes)
+{
+    const struct {
+        const char* label;
+        double fraction;
+        int slotsAfter;
+    } cases[] = {
+        {"split 9:00", 0.5, 9},
+        {"merge 9:00 with 10:00", 0.9, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        editor.reset();
+        f = test::buildFixtureSchool();
+        master = f.school->getTimeCollection();
+        master->setAllEqual(true);
+        Wisher& wishes = *f.ada->getWisher();
+        ASSERT_EQ(wishes.getTimeCollection(), master);
+        for (int day = 0; day < master->getDays(); ++day)
+            wishes.setWish(day, 7, WishValue::impossible);  // 15:00
+        wishes.setWish(0, 1, WishValue::possible);  // Monday 9:00
+        int collectionNotifications = 0;
+        int schoolNotifications = 0;
+        const Subscription collectionHeard = master->subscribe([&] { ++collectionNotifications; });
+        const Subscription schoolHeard = f.school->subscribe([&] { ++schoolNotifications; });
+        open(*master);
+
+        doubleClick(0, 1, c.fraction);
+
+        EXPECT_EQ(collectionNotifications, 1);
+        EXPECT_EQ(schoolNotifications, 1);
+        const auto wishAt = [&](int day, int minute) {
+            return wishes.getWish(day, master->getSlotContainingHour(day, minute).value_or(-1));
+        };
+        for (int day = 0; day < master->getDays(); ++day) {
+            SCOPED_TRACE(day);
+            ASSERT_EQ(master->getNumSlots(day), c.slotsAfter);
+            EXPECT_EQ(wishAt(day, 15 * 60), WishValue::impossible);
+            EXPECT_EQ(wishAt(day, 14 * 60), WishValue::good);
+            EXPECT_EQ(wishAt(day, 9 * 60), day == 0 ? WishValue::possible : WishValue::good);
+        }
+    }
 }
 
 TEST_F(TimeCollectionGridEditorTest, TheSlotTypeMenuRefusesASecondLunchOfTheDay)

@@ -3,6 +3,7 @@
 #include <map>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -192,7 +193,12 @@ TEST_F(CanvasToolbarTest, ButtonsFollowTheDocumentAsItChanges)
     DataEnvironment& document = workspace.addDocument(QStringLiteral("/data/a.ktt"));
     EXPECT_FALSE(enabled(Command::solve));
     document.setProblems({});
-    document.notifyListeners();
+    // The document's notifications, however many, redraw the buttons once, at the next turn of
+    // the event loop.
+    for (int i = 0; i < 3; ++i)
+        document.notifyListeners();
+    EXPECT_FALSE(enabled(Command::solve));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(enabled(Command::solve));
     FakeSolverRun& solver = workspace.solverOf(document);
     solver.solving = true;
@@ -327,12 +333,14 @@ TEST_F(CanvasToolbarTest, SaveWritesTheFileAndColoursTheButtonWhileDirty)
     DataEnvironment& document = workspace.addDocument(folder.filePath(QStringLiteral("school.ktt")));
     document.markAsChanged();
     document.notifyListeners();
+    QCoreApplication::processEvents();
     const QImage dirty = toolbar().button(Command::save)->icon().pixmap(20).toImage();
     waitForTask(toolbar().saveDocument());
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("school.ktt"))));
     EXPECT_EQ(workspace.messageTexts(), QStringList({"success: Saved: school.ktt"}));
     EXPECT_FALSE(document.hasUnsavedChanges());
     document.notifyListeners();
+    QCoreApplication::processEvents();
     EXPECT_NE(toolbar().button(Command::save)->icon().pixmap(20).toImage(), dirty);
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QLocale>
 
 #include "generated/messages.h"
@@ -137,8 +138,14 @@ TEST_F(SchoolTreeTest, ModelPassesTheItemModelTesterAndFollowsTheSchool)
     ASSERT_TRUE(maths.isValid());
     EXPECT_EQ(maths.data().toString(), QStringLiteral("Maths"));
     EXPECT_EQ(maths.parent().data(SchoolTreeModel::NodeStringRole).toString(), QStringLiteral("group"));
+    // Each change of the school asks for one rebuild at the next turn of the event loop.
     addProfessor(QStringLiteral("Ada"));
-    EXPECT_EQ(model.rowCount(model.findByExpansionKey(QStringLiteral("professors"))), 1);
+    addProfessor(QStringLiteral("Grace"));
+    EXPECT_TRUE(model.isRebuildPending());
+    EXPECT_EQ(model.rowCount(model.findByExpansionKey(QStringLiteral("professors"))), 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.isRebuildPending());
+    EXPECT_EQ(model.rowCount(model.findByExpansionKey(QStringLiteral("professors"))), 2);
 }
 
 TEST_F(SchoolTreeTest, EveryRowHasTheIconOfItsKindFromTheShippedFont)
