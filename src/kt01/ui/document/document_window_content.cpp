@@ -105,6 +105,7 @@ void DocumentWindowContent::clear()
     m_professorView = nullptr;
     m_errorView = nullptr;
     m_builtForSchool = nullptr;
+    m_builtForDocument = nullptr;
     delete m_body;
     m_body = nullptr;
 }
@@ -115,6 +116,7 @@ void DocumentWindowContent::rebuild()
     m_error.reset();
     try {
         buildContent();
+        m_builtForDocument = &m_window.dataEnvironment();
     } catch (const std::exception& error) {
         clear();
         const QString text = QString::fromUtf8(error.what());
@@ -232,9 +234,12 @@ void DocumentWindowContent::layoutRow()
 
 void DocumentWindowContent::onWindowChanged()
 {
-    // A new document or school (Save As, a restored backup) needs a new tree.
+    // A new document or school (Save As, a restored backup) needs a new tree and new panels: a
+    // Save As hands the same school to a new document, and panels built with the old one would
+    // report their edits where nothing saves them.
     const bool schoolChanged = m_tree && &m_window.dataEnvironment().school() != m_builtForSchool;
-    if (schoolChanged || m_error)
+    const bool documentChanged = m_builtForDocument && &m_window.dataEnvironment() != m_builtForDocument;
+    if (schoolChanged || documentChanged || m_error)
         rebuild();
     else
         passSelectionToTree();

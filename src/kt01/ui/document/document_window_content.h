@@ -19,6 +19,7 @@
 
 namespace kt {
 
+class DataEnvironment;
 class DocumentWindow;
 class KTObject;
 class PanelSizePersistence;
@@ -90,8 +91,10 @@ private:
     QWidget* m_professorView = nullptr;
     QWidget* m_errorView = nullptr;
     std::optional<QString> m_error;
-    // What the tree was built for, so that a new document or school builds it again.
+    // What the content was built for, so that a new document or school builds it again: the
+    // panels report their edits to the document they were built with.
     const School* m_builtForSchool = nullptr;
+    const DataEnvironment* m_builtForDocument = nullptr;
 };
 
 }  // namespace kt

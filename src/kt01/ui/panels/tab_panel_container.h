@@ -40,6 +40,8 @@ public:
     ~TabPanelContainer() override;
 
     // ---- What is shown (read by the window and by tests) ----
+    // The document the panels report their edits to.
+    DataEnvironment& dataEnvironment() const { return m_dataEnvironment; }
     const QList<PanelDescriptor>& currentDescriptors() const { return m_descriptors; }
     const EntityList& currentObjects() const { return m_objects; }
     std::optional<TreeNodeType> currentNodeType() const { return m_nodeType; }

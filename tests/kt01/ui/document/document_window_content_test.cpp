@@ -290,6 +290,23 @@ TEST_F(DocumentWindowContentTest, TheTreeBadgesFollowTheDocumentsFindings)
     EXPECT_TRUE(shown.treeView()->errorBadgeProblems(professors).empty());
 }
 
+// Save As hands the same school to a new document: the panels are built again with it, so that
+// an edit made in them afterwards marks the document that is saved.
+TEST_F(DocumentWindowContentTest, ANewDocumentOfTheSameSchoolBuildsThePanelsAgain)
+{
+    DocumentWindowContent& shown = makeContent();
+    ASSERT_EQ(&shown.tabContainer()->dataEnvironment(), document.get());
+    auto saved = std::make_unique<DataEnvironment>(QStringLiteral("/docs/b.ktt"), document->handOverSchool());
+    window->updateDataEnvironment(*saved);
+    QApplication::processEvents();
+    ASSERT_NE(shown.tabContainer(), nullptr);
+    EXPECT_EQ(&shown.tabContainer()->dataEnvironment(), saved.get());
+    EXPECT_EQ(&shown.treeView()->model()->school(), schoolPointer);
+    delete content;
+    content = nullptr;
+    window.reset();
+}
+
 TEST_F(DocumentWindowContentTest, TheProfessorManagementViewShowsTheListAlone)
 {
     DocumentWindowContent& shown = makeContent(Json{{"viewType", "professor_management"}});
