@@ -287,6 +287,25 @@ def open_demo_school(path, choose=first_two, country="Spain"):
         path.wait_for("the school tree", name="Professors", role="table cell")
 
 
+def closing_asks_and_cancel_keeps_the_window(path, asked_step, cancelled_step, **still_open):
+    """Closing the main window asks about the unsaved document; Cancel keeps the window, which is
+    found by `still_open` afterwards."""
+    run = path.run
+    with run.step(asked_step):
+        path.close_main_window()
+        question = path.wait_dialog(UNSAVED_TITLE)
+        path.wait_for("the question naming the document", root=question, role="label",
+                      match=lambda n: DOCUMENT_NAME in n.name)
+        path.wait_for("its Cancel button", name="Cancel", role="push button", root=question)
+
+    with run.step(cancelled_step):
+        path.click(path.find(name="Cancel", role="push button", root=path.desk.window(UNSAVED_TITLE)))
+        path.wait_gone("the question", lambda: path.desk.window(UNSAVED_TITLE))
+        path.wait_for("the main window still open", **still_open)
+        if run.program.process.poll() is not None:
+            raise StepFailed("the program ended although the question was cancelled")
+
+
 def save_as(path, ask_for_dialog, step="save as"):
     """Save As into path.document: ask_for_dialog() brings the dialog up, the path is typed."""
     run = path.run
@@ -406,19 +425,8 @@ def walk_the_path(path):
         run.wait(f"session {path.session_id} no longer fixed",
                  lambda: (lambda n: n and n.description() != FIXED)(path.placed_item(path.session_id, cell_box)))
 
-    with run.step("unsaved changes question"):
-        path.close_main_window()
-        question = path.wait_dialog(UNSAVED_TITLE)
-        path.wait_for("the question naming the document", root=question, role="label",
-                      match=lambda n: DOCUMENT_NAME in n.name)
-        path.wait_for("its Cancel button", name="Cancel", role="push button", root=question)
-
-    with run.step("cancel keeps the window"):
-        path.click(path.find(name="Cancel", role="push button", root=path.desk.window(UNSAVED_TITLE)))
-        path.wait_gone("the question", lambda: path.desk.window(UNSAVED_TITLE))
-        path.wait_for("the main window still open", name="Check", role="push button")
-        if run.program.process.poll() is not None:
-            raise StepFailed("the program ended although the question was cancelled")
+    closing_asks_and_cancel_keeps_the_window(path, "unsaved changes question", "cancel keeps the window",
+                                             name="Check", role="push button")
 
     with run.step("discard ends the program"):
         path.close_main_window()
@@ -511,7 +519,7 @@ OTHER_PATHS = {
     "courses": "a course's optional lectures and a lecture's configuration",
     "import": "a FET file through the import wizard",
     "lists": "a teacher, a room and a course added from their lists",
-    "wishes": "a teacher's wish marked and a teacher profile created",
+    "wishes": "a teacher's wish marked, the question on closing, a teacher profile created",
     "export": "the teachers' timetables as PDF files and as a web bundle",
     "settings": "the school's time collections and statistics, a course's options",
     "relations": "a relation between two lectures added and seen from both",

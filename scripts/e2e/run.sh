@@ -10,7 +10,8 @@
 # opens a course's optional lectures and a lecture's configuration; KT_E2E_PATH=import imports a
 # FET file of Debian's fet-data through the toolbar's import wizard and sees its window open;
 # KT_E2E_PATH=lists adds a teacher, a room and a course from their lists; KT_E2E_PATH=wishes marks a
-# teacher's wish through the value menu of its Wishes tab and creates a teacher profile;
+# teacher's wish through the value menu of its Wishes tab in a saved school, sees closing the
+# window ask about it, and creates a teacher profile;
 # KT_E2E_PATH=export exports the teachers' timetables through the Reports dialog as PDF files
 # (opened with pdfinfo when poppler-utils is installed) and as a web bundle;
 # KT_E2E_PATH=settings opens the school's Time Collections and Statistics tabs and a course's Options;

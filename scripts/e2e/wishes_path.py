@@ -1,7 +1,8 @@
-"""A teacher's wishes and the teachers' profiles, driven as a person would: a teacher's Wishes tab,
-a cell of its week clicked and marked Impossible through the value menu, the cell seen in its new
-colour; then the Profiles tab of the school tree's Professors entry, a profile created with New
-and named in its wizard, and its card in the list.
+"""A teacher's wishes and the teachers' profiles, driven as a person would: the school saved, a
+teacher's Wishes tab, a cell of its week clicked and marked Impossible through the value menu, the
+cell seen in its new colour; the window closed, and the question about the unsaved wish asked
+(Cancel keeps the window); then the Profiles tab of the school tree's Professors entry, a profile
+created with New and named in its wizard, and its card in the list.
 
 Chosen with KT_E2E_PATH=wishes scripts/e2e/run.sh; it shares the start and the quick setup with
 the main path in driver.py.
@@ -10,7 +11,7 @@ the main path in driver.py.
 import subprocess
 
 from atspi_x import StepFailed
-from driver import open_demo_school
+from driver import closing_asks_and_cancel_keeps_the_window, open_demo_school, save_as
 
 # The wish grid paints its cells: they have no accessible of their own. Its geometry places them,
 # left of the day columns the time column, above the cells the day headers.
@@ -70,6 +71,12 @@ def mark_a_wish(path):
         print(f"  the cell is now {after}")
 
 
+def closing_asks_about_the_wish(path):
+    """The wish is the only change since the school was saved: closing the window asks about it."""
+    closing_asks_and_cancel_keeps_the_window(path, "unsaved wish question", "cancel keeps the wish",
+                                             name="Undo", role="push button", match=lambda n: n.enabled())
+
+
 def create_a_profile(path):
     run = path.run
     with run.step("the profiles tab"):
@@ -94,5 +101,8 @@ def create_a_profile(path):
 
 def walk_the_wishes_path(path):
     open_demo_school(path)
+    # Saved, so that nothing but the wish is left to ask about.
+    save_as(path, lambda: path.keys_to_main_window("ctrl+s"))
     mark_a_wish(path)
+    closing_asks_about_the_wish(path)
     create_a_profile(path)

@@ -32,6 +32,7 @@ inline const QString groupLecture = QStringLiteral("group_lecture");
 inline const QString group = QStringLiteral("group");
 inline const QString professor = QStringLiteral("professor");
 inline const QString room = QStringLiteral("room");
+inline const QString meeting = QStringLiteral("meeting");
 // A constraint profile of professors or lectures.
 inline const QString profile = QStringLiteral("profile");
 }  // namespace change_entity

@@ -18,9 +18,13 @@
 #include "kt01/interfaces/wishable.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
+#include "kt01/objects/group_lecture.h"
+#include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/profiles/professor_profile.h"
+#include "kt01/objects/room.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/student_group.h"
 #include "kt01/services/copy/copy_wishes_service.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
@@ -54,6 +58,24 @@ public:
 private:
     WishesPanel& m_panel;
 };
+
+// The kind of object a change record names for the object whose wishes are edited.
+QString changeEntityOf(const KTObject& object)
+{
+    if (dynamic_cast<const Professor*>(&object))
+        return change_entity::professor;
+    if (dynamic_cast<const Room*>(&object))
+        return change_entity::room;
+    if (dynamic_cast<const CourseLecture*>(&object))
+        return change_entity::courseLecture;
+    if (dynamic_cast<const GroupLecture*>(&object))
+        return change_entity::groupLecture;
+    if (dynamic_cast<const StudentGroup*>(&object))
+        return change_entity::group;
+    if (dynamic_cast<const Meeting*>(&object))
+        return change_entity::meeting;
+    return object.className();
+}
 
 int nonDefaultWishes(const Wisher& wisher)
 {
@@ -544,6 +566,7 @@ void WishesPanel::_applyWishValue(int value)
         m_redoStack.clear();
         refresh();
         m_object->notifyListeners();
+        reportWishEdit(QStringLiteral("Changed wishes of "));
     });
 }
 
@@ -564,12 +587,20 @@ void WishesPanel::replay(std::vector<WishChange>& from, std::vector<WishChange>&
         }
         to.push_back(std::move(change));
         m_object->notifyListeners();
+        reportWishEdit(undo ? QStringLiteral("Undid a wish change of ") : QStringLiteral("Redid a wish change of "));
     });
     if (!done) {
         m_undoStack.clear();
         m_redoStack.clear();
     }
     refresh();
+}
+
+void WishesPanel::reportWishEdit(const QString& description)
+{
+    // The wish grid belongs to the document: the record marks it changed, so it asks to be saved.
+    dataEnvironment().broadcastChange(DataChange(ChangeType::updated, changeEntityOf(*m_object),
+        QString::number(m_object->id), std::nullopt, description + objectName_()));
 }
 
 void WishesPanel::_undo()
@@ -646,9 +677,7 @@ QCoro::Task<> WishesPanel::_onCopyWishesFrom()
     const CopyWishesResult result = CopyWishesService::copy(**chosen, *m_object);
     refresh();
     m_object->notifyListeners();
-    const QString entity = _supportsProfiles() ? change_entity::professor : change_entity::courseLecture;
-    dataEnvironment().broadcastChange(DataChange(ChangeType::updated, entity, QString::number(m_object->id),
-        std::nullopt, QStringLiteral("Copied wishes to ") + objectName_()));
+    reportWishEdit(QStringLiteral("Copied wishes to "));
     if (self && isVisible())
         co_await showCopyResultDialog(
             this, strings->copyResultTitle(), copyResultMessage(result), strings->copyClose());

@@ -109,6 +109,8 @@ private:
     bool isValidCell(int day, int slot) const;
     int currentValue(const CellPosition& cell) const;
     void _showContextMenu(const CellPosition& cell, std::optional<QPoint> tapPosition);
+    // Reports an edit of the wishes to the document (the description is followed by the name).
+    void reportWishEdit(const QString& description);
     // Moves the latest change from one stack to the other and writes its old or new values.
     void replay(std::vector<WishChange>& from, std::vector<WishChange>& to, bool undo);
     QWidget* buildMessage(const QString& title, const QString& text);

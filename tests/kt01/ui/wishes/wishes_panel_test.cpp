@@ -3,6 +3,8 @@
 // the view state the tab container keeps.
 #include "kt01/ui/wishes/wishes_panel.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -10,13 +12,16 @@
 #include <QMenu>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
+#include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/room.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/student_group.h"
 #include "kt01/services/copy/copy_wishes_service.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/time/wisher.h"
@@ -192,6 +197,57 @@ TEST_F(WishesPanelTest, AValueAppliesToTheSelectionAndUndoesAndRedoes)
     EXPECT_EQ(wish(4, 7), 1);
     EXPECT_TRUE(shown.redoStack().empty());
     EXPECT_EQ(shown.undoStack().size(), 1u);
+}
+
+// The wish grid belongs to the document: a value chosen from the menu, its undo and its redo each
+// mark the document changed (the title's "*", Save, the question on closing) with a change record
+// naming the object, whatever kind of object the wishes are of.
+TEST_F(WishesPanelTest, AWishEditItsUndoAndItsRedoEachMarkTheDocumentChanged)
+{
+    fixture.document->setFileWriter([](const QString&, const QByteArray&) {});
+    const struct {
+        const char* kind;
+        KTObject* object;
+        QString entityType;
+    } owners[] = {
+        {"teacher", fixture.ada, QStringLiteral("professor")},
+        {"room", fixture.r1, QStringLiteral("room")},
+        {"course lecture", fixture.maths, QStringLiteral("course_lecture")},
+        {"student group", fixture.group1A, QStringLiteral("group")},
+        {"meeting", fixture.staff, QStringLiteral("meeting")},
+    };
+    const struct {
+        const char* label;
+        std::function<void(WishesPanel&)> edit;
+        int expectedWish;
+    } steps[] = {
+        {"a value from the menu",
+            [this](WishesPanel& shown) {
+                shown.grid()->handlers().cellTap(1, 3, false, QPoint(100, 100));
+                choose(QStringLiteral("Impossible"));
+            },
+            WishValue::impossible},
+        {"undo", [](WishesPanel& shown) { shown.undoButton()->click(); }, WishValue::good},
+        {"redo", [](WishesPanel& shown) { shown.redoButton()->click(); }, WishValue::impossible},
+    };
+    for (const auto& owner : owners) {
+        WishesPanel& shown = panelFor(*owner.object);
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::string(owner.kind) + ", " + step.label);
+            QCoro::waitFor(fixture.document->saveToFile());
+            ASSERT_FALSE(fixture.document->hasUnsavedChanges());
+            const std::size_t recorded = fixture.document->changeHistory().size();
+
+            step.edit(shown);
+
+            EXPECT_EQ(wish(1, 3), step.expectedWish);
+            EXPECT_TRUE(fixture.document->hasUnsavedChanges());
+            ASSERT_EQ(fixture.document->changeHistory().size(), recorded + 1);
+            const DataChange& change = fixture.document->changeHistory().back();
+            EXPECT_EQ(change.entityType(), owner.entityType);
+            EXPECT_EQ(change.entityId(), QString::number(owner.object->id));
+        }
+    }
 }
 
 TEST_F(WishesPanelTest, AShiftTapTogglesACellWithoutTheMenu)
