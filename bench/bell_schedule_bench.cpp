@@ -156,10 +156,13 @@ int runSize(int size, const QString& folder)
     std::printf(
         "%d sessions (%d in the school, all days equal: %s):\n", size, sessions(), week.isAllEqual() ? "yes" : "no");
 
-    printEdit("split", timeGesture([&] { doubleClickSlot(*grid, 0, 1, 0.5); }), week, sessions());
-    printEdit("merge", timeGesture([&] { doubleClickSlot(*grid, 0, 1, 0.9); }), week, sessions());
-    printEdit(
-        "type change", timeGesture([&] { grid->setSlotType(0, 1, kt::TimeCollection::kBreakSlot); }), week, sessions());
+    // Each edit is timed before the school is counted: the count is the one after the edit.
+    const EditFigures split = timeGesture([&] { doubleClickSlot(*grid, 0, 1, 0.5); });
+    printEdit("split", split, week, sessions());
+    const EditFigures merge = timeGesture([&] { doubleClickSlot(*grid, 0, 1, 0.9); });
+    printEdit("merge", merge, week, sessions());
+    const EditFigures typeChange = timeGesture([&] { grid->setSlotType(0, 1, kt::TimeCollection::kBreakSlot); });
+    printEdit("type change", typeChange, week, sessions());
 
     kt::bench::runToEnd([&]() -> QCoro::Task<bool> {
         co_await workspace.closeDataEnvironment(*document);
