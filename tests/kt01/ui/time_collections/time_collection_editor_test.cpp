@@ -82,6 +82,16 @@ TEST_F(TimeCollectionEditorTest, TheWarningOpensAtEachOpening)
         ASSERT_NE(editor->warning(), nullptr) << opening;
         EXPECT_TRUE(editor->warning()->isVisible());
         EXPECT_EQ(editor->warning()->windowTitle(), QStringLiteral("Warning"));
+        if (opening == 0) {
+            // It tells what an edit does to wishes: they stay at their time of day.
+            bool tellsOfWishes = false;
+            for (const QLabel* label : editor->warning()->findChildren<QLabel*>())
+                tellsOfWishes =
+                    tellsOfWishes || label->text().contains(QStringLiteral("Wishes stay at their time of day"));
+            EXPECT_TRUE(tellsOfWishes);
+            EXPECT_TRUE(test::saveScreenshot(
+                *editor->warning(), QStringLiteral("time_collection_editor_warning"), std::nullopt));
+        }
         EXPECT_TRUE(test::answerAlert(QStringLiteral("I Understand")));
         QApplication::processEvents();
         EXPECT_EQ(editor->warning(), nullptr);
