@@ -1,5 +1,7 @@
 #include "kt01/environment/change_stream.h"
 
+#include <utility>
+
 #include <QMetaObject>
 
 #include "kt01/exceptions/kt_exceptions.h"
@@ -7,21 +9,15 @@
 
 namespace kt {
 
-struct ChangeStream::Subscription::State {
-    Listener listener;
-    ErrorListener onError;
-    // The first broadcast sequence number this listener hears.
-    std::uint64_t fromSequence = 0;
-    bool active = true;
-};
-
-ChangeStream::Subscription::Subscription(std::shared_ptr<State> state)
-    : m_state(std::move(state))
+ChangeStream::Subscription::Subscription(std::weak_ptr<Listeners> listeners, Listeners::Token token)
+    : m_listeners(std::move(listeners))
+    , m_token(token)
 {
 }
 
 ChangeStream::Subscription::Subscription(Subscription&& other) noexcept
-    : m_state(std::move(other.m_state))
+    : m_listeners(std::move(other.m_listeners))
+    , m_token(std::exchange(other.m_token, 0))
 {
 }
 
@@ -29,24 +25,24 @@ ChangeStream::Subscription& ChangeStream::Subscription::operator=(Subscription&&
 {
     if (this != &other) {
         cancel();
-        m_state = std::move(other.m_state);
+        m_listeners = std::move(other.m_listeners);
+        m_token = std::exchange(other.m_token, 0);
     }
     return *this;
 }
 
 void ChangeStream::Subscription::cancel()
 {
-    if (m_state) {
-        m_state->active = false;
-        m_state->listener = nullptr;
-        m_state->onError = nullptr;
-        m_state.reset();
-    }
+    if (const std::shared_ptr<Listeners> listeners = m_listeners.lock(); listeners && m_token != 0)
+        listeners->remove(m_token);
+    m_listeners.reset();
+    m_token = 0;
 }
 
 bool ChangeStream::Subscription::isActive() const
 {
-    return m_state && m_state->active;
+    const std::shared_ptr<Listeners> listeners = m_listeners.lock();
+    return listeners && m_token != 0 && listeners->contains(m_token);
 }
 
 ChangeStream::ChangeStream()
@@ -60,12 +56,18 @@ ChangeStream::Subscription ChangeStream::listen(Listener listener, ErrorListener
 {
     if (m_closed)
         return {};
-    auto state = std::make_shared<Subscription::State>();
-    state->listener = std::move(listener);
-    state->onError = std::move(onError);
-    state->fromSequence = m_nextSequence;
-    m_listeners.push_back(state);
-    return Subscription(std::move(state));
+    // A listener hears only what is broadcast from now on.
+    const std::uint64_t from = m_nextSequence;
+    const Listeners::Token token =
+        m_listeners->add([from, listener = std::move(listener), onError = std::move(onError)](const Pending& pending) {
+            if (pending.sequence < from)
+                return;
+            if (pending.change && listener)
+                listener(*pending.change);
+            else if (!pending.change && onError)
+                onError(pending.error);
+        });
+    return Subscription(m_listeners, token);
 }
 
 void ChangeStream::add(const DataChange& change)
@@ -91,9 +93,7 @@ void ChangeStream::close()
 {
     m_closed = true;
     m_pending.clear();
-    for (const auto& state : m_listeners)
-        state->active = false;
-    m_listeners.clear();
+    m_listeners->clear();
 }
 
 void ChangeStream::scheduleDelivery()
@@ -108,25 +108,19 @@ void ChangeStream::scheduleDelivery()
 void ChangeStream::deliverPending()
 {
     m_deliveryScheduled = false;
+    // A listener may end the document, and the stream with it.
+    const std::weak_ptr<Listeners> alive = m_listeners;
     while (!m_pending.empty() && !m_closed) {
         const Pending pending = std::move(m_pending.front());
         m_pending.pop_front();
-        // A copy: a listener may subscribe or cancel while it is called.
-        const auto listeners = m_listeners;
-        for (const auto& state : listeners) {
-            if (!state->active || pending.sequence < state->fromSequence)
-                continue;
-            try {
-                if (pending.change && state->listener)
-                    state->listener(*pending.change);
-                else if (!pending.change && state->onError)
-                    state->onError(pending.error);
-            } catch (const std::exception& error) {
-                Console::print(QStringLiteral("Error in change listener: ") + QString::fromUtf8(error.what()));
-            }
-        }
+        m_listeners->deliver(
+            [](const std::exception_ptr& error) {
+                Console::print(QStringLiteral("Error in change listener: ") + errorText(error));
+            },
+            pending);
+        if (alive.expired())
+            return;
     }
-    std::erase_if(m_listeners, [](const auto& state) { return !state->active; });
 }
 
 }  // namespace kt

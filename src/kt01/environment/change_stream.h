@@ -8,15 +8,22 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include <QObject>
 
 #include "kt01/environment/data_change.h"
+#include "kt01/utils/callback_list.h"
 
 namespace kt {
 
 class ChangeStream {
+    struct Pending {
+        std::optional<DataChange> change;
+        QString error;
+        std::uint64_t sequence = 0;
+    };
+    using Listeners = CallbackList<const Pending&>;
+
 public:
     using Listener = std::function<void(const DataChange&)>;
     using ErrorListener = std::function<void(const QString& error)>;
@@ -33,9 +40,9 @@ public:
 
     private:
         friend class ChangeStream;
-        struct State;
-        explicit Subscription(std::shared_ptr<State> state);
-        std::shared_ptr<State> m_state;
+        Subscription(std::weak_ptr<Listeners> listeners, Listeners::Token token);
+        std::weak_ptr<Listeners> m_listeners;
+        Listeners::Token m_token = 0;
     };
 
     ChangeStream();
@@ -57,15 +64,11 @@ public:
 private:
     void scheduleDelivery();
     void deliverPending();
-
-    std::vector<std::shared_ptr<Subscription::State>> m_listeners;
-    struct Pending {
-        std::optional<DataChange> change;
-        QString error;
-        std::uint64_t sequence = 0;
-    };
     void enqueue(Pending pending);
 
+    // Delivered by the rule of CallbackList: a listener cancelled before its turn is not called.
+    // Subscriptions hold it weakly, so they may outlive the stream.
+    std::shared_ptr<Listeners> m_listeners = std::make_shared<Listeners>();
     std::deque<Pending> m_pending;
     std::uint64_t m_nextSequence = 0;
     bool m_deliveryScheduled = false;

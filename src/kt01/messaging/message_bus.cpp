@@ -1,7 +1,5 @@
 #include "kt01/messaging/message_bus.h"
 
-#include <algorithm>
-
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/utils/console.h"
 
@@ -28,8 +26,7 @@ std::unique_ptr<MessageBus> MessageBus::local()
 
 MessageBus::SubscriptionToken MessageBus::subscribe(const QString& topic, Callback callback, bool replayLast)
 {
-    const SubscriptionToken token = m_nextToken++;
-    m_subscribers[topic].push_back({token, callback});
+    const SubscriptionToken token = m_subscribers[topic].add(callback);
     record(MessageEventType::subscribe, topic, std::nullopt, 0);
 
     const auto last = m_lastMessages.find(topic);
@@ -44,28 +41,23 @@ MessageBus::SubscriptionToken MessageBus::subscribe(const QString& topic, Callba
 
 void MessageBus::unsubscribe(const QString& topic, SubscriptionToken token)
 {
-    if (const auto it = m_subscribers.find(topic); it != m_subscribers.end()) {
-        auto& list = it->second;
-        const auto match =
-            std::find_if(list.begin(), list.end(), [token](const Subscription& s) { return s.token == token; });
-        if (match != list.end())
-            list.erase(match);
-        if (list.empty())
-            m_subscribers.erase(it);
-    }
+    if (const auto it = m_subscribers.find(topic); it != m_subscribers.end())
+        it->second.remove(token);
     record(MessageEventType::unsubscribe, topic, std::nullopt, 0);
 }
 
 void MessageBus::send(const QString& topic, const Message& message)
 {
     m_lastMessages[topic] = message;
-    // A copy: callbacks that subscribe or unsubscribe do not change who receives this message.
-    const auto it = m_subscribers.find(topic);
-    const std::vector<Subscription> receivers = it != m_subscribers.end() ? it->second : std::vector<Subscription>{};
-    const QString failurePrefix = QStringLiteral("Error in message callback for topic ") + topic + QStringLiteral(": ");
-    for (const Subscription& receiver : receivers)
-        deliver(receiver.callback, message, failurePrefix);
-    record(MessageEventType::send, topic, message, static_cast<int>(receivers.size()));
+    std::size_t receivers = 0;
+    if (const auto it = m_subscribers.find(topic); it != m_subscribers.end()) {
+        const QString failurePrefix =
+            QStringLiteral("Error in message callback for topic ") + topic + QStringLiteral(": ");
+        receivers = it->second.deliver(
+            [&failurePrefix](const std::exception_ptr& error) { Console::print(failurePrefix + errorText(error)); },
+            message);
+    }
+    record(MessageEventType::send, topic, message, static_cast<int>(receivers));
     notifyListeners();
 }
 

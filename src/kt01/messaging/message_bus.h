@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 #include "kt01/messaging/message_event.h"
+#include "kt01/utils/callback_list.h"
 #include "kt01/utils/notifier.h"
 
 namespace kt {
@@ -24,7 +25,7 @@ public:
     using Message = QVariantMap;
     using Callback = std::function<void(const Message&)>;
     // Identifies one subscription; C++ callbacks cannot be compared, so unsubscribing uses it.
-    using SubscriptionToken = std::uint64_t;
+    using SubscriptionToken = CallbackList<const Message&>::Token;
 
     static constexpr std::size_t kHistoryLimit = 100;
 
@@ -35,12 +36,14 @@ public:
     // twice) and records a subscribe event. With replayLast, a message sent on the topic before
     // is delivered to the callback at once and recorded as a replay.
     SubscriptionToken subscribe(const QString& topic, Callback callback, bool replayLast = false);
-    // Removes that subscription, dropping the topic when it has none left; records an
-    // unsubscribe event in every case (an unknown token is harmless).
+    // Removes that subscription of the topic; records an unsubscribe event in every case (an
+    // unknown token is harmless).
     void unsubscribe(const QString& topic, SubscriptionToken token);
     // Keeps the message as the topic's last one, delivers it to the topic's subscribers of this
     // moment in subscription order (a failing callback is logged and the others still run),
-    // records a send event and notifies the bus's listeners.
+    // records a send event and notifies the bus's listeners. A subscriber that unsubscribes before
+    // its turn (its panel deleted by an earlier subscriber) is not called; one that subscribes
+    // during the delivery receives the next message.
     void send(const QString& topic, const Message& message);
 
     std::optional<Message> lastMessage(const QString& topic) const;
@@ -49,17 +52,13 @@ public:
     const std::deque<MessageEvent>& history() const { return m_history; }
 
 private:
-    struct Subscription {
-        SubscriptionToken token;
-        Callback callback;
-    };
-
     void record(MessageEventType type, const QString& topic, std::optional<Message> data, int subscriberCount);
 
-    std::map<QString, std::vector<Subscription>> m_subscribers;
+    // A topic keeps its list once used, even empty, so its tokens are never handed out twice and
+    // a delivery never outlives the list it walks.
+    std::map<QString, CallbackList<const Message&>> m_subscribers;
     std::map<QString, Message> m_lastMessages;
     std::deque<MessageEvent> m_history;
-    SubscriptionToken m_nextToken = 1;
 };
 
 }  // namespace kt

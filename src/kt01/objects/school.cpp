@@ -1056,13 +1056,17 @@ int School::generateSessionsForGroupLecture(GroupLecture& lecture)
 
 void School::addSchoolEventListener(SchoolEventListener* listener)
 {
-    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
-        m_listeners.push_back(listener);
+    if (listener && !m_listenerTokens.contains(listener))
+        m_listenerTokens[listener] =
+            m_listeners.add([listener](const SchoolEvent& event) { listener->onSchoolEvent(event); });
 }
 
 void School::removeSchoolEventListener(SchoolEventListener* listener)
 {
-    std::erase(m_listeners, listener);
+    if (const auto found = m_listenerTokens.find(listener); found != m_listenerTokens.end()) {
+        m_listeners.remove(found->second);
+        m_listenerTokens.erase(found);
+    }
 }
 
 void School::sortProfessors()
@@ -1101,14 +1105,11 @@ void School::_fireEvent(SchoolEventType type, KTObject* entity)
     if (type != SchoolEventType::del)
         sortListOf(entity);
     const SchoolEvent event{type, entity};
-    // A copy: a listener may leave while it is being told.
-    for (SchoolEventListener* listener : std::vector<SchoolEventListener*>(m_listeners)) {
-        try {
-            listener->onSchoolEvent(event);
-        } catch (const std::exception& error) {
-            LoggingSystem::logError(QStringLiteral("Error in event listener ") + QString::fromUtf8(error.what()));
-        }
-    }
+    m_listeners.deliver(
+        [](const std::exception_ptr& error) {
+            LoggingSystem::logError(QStringLiteral("Error in event listener ") + errorText(error));
+        },
+        event);
 }
 
 void School::setLoading(bool loading)

@@ -30,6 +30,7 @@
 #include "kt01/objects/sessions/session_links.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/time/time_monitor.h"
+#include "kt01/utils/callback_list.h"
 #include "kt01/utils/timestamp.h"
 
 namespace kt {
@@ -349,7 +350,8 @@ public:
     static std::unique_ptr<Session> sessionFromJson(const Json& json);
 
     // ---- Events and loading ----
-    // Listeners are not owned; a listener must leave before it is destroyed.
+    // Listeners are not owned; a listener must leave before it is destroyed. One that leaves while
+    // an event is being told is not told it (if its turn had not come).
     void addSchoolEventListener(SchoolEventListener* listener);
     void removeSchoolEventListener(SchoolEventListener* listener);
     // The school's flag and the time monitor's, then every session, teacher, room, category,
@@ -502,7 +504,9 @@ private:
     std::vector<std::unique_ptr<LectureProfile>> m_lectureProfiles;
     std::vector<std::unique_ptr<LectureRelation>> m_lectureRelations;
     std::unique_ptr<Room> m_anyRoom;
-    std::vector<SchoolEventListener*> m_listeners;
+    // The listeners, each registered once, and their callbacks, delivered by the one rule.
+    std::map<SchoolEventListener*, CallbackList<const SchoolEvent&>::Token> m_listenerTokens;
+    CallbackList<const SchoolEvent&> m_listeners;
     std::optional<QString> m_logoPath;
     std::optional<QString> m_comments;
     Retirement m_retired;

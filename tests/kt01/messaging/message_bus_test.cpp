@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "kt01/exceptions/kt_exceptions.h"
@@ -121,6 +122,8 @@ TEST(MessageBus, FailedReplayIsLoggedAndNotRecorded)
     EXPECT_EQ(bus->subscriberCount(kTopic), 1u);
 }
 
+// A subscriber that comes during a delivery hears from the next message on; one that leaves before
+// its turn is not called (it may be gone), and the count recorded is of the delivery's start.
 TEST(MessageBus, ChangesOfSubscribersDuringDeliveryApplyFromTheNextMessage)
 {
     auto bus = MessageBus::local();
@@ -137,10 +140,45 @@ TEST(MessageBus, ChangesOfSubscribersDuringDeliveryApplyFromTheNextMessage)
     removedToken = bus->subscribe(kTopic, removed.callback());
 
     bus->send(kTopic, selection("first"));
+    EXPECT_EQ(bus->history().back().subscriberCount, 2);
     bus->send(kTopic, selection("second"));
 
-    EXPECT_EQ(removed.received, QStringList({"first"}));
+    EXPECT_TRUE(removed.received.isEmpty());
     EXPECT_EQ(late.received, QStringList({"second"}));
+}
+
+// The panel cache deletes a hidden list while the tree's selection is being delivered: the list
+// unsubscribes in its destructor and must not be called afterwards.
+TEST(MessageBus, ASubscriberDeletedByAnEarlierOneIsNotCalled)
+{
+    struct Listener {
+        Listener(MessageBus& bus, QStringList& heard)
+            : bus(bus)
+            , token(bus.subscribe(kTopic, [this, &heard](const MessageBus::Message& message) {
+                heard << name + " " + message.value("nodeType").toString();
+            }))
+        {
+        }
+        ~Listener() { bus.unsubscribe(kTopic, token); }
+        MessageBus& bus;
+        QString name = QStringLiteral("list");
+        MessageBus::SubscriptionToken token;
+    };
+    auto bus = MessageBus::local();
+    QStringList heard;
+    std::unique_ptr<Listener> list;
+    bus->subscribe(kTopic, [&](const MessageBus::Message& message) {
+        heard << "container " + message.value("nodeType").toString();
+        if (message.value("nodeType") == QStringLiteral("room"))
+            list.reset();
+    });
+    list = std::make_unique<Listener>(*bus, heard);
+
+    bus->send(kTopic, selection("course"));
+    bus->send(kTopic, selection("room"));
+    bus->send(kTopic, selection("group"));
+    EXPECT_EQ(heard, QStringList({"container course", "list course", "container room", "container group"}));
+    EXPECT_EQ(bus->subscriberCount(kTopic), 1u);
 }
 
 TEST(MessageBus, HistoryKeepsTheLatest100Events)

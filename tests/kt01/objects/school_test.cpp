@@ -184,6 +184,36 @@ TEST_F(SchoolTest, AFailingListenerIsLoggedAndTheOthersAreStillTold)
     EXPECT_EQ(log.lines, QStringList({"create Professor Ann"}));
 }
 
+// A listener that an earlier one sends away while an event is told is not told it (it may be
+// gone); one added meanwhile, or twice, is told from the next event on, once.
+TEST_F(SchoolTest, AListenerThatLeavesBeforeItsTurnIsNotTold)
+{
+    struct Dismisser : SchoolEventListener {
+        School* school = nullptr;
+        SchoolEventListener* leaving = nullptr;
+        SchoolEventListener* coming = nullptr;
+        void onSchoolEvent(const SchoolEvent&) override
+        {
+            school->removeSchoolEventListener(leaving);
+            school->addSchoolEventListener(coming);
+            school->addSchoolEventListener(coming);
+        }
+    } dismisser;
+    EventLog leaving, coming;
+    dismisser.school = school.get();
+    dismisser.leaving = &leaving;
+    dismisser.coming = &coming;
+    school->addSchoolEventListener(&dismisser);
+    school->addSchoolEventListener(&leaving);
+
+    addProfessor(QStringLiteral("Ann"));
+    EXPECT_TRUE(leaving.lines.isEmpty());
+    EXPECT_TRUE(coming.lines.isEmpty());
+    addProfessor(QStringLiteral("Bob"));
+    EXPECT_TRUE(leaving.lines.isEmpty());
+    EXPECT_EQ(coming.lines, QStringList({"create Professor Bob"}));
+}
+
 TEST_F(SchoolTest, EventsAreSilentWhileLoading)
 {
     EventLog log;

@@ -1,5 +1,6 @@
 #include "kt01/ui/panels/panel_factory.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct CacheEntry {
 struct Cache {
     std::vector<CacheEntry> entries;  // insertion order
     quint64 nextSequence = 0;
+    // Evicted panels waiting for the event loop to delete them, with what they were built for.
+    std::vector<CacheEntry> evicted;
 };
 
 Cache& cache()
@@ -77,6 +80,21 @@ void dropPanel(const QPointer<BasePanel>& panel)
         delete panel.data();
 }
 
+// Deletes now the evicted panels that match and are not deleted yet; the document or the bus they
+// were built for is going away, and their destructors still reach it.
+void dropEvicted(const std::function<bool(const CacheEntry&)>& matches)
+{
+    std::vector<QPointer<BasePanel>> dropped;
+    std::erase_if(cache().evicted, [&](const CacheEntry& entry) {
+        if (entry.panel && !matches(entry))
+            return false;
+        dropped.push_back(entry.panel);
+        return true;
+    });
+    for (const auto& panel : dropped)
+        dropPanel(panel);
+}
+
 CacheEntry* findEntry(const QString& key, const DataEnvironment& environment, const MessageBus& bus)
 {
     for (CacheEntry& entry : cache().entries) {
@@ -96,11 +114,16 @@ void evictLeastRecentlyUsed()
         if (it->accessSequence < oldest->accessSequence)
             oldest = it;
     }
-    const QString key = oldest->key;
-    const QPointer<BasePanel> panel = oldest->panel;
+    const CacheEntry evicted = *oldest;
     entries.erase(oldest);
-    dropPanel(panel);
-    log(QStringLiteral("Evicted panel ") + key + QStringLiteral(" from cache"));
+    // Deleted once control is back in the event loop: the eviction runs while the window's bus
+    // delivers a selection, and a hidden list panel may still have its turn to come.
+    if (evicted.panel && !evicted.panel->parentWidget()) {
+        evicted.panel->deleteLater();
+        std::erase_if(cache().evicted, [](const CacheEntry& entry) { return !entry.panel; });
+        cache().evicted.push_back(evicted);
+    }
+    log(QStringLiteral("Evicted panel ") + evicted.key + QStringLiteral(" from cache"));
 }
 
 void addToCache(const QString& key, DataEnvironment& environment, MessageBus& bus, BasePanel* panel)
@@ -566,6 +589,7 @@ void PanelFactory::clearCache()
     entries.swap(cache().entries);
     for (const CacheEntry& entry : entries)
         dropPanel(entry.panel);
+    dropEvicted([](const CacheEntry&) { return true; });
     log(QStringLiteral("Cleared entire cache (%1 panels)").arg(entries.size()));
 }
 
@@ -580,6 +604,7 @@ void PanelFactory::forgetMessageBus(const MessageBus& messageBus)
     });
     for (const auto& panel : dropped)
         dropPanel(panel);
+    dropEvicted([&messageBus](const CacheEntry& entry) { return entry.messageBus == &messageBus; });
 }
 
 void PanelFactory::releasePanel(BasePanel* panel)

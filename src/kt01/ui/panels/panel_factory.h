@@ -9,6 +9,9 @@
 // Ownership: a panel on screen belongs to the container that shows it (its parent widget); a
 // cached panel that no container shows belongs to the cache. Containers give panels back with
 // releasePanel. A cached panel is reused only for the document and message bus it was built with.
+// An evicted panel that no container shows is deleted once control is back in the event loop
+// (eviction runs while the window's bus delivers a selection to panels that may be evicted), or
+// at once when its document closes or its window goes.
 #pragma once
 
 #include <functional>

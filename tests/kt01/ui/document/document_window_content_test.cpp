@@ -17,7 +17,11 @@
 #include "kt01/services/storage/preference_store.h"
 #include "kt01/ui/document/resizable_panel_controller.h"
 #include "kt01/ui/document/resize_handle.h"
+#include "kt01/ui/lists/object_generator_list_panel.h"
+#include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/panels/tab_panel_container.h"
+#include "kt01/ui/support/fixture_school.h"
+#include "kt01/ui/support/panel_fixture.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/tree/school_tree_model.h"
 #include "kt01/ui/tree/school_tree_view.h"
@@ -343,6 +347,100 @@ TEST_F(DocumentWindowContentTest, ABadConfigurationShowsTheErrorAndRetryBuildsAg
     EXPECT_FALSE(shown.error().has_value());
     EXPECT_EQ(shown.errorView(), nullptr);
     EXPECT_NE(shown.treeView(), nullptr);
+}
+
+// Browsing the school with the real panels: the cache of built panels fills while the user clicks
+// one row after the other, and a hidden list panel, still subscribed to the window's bus, is
+// evicted while the bus delivers the click that builds the new row's panels.
+class BrowsingTest : public PanelFixture {
+protected:
+    BrowsingTest()
+    {
+        registerRealPanels();
+        AppTheme::attach(&host, AppTheme::light());
+    }
+    ~BrowsingTest() override
+    {
+        delete content;
+        window.reset();
+    }
+
+    void open()
+    {
+        window = std::make_unique<DocumentWindow>(Json::object(), *f.document, WindowType::document);
+        content = new DocumentWindowContent(*window, persistence, &host);
+        host.resize(1200, 900);
+        content->setGeometry(0, 0, 1200, 900);
+        host.show();
+        QApplication::processEvents();
+        content->treeView()->expandAll();
+    }
+
+    // Node string and id of every row of the expanded tree, top to bottom.
+    std::vector<std::pair<QString, QString>> rows(const QModelIndex& parent = {}) const
+    {
+        const SchoolTreeModel& model = *content->treeView()->model();
+        std::vector<std::pair<QString, QString>> found;
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            found.emplace_back(model.data(index, SchoolTreeModel::NodeStringRole).toString(),
+                model.data(index, SchoolTreeModel::IdRole).toString());
+            const auto below = rows(index);
+            found.insert(found.end(), below.begin(), below.end());
+        }
+        return found;
+    }
+
+    void click(const std::pair<QString, QString>& row)
+    {
+        QTreeView* tree = content->treeView()->treeView();
+        const QModelIndex index = content->treeView()->model()->find(row.first, row.second);
+        ASSERT_TRUE(index.isValid()) << row.first.toStdString();
+        tree->scrollTo(index);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+    }
+
+    FixtureSchool f = buildFixtureSchool();
+    InMemoryPreferenceStore store;
+    PanelSizePersistence persistence{store};
+    std::unique_ptr<DocumentWindow> window;
+    QWidget host;
+    DocumentWindowContent* content = nullptr;
+};
+
+TEST_F(BrowsingTest, AListPanelEvictedDuringAClickIsDeletedOnlyAfterTheClick)
+{
+    open();
+    const std::vector<std::pair<QString, QString>> all = rows();
+    const auto professors =
+        std::find_if(all.begin(), all.end(), [](const auto& row) { return row.first == QStringLiteral("professors"); });
+    ASSERT_NE(professors, all.end());
+    click(*professors);
+    const QPointer<BasePanel> list = content->tabContainer()->panelAt(0);
+    ASSERT_NE(dynamic_cast<ObjectGeneratorListPanel*>(list.data()), nullptr);
+
+    // The list is the oldest panel of the cache; the other rows fill it until one more click
+    // evicts the list, which is hidden by then and still hears the window's bus.
+    int clicks = 0;
+    for (const auto& row : all) {
+        if (row == *professors)
+            continue;
+        click(row);
+        ++clicks;
+        if (!PanelFactory::isCached(list))
+            break;
+    }
+    ASSERT_FALSE(PanelFactory::isCached(list)) << "the " << clicks << " rows do not fill the cache";
+    EXPECT_EQ(PanelFactory::cacheSize(), PanelFactory::kCacheCapacity);
+    EXPECT_FALSE(list.isNull()) << "deleted while the bus was still delivering the click";
+    EXPECT_EQ(list->parentWidget(), nullptr);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(list.isNull());
+    // Browsing goes on: the list opens afresh.
+    click(*professors);
+    EXPECT_NE(dynamic_cast<ObjectGeneratorListPanel*>(content->tabContainer()->panelAt(0)), nullptr);
+    EXPECT_EQ(PanelFactory::cacheSize(), PanelFactory::kCacheCapacity);
 }
 
 }  // namespace

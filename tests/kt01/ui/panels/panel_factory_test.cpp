@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
@@ -247,7 +250,12 @@ TEST_F(PanelFactoryTest, LeastRecentlyUsedLeavesAtFiftyOne)
     create(QStringLiteral("FixSessionsPanel"), professors[50].get());
     EXPECT_EQ(PanelFactory::cacheSize(), 50);
     EXPECT_TRUE(PanelFactory::isCached(panels[0]));
-    EXPECT_TRUE(second.isNull());  // evicted, and deleted since no container showed it
+    // Evicted; no container shows it, so it is deleted once control is back in the event loop
+    // (an eviction may run while the window's bus is still delivering to it).
+    EXPECT_FALSE(PanelFactory::isCached(second));
+    EXPECT_FALSE(second.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
     EXPECT_TRUE(console.contains(QStringLiteral("PanelFactory: Evicted panel ")
         + PanelFactory::generateCacheKey(descriptor(QStringLiteral("FixSessionsPanel")), professors[1].get())
         + QStringLiteral(" from cache")));
