@@ -73,6 +73,7 @@ QCoro::Task<std::optional<QString>> WelcomeBackgroundSync::sync(bool* clearShown
         query.addQueryItem(QStringLiteral("since"), since);
         url.setQuery(query);
     }
+    const std::weak_ptr<int> alive = m_lifetime;
     HttpOutcome outcome;
     try {
         // Named first: g++ 12 mishandles temporaries built inside a co_await expression.
@@ -80,9 +81,12 @@ QCoro::Task<std::optional<QString>> WelcomeBackgroundSync::sync(bool* clearShown
         QCoro::Task<HttpOutcome> reply = m_fetch(std::move(request));
         outcome = co_await std::move(reply);
     } catch (const std::exception& error) {
-        Console::print(QStringLiteral("[Welcome] background list not fetched: ") + errorText(error));
+        if (!alive.expired())
+            Console::print(QStringLiteral("[Welcome] background list not fetched: ") + errorText(error));
         co_return std::nullopt;
     }
+    if (alive.expired())
+        co_return std::nullopt;
     if (!outcome.isReply() || outcome.statusCode != 200 || outcome.body.size() > kMaxListBytes)
         co_return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(outcome.body);
@@ -124,6 +128,7 @@ QCoro::Task<> WelcomeBackgroundSync::warmCache(QStringList urls)
 {
     if (!m_fetch || m_cacheDir.isEmpty() || !QDir().mkpath(m_cacheDir))
         co_return;
+    const std::weak_ptr<int> alive = m_lifetime;
     for (const QString& url : urls) {
         if (!isAllowedPicture(url) || QFileInfo::exists(cachePathFor(url)))
             continue;
@@ -131,11 +136,15 @@ QCoro::Task<> WelcomeBackgroundSync::warmCache(QStringList urls)
             HttpRequest request{"GET", QUrl(url), {}, std::nullopt};
             QCoro::Task<HttpOutcome> reply = m_fetch(std::move(request));
             const HttpOutcome outcome = co_await std::move(reply);
+            if (alive.expired())
+                co_return;
             if (!outcome.isReply() || outcome.statusCode != 200 || outcome.body.isEmpty()
                 || outcome.body.size() > kMaxPictureBytes)
                 continue;
             writeFileAtomically(cachePathFor(url), outcome.body);
         } catch (const std::exception& error) {
+            if (alive.expired())
+                co_return;
             // A picture that cannot be fetched is simply not shown.
             Console::print(QStringLiteral("[Welcome] background picture not fetched: ") + errorText(error));
         }

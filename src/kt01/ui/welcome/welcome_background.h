@@ -3,9 +3,12 @@
 // preferences, and each picture is downloaded once into the application's cache folder. Nothing is
 // fetched while no account service is configured; the list and the pictures come only over https
 // from the account service's own host, each reply size-capped, and every failure is silent.
+// The welcome screen owns it and goes when the first document opens, often while a request is
+// under way: a reply that arrives after the object is gone is dropped and nothing more is fetched.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QString>
@@ -62,6 +65,8 @@ private:
     Fetch m_fetch;
     Random m_random;
     bool m_hadCachedList = false;
+    // Expires with the object, so a download that resumes afterwards knows not to go on.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };
 
 }  // namespace kt

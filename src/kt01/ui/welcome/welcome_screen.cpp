@@ -619,32 +619,28 @@ QCoro::Task<> WelcomeScreen::quickSchoolSetup()
 
 QCoro::Task<> WelcomeScreen::restoreLastSession()
 {
-    QPointer<WelcomeScreen> self(this);
+    // The screen goes once the first restored window is up; the questions about backups and the
+    // messages belong to the workspace, which outlives it.
+    WelcomeWorkspace& workspace = m_workspace;
     const auto strings = appStrings();
     try {
         ErrorLogger::logDebug(kContext, QStringLiteral("Restoring last session"));
-        const bool restored = co_await m_workspace.restoreLastSession();
+        const bool restored = co_await workspace.restoreLastSession();
         if (restored) {
             ErrorLogger::logDebug(kContext, QStringLiteral("Session restored successfully"));
-            for (DataEnvironment* document : m_workspace.dataEnvironments()) {
-                if (!self)
-                    co_return;
-                co_await m_workspace.promptForRestore(document, false);
-            }
-            if (self)
-                m_workspace.messagesPanel().showSuccess(strings->welcomeScreenSessionRestored());
+            for (DataEnvironment* document : workspace.dataEnvironments())
+                co_await workspace.promptForRestore(document, false);
+            workspace.messagesPanel().showSuccess(strings->welcomeScreenSessionRestored());
         } else {
             ErrorLogger::logWarning(kContext, QStringLiteral("Session restoration failed"));
-            if (self)
-                m_workspace.messagesPanel().showWarning(strings->welcomeScreenCouldNotRestoreSession(),
-                    strings->welcomeScreenCouldNotRestoreSessionDescription());
+            workspace.messagesPanel().showWarning(strings->welcomeScreenCouldNotRestoreSession(),
+                strings->welcomeScreenCouldNotRestoreSessionDescription());
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         ErrorLogger::logError(kContext, QStringLiteral("restoreLastSession"), error);
-        if (self)
-            m_workspace.messagesPanel().showError(
-                strings->welcomeScreenErrorRestoringSession(), ErrorLogger::getUserFriendlyMessage(error));
+        workspace.messagesPanel().showError(
+            strings->welcomeScreenErrorRestoringSession(), ErrorLogger::getUserFriendlyMessage(error));
     }
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -13,6 +17,8 @@
 #include "kt01/environment/data_environment.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/school.h"
+#include "kt01/services/online/http_client.h"
+#include "kt01/services/online/support/test_https_server.h"
 #include "kt01/services/storage/preference_store.h"
 #include "kt01/ui/support/app_language.h"
 #include "kt01/ui/theme/app_theme.h"
@@ -39,7 +45,12 @@ public:
     QStringList getRecentFiles() override { return recent; }
     void clearRecentFiles() override { recent.clear(); }
     bool hasSessionToRestore() override { return sessionStored; }
-    QCoro::Task<bool> restoreLastSession() override { co_return sessionRestores; }
+    QCoro::Task<bool> restoreLastSession() override
+    {
+        if (duringRestore)
+            duringRestore();
+        co_return sessionRestores;
+    }
     std::vector<DataEnvironment*> dataEnvironments() override
     {
         std::vector<DataEnvironment*> all;
@@ -98,6 +109,7 @@ public:
     QStringList recent;
     bool sessionStored = false;
     bool sessionRestores = true;
+    std::function<void()> duringRestore;
     bool windowsRefused = false;
     std::set<QString> unreadable;
     std::vector<std::unique_ptr<DataEnvironment>> documents;
@@ -147,6 +159,17 @@ struct ScopedFileDialogs {
     ScriptedFileDialogs scripted;
     FileDialogs* previous;
 };
+
+// One exchange of the pictures' download, counted once its reply is in. A coroutine of its own
+// with everything it needs in its frame: the screen's download object may be gone by then.
+QCoro::Task<HttpOutcome> countedSend(
+    std::shared_ptr<HttpClient> client, std::shared_ptr<int> ended, HttpRequest request)
+{
+    QCoro::Task<HttpOutcome> sending = client->send(std::move(request));
+    HttpOutcome outcome = co_await std::move(sending);
+    ++*ended;
+    co_return outcome;
+}
 
 void touch(const QString& path)
 {
@@ -377,6 +400,86 @@ TEST(WelcomeScreenTest, RestoreSessionReportsSuccessOrFailure)
     workspace.sessionStored = false;
     workspace.notifier.notifyListeners();
     EXPECT_FALSE(screen.showsRestoreButton());
+}
+
+// The screen goes when the first document opens, while its pictures may still be on their way:
+// neither the list nor a picture that arrives afterwards touches the screen or its download, and
+// nothing more is fetched.
+TEST(WelcomeScreenTest, ADownloadEndingAfterTheScreenWentDoesNothingMore)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    for (const bool duringPicture : {false, true}) {
+        SCOPED_TRACE(duringPicture ? "the screen goes during the first picture" : "during the list");
+        test::ConsoleCapture console;
+        test::TestHttpsServer server;
+        QPointer<WelcomeScreen> screen;
+        const auto leave = [&screen] { delete screen.data(); };
+        const QByteArray list = QStringLiteral(R"({"changed": true, "updatedAt": "v2", "images": [)"
+                                               R"({"url": "%1/pictures/1.png"}, {"url": "%1/pictures/2.png"}]})")
+                                    .arg(server.origin())
+                                    .toUtf8();
+        server.route("GET", "/app-config/welcome-background", [&](const test::RecordedRequest&) {
+            if (!duringPicture)
+                leave();
+            return test::TestReply::json(200, list);
+        });
+        server.route("GET", "/pictures/1.png", [&](const test::RecordedRequest&) {
+            leave();
+            return test::TestReply::text(200, "picture one");
+        });
+        server.route("GET", "/pictures/2.png", test::TestReply::text(200, "picture two"));
+
+        FakeWorkspace workspace;
+        ScriptedDialogs script;
+        QTemporaryDir cache;
+        const auto client = std::make_shared<HttpClient>(test::TestPki::instance().clientTrustingTestCa());
+        const auto ended = std::make_shared<int>(0);
+        screen = new WelcomeScreen(workspace, script.dialogs(),
+            std::make_unique<WelcomeBackgroundSync>(workspace.store, server.origin(), cache.path(),
+                [client, ended](HttpRequest request) { return countedSend(client, ended, std::move(request)); }));
+        const int exchanges = duringPicture ? 2 : 1;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *ended == exchanges; }, 10000));
+        EXPECT_TRUE(screen.isNull());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(*ended, exchanges);
+        EXPECT_EQ(server.requests().size(), exchanges);
+        // The list answered before the screen went is kept for the next start; nothing after.
+        EXPECT_EQ(workspace.store.getString(WelcomeBackgroundSync::kUpdatedAtKey),
+            duringPicture ? std::optional<QString>("v2") : std::nullopt);
+        EXPECT_TRUE(QDir(cache.path()).isEmpty(QDir::Files | QDir::NoDotAndDotDot));
+    }
+}
+
+// The first restored window replaces the screen: the backups of the restored documents are still
+// offered, and the outcome still told.
+TEST(WelcomeScreenTest, RestoringTheSessionGoesOnWhenTheScreenGoes)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    for (const bool restores : {true, false}) {
+        FakeWorkspace workspace;
+        workspace.sessionStored = true;
+        workspace.sessionRestores = restores;
+        ScriptedDialogs script;
+        test::ConsoleCapture console;
+        QPointer<WelcomeScreen> screen = new WelcomeScreen(workspace, script.dialogs());
+        workspace.duringRestore = [&] {
+            workspace.documents.push_back(
+                std::make_unique<DataEnvironment>("/d/a.ktt", std::make_unique<School>(QStringLiteral("A"))));
+            delete screen.data();
+        };
+        QCoro::waitFor(screen->restoreLastSession());
+        EXPECT_TRUE(screen.isNull());
+        if (restores) {
+            ASSERT_EQ(workspace.restorePrompts.size(), 1u);
+            EXPECT_EQ(workspace.restorePrompts[0], std::make_pair(QString("/d/a.ktt"), false));
+            EXPECT_EQ(workspace.messageTitles(), QStringList({"Session restored"}));
+        } else {
+            EXPECT_TRUE(workspace.restorePrompts.empty());
+            EXPECT_EQ(workspace.messageTitles(), QStringList({"Could not restore session"}));
+        }
+    }
 }
 
 TEST(WelcomeScreenTest, RecentFilesListAndClear)
