@@ -356,6 +356,37 @@ QCoro::Task<DataEnvironment*> GUIEnvironment::loadDocument(QString path)
     }
 }
 
+QCoro::Task<DataEnvironment*> GUIEnvironment::openBackup(QString path)
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    if (DataEnvironment* open = getEnvironmentByFilePath(path))
+        co_return open;
+    const QString backupPath = path + QStringLiteral(".bak");
+    if (!QFileInfo(backupPath).isFile())
+        throw PathNotFoundException(QStringLiteral("No backup found"), backupPath);
+    DataEnvironment* document = co_await createDataEnvironment(path);
+    if (!document)
+        co_return nullptr;
+    try {
+        co_await document->restoreBackup();
+    } catch (...) {
+        if (!alive.expired() && getEnvironmentByFilePath(path) == document) {
+            unregisterDocument(*document);
+            retireDocument(*document);
+            setActiveDataEnvironment(m_dataEnvironments.empty() ? nullptr : m_dataEnvironments.back().get());
+            runDetached(saveSession(), QStringLiteral("saveSession"));
+            notifyListeners();
+        }
+        throw;
+    }
+    if (alive.expired())
+        co_return nullptr;
+    applyEnglishBreakLunchNames(*document, QStringLiteral("[restoreBackup]"));
+    logWorkspace(QStringLiteral("Read from its backup: ") + path);
+    notifyListeners();
+    co_return document;
+}
+
 std::pair<QString, QString> GUIEnvironment::openFailureMessage(const std::exception_ptr& error)
 {
     const auto strings = appStrings();
@@ -986,13 +1017,16 @@ QCoro::Task<bool> GUIEnvironment::restoreSessionFiles(const SessionState& sessio
 {
     const std::weak_ptr<int> alive = m_lifetime;
     for (const QString& path : session.openFilePaths) {
-        if (!QFileInfo::exists(path)) {
+        // A document never saved (an untitled school) has no file, only the backup of its work.
+        const bool fromBackup = !QFileInfo::exists(path) && QFileInfo::exists(path + QStringLiteral(".bak"));
+        if (!QFileInfo::exists(path) && !fromBackup) {
             logWorkspace(QStringLiteral("File not found: %1, skipping").arg(path));
             ++tally.missing;
             continue;
         }
         try {
-            DataEnvironment* document = co_await openFile(path);
+            QCoro::Task<DataEnvironment*> opening = fromBackup ? openBackup(path) : openFile(path);
+            DataEnvironment* document = co_await std::move(opening);
             if (alive.expired())
                 co_return false;
             if (!tally.documentAt(path))
@@ -1130,7 +1164,7 @@ QCoro::Task<> GUIEnvironment::periodicBackupCheck()
 QCoro::Task<> GUIEnvironment::promptForRestore(WorkspacePrompts& context, DataEnvironment& document, bool silent)
 {
     const std::weak_ptr<int> alive = m_lifetime;
-    if (!document.checkForBackup() || !context.isMounted())
+    if (!document.checkForBackup() || !context.isMounted() || !QFileInfo::exists(document.filePath()))
         co_return;
     std::optional<QString> choice = kChoiceRestore;
     if (!silent)

@@ -102,6 +102,11 @@ public:
     // a failed open leaves nothing registered. A second call for a path being opened waits for
     // the first.
     QCoro::Task<DataEnvironment*> openFile(QString path);
+    // A document whose file was never written or is gone (an untitled school after a crash), read
+    // back from the backup beside its path: registered under that path with the backup's content
+    // and marked changed. The open document when the path is open already. Raises when there is
+    // no backup or it cannot be read; nothing stays registered then.
+    QCoro::Task<DataEnvironment*> openBackup(QString path);
     // The message title and description that tell why an open failed.
     static std::pair<QString, QString> openFailureMessage(const std::exception_ptr& error);
     // Puts `replacement` in the place of `old` (Save As): windows, registry, list position,
@@ -140,6 +145,8 @@ public:
 
     // ---- Session and recent files ----
     QCoro::Task<> saveSession();
+    // Reopens the documents and windows of the saved session; a document whose file is missing
+    // comes back from its backup when it has one.
     QCoro::Task<bool> restoreLastSession();
     bool hasSessionToRestore() const { return m_preferences.hasSessionToRestore(); }
     QStringList getRecentFiles() const { return m_preferences.getRecentFiles(); }
@@ -149,7 +156,8 @@ public:
     // ---- Backups ----
     // Backs up every open document with unsaved changes, then saves the session.
     QCoro::Task<> periodicBackupCheck();
-    // Offers a document's leftover backup: restore (then Save As), ignore or discard.
+    // Offers a document's leftover backup: restore (then Save As), ignore or discard. Nothing for
+    // a document without a file of its own: what it holds came from that backup.
     QCoro::Task<> promptForRestore(WorkspacePrompts& context, DataEnvironment& document, bool silent = false);
 
 private:

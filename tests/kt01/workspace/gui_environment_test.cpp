@@ -116,6 +116,13 @@ protected:
     {
         return waitForTask(workspace.createDocumentWindow(document, WindowType::document, maximize));
     }
+    // Stores the session as the previous run left it.
+    void storeSession(const SessionState& session)
+    {
+        AppPreferencesService writer;
+        writer.initialize(store);
+        writer.saveSession(session);
+    }
     std::optional<SessionState> storedSession()
     {
         AppPreferencesService reader;
@@ -533,9 +540,7 @@ TEST_F(GUIEnvironmentTest, SessionPartiallyRestored)
         session.windowStates.push_back(
             WindowState{.windowId = "old", .dataEnvironmentFilePath = path, .savedAt = clock.now()});
     session.preferences = Json{{"sessionRestorationEnabled", true}};
-    AppPreferencesService writer;
-    writer.initialize(store);
-    writer.saveSession(session);
+    storeSession(session);
 
     EXPECT_TRUE(waitForTask(workspace.restoreLastSession()));
     EXPECT_EQ(descriptionOf("Session partially restored"),
@@ -552,9 +557,7 @@ TEST_F(GUIEnvironmentTest, SessionWithoutWindowsGetsOneMaximisedWindowPerDocumen
     SessionState session;
     session.savedAt = clock.now();
     session.openFilePaths = {a, b};
-    AppPreferencesService writer;
-    writer.initialize(store);
-    writer.saveSession(session);
+    storeSession(session);
 
     EXPECT_TRUE(waitForTask(workspace.restoreLastSession()));
     EXPECT_EQ(
@@ -564,14 +567,61 @@ TEST_F(GUIEnvironmentTest, SessionWithoutWindowsGetsOneMaximisedWindowPerDocumen
         EXPECT_TRUE(workspace.canvasWindowManager().getWindowGeometry(window->id())->isMaximized);
 }
 
+// An untitled school is never written to a file; after a crash its work is in its backup, which
+// the session's restoration reads back, changed and still untitled, without asking about it again.
+TEST_F(GUIEnvironmentTest, AnUntitledSchoolOfTheSessionComesBackFromItsBackup)
+{
+    workspace.canvasWindowManager().setCanvasSize(QSizeF(1200, 800));
+    const QString untitled = dir.filePath("untitled_1700000000000.ktt");
+    {
+        DataEnvironment crashed(untitled, std::make_unique<School>(QStringLiteral("Lycée Nord")));
+        crashed.markAsChanged();
+        waitForTask(crashed.doBackup());
+    }
+    ASSERT_FALSE(QFile::exists(untitled));
+    const QString titled = writeDocument("school.ktt");
+    SessionState session;
+    session.savedAt = clock.now();
+    session.openFilePaths = {untitled, titled};
+    storeSession(session);
+
+    EXPECT_TRUE(waitForTask(workspace.restoreLastSession()));
+    EXPECT_EQ(
+        descriptionOf("Session restored"), QStringLiteral("Restored 2 file(s) and 2 window(s) from previous session."));
+    DataEnvironment* document = workspace.getEnvironmentByFilePath(untitled);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->school().name(), QStringLiteral("Lycée Nord"));
+    EXPECT_TRUE(document->hasUnsavedChanges());
+    EXPECT_TRUE(document->isTemporaryFilePath());
+    EXPECT_EQ(document->metadata().fileName, QStringLiteral("untitled_1700000000000.ktt"));
+    EXPECT_EQ(workspace.getWindowsForEnvironment(*document).size(), 1u);
+    // Its backup is what it holds: it is not offered again (an unexpected question fails).
+    waitForTask(workspace.promptForRestore(prompts, *document));
+    EXPECT_TRUE(prompts.asked.isEmpty());
+    EXPECT_TRUE(QFile::exists(untitled + ".bak"));
+}
+
+TEST_F(GUIEnvironmentTest, ABackupThatCannotBeReadOpensNothing)
+{
+    const QString untitled = dir.filePath("untitled_1.ktt");
+    EXPECT_THROW(waitForTask(workspace.openBackup(untitled)), PathNotFoundException);
+    QFile damaged(untitled + ".bak");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{ not json");
+    damaged.close();
+    EXPECT_ANY_THROW(waitForTask(workspace.openBackup(untitled)));
+    EXPECT_FALSE(workspace.isFileOpen(untitled));
+    EXPECT_TRUE(workspace.dataEnvironments().empty());
+    EXPECT_EQ(workspace.activeDataEnvironment(), nullptr);
+    EXPECT_TRUE(storedSession()->openFilePaths.isEmpty());
+}
+
 TEST_F(GUIEnvironmentTest, SessionsThatCannotBeRestored)
 {
     SessionState session;
     session.savedAt = clock.now();
     session.openFilePaths = {dir.filePath("gone.ktt")};
-    AppPreferencesService writer;
-    writer.initialize(store);
-    writer.saveSession(session);
+    storeSession(session);
     EXPECT_FALSE(waitForTask(workspace.restoreLastSession()));
     EXPECT_TRUE(titles().contains("Session restoration incomplete"));
     EXPECT_FALSE(store.contains("session_state"));

@@ -15,13 +15,25 @@ std::optional<qint64> backupModificationTime(const QString& backupPath)
     return info.lastModified().toMSecsSinceEpoch();
 }
 
+QStringList recoveryCandidates(const QStringList& recentFiles, AppPreferencesService& preferences)
+{
+    QStringList candidates = recentFiles;
+    if (const std::optional<SessionState> session = preferences.loadSession()) {
+        for (const QString& path : session->openFilePaths) {
+            if (!candidates.contains(path))
+                candidates << path;
+        }
+    }
+    return candidates;
+}
+
 RecoveryCheck checkForRecoverableFiles(
-    const QStringList& recentFiles, AppPreferencesService& preferences, const BackupTimeReader& timeOf)
+    const QStringList& documents, AppPreferencesService& preferences, const BackupTimeReader& timeOf)
 {
     std::map<QString, qint64> ignored = preferences.getIgnoredBackups();
     RecoveryCheck check;
     bool changed = false;
-    for (const QString& path : recentFiles) {
+    for (const QString& path : documents) {
         const QString backupPath = path + QStringLiteral(".bak");
         const std::optional<qint64> modified = timeOf(backupPath);
         const auto entry = ignored.find(backupPath);

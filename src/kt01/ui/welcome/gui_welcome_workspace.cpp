@@ -47,6 +47,11 @@ QCoro::Task<DataEnvironment*> GuiWelcomeWorkspace::openFile(const QString& path)
     co_return co_await m_workspace.openFile(path);
 }
 
+QCoro::Task<DataEnvironment*> GuiWelcomeWorkspace::openBackup(const QString& path)
+{
+    co_return co_await m_workspace.openBackup(path);
+}
+
 QCoro::Task<> GuiWelcomeWorkspace::promptForRestore(DataEnvironment* document, bool silent)
 {
     if (document)

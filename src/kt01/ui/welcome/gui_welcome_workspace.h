@@ -22,6 +22,7 @@ public:
     std::vector<DataEnvironment*> dataEnvironments() override;
     bool isFileOpen(const QString& path) override;
     QCoro::Task<DataEnvironment*> openFile(const QString& path) override;
+    QCoro::Task<DataEnvironment*> openBackup(const QString& path) override;
     QCoro::Task<> promptForRestore(DataEnvironment* document, bool silent) override;
     QCoro::Task<DataEnvironment*> createDataEnvironment(const QString& path, std::unique_ptr<School> school) override;
     QCoro::Task<> createDocumentWindow(DataEnvironment* document, bool autoMaximize) override;

@@ -59,11 +59,15 @@ QString friendlyWithSuggestion(const std::exception_ptr& error)
 }
 
 // Makes a school the screen built into a new document under a temporary path, shown in one
-// maximised window. The workspace outlives the screen, which may go while this runs.
-QCoro::Task<> openAsNewDocument(WelcomeWorkspace& workspace, std::unique_ptr<School> school)
+// maximised window. A school with content of the user's making (`unsaved`) is work not yet in any
+// file: closing it asks, and it is backed up like any change. The workspace outlives the screen,
+// which may go while this runs.
+QCoro::Task<> openAsNewDocument(WelcomeWorkspace& workspace, std::unique_ptr<School> school, bool unsaved)
 {
     DataEnvironment* document =
         co_await workspace.createDataEnvironment(WelcomeScreen::newDocumentPath(), std::move(school));
+    if (unsaved && document)
+        document->markAsChanged();
     ErrorLogger::logDebug(kContext, QStringLiteral("Creating document window"));
     co_await workspace.createDocumentWindow(document, true);
 }
@@ -212,16 +216,21 @@ void showLicensesModal(QWidget* parent)
 }
 
 // Opens each recovered document with its backup restored silently and a window of its own; a
-// file that fails is logged and the others go on. Needs only the workspace, which outlives the
-// screen.
+// document that never had a file (an untitled school) is read from its backup alone. A file that
+// fails is logged and the others go on. Needs only the workspace, which outlives the screen.
 QCoro::Task<> recoverFiles(WelcomeWorkspace& workspace, QStringList paths)
 {
     for (const QString& path : paths) {
         try {
             if (workspace.isFileOpen(path))
                 continue;
-            DataEnvironment* document = co_await workspace.openFile(path);
-            co_await workspace.promptForRestore(document, true);
+            DataEnvironment* document = nullptr;
+            if (QFileInfo::exists(path)) {
+                document = co_await workspace.openFile(path);
+                co_await workspace.promptForRestore(document, true);
+            } else {
+                document = co_await workspace.openBackup(path);
+            }
             co_await workspace.createDocumentWindow(document, !workspace.hasDocumentWindows());
         } catch (...) {
             Console::print(QStringLiteral("Error recovering %1: %2").arg(path, describe(std::current_exception())));
@@ -264,7 +273,7 @@ WelcomeScreen::WelcomeScreen(
     rebuildRecentFiles();
     placeCard();
     Console::print(QStringLiteral("  State updated with recent files"));
-    if (!m_recentFiles.isEmpty()) {
+    if (!recoveryCandidates(m_recentFiles, m_workspace.preferences()).isEmpty()) {
         // After the first frame, so the dialog opens over a drawn screen.
         QPointer<WelcomeScreen> self(this);
         QTimer::singleShot(0, this, [self] {
@@ -502,7 +511,8 @@ QCoro::Task<> WelcomeScreen::checkForRecoverableFiles()
     // the answer is the workspace, which outlives the screen.
     WelcomeWorkspace& workspace = m_workspace;
     const auto ask = m_dialogs.askRecovery;
-    const RecoveryCheck check = kt::checkForRecoverableFiles(m_recentFiles, workspace.preferences());
+    const RecoveryCheck check = kt::checkForRecoverableFiles(
+        recoveryCandidates(m_recentFiles, workspace.preferences()), workspace.preferences());
     if (check.recoverable.isEmpty() || !ask)
         co_return;
     Console::print(QStringLiteral("Found %1 recoverable files: [%2]")
@@ -577,7 +587,7 @@ QCoro::Task<> WelcomeScreen::createNewDocument()
         auto school = std::make_unique<School>(QString());
         const QString name = school->getName();
         ErrorLogger::logDebug(kContext, QStringLiteral("Creating data environment with school: ") + name);
-        co_await openAsNewDocument(workspace, std::move(school));
+        co_await openAsNewDocument(workspace, std::move(school), false);
         ErrorLogger::logDebug(kContext, QStringLiteral("Document window created successfully"));
         if (self)
             workspace.messagesPanel().showSuccess(appStrings()->canvasToolbarCreatedNewDocument(name));
@@ -609,7 +619,7 @@ QCoro::Task<> WelcomeScreen::quickSchoolSetup()
             QCoro::Task<> showing = dialogs.showSetupDone(parent, result);
             co_await std::move(showing);
         }
-        co_await openAsNewDocument(workspace, std::move(school));
+        co_await openAsNewDocument(workspace, std::move(school), true);
         ErrorLogger::logDebug(kContext, QStringLiteral("Quick school setup completed"));
     } catch (...) {
         reportFailure(self, workspace, QStringLiteral("quickSchoolSetup"), appStrings()->quickSetupError(),

@@ -30,6 +30,9 @@ public:
     virtual bool isFileOpen(const QString& path) = 0;
     // Raises when the file cannot be opened.
     virtual QCoro::Task<DataEnvironment*> openFile(const QString& path) = 0;
+    // A document without a file of its own (an untitled school) read back from the backup beside
+    // its path. Raises when there is none or it cannot be read.
+    virtual QCoro::Task<DataEnvironment*> openBackup(const QString& path) = 0;
     // Offers (or, silent, restores at once) a newer backup of the document.
     virtual QCoro::Task<> promptForRestore(DataEnvironment* document, bool silent) = 0;
     // Both raise when the document or its window cannot be made.

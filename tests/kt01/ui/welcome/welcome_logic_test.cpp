@@ -72,6 +72,20 @@ TEST(BackupRecoveryTest, OffersNewAndLaterBackupsOnly)
     EXPECT_EQ(check.seen, seen);
 }
 
+// The documents of the last session join the recent files: an untitled school is only there.
+TEST(BackupRecoveryTest, CandidatesAreTheRecentFilesThenTheOtherDocumentsOfTheSession)
+{
+    Preferences prefs;
+    const QStringList recent{"/d/a.ktt", "/d/b.ktt"};
+    EXPECT_EQ(recoveryCandidates(recent, prefs.service), recent);
+    SessionState session;
+    session.openFilePaths = {"/tmp/untitled_5.ktt", "/d/b.ktt", "/d/c.ktt"};
+    prefs.service.saveSession(session);
+    EXPECT_EQ(recoveryCandidates(recent, prefs.service),
+        QStringList({"/d/a.ktt", "/d/b.ktt", "/tmp/untitled_5.ktt", "/d/c.ktt"}));
+    EXPECT_EQ(recoveryCandidates({}, prefs.service), session.openFilePaths);
+}
+
 TEST(BackupRecoveryTest, VanishedBackupsArePrunedEvenWhenNothingIsOffered)
 {
     Preferences prefs;

@@ -69,6 +69,15 @@ public:
         documents.push_back(std::make_unique<DataEnvironment>(path, std::make_unique<School>(QStringLiteral("S"))));
         co_return documents.back().get();
     }
+    QCoro::Task<DataEnvironment*> openBackup(const QString& path) override
+    {
+        openedBackups << path;
+        if (!QFileInfo::exists(path + ".bak"))
+            throw PathNotFoundException(QStringLiteral("No backup found"), path + ".bak");
+        documents.push_back(std::make_unique<DataEnvironment>(path, std::make_unique<School>(QStringLiteral("S"))));
+        documents.back()->markAsChanged();
+        co_return documents.back().get();
+    }
     QCoro::Task<> promptForRestore(DataEnvironment* document, bool silent) override
     {
         restorePrompts.push_back({document->filePath(), silent});
@@ -114,6 +123,7 @@ public:
     std::set<QString> unreadable;
     std::vector<std::unique_ptr<DataEnvironment>> documents;
     QStringList opened;
+    QStringList openedBackups;
     std::vector<std::pair<QString, bool>> restorePrompts;
     std::vector<std::pair<QString, bool>> windows;
     InMemoryPreferenceStore store;
@@ -188,6 +198,7 @@ TEST(WelcomeScreenTest, RecoverSkipsOpenDocumentsRestoresSilentlyAndMaximisesThe
     FakeWorkspace workspace;
     for (const char* name : {"a.ktt", "b.ktt", "c.ktt"}) {
         workspace.recent << dir.filePath(name);
+        touch(dir.filePath(name));
         touch(dir.filePath(name) + ".bak");
     }
     workspace.documents.push_back(
@@ -207,6 +218,40 @@ TEST(WelcomeScreenTest, RecoverSkipsOpenDocumentsRestoresSilentlyAndMaximisesThe
         EXPECT_TRUE(silent) << path.toStdString();
     EXPECT_EQ(workspace.prefs.getIgnoredBackups().size(), 3u);
     EXPECT_TRUE(console.contains("Found 3 recoverable files: "));
+}
+
+// An untitled school was never written to a file: only the saved session names it, and its work
+// is in its backup. Recovery offers it with the recent files' backups and reads it from there.
+TEST(WelcomeScreenTest, RecoveryOffersTheBackupOfAnUntitledSchoolOfTheLastSession)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    QTemporaryDir dir;
+    FakeWorkspace workspace;
+    const QString untitled = dir.filePath("untitled_1700000000000.ktt");
+    const QString titled = dir.filePath("school.ktt");
+    touch(untitled + ".bak");
+    touch(titled);
+    touch(titled + ".bak");
+    workspace.recent = {titled};
+    SessionState session;
+    session.savedAt = clock.now();
+    session.openFilePaths = {titled, untitled};
+    workspace.prefs.saveSession(session);
+    ScriptedDialogs script;
+    script.recoveryAnswer = true;
+    test::ConsoleCapture console;
+    WelcomeScreen screen(workspace, script.dialogs());
+    QCoreApplication::processEvents();  // the question comes after the first frame
+    EXPECT_EQ(script.recoveryAsked, 1);
+    EXPECT_EQ(script.recoveryLines, QStringList({"• school.ktt", "• untitled_1700000000000.ktt"}));
+    EXPECT_EQ(workspace.opened, QStringList({titled}));
+    EXPECT_EQ(workspace.openedBackups, QStringList({untitled}));
+    ASSERT_EQ(workspace.restorePrompts.size(), 1u);
+    EXPECT_EQ(workspace.restorePrompts[0].first, titled);
+    ASSERT_EQ(workspace.windows.size(), 2u);
+    EXPECT_EQ(workspace.windows[1].first, untitled);
+    EXPECT_EQ(workspace.prefs.getIgnoredBackups().size(), 2u);
 }
 
 TEST(WelcomeScreenTest, IgnoreRecordsAndOpensNothingWhileDismissRecordsNothing)
@@ -236,8 +281,8 @@ TEST(WelcomeScreenTest, RecoveryContinuesAfterAFailedFile)
     QTemporaryDir dir;
     FakeWorkspace workspace;
     workspace.recent = {dir.filePath("bad.ktt"), dir.filePath("good.ktt")};
-    touch(dir.filePath("bad.ktt.bak"));
-    touch(dir.filePath("good.ktt.bak"));
+    for (const char* name : {"bad.ktt", "bad.ktt.bak", "good.ktt", "good.ktt.bak"})
+        touch(dir.filePath(name));
     workspace.unreadable.insert(dir.filePath("bad.ktt"));
     ScriptedDialogs script;
     script.recoveryAnswer = true;
@@ -324,6 +369,7 @@ TEST(WelcomeScreenTest, NewDocumentGetsAnUntitledTemporaryPath)
     }
     ASSERT_EQ(workspace.documents.size(), 1u);
     DataEnvironment& document = *workspace.documents[0];
+    EXPECT_FALSE(document.hasUnsavedChanges()) << "an empty school holds nothing to lose";
     EXPECT_TRUE(document.isTemporaryFilePath());
     EXPECT_TRUE(document.filePath().section('/', -1).startsWith("untitled_"));
     EXPECT_EQ(workspace.messageTitles(), QStringList({"Created new document: "}));
@@ -348,6 +394,8 @@ TEST(WelcomeScreenTest, QuickSetupBuildsTheDemoSchoolOrNothing)
     ASSERT_EQ(workspace.documents.size(), 1u);
     EXPECT_EQ(script.doneShown, 1);
     EXPECT_EQ(workspace.documents[0]->school().getName(), "My School");
+    // The school is in no file yet: closing it asks, as for any unsaved work.
+    EXPECT_TRUE(workspace.documents[0]->hasUnsavedChanges());
     ASSERT_EQ(workspace.windows.size(), 1u);
     EXPECT_TRUE(workspace.windows[0].second);
 }
