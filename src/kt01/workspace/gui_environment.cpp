@@ -895,6 +895,13 @@ QCoro::Task<bool> GUIEnvironment::canQuitApplication(WorkspacePrompts& context)
     co_return true;
 }
 
+void GUIEnvironment::releaseDocumentLocks()
+{
+    if (!m_documentLocks.empty())
+        logWorkspace(QStringLiteral("Releasing %1 document lock(s)").arg(m_documentLocks.size()));
+    m_documentLocks.clear();
+}
+
 // ---- Session ----
 
 QCoro::Task<> GUIEnvironment::saveSession()

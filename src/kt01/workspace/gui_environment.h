@@ -142,6 +142,9 @@ public:
     QCoro::Task<std::optional<QString>> promptForUnsavedChanges(WorkspacePrompts& context, DataEnvironment& document);
     // Settles pending solutions and unsaved documents one by one; true when the application may quit.
     QCoro::Task<bool> canQuitApplication(WorkspacePrompts& context);
+    // The application ends: the lock files beside the open documents go. The documents stay open
+    // (and listed in the session) for whatever runs until the process ends.
+    void releaseDocumentLocks();
 
     // ---- Session and recent files ----
     QCoro::Task<> saveSession();

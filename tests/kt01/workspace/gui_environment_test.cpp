@@ -247,10 +247,28 @@ TEST_F(GUIEnvironmentTest, ADocumentOpenInAnotherProcessIsNotOpenedHere)
         ASSERT_NE(document, nullptr);
         EXPECT_FALSE(test::LockHolder(path).locked()) << "now this window holds it";
 
-        // Closed here, it is free for other windows again.
+        // Closed here, it is free for other windows again, and no lock file stays beside it.
         waitForTask(workspace.closeDataEnvironment(*document));
+        EXPECT_FALSE(QFile::exists(DocumentLock::lockPathFor(path)));
     }
     EXPECT_TRUE(test::LockHolder(path).locked());
+}
+
+// A quit closes no document one by one: the workspace lets go of every lock file at once.
+TEST_F(GUIEnvironmentTest, AtTheQuitNoLockFileStaysBesideADocument)
+{
+    const QString first = writeDocument("first.ktt");
+    const QString second = writeDocument("second.ktt");
+    open(first);
+    open(second);
+    for (const QString& path : {first, second})
+        EXPECT_TRUE(QFile::exists(DocumentLock::lockPathFor(path)));
+    workspace.releaseDocumentLocks();
+    for (const QString& path : {first, second}) {
+        EXPECT_FALSE(QFile::exists(DocumentLock::lockPathFor(path)));
+        EXPECT_TRUE(test::LockHolder(path).locked());
+    }
+    EXPECT_EQ(workspace.dataEnvironments().size(), 2u);
 }
 
 TEST_F(GUIEnvironmentTest, SaveAsTakesTheNewFilesLockAndFreesTheOldOne)

@@ -165,8 +165,11 @@ KestruneApp::KestruneApp(Services services, WelcomeScreen::Dialogs dialogs, QWid
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
         [this](Qt::ApplicationState state) { didChangeAppLifecycleState(lifecycleStateFor(state)); });
-    connect(qGuiApp, &QCoreApplication::aboutToQuit, this,
-        [this] { didChangeAppLifecycleState(AppLifecycleState::detached); });
+    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] {
+        didChangeAppLifecycleState(AppLifecycleState::detached);
+        // However the application ends, no lock file stays beside a document.
+        m_services.guiEnvironment.releaseDocumentLocks();
+    });
 
     watchWindow();
     m_title = std::make_unique<WindowTitleTracker>(
@@ -394,6 +397,8 @@ QCoro::Task<> KestruneApp::onWindowClose()
     m_closing = false;
     if (!mayQuit)
         co_return;
+    // The documents are not closed one by one at a quit; their lock files go now.
+    m_services.guiEnvironment.releaseDocumentLocks();
     m_closeAllowed = true;
     // Queued: the answer may come while the window is still handling the close it refused.
     if (m_window)

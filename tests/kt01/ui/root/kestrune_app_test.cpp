@@ -386,20 +386,26 @@ TEST(KestruneAppTest, TheWindowClosesOnlyWhenTheWorkspaceAgrees)
 {
     AppFixture f;
     f.window.show();
-    DataEnvironment* document = f.openWithWindow(f.writeDocument("school.ktt"));
+    const QString path = f.writeDocument("school.ktt");
+    DataEnvironment* document = f.openWithWindow(path);
     document->markAsChanged();
+    const QString lockFile = DocumentLock::lockPathFor(path);
+    EXPECT_TRUE(QFile::exists(lockFile));
     f.prompts.choices.push_back(kChoiceCancel);
     f.window.close();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return f.console.contains("Main: User cancelled quit, keeping window open"); }, 2000));
     EXPECT_TRUE(f.window.isVisible());
     EXPECT_FALSE(f.app->closeAllowed());
+    EXPECT_TRUE(QFile::exists(lockFile));
 
     f.prompts.choices.push_back(kChoiceDiscard);
     f.window.close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.window.isVisible(); }, 2000));
     EXPECT_TRUE(f.app->closeAllowed());
     EXPECT_TRUE(f.console.contains("Main: Safe to quit, destroying window"));
+    // The quit leaves no lock file beside the document.
+    EXPECT_FALSE(QFile::exists(lockFile));
 }
 
 TEST(KestruneAppTest, LocaleResolvesToASupportedLanguage)
