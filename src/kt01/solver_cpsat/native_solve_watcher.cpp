@@ -12,8 +12,6 @@ NativeSolveWatcher::NativeSolveWatcher(
     , m_shouldCancel(std::move(shouldCancel))
     , m_onFigures(std::move(onFigures))
 {
-    m_timer.setInterval(kPollIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &NativeSolveWatcher::poll);
 }
 
 void NativeSolveWatcher::start()
@@ -27,7 +25,7 @@ void NativeSolveWatcher::start()
         Console::print(QStringLiteral("[CPSAT] cancel unavailable (%1): %2").arg(m_libraryPath, errorText(error)));
         return;
     }
-    m_timer.start();
+    m_timer = Clock::current().periodic(std::chrono::milliseconds(kPollIntervalMs), [this] { poll(); });
 }
 
 void NativeSolveWatcher::poll()
@@ -35,7 +33,7 @@ void NativeSolveWatcher::poll()
     pollCancel();
     pollFigures();
     if (m_cancelSent && !m_progress)
-        m_timer.stop();
+        m_timer.reset();
 }
 
 void NativeSolveWatcher::pollCancel()

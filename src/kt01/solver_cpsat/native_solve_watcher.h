@@ -1,19 +1,21 @@
-// Watches one native solve from the UI thread: every 300 ms it asks the cancel check, and the
-// first time it answers true it calls the shim's ktsolver_cancel with the solve's job id, once;
-// at the same beat it reads the search's figures through ktsolver_progress and passes on each
-// change. The solve owns the watcher; destroying it (the solve has ended) stops all calls.
+// Watches one native solve from the UI thread: every 300 ms of the current clock
+// (Clock::current()) it asks the cancel check, and the first time it answers true it calls the
+// shim's ktsolver_cancel with the solve's job id, once; at the same beat it reads the search's
+// figures through ktsolver_progress and passes on each change. The solve owns the watcher;
+// destroying it (the solve has ended) stops all calls.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include "kt01/solver_cpsat/cp_sat_solve_result.h"
 #include "kt01/solver_cpsat/native_shim_library.h"
+#include "kt01/utils/clock.h"
 
 namespace kt {
 
@@ -43,7 +45,7 @@ private:
     NativeShimLibrary::ProgressFunction m_progress = nullptr;
     bool m_cancelSent = false;
     std::optional<SearchFigures> m_lastFigures;
-    QTimer m_timer;
+    std::unique_ptr<ClockTimer> m_timer;
 };
 
 }  // namespace kt

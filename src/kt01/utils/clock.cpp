@@ -1,6 +1,8 @@
 #include "kt01/utils/clock.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <tuple>
 
 #include <QTimer>
@@ -51,14 +53,19 @@ private:
 
 class SystemClock : public Clock {
 public:
-    Timestamp now() const override { return Timestamp::now(); }
+    Timestamp now() const override
+    {
+        using namespace std::chrono;
+        return Timestamp::fromMicroseconds(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+    }
     std::unique_ptr<ClockTimer> startTimer(std::chrono::milliseconds delay, bool repeating, Callback callback) override
     {
         return std::make_unique<QtClockTimer>(delay, repeating, std::move(callback));
     }
 };
 
-Clock* g_current = nullptr;
+// Read on any thread (Timestamp::now() stamps work done off the UI thread), set by tests.
+std::atomic<Clock*> g_current = nullptr;
 
 }  // namespace
 
@@ -70,14 +77,13 @@ Clock& Clock::system()
 
 Clock& Clock::current()
 {
-    return g_current ? *g_current : system();
+    Clock* installed = g_current.load();
+    return installed ? *installed : system();
 }
 
 Clock* Clock::setCurrent(Clock* clock)
 {
-    Clock* previous = g_current;
-    g_current = clock;
-    return previous;
+    return g_current.exchange(clock);
 }
 
 struct ManualClock::Entry {

@@ -1,15 +1,14 @@
 #include "kt01/utils/timestamp.h"
 
-#include <chrono>
-
 #include <QRegularExpression>
+
+#include "kt01/utils/clock.h"
 
 namespace kt {
 
 Timestamp Timestamp::now()
 {
-    using namespace std::chrono;
-    return fromMicroseconds(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+    return Clock::current().now();
 }
 
 Timestamp Timestamp::fromMicroseconds(qint64 microsecondsSinceEpoch)

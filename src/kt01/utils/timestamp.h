@@ -14,6 +14,8 @@ namespace kt {
 class Timestamp {
 public:
     Timestamp() = default;
+    // The time of the clock in use (Clock::current()): the system's, unless a test installed a
+    // ManualClock, so that everything stamped during the test reads the time the test set.
     static Timestamp now();
     static Timestamp fromMicroseconds(qint64 microsecondsSinceEpoch);
     // Reads "yyyy-MM-ddTHH:mm:ss[.ffffff][Z|±hh:mm]"; absent when the text is not such a time.

@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/kt_object.h"
 #include "kt01/objects/stand_by.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/utils/clock.h"
 #include "support/console_capture.h"
 
 using kt::Json;
@@ -110,14 +110,16 @@ TEST(KTObject, SettersNotifyAndTouchLastModifiedAsTheirRulesSay)
             [](const KTObject& o) { EXPECT_EQ(o.additional(), "note"); }},
     };
 
+    kt::ManualClock clock;
+    const kt::ScopedClock installed(clock);
     for (const SetterCase& c : cases) {
         SCOPED_TRACE(c.label);
         KTObject object(QStringLiteral("Maths"));
         c.prepare(object);
         const kt::Timestamp before = object.lastModified();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // lets a new time differ
+        clock.advance(std::chrono::milliseconds(2));
         EXPECT_EQ(countNotifications(object, [&] { c.action(object); }), c.notifications);
-        EXPECT_EQ(object.lastModified() > before, c.touchesLastModified);
+        EXPECT_EQ(object.lastModified(), c.touchesLastModified ? clock.now() : before);
         c.verify(object);
     }
 }

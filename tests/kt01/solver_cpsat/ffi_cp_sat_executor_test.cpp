@@ -1,13 +1,12 @@
 #include "kt01/solver_cpsat/ffi_cp_sat_executor.h"
 
-#include <QElapsedTimer>
-#include <QTest>
-
 #include <gtest/gtest.h>
 
 #include "fake_shim_control.h"
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/solver_cpsat/native_solve_watcher.h"
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
+#include "kt01/utils/clock.h"
 #include "support/console_capture.h"
 #include "wait_for_task.h"
 
@@ -15,6 +14,8 @@ namespace kt {
 namespace {
 
 const QByteArray kModel("model bytes");
+// The beat at which the watcher asks the cancel check.
+constexpr std::chrono::milliseconds kPoll(NativeSolveWatcher::kPollIntervalMs);
 
 std::string serialise(const cpsat::CpSolverResponse& response)
 {
@@ -162,10 +163,18 @@ TEST_F(FfiCpSatExecutorTest, ACancelDuringTheSolveReachesTheShimOnceWithItsJob)
     int checks = 0;
     int figures = 0;
     test::ConsoleCapture console;
+    ManualClock clock;
+    const ScopedClock installed(clock);
 
-    const CpSatSolveResult result =
-        solve([&] { return ++checks >= 2; }, kCpSatTimeLimitSeconds, [&](const SearchFigures&) { ++figures; });
-    QTest::qWait(700);
+    QCoro::Task<CpSatSolveResult> solving = m_executor.solve(
+        kModel, [&] { return ++checks >= 2; }, kCpSatTimeLimitSeconds, [&](const SearchFigures&) { ++figures; });
+    clock.advance(kPoll);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(m_fake.stats().cancelCalls, 0);
+    clock.advance(kPoll);
+    const CpSatSolveResult result = test::waitForTask(std::move(solving));
+    // Long after the solve ended, nothing more is asked or sent.
+    clock.advance(std::chrono::seconds(10));
 
     EXPECT_EQ(result.status, QStringLiteral("FEASIBLE"));
     const FakeKtsolverStats stats = m_fake.stats();
@@ -173,6 +182,7 @@ TEST_F(FfiCpSatExecutorTest, ACancelDuringTheSolveReachesTheShimOnceWithItsJob)
     EXPECT_EQ(stats.lastCancelJob, stats.lastSolveJob);
     EXPECT_EQ(checks, 2);
     EXPECT_EQ(figures, 0);
+    EXPECT_EQ(clock.activeTimerCount(), 0);
     EXPECT_TRUE(console.lines().isEmpty()) << console.lines().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -180,12 +190,15 @@ TEST_F(FfiCpSatExecutorTest, NoCancelReachesTheShimAfterTheSolveEnded)
 {
     m_fake.configure(kFakeRespond, std::string());
     int checks = 0;
+    ManualClock clock;
+    const ScopedClock installed(clock);
 
     solve([&] {
         ++checks;
         return true;
     });
-    QTest::qWait(700);
+    EXPECT_EQ(clock.activeTimerCount(), 0) << "the watcher stopped with the solve";
+    clock.advance(std::chrono::seconds(10));
 
     EXPECT_EQ(m_fake.stats().cancelCalls, 0);
     EXPECT_EQ(checks, 0);

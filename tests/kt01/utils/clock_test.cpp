@@ -45,6 +45,22 @@ TEST(ManualClockTest, ACallbackMayCancelItselfAndStartAnother)
     EXPECT_EQ(clock.activeTimerCount(), 0);
 }
 
+// Everything stamped while a test clock is installed reads its time; without one, the system's.
+TEST(ManualClockTest, TimestampsReadTheInstalledClock)
+{
+    const Timestamp start = Timestamp::fromMicroseconds(1'790'000'000'000'000);
+    {
+        ManualClock clock(start);
+        const ScopedClock installed(clock);
+        EXPECT_EQ(Timestamp::now(), start);
+        clock.advance(milliseconds(1500));
+        EXPECT_EQ(Timestamp::now(), Timestamp::fromMicroseconds(1'790'000'001'500'000));
+    }
+    const Timestamp system = Clock::system().now();
+    EXPECT_GE(Timestamp::now(), system);
+    EXPECT_LT(Timestamp::now().microsecondsSinceEpoch() - system.microsecondsSinceEpoch(), 60'000'000);
+}
+
 TEST(SystemClockTest, AHandleDestroyedFromItsOwnCallbackIsSafe)
 {
     std::unique_ptr<ClockTimer> timer;

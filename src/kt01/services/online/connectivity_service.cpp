@@ -16,10 +16,8 @@ namespace kt {
 ConnectivityService::ConnectivityService(QString apiBaseUrl, Resolver resolver, std::chrono::milliseconds interval)
     : m_host(QUrl(apiBaseUrl).host())
     , m_resolver(std::move(resolver))
+    , m_interval(interval)
 {
-    m_timer.setInterval(interval);
-    QObject::connect(&m_timer, &QTimer::timeout,
-        [this] { runDetached(checkConnectivity(), QStringLiteral("ConnectivityService probe")); });
 }
 
 ConnectivityService::~ConnectivityService() = default;
@@ -28,13 +26,15 @@ QCoro::Task<> ConnectivityService::initialize()
 {
     const std::weak_ptr<int> alive = m_lifetime;
     co_await checkConnectivity();
-    if (!alive.expired() && !isDisposed())
-        m_timer.start();
+    if (!alive.expired() && !isDisposed() && !m_timer) {
+        m_timer = Clock::current().periodic(
+            m_interval, [this] { runDetached(checkConnectivity(), QStringLiteral("ConnectivityService probe")); });
+    }
 }
 
 void ConnectivityService::dispose()
 {
-    m_timer.stop();
+    m_timer.reset();
     Notifier::dispose();
 }
 

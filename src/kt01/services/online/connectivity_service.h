@@ -1,6 +1,7 @@
 // Whether the account service can be reached, judged by resolving its host name (no request is
-// sent). The first probe runs in initialize; a timer repeats it (every 30 s by default).
-// Listeners are told only when the answer changes. The resolver is injectable for tests.
+// sent). The first probe runs in initialize; a timer of the current clock (Clock::current())
+// repeats it, every 30 s by default. Listeners are told only when the answer changes. The
+// resolver is injectable for tests.
 #pragma once
 
 #include <chrono>
@@ -10,10 +11,10 @@
 #include <QHostAddress>
 #include <QList>
 #include <QString>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
+#include "kt01/utils/clock.h"
 #include "kt01/utils/notifier.h"
 
 namespace kt {
@@ -42,7 +43,8 @@ private:
 
     QString m_host;
     Resolver m_resolver;
-    QTimer m_timer;
+    std::chrono::milliseconds m_interval;
+    std::unique_ptr<ClockTimer> m_timer;
     bool m_online = false;
     // Probes still running when the service goes check this before touching it.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);

@@ -18,11 +18,6 @@ BusySpinner::BusySpinner(const QColor& colour, int side, QWidget* parent)
     , m_colour(colour)
 {
     setFixedSize(side, side);
-    m_tick.setInterval(kFrameMilliseconds);
-    connect(&m_tick, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle - kStepDegrees + 360) % 360;
-        update();
-    });
 }
 
 void BusySpinner::paintEvent(QPaintEvent*)
@@ -39,13 +34,16 @@ void BusySpinner::paintEvent(QPaintEvent*)
 void BusySpinner::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_tick.start();
+    m_tick = Clock::current().periodic(std::chrono::milliseconds(kFrameMilliseconds), [this] {
+        m_angle = (m_angle - kStepDegrees + 360) % 360;
+        update();
+    });
 }
 
 void BusySpinner::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    m_tick.stop();
+    m_tick.reset();
 }
 
 }  // namespace kt

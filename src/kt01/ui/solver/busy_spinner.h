@@ -1,10 +1,14 @@
 // A small turning arc that says work goes on while nothing else on screen moves. It turns only
-// while it is shown; the colour is given by its owner.
+// while it is shown, on a timer of the current clock (Clock::current()); the colour is given by
+// its owner.
 #pragma once
 
+#include <memory>
+
 #include <QColor>
-#include <QTimer>
 #include <QWidget>
+
+#include "kt01/utils/clock.h"
 
 namespace kt {
 
@@ -15,7 +19,7 @@ public:
 
     // The arc's start, in degrees; it moves on every tick.
     int angle() const { return m_angle; }
-    bool isTurning() const { return m_tick.isActive(); }
+    bool isTurning() const { return m_tick && m_tick->isActive(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,7 +29,7 @@ protected:
 private:
     QColor m_colour;
     int m_angle = 90;
-    QTimer m_tick;
+    std::unique_ptr<ClockTimer> m_tick;
 };
 
 }  // namespace kt

@@ -1,10 +1,9 @@
 #include "kt01/services/online/connectivity_service.h"
 
-#include <QTest>
-
 #include <gtest/gtest.h>
 
 #include "kt01/solver_cpsat/wait_for_task.h"
+#include "kt01/utils/clock.h"
 
 namespace kt {
 namespace {
@@ -36,6 +35,8 @@ const QString kBase = QStringLiteral("https://accounts.example.test:8443/v1");
 
 TEST(ConnectivityServiceTest, OfflineAtStartThenBackOnline)
 {
+    ManualClock clock;
+    const ScopedClock installed(clock);
     FakeNetwork network;
     ConnectivityService service(kBase, network.resolver(), std::chrono::milliseconds(20));
     QList<bool> seen;
@@ -45,21 +46,28 @@ TEST(ConnectivityServiceTest, OfflineAtStartThenBackOnline)
     EXPECT_FALSE(service.isOnline());
     EXPECT_TRUE(seen.isEmpty());
     EXPECT_EQ(network.lastHost, QStringLiteral("accounts.example.test"));
+    EXPECT_EQ(network.lookups, 1);
 
+    // The probe repeats at its interval; the fake answers at once.
     network.answer = {QHostAddress(QStringLiteral("192.0.2.1"))};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return service.isOnline(); }, 5000));
-    const int lookups = network.lookups;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return network.lookups >= lookups + 3; }, 5000));
+    clock.advance(std::chrono::milliseconds(19));
+    EXPECT_FALSE(service.isOnline());
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(service.isOnline());
+    clock.advance(std::chrono::milliseconds(60));
+    EXPECT_EQ(network.lookups, 5);
     EXPECT_EQ(seen, QList<bool>{true});
 
     network.fail = true;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !service.isOnline(); }, 5000));
+    clock.advance(std::chrono::milliseconds(20));
+    EXPECT_FALSE(service.isOnline());
     EXPECT_EQ(seen, (QList<bool>{true, false}));
 
     service.dispose();
     const int afterDispose = network.lookups;
-    QTest::qWait(100);
+    clock.advance(std::chrono::seconds(60));
     EXPECT_EQ(network.lookups, afterDispose);
+    EXPECT_EQ(clock.activeTimerCount(), 0);
 }
 
 TEST(ConnectivityServiceTest, AnswersThatCountAsOffline)

@@ -5,7 +5,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -88,7 +87,7 @@ TEST_F(SolverProgressDialogTest, WhileTheEngineSearchesSomethingMovesAndTheStepI
     ASSERT_NE(spinner, nullptr);
     EXPECT_TRUE(spinner->isTurning());
     const int before = spinner->angle();
-    QTest::qWait(120);
+    clock.advance(std::chrono::milliseconds(120));
     EXPECT_NE(spinner->angle(), before);
 
     // Once the run ends, the time stands and the spinner goes.
