@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "channel/file_open_channel.h"
+#include "support/posted_events.h"
 
 namespace kt {
 namespace {
@@ -38,7 +39,7 @@ TEST(FileOpenChannel, HoldsCallsUntilTheOtherSideInstallsItsHandler)
     std::optional<MethodResult> answer;
     channel.library().invokeMethod(QStringLiteral("getPendingFiles"), {}, [&](const MethodResult& r) { answer = r; });
     channel.library().invokeMethod(QStringLiteral("second"));
-    QTest::qWait(20);
+    test::runPostedEvents();
     EXPECT_FALSE(answer.has_value());
 
     QStringList order;
@@ -68,7 +69,7 @@ TEST(FileOpenChannel, AnswersReachTheCallerOnceAndMayComeLater)
     later(MethodResult::error(QStringLiteral("INVALID_ARG"), QStringLiteral("path required")));
     later(MethodResult::success(QStringLiteral("ignored")));
     ASSERT_TRUE(waitFor([&] { return answers > 0; }));
-    QTest::qWait(20);
+    test::runPostedEvents();
     EXPECT_EQ(answers, 1);
     EXPECT_TRUE(answer->isError());
     EXPECT_EQ(answer->errorCode(), QStringLiteral("INVALID_ARG"));
@@ -95,7 +96,7 @@ TEST(FileOpenChannel, CarriesOnlyChannelValues)
     bool called = false;
     channel.library().setMethodCallHandler([&](const MethodCall&, FileOpenChannel::ReplyCallback) { called = true; });
     EXPECT_FALSE(channel.host().invokeMethod(QStringLiteral("openFiles"), QVariant::fromValue(QPoint(1, 2))));
-    QTest::qWait(20);
+    test::runPostedEvents();
     EXPECT_FALSE(called);
 }
 
@@ -121,7 +122,7 @@ TEST(FileOpenChannel, NothingQueuedRunsAfterTheChannelIsGone)
             [&](const MethodCall&, FileOpenChannel::ReplyCallback) { called = true; });
         channel.host().invokeMethod(QStringLiteral("openFiles"), QStringList{QStringLiteral("/a.ktt")});
     }
-    QTest::qWait(20);
+    test::runPostedEvents();
     EXPECT_FALSE(called);
 }
 

@@ -235,8 +235,9 @@ TEST_F(AppDelegateTest, ACallAfterTheDelegateIsGoneGetsNoAnswer)
     {
         AppDelegate delegate({});
         delegate.applicationDidFinishLaunching(&m_channel);
+        ASSERT_TRUE(m_library.callAndSettle(QStringLiteral("getPendingFiles")).has_value()) << "answered while alive";
     }
-    EXPECT_FALSE(m_library.call(QStringLiteral("getPendingFiles"), {}, 100).has_value());
+    EXPECT_FALSE(m_library.callAndSettle(QStringLiteral("getPendingFiles")).has_value());
 }
 
 TEST_F(AppDelegateTest, TheChannelIsTakenOnce)

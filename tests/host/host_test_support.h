@@ -13,6 +13,7 @@
 
 #include "channel/file_open_channel.h"
 #include "host/host_log.h"
+#include "support/posted_events.h"
 
 namespace kt::test {
 
@@ -69,10 +70,20 @@ public:
         return *answer;
     }
 
-    // Lets queued deliveries run, then gives what the host sent so far.
-    const QList<MethodCall>& received(int settleMs = 20)
+    // Calls a host method and lets the queued deliveries run; the answer if one came by then, as
+    // every answer the host gives without a person's help does.
+    std::optional<MethodResult> callAndSettle(const QString& method, const QVariant& argument = {})
     {
-        QTest::qWait(settleMs);
+        auto answer = std::make_shared<std::optional<MethodResult>>();
+        m_channel.library().invokeMethod(method, argument, [answer](const MethodResult& r) { *answer = r; });
+        runPostedEvents();
+        return *answer;
+    }
+
+    // Lets queued deliveries run, then gives what the host sent so far.
+    const QList<MethodCall>& received()
+    {
+        runPostedEvents();
         return m_received;
     }
 

@@ -979,6 +979,8 @@ TEST(KtsolverSolve, ACancelFromAnotherThreadStopsALargeSolveWithItsBestSolution)
     const std::string model = largeTimetableModel();
     constexpr std::int64_t kJob = 4242;
     const auto start = Clock::now();
+    // A real pause: the search runs on real threads in the solver library, which no test clock
+    // reaches, and the cancel must land while it is under way.
     std::thread canceller([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         ktsolver_cancel(kJob);
@@ -1017,6 +1019,7 @@ TEST(KtsolverSolve, ReportsItsProgressToAnotherThreadWhileItRuns)
     while (!done) {
         if (ktsolver_progress(kJob, &progress) == 1)
             seen.push_back(progress);
+        // Polls a search that runs in real time on another thread; the pause only spares the CPU.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     solver.join();
@@ -1108,6 +1111,7 @@ StoppedSolve solveStopped(const std::string& model, double stopAfter, bool cance
     std::thread canceller([cancelled, stopAfter, job] {
         if (!cancelled)
             return;
+        // Real time: what is measured is how late the real search stops after the cancel.
         std::this_thread::sleep_for(std::chrono::duration<double>(stopAfter));
         ktsolver_cancel(job);
     });

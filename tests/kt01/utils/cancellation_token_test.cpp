@@ -105,6 +105,10 @@ TEST(CancellationTokenTest, EndingARegistrationWaitsForItsRunningCallback)
     while (!entered.load())
         std::this_thread::yield();
 
+    // A real pause on another thread: reset() below should already be waiting when the callback
+    // is let go, or a reset() that does not wait would pass too. Nothing observable says that it
+    // waits, so there is no state to await instead; on a machine so slow that reset() has not
+    // begun by then the test checks less, but never fails wrongly.
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         release = true;

@@ -177,6 +177,8 @@ TEST(WorkerTaskTest, TheApplicationEndsOnlyAfterItsWorkersAndWithoutACrash)
     const QString mark = qEnvironmentVariable(kLateMarkVariable);
     if (!mark.isEmpty()) {
         // Never awaited: the awaiting coroutine is still suspended when the application goes.
+        // The work really takes time (a real thread in a real process), so that main returns
+        // before it is done.
         static QCoro::Task<int> pending = runInWorker<int>([mark] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             QFile file(mark);

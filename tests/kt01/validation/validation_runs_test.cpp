@@ -12,7 +12,9 @@
 namespace kt {
 namespace {
 
-// Takes longer than the walk's yield interval, so the run suspends after it.
+// Takes longer than the walk's yield interval, so the run suspends after it. The walk paces its
+// yields by the steady clock (a test clock must not stop the solvers' and exports' yields), so
+// the check really takes that long.
 class SlowCheck : public ValidationCheck {
 public:
     QString name() const override { return QStringLiteral("SlowCheck"); }
@@ -148,8 +150,8 @@ TEST_F(ValidationRunsTest, AutoValidationGoesOnWhileProblemsRemain)
     document->school().setName(QString());
     document->setAutoValidationInterval(std::chrono::milliseconds(10));
     document->startAutoValidation();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return document->hasValidated(); }, 3000));
-    QTest::qWait(50);
+    // Once the first run has ended, the timer would have been stopped if it were to stop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return document->hasValidated() && !document->isValidating(); }, 3000));
     EXPECT_TRUE(document->isAutoValidating());
     EXPECT_EQ(titles(), QStringList{QStringLiteral("Empty School Name")});
 }

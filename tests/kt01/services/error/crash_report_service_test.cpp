@@ -27,11 +27,13 @@ protected:
         service.setVersion(QStringLiteral("1.4.2+57"));
     }
 
-    // The report texts the server received, after letting posts in flight arrive.
+    // The report texts the server received once the expected posts arrived. Every post the
+    // service sends is counted as it leaves, so when the count is then the number expected no
+    // other post can still be on its way.
     QStringList received(int expected)
     {
         server.waitForRequests(expected, 10'000);
-        QTest::qWait(150);
+        EXPECT_EQ(service.sentCount(), expected);
         QStringList texts;
         for (const test::RecordedRequest& request : server.requests()) {
             EXPECT_EQ(request.header("Authorization"), "Bearer " + token.value_or(QString()).toUtf8());
@@ -88,12 +90,13 @@ TEST_F(CrashReportTest, NobodySignedInIsNotCounted)
         service.report(QStringLiteral("E"), QString(), QStringLiteral("c"));
     }
     EXPECT_EQ(service.sentCount(), 0);
-    QTest::qWait(100);
-    EXPECT_TRUE(server.requests().isEmpty());
 
+    // Signed in, the next report goes out; by the time it arrived an earlier post would have too,
+    // and each one that arrived carries the token.
     token = QStringLiteral("t");
     service.report(QStringLiteral("E"), QString(), QStringLiteral("c"));
     EXPECT_EQ(received(1).size(), 1);
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST_F(CrashReportTest, LongReportsAreCutAndSecretsScrubbed)

@@ -26,6 +26,22 @@ class ApiClientTest : public ::testing::Test {
 protected:
     void TearDown() override { ClientInfo::reset(); }
 
+    // The paths a server received before a request sent after them was answered: a request sent
+    // earlier would have arrived by then, and the answer comes as soon as it may, however busy
+    // the machine is.
+    static QList<QByteArray> pathsBeforeAFollowUp(TestHttpsServer& target)
+    {
+        target.route("GET", "/v1/follow-up", TestReply::json(200, "{}"));
+        const ApiResponse answer = waitForTask(ApiClient(test::testEndpoint(target)).get(QStringLiteral("/follow-up")));
+        EXPECT_EQ(answer.statusCode, 200);
+        QList<QByteArray> paths;
+        for (const test::RecordedRequest& request : target.requests())
+            paths.append(request.path());
+        EXPECT_EQ(paths.value(paths.size() - 1), "/v1/follow-up");
+        paths.removeLast();
+        return paths;
+    }
+
     TestHttpsServer server;
 };
 
@@ -155,8 +171,7 @@ TEST_F(ApiClientTest, ATokenWithALineBreakCannotAddHeaders)
                                                  .get(QStringLiteral("/auth/profile")));
     EXPECT_EQ(response.statusCode, 0);
     EXPECT_EQ(response.body, (Json{{"error", "Unexpected error: A request header holds a line break"}}));
-    QTest::qWait(50);
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(pathsBeforeAFollowUp(server), QList<QByteArray>());
 }
 
 TEST_F(ApiClientTest, AnotherMethodNeverTouchesTheNetwork)
@@ -166,8 +181,7 @@ TEST_F(ApiClientTest, AnotherMethodNeverTouchesTheNetwork)
                         .request(QStringLiteral("PATCH"), QStringLiteral("/x"), Json::object()));
     EXPECT_EQ(response.statusCode, 0);
     EXPECT_EQ(response.body, (Json{{"error", "Unsupported HTTP method: PATCH"}}));
-    QTest::qWait(50);
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(pathsBeforeAFollowUp(server), QList<QByteArray>());
 }
 
 TEST_F(ApiClientTest, AClosedPortGivesTheNetworkError)
@@ -277,8 +291,7 @@ TEST_F(ApiClientTest, RedirectsAreFollowedOnlyWithinTheOrigin)
     EXPECT_EQ(cross.statusCode, 0);
     EXPECT_EQ(cross.body, (Json{{"error", "HTTP error: Insecure redirect"}}));
     EXPECT_TRUE(console.contains(QStringLiteral("[ApiClient] HttpException: ")));
-    QTest::qWait(100);
-    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    EXPECT_EQ(pathsBeforeAFollowUp(elsewhere), QList<QByteArray>());
     ASSERT_EQ(server.requests().size(), 3);
     EXPECT_EQ(server.requests()[2].header("Authorization"), "Bearer secret-token");
 

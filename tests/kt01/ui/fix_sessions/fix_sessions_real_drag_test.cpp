@@ -14,6 +14,7 @@
 #include "kt01/ui/fix_sessions/fix_sessions_band.h"
 #include "kt01/ui/fix_sessions/fix_sessions_grid.h"
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"
+#include "support/posted_events.h"
 
 namespace kt::test {
 namespace {
@@ -42,7 +43,8 @@ TEST_F(FixSessionsUnderX11, AnUnplacedSessionDraggedOntoAFreeCellIsPlacedThere)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
     panel->tapSource(physicsA);
     panel->rebuildNow();
-    QTest::qWait(200);
+    // The new chips and cells are laid out before their places on the screen are read.
+    runPostedEvents();
     ASSERT_FALSE(panel->unplacedBox()->chips().empty());
     const SessionChip* chip = panel->unplacedBox()->chips().front();
     Session* session = panel->model().findShownSession(chip->sessionId());

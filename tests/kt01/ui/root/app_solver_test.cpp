@@ -32,6 +32,7 @@
 #include "kt01/ui/solver/solver_run_view.h"
 #include "kt01/ui/toolbar/canvas_toolbar.h"
 #include "kt01/utils/detached_task.h"
+#include "support/posted_events.h"
 
 using namespace kt;
 using test::waitForTask;
@@ -162,9 +163,9 @@ TEST(AppSolverTest, DemoSchoolIsCheckedSolvedFollowedAndAppliedFromTheToolbar)
     ASSERT_NE(replacement, nullptr);
     EXPECT_FALSE(replacement->hasUnsavedChanges());
     EXPECT_EQ(sessionsWithStatus(replacement->school(), SessionStatus::fixed), fixedBefore + stats->placed);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.workspace.activeDataEnvironment() == replacement; }, 5000));
+    test::runPostedEvents();
     EXPECT_FALSE(f.button(Command::apply)->isEnabled());
-    EXPECT_EQ(f.workspace.activeDataEnvironment(), replacement);
 }
 
 // A closed document takes its solver state with it: the adapter lets go at once, tells whoever
@@ -206,7 +207,7 @@ TEST(AppSolverTest, AClosedDocumentDropsItsSolverAdapterEvenDuringARun)
     run->applyPendingSolution();
     waitForTask(run->runSolver(false, std::nullopt));
     EXPECT_FALSE(run->isSolving());
-    QTest::qWait(100);
+    test::runPostedEvents();
     ASSERT_FALSE(watched.isNull());
     dialog->solveAgainButton()->click();
     dialog->closeButton()->click();

@@ -29,6 +29,7 @@
 #include "kt01/ui/toolbar/dialog_launcher.h"
 #include "kt01/ui/ui_test_support.h"
 #include "kt01/workspace/user_message.h"
+#include "support/posted_events.h"
 
 using namespace kt;
 using test::waitForTask;
@@ -131,7 +132,7 @@ TEST(KestruneAppTest, PendingFilesAreAskedForOnceAfterTheFirstFrame)
         reply(MethodResult::notImplemented());
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.windowsOf(pending) == 1u; }, kOpenWaitMs));
-    QTest::qWait(20);
+    test::runPostedEvents();
     EXPECT_EQ(asked, 1);
 }
 
@@ -367,17 +368,19 @@ TEST(KestruneAppTest, PauseAndDetachBackUpTheUnsavedActiveDocument)
     DataEnvironment* document = f.openWithWindow(f.writeDocument("school.ktt"));
     const QString backup = document->backup().backupFilePath();
     // A clean document has nothing to lose: no backup, which would be offered at the next start.
+    // The backup is written before the state change returns (the loop below sees it at once), so
+    // once what the change queued has run, a missing file means none was started.
     f.app->didChangeAppLifecycleState(AppLifecycleState::paused);
-    QTest::qWait(20);
+    test::runPostedEvents();
     EXPECT_FALSE(QFile::exists(backup));
     document->markAsChanged();
     f.app->didChangeAppLifecycleState(AppLifecycleState::inactive);
-    QTest::qWait(20);
+    test::runPostedEvents();
     EXPECT_FALSE(QFile::exists(backup));
     for (const AppLifecycleState state : {AppLifecycleState::paused, AppLifecycleState::detached}) {
         QFile::remove(backup);
         f.app->didChangeAppLifecycleState(state);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(backup); }, 2000));
+        EXPECT_TRUE(QFile::exists(backup)) << KestruneApp::lifecycleStateName(state).toStdString();
     }
 }
 

@@ -59,7 +59,8 @@ private:
 };
 
 // Takes longer than the validation walk's yield interval, so a run is still going when the
-// event loop next gets its turn.
+// event loop next gets its turn. The walk paces its yields by the steady clock, not the test
+// clock (which must not stop the solvers' and exports' yields), so the check really takes long.
 class SlowCheck : public ValidationCheck {
 public:
     QString name() const override { return QStringLiteral("SlowCheck"); }
