@@ -14,9 +14,9 @@
 #include "kt01/ui/canvas/platform_header_icons.h"
 #include "kt01/ui/dialogs/choice_dialog.h"
 #include "kt01/ui/support/app_language.h"
+#include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/timetable/timetable_fixture.h"
-#include "kt01/ui/ui_test_support.h"
 #include "support/console_capture.h"
 
 namespace kt::test {
@@ -459,7 +459,7 @@ TEST(CanvasScreenshot, ThreeWindowsOnACanvas)
         ASSERT_EQ(canvas->stackedSubWindows().size(), 3u);
         EXPECT_EQ(canvas->subWindow(first.id())->title(), QStringLiteral("Rooms"));
         EXPECT_EQ(canvas->subWindow(second.id())->title(), QStringLiteral("Hill"));
-        EXPECT_FALSE(kt::testing::saveScreenshot(&host, QString::fromLatin1(variant.name)).isEmpty());
+        EXPECT_TRUE(test::saveScreenshot(host, QString::fromLatin1(variant.name), host.size()));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "kt01/ui/dialogs/room_dialogs.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
+#include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/workspace/gui_environment.h"
 #include "support/console_capture.h"
@@ -229,10 +230,13 @@ TEST_F(ObjectNameDialogsTest, DialogsLookRight)
 {
     AddStandByDialog standBy;
     EXPECT_TRUE(test::saveScreenshot(standBy, QStringLiteral("stand_by_dialog"), QSize(460, 460)));
+    EXPECT_EQ(test::clippedWidgets(standBy), test::WidgetFaults());
     AddMeetingDialog meeting;
     EXPECT_TRUE(test::saveScreenshot(meeting, QStringLiteral("meeting_dialog"), QSize(560, 320)));
+    EXPECT_EQ(test::clippedWidgets(meeting), test::WidgetFaults());
     EditRoomDialog room(*f.document, *static_cast<RoomInstance*>(f.r1));
     EXPECT_TRUE(test::saveScreenshot(room, QStringLiteral("room_dialog"), QSize(560, 320)));
+    EXPECT_EQ(test::clippedWidgets(room), test::WidgetFaults());
 }
 
 }  // namespace

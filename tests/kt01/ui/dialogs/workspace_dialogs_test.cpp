@@ -16,6 +16,7 @@
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "kt01/ui/dialogs/choice_dialog.h"
 #include "kt01/ui/dialogs/start_folder.h"
+#include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 #include "support/scoped_env.h"
 
@@ -168,6 +169,7 @@ TEST_F(WorkspaceDialogsTest, Screenshots)
         std::unique_ptr<ChoiceDialog> owned(shot.dialog);
         owned->show();
         EXPECT_TRUE(test::saveScreenshot(*owned, QString::fromLatin1(shot.name), std::nullopt)) << shot.name;
+        EXPECT_EQ(test::clippedWidgets(*owned), test::WidgetFaults()) << shot.name;
     }
 }
 

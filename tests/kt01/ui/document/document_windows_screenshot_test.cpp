@@ -23,11 +23,11 @@
 #include "kt01/ui/panels/tab_panel_container.h"
 #include "kt01/ui/solver/fake_solver_run.h"
 #include "kt01/ui/solver/solver_progress_dialog.h"
+#include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/tree/school_tree_model.h"
 #include "kt01/ui/tree/school_tree_view.h"
-#include "kt01/ui/ui_test_support.h"
 #include "kt01/workspace/panel_size_persistence.h"
 #include "support/console_capture.h"
 
@@ -104,7 +104,7 @@ TEST(DocumentWindowsScreenshot, ThreeDemoWindowsOnACanvas)
         EXPECT_TRUE(
             tree->isHighlighted(tree->model()->find(QStringLiteral("professor"), QString::number(professors[1]->id))));
         const QString name = dark ? QStringLiteral("document_windows_dark") : QStringLiteral("document_windows_light");
-        EXPECT_FALSE(kt::testing::saveScreenshot(&host, name).isEmpty());
+        EXPECT_TRUE(test::saveScreenshot(host, name, host.size()));
     }
 }
 
@@ -143,9 +143,9 @@ TEST(DocumentWindowsScreenshot, ALongSchoolNameAndAGroupsWeekAt1280By800)
     const auto* title = content->treeView()->findChild<QLabel*>(QStringLiteral("schoolTreeTitle"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), name);
-    EXPECT_TRUE(kt::testing::showsWholeText(*title));
-    EXPECT_EQ(kt::testing::buttonsOverlapping(*title), QStringList());
-    EXPECT_FALSE(kt::testing::saveScreenshot(&host, QStringLiteral("document_window_1280x800")).isEmpty());
+    EXPECT_TRUE(test::showsWholeText(*title));
+    EXPECT_EQ(test::buttonsOverlapping(*title), QStringList());
+    EXPECT_TRUE(test::saveScreenshot(host, QStringLiteral("document_window_1280x800"), host.size()));
 
     // The solver dialog half a minute into a search, over the same window.
     ManualClock clock;

@@ -12,6 +12,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/ui/support/fixture_school.h"
+#include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 #include "support/console_capture.h"
 
@@ -94,6 +95,7 @@ TEST_F(AllGroupsProfessorPanelTest, Screenshot)
     AllGroupsProfessorPanel panel(*f.document, *f.languages);
     panel.selectProfessor(f.ada->id);
     EXPECT_TRUE(test::saveScreenshot(panel, QStringLiteral("all_groups_professor_panel"), QSize(640, 480)));
+    EXPECT_EQ(test::clippedWidgets(panel), test::WidgetFaults());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "kt01/ui/pickers/session_count_picker.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
+#include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/workspace/gui_environment.h"
 #include "support/console_capture.h"
@@ -209,6 +210,7 @@ TEST_F(CourseLectureConfigurationPanelTest, Screenshot)
     f.maths->setAlias(QStringLiteral("Ma"));
     CourseLectureConfigurationPanel panel(*f.document, *f.maths);
     EXPECT_TRUE(test::saveScreenshot(panel, QStringLiteral("course_lecture_configuration_panel"), QSize(720, 900)));
+    EXPECT_EQ(test::clippedWidgets(panel), test::WidgetFaults());
 }
 
 }  // namespace

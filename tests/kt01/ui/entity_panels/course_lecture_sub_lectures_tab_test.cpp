@@ -10,6 +10,7 @@
 #include "kt01/ui/dialogs/sub_lecture_dialog.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
+#include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/workspace/gui_environment.h"
 #include "support/console_capture.h"
@@ -122,8 +123,10 @@ TEST_F(CourseLectureSubLecturesTabTest, AChangeMadeElsewhereRedrawsTheList)
 TEST_F(CourseLectureSubLecturesTabTest, Screenshot)
 {
     EXPECT_TRUE(test::saveScreenshot(panel, QStringLiteral("course_lecture_sub_lectures_tab"), QSize(640, 360)));
+    EXPECT_EQ(test::clippedWidgets(panel), test::WidgetFaults());
     tab.searchField()->setText(QStringLiteral("latin"));
     EXPECT_TRUE(test::saveScreenshot(panel, QStringLiteral("course_lecture_sub_lectures_tab_empty"), QSize(640, 360)));
+    EXPECT_EQ(test::clippedWidgets(panel), test::WidgetFaults());
 }
 
 }  // namespace

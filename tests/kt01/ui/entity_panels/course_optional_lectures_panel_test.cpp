@@ -12,6 +12,7 @@
 #include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/support/fixture_school.h"
+#include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 #include "support/console_capture.h"
 
@@ -125,6 +126,7 @@ TEST_F(CourseOptionalLecturesPanelTest, Screenshot)
     test::FixtureSchool::lectureOf(*f.group1B, *f.maths)->setDoOptional(false);
     CourseOptionalLecturesPanel panel(*f.document, f.year1);
     EXPECT_TRUE(test::saveScreenshot(panel, QStringLiteral("course_optional_lectures_panel"), QSize(720, 420)));
+    EXPECT_EQ(test::clippedWidgets(panel), test::WidgetFaults());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "kt01/ui/root/snack_bar_host.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
+#include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 #include "support/console_capture.h"
 
@@ -260,6 +261,7 @@ TEST_F(CourseOptionsPanelTest, ScreenshotWithTopicsAndFeederChips)
     f.year1->setCycle(QStringLiteral("Primary"));
     CourseOptionsPanel panel(*f.document, f.year1);
     EXPECT_TRUE(test::saveScreenshot(panel, QStringLiteral("course_options_panel"), QSize(820, 760)));
+    EXPECT_EQ(test::clippedWidgets(panel), test::WidgetFaults());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "kt01/ui/root/snack_bar_host.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
+#include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/welcome/file_dialogs.h"
 #include "support/console_capture.h"
@@ -173,6 +174,7 @@ TEST_F(SchoolLevelPanelsTest, ScreenshotOfTheGroupings)
         f.school->addSeminar(QString::fromLatin1(name));
     SeminarsCyclesPanel panel(*f.document);
     EXPECT_TRUE(test::saveScreenshot(panel, QStringLiteral("seminars_cycles_panel"), QSize(720, 480)));
+    EXPECT_EQ(test::clippedWidgets(panel), test::WidgetFaults());
 }
 
 TEST_F(SchoolLevelPanelsTest, AnUploadedPngLogoIsKeptAndReplaced)

@@ -22,10 +22,11 @@
 #include "kt01/ui/fix_sessions/fix_sessions_band.h"
 #include "kt01/ui/fix_sessions/fix_sessions_grid.h"
 #include "kt01/ui/panels/panel_factory.h"
+#include "kt01/ui/support/layout_checks.h"
+#include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/theme/app_colors.h"
 #include "kt01/ui/timetable/preferences_box.h"
 #include "kt01/ui/timetable/timetable_geometry.h"
-#include "kt01/ui/ui_test_support.h"
 
 namespace kt::test {
 namespace {
@@ -77,9 +78,9 @@ TEST_F(FixSessionsPanelTest, TheListTitleWrapsBesideItsButtons)
     const auto* title = panel->sourceList()->findChild<QLabel*>(QStringLiteral("sourceListTitle"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("Lectures & Meetings"));
-    EXPECT_TRUE(kt::testing::showsWholeText(*title));
+    EXPECT_TRUE(test::showsWholeText(*title));
     EXPECT_LE(title->geometry().right(), panel->sourceList()->width());
-    EXPECT_EQ(kt::testing::buttonsOverlapping(*title), QStringList());
+    EXPECT_EQ(test::buttonsOverlapping(*title), QStringList());
 }
 
 TEST_F(FixSessionsPanelTest, ALowPanelKeepsAnEightyPixelBand)
@@ -550,17 +551,17 @@ TEST_F(FixSessionsPanelTest, ScreenshotOfATeachersWeek)
     ASSERT_EQ(panel->grid()->itemsOf(dropped).size(), 1u);
     EXPECT_EQ(panel->unplacedBox()->chips().size(), 2u);
     EXPECT_TRUE(panel->grid()->itemsOf(sessionOf(*groupB, *physics, 0)->id).front()->isTilted());
-    EXPECT_FALSE(kt::testing::saveScreenshot(panel.get(), QStringLiteral("fix_sessions_teacher_week")).isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(*panel, QStringLiteral("fix_sessions_teacher_week"), panel->size()));
 
     auto narrow = panelFor(*ada, {420, 700});
-    EXPECT_FALSE(kt::testing::saveScreenshot(narrow.get(), QStringLiteral("fix_sessions_narrow_list")).isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(*narrow, QStringLiteral("fix_sessions_narrow_list"), narrow->size()));
     narrow->tapSource(chemistryA);
     narrow->rebuildNow();
-    EXPECT_FALSE(kt::testing::saveScreenshot(narrow.get(), QStringLiteral("fix_sessions_narrow_detail")).isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(*narrow, QStringLiteral("fix_sessions_narrow_detail"), narrow->size()));
 
     std::unique_ptr<QMenu> menu(panel->buildContextMenu(*sessionOf(*groupA, *maths, 0)));
     menu->adjustSize();
-    EXPECT_FALSE(kt::testing::saveScreenshot(menu.get(), QStringLiteral("fix_sessions_context_menu")).isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(*menu, QStringLiteral("fix_sessions_context_menu"), menu->size()));
 }
 
 }  // namespace

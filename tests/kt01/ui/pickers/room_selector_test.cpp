@@ -10,6 +10,7 @@
 #include "kt01/objects/room.h"
 #include "kt01/objects/school.h"
 #include "kt01/ui/support/fixture_school.h"
+#include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/utils/clock.h"
 #include "support/console_capture.h"
@@ -148,6 +149,7 @@ TEST_F(RoomSelectorTest, TheInheritedRowShowsItsLock)
     const auto selector = selectorFor(physics1A());
     selector->tapAvailableRow(0);
     EXPECT_TRUE(test::saveScreenshot(*selector, QStringLiteral("room_selector_inherited"), QSize(1000, 420)));
+    EXPECT_EQ(test::clippedWidgets(*selector), test::WidgetFaults());
 }
 
 }  // namespace

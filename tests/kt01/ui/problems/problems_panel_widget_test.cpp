@@ -12,8 +12,9 @@
 #include "kt01/ui/problems/problems_list_model.h"
 #include "kt01/ui/problems/problems_panel_widget.h"
 #include "kt01/ui/problems/problems_rail.h"
+#include "kt01/ui/support/layout_checks.h"
+#include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/theme/app_theme.h"
-#include "kt01/ui/ui_test_support.h"
 #include "kt01/utils/clock.h"
 #include "kt01/validation/problems_panel.h"
 
@@ -400,7 +401,8 @@ TEST(ProblemsRailTest, ScreenshotAt1280By800)
     auto* rail = new ProblemsRail(&panel, &window);
     rail->setFixedHeight(752);
     window.show();
-    EXPECT_FALSE(kt::testing::saveScreenshot(rail, "problems_rail_1280x800").isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(*rail, "problems_rail_1280x800", rail->size()));
+    EXPECT_EQ(test::clippedWidgets(*rail), test::WidgetFaults());
 }
 
 TEST(ProblemsRailTest, Screenshots)
@@ -422,8 +424,12 @@ TEST(ProblemsRailTest, Screenshots)
         rail->setFixedHeight(620);
         window.show();
         const QString suffix = dark ? "_dark" : "_light";
-        EXPECT_FALSE(kt::testing::saveScreenshot(rail, "problems_rail_open" + suffix).isEmpty());
+        EXPECT_TRUE(test::saveScreenshot(*rail, "problems_rail_open" + suffix, rail->size()));
+        EXPECT_EQ(test::clippedWidgets(*rail), test::WidgetFaults());
+        EXPECT_EQ(test::textsAgainstTheContrastRule(*rail), test::WidgetFaults());
         rail->setOpen(false);
-        EXPECT_FALSE(kt::testing::saveScreenshot(rail, "problems_rail_collapsed" + suffix).isEmpty());
+        EXPECT_TRUE(test::saveScreenshot(*rail, "problems_rail_collapsed" + suffix, rail->size()));
+        EXPECT_EQ(test::clippedWidgets(*rail), test::WidgetFaults());
+        EXPECT_EQ(test::textsAgainstTheContrastRule(*rail), test::WidgetFaults());
     }
 }

@@ -16,7 +16,7 @@
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/profiles/profile_wizard_panel.h"
 #include "kt01/ui/support/fixture_school.h"
-#include "kt01/ui/ui_test_support.h"
+#include "kt01/ui/support/screenshot.h"
 #include "support/console_capture.h"
 
 namespace kt::test {
@@ -251,7 +251,7 @@ TEST_F(ProfileManagementPanelTest, TheListWithSummaries)
     EXPECT_TRUE(summaries.contains(QStringLiteral("Free Days: 2 • Max Weekly Sessions: 12 • Max Daily Stay: 06:00")))
         << summaries.join(u'|').toStdString();
     EXPECT_TRUE(summaries.contains(QStringLiteral("No active constraints")));
-    EXPECT_FALSE(testing::saveScreenshot(&shown, QStringLiteral("profile_management_list")).isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(shown, QStringLiteral("profile_management_list"), shown.size()));
 }
 
 }  // namespace

@@ -21,7 +21,8 @@
 #include "kt01/ui/support/app_language.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
-#include "kt01/ui/ui_test_support.h"
+#include "kt01/ui/support/layout_checks.h"
+#include "kt01/ui/support/screenshot.h"
 #include "support/console_capture.h"
 
 namespace kt::test {
@@ -338,7 +339,8 @@ TEST_F(ProfileWizardPanelTest, TheWizardWithTwoSectionsOnAndOneOff)
     shown.setSectionOn(kFreeTime, true);
     shown.setSectionOn(kStay, true);
     shown.resize(760, 1000);
-    EXPECT_FALSE(testing::saveScreenshot(&shown, QStringLiteral("profile_wizard_sections")).isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(shown, QStringLiteral("profile_wizard_sections"), shown.size()));
+    EXPECT_EQ(test::clippedWidgets(shown), test::WidgetFaults());
 }
 
 }  // namespace

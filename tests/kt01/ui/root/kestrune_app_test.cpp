@@ -27,7 +27,6 @@
 #include "kt01/ui/toolbar/account_menu_button.h"
 #include "kt01/ui/toolbar/canvas_toolbar.h"
 #include "kt01/ui/toolbar/dialog_launcher.h"
-#include "kt01/ui/ui_test_support.h"
 #include "kt01/workspace/user_message.h"
 #include "support/posted_events.h"
 
@@ -339,7 +338,7 @@ TEST(KestruneAppTest, WindowTitleFollowsTheActiveDocument)
     // The document's window shows its content on the canvas.
     f.window.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.app->findChild<DocumentWindowContent*>() != nullptr; }, 2000));
-    EXPECT_FALSE(kt::testing::saveScreenshot(&f.window, "app_document_open").isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(f.window, "app_document_open", f.window.size()));
     document->markAsChanged();
     document->notifyListeners();
     EXPECT_EQ(f.window.windowTitle(), "Kestrune Timetable - * school.ktt");
@@ -460,10 +459,10 @@ TEST(KestruneAppTest, ScreenshotsOfTheWelcomeScreenLightAndDarkAndAToast)
         window.show();
         EXPECT_EQ(AppTheme::of(app).isDark, dark);
         const QString suffix = dark ? "_dark" : "_light";
-        EXPECT_FALSE(kt::testing::saveScreenshot(&window, "app_welcome" + suffix).isEmpty());
+        EXPECT_TRUE(test::saveScreenshot(window, "app_welcome" + suffix, window.size()));
         started.workspace.messagesPanel().showSuccess("Saved: school.ktt", "Everything is on disk.");
         ASSERT_TRUE(QTest::qWaitFor([&] { return app->snackBarHost()->currentSnackBar() != nullptr; }, 2000));
-        EXPECT_FALSE(kt::testing::saveScreenshot(&window, "app_toast" + suffix).isEmpty());
+        EXPECT_TRUE(test::saveScreenshot(window, "app_toast" + suffix, window.size()));
         delete app;
     }
 }

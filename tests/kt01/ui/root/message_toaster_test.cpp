@@ -6,9 +6,10 @@
 
 #include "kt01/ui/root/message_toaster.h"
 #include "kt01/ui/root/snack_bar_host.h"
+#include "kt01/ui/support/layout_checks.h"
+#include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/theme/app_theme.h"
 #include "kt01/ui/theme/icons.h"
-#include "kt01/ui/ui_test_support.h"
 #include "kt01/utils/clock.h"
 #include "kt01/workspace/user_message.h"
 #include <tuple>
@@ -216,6 +217,8 @@ TEST(SnackBarHostTest, ToastScreenshot)
         window.show();
         host.showSnackBar(
             UserMessage(MessageType::error, "Error saving document", "The folder is read-only: /srv/school.ktt", 10s));
-        EXPECT_FALSE(kt::testing::saveScreenshot(&window, dark ? "toast_dark" : "toast_light").isEmpty());
+        EXPECT_TRUE(test::saveScreenshot(window, dark ? "toast_dark" : "toast_light", window.size()));
+        EXPECT_EQ(test::clippedWidgets(window), test::WidgetFaults());
+        EXPECT_EQ(test::textsAgainstTheContrastRule(window), test::WidgetFaults());
     }
 }

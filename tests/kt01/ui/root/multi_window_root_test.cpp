@@ -12,8 +12,8 @@
 #include "kt01/ui/problems/problems_rail.h"
 #include "kt01/ui/root/multi_window_root.h"
 #include "kt01/ui/root/root_test_support.h"
+#include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/theme/app_theme.h"
-#include "kt01/ui/ui_test_support.h"
 
 using namespace kt;
 using test::waitForTask;
@@ -181,9 +181,9 @@ TEST(MultiWindowRootTest, ScreenshotsOfTheWorkAreaWithTheRailOpenAndCollapsed)
         f.settle();
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.root->workArea()->stackedSubWindows().size() == 1u; }, 2000));
         const QString suffix = dark ? "_dark" : "_light";
-        EXPECT_FALSE(kt::testing::saveScreenshot(&f.window, "root_work_area_rail_open" + suffix).isEmpty());
+        EXPECT_TRUE(test::saveScreenshot(f.window, "root_work_area_rail_open" + suffix, f.window.size()));
         f.root->problemsRail()->setOpen(false);
-        EXPECT_FALSE(kt::testing::saveScreenshot(&f.window, "root_work_area_rail_collapsed" + suffix).isEmpty());
+        EXPECT_TRUE(test::saveScreenshot(f.window, "root_work_area_rail_collapsed" + suffix, f.window.size()));
     }
 }
 

@@ -3,8 +3,8 @@
 #include <QImage>
 
 #include "kt01/ui/root/splash_widget.h"
+#include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/theme/app_theme.h"
-#include "kt01/ui/ui_test_support.h"
 
 using namespace kt;
 
@@ -25,7 +25,7 @@ TEST(SplashWidgetTest, OrangeFrameAroundTheThemeBackgroundWithTheFallbackIcon)
         for (int x = 288; x < 352 && !drawn; ++x)
             drawn = image.pixelColor(x, 200) != AppColors::of(&splash).background;
         EXPECT_TRUE(drawn);
-        EXPECT_FALSE(kt::testing::saveScreenshot(&splash, dark ? "splash_dark" : "splash_light").isEmpty());
+        EXPECT_TRUE(test::saveScreenshot(splash, dark ? "splash_dark" : "splash_light", splash.size()));
     }
 }
 

@@ -15,7 +15,7 @@
 #include "kt01/ui/root/kestrune_app.h"
 #include "kt01/ui/root/splash_widget.h"
 #include "kt01/ui/screens/root_widget.h"
-#include "kt01/ui/ui_test_support.h"
+#include "kt01/ui/support/screenshot.h"
 #include "kt01/workspace/gui_environment.h"
 #include "support/console_capture.h"
 
@@ -39,7 +39,7 @@ TEST(RootWidgetTest, StartsThroughTheSplashAndTheBlankPageIntoTheApplication)
     root->start(store, std::make_unique<AppServices>(store, workspace));
     QCoreApplication::processEvents();
     ASSERT_NE(qobject_cast<SplashWidget*>(root->currentPage()), nullptr);
-    EXPECT_FALSE(kt::testing::saveScreenshot(&window, "app_start_splash").isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(window, "app_start_splash", window.size()));
     EXPECT_TRUE(workspace.isInitialized());
 
     clock.advance(1999ms);

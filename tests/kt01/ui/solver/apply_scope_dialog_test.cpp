@@ -13,6 +13,7 @@
 #include "kt01/objects/professor.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/student_group.h"
+#include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 
 namespace kt {
@@ -138,6 +139,7 @@ TEST(ApplyScopeDialog, ScreenshotWithBothLists)
     dialog.groupBoxes()[0]->setChecked(true);
     dialog.professorBoxes()[1]->setChecked(true);
     EXPECT_TRUE(test::saveScreenshot(dialog, QStringLiteral("apply_scope_dialog"), dialog.sizeHint()));
+    EXPECT_EQ(test::clippedWidgets(dialog), test::WidgetFaults());
 }
 
 }  // namespace

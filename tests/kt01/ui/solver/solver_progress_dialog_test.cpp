@@ -11,6 +11,7 @@
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/solver/busy_spinner.h"
 #include "kt01/ui/solver/fake_solver_run.h"
+#include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/utils/clock.h"
 
@@ -281,6 +282,7 @@ TEST_F(SolverProgressDialogTest, ScreenshotOfARunningSearch)
     run.report(0.25, QStringLiteral("Solving timetable…"));
     clock.advance(std::chrono::seconds(34));
     EXPECT_TRUE(test::saveScreenshot(dialog, QStringLiteral("solver_progress_dialog_running"), dialog.sizeHint()));
+    EXPECT_EQ(test::clippedWidgets(dialog), test::WidgetFaults());
 }
 
 TEST_F(SolverProgressDialogTest, ScreenshotOfAFinishedRun)
@@ -290,6 +292,7 @@ TEST_F(SolverProgressDialogTest, ScreenshotOfAFinishedRun)
     finish({1, 120, 125});
     run.report(1.0, QStringLiteral("120 session(s) placed; 5 could not be placed."));
     EXPECT_TRUE(test::saveScreenshot(dialog, QStringLiteral("solver_progress_dialog"), dialog.sizeHint()));
+    EXPECT_EQ(test::clippedWidgets(dialog), test::WidgetFaults());
 }
 
 }  // namespace

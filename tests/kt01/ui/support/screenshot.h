@@ -1,5 +1,6 @@
-// Saves a picture of a widget into the build tree (build/screenshots/NAME.png) for people to look
-// at; tests never compare pictures.
+// Saves a picture of a widget into the build tree (build/<tree>/screenshots/NAME.png) for people
+// to look at; tests never compare pictures. What a picture is there to show, a test checks
+// (support/layout_checks.h).
 #pragma once
 
 #include <QCoreApplication>
@@ -17,16 +18,19 @@ inline QString screenshotDir()
     return QDir::cleanPath(QStringLiteral(KT_LIB_DIR) + QStringLiteral("/../../screenshots"));
 }
 
-// Lays the widget out at the size (its own preferred size when none is given), draws it offscreen
-// and writes the PNG; true when written. Posted layout requests run first: a scroll area grabbed
-// before them still shows the scroll bars of its first, smaller size.
+// Lays the widget out at the size (its own preferred size when none is given; widget.size()
+// keeps the one it has), draws it offscreen and writes the PNG; true when written. Posted
+// layout requests run first: a scroll area grabbed before them still shows the scroll bars of
+// its first, smaller size. A menu is drawn without being opened: an open one would take the
+// pointer and keys from the rest of the test.
 inline bool saveScreenshot(QWidget& widget, const QString& name, std::optional<QSize> size = QSize(720, 480))
 {
     if (size)
         widget.resize(*size);
     else
         widget.adjustSize();
-    widget.show();
+    if (widget.windowType() != Qt::Popup)
+        widget.show();
     widget.ensurePolished();
     QCoreApplication::sendPostedEvents();
     QDir().mkpath(screenshotDir());

@@ -15,6 +15,7 @@
 #include "kt01/ui/support/app_language.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
+#include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/time_collections/time_collection_grid_editor.h"
 #include "kt01/ui/time_collections/time_collection_settings_dialog.h"
@@ -281,6 +282,7 @@ TEST_F(TimeCollectionEditorTest, ScreenshotOfTheEditor)
     open();
     test::answerAlert(QStringLiteral("I Understand"));
     EXPECT_TRUE(test::saveScreenshot(*editor, QStringLiteral("time_collection_editor"), QSize(1100, 760)));
+    EXPECT_EQ(test::clippedWidgets(*editor), test::WidgetFaults());
 }
 
 // The grid's gestures have no buttons: a line under the grid, from the catalogue, names them.

@@ -17,12 +17,13 @@
 #include "kt01/objects/professor.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
+#include "kt01/ui/support/layout_checks.h"
+#include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/toolbar/account_menu_button.h"
 #include "kt01/ui/toolbar/dialog_launcher.h"
 #include "kt01/ui/toolbar/fake_toolbar_workspace.h"
 #include "kt01/ui/toolbar/message_bell_button.h"
 #include "kt01/ui/toolbar/offline_indicator.h"
-#include "kt01/ui/ui_test_support.h"
 #include "kt01/ui/welcome/file_dialogs.h"
 #include "kt01/validation/validation_registry.h"
 #include "support/console_capture.h"
@@ -561,7 +562,8 @@ TEST_F(CanvasToolbarTest, ScreenshotOfTheAccountMenuSignedOut)
     launcher.registerDialog(LaunchedDialog::profile, [](QWidget*, DataEnvironment*) -> QCoro::Task<> { co_return; });
     std::unique_ptr<QMenu> menu(toolbar().accountButton()->buildMenu(nullptr));
     menu->adjustSize();
-    EXPECT_FALSE(testing::saveScreenshot(menu.get(), QStringLiteral("account_menu_signed_out")).isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(*menu, QStringLiteral("account_menu_signed_out"), menu->size()));
+    EXPECT_EQ(test::clippedWidgets(*menu), test::WidgetFaults());
 }
 
 TEST(AccountInitials, FromTheEmail)
@@ -687,10 +689,10 @@ TEST_F(CanvasToolbarTest, Screenshots)
     // The helper lets the layout settle before the picture is taken.
     toolbar().resize(1400, CanvasToolbar::kHeight);
     EXPECT_TRUE(toolbar().isWide());
-    EXPECT_FALSE(testing::saveScreenshot(&toolbar(), QStringLiteral("canvas_toolbar_wide")).isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(toolbar(), QStringLiteral("canvas_toolbar_wide"), toolbar().size()));
     toolbar().resize(1000, CanvasToolbar::kHeight);
     EXPECT_FALSE(toolbar().isWide());
-    EXPECT_FALSE(testing::saveScreenshot(&toolbar(), QStringLiteral("canvas_toolbar_narrow")).isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(toolbar(), QStringLiteral("canvas_toolbar_narrow"), toolbar().size()));
 }
 
 }  // namespace

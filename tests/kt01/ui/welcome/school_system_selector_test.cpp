@@ -9,8 +9,9 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/support/app_language.h"
+#include "kt01/ui/support/layout_checks.h"
+#include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/theme/app_theme.h"
-#include "kt01/ui/ui_test_support.h"
 #include "kt01/ui/welcome/quick_school_setup_dialog.h"
 #include "kt01/ui/welcome/school_system_selector.h"
 #include "support/console_capture.h"
@@ -280,11 +281,15 @@ TEST(QuickSchoolSetupDialogTest, Screenshots)
         dialog.selector()->yearRows()[0].box->setChecked(true);
         dialog.adjustSize();
         const QString suffix = dark ? "_dark" : "_light";
-        EXPECT_FALSE(kt::testing::saveScreenshot(&dialog, "quick_setup" + suffix).isEmpty());
+        EXPECT_TRUE(test::saveScreenshot(dialog, "quick_setup" + suffix, dialog.size()));
+        EXPECT_EQ(test::clippedWidgets(dialog), test::WidgetFaults());
+        EXPECT_EQ(test::textsAgainstTheContrastRule(dialog), test::WidgetFaults());
         DemoSchoolResult result{4, 3, 4, 18, 27};
         QuickSchoolSetupDoneDialog done(result, &host);
         AppTheme::attach(&done, dark ? AppTheme::dark() : AppTheme::light());
         done.adjustSize();
-        EXPECT_FALSE(kt::testing::saveScreenshot(&done, "quick_setup_done" + suffix).isEmpty());
+        EXPECT_TRUE(test::saveScreenshot(done, "quick_setup_done" + suffix, done.size()));
+        EXPECT_EQ(test::clippedWidgets(done), test::WidgetFaults());
+        EXPECT_EQ(test::textsAgainstTheContrastRule(done), test::WidgetFaults());
     }
 }

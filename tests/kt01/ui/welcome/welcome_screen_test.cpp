@@ -21,8 +21,9 @@
 #include "kt01/services/online/support/test_https_server.h"
 #include "kt01/services/storage/preference_store.h"
 #include "kt01/ui/support/app_language.h"
+#include "kt01/ui/support/layout_checks.h"
+#include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/theme/app_theme.h"
-#include "kt01/ui/ui_test_support.h"
 #include "kt01/ui/welcome/file_dialogs.h"
 #include "kt01/ui/welcome/welcome_background.h"
 #include "kt01/ui/welcome/welcome_screen.h"
@@ -575,7 +576,7 @@ TEST(WelcomeScreenTest, TheCardFitsALowWindowWithoutScrolling)
         ASSERT_NE(scroll, nullptr);
         EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
         if (size.height() < WelcomeScreen::kCompactHeight) {
-            EXPECT_FALSE(kt::testing::saveScreenshot(&window, "welcome_1280x800").isEmpty());
+            EXPECT_TRUE(test::saveScreenshot(window, "welcome_1280x800", window.size()));
         }
     }
 }
@@ -629,6 +630,8 @@ TEST(WelcomeScreenTest, Screenshots)
         auto* screen = new WelcomeScreen(workspace, script.dialogs(), {}, &window);
         screen->resize(window.size());
         window.show();
-        EXPECT_FALSE(kt::testing::saveScreenshot(&window, dark ? "welcome_dark" : "welcome_light").isEmpty());
+        EXPECT_TRUE(test::saveScreenshot(window, dark ? "welcome_dark" : "welcome_light", window.size()));
+        EXPECT_EQ(test::clippedWidgets(window), test::WidgetFaults());
+        EXPECT_EQ(test::textsAgainstTheContrastRule(window), test::WidgetFaults());
     }
 }

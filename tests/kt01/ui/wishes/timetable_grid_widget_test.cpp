@@ -11,7 +11,8 @@
 
 #include "kt01/time/time_collection.h"
 #include "kt01/time/wisher.h"
-#include "kt01/ui/ui_test_support.h"
+#include "kt01/ui/support/layout_checks.h"
+#include "kt01/ui/support/screenshot.h"
 #include "support/console_capture.h"
 
 namespace kt::test {
@@ -209,7 +210,8 @@ TEST_F(TimetableGridWidgetTest, AGridWithASelectionLooksRight)
     wisher.setWish(2, 0, 3);
     TimetableGridWidget& shown = grid(*collection, {1000, 600});
     shown.setSelection({{1, 4}, {1, 5}, {2, 4}, {2, 5}});
-    EXPECT_FALSE(testing::saveScreenshot(&shown, QStringLiteral("wish_grid_selection")).isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(shown, QStringLiteral("wish_grid_selection"), shown.size()));
+    EXPECT_EQ(test::clippedWidgets(shown), test::WidgetFaults());
 }
 
 }  // namespace

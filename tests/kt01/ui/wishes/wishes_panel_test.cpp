@@ -27,7 +27,7 @@
 #include "kt01/time/wisher.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
-#include "kt01/ui/ui_test_support.h"
+#include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/wishes/profile_selection_row.h"
 #include "kt01/ui/wishes/timetable_grid_widget.h"
 #include "support/console_capture.h"
@@ -414,15 +414,16 @@ TEST_F(WishesPanelTest, ATeachersWishesWithASelectionAndTheValueMenu)
     shown.grid()->handlers().dragStart(1, 2);
     shown.grid()->handlers().dragUpdate(3, 3);
     shown.grid()->handlers().dragEnd();
-    EXPECT_FALSE(testing::saveScreenshot(&shown, QStringLiteral("wishes_panel_teacher")).isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(shown, QStringLiteral("wishes_panel_teacher"), shown.size()));
     shown.grid()->handlers().cellTap(2, 3, false, shown.mapToGlobal(QPoint(600, 330)));
     ASSERT_NE(shown.valueMenu(), nullptr);
-    EXPECT_FALSE(testing::saveScreenshot(shown.valueMenu(), QStringLiteral("wishes_value_menu")).isEmpty());
+    EXPECT_TRUE(
+        test::saveScreenshot(*shown.valueMenu(), QStringLiteral("wishes_value_menu"), shown.valueMenu()->size()));
     shown.valueMenu()->close();
     fixture.lab->setWisher(nullptr);
     WishesPanel& room = panelFor(*fixture.lab);
     room.resize(900, 600);
-    EXPECT_FALSE(testing::saveScreenshot(&room, QStringLiteral("wishes_panel_room")).isEmpty());
+    EXPECT_TRUE(test::saveScreenshot(room, QStringLiteral("wishes_panel_room"), room.size()));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "kt01/objects/course.h"
 #include "kt01/objects/school.h"
 #include "kt01/ui/support/app_language.h"
+#include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/workspace/user_message.h"
 #include "support/console_capture.h"
@@ -121,6 +122,7 @@ TEST_F(CourseWizardDialogTest, Screenshot)
     yearBox(0)->setChecked(true);
     yearBox(2)->setChecked(true);
     EXPECT_TRUE(test::saveScreenshot(dialog, QStringLiteral("course_wizard_dialog"), dialog.sizeHint()));
+    EXPECT_EQ(test::clippedWidgets(dialog), test::WidgetFaults());
 }
 
 }  // namespace
