@@ -210,7 +210,7 @@ TEST_F(ProfileWizardPanelTest, ANumberFieldRefusesWhatTheWeekCannotMeanWithAMess
     EXPECT_LE(profile.maxContinuousSessions(), longestDay);
     EXPECT_GE(profile.maxContinuousSessions(), 1);
     EXPECT_LE(profile.maxSessions, weekSlots);
-    EXPECT_TRUE(testing::saveScreenshot(&shown, QStringLiteral("profile_wizard_number_refused")).size() > 0);
+    EXPECT_TRUE(test::saveScreenshot(shown, QStringLiteral("profile_wizard_number_refused"), shown.size()));
 
     typeInto(QStringLiteral("MaxSessionsDayItem"), QString::number(longestDay));
     EXPECT_EQ(shown.inputProblem(QStringLiteral("MaxSessionsDayItem")), QString());
@@ -231,7 +231,7 @@ TEST_F(ProfileWizardPanelTest, ANumberFieldRefusesWhatTheWeekCannotMeanWithAMess
     QTest::keyClicks(field, QStringLiteral("62"));
     EXPECT_EQ(deutsch.inputProblem(QStringLiteral("MaxSessionsDayItem")),
         QStringLiteral("Geben Sie eine Zahl von 1 bis %1 ein").arg(longestDay));
-    EXPECT_TRUE(testing::saveScreenshot(&deutsch, QStringLiteral("profile_wizard_number_refused_de")).size() > 0);
+    EXPECT_TRUE(test::saveScreenshot(deutsch, QStringLiteral("profile_wizard_number_refused_de"), deutsch.size()));
 }
 
 TEST_F(ProfileWizardPanelTest, AnExistingProfileShowsTheSectionsItUses)

@@ -19,7 +19,6 @@
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/time_collections/time_collection_grid_editor.h"
 #include "kt01/ui/time_collections/time_collection_settings_dialog.h"
-#include "kt01/ui/ui_test_support.h"
 #include "support/console_capture.h"
 
 namespace kt {
@@ -296,7 +295,7 @@ TEST_F(TimeCollectionEditorTest, ALineUnderTheGridSaysWhatTheGesturesDo)
         ASSERT_NE(editor->gridHint(), nullptr);
         EXPECT_EQ(editor->gridHint()->text(), appStrings()->timeCollectionEditorGridHint());
         EXPECT_TRUE(editor->gridHint()->isVisible());
-        EXPECT_TRUE(testing::showsWholeText(*editor->gridHint()));
+        EXPECT_TRUE(test::showsWholeText(*editor->gridHint()));
         const QRect grid(editor->gridEditor()->mapTo(editor.get(), QPoint(0, 0)), editor->gridEditor()->size());
         EXPECT_GE(editor->gridHint()->geometry().top(), grid.bottom());
         EXPECT_LE(editor->gridHint()->geometry().bottom(), editor->height());

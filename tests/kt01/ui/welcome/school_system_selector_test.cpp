@@ -201,7 +201,7 @@ TEST(SchoolSystemSelectorTest, ShippedDataOpensOnTheCountryOfTheLanguage)
     QuickSchoolSetupDialog dialog;
     dialog.selector()->yearRows()[0].box->setChecked(true);
     dialog.adjustSize();
-    EXPECT_FALSE(kt::testing::saveScreenshot(&dialog, "quick_setup_de").isEmpty());
+    EXPECT_TRUE(kt::test::saveScreenshot(dialog, "quick_setup_de", dialog.size()));
 }
 
 TEST(CountryNamesTest, KnownCountriesAreTranslatedOthersShownAsTheyAre)

@@ -611,7 +611,7 @@ TEST(WelcomeScreenTest, TenRecentFilesScrollInsideTheCardsEdge)
         EXPECT_LE(inCard.right(), screen->card()->width() - WelcomeScreen::kScrollInset);
         EXPECT_GE(inCard.top(), WelcomeScreen::kScrollInset);
         EXPECT_LE(inCard.bottom(), screen->card()->height() - WelcomeScreen::kScrollInset);
-        EXPECT_FALSE(kt::testing::saveScreenshot(&window, "welcome_ten_recent_" + code).isEmpty());
+        EXPECT_TRUE(kt::test::saveScreenshot(window, "welcome_ten_recent_" + code, window.size()));
     }
 }
 
