@@ -1,13 +1,17 @@
 #include "kt01/services/localization/app_strings.h"
 
+#include <atomic>
+
 #include "kt01/services/localization/message_lookup.h"
 
 namespace kt {
 namespace {
 
-std::shared_ptr<const S>& current()
+// Atomic, so that work on another thread (an import's warnings and refusals) reads the catalogue
+// while the interface thread may replace it.
+std::atomic<std::shared_ptr<const S>>& current()
 {
-    static std::shared_ptr<const S> catalogue;
+    static std::atomic<std::shared_ptr<const S>> catalogue{lookupS(QLocale(QLocale::English))};
     return catalogue;
 }
 
@@ -15,14 +19,12 @@ std::shared_ptr<const S>& current()
 
 std::shared_ptr<const S> appStrings()
 {
-    if (!current())
-        current() = lookupS(QLocale(QLocale::English));
-    return current();
+    return current().load();
 }
 
 void updateAppStrings(const QLocale& locale)
 {
-    current() = lookupS(locale);
+    current().store(lookupS(locale));
 }
 
 }  // namespace kt

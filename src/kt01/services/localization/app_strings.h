@@ -1,6 +1,7 @@
 // The global message object: the catalogue of the user's language for code without a display
 // context (the document environment, validation, the solver pipeline). It is English until the
-// localisation service replaces it. Read and replaced on the UI thread only.
+// localisation service replaces it. Replaced on the UI thread; read on any thread (an import
+// worker reads it for its warnings and refusals).
 #pragma once
 
 #include <memory>
