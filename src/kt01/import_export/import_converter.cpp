@@ -1,6 +1,10 @@
 #include "kt01/import_export/import_converter.h"
 
+#include <new>
+
+#include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/xml_import.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/utils/console.h"
 #include "kt01/utils/worker_task.h"
 
@@ -13,11 +17,22 @@ ImportConversionResult finish(PreparedImport prepared, const QString& outputPath
     return ImportConversionResult{outputPath, std::move(prepared.warnings), std::move(prepared.counts)};
 }
 
+QString notEnoughMemoryMessage()
+{
+    return appStrings()->importNotEnoughMemory();
+}
+
 QCoro::Task<ImportConversionResult> convert(std::function<PreparedImport()> prepare, QString outputPath)
 {
-    QCoro::Task<PreparedImport> preparing = runInWorker<PreparedImport>(std::move(prepare));
-    PreparedImport prepared = co_await std::move(preparing);
-    co_return finish(std::move(prepared), outputPath);
+    // A file whose import asks for more memory than the machine gives is refused like any other:
+    // the allocation that failed has been unwound, and nothing was written.
+    try {
+        QCoro::Task<PreparedImport> preparing = runInWorker<PreparedImport>(std::move(prepare));
+        PreparedImport prepared = co_await std::move(preparing);
+        co_return finish(std::move(prepared), outputPath);
+    } catch (const std::bad_alloc&) {
+        throw FormatException(notEnoughMemoryMessage());
+    }
 }
 
 ImportConverter fileConverter(PrepareFromBytes prepare)

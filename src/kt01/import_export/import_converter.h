@@ -53,7 +53,11 @@ namespace import_conversion {
 // atomically to the output path, prints the summary line and returns the result.
 ImportConversionResult finish(PreparedImport prepared, const QString& outputPath);
 
-// Runs prepare on a worker thread, then finish on the calling thread.
+// The refusal of a conversion that ran out of memory.
+QString notEnoughMemoryMessage();
+
+// Runs prepare on a worker thread, then finish on the calling thread. An allocation that fails
+// in either ends the conversion with notEnoughMemoryMessage (a FormatException).
 QCoro::Task<ImportConversionResult> convert(std::function<PreparedImport()> prepare, QString outputPath);
 
 // The converter of a format read from one file: the worker reads the whole file (raising "File

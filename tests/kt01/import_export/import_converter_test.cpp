@@ -1,5 +1,6 @@
 #include "kt01/import_export/import_converter.h"
 
+#include <new>
 #include <optional>
 
 #include <QFile>
@@ -107,6 +108,9 @@ TEST_F(ImportConverterTest, ErrorsReachTheCallerWithTheirMessageAndWriteNothing)
     const ImportConverter refusing = fileConverter([](const QByteArray&, const QString&) -> PreparedImport {
         throw FormatException(QStringLiteral("This does not look like an echo file."));
     });
+    // An allocation the machine cannot give ends the conversion like any refusal.
+    const ImportConverter exhausting =
+        fileConverter([](const QByteArray&, const QString&) -> PreparedImport { throw std::bad_alloc(); });
     struct Case {
         const ImportConverter* converter;
         QString input;
@@ -116,6 +120,8 @@ TEST_F(ImportConverterTest, ErrorsReachTheCallerWithTheirMessageAndWriteNothing)
         {&echo, path(QStringLiteral("absent.echo")),
             QStringLiteral("File not found: ") + path(QStringLiteral("absent.echo"))},
         {&refusing, path(QStringLiteral("refused.echo")), QStringLiteral("This does not look like an echo file.")},
+        {&exhausting, path(QStringLiteral("refused.echo")),
+            QStringLiteral("There is not enough memory to import this file.")},
         // The school reader's own error for a document that would not open.
         {&echo, path(QStringLiteral("broken.echo")), QString()},
     };

@@ -1,6 +1,7 @@
 #include "kt01/import_export/brevant/brevant_converter_service.h"
 
 #include <limits>
+#include <new>
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -27,6 +28,14 @@ bool declaresUtf8(const QByteArray& bytes)
     return declaration.match(text_import::declarationHead(bytes)).hasMatch();
 }
 
+// Every failure after the input was found: logged, and raised with the prefix.
+[[noreturn]] void raiseWrapped(const QString& inputPath, const QString& text)
+{
+    Console::print(BrevantConverterService::kLogPrefix + QStringLiteral("Error parsing ") + inputPath
+        + QStringLiteral(": ") + text);
+    throw FormatException(BrevantConverterService::kErrorPrefix + text);
+}
+
 QCoro::Task<ImportConversionResult> run(QString inputPath, QString outputPath)
 {
     if (!QFileInfo(inputPath).isFile())
@@ -38,9 +47,9 @@ QCoro::Task<ImportConversionResult> run(QString inputPath, QString outputPath)
         BrevantSchool school = co_await std::move(preparing);
         co_return import_conversion::finish(BrevantConverterService::document(std::move(school)), outputPath);
     } catch (const KTException& error) {
-        Console::print(BrevantConverterService::kLogPrefix + QStringLiteral("Error parsing ") + inputPath
-            + QStringLiteral(": ") + error.message());
-        throw FormatException(BrevantConverterService::kErrorPrefix + error.message());
+        raiseWrapped(inputPath, error.message());
+    } catch (const std::bad_alloc&) {
+        raiseWrapped(inputPath, import_conversion::notEnoughMemoryMessage());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/xml_import.h"
@@ -193,12 +194,39 @@ void BrevantSchoolMapper::indexWishShapes()
     }
 }
 
-Json BrevantSchoolMapper::_parseWisher(const XmlElement& element, qint64 timeCollectionId) const
+const std::vector<qint64>& BrevantSchoolMapper::wishShapeOf(qint64 timeCollectionId) const
 {
     const auto found = m_wishShapes.constFind(timeCollectionId);
-    const std::vector<qint64>& shape = found != m_wishShapes.cend() ? *found : m_defaultWishShape;
+    return found != m_wishShapes.cend() ? *found : m_defaultWishShape;
+}
+
+qint64 BrevantSchoolMapper::wishCellsOf(qint64 timeCollectionId) const
+{
+    const std::vector<qint64>& shape = wishShapeOf(timeCollectionId);
+    return std::accumulate(shape.begin(), shape.end(), qint64(0));
+}
+
+void BrevantSchoolMapper::checkWishCells() const
+{
+    // Each count is below the file's size and each grid below a month of quarter hours, so the
+    // sum cannot overflow.
+    qint64 cells = 0;
+    for (const char16_t* name : {u"room", u"professor", u"meeting"})
+        m_root.forEachChild(QStringView(name), [&](const XmlElement&) { cells += wishCellsOf(0); });
+    m_root.forEachChild(u"course", [&](const XmlElement& course) {
+        const XmlElement* collection = course.child(u"timeCollection");
+        const qint64 perGrid = wishCellsOf(collection ? idAttribute(*collection) : 0);
+        course.forEachChild(u"lecture", [&](const XmlElement&) { cells += perGrid; });
+        course.forEachChild(u"group", [&](const XmlElement&) { cells += perGrid; });
+    });
+    xml_import::refuseAbove(
+        QStringLiteral("The file"), cells, xml_import::kMaxImportedWishCells, QStringLiteral("cells of wish grids"));
+}
+
+Json BrevantSchoolMapper::_parseWisher(const XmlElement& element, qint64 timeCollectionId) const
+{
     std::vector<std::vector<qint64>> grid;
-    for (const qint64 slots : shape)
+    for (const qint64 slots : wishShapeOf(timeCollectionId))
         grid.emplace_back(std::size_t(slots), 0);
     const qint64 rows = qint64(grid.size());
     forEachDescendant(element, u"wish", [&](const XmlElement& wish) {
@@ -228,6 +256,7 @@ BrevantSchool BrevantSchoolMapper::map(const XmlElement& root)
     mapper.mapHeader();
     mapper.mapTimeCollections();
     mapper.indexWishShapes();
+    mapper.checkWishCells();
     mapper.mapRooms();
     mapper.mapProfessors();
     mapper.mapMeetings();

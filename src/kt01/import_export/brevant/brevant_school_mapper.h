@@ -56,6 +56,12 @@ private:
     // Notes the shape of the wish grids of every time collection, once they are all read: every
     // room, professor, meeting, lecture and group asks for one.
     void indexWishShapes();
+    // Refuses a file whose wish grids would hold more than the import's cap of cells together,
+    // before any grid is built: every room, professor and meeting asks for one of the default
+    // shape, every lecture and group one of its course's time collection.
+    void checkWishCells() const;
+    qint64 wishCellsOf(qint64 timeCollectionId) const;
+    const std::vector<qint64>& wishShapeOf(qint64 timeCollectionId) const;
     // The wish grid of an element, shaped after the time collection with that id (else the first,
     // else 7 days of 10 slots), with the element's "wish" descendants set.
     Json _parseWisher(const XmlElement& element, qint64 timeCollectionId = 0) const;

@@ -1,5 +1,7 @@
 #include "kt01/import_export/ghc/penalara_converter_service.h"
 
+#include <new>
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -26,9 +28,8 @@ QString declaredEncoding(const QByteArray& bytes)
 }
 
 // Every failure after the input was found: logged, and raised with the prefix.
-[[noreturn]] void raiseWrapped(const QString& inputPath, const std::exception& error)
+[[noreturn]] void raiseWrapped(const QString& inputPath, const QString& text)
 {
-    const QString text = errorText(error);
     Console::print(kService + QStringLiteral("Error parsing ") + inputPath + QStringLiteral(": ") + text);
     throw FormatException(PenalaraConverterService::kErrorPrefix + text);
 }
@@ -46,8 +47,10 @@ QCoro::Task<ImportConversionResult> convert(QString inputPath, QString outputPat
         PreparedImport prepared = co_await std::move(preparing);
         // Reading the document back builds model objects, which belong to this thread.
         co_return import_conversion::finish(std::move(prepared), outputPath);
+    } catch (const std::bad_alloc&) {
+        raiseWrapped(inputPath, import_conversion::notEnoughMemoryMessage());
     } catch (const std::exception& error) {
-        raiseWrapped(inputPath, error);
+        raiseWrapped(inputPath, errorText(error));
     }
 }
 

@@ -168,6 +168,25 @@ TEST(BrevantSchoolMapperTest, CountsThatSizeGridsAreCapped)
                                          "</matrix></timeCollection>")));
 }
 
+TEST(BrevantSchoolMapperTest, WishCellsAreCountedBeforeAnyGridIsBuilt)
+{
+    // A lecture and 1,700 groups of a course: within the cap on a week of one cell, beyond it on
+    // the largest week (1,701 grids of 2,976 cells).
+    const auto course = [](const QString& collectionId) {
+        return QStringLiteral("<timeCollection id=\"1\"><days>1</days><matrix><slotsPerDay>1</slotsPerDay>"
+                              "</matrix></timeCollection><timeCollection id=\"2\"><days>31</days><matrix>"
+                              "<slotsPerDay>%1</slotsPerDay></matrix></timeCollection><course id=\"1\">"
+                              "<timeCollection id=\"%2\"/><lecture id=\"1\"/>%3</course>")
+            .arg(QStringLiteral("96,").repeated(30) + QStringLiteral("96"), collectionId,
+                QStringLiteral("<group id=\"1\"/>").repeated(1'700));
+    };
+    const Json small = parse(course(QStringLiteral("1")));
+    EXPECT_EQ(small["courses"][0]["studentGroups"].size(), 1'700u);
+    EXPECT_EQ(small["courses"][0]["studentGroups"][1'699]["wisher"]["wishes"], Json::parse("[[0]]"));
+    EXPECT_EQ(test::errorMessageOf<FormatException>([&] { parse(course(QStringLiteral("2"))); }),
+        QStringLiteral("The file would make 5062176 cells of wish grids; at most 5000000 are imported."));
+}
+
 TEST(BrevantSchoolMapperTest, RoomsProfessorsAndMeetings)
 {
     const Json school = parse(QStringLiteral(
