@@ -1,5 +1,12 @@
 #include "kt01/import_export/xml_import.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -7,6 +14,7 @@
 #include "kt01/import_export/imported_document_check.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/utils/atomic_file.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/utils/kt_color.h"
 #include "kt01/utils/timestamp.h"
 
@@ -30,20 +38,43 @@ void refuseAbove(const QString& input, qint64 count, qint64 limit, const QString
     }
 }
 
+void checkInputFile(const QString& path)
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISDIR(status.st_mode))
+        throw PathNotFoundException(QStringLiteral("File not found: ") + path, path);
+    if (!S_ISREG(status.st_mode))
+        throw FileSystemException(appStrings()->importNotRegularFile(path), path);
+}
+
 QByteArray readInputFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
-        throw PathNotFoundException(QStringLiteral("File not found: ") + path, path);
-    if (info.size() > kMaxInputBytes) {
-        throw FormatException(QStringLiteral("The file is too large to import (%1 bytes; at most %2).")
-                                  .arg(info.size())
-                                  .arg(kMaxInputBytes));
+    checkInputFile(path);
+    // Opened without waiting and checked again once open, so that a file replaced by a pipe
+    // meanwhile is refused rather than read for ever.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            throw PathNotFoundException(QStringLiteral("File not found: ") + path, path);
+        throw FileSystemException(
+            QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)),
+            path, error);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         throw FileSystemException(
             QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString(), path);
+    }
+    struct stat status { };
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        throw FileSystemException(appStrings()->importNotRegularFile(path), path);
+    if (status.st_size > kMaxInputBytes) {
+        throw FormatException(QStringLiteral("The file is too large to import (%1 bytes; at most %2).")
+                                  .arg(qint64(status.st_size))
+                                  .arg(kMaxInputBytes));
+    }
     // Read one byte more than allowed, so a file that grew since the check is still refused.
     QByteArray bytes = file.read(kMaxInputBytes + 1);
     if (bytes.size() > kMaxInputBytes)

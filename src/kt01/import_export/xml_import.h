@@ -76,8 +76,14 @@ inline constexpr int kMaxFrameSlotsPerDay = 96;
 // count passes limit; `input` names what is imported ("The roster").
 void refuseAbove(const QString& input, qint64 count, qint64 limit, const QString& what);
 
-// The whole file. Raises PathNotFoundException "File not found: <path>" when no file is there,
-// FormatException for a file above kMaxInputBytes, FileSystemException when it cannot be read.
+// The one check of every input before it is read: raises PathNotFoundException "File not found:
+// <path>" when no file is there (a folder counts as none), and FileSystemException
+// (importNotRegularFile) for anything but a regular file or a link to one: a pipe, a device or a
+// socket would hold the reading for ever or never end.
+void checkInputFile(const QString& path);
+
+// The whole file, after checkInputFile. Raises as it does, FormatException for a file above
+// kMaxInputBytes, FileSystemException when it cannot be read.
 QByteArray readInputFile(const QString& path);
 
 // The input file's name without folder and extension (the last suffix only).

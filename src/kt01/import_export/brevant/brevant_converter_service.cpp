@@ -38,8 +38,7 @@ bool declaresUtf8(const QByteArray& bytes)
 
 QCoro::Task<ImportConversionResult> run(QString inputPath, QString outputPath)
 {
-    if (!QFileInfo(inputPath).isFile())
-        throw PathNotFoundException(QStringLiteral("File not found: ") + inputPath);
+    xml_import::checkInputFile(inputPath);
     Console::print(BrevantConverterService::kLogPrefix + QStringLiteral("Processing ") + inputPath);
     try {
         QCoro::Task<BrevantSchool> preparing = runInWorker<BrevantSchool>(

@@ -36,9 +36,7 @@ QString declaredEncoding(const QByteArray& bytes)
 
 QCoro::Task<ImportConversionResult> convert(QString inputPath, QString outputPath)
 {
-    const QFileInfo input(inputPath);
-    if (!input.exists() || input.isDir())
-        throw PathNotFoundException(QStringLiteral("File not found: ") + inputPath, inputPath);
+    xml_import::checkInputFile(inputPath);
     Console::print(kService + QStringLiteral("Processing ") + inputPath);
     try {
         QCoro::Task<PreparedImport> preparing = runInWorker<PreparedImport>([inputPath]() {

@@ -14,12 +14,14 @@ namespace kt {
 
 namespace {
 
-// The export's files by their upper-cased key ("GPU001"), in the folder's name order.
+// The export's files by their upper-cased key ("GPU001"), in the folder's name order. Pipes,
+// devices and sockets are listed too, so that reading refuses them by name.
 QHash<QString, QFileInfo> gpuFilesIn(const QString& folder)
 {
     static const QRegularExpression gpuName(QStringLiteral("^(GPU[0-9]+)\\.TXT$"));
     QHash<QString, QFileInfo> files;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
     for (const QFileInfo& entry : entries) {
         const QRegularExpressionMatch match = gpuName.match(entry.fileName().toUpper());
         if (match.hasMatch())
@@ -53,8 +55,13 @@ UntisGpuConverterService::Folder UntisGpuConverterService::readFolder(const QStr
         {"GPU004", &result.files.teachers}, {"GPU005", &result.files.rooms}, {"GPU006", &result.files.subjects},
         {"GPU002", &result.files.lessons}, {"GPU001", &result.files.timetable}, {"GPU010", &result.files.students}};
     qint64 total = 0;
-    for (const auto& [key, bytes] : fileSlots)
-        total += found.value(QString::fromLatin1(key)).size();
+    for (const auto& [key, bytes] : fileSlots) {
+        const auto file = found.constFind(QString::fromLatin1(key));
+        if (file == found.constEnd())
+            continue;
+        xml_import::checkInputFile(file->absoluteFilePath());
+        total += file->size();
+    }
     if (total > xml_import::kMaxInputBytes) {
         throw FormatException(QStringLiteral("The export is too large to import (%1 bytes; at most %2).")
                                   .arg(total)
