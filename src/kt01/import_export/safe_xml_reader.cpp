@@ -1,6 +1,10 @@
 #include "kt01/import_export/safe_xml_reader.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/services/localization/app_strings.h"
 
 namespace kt {
 
@@ -12,6 +16,69 @@ namespace {
 QStringView localPart(QStringView qualifiedName)
 {
     return qualifiedName.mid(qualifiedName.lastIndexOf(u':') + 1);
+}
+
+// Whether the text at `at` begins with the ASCII literal.
+template <typename Char>
+bool startsWithAt(const Char* at, const Char* end, std::string_view literal)
+{
+    if (end - at < qsizetype(literal.size()))
+        return false;
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        if (at[i] != Char(literal[i]))
+            return false;
+    }
+    return true;
+}
+
+// Refuses an element with more attributes than the cap, walking the text once: markup is ASCII,
+// so UTF-8 bytes and UTF-16 code units are walked alike. Comments, character data, processing
+// instructions, declarations and end tags are passed over; in a start tag every "=" outside a
+// quoted value begins an attribute's value. Text that is not well-formed is left to the reader.
+template <typename Char>
+void refuseCrowdedElements(const Char* at, const Char* end, int maxAttributes)
+{
+    qsizetype line = 1;
+    const auto skipPast = [&](std::string_view terminator) {
+        while (at < end && !startsWithAt(at, end, terminator)) {
+            line += *at == Char('\n') ? 1 : 0;
+            ++at;
+        }
+        at = std::min(end, at + terminator.size());
+    };
+    while (at < end) {
+        if (*at != Char('<')) {
+            line += *at == Char('\n') ? 1 : 0;
+            ++at;
+        } else if (startsWithAt(at, end, "<!--")) {
+            skipPast("-->");
+        } else if (startsWithAt(at, end, "<![CDATA[")) {
+            skipPast("]]>");
+        } else if (startsWithAt(at, end, "<?")) {
+            skipPast("?>");
+        } else if (startsWithAt(at, end, "<!") || startsWithAt(at, end, "</")) {
+            skipPast(">");
+        } else {
+            const qsizetype tagLine = line;
+            int attributes = 0;
+            Char quote = 0;
+            for (++at; at < end; ++at) {
+                const Char c = *at;
+                line += c == Char('\n') ? 1 : 0;
+                if (quote) {
+                    quote = c == quote ? Char(0) : quote;
+                } else if (c == Char('"') || c == Char('\'')) {
+                    quote = c;
+                } else if (c == Char('=') && ++attributes > maxAttributes) {
+                    throw FormatException(appStrings()->importTooManyAttributes(
+                        QString::number(maxAttributes), QString::number(tagLine)));
+                } else if (c == Char('>')) {
+                    ++at;
+                    break;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -60,6 +127,8 @@ SafeXmlReader::SafeXmlReader(const QString& text, XmlLimits limits)
     : m_xml(text)
     , m_limits(limits)
 {
+    // The reader has only taken the text so far; it parses nothing before it is asked to.
+    refuseCrowdedElements(text.utf16(), text.utf16() + text.size(), limits.maxAttributes);
     // Prefixes are dropped by local-name matching instead.
     m_xml.setNamespaceProcessing(false);
 }
@@ -67,6 +136,7 @@ SafeXmlReader::SafeXmlReader(const QString& text, XmlLimits limits)
 SafeXmlReader::SafeXmlReader(const QByteArray& utf8, XmlLimits limits)
     : m_limits(limits)
 {
+    refuseCrowdedElements(utf8.constData(), utf8.constData() + utf8.size(), limits.maxAttributes);
     // Text given first fixes the reader's encoding at UTF-8, so the declaration's encoding is
     // not applied to the bytes.
     m_xml.addData(QString());

@@ -24,6 +24,11 @@ struct XmlLimits {
     qsizetype maxTextLength = qsizetype(1) << 20;
     // Elements of one element read whole with readElement.
     int maxElements = 100'000;
+    // Attributes of one element. Counted in the text before the XML reader sees it, which
+    // compares every attribute of an element with every other.
+    int maxAttributes = kDefaultMaxAttributes;
+
+    static constexpr int kDefaultMaxAttributes = 1'000;
 };
 
 // One element read whole: its local name, attributes, all text below it and its child elements.
@@ -58,7 +63,8 @@ struct XmlElement {
 };
 
 // Every failure raises FormatException with a message for the user: the XML reader's error with
-// line and column, a refused document type declaration, or the cap that was passed.
+// line and column, a refused document type declaration, or the cap that was passed. An element
+// with more attributes than its cap is refused when the reader is made.
 class SafeXmlReader {
 public:
     explicit SafeXmlReader(const QString& text, XmlLimits limits = {});

@@ -105,6 +105,13 @@ Json documentEnvelope(Json school, const QString& source)
     return document;
 }
 
+Json objectWithRoom(std::size_t members)
+{
+    Json object = Json::object();
+    object.get_ref<Json::object_t&>().reserve(members);
+    return object;
+}
+
 Json textList(const QStringList& texts)
 {
     Json list = Json::array();
@@ -135,7 +142,7 @@ QByteArray serialize(const Json& document)
 Json schoolRecord(const QString& name, qint64 workingDays, Json timeCollection, Json courses, Json rooms,
     Json professors, Json sessions)
 {
-    Json school = Json::object();
+    Json school = objectWithRoom(12);
     school["id"] = 0;
     school["name"] = name;
     school["workingDays"] = workingDays;

@@ -96,6 +96,11 @@ Json documentEnvelope(Json school, const QString& source);
 // Compact JSON, UTF-8, only the characters JSON requires escaped.
 QByteArray serialize(const Json& document);
 
+// An empty object with room for `members` members. An object grows by copying its members,
+// values and all (their keys are const, so they cannot move): a school made member by member
+// copies every course it was given when its ninth member comes.
+Json objectWithRoom(std::size_t members);
+
 // A JSON list of the texts, in their order.
 Json textList(const QStringList& texts);
 

@@ -199,6 +199,37 @@ TEST(SafeXmlReaderTest, MalformedTextRaisesTheXmlError)
     }
 }
 
+// An element with `count` attributes a0="0" ... on a line of its own after two lines of the root.
+QString elementWithAttributes(int count)
+{
+    QString attributes;
+    for (int i = 0; i < count; ++i)
+        attributes += QStringLiteral(" a%1=\"%1\"").arg(i);
+    return QStringLiteral("<r>\n<!-- x=1 y=2 -->\n<e") + attributes + QStringLiteral("/></r>");
+}
+
+TEST(SafeXmlReaderTest, AnElementWithTooManyAttributesIsRefusedBeforeItIsRead)
+{
+    const XmlLimits three{.maxAttributes = 3};
+    EXPECT_EQ(errorReading(elementWithAttributes(3), three), QStringLiteral("<no error>"));
+    const QString refused =
+        QStringLiteral("The file holds an element with more than 3 attributes (line 3); it is refused.");
+    EXPECT_EQ(errorReading(elementWithAttributes(4), three), refused);
+    // The same count in UTF-8 bytes, and the default cap.
+    EXPECT_EQ(test::errorMessageOf<FormatException>(
+                  [] { SafeXmlReader(elementWithAttributes(4).toUtf8(), XmlLimits{.maxAttributes = 3}); }),
+        refused);
+    EXPECT_EQ(errorReading(elementWithAttributes(XmlLimits::kDefaultMaxAttributes)), QStringLiteral("<no error>"));
+    EXPECT_TRUE(errorReading(elementWithAttributes(XmlLimits::kDefaultMaxAttributes + 1))
+                    .startsWith(QStringLiteral("The file holds an element with more than 1000 attributes")));
+    // Equals signs in values, comments, character data, declarations, instructions and end tags
+    // begin no attribute.
+    const QString quiet =
+        QStringLiteral("<?pi a=1 b=2 c=3 d=4?><r x=\"a=b=c=d\" y='=>='><![CDATA[<e a=1 b=2 c=3 d=4>]]>"
+                       "<!-- <e a=1 b=2 c=3 d=4> --><e z=\"1\">a=b=c=d=e</e ></r>");
+    EXPECT_EQ(errorReading(quiet, three), QStringLiteral("<no error>"));
+}
+
 // Every child of the root read whole, as "name:text" lines after the root's name, or the
 // reader's error.
 template <typename Text>

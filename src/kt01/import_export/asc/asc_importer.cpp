@@ -265,11 +265,8 @@ std::optional<QString> AscImporter::_subjectName(const QString& subjectId) const
 
 QStringList AscImporter::_resolveClasses(const AscLesson& lesson) const
 {
-    QStringList names;
-    const auto add = [&names](const QString& name) {
-        if (!names.contains(name))
-            names.append(name);
-    };
+    IndexedOrderedSet<QString> names;
+    const auto add = [&names](const QString& name) { names.insert(name); };
     const auto classNameOf = [this](const QString& classId) {
         const AscClass* const* ascClass = findIn(m_classes, classId);
         return ascClass ? (*ascClass)->name : classId;
@@ -279,11 +276,11 @@ QStringList AscImporter::_resolveClasses(const AscLesson& lesson) const
             if (const AscGroup* const* group = findIn(m_groups, groupId))
                 add(classNameOf((*group)->classId));
         }
-        return names;
+        return names.items();
     }
     for (const QString& classId : lesson.classIds)
         add(classNameOf(classId));
-    return names;
+    return names.items();
 }
 
 void AscImporter::checkGroupLectures() const

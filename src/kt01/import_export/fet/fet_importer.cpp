@@ -16,6 +16,7 @@ namespace kt {
 namespace {
 
 using model_json::idText;
+using xml_import::objectWithRoom;
 using xml_import::textList;
 using xml_import::wisherJson;
 
@@ -27,16 +28,6 @@ constexpr const char* kBlockSession = "MultiSession";
 constexpr const char* kMeetingSession = "MeetingSession";
 // The week pattern of a block held every week.
 constexpr int kEveryWeek = 2;
-
-// An empty object with room for `members` members. An object grows by copying its members,
-// values and all (their keys are const, so they cannot move): a school made member by member
-// copied every course it had been given when its ninth member came.
-Json objectWithRoom(std::size_t members)
-{
-    Json object = Json::object();
-    object.get_ref<Json::object_t&>().reserve(members);
-    return object;
-}
 
 void appendOnce(std::vector<int>& list, int value)
 {

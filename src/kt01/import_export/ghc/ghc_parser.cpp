@@ -83,7 +83,7 @@ Json GhcParser::parse()
     Json courses = Json::array();
     for (const Course& course : m_courses)
         courses.push_back(courseJson(course));
-    Json school = Json::object();
+    Json school = xml_import::objectWithRoom(11);
     school["id"] = 0;
     school["name"] = m_schoolName;
     school["generateLunchSessions"] = true;
@@ -365,6 +365,7 @@ std::size_t GhcParser::_ensureCourse(const QString& code, const QString& fullNam
         return *known;
     const std::size_t course = newCourse(fullName.isEmpty() ? code : fullName);
     m_courseByCode.insert(code, course);
+    m_courseCodeLengths.insert(code.size());
     return course;
 }
 
@@ -425,9 +426,12 @@ std::size_t GhcParser::_courseForGroup(const QString& groupName, const QString& 
 {
     if (!courseCode.isEmpty())
         return _ensureCourse(courseCode);
-    // The longest code that begins the name: one look-up per prefix length, longest first
-    // (two codes of one length cannot both begin the same name).
-    for (qsizetype length = groupName.size(); length > 0; --length) {
+    // The longest code that begins the name: one look-up per length some code has, longest first
+    // (two codes of one length cannot both begin the same name). Only those lengths: a long name
+    // would otherwise hash every prefix of itself.
+    for (const qsizetype length : m_courseCodeLengths) {
+        if (length == 0 || length > groupName.size())
+            continue;
         if (const auto course = m_courseByCode.constFind(groupName.left(length)); course != m_courseByCode.constEnd())
             return *course;
     }

@@ -7,7 +7,9 @@
 // school looks lectures of both kinds up by id.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -155,6 +157,8 @@ private:
     QHash<QString, qint64> m_teacherIds;
     QHash<QString, qint64> m_roomIds;
     QHash<QString, std::size_t> m_courseByCode;
+    // The lengths of the codes of m_courseByCode, longest first.
+    std::set<qsizetype, std::greater<>> m_courseCodeLengths;
     QHash<QString, std::size_t> m_lectureByKey;
     QHash<QString, std::size_t> m_groupByName;
     QHash<QString, std::size_t> m_courseByGroup;

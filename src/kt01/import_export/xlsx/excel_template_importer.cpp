@@ -1,5 +1,7 @@
 #include "kt01/import_export/xlsx/excel_template_importer.h"
 
+#include <QSet>
+
 #include "kt01/import_export/xml_import.h"
 #include "kt01/objects/document_validator.h"
 #include "kt01/objects/model_json.h"
@@ -32,23 +34,6 @@ Json timeCollection(qint64 id)
     }
     return Json{{"id", id}, {"name", "Template"}, {"days", kDays}, {"intervals", std::move(intervals)},
         {"slotTypes", std::move(slotTypes)}};
-}
-
-void appendOnce(QStringList& list, const QString& text)
-{
-    if (!list.contains(text))
-        list.append(text);
-}
-
-template <typename Entry>
-Entry& findOrAppend(QList<Entry>& entries, const QString& name)
-{
-    for (Entry& entry : entries) {
-        if (entry.name == name)
-            return entry;
-    }
-    entries.append(Entry{name, {}});
-    return entries.last();
 }
 
 }  // namespace
@@ -105,10 +90,8 @@ ExcelTemplateImportResult ExcelTemplateImporter::build(const ExcelTemplateData& 
     result.courses = int(m_courses.size());
     result.sessions = int(m_sessions.size());
     result.warnings = data.notes + warnings();
-    result.school = Json{{"id", 0}, {"name", schoolName}, {"workingDays", kDays}, {"generateLunchSessions", true},
-        {"generateBreakSessions", true}, {"timeCollections", Json::array({std::move(collection)})},
-        {"courses", std::move(courses)}, {"rooms", std::move(m_rooms)}, {"professors", std::move(m_professors)},
-        {"roomCategories", Json::array()}, {"meetings", Json::array()}, {"sessions", std::move(m_sessions)}};
+    result.school = xml_import::schoolRecord(schoolName, kDays, std::move(collection), std::move(courses),
+        std::move(m_rooms), std::move(m_professors), std::move(m_sessions));
     return result;
 }
 
@@ -123,9 +106,10 @@ void ExcelTemplateImporter::collectTeachers(const QList<TplTeacher>& teachers)
         professor["wisher"] = Json{{"wishes", noWishes}};
         m_professors.push_back(std::move(professor));
         // A name or code listed twice names the first teacher listed with it.
-        for (const QString& key : {teacher.name, teacher.code}) {
-            if (!key.isEmpty() && !m_teacherIds.contains(key.toLower()))
-                m_teacherIds.insert(key.toLower(), idText(id));
+        for (const QString& name : {teacher.name, teacher.code}) {
+            const int key = m_caseBlind.keyOf(name);
+            if (!name.isEmpty() && !m_teacherIds.contains(key))
+                m_teacherIds.insert(key, idText(id));
         }
     }
 }
@@ -135,8 +119,9 @@ void ExcelTemplateImporter::collectRooms(const QList<TplRoom>& rooms)
     for (const TplRoom& room : rooms) {
         const qint64 id = nextId();
         m_rooms.push_back(Json{{"id", id}, {"name", room.name}, {"numStudents", room.capacity.value_or(0)}});
-        if (!m_roomIds.contains(room.name.toLower()))
-            m_roomIds.insert(room.name.toLower(), idText(id));
+        const int key = m_caseBlind.keyOf(room.name);
+        if (!m_roomIds.contains(key))
+            m_roomIds.insert(key, idText(id));
     }
 }
 
@@ -144,7 +129,7 @@ ExcelTemplateImporter::Course& ExcelTemplateImporter::course(const QString& name
 {
     // Validation matched lessons to the courses tab regardless of case; they group the same way,
     // under the spelling first seen (the courses tab's).
-    const QString key = name.toLower();
+    const int key = m_caseBlind.keyOf(name);
     const auto found = m_courseIndexes.constFind(key);
     if (found != m_courseIndexes.constEnd())
         return m_courses[*found];
@@ -172,39 +157,37 @@ void ExcelTemplateImporter::collectLesson(const TplLecture& lecture)
                                   .arg(DocumentValidator::kMaxListEntries));
     }
     Course& c = course(courseName);
-    Group& group = findOrAppend(c.groups, lecture.group.isEmpty() ? c.name : lecture.group);
-    Requirement* requirement = nullptr;
-    for (auto& [name, entry] : group.subjects) {
-        if (name == subject)
-            requirement = &entry;
+    const QString groupName = lecture.group.isEmpty() ? c.name : lecture.group;
+    const int groupKey = m_exact.keyOf(groupName);
+    auto groupIndex = c.groupIndexes.constFind(groupKey);
+    if (groupIndex == c.groupIndexes.constEnd()) {
+        groupIndex = c.groupIndexes.insert(groupKey, c.groups.size());
+        c.groups.append(Group{groupName, {}});
     }
-    if (!requirement) {
-        group.subjects.append({subject, Requirement{}});
-        requirement = &group.subjects.last().second;
-    }
-    if (const QString id = m_teacherIds.value(lecture.teacher.toLower()); !id.isEmpty())
-        appendOnce(requirement->teacherIds, id);
-    if (const QString id = m_roomIds.value(lecture.room.toLower()); !id.isEmpty())
-        appendOnce(requirement->roomIds, id);
-    requirement->hours += hours;
+    Group& group = c.groups[*groupIndex];
+    const int subjectKey = m_exact.keyOf(subject);
+    const bool newSubject = !group.subjects.contains(subjectKey);
+    Requirement& requirement = group.subjects[subjectKey];
+    if (newSubject)
+        requirement.subject = subject;
+    if (const QString id = m_teacherIds.value(m_caseBlind.keyOf(lecture.teacher)); !id.isEmpty())
+        requirement.teacherIds.insert(id);
+    if (const QString id = m_roomIds.value(m_caseBlind.keyOf(lecture.room)); !id.isEmpty())
+        requirement.roomIds.insert(id);
+    requirement.hours += hours;
 }
 
-const ExcelTemplateImporter::Requirement* ExcelTemplateImporter::requirementOf(
-    const Group& group, const QString& subject)
+QList<std::pair<int, QString>> ExcelTemplateImporter::subjectsOf(const Course& course)
 {
-    for (const auto& [name, requirement] : group.subjects) {
-        if (name == subject)
-            return &requirement;
-    }
-    return nullptr;
-}
-
-QStringList ExcelTemplateImporter::subjectsOf(const Course& course)
-{
-    QStringList subjects;
+    QList<std::pair<int, QString>> subjects;
+    QSet<int> seen;
     for (const Group& group : course.groups) {
-        for (const auto& entry : group.subjects)
-            appendOnce(subjects, entry.first);
+        for (const auto& [key, requirement] : group.subjects) {
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                subjects.append({key, requirement.subject});
+            }
+        }
     }
     return subjects;
 }
@@ -236,11 +219,11 @@ Json ExcelTemplateImporter::courseJson(const Course& c, qint64 timeCollectionId,
             {"color", "#00FF00"}, {"timeCollectionID", idText(timeCollectionId)}});
     }
     result.groups += int(groups.size());
-    for (const QString& subject : subjectsOf(c)) {
+    for (const auto& [subjectKey, subject] : subjectsOf(c)) {
         qsizetype taking = 0;
         qint64 sessionsPerWeek = 1;
         for (const Group& group : groups) {
-            if (const Requirement* requirement = requirementOf(group, subject)) {
+            if (const Requirement* requirement = group.subjects.find(subjectKey)) {
                 ++taking;
                 sessionsPerWeek = std::max(sessionsPerWeek, requirement->hours);
             }
@@ -253,7 +236,7 @@ Json ExcelTemplateImporter::courseJson(const Course& c, qint64 timeCollectionId,
             {"groupLectureIDs", Json::array()}, {"roomIDs", Json::array()},
             {"wisher", Json{{"wishes", Json::array()}}}};
         for (qsizetype i = 0; i < groups.size(); ++i) {
-            Json groupLectureJson = groupLecture(requirementOf(groups[i], subject), subject, lectureId,
+            Json groupLectureJson = groupLecture(groups[i].subjects.find(subjectKey), subject, lectureId,
                 studentGroups[std::size_t(i)]["id"].get<qint64>());
             lecture["groupLectureIDs"].push_back(idText(groupLectureJson["id"].get<qint64>()));
             studentGroups[std::size_t(i)]["groupLectures"].push_back(std::move(groupLectureJson));
@@ -276,7 +259,7 @@ Json ExcelTemplateImporter::groupLecture(
         Json session{{"id", sessionId}, {"type", "SimpleLectureSession"}, {"day", -1}, {"hour", -1}, {"length", 1},
             {"status", kFreeStatus}};
         if (!requirement->roomIds.isEmpty())
-            session["roomID"] = requirement->roomIds.first();
+            session["roomID"] = requirement->roomIds.items().first();
         session["lectureID"] = idText(id);
         m_sessions.push_back(std::move(session));
         sessionIds.push_back(idText(sessionId));
@@ -284,9 +267,10 @@ Json ExcelTemplateImporter::groupLecture(
     const bool takes = requirement != nullptr;
     return Json{{"id", id}, {"name", subject}, {"type", "simple"}, {"courseLectureID", idText(courseLectureId)},
         {"studentGroupID", idText(groupId)}, {"doOptional", takes},
-        {"professorIDs", takes ? textList(requirement->teacherIds) : Json::array()},
+        {"professorIDs", takes ? textList(requirement->teacherIds.items()) : Json::array()},
         {"roomIDs",
-            takes && !requirement->roomIds.isEmpty() ? textList({requirement->roomIds.first()}) : Json::array()},
+            takes && !requirement->roomIds.isEmpty() ? textList({requirement->roomIds.items().first()})
+                                                     : Json::array()},
         {"sessionIDs", std::move(sessionIds)}};
 }
 

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include "kt01/import_export/import_converter.h"
+#include "kt01/import_export/indexed_ordered_map.h"
+#include "kt01/import_export/xlsx/cell_text_keys.h"
 #include "kt01/import_export/xlsx/excel_template_data.h"
 #include "kt01/import_export/xml_import.h"
 #include "kt01/utils/json.h"
@@ -42,19 +44,23 @@ public:
     ExcelTemplateImportResult build(const ExcelTemplateData& data, const QString& schoolName);
 
 private:
+    // Records are found by the keys of their names (CellTextKeys), so that a row costs the same
+    // however many rows came before it and however long the texts it repeats.
     // What the rows of one course, group and subject ask for.
     struct Requirement {
-        QStringList teacherIds;
-        QStringList roomIds;
+        QString subject;
+        IndexedOrderedSet<QString> teacherIds;
+        IndexedOrderedSet<QString> roomIds;
         qint64 hours = 0;
     };
     struct Group {
         QString name;
-        QList<std::pair<QString, Requirement>> subjects;
+        IndexedOrderedMap<int, Requirement> subjects;  // by the subject's exact key
     };
     struct Course {
         QString name;
         QList<Group> groups;
+        QHash<int, qsizetype> groupIndexes;  // by the group name's exact key
     };
 
     void collectTeachers(const QList<TplTeacher>& teachers);
@@ -63,17 +69,19 @@ private:
     void collectLesson(const TplLecture& lecture);
     void checkGroupLectureCount() const;
     Json courseJson(const Course& course, qint64 timeCollectionId, ExcelTemplateImportResult& result);
-    static const Requirement* requirementOf(const Group& group, const QString& subject);
-    static QStringList subjectsOf(const Course& course);
+    // The subjects of the course's groups, group by group, each once: (exact key, name).
+    static QList<std::pair<int, QString>> subjectsOf(const Course& course);
     Json groupLecture(const Requirement* requirement, const QString& subject, qint64 courseLectureId, qint64 groupId);
 
     Json m_professors = Json::array();
     Json m_rooms = Json::array();
     Json m_sessions = Json::array();
-    QHash<QString, QString> m_teacherIds;
-    QHash<QString, QString> m_roomIds;
+    CellTextKeys m_exact{CellTextKeys::Match::exact};
+    CellTextKeys m_caseBlind{CellTextKeys::Match::ignoringCase};
+    QHash<int, QString> m_teacherIds;  // by case-blind key
+    QHash<int, QString> m_roomIds;  // by case-blind key
     QList<Course> m_courses;
-    QHash<QString, qsizetype> m_courseIndexes;
+    QHash<int, qsizetype> m_courseIndexes;  // by case-blind key
     qint64 m_sessionCount = 0;
 };
 

@@ -1,11 +1,13 @@
 #include "kt01/import_export/xlsx/excel_template_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-#include <map>
 
 #include <QSet>
+
+#include "kt01/import_export/xlsx/cell_text_keys.h"
 
 namespace kt {
 
@@ -65,10 +67,11 @@ bool isBlank(const QStringList& row)
     return true;
 }
 
+// Only the start of the first cell is looked at: it may be a long text that many rows share.
 bool isExampleRow(const QStringList& row)
 {
-    const QString first = row.isEmpty() ? QString() : row.first().trimmed().toLower();
-    return first.startsWith(QStringLiteral("e.g.")) || first.startsWith(QStringLiteral("(example"));
+    const QStringView first = row.isEmpty() ? QStringView() : QStringView(row.first()).trimmed();
+    return first.startsWith(u"e.g.", Qt::CaseInsensitive) || first.startsWith(u"(example", Qt::CaseInsensitive);
 }
 
 // The header (trimmed, lower-cased) and the data rows of a tab.
@@ -199,21 +202,26 @@ void parseLectures(const Table& table, ExcelTemplateData& data)
     }
 }
 
-// The undefined names of one kind: lower-cased name to its latest spelling, sorted by the key.
-using UndefinedNames = std::map<QString, QString>;
+// The undefined names of one kind: by their case-blind key, the latest spelling.
+using UndefinedNames = QHash<int, QString>;
 
-void checkName(const QString& name, const QSet<QString>& known, UndefinedNames& undefined)
+void checkName(const QString& name, const QSet<int>& known, UndefinedNames& undefined, CellTextKeys& keys)
 {
-    const QString key = name.toLower();
-    if (!name.isEmpty() && !known.contains(key))
+    if (name.isEmpty())
+        return;
+    const int key = keys.keyOf(name);
+    if (!known.contains(key))
         undefined[key] = name;
 }
 
-QStringList spellings(const UndefinedNames& undefined)
+// The spellings sorted by their lower-cased names (plain character-code order).
+QStringList spellings(const UndefinedNames& undefined, const CellTextKeys& keys)
 {
+    QList<int> order = undefined.keys();
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return keys.matched(a) < keys.matched(b); });
     QStringList names;
-    for (const auto& entry : undefined)
-        names.append(entry.second);
+    for (const int key : order)
+        names.append(undefined.value(key));
     return names;
 }
 
@@ -246,28 +254,30 @@ ExcelTemplateData ExcelTemplateParser::parse(const XlsxGrids& workbook)
 
 ExcelTemplateValidation ExcelTemplateValidator::validate(const ExcelTemplateData& data)
 {
-    QSet<QString> teachers;
+    // Names compare by keys: a name that many rows repeat is lower-cased once.
+    CellTextKeys keys(CellTextKeys::Match::ignoringCase);
+    QSet<int> teachers;
     for (const TplTeacher& teacher : data.teachers) {
         for (const QString& name : {teacher.name, teacher.code}) {
             if (!name.isEmpty())
-                teachers.insert(name.toLower());
+                teachers.insert(keys.keyOf(name));
         }
     }
-    QSet<QString> rooms;
+    QSet<int> rooms;
     for (const TplRoom& room : data.rooms)
-        rooms.insert(room.name.toLower());
-    QSet<QString> courses;
+        rooms.insert(keys.keyOf(room.name));
+    QSet<int> courses;
     for (const QString& course : data.courses)
-        courses.insert(course.toLower());
+        courses.insert(keys.keyOf(course));
 
     UndefinedNames undefinedTeachers, undefinedRooms, undefinedCourses;
     for (const TplLecture& lecture : data.lectures) {
-        checkName(lecture.teacher, teachers, undefinedTeachers);
-        checkName(lecture.room, rooms, undefinedRooms);
-        checkName(lecture.course, courses, undefinedCourses);
+        checkName(lecture.teacher, teachers, undefinedTeachers, keys);
+        checkName(lecture.room, rooms, undefinedRooms, keys);
+        checkName(lecture.course, courses, undefinedCourses, keys);
     }
     return ExcelTemplateValidation{
-        spellings(undefinedTeachers), spellings(undefinedRooms), spellings(undefinedCourses)};
+        spellings(undefinedTeachers, keys), spellings(undefinedRooms, keys), spellings(undefinedCourses, keys)};
 }
 
 }  // namespace kt

@@ -58,7 +58,8 @@ QStringList readSharedStrings(const QByteArray& part)
     walkPart(part, [&](SafeXmlReader& reader, const QString& name) {
         if (name != u"si")
             return false;
-        strings.append(joinedRuns(reader.readElement()));
+        // Trimmed once here: every cell that refers to it shares the trimmed text.
+        strings.append(joinedRuns(reader.readElement()).trimmed());
         return true;
     });
     return strings;
@@ -124,15 +125,25 @@ QString cellValue(const XmlElement& cell, const QStringList& sharedStrings)
     const qlonglong index = value.toLongLong(&isNumber);
     if (!isNumber || index < 0 || index >= sharedStrings.size())
         return QString();
-    return sharedStrings[qsizetype(index)].trimmed();
+    return sharedStrings[qsizetype(index)];
 }
 
-// Parses one sheet into a grid, taking its cells from the budget left for all grids.
+// Counts a grid's cells, empty ones included, against what is left for all grids.
+void takeCells(const XlsxGrid& grid, qint64& cellBudget)
+{
+    const qint64 cells = grid.isEmpty() ? 0 : qint64(grid.size()) * grid.first().size();
+    if (cells > cellBudget) {
+        throw FormatException(QStringLiteral("The workbook's sheets span more than %1 cells; it is refused.")
+                                  .arg(XlsxReader::kMaxGridCells));
+    }
+    cellBudget -= cells;
+}
+
+// Parses one sheet into a grid.
 class SheetParser {
 public:
-    SheetParser(const QStringList& sharedStrings, qint64& cellBudget)
+    explicit SheetParser(const QStringList& sharedStrings)
         : m_sharedStrings(sharedStrings)
-        , m_cellBudget(cellBudget)
     {
     }
 
@@ -168,12 +179,13 @@ private:
 
     XlsxGrid grid() const
     {
+        // A single sheet may use every cell its references reach; the cap on all grids together
+        // is checked before the grid is made.
         const qint64 cells = qint64(m_lastRow + 1) * (m_lastColumn + 1);
-        if (cells > m_cellBudget) {
+        if (cells > XlsxReader::kMaxGridCells) {
             throw FormatException(QStringLiteral("The workbook's sheets span more than %1 cells; it is refused.")
                                       .arg(XlsxReader::kMaxGridCells));
         }
-        m_cellBudget -= cells;
         XlsxGrid grid(m_lastRow + 1, QStringList(m_lastColumn + 1));
         for (const auto& [row, columns] : m_cells) {
             for (const auto& [column, text] : columns)
@@ -183,7 +195,6 @@ private:
     }
 
     const QStringList& m_sharedStrings;
-    qint64& m_cellBudget;
     std::map<int, std::map<int, QString>> m_cells;
     int m_lastRow = -1;
     int m_lastColumn = -1;
@@ -201,17 +212,6 @@ std::optional<QString> sheetEntry(const ZipPackageReader& package, const QString
 }
 
 }  // namespace
-
-void XlsxGrids::insert(const QString& name, XlsxGrid grid)
-{
-    for (XlsxSheetGrid& sheet : sheets) {
-        if (sheet.name == name) {
-            sheet.grid = std::move(grid);
-            return;
-        }
-    }
-    sheets.append(XlsxSheetGrid{name, std::move(grid)});
-}
 
 const XlsxGrid* XlsxGrids::find(const QString& name) const
 {
@@ -251,11 +251,27 @@ XlsxGrids XlsxReader::read(const QByteArray& bytes)
         return true;
     });
 
+    // A part is parsed once however many sheets name it, and a sheet's name found by hash: a
+    // workbook may list a hundred thousand sheets.
     XlsxGrids grids;
+    QHash<QString, qsizetype> positions;
+    QHash<QString, XlsxGrid> parsedParts;
     qint64 cellBudget = kMaxGridCells;
     for (const auto& [name, target] : listed) {
-        if (const std::optional<QString> entry = sheetEntry(package, target))
-            grids.insert(name, SheetParser(sharedStrings, cellBudget).parse(package.read(*entry)));
+        const std::optional<QString> entry = sheetEntry(package, target);
+        if (!entry)
+            continue;
+        auto parsed = parsedParts.constFind(*entry);
+        if (parsed == parsedParts.constEnd())
+            parsed = parsedParts.insert(*entry, SheetParser(sharedStrings).parse(package.read(*entry)));
+        takeCells(*parsed, cellBudget);
+        const auto position = positions.constFind(name);
+        if (position != positions.constEnd()) {
+            grids.sheets[*position].grid = *parsed;
+        } else {
+            positions.insert(name, grids.sheets.size());
+            grids.sheets.append(XlsxSheetGrid{name, *parsed});
+        }
     }
     return grids;
 }

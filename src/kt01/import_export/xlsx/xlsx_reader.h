@@ -22,12 +22,10 @@ struct XlsxSheetGrid {
     bool operator==(const XlsxSheetGrid&) const = default;
 };
 
-// The sheets of a workbook by name, in the workbook's order.
+// The sheets of a workbook by name, in the workbook's order; no two share a name.
 struct XlsxGrids {
     QList<XlsxSheetGrid> sheets;
 
-    // Replaces the grid of a sheet of that name in its place, else appends the sheet.
-    void insert(const QString& name, XlsxGrid grid);
     // The grid of the sheet of that name, or none.
     const XlsxGrid* find(const QString& name) const;
 };
