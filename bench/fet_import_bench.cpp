@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "bench_support.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/fet/fet_converter_service.h"
 #include "kt01/import_export/fet/fet_importer.h"
@@ -42,17 +43,7 @@ void resetPeakMemory()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// The peak resident memory since the last reset, in kB (VmHWM).
-long peakMemoryKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return -1;
-}
+using kt::bench::peakMemoryKb;
 
 QList<QFileInfo> examplesIn(const QString& folder)
 {

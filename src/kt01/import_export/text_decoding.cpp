@@ -58,21 +58,26 @@ QString withoutByteOrderMark(QString text)
 QStringList splitLines(QStringView text)
 {
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\n' && text[i] != u'\r')
-            continue;
-        lines.append(text.mid(start, i - start).toString());
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start).toString());
+    forEachLine(text, [&](QStringView line, qsizetype) { lines.append(line.toString()); });
     return lines;
 }
 
+QString TextPool::text(QStringView view)
+{
+    QString text = view.toString();
+    const auto stored = m_texts.constFind(text);
+    if (stored != m_texts.constEnd())
+        return *stored;
+    m_texts.insert(text);
+    return text;
+}
+
 QString trimmedText(QStringView text)
+{
+    return trimmedView(text).toString();
+}
+
+QStringView trimmedView(QStringView text)
 {
     const auto isTrimmed = [](QChar c) { return c.isSpace() || c == QChar(kByteOrderMark); };
     qsizetype begin = 0;
@@ -81,7 +86,7 @@ QString trimmedText(QStringView text)
         ++begin;
     while (end > begin && isTrimmed(text[end - 1]))
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.mid(begin, end - begin);
 }
 
 QString leadingDigits(const QString& text)

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -35,12 +36,44 @@ QString declarationHead(const QByteArray& bytes);
 // The text without one leading byte-order mark.
 QString withoutByteOrderMark(QString text);
 
-// The lines of the text, split at CRLF, CR or LF, without their line breaks. A line break at the
-// very end ends the last line and starts no empty one; an empty text has no lines.
+// Calls visit(line, number) for every line of the text, split at CRLF, CR or LF, without its line
+// break; the line is a view into the text and the number counts from 1. A line break at the very
+// end ends the last line and starts no empty one; an empty text has no lines. Nothing is copied,
+// so a reader that keeps only what it needs of each line holds no more than that.
+template <typename Visit>
+void forEachLine(QStringView text, Visit visit)
+{
+    qsizetype start = 0;
+    qsizetype number = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        visit(text.mid(start, i - start), ++number);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        visit(text.mid(start), ++number);
+}
+
+// The lines of the text, as forEachLine splits them.
 QStringList splitLines(QStringView text);
+
+// One stored copy of each distinct text a reader keeps, so that rows which repeat a field share
+// its characters instead of holding a copy each.
+class TextPool {
+public:
+    QString text(QStringView view);
+
+private:
+    QSet<QString> m_texts;
+};
 
 // The text without leading and trailing Unicode white space and byte-order marks.
 QString trimmedText(QStringView text);
+// The same as a view into the text.
+QStringView trimmedView(QStringView text);
 
 // The ASCII digits the text starts with ("10" of "10B"); empty where it starts otherwise.
 QString leadingDigits(const QString& text);

@@ -1,6 +1,7 @@
 // The hostile-input tables of the formats: small generated files of the kinds that once took an
 // importer minutes or gigabytes, each at two sizes that show how the work grows. Every input
-// converts or is refused with its message.
+// converts or is refused with its message; bench/import_hostile_bench times the same inputs at
+// the sizes first reported.
 #include <functional>
 #include <vector>
 
@@ -11,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/additio/additio_converter_service.h"
 #include "kt01/import_export/asc/asc_converter_service.h"
 #include "kt01/import_export/brevant/brevant_converter_service.h"
 #include "kt01/import_export/fet/fet_converter_service.h"
 #include "kt01/import_export/ghc/penalara_converter_service.h"
 #include "kt01/import_export/hostile_inputs.h"
+#include "kt01/import_export/timetabler/timetabler_converter_service.h"
+#include "kt01/import_export/untis/untis_gpu_converter_service.h"
 #include "kt01/import_export/xlsx/excel_template_converter_service.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
@@ -172,6 +176,31 @@ TEST_F(HostileInputTest, Template)
                     EXPECT_EQ(school["courses"][0]["studentGroups"][0]["groupLectures"][0]["professorIDs"].size(),
                         std::size_t(count));
                 })}));
+}
+
+TEST_F(HostileInputTest, Additio)
+{
+    expectOutcomes(AdditioConverterService::converter(), QStringLiteral("input.csv"),
+        atSizes("bytes of separators", 2'000'000, 4'000'000, hostile::additioSeparators, QString(),
+            [](const Json& school, int) { EXPECT_EQ(groupCount(school), 1u); }));
+}
+
+TEST_F(HostileInputTest, Timetabler)
+{
+    const auto oneSession = [](const Json& school, int) { EXPECT_EQ(school["sessions"].size(), 1u); };
+    expectOutcomes(TimetablerConverterService::converter(), QStringLiteral("input.csv"),
+        joined(
+            {atSizes("bytes of separators", 2'000'000, 4'000'000, hostile::timetablerSeparators, QString(), oneSession),
+                atSizes("identical lesson rows", 20'000, 40'000, hostile::timetablerIdenticalRows, QString(),
+                    oneSession)}));
+}
+
+TEST_F(HostileInputTest, Untis)
+{
+    expectOutcomes(UntisGpuConverterService::converter(), QStringLiteral("GPU002.TXT"),
+        atSizes("bytes of separators", 2'000'000, 4'000'000, hostile::untisSeparators, QString(),
+            [](const Json& school, int) { EXPECT_EQ(school["sessions"].size(), 1u); }),
+        true);
 }
 
 }  // namespace

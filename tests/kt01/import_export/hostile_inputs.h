@@ -165,4 +165,25 @@ inline QByteArray templateAttributes(int count)
     return workbook({{"Lectures", "<row r=\"1\"><c r=\"A1\"" + attributes(count) + "/></row>"}});
 }
 
+// Delimited formats: a header that passes detection, then `bytes` bytes of field separators.
+inline QByteArray additioSeparators(int bytes)
+{
+    return "Group;4B\nName;Surname\nAda;Lovelace\n" + QByteArray(bytes, ';') + "\n";
+}
+inline QByteArray timetablerSeparators(int bytes)
+{
+    return "TC,T,Tess\nMon,1,1,C,9A,,T,MA,,R1,,\n" + QByteArray(bytes, ',') + "\n";
+}
+// An Untis lessons file (GPU002).
+inline QByteArray untisSeparators(int bytes)
+{
+    return "1;1;;;7a;T;MA\n" + QByteArray(bytes, ';') + "\n";
+}
+
+// TimeTabler: `rows` identical lesson rows.
+inline QByteArray timetablerIdenticalRows(int rows)
+{
+    return QByteArray("Mon,1,1,C,9A,,T,MA,,R1,,\n").repeated(rows);
+}
+
 }  // namespace kt::test::hostile

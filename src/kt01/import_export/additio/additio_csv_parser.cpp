@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include <QRegularExpression>
@@ -15,6 +16,7 @@ namespace kt {
 namespace {
 
 using text_import::trimmedText;
+using text_import::trimmedView;
 
 // How much of the file detection looks at: the header sits at the top of every export.
 constexpr qsizetype kDetectionHead = 4000;
@@ -47,45 +49,61 @@ bool matchesKey(const QString& cell, Words keys)
     return std::any_of(keys.begin(), keys.end(), [&](const char16_t* key) { return label.startsWith(key); });
 }
 
-bool isBlank(const QString& cell)
+bool isBlank(QStringView cell)
 {
-    return trimmedText(cell).isEmpty();
+    return trimmedView(cell).isEmpty();
 }
 
-bool isBlankRow(const QStringList& row)
+// Whether the cell is a name header; a cell longer than every header is none, whatever its case.
+bool isNameHeader(QStringView cell)
 {
-    return std::all_of(row.begin(), row.end(), isBlank);
+    constexpr qsizetype kLongestHeader = 10;
+    const QStringView trimmed = trimmedView(cell);
+    return trimmed.size() <= kLongestHeader && isOneOf(trimmed.toString().toLower(), kNameHeaders);
 }
 
-bool isSummaryRow(const QStringList& row)
+// What the sections need of one row, gathered field by field as the row is read, so that no
+// row is ever held whole: its first two cells, whether every cell is blank, the columns of its
+// name headers, and which of the watched columns (the name columns of the sections being read)
+// hold something.
+struct RowSummary {
+    QString first;
+    QString second;
+    qsizetype cells = 0;
+    bool blank = true;
+    QList<qsizetype> nameColumns;
+    QSet<qsizetype> filledWatchedColumns;
+
+    bool isSummary() const { return cells > 0 && isOneOf(normalized(first), kSummaryWords); }
+    // A "Key;value" line: at least two cells and a value.
+    bool hasValue() const { return cells >= 2 && !isBlank(second); }
+    bool isSectionStart() const { return hasValue() && matchesKey(first, kGroupKeys); }
+    bool isHeader() const { return !nameColumns.isEmpty(); }
+};
+
+// The file name as a group name ("4B_maths_anonymized.csv" gives "4B maths"); empty for none.
+QString cleanFallback(const QString& name)
 {
-    return !row.isEmpty() && isOneOf(normalized(row.first()), kSummaryWords);
+    QString cleaned = trimmedText(name);
+    const qsizetype dot = cleaned.lastIndexOf(u'.');
+    if (dot > 0)
+        cleaned.truncate(dot);
+    static const QRegularExpression separators(QStringLiteral("[_-]+"));
+    cleaned.replace(separators, QStringLiteral(" "));
+    cleaned = trimmedText(cleaned);
+    static const QRegularExpression anonymized(
+        QStringLiteral("\\s+anonymized$"), QRegularExpression::CaseInsensitiveOption);
+    cleaned.remove(anonymized);
+    return cleaned;
 }
 
-// A "Key;value" line: at least two cells and a value.
-bool hasValue(const QStringList& row)
+void takeMetadata(const RowSummary& row, AdditioGroup& group)
 {
-    return row.size() >= 2 && !isBlank(row[1]);
-}
-
-bool isSectionStart(const QStringList& row)
-{
-    return hasValue(row) && matchesKey(row.first(), kGroupKeys);
-}
-
-bool isHeaderRow(const QStringList& row)
-{
-    return std::any_of(
-        row.begin(), row.end(), [](const QString& cell) { return isOneOf(normalized(cell), kNameHeaders); });
-}
-
-void takeMetadata(const QStringList& row, AdditioGroup& group)
-{
-    if (!hasValue(row))
+    if (!row.hasValue())
         return;
-    const QString value = trimmedText(row[1]);
+    const QString value = trimmedText(row.second);
     const auto fill = [&](QString& field, Words keys) {
-        if (field.isEmpty() && matchesKey(row.first(), keys))
+        if (field.isEmpty() && matchesKey(row.first, keys))
             field = value;
     };
     fill(group.name, kGroupKeys);
@@ -93,13 +111,59 @@ void takeMetadata(const QStringList& row, AdditioGroup& group)
     fill(group.teacher, kTeacherKeys);
 }
 
-bool isStudentRow(const QStringList& row, const QList<qsizetype>& nameColumns)
-{
-    if (nameColumns.isEmpty())
-        return !isBlankRow(row);
-    return std::any_of(nameColumns.begin(), nameColumns.end(),
-        [&](qsizetype column) { return column < row.size() && !isBlank(row[column]); });
-}
+// One section as its rows arrive: metadata up to the header row, then students up to the first
+// blank or summary row; without a header row every row that is neither counts.
+class SectionReader {
+public:
+    const QList<qsizetype>& nameColumns() const { return m_nameColumns; }
+
+    void take(const RowSummary& row)
+    {
+        if (!row.blank && !row.isSummary())
+            ++m_rowsCounted;
+        if (!m_headerSeen) {
+            if (row.isHeader()) {
+                m_headerSeen = true;
+                m_nameColumns = row.nameColumns;
+            } else {
+                takeMetadata(row, m_group);
+            }
+        } else if (!m_done) {
+            if (row.blank || row.isSummary())
+                m_done = true;
+            else if (isStudent(row))
+                ++m_group.students;
+        }
+    }
+
+    AdditioGroup finish(const QString& fallbackName)
+    {
+        if (!m_headerSeen) {
+            m_group.headerMissing = true;
+            m_group.students = m_rowsCounted;
+        }
+        if (m_group.name.isEmpty())
+            m_group.name = m_group.subject;
+        if (m_group.name.isEmpty())
+            m_group.name = cleanFallback(fallbackName);
+        if (m_group.name.isEmpty())
+            m_group.name = QStringLiteral("Imported group");
+        return m_group;
+    }
+
+private:
+    bool isStudent(const RowSummary& row) const
+    {
+        return std::any_of(m_nameColumns.begin(), m_nameColumns.end(),
+            [&](qsizetype column) { return row.filledWatchedColumns.contains(column); });
+    }
+
+    AdditioGroup m_group;
+    bool m_headerSeen = false;
+    bool m_done = false;
+    QList<qsizetype> m_nameColumns;
+    int m_rowsCounted = 0;
+};
 
 }  // namespace
 
@@ -118,20 +182,38 @@ bool AdditioCsvParser::looksLikeAdditio(const QString& text)
 
 QChar AdditioCsvParser::_sniffDelimiter(const QString& text)
 {
-    for (const QStringView line : QStringView(text).split(u'\n')) {
-        if (trimmedText(line).isEmpty())
-            continue;
-        return line.count(u';') > line.count(u',') ? QChar(u';') : QChar(u',');
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = QStringView(text).mid(start, end - start);
+        if (!trimmedView(line).isEmpty())
+            return line.count(u';') > line.count(u',') ? QChar(u';') : QChar(u',');
+        start = end + 1;
     }
     return QChar(u',');
 }
 
-QList<QStringList> AdditioCsvParser::_parseRows(const QString& text, QChar delimiter)
+template <typename Visit>
+void AdditioCsvParser::_forEachRow(const QString& text, QChar delimiter, const QSet<qsizetype>& watched, Visit visit)
 {
-    QList<QStringList> rows;
-    QStringList row;
+    RowSummary row;
     QString field;
     bool inQuotes = false;
+    const auto endField = [&] {
+        const qsizetype column = row.cells++;
+        if (column == 0)
+            row.first = field;
+        else if (column == 1)
+            row.second = field;
+        const bool filled = !isBlank(field);
+        row.blank = row.blank && !filled;
+        if (filled && isNameHeader(field))
+            row.nameColumns.append(column);
+        if (filled && watched.contains(column))
+            row.filledWatchedColumns.insert(column);
+        field.clear();
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (inQuotes) {
@@ -144,10 +226,10 @@ QList<QStringList> AdditioCsvParser::_parseRows(const QString& text, QChar delim
         } else if (c == u'"') {
             inQuotes = true;
         } else if (c == delimiter) {
-            row.append(std::exchange(field, QString()));
+            endField();
         } else if (c == u'\n') {
-            row.append(std::exchange(field, QString()));
-            rows.append(std::exchange(row, QStringList()));
+            endField();
+            visit(std::exchange(row, RowSummary()));
         } else if (c != u'\r') {
             field.append(c);
         }
@@ -155,87 +237,55 @@ QList<QStringList> AdditioCsvParser::_parseRows(const QString& text, QChar delim
     // A cut inside a quoted field would read the rest of the cut as one cell.
     if (inQuotes)
         throw FormatException(kTruncatedMessage);
-    if (!field.isEmpty() || !row.isEmpty()) {
-        row.append(field);
-        rows.append(row);
+    if (!field.isEmpty() || row.cells > 0) {
+        endField();
+        visit(std::move(row));
     }
-    return rows;
 }
 
 QList<AdditioGroup> AdditioCsvParser::parseAll(const QString& text, const QString& fallbackName)
 {
-    const QList<QStringList> rows = _parseRows(text, _sniffDelimiter(text));
-    QList<qsizetype> starts;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (isSectionStart(rows[i]))
-            starts.append(i);
-    }
-    if (starts.size() > xml_import::kMaxImportedRecords) {
+    // A file of one section (or of none) is read whole as that section; a file of several is
+    // read from each section's start to the next. Both readings run until a second start shows
+    // which one holds.
+    SectionReader whole;
+    std::optional<SectionReader> current;
+    QList<AdditioGroup> groups;
+    qsizetype starts = 0;
+    QSet<qsizetype> watched;
+    _forEachRow(text, _sniffDelimiter(text), watched, [&](const RowSummary& row) {
+        if (row.isSectionStart()) {
+            // Sections past the cap are only counted, for the refusal below.
+            if (++starts > xml_import::kMaxImportedRecords)
+                return;
+            if (current)
+                groups.append(current->finish(fallbackName));
+            current.emplace();
+        }
+        if (starts > xml_import::kMaxImportedRecords)
+            return;
+        if (starts <= 1)
+            whole.take(row);
+        if (current)
+            current->take(row);
+        // Only a start or a header changes the name columns of the sections being read.
+        if (row.isSectionStart() || row.isHeader()) {
+            watched.clear();
+            for (const SectionReader* reader : {starts <= 1 ? &whole : nullptr, current ? &*current : nullptr}) {
+                for (const qsizetype column : reader ? reader->nameColumns() : QList<qsizetype>())
+                    watched.insert(column);
+            }
+        }
+    });
+    if (starts > xml_import::kMaxImportedRecords) {
         throw FormatException(QStringLiteral("The roster has %1 sections; at most %2 are imported.")
-                                  .arg(starts.size())
+                                  .arg(starts)
                                   .arg(xml_import::kMaxImportedRecords));
     }
-    if (starts.size() <= 1)
-        return {_parseSection(rows, fallbackName)};
-    QList<AdditioGroup> groups;
-    for (qsizetype s = 0; s < starts.size(); ++s) {
-        const qsizetype end = s + 1 < starts.size() ? starts[s + 1] : rows.size();
-        groups.append(_parseSection(rows.mid(starts[s], end - starts[s]), fallbackName));
-    }
+    if (starts <= 1)
+        return {whole.finish(fallbackName)};
+    groups.append(current->finish(fallbackName));
     return groups;
-}
-
-QList<qsizetype> AdditioCsvParser::_nameColumnIndices(const QStringList& header)
-{
-    QList<qsizetype> columns;
-    for (qsizetype i = 0; i < header.size(); ++i) {
-        if (isOneOf(normalized(header[i]), kNameHeaders))
-            columns.append(i);
-    }
-    return columns;
-}
-
-AdditioGroup AdditioCsvParser::_parseSection(const QList<QStringList>& rows, const QString& fallbackName)
-{
-    AdditioGroup group;
-    qsizetype header = 0;
-    while (header < rows.size() && !isHeaderRow(rows[header]))
-        takeMetadata(rows[header++], group);
-    if (header < rows.size()) {
-        const QList<qsizetype> nameColumns = _nameColumnIndices(rows[header]);
-        for (qsizetype i = header + 1; i < rows.size(); ++i) {
-            if (isBlankRow(rows[i]) || isSummaryRow(rows[i]))
-                break;
-            if (isStudentRow(rows[i], nameColumns))
-                ++group.students;
-        }
-    } else {
-        group.headerMissing = true;
-        group.students = static_cast<int>(std::count_if(
-            rows.begin(), rows.end(), [](const QStringList& row) { return !isBlankRow(row) && !isSummaryRow(row); }));
-    }
-    if (group.name.isEmpty())
-        group.name = group.subject;
-    if (group.name.isEmpty())
-        group.name = _cleanFallback(fallbackName);
-    if (group.name.isEmpty())
-        group.name = QStringLiteral("Imported group");
-    return group;
-}
-
-QString AdditioCsvParser::_cleanFallback(const QString& name)
-{
-    QString cleaned = trimmedText(name);
-    const qsizetype dot = cleaned.lastIndexOf(u'.');
-    if (dot > 0)
-        cleaned.truncate(dot);
-    static const QRegularExpression separators(QStringLiteral("[_-]+"));
-    cleaned.replace(separators, QStringLiteral(" "));
-    cleaned = trimmedText(cleaned);
-    static const QRegularExpression anonymized(
-        QStringLiteral("\\s+anonymized$"), QRegularExpression::CaseInsensitiveOption);
-    cleaned.remove(anonymized);
-    return cleaned;
 }
 
 }  // namespace kt

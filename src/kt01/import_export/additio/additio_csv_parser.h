@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -38,14 +39,12 @@ public:
 private:
     // ";" when the first non-blank line has more semicolons than commas, else ",".
     static QChar _sniffDelimiter(const QString& text);
-    // The rows of the text: fields split at the delimiter outside double quotes, doubled quotes
-    // inside them read as one; fields are not trimmed. Raises as parseAll does.
-    static QList<QStringList> _parseRows(const QString& text, QChar delimiter);
-    // The indexes of the header row's cells that are name headers.
-    static QList<qsizetype> _nameColumnIndices(const QStringList& header);
-    // The file name as a group name ("4B_maths_anonymized.csv" gives "4B maths"); empty for none.
-    static QString _cleanFallback(const QString& name);
-    static AdditioGroup _parseSection(const QList<QStringList>& rows, const QString& fallbackName);
+    // Calls visit(row) with what the sections need of every row (fields split at the delimiter
+    // outside double quotes, doubled quotes inside them read as one), as the rows are read:
+    // `watched` names the columns whose filling a row reports, and may change between rows.
+    // Raises as parseAll does.
+    template <typename Visit>
+    static void _forEachRow(const QString& text, QChar delimiter, const QSet<qsizetype>& watched, Visit visit);
 };
 
 }  // namespace kt

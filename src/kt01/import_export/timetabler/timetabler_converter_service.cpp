@@ -20,8 +20,13 @@ TimetablerConverterService::Prepared TimetablerConverterService::prepare(
     const QString text = text_import::decodeUtf8OrLatin1(bytes);
     if (!TimetablerCsvParser::looksLikeTimetabler(text))
         throw FormatException(kNotTimetablerMessage);
+    // The rows go to the importer as they are read: it keeps only the lessons they make.
+    TimetablerImporter importer;
+    TimetablerData data;
+    TimetablerCsvParser::parse(
+        text, [&](const TimetablerLesson& lesson) { importer.addLesson(lesson); }, data);
     Prepared prepared;
-    prepared.importResult = TimetablerImporter().build(TimetablerCsvParser::parse(text), documentName(inputPath));
+    prepared.importResult = importer.build(data, documentName(inputPath));
     prepared.document =
         xml_import::preparedDocument(prepared.importResult, kSource, QStringLiteral("TimetablerConverterService"));
     return prepared;

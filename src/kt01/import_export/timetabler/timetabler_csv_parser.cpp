@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 #include "kt01/import_export/text_decoding.h"
 
@@ -10,53 +9,99 @@ namespace kt {
 
 namespace {
 
-using text_import::trimmedText;
+using text_import::trimmedView;
 
 constexpr std::array<const char16_t*, 7> kDays = {u"mon", u"tue", u"wed", u"thu", u"fri", u"sat", u"sun"};
 constexpr qsizetype kLessonRowFields = 12;
+// The fields a lesson row is read up to (its group tag is the thirteenth).
+constexpr qsizetype kKeptFields = 13;
 
-// The field's words, split at runs of white space.
-QStringList wordsOf(const QString& field)
-{
-    QStringList words;
-    QString word;
-    for (const QChar c : field) {
-        if (!c.isSpace())
-            word.append(c);
-        else if (!word.isEmpty())
-            words.append(std::exchange(word, QString()));
+// The trimmed fields of a trimmed line, at tabs when it has a tab and no comma, else at commas
+// (no quoting): the first kKeptFields as views into the line, and how many there are in all.
+class LineFields {
+public:
+    explicit LineFields(QStringView line)
+    {
+        const QChar separator = line.contains(u'\t') && !line.contains(u',') ? QChar(u'\t') : QChar(u',');
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= line.size(); ++i) {
+            if (i < line.size() && line[i] != separator)
+                continue;
+            if (m_count < kKeptFields)
+                m_fields[std::size_t(m_count)] = trimmedView(line.mid(start, i - start));
+            ++m_count;
+            start = i + 1;
+        }
     }
-    if (!word.isEmpty())
-        words.append(word);
+    // The field, or an empty view when the line is shorter.
+    QStringView at(qsizetype index) const
+    {
+        return index < std::min(m_count, kKeptFields) ? m_fields[std::size_t(index)] : QStringView();
+    }
+    qsizetype count() const { return m_count; }
+
+private:
+    std::array<QStringView, kKeptFields> m_fields{};
+    qsizetype m_count = 0;
+};
+
+// The field's words, split at runs of white space, as views into it.
+QList<QStringView> wordsOf(QStringView field)
+{
+    QList<QStringView> words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= field.size(); ++i) {
+        const bool space = i == field.size() || field[i].isSpace();
+        if (!space && start < 0)
+            start = i;
+        else if (space && start >= 0) {
+            words.append(field.mid(start, i - start));
+            start = -1;
+        }
+    }
     return words;
 }
 
 enum class LineKind { teacher, subject, room, other };
 
-LineKind kindOf(const QString& firstField)
+LineKind kindOf(QStringView firstField)
 {
-    const QString kind = trimmedText(firstField).toLower();
-    if (kind == u"tc" || kind == u"te")
+    // Longer fields are no kind: only short ones are lower-cased.
+    const QString kind = firstField.size() == 2 ? firstField.toString().toLower() : QString();
+    const auto is = [&](const char16_t* word) { return kind == word; };
+    if (is(u"tc") || is(u"te"))
         return LineKind::teacher;
-    if (kind == u"sb" || kind == u"su")
+    if (is(u"sb") || is(u"su"))
         return LineKind::subject;
-    if (kind == u"rm" || kind == u"ro")
+    if (is(u"rm") || is(u"ro"))
         return LineKind::room;
     return LineKind::other;
 }
 
-qint64 integerOr(const QString& field, qint64 fallback)
+// A lesson row: at least 12 fields, a three-letter day word first and "C" in field 3.
+bool isLessonRow(const LineFields& fields)
+{
+    if (fields.count() < kLessonRowFields)
+        return false;
+    const QList<QStringView> words = wordsOf(fields.at(0));
+    const QString day = words.isEmpty() ? QString() : words.first().toString().toLower();
+    const bool isDay = std::any_of(kDays.begin(), kDays.end(), [&](const char16_t* word) { return day == word; });
+    return isDay && fields.at(3).toString().toUpper() == u"C";
+}
+
+qint64 integerOr(QStringView field, qint64 fallback)
 {
     return text_import::parseInteger(field).value_or(fallback);
 }
 
-TimetablerLesson lessonOf(const QStringList& fields)
+TimetablerLesson lessonOf(const LineFields& fields, text_import::TextPool& pool)
 {
-    const auto at = [&](qsizetype index) { return TimetablerCsvParser::fieldAt(fields, index); };
+    const auto at = [&](qsizetype index) { return pool.text(fields.at(index)); };
     TimetablerLesson lesson;
-    lesson.day = wordsOf(at(0)).value(0);
-    lesson.period = integerOr(at(1), 0);
-    lesson.length = integerOr(at(2), 1);
+    const QList<QStringView> words = wordsOf(fields.at(0));
+    lesson.day = words.isEmpty() ? QString() : pool.text(words.first());
+    lesson.period = integerOr(fields.at(1), 0);
+    lesson.length = integerOr(fields.at(2), 1);
     lesson.className = at(4);
     lesson.altClassName = at(5);
     lesson.teacher = at(6);
@@ -68,18 +113,15 @@ TimetablerLesson lessonOf(const QStringList& fields)
     return lesson;
 }
 
-void addLesson(const QStringList& fields, TimetablerData& data)
+// Calls visit(fields) for every line that is not blank.
+template <typename Visit>
+void forEachFieldLine(const QString& text, Visit visit)
 {
-    TimetablerLesson lesson = lessonOf(fields);
-    if (wordsOf(fields[0]).size() > 1)
-        data.twoWeek = true;
-    if (!lesson.teacher.isEmpty() && !data.teachers.contains(lesson.teacher))
-        data.teachers[lesson.teacher] = lesson.teacher;
-    if (!lesson.subject.isEmpty())
-        data.subjects.insert(lesson.subject);
-    if (!lesson.room.isEmpty())
-        data.rooms.insert(lesson.room);
-    data.lessons.append(std::move(lesson));
+    text_import::forEachLine(text, [&](QStringView line, qsizetype) {
+        const QStringView trimmed = trimmedView(line);
+        if (!trimmed.isEmpty())
+            visit(LineFields(trimmed));
+    });
 }
 
 }  // namespace
@@ -99,68 +141,54 @@ QString TimetablerLesson::unitKey() const
     return QStringList{year, className, groupTag, groupSuffix, subject}.join(u'|');
 }
 
-QStringList TimetablerCsvParser::_split(const QString& line)
-{
-    const bool byTabs = line.contains(u'\t') && !line.contains(u',');
-    return line.split(byTabs ? u'\t' : u',');
-}
-
 QString TimetablerCsvParser::fieldAt(const QStringList& fields, qsizetype index)
 {
     return fields.value(index);
 }
 
-QList<QStringList> TimetablerCsvParser::fieldLines(const QString& text)
-{
-    QList<QStringList> lines;
-    for (const QString& line : text_import::splitLines(text)) {
-        const QString trimmed = trimmedText(line);
-        if (trimmed.isEmpty())
-            continue;
-        QStringList fields = _split(trimmed);
-        for (QString& field : fields)
-            field = trimmedText(field);
-        lines.append(std::move(fields));
-    }
-    return lines;
-}
-
-bool TimetablerCsvParser::_isLessonRow(const QStringList& fields)
-{
-    if (fields.size() < kLessonRowFields)
-        return false;
-    const QString day = wordsOf(fields[0]).value(0).toLower();
-    const bool isDay = std::any_of(kDays.begin(), kDays.end(), [&](const char16_t* word) { return day == word; });
-    return isDay && trimmedText(fields[3]).toUpper() == u"C";
-}
-
 bool TimetablerCsvParser::looksLikeTimetabler(const QString& text)
 {
-    for (const QStringList& fields : fieldLines(text)) {
-        if (kindOf(fields[0]) != LineKind::other || _isLessonRow(fields))
-            return true;
-    }
-    return false;
+    bool found = false;
+    forEachFieldLine(text, [&](const LineFields& fields) {
+        found = found || kindOf(fields.at(0)) != LineKind::other || isLessonRow(fields);
+    });
+    return found;
 }
 
 TimetablerData TimetablerCsvParser::parse(const QString& text)
 {
     TimetablerData data;
-    for (const QStringList& fields : fieldLines(text)) {
-        const QString code = fieldAt(fields, 1);
-        const LineKind kind = code.isEmpty() ? LineKind::other : kindOf(fields[0]);
+    parse(
+        text, [&](const TimetablerLesson& lesson) { data.lessons.append(lesson); }, data);
+    return data;
+}
+
+void TimetablerCsvParser::parse(const QString& text, const LessonSink& onLesson, TimetablerData& data)
+{
+    text_import::TextPool pool;
+    forEachFieldLine(text, [&](const LineFields& fields) {
+        const QString code = pool.text(fields.at(1));
+        const LineKind kind = code.isEmpty() ? LineKind::other : kindOf(fields.at(0));
         if (kind == LineKind::teacher) {
-            const QString name = fieldAt(fields, 2);
+            const QString name = pool.text(fields.at(2));
             data.teachers[code] = name.isEmpty() ? code : name;
         } else if (kind == LineKind::subject) {
             data.subjects.insert(code);
         } else if (kind == LineKind::room) {
             data.rooms.insert(code);
-        } else if (_isLessonRow(fields)) {
-            addLesson(fields, data);
+        } else if (isLessonRow(fields)) {
+            const TimetablerLesson lesson = lessonOf(fields, pool);
+            if (wordsOf(fields.at(0)).size() > 1)
+                data.twoWeek = true;
+            if (!lesson.teacher.isEmpty() && !data.teachers.contains(lesson.teacher))
+                data.teachers[lesson.teacher] = lesson.teacher;
+            if (!lesson.subject.isEmpty())
+                data.subjects.insert(lesson.subject);
+            if (!lesson.room.isEmpty())
+                data.rooms.insert(lesson.room);
+            onLesson(lesson);
         }
-    }
-    return data;
+    });
 }
 
 }  // namespace kt

@@ -3,6 +3,8 @@
 // or commas. Static operations without state; lines it cannot use are skipped.
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -43,23 +45,21 @@ struct TimetablerData {
     bool hasGrid() const { return !lessons.isEmpty(); }
 };
 
+// Lines are read as they come: a line is split only as far as its record needs, and the texts of
+// the records are stored once however many rows repeat them.
 class TimetablerCsvParser {
 public:
     // True when some line is a basic-data line or a lesson row.
     static bool looksLikeTimetabler(const QString& text);
-    // The data of the text; never fails on content.
+    // The data of the text, every lesson row in `lessons`; never fails on content.
     static TimetablerData parse(const QString& text);
+    // The same, every lesson row handed to onLesson as it is read instead of kept (a file may
+    // hold millions of rows that repeat a few lessons); `data` takes everything else.
+    using LessonSink = std::function<void(const TimetablerLesson&)>;
+    static void parse(const QString& text, const LessonSink& onLesson, TimetablerData& data);
 
     // The field, or the empty text when the line is shorter.
     static QString fieldAt(const QStringList& fields, qsizetype index);
-
-private:
-    // The non-empty lines of the text, trimmed, each split into trimmed fields.
-    static QList<QStringList> fieldLines(const QString& text);
-    // A lesson row: at least 12 fields, a three-letter day word first and "C" in field 3.
-    static bool _isLessonRow(const QStringList& fields);
-    // The fields of a line: at tabs when it has a tab and no comma, else at commas. No quoting.
-    static QStringList _split(const QString& line);
 };
 
 }  // namespace kt

@@ -67,10 +67,18 @@ QString TimetablerImporter::_groupLabel(const TimetablerLesson& lesson)
     return extra.isEmpty() ? base : base + u' ' + extra;
 }
 
+void TimetablerImporter::addLesson(const TimetablerLesson& lesson)
+{
+    ++m_lessonRows;
+    sizeGrid(lesson);
+    collectUnit(lesson);
+}
+
 TimetablerImportResult TimetablerImporter::build(const TimetablerData& data, const QString& schoolName)
 {
-    sizeGrid(data.lessons);
-    collectUnits(data.lessons);
+    for (const TimetablerLesson& lesson : data.lessons)
+        addLesson(lesson);
+    collectYears();
     checkDocumentSize(data);
     const qint64 timeCollectionId = nextId();
     m_timeCollectionId = idText(timeCollectionId);
@@ -84,7 +92,7 @@ TimetablerImportResult TimetablerImporter::build(const TimetablerData& data, con
     for (const auto& [yearName, year] : m_years)
         courses.push_back(course(yearName, year, result));
 
-    if (!data.hasGrid() && !data.subjects.isEmpty()) {
+    if (m_lessonRows == 0 && !data.subjects.isEmpty()) {
         _warnOnce(QStringLiteral("subjects_no_lessons"),
             QStringLiteral(
                 "%1 subjects were read but need lessons to appear \u2014 import a timetable export (with the "
@@ -113,53 +121,58 @@ TimetablerImportResult TimetablerImporter::build(const TimetablerData& data, con
     return result;
 }
 
-void TimetablerImporter::sizeGrid(const QList<TimetablerLesson>& lessons)
+void TimetablerImporter::sizeGrid(const TimetablerLesson& lesson)
 {
-    for (const TimetablerLesson& lesson : lessons) {
-        if (lesson.length > xml_import::kMaxLessonPeriods) {
-            throw FormatException(
-                QStringLiteral("A lesson row of the TimeTabler file has length %1; a lesson lasts at most %2 periods.")
-                    .arg(lesson.length)
-                    .arg(xml_import::kMaxLessonPeriods));
-        }
-        // A period before the first counts as the first's neighbour: its end is all that matters.
-        const qint64 period = std::max(lesson.period, -xml_import::kMaxLessonPeriods);
-        const qint64 lastPeriod =
-            period > xml_import::kMaxImportedPeriods ? period : period - 1 + std::max<qint64>(lesson.length, 1);
-        if (lastPeriod > xml_import::kMaxImportedPeriods) {
-            throw FormatException(
-                QStringLiteral("A lesson row of the TimeTabler file runs to period %1; a day holds at "
-                               "most %2 periods of 45 minutes from 08:00.")
-                    .arg(lastPeriod)
-                    .arg(xml_import::kMaxImportedPeriods));
-        }
-        m_days = std::max<qint64>(m_days, lesson.dayIndex() + 1);
-        m_periods = std::max(m_periods, lastPeriod);
+    if (lesson.length > xml_import::kMaxLessonPeriods) {
+        throw FormatException(
+            QStringLiteral("A lesson row of the TimeTabler file has length %1; a lesson lasts at most %2 periods.")
+                .arg(lesson.length)
+                .arg(xml_import::kMaxLessonPeriods));
     }
+    // A period before the first counts as the first's neighbour: its end is all that matters.
+    const qint64 period = std::max(lesson.period, -xml_import::kMaxLessonPeriods);
+    const qint64 lastPeriod =
+        period > xml_import::kMaxImportedPeriods ? period : period - 1 + std::max<qint64>(lesson.length, 1);
+    if (lastPeriod > xml_import::kMaxImportedPeriods) {
+        throw FormatException(QStringLiteral("A lesson row of the TimeTabler file runs to period %1; a day holds at "
+                                             "most %2 periods of 45 minutes from 08:00.")
+                                  .arg(lastPeriod)
+                                  .arg(xml_import::kMaxImportedPeriods));
+    }
+    m_days = std::max<qint64>(m_days, lesson.dayIndex() + 1);
+    m_periods = std::max(m_periods, lastPeriod);
 }
 
-void TimetablerImporter::collectUnits(const QList<TimetablerLesson>& lessons)
+void TimetablerImporter::collectUnit(const TimetablerLesson& lesson)
 {
-    for (const TimetablerLesson& lesson : lessons) {
-        if (lesson.subject.isEmpty())
-            continue;
-        const QString key = lesson.unitKey();
-        const bool isNew = !m_units.contains(key);
-        _Unit& unit = m_units[key];
-        if (isNew) {
-            unit.year = _yearOf(lesson);
-            unit.label = _groupLabel(lesson);
-            unit.subject = lesson.subject;
-        }
-        insertNonEmpty(unit.teachers, lesson.teacher);
-        insertNonEmpty(unit.rooms, lesson.room);
-        if (lesson.dayIndex() < 0 || lesson.period <= 0)
-            continue;
-        const QString slotKey = QStringLiteral("%1:%2").arg(lesson.dayIndex()).arg(lesson.period);
-        // Weeks A and B in the same slot are one session of the folded week.
-        if (!unit.placements.contains(slotKey))
-            unit.placements[slotKey] = _Slot{lesson.dayIndex(), lesson.period - 1, std::max<qint64>(lesson.length, 1)};
+    if (lesson.subject.isEmpty())
+        return;
+    const QString key = lesson.unitKey();
+    const bool isNew = !m_units.contains(key);
+    if (isNew && qint64(m_units.size()) >= xml_import::kMaxImportedGroupLectures) {
+        // Every unit is a lecture of its group: more units than a document holds of those.
+        xml_import::refuseMoreThan(QStringLiteral("The TimeTabler file"), xml_import::kMaxImportedGroupLectures,
+            QStringLiteral("lectures of groups"));
     }
+    _Unit& unit = m_units[key];
+    if (isNew) {
+        unit.year = _yearOf(lesson);
+        unit.label = _groupLabel(lesson);
+        unit.subject = lesson.subject;
+    }
+    insertNonEmpty(unit.teachers, lesson.teacher);
+    insertNonEmpty(unit.rooms, lesson.room);
+    if (lesson.dayIndex() < 0 || lesson.period <= 0)
+        return;
+    // sizeGrid has refused a period past the day, so the key is small.
+    const int slotKey = lesson.dayIndex() * 100 + int(lesson.period);
+    // Weeks A and B in the same slot are one session of the folded week.
+    if (!unit.placements.contains(slotKey))
+        unit.placements[slotKey] = _Slot{lesson.dayIndex(), lesson.period - 1, std::max<qint64>(lesson.length, 1)};
+}
+
+void TimetablerImporter::collectYears()
+{
     // Only now: the units no longer move.
     for (const auto& [key, unit] : m_units) {
         _Year& year = m_years[unit.year];

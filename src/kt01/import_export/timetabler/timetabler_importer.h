@@ -36,9 +36,13 @@ struct TimetablerImportResult {
 class TimetablerImporter : public XmlImporterBase {
 public:
     TimetablerImporter() = default;
-    // The school named `schoolName`. Raises FormatException, before anything is built, for a
-    // row longer than a lesson may be, a row past the last period a day holds, and a school
-    // above the size of a document.
+    // Takes one lesson row, in file order, as the parser reads it: only what the school needs of
+    // it is kept (its unit, its slot, the size of the grid). Raises FormatException for a row
+    // longer than a lesson may be, a row past the last period a day holds, and once the rows
+    // make more lectures of groups than a document holds.
+    void addLesson(const TimetablerLesson& lesson);
+    // The school named `schoolName` from the rows added and then those of data.lessons. Raises
+    // as addLesson does, and for a school above the size of a document, before it is built.
     TimetablerImportResult build(const TimetablerData& data, const QString& schoolName);
 
 private:
@@ -58,7 +62,7 @@ private:
         QString subject;
         IndexedOrderedSet<QString> teachers;
         IndexedOrderedSet<QString> rooms;
-        IndexedOrderedMap<QString, _Slot> placements;  // by "day:period"; the first row of a slot wins
+        IndexedOrderedMap<int, _Slot> placements;  // by slotKey; the first row of a slot wins
     };
     struct _Year {
         QList<const _Unit*> units;
@@ -66,10 +70,11 @@ private:
         IndexedOrderedSet<QString> subjects;
     };
 
-    void sizeGrid(const QList<TimetablerLesson>& lessons);
+    void sizeGrid(const TimetablerLesson& lesson);
+    void collectUnit(const TimetablerLesson& lesson);
+    void collectYears();
     Json professors(const TimetablerData& data);
     Json rooms(const TimetablerData& data);
-    void collectUnits(const QList<TimetablerLesson>& lessons);
     void checkDocumentSize(const TimetablerData& data) const;
     Json course(const QString& yearName, const _Year& year, TimetablerImportResult& result);
     Json courseLecture(const QString& subject, const _Year& year, Json& groups,
@@ -81,6 +86,7 @@ private:
     QHash<QString, QString> _teacherIdByCode;
     QHash<QString, QString> _roomIdByCode;
     IndexedOrderedMap<QString, _Unit> m_units;  // by unit key
+    qint64 m_lessonRows = 0;
     IndexedOrderedMap<QString, _Year> m_years;
     Json _sessions = Json::array();
     int _placedCount = 0;

@@ -10,46 +10,48 @@ namespace kt {
 namespace {
 
 using text_import::trimmedText;
+using text_import::trimmedView;
 
-// Field `index` of the row, trimmed; empty when the row is shorter.
-QString field(const QStringList& row, qsizetype index)
-{
-    return index < row.size() ? trimmedText(row[index]) : QString();
-}
+// The fields of one row, trimmed and stored once per distinct text (TextPool).
+class Row {
+public:
+    Row(const QStringList& fields, text_import::TextPool& pool)
+        : m_fields(fields)
+        , m_pool(pool)
+    {
+    }
+    // Field `index`, trimmed; empty when the row is shorter.
+    QString field(qsizetype index) const
+    {
+        return index < m_fields.size() ? m_pool.text(trimmedView(m_fields[index])) : QString();
+    }
+    std::optional<qint64> integerField(qsizetype index) const
+    {
+        return index < m_fields.size() ? text_import::parseInteger(trimmedView(m_fields[index])) : std::nullopt;
+    }
+    // The lesson number of a GPU001 or GPU002 row; none for a header line or a number below 1.
+    std::optional<qint64> lessonNumber() const
+    {
+        const std::optional<qint64> number = integerField(0);
+        return number && *number > 0 ? number : std::nullopt;
+    }
+    bool isNamed() const { return !m_fields.isEmpty() && !trimmedView(m_fields.first()).isEmpty(); }
 
-std::optional<qint64> integerField(const QStringList& row, qsizetype index)
-{
-    return text_import::parseInteger(field(row, index));
-}
+private:
+    const QStringList& m_fields;
+    text_import::TextPool& m_pool;
+};
 
 // The elements of a "~" list, trimmed, without empty ones.
 QStringList tildeList(const QString& text)
 {
     QStringList items;
-    for (const QString& item : text.split(u'~')) {
-        const QString trimmed = trimmedText(item);
+    for (const QStringView item : QStringView(text).split(u'~')) {
+        const QStringView trimmed = trimmedView(item);
         if (!trimmed.isEmpty())
-            items.append(trimmed);
+            items.append(trimmed.toString());
     }
     return items;
-}
-
-// The lesson number of a GPU001 or GPU002 row; none for a header line or a number below 1.
-std::optional<qint64> lessonNumber(const QStringList& row)
-{
-    const std::optional<qint64> number = integerField(row, 0);
-    return number && *number > 0 ? number : std::nullopt;
-}
-
-template <typename Record, typename Read>
-QList<Record> namedRecords(const QList<QStringList>& rows, Read read)
-{
-    QList<Record> records;
-    for (const QStringList& row : rows) {
-        if (!field(row, 0).isEmpty())
-            records.append(read(row));
-    }
-    return records;
 }
 
 // A quote still open at the end of the last line: the file was cut off inside a field, and what
@@ -58,16 +60,25 @@ void checkComplete(const std::optional<QString>& text, const char* fileName)
 {
     if (!text)
         return;
-    const QStringList lines = text_import::splitLines(*text);
-    auto last = lines.crbegin();
-    while (last != lines.crend() && trimmedText(*last).isEmpty())
-        ++last;
+    QStringView last;
+    text_import::forEachLine(*text, [&](QStringView line, qsizetype) {
+        if (!trimmedView(line).isEmpty())
+            last = line;
+    });
     // Inside a quoted part every quote toggles, a doubled one twice: an odd count leaves it open.
-    if (last != lines.crend() && last->count(u'"') % 2 == 1) {
+    if (last.count(u'"') % 2 == 1) {
         throw FormatException(
             QStringLiteral("%1 ends inside a quoted field; it looks truncated.").arg(QLatin1String(fileName)));
     }
 }
+
+// The highest field each file's rows are read up to (GPU004's e-mail is its 33rd field).
+constexpr qsizetype kTeacherFields = 33;
+constexpr qsizetype kLessonFields = 8;
+constexpr qsizetype kTimetableFields = 7;
+constexpr qsizetype kRoomFields = 8;
+constexpr qsizetype kNameFields = 2;
+constexpr qsizetype kStudentFields = 1;
 
 }  // namespace
 
@@ -98,12 +109,12 @@ QChar UntisGpuParser::detectSeparator(const QString& text)
     return semicolons >= commas && semicolons > 0 ? QChar(u';') : QChar(u',');
 }
 
-QStringList UntisGpuParser::splitLine(const QString& line, QChar separator)
+QStringList UntisGpuParser::splitLine(QStringView line, QChar separator, qsizetype maxFields)
 {
     QStringList fields;
     QString buffer;
     bool inQuotes = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
+    for (qsizetype i = 0; i < line.size() && fields.size() < maxFields; ++i) {
         const QChar c = line[i];
         if (inQuotes) {
             if (c != u'"')
@@ -120,21 +131,21 @@ QStringList UntisGpuParser::splitLine(const QString& line, QChar separator)
             buffer.append(c);
         }
     }
-    fields.append(buffer);
+    if (fields.size() < maxFields)
+        fields.append(buffer);
     return fields;
 }
 
-QList<QStringList> UntisGpuParser::_rows(const std::optional<QString>& text)
+template <typename Visit>
+void UntisGpuParser::_forEachRow(const std::optional<QString>& text, qsizetype fields, Visit visit)
 {
-    QList<QStringList> rows;
     if (!text)
-        return rows;
+        return;
     const QChar separator = detectSeparator(*text);
-    for (const QString& line : text_import::splitLines(*text)) {
-        if (!trimmedText(line).isEmpty())
-            rows.append(splitLine(line, separator));
-    }
-    return rows;
+    text_import::forEachLine(*text, [&](QStringView line, qsizetype) {
+        if (!trimmedView(line).isEmpty())
+            visit(splitLine(line, separator, fields));
+    });
 }
 
 UntisGpuData UntisGpuParser::parse(const UntisGpuTexts& texts)
@@ -146,33 +157,39 @@ UntisGpuData UntisGpuParser::parse(const UntisGpuTexts& texts)
     checkComplete(texts.rooms, "GPU005.TXT");
     checkComplete(texts.subjects, "GPU006.TXT");
     checkComplete(texts.students, "GPU010.TXT");
+    // Rows are read as they come, each only as far as its record needs.
     UntisGpuData data;
-    data.classes = namedRecords<UntisClass>(_rows(texts.classes), [](const QStringList& row) {
-        return UntisClass{field(row, 0), field(row, 1)};
+    text_import::TextPool pool;
+    const auto named = [&](const std::optional<QString>& text, qsizetype fields, auto read) {
+        _forEachRow(text, fields, [&](const QStringList& fieldsOfRow) {
+            const Row row(fieldsOfRow, pool);
+            if (row.isNamed())
+                read(row);
+        });
+    };
+    named(texts.classes, kNameFields, [&](const Row& row) { data.classes.append({row.field(0), row.field(1)}); });
+    named(texts.teachers, kTeacherFields, [&](const Row& row) {
+        data.teachers.append({row.field(0), row.field(1), row.field(28), row.field(32)});
     });
-    data.teachers = namedRecords<UntisTeacher>(_rows(texts.teachers), [](const QStringList& row) {
-        return UntisTeacher{field(row, 0), field(row, 1), field(row, 28), field(row, 32)};
+    named(texts.rooms, kRoomFields, [&](const Row& row) {
+        data.rooms.append({row.field(0), row.field(1), row.integerField(7)});
     });
-    data.rooms = namedRecords<UntisRoom>(_rows(texts.rooms), [](const QStringList& row) {
-        return UntisRoom{field(row, 0), field(row, 1), integerField(row, 7)};
-    });
-    data.subjects = namedRecords<UntisSubject>(_rows(texts.subjects), [](const QStringList& row) {
-        return UntisSubject{field(row, 0), field(row, 1)};
-    });
-    data.students = namedRecords<UntisStudent>(
-        _rows(texts.students), [](const QStringList& row) { return UntisStudent{field(row, 0)}; });
-    for (const QStringList& row : _rows(texts.lessons)) {
-        if (const std::optional<qint64> number = lessonNumber(row)) {
-            data.lessons.append({*number, integerField(row, 1).value_or(0), tildeList(field(row, 4)), field(row, 5),
-                field(row, 6), tildeList(field(row, 7))});
+    named(texts.subjects, kNameFields, [&](const Row& row) { data.subjects.append({row.field(0), row.field(1)}); });
+    named(texts.students, kStudentFields, [&](const Row& row) { data.students.append({row.field(0)}); });
+    _forEachRow(texts.lessons, kLessonFields, [&](const QStringList& fields) {
+        const Row row(fields, pool);
+        if (const std::optional<qint64> number = row.lessonNumber()) {
+            data.lessons.append({*number, row.integerField(1).value_or(0), tildeList(row.field(4)), row.field(5),
+                row.field(6), tildeList(row.field(7))});
         }
-    }
-    for (const QStringList& row : _rows(texts.timetable)) {
-        if (const std::optional<qint64> number = lessonNumber(row)) {
-            data.lessonTimes.append({*number, field(row, 1), field(row, 2), field(row, 3), field(row, 4),
-                integerField(row, 5).value_or(0), integerField(row, 6).value_or(0)});
+    });
+    _forEachRow(texts.timetable, kTimetableFields, [&](const QStringList& fields) {
+        const Row row(fields, pool);
+        if (const std::optional<qint64> number = row.lessonNumber()) {
+            data.lessonTimes.append({*number, row.field(1), row.field(2), row.field(3), row.field(4),
+                row.integerField(5).value_or(0), row.integerField(6).value_or(0)});
         }
-    }
+    });
     return data;
 }
 

@@ -4,6 +4,7 @@
 // without state.
 #pragma once
 
+#include <limits>
 #include <optional>
 
 #include <QList>
@@ -102,12 +103,16 @@ public:
     // ";" when the semicolons outside double quotes are at least as many as the commas and
     // there is one, else ",".
     static QChar detectSeparator(const QString& text);
-    // The untrimmed fields of a line; double quotes group, doubled ones inside read as one.
-    static QStringList splitLine(const QString& line, QChar separator);
+    // The untrimmed fields of a line, at most `maxFields` of them (the rest of the line is not
+    // read); double quotes group, doubled ones inside read as one.
+    static QStringList splitLine(
+        QStringView line, QChar separator, qsizetype maxFields = std::numeric_limits<qsizetype>::max());
 
 private:
-    // The non-blank lines of a file split into fields; none for an absent text.
-    static QList<QStringList> _rows(const std::optional<QString>& text);
+    // Calls visit(fields) for every line of a file that is not blank, as splitLine splits it;
+    // nothing for an absent text. No line is kept once visited.
+    template <typename Visit>
+    static void _forEachRow(const std::optional<QString>& text, qsizetype fields, Visit visit);
 };
 
 }  // namespace kt
