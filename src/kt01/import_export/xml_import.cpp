@@ -38,14 +38,6 @@ void refuseAbove(const QString& input, qint64 count, qint64 limit, const QString
     }
 }
 
-void refuseMoreThan(const QString& input, qint64 limit, const QString& what)
-{
-    throw FormatException(QStringLiteral("%1 would make more than %2 %3; at most that many are imported.")
-                              .arg(input)
-                              .arg(limit)
-                              .arg(what));
-}
-
 void checkInputFile(const QString& path)
 {
     struct stat status { };

@@ -75,9 +75,6 @@ inline constexpr int kMaxFrameSlotsPerDay = 96;
 // Raises FormatException "<input> would make <count> <what>; at most <limit> are imported." when
 // count passes limit; `input` names what is imported ("The roster").
 void refuseAbove(const QString& input, qint64 count, qint64 limit, const QString& what);
-// Raises FormatException "<input> would make more than <limit> <what>; at most that many are
-// imported.", for a reader that stops counting at the cap.
-[[noreturn]] void refuseMoreThan(const QString& input, qint64 limit, const QString& what);
 
 // The one check of every input before it is read: raises PathNotFoundException "File not found:
 // <path>" when no file is there (a folder counts as none), and FileSystemException

@@ -7,6 +7,7 @@
 #include "kt01/import_export/text_decoding.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/sessions/session_status.h"
+#include "kt01/services/localization/app_strings.h"
 
 namespace kt {
 
@@ -151,8 +152,8 @@ void TimetablerImporter::collectUnit(const TimetablerLesson& lesson)
     const bool isNew = !m_units.contains(key);
     if (isNew && qint64(m_units.size()) >= xml_import::kMaxImportedGroupLectures) {
         // Every unit is a lecture of its group: more units than a document holds of those.
-        xml_import::refuseMoreThan(QStringLiteral("The TimeTabler file"), xml_import::kMaxImportedGroupLectures,
-            QStringLiteral("lectures of groups"));
+        throw FormatException(
+            appStrings()->importTimetablerTooManyUnits(QString::number(xml_import::kMaxImportedGroupLectures)));
     }
     _Unit& unit = m_units[key];
     if (isNew) {

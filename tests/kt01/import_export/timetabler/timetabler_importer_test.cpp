@@ -206,6 +206,26 @@ TEST(TimetablerImporterTest, SchoolAboveTheSessionLimitIsRefused)
         QStringLiteral("The TimeTabler file would make 100107 sessions; at most 100000 are imported."));
 }
 
+TEST(TimetablerImporterTest, RowsOfMoreUnitsThanADocumentHoldsAreRefusedAsTheyCome)
+{
+    // Each row its own subject of one class: one unit, one lecture of a group, each. The row
+    // past the cap is refused when it is added, before the rest of the file is read.
+    TimetablerImporter importer;
+    TimetablerLesson lesson;
+    lesson.day = QStringLiteral("Mon");
+    lesson.className = QStringLiteral("9A");
+    for (int unit = 0; unit < 100'000; ++unit) {
+        lesson.subject = QStringLiteral("S%1").arg(unit);
+        importer.addLesson(lesson);
+    }
+    lesson.subject = QStringLiteral("S0");
+    importer.addLesson(lesson);  // a known unit again is no new one
+    lesson.subject = QStringLiteral("One more");
+    EXPECT_EQ(test::errorMessageOf<FormatException>([&] { importer.addLesson(lesson); }),
+        QStringLiteral("The TimeTabler file would make more than 100000 lectures of groups; at most that many are "
+                       "imported."));
+}
+
 TEST(TimetablerImporterTest, MoreRoomsThanADocumentListsAreRefused)
 {
     QString text;
