@@ -34,6 +34,13 @@ class FormatException : public KTException {
     using KTException::KTException;
 };
 
+// Well-formed input that asks for more than a reader allows (rows, cells, attributes, inflated
+// bytes); the message names the cap, so a reader that words other format errors its own way
+// passes this one on as it is.
+class LimitExceededException : public FormatException {
+    using FormatException::FormatException;
+};
+
 // An argument that the operation does not accept.
 class ArgumentError : public KTException {
     using KTException::KTException;

@@ -70,7 +70,7 @@ void refuseCrowdedElements(const Char* at, const Char* end, int maxAttributes)
                 } else if (c == Char('"') || c == Char('\'')) {
                     quote = c;
                 } else if (c == Char('=') && ++attributes > maxAttributes) {
-                    throw FormatException(appStrings()->importTooManyAttributes(
+                    throw LimitExceededException(appStrings()->importTooManyAttributes(
                         QString::number(maxAttributes), QString::number(tagLine)));
                 } else if (c == Char('>')) {
                     ++at;
@@ -195,9 +195,10 @@ XmlElement SafeXmlReader::readElement()
         const QXmlStreamReader::TokenType token = next();
         if (token == QXmlStreamReader::StartElement) {
             if (++elements > m_limits.maxElements) {
-                throw FormatException(QStringLiteral("The file holds more than %1 elements in one record at line %2.")
-                                          .arg(m_limits.maxElements)
-                                          .arg(m_xml.lineNumber()));
+                throw LimitExceededException(
+                    QStringLiteral("The file holds more than %1 elements in one record at line %2.")
+                        .arg(m_limits.maxElements)
+                        .arg(m_xml.lineNumber()));
             }
             open.push_back(startedElement());
         } else if (token == QXmlStreamReader::Characters) {
@@ -242,9 +243,9 @@ QXmlStreamReader::TokenType SafeXmlReader::next()
     if (token == QXmlStreamReader::Invalid)
         throw FormatException(QStringLiteral("XML error: the text ends inside the document."));
     if (token == QXmlStreamReader::StartElement && ++m_depth > m_limits.maxDepth) {
-        throw FormatException(QStringLiteral("The file nests elements more than %1 levels deep at line %2.")
-                                  .arg(m_limits.maxDepth)
-                                  .arg(m_xml.lineNumber()));
+        throw LimitExceededException(QStringLiteral("The file nests elements more than %1 levels deep at line %2.")
+                                         .arg(m_limits.maxDepth)
+                                         .arg(m_xml.lineNumber()));
     }
     if (token == QXmlStreamReader::EndElement)
         --m_depth;
@@ -270,10 +271,10 @@ void SafeXmlReader::skipTo(int depth)
 void SafeXmlReader::checkTextLength(qsizetype length) const
 {
     if (length > m_limits.maxTextLength) {
-        throw FormatException(QStringLiteral("The file holds more than %1 characters of text in one element at "
-                                             "line %2.")
-                                  .arg(m_limits.maxTextLength)
-                                  .arg(m_xml.lineNumber()));
+        throw LimitExceededException(QStringLiteral("The file holds more than %1 characters of text in one element at "
+                                                    "line %2.")
+                                         .arg(m_limits.maxTextLength)
+                                         .arg(m_xml.lineNumber()));
     }
 }
 

@@ -160,8 +160,10 @@ TEST_F(HostileInputTest, Template)
         EXPECT_EQ(school["sessions"].size(), std::size_t(count));
     };
     expectOutcomes(ExcelTemplateConverterService::converter(), QStringLiteral("input.xlsx"),
-        joined({atSizes("attributes of one cell", 20'000, 40'000, hostile::templateAttributes,
-                    ExcelTemplateConverterService::kUnreadableMessage),
+        joined({atSizes("attributes of one cell", 20'000, 40'000, hostile::templateAttributes, attributesRefused()),
+            // A cap keeps its own message.
+            {{"a Lectures row past the last row a sheet may use", [] { return hostile::templateRowPastTheCap(); },
+                QStringLiteral("The workbook uses cell A100001, beyond the 100000 rows")}},
             atSizes("sheets naming one part", 20'000, 40'000, hostile::templateSheets, QString(),
                 [](const Json& school, int) { EXPECT_EQ(school["sessions"].size(), 2u); }),
             atSizes(

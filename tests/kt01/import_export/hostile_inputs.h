@@ -165,6 +165,12 @@ inline QByteArray templateAttributes(int count)
     return workbook({{"Lectures", "<row r=\"1\"><c r=\"A1\"" + attributes(count) + "/></row>"}});
 }
 
+// The template: a lectures tab whose second row lies one past the rows a sheet may use.
+inline QByteArray templateRowPastTheCap()
+{
+    return workbook({{"Lectures", sheetRow(1, {"Subject", "Hours"}) + sheetRow(100'001, {"Maths", "2"})}});
+}
+
 // Delimited formats: a header that passes detection, then `bytes` bytes of field separators.
 inline QByteArray additioSeparators(int bytes)
 {

@@ -15,9 +15,12 @@ XlsxGrids readWorkbook(const QByteArray& bytes)
 {
     try {
         return XlsxReader::read(bytes);
+    } catch (const LimitExceededException&) {
+        // A cap's refusal says what to cut down; starting again from the template would not help.
+        throw;
     } catch (const FormatException&) {
-        // The reader's own reasons (a cap, an XML error) mean nothing to someone filling in a
-        // template; what helps is starting again from the template.
+        // The reader's other reasons (an XML error, a damaged part) mean nothing to someone
+        // filling in a template; what helps is starting again from the template.
         throw FormatException(ExcelTemplateConverterService::kUnreadableMessage);
     }
 }

@@ -31,7 +31,8 @@ public:
 
     // Reads, parses, validates and maps the workbook on a worker thread, then checks and writes
     // the document on the caller's thread; an existing output file is replaced. Raises "File not
-    // found: <path>", kUnreadableMessage for anything that is not a readable workbook,
+    // found: <path>", kUnreadableMessage for anything that is not a readable workbook, a
+    // workbook's cap (rows, cells, attributes, inflated size) with its own message,
     // kNotTemplateMessage, ExcelTemplateValidationException with the undefined names, the
     // importer's refusal of a template too large, or the file system's error.
     static QCoro::Task<ExcelTemplateConversionResult> convertFile(QString inputPath, QString outputPath);

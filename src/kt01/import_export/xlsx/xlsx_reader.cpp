@@ -79,10 +79,11 @@ QHash<QString, QString> readRelationships(const QByteArray& part)
 
 [[noreturn]] void raiseBeyondCaps(QStringView reference)
 {
-    throw FormatException(QStringLiteral("The workbook uses cell %1, beyond the %2 rows and %3 columns it may use.")
-                              .arg(reference.left(24).toString())
-                              .arg(XlsxReader::kMaxRows)
-                              .arg(XlsxReader::kMaxColumns));
+    throw LimitExceededException(
+        QStringLiteral("The workbook uses cell %1, beyond the %2 rows and %3 columns it may use.")
+            .arg(reference.left(24).toString())
+            .arg(XlsxReader::kMaxRows)
+            .arg(XlsxReader::kMaxColumns));
 }
 
 // Leading letters give the column, the rest the row number; none when either is missing or the
@@ -133,8 +134,8 @@ void takeCells(const XlsxGrid& grid, qint64& cellBudget)
 {
     const qint64 cells = grid.isEmpty() ? 0 : qint64(grid.size()) * grid.first().size();
     if (cells > cellBudget) {
-        throw FormatException(QStringLiteral("The workbook's sheets span more than %1 cells; it is refused.")
-                                  .arg(XlsxReader::kMaxGridCells));
+        throw LimitExceededException(QStringLiteral("The workbook's sheets span more than %1 cells; it is refused.")
+                                         .arg(XlsxReader::kMaxGridCells));
     }
     cellBudget -= cells;
 }
@@ -183,8 +184,8 @@ private:
         // is checked before the grid is made.
         const qint64 cells = qint64(m_lastRow + 1) * (m_lastColumn + 1);
         if (cells > XlsxReader::kMaxGridCells) {
-            throw FormatException(QStringLiteral("The workbook's sheets span more than %1 cells; it is refused.")
-                                      .arg(XlsxReader::kMaxGridCells));
+            throw LimitExceededException(QStringLiteral("The workbook's sheets span more than %1 cells; it is refused.")
+                                             .arg(XlsxReader::kMaxGridCells));
         }
         XlsxGrid grid(m_lastRow + 1, QStringList(m_lastColumn + 1));
         for (const auto& [row, columns] : m_cells) {

@@ -118,9 +118,9 @@ ZipPackageReader::ZipPackageReader(const QByteArray& bytes, ZipReadLimits limits
     m_archive.reset(archive);
     const zip_int64_t entries = zip_get_num_entries(archive, 0);
     if (entries > m_limits.maxEntries) {
-        throw FormatException(QStringLiteral("The archive holds %1 entries; a workbook may hold at most %2.")
-                                  .arg(entries)
-                                  .arg(m_limits.maxEntries));
+        throw LimitExceededException(QStringLiteral("The archive holds %1 entries; a workbook may hold at most %2.")
+                                         .arg(entries)
+                                         .arg(m_limits.maxEntries));
     }
 }
 
@@ -170,11 +170,12 @@ QByteArray ZipPackageReader::read(const QString& entryName)
     while ((read = zip_fread(file, buffer, sizeof buffer)) > 0) {
         if (content.size() + read > allowed) {
             zip_fclose(file);
-            throw FormatException(QStringLiteral("The workbook's part %1 inflates beyond %2 MB (%3 MB for all parts "
-                                                 "together); it is refused.")
-                                      .arg(entryName)
-                                      .arg(m_limits.maxPartBytes / (1024 * 1024))
-                                      .arg(m_limits.maxTotalBytes / (1024 * 1024)));
+            throw LimitExceededException(
+                QStringLiteral("The workbook's part %1 inflates beyond %2 MB (%3 MB for all parts "
+                               "together); it is refused.")
+                    .arg(entryName)
+                    .arg(m_limits.maxPartBytes / (1024 * 1024))
+                    .arg(m_limits.maxTotalBytes / (1024 * 1024)));
         }
         content.append(buffer, qsizetype(read));
     }

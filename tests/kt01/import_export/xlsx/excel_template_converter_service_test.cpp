@@ -101,12 +101,16 @@ TEST_F(ExcelTemplateConverterServiceTest, UndefinedNamesStopTheImportWithTheirLi
 class ExcelTemplateHostileInputTest : public ExcelTemplateConverterServiceTest,
                                       public ::testing::WithParamInterface<test::HostileWorkbook> { };
 
-TEST_P(ExcelTemplateHostileInputTest, EndsInTheUnreadableMessageAndWritesNothing)
+TEST_P(ExcelTemplateHostileInputTest, EndsInTheUnreadableMessageOrTheCapsAndWritesNothing)
 {
     const QString source = input(QStringLiteral("hostile.xlsx"), GetParam().bytes());
-    EXPECT_EQ(
-        test::errorMessageOf<FormatException>([&] { ExcelTemplateConverterService::convertFileNow(source, path()); }),
-        ExcelTemplateConverterService::kUnreadableMessage);
+    const QString message =
+        test::errorMessageOf<FormatException>([&] { ExcelTemplateConverterService::convertFileNow(source, path()); });
+    // A cap says what to cut down; every other reason reads as "start again from the template".
+    if (GetParam().cap)
+        EXPECT_TRUE(message.contains(GetParam().message)) << message.toStdString();
+    else
+        EXPECT_EQ(message, ExcelTemplateConverterService::kUnreadableMessage);
     EXPECT_EQ(files(), QStringList{QStringLiteral("hostile.xlsx")});
 }
 

@@ -81,6 +81,8 @@ struct HostileWorkbook {
     const char* name;
     std::function<QByteArray()> bytes;
     QString message;
+    // A cap's refusal (LimitExceededException), which keeps its own message everywhere.
+    bool cap = false;
 };
 
 inline void PrintTo(const HostileWorkbook& c, std::ostream* os)
@@ -100,21 +102,21 @@ inline std::vector<HostileWorkbook> hostileWorkbooks()
             },
             QStringLiteral("Missing xl/workbook.xml — not a workbook")},
         HostileWorkbook{"InflationBomb", [] { return replacedPart(sheetPath(1), QByteArray(33 * 1024 * 1024, ' ')); },
-            QStringLiteral("inflates beyond 32 MB")},
+            QStringLiteral("inflates beyond 32 MB"), true},
         HostileWorkbook{"LastCellOfTheFormat",
             [] { return zipOf(oneSheet(QStringLiteral(R"(<row><c r="XFD1048576"><v>1</v></c></row>)"))); },
-            QStringLiteral("uses cell XFD1048576, beyond the 100000 rows and 1024 columns")},
+            QStringLiteral("uses cell XFD1048576, beyond the 100000 rows and 1024 columns"), true},
         HostileWorkbook{"FortyLetterReference",
             [] {
                 return zipOf(oneSheet(QStringLiteral(R"(<row><c r="%11"><v>1</v></c></row>)").arg(QString(40, u'Q'))));
             },
-            QStringLiteral("beyond the 100000 rows")},
+            QStringLiteral("beyond the 100000 rows"), true},
         HostileWorkbook{"GridsBeyondTheCellCap",
             [] {
                 return zipOf(
                     oneSheet(QStringLiteral(R"(<row><c r="AMJ1"><v>1</v></c><c r="A100000"><v>1</v></c></row>)")));
             },
-            QStringLiteral("span more than 4000000 cells")},
+            QStringLiteral("span more than 4000000 cells"), true},
         HostileWorkbook{"PartThatIsItselfAZip", [] { return replacedPart(sheetPath(1), zipOf(oneSheet(QString()))); },
             QStringLiteral("XML error")},
         HostileWorkbook{"Utf16Sheet",
@@ -141,7 +143,7 @@ inline std::vector<HostileWorkbook> hostileWorkbooks()
                     writer.add(QStringLiteral("x/%1").arg(i), QByteArray());
                 return writer.encode();
             },
-            QStringLiteral("holds 10001 entries; a workbook may hold at most 10000")}};
+            QStringLiteral("holds 10001 entries; a workbook may hold at most 10000"), true}};
 }
 
 }  // namespace kt::test

@@ -141,6 +141,14 @@ TEST_P(XlsxReaderHostileTest, EndsInAClearError)
     const QByteArray bytes = GetParam().bytes();
     const QString message = test::errorMessageOf<FormatException>([&] { XlsxReader::read(bytes); });
     EXPECT_TRUE(message.contains(GetParam().message)) << message.toStdString();
+    bool isCap = false;
+    try {
+        XlsxReader::read(bytes);
+    } catch (const LimitExceededException&) {
+        isCap = true;
+    } catch (const FormatException&) {
+    }
+    EXPECT_EQ(isCap, GetParam().cap);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XlsxReaderHostileTest, ::testing::ValuesIn(test::hostileWorkbooks()),
