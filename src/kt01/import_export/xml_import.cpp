@@ -20,6 +20,18 @@
 
 namespace kt {
 
+void NamedRows::add(qint64 number)
+{
+    if (m_count++ < kListed)
+        m_first.append(QString::number(number));
+}
+
+QString NamedRows::listed() const
+{
+    return m_count > kListed ? m_first.join(QStringLiteral(", ")) + QStringLiteral(", ...")
+                             : m_first.join(QStringLiteral(", "));
+}
+
 void XmlImporterBase::_warnOnce(const QString& code, const QString& text)
 {
     if (m_reportedCodes.contains(code))

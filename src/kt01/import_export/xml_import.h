@@ -37,6 +37,23 @@ private:
     QSet<QString> m_reportedCodes;
 };
 
+// The rows (or lines) of a file an importer took with a default, for the one warning that names
+// them: how many there were and the first numbers of them, however many there are.
+class NamedRows {
+public:
+    static constexpr int kListed = 20;
+
+    void add(qint64 number);
+    bool isEmpty() const { return m_count == 0; }
+    QString count() const { return QString::number(m_count); }
+    // "3, 7, 9", or the first kListed numbers and then "...".
+    QString listed() const;
+
+private:
+    qint64 m_count = 0;
+    QStringList m_first;
+};
+
 // The counts of one XML import, in the result's order.
 struct XmlImportCounts {
     int teachers = 0;

@@ -34,7 +34,7 @@ struct TplLecture {
     QString subject;
     QString teacher;
     QString room;
-    int hoursPerWeek = 1;
+    qint64 hoursPerWeek = 1;
 
     bool operator==(const TplLecture&) const = default;
 };

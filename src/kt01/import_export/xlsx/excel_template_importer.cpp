@@ -149,7 +149,7 @@ void ExcelTemplateImporter::collectLesson(const TplLecture& lecture)
                                   .arg(subject, courseName)
                                   .arg(kMaxHoursPerRow));
     }
-    const qint64 hours = std::max(1, lecture.hoursPerWeek);
+    const qint64 hours = std::max<qint64>(1, lecture.hoursPerWeek);
     m_sessionCount += hours;
     if (m_sessionCount > DocumentValidator::kMaxListEntries) {
         throw FormatException(QStringLiteral("The Lectures tab asks for more than %1 lessons in all, more than a "

@@ -8,6 +8,8 @@
 #include <QSet>
 
 #include "kt01/import_export/xlsx/cell_text_keys.h"
+#include "kt01/import_export/xml_import.h"
+#include "kt01/services/localization/app_strings.h"
 
 namespace kt {
 
@@ -46,8 +48,9 @@ const ColumnAliases kLectureTeacher{words({"teacher", "profesor", "docent", "sta
 const ColumnAliases kLectureRoom{words({"room", "aula", "sala"}), words({})};
 const ColumnAliases kLectureHours{words({"hour", "period", "session", "week", "lesson", "qty", "count"}), words({})};
 
-// Hours far beyond any week are kept large, so that the importer refuses them by their size.
-constexpr double kLargestHours = 1e9;
+// Hours far beyond any week are kept large, so that the importer refuses them by their size
+// (beyond a quadrillion they read as one).
+constexpr double kLargestHours = 1e15;
 
 bool containsAny(const QString& text, const QStringList& candidates)
 {
@@ -78,6 +81,7 @@ bool isExampleRow(const QStringList& row)
 struct Table {
     QStringList header;
     QList<QStringList> rows;
+    QList<int> rowNumbers;  // of each row, in the sheet, from 1
 
     // The leftmost column whose header names the field, skipping `excluded`; -1 when none.
     int column(const ColumnAliases& aliases, int excluded = -1) const
@@ -120,8 +124,10 @@ std::optional<Table> readTable(const XlsxGrids& workbook, const QStringList& ali
             table.header.append(text.trimmed().toLower());
     }
     for (++row; row < grid->size(); ++row) {
-        if (!isBlank((*grid)[row]) && !isExampleRow((*grid)[row]))
+        if (!isBlank((*grid)[row]) && !isExampleRow((*grid)[row])) {
             table.rows.append((*grid)[row]);
+            table.rowNumbers.append(int(row) + 1);
+        }
     }
     return table;
 }
@@ -144,10 +150,14 @@ std::optional<int> readCapacity(const QString& text)
     return int(*value);
 }
 
-int readHours(const QString& text)
+// The hours of a lesson row; none for an empty cell, a text that is no finite number, and a
+// number that rounds below 1.
+std::optional<qint64> readHours(const QString& text)
 {
     const std::optional<double> value = roundedNumber(text);
-    return value ? int(std::clamp(*value, -kLargestHours, kLargestHours)) : 1;
+    if (!value || *value < 1)
+        return std::nullopt;
+    return qint64(std::min(*value, kLargestHours));
 }
 
 void parseTeachers(const Table& table, ExcelTemplateData& data)
@@ -194,11 +204,24 @@ void parseLectures(const Table& table, ExcelTemplateData& data)
     const int group = table.column(kLectureGroup);
     const int teacher = table.column(kLectureTeacher);
     const int room = table.column(kLectureRoom);
-    for (const QStringList& row : table.rows) {
-        TplLecture lecture{cell(row, course), cell(row, group), cell(row, subject), cell(row, teacher), cell(row, room),
-            readHours(cell(row, hours))};
-        if (!lecture.course.isEmpty() || !lecture.subject.isEmpty())
-            data.lectures.append(std::move(lecture));
+    NamedRows hoursTakenAsOne;
+    for (qsizetype i = 0; i < table.rows.size(); ++i) {
+        const QStringList& row = table.rows[i];
+        TplLecture lecture{
+            cell(row, course), cell(row, group), cell(row, subject), cell(row, teacher), cell(row, room)};
+        if (lecture.course.isEmpty() && lecture.subject.isEmpty())
+            continue;
+        // Without an hours column every row has the one hour the template's example shows.
+        const std::optional<qint64> rowHours = readHours(cell(row, hours));
+        if (rowHours)
+            lecture.hoursPerWeek = *rowHours;
+        else if (hours >= 0)
+            hoursTakenAsOne.add(table.rowNumbers[i]);
+        data.lectures.append(std::move(lecture));
+    }
+    if (!hoursTakenAsOne.isEmpty()) {
+        data.notes.append(
+            appStrings()->importTemplateHoursTakenAsOne(hoursTakenAsOne.count(), hoursTakenAsOne.listed()));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "kt01/import_export/xlsx/xlsx_package.h"
 #include "kt01/import_export/xlsx/xlsx_writer.h"
 #include "kt01/import_export/xml_import.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/error_message.h"
 #include "support/file_bytes.h"
@@ -66,7 +67,10 @@ TEST_F(ExcelTemplateConverterServiceTest, AFilledTemplateGivesTheExpectedSchool)
         json::parse(test::fileBytes(QStringLiteral(KT_TEST_FIXTURES "/import/xlsx_expected/filled_school.json")));
     EXPECT_EQ(document["school"], expected) << document["school"].dump(1);
     EXPECT_EQ(result.importResult.school, expected);
-    EXPECT_EQ(result.importResult.warnings, (QStringList{kOptionalWarning, kUnplacedLessons}));
+    // Row 8 leaves its hours empty: one hour, named.
+    EXPECT_EQ(result.importResult.warnings,
+        (QStringList{appStrings()->importTemplateHoursTakenAsOne(QStringLiteral("1"), QStringLiteral("8")),
+            kOptionalWarning, kUnplacedLessons}));
     EXPECT_EQ(converterLines(console),
         QStringList{QStringLiteral("ExcelTemplateConverterService: imported 3 teachers, 3 rooms, 3 courses, 4 groups, "
                                    "4 lectures (1 optional, 15 sessions) -> ")

@@ -12,8 +12,8 @@ namespace {
 const QString kUnplaced =
     QStringLiteral("Lessons were imported unscheduled — run the solver in Kestrune to place them on the timetable.");
 
-TplLecture lesson(const char* course, const char* group, const char* subject, int hours = 1, const char* teacher = "",
-    const char* room = "")
+TplLecture lesson(const char* course, const char* group, const char* subject, qint64 hours = 1,
+    const char* teacher = "", const char* room = "")
 {
     return TplLecture{QString::fromUtf8(course), QString::fromUtf8(group), QString::fromUtf8(subject),
         QString::fromUtf8(teacher), QString::fromUtf8(room), hours};
@@ -171,6 +171,9 @@ TEST(ExcelTemplateImporterTest, TemplatesBeyondWhatADocumentHoldsAreRefused)
         {{lesson("Year 7", "7A", "Maths", 201)},
             QStringLiteral("The Lectures tab asks for 201 hours per week of Maths in Year 7; a row may ask for at "
                            "most 200.")},
+        {{lesson("Year 7", "7A", "Maths", 2'147'483'648)},
+            QStringLiteral("The Lectures tab asks for 2147483648 hours per week of Maths in Year 7; a row may ask "
+                           "for at most 200.")},
         {manyLessons(501, 200),
             QStringLiteral(
                 "The Lectures tab asks for more than 100000 lessons in all, more than a document can hold.")},

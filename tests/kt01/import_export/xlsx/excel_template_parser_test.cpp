@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kt01/services/localization/app_strings.h"
+
 namespace kt {
 namespace {
 
@@ -45,6 +47,11 @@ TEST_P(ExcelTemplateParserCaseTest, ParsesAndValidates)
 
 const QStringList kNothingFound{ExcelTemplateParser::kNothingFoundNote};
 
+QStringList hoursTakenAsOne(const char* count, const char* rows)
+{
+    return {appStrings()->importTemplateHoursTakenAsOne(QString::fromUtf8(count), QString::fromUtf8(rows))};
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ExcelTemplateParserCaseTest,
     ::testing::Values(
         ParserCase{"EveryTabOfTheTemplate",
@@ -60,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExcelTemplateParserCaseTest,
                         {"", "", "", "KJ", "Gym", "3"}})},
             {{{"Grace Hopper", "GH", "grace@example.org"}, {"KJ", "KJ", ""}},
                 {{"Lab", 31}, {"Hall", std::nullopt}, {"Gym", std::nullopt}}, {"Year 8", "Year 8"},
-                {{"Year 8", "8A", "Physics", "gh", "lab", 3}, {"Year 8", "", "", "", "", 1}}, {}},
+                {{"Year 8", "8A", "Physics", "gh", "lab", 3}, {"Year 8", "", "", "", "", 1}},
+                hoursTakenAsOne("1", "4")},
             {}},
         ParserCase{"OnlyExampleRowsLeaveANote",
             {tab("Teachers", {kTeachersHeader, {"E.G. Ada", "AL", ""}}),
@@ -79,7 +87,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExcelTemplateParserCaseTest,
         ParserCase{"LessonColumnIsTheSubjectAndHoursComeFromTheirOwnColumn",
             {tab("Courses", {{"Course"}, {"Y7"}}),
                 tab("Lessons", {{"Course", "Lesson", "Hours per week"}, {"Y7", "Maths", "5"}, {"Y7", "Art", "none"}})},
-            {{}, {}, {"Y7"}, {{"Y7", "", "Maths", "", "", 5}, {"Y7", "", "Art", "", "", 1}}, {}}, {}},
+            {{}, {}, {"Y7"}, {{"Y7", "", "Maths", "", "", 5}, {"Y7", "", "Art", "", "", 1}}, hoursTakenAsOne("1", "3")},
+            {}},
+        ParserCase{"HoursThatAreNoWholeNumberOfAtLeastOneAreTakenAsOneAndNamed",
+            {tab("Courses", {{"Course"}, {"Y7"}}),
+                tab("Lessons",
+                    {{"Course", "Lesson", "Hours"}, {"Y7", "A", "abc"}, {"Y7", "B", "NaN"}, {"Y7", "C", "inf"},
+                        {"Y7", "D", "1e400"}, {"Y7", "E", "-5"}, {"Y7", "F", "0"}, {"Y7", "G", ""}, {"Y7", "H", "0,4"},
+                        {"Y7", "I", "0,5"}, {}, {"Y7", "J", "2147483648"}})},
+            {{}, {}, {"Y7"},
+                {{"Y7", "", "A", "", "", 1}, {"Y7", "", "B", "", "", 1}, {"Y7", "", "C", "", "", 1},
+                    {"Y7", "", "D", "", "", 1}, {"Y7", "", "E", "", "", 1}, {"Y7", "", "F", "", "", 1},
+                    {"Y7", "", "G", "", "", 1}, {"Y7", "", "H", "", "", 1}, {"Y7", "", "I", "", "", 1},
+                    {"Y7", "", "J", "", "", 2'147'483'648}},
+                hoursTakenAsOne("8", "2, 3, 4, 5, 6, 7, 8, 9")},
+            {}},
         ParserCase{"ExampleRowsAreKnownByTheirFirstCellOnly",
             {tab("Courses", {{"x", "Name"}, {"e.g.", "Y7"}, {"real", "Y8"}})}, {{}, {}, {"Y8"}, {}, kNothingFound}, {}},
         ParserCase{"UndefinedNamesAreListedSortedAndSpelledAsLast",
@@ -96,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExcelTemplateParserCaseTest,
             {{"bob", "Zed"}, {"HALL"}, {"Yr 8"}}},
         ParserCase{"LessonsWithoutACoursesTabFailForEveryCourse",
             {tab("Lectures", {kLecturesHeader, {"Y7", "7A", "Maths", "", "", "9999999999"}})},
-            {{}, {}, {}, {{"Y7", "7A", "Maths", "", "", 1'000'000'000}}, {}}, {{}, {}, {"Y7"}}}),
+            {{}, {}, {}, {{"Y7", "7A", "Maths", "", "", 9'999'999'999}}, {}}, {{}, {}, {"Y7"}}}),
     [](const ::testing::TestParamInfo<ParserCase>& info) { return std::string(info.param.name); });
 
 TEST(ExcelTemplateParserTest, LooksLikeTemplateWhenAnyTabIsFound)
