@@ -113,14 +113,14 @@ TimetablerLesson lessonOf(const LineFields& fields, text_import::TextPool& pool)
     return lesson;
 }
 
-// Calls visit(fields) for every line that is not blank.
+// Calls visit(fields, line number) for every line that is not blank.
 template <typename Visit>
 void forEachFieldLine(const QString& text, Visit visit)
 {
-    text_import::forEachLine(text, [&](QStringView line, qsizetype) {
+    text_import::forEachLine(text, [&](QStringView line, qsizetype number) {
         const QStringView trimmed = trimmedView(line);
         if (!trimmed.isEmpty())
-            visit(LineFields(trimmed));
+            visit(LineFields(trimmed), number);
     });
 }
 
@@ -149,7 +149,7 @@ QString TimetablerCsvParser::fieldAt(const QStringList& fields, qsizetype index)
 bool TimetablerCsvParser::looksLikeTimetabler(const QString& text)
 {
     bool found = false;
-    forEachFieldLine(text, [&](const LineFields& fields) {
+    forEachFieldLine(text, [&](const LineFields& fields, qsizetype) {
         found = found || kindOf(fields.at(0)) != LineKind::other || isLessonRow(fields);
     });
     return found;
@@ -166,7 +166,7 @@ TimetablerData TimetablerCsvParser::parse(const QString& text)
 void TimetablerCsvParser::parse(const QString& text, const LessonSink& onLesson, TimetablerData& data)
 {
     text_import::TextPool pool;
-    forEachFieldLine(text, [&](const LineFields& fields) {
+    forEachFieldLine(text, [&](const LineFields& fields, qsizetype number) {
         const QString code = pool.text(fields.at(1));
         const LineKind kind = code.isEmpty() ? LineKind::other : kindOf(fields.at(0));
         if (kind == LineKind::teacher) {
@@ -177,7 +177,8 @@ void TimetablerCsvParser::parse(const QString& text, const LessonSink& onLesson,
         } else if (kind == LineKind::room) {
             data.rooms.insert(code);
         } else if (isLessonRow(fields)) {
-            const TimetablerLesson lesson = lessonOf(fields, pool);
+            TimetablerLesson lesson = lessonOf(fields, pool);
+            lesson.line = number;
             if (wordsOf(fields.at(0)).size() > 1)
                 data.twoWeek = true;
             if (!lesson.teacher.isEmpty() && !data.teachers.contains(lesson.teacher))

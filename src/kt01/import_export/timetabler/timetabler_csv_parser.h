@@ -27,6 +27,7 @@ struct TimetablerLesson {
     QString room;
     QString year;
     QString groupTag;
+    qint64 line = 0;  // of the file, from 1; 0 for a lesson not read from one
 
     // 0 for Monday ... 6 for Sunday; -1 for a day word that is not one of them.
     int dayIndex() const;

@@ -93,6 +93,10 @@ TimetablerImportResult TimetablerImporter::build(const TimetablerData& data, con
     for (const auto& [yearName, year] : m_years)
         courses.push_back(course(yearName, year, result));
 
+    if (!m_rowsWithoutPeriod.isEmpty()) {
+        _warnOnce(QStringLiteral("rows_without_period"),
+            appStrings()->importTimetablerRowsWithoutPeriod(m_rowsWithoutPeriod.count(), m_rowsWithoutPeriod.listed()));
+    }
     if (m_lessonRows == 0 && !data.subjects.isEmpty()) {
         _warnOnce(QStringLiteral("subjects_no_lessons"),
             QStringLiteral(
@@ -163,8 +167,12 @@ void TimetablerImporter::collectUnit(const TimetablerLesson& lesson)
     }
     insertNonEmpty(unit.teachers, lesson.teacher);
     insertNonEmpty(unit.rooms, lesson.room);
-    if (lesson.dayIndex() < 0 || lesson.period <= 0)
+    if (lesson.dayIndex() < 0)
         return;
+    if (lesson.period <= 0) {
+        m_rowsWithoutPeriod.add(lesson.line);
+        return;
+    }
     // sizeGrid has refused a period past the day, so the key is small.
     const int slotKey = lesson.dayIndex() * 100 + int(lesson.period);
     // Weeks A and B in the same slot are one session of the folded week.

@@ -87,6 +87,7 @@ private:
     QHash<QString, QString> _roomIdByCode;
     IndexedOrderedMap<QString, _Unit> m_units;  // by unit key
     qint64 m_lessonRows = 0;
+    NamedRows m_rowsWithoutPeriod;  // lines whose period is 0, below 0 or no number
     IndexedOrderedMap<QString, _Year> m_years;
     Json _sessions = Json::array();
     int _placedCount = 0;

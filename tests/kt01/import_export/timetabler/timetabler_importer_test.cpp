@@ -5,6 +5,7 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/imported_document_check.h"
 #include "kt01/import_export/json_names.h"
+#include "kt01/services/localization/app_strings.h"
 #include "support/console_capture.h"
 #include "support/error_message.h"
 
@@ -177,14 +178,35 @@ TEST(TimetablerImporterTest, WeeksAAndBFoldOntoOneWeekInTheFirstRoom)
                                    "mapped onto one week \u2014 review overlapping lessons.")});
 }
 
-TEST(TimetablerImporterTest, RowsOutsideTheGridMakeNoSession)
+TEST(TimetablerImporterTest, RowsWithoutAPeriodMakeNoSessionAndAreNamed)
 {
     const TimetablerImportResult result = build(QStringLiteral("Mon,0,1,C,9A,,T,MA,,R1,,\n"
-                                                               "Xyz A,1,1,C,9A,,T,MA,,R1,,\n"));
-    // "Xyz A" is no lesson row at all; period 0 makes a unit without a slot.
-    EXPECT_TRUE(result.school["sessions"].empty());
+                                                               "Xyz A,1,1,C,9A,,T,MA,,R1,,\n"
+                                                               "\n"
+                                                               "Tue,-3,1,C,9A,,T,MA,,R1,,\n"
+                                                               "Wed,x,1,C,9A,,T,MA,,R1,,\n"
+                                                               "Thu,,1,C,9A,,T,MA,,R1,,\n"
+                                                               "Fri,2,1,C,9A,,T,MA,,R1,,\n"));
+    // "Xyz A" is no lesson row at all; a period of 0, below 0 or no number makes a unit without
+    // a slot, and its line is named.
+    EXPECT_EQ(placesOf(result.school), (std::vector<std::array<int, 3>>{{4, 1, 1}}));
     EXPECT_EQ(result.school["courses"][0]["courseLectures"][0]["sessionsPerWeek"], 1);
-    EXPECT_TRUE(result.warnings.isEmpty());
+    EXPECT_EQ(result.warnings,
+        QStringList{
+            appStrings()->importTimetablerRowsWithoutPeriod(QStringLiteral("4"), QStringLiteral("1, 4, 5, 6"))});
+}
+
+TEST(TimetablerImporterTest, ManyRowsWithoutAPeriodNameTheFirstOnes)
+{
+    QString text;
+    for (int row = 0; row < 25; ++row)
+        text += QStringLiteral("Mon,0,1,C,9A,,T,MA,,R1,,\n");
+    QStringList first;
+    for (int line = 1; line <= 20; ++line)
+        first.append(QString::number(line));
+    EXPECT_EQ(build(text).warnings,
+        QStringList{appStrings()->importTimetablerRowsWithoutPeriod(
+            QStringLiteral("25"), first.join(QStringLiteral(", ")) + QStringLiteral(", ..."))});
 }
 
 TEST(TimetablerImporterTest, SchoolAboveTheSessionLimitIsRefused)
