@@ -30,6 +30,29 @@ QString decodeUtf8OrLatin1(const QByteArray& bytes)
     return text ? std::move(*text) : decodeLatin1(bytes);
 }
 
+std::optional<QString> decodeUtf16(const QByteArray& bytes)
+{
+    const auto decoded = [&](QStringDecoder::Encoding encoding) {
+        QStringDecoder decoder(encoding, QStringDecoder::Flag::ConvertInitialBom);
+        return std::optional<QString>(withoutByteOrderMark(decoder.decode(bytes)));
+    };
+    if (bytes.startsWith("\xFF\xFE"))
+        return decoded(QStringDecoder::Utf16LE);
+    if (bytes.startsWith("\xFE\xFF"))
+        return decoded(QStringDecoder::Utf16BE);
+    // Without a mark: at least half of the first units (up to 100) hold a zero byte, all on the
+    // same side.
+    const qsizetype units = std::min<qsizetype>(bytes.size(), 200) / 2;
+    qsizetype zeros[2] = {0, 0};
+    for (qsizetype i = 0; i < 2 * units; ++i)
+        zeros[i % 2] += bytes[i] == '\0' ? 1 : 0;
+    if (units > 0 && zeros[0] == 0 && 2 * zeros[1] >= units)
+        return decoded(QStringDecoder::Utf16LE);
+    if (units > 0 && zeros[1] == 0 && 2 * zeros[0] >= units)
+        return decoded(QStringDecoder::Utf16BE);
+    return std::nullopt;
+}
+
 QString decodeUtf8Lenient(const QByteArray& bytes)
 {
     // Decoded with the byte-order mark kept, so that exactly one is removed below.

@@ -26,6 +26,12 @@ QString decodeLatin1(const QByteArray& bytes);
 // kept (trimmedText drops it from a first field).
 QString decodeUtf8OrLatin1(const QByteArray& bytes);
 
+// The bytes as UTF-16 (the byte-order mark dropped) when they start with its mark in either
+// order, or, without one, when at least half of the first 100 two-byte units hold a zero byte,
+// all on the same side, as UTF-16 of Latin letters does (no text of an 8-bit encoding holds a
+// zero byte); none otherwise.
+std::optional<QString> decodeUtf16(const QByteArray& bytes);
+
 // UTF-8 with every malformed sequence replaced by U+FFFD and one leading byte-order mark removed.
 QString decodeUtf8Lenient(const QByteArray& bytes);
 

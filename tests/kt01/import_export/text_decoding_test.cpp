@@ -38,6 +38,38 @@ TEST(TextDecodingTest, StrictUtf8ElseLatin1)
     EXPECT_EQ(decodeLatin1(QByteArray("\xFF\x80")), QStringLiteral("\u00FF\u0080"));
 }
 
+TEST(TextDecodingTest, Utf16IsKnownByItsMarkOrItsZeroBytes)
+{
+    struct Case {
+        QByteArray bytes;
+        std::optional<QString> text;
+    };
+    const Case cases[] = {
+        {QByteArray("\xFF\xFE"
+                    "a\0\xFC\0",
+             6),
+            QStringLiteral("a\u00FC")},
+        {QByteArray("\xFE\xFF"
+                    "\0a\x04\x10",
+             6),
+            QStringLiteral("a\u0410")},
+        // Without a mark: zero bytes on one side of at least half the units.
+        {QByteArray("1\0;\0\x10\x04\n\0", 8), QStringLiteral("1;\u0410\n")},
+        {QByteArray("\0"
+                    "1\0;\x04\x10\0\n",
+             8),
+            QStringLiteral("1;\u0410\n")},
+        // Fewer zeros, zeros on both sides, none at all, or no whole unit: no UTF-16.
+        {QByteArray("1\0;\x04\x10\x04\x10\x04", 8), std::nullopt},
+        {QByteArray("1\0\0a", 4), std::nullopt},
+        {QByteArray("caf\xE9"), std::nullopt},
+        {QByteArray("a"), std::nullopt},
+        {QByteArray(), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeUtf16(c.bytes), c.text) << c.bytes.toHex().toStdString();
+}
+
 TEST(TextDecodingTest, DeclarationHeadIsLowerCaseAsciiOfTheFirst200Bytes)
 {
     EXPECT_EQ(declarationHead(QByteArray("<?xml ENCODING=\"ISO-8859-1\"?>")),

@@ -34,6 +34,9 @@ QHash<QString, QFileInfo> gpuFilesIn(const QString& folder)
 
 QString UntisGpuConverterService::_decode(const QByteArray& bytes)
 {
+    // One file of an export may be saved as UTF-16 beside 8-bit ones.
+    if (std::optional<QString> text = text_import::decodeUtf16(bytes))
+        return std::move(*text);
     return text_import::decodeUtf8OrLatin1(bytes);
 }
 

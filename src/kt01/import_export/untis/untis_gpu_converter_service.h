@@ -66,8 +66,8 @@ public:
     static Prepared prepare(const UntisGpuFiles& files, const QString& schoolName);
 
 private:
-    // The text of one file: strict UTF-8, else Latin-1. A byte-order mark stays; trimming the
-    // first field drops it.
+    // The text of one file: UTF-16 where it starts with its mark or reads as such, else strict
+    // UTF-8, else Latin-1. A UTF-8 byte-order mark stays; trimming the first field drops it.
     static QString _decode(const QByteArray& bytes);
 };
 

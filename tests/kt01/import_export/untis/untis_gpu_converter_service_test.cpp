@@ -69,6 +69,37 @@ TEST_F(UntisConversionTest, EncodingsReadWithTheirLettersAndWithoutTheMark)
     EXPECT_EQ(school["courses"][0]["courseLectures"][0]["name"], "Ma");
 }
 
+// The text as UTF-16, little-endian, with or without the byte-order mark.
+QByteArray utf16(const QString& text, bool mark)
+{
+    QByteArray bytes = mark ? QByteArray("\xFF\xFE") : QByteArray();
+    for (const QChar c : text)
+        bytes += char(c.unicode() & 0xFF), bytes += char(c.unicode() >> 8);
+    return bytes;
+}
+
+TEST_F(UntisConversionTest, Utf16FilesAreReadBesideEightBitOnes)
+{
+    convert(untisFixture("utf16"));
+    EXPECT_EQ(readOutput()["school"]["courses"][0]["studentGroups"][0]["name"], "5a");
+    // Lessons with the mark, the timetable without it, the teachers in Latin-1: every lesson
+    // and every session is read.
+    const QString path = folder(QStringLiteral("mixed"),
+        {{QStringLiteral("GPU002.TXT"),
+             utf16(QStringLiteral("1;2;;;\"5a\";\"MUE\";\"Ma\"\r\n2;1;;;\"5a\";\"MUE\";\"Bio\"\r\n"), true)},
+            {QStringLiteral("GPU001.TXT"),
+                utf16(QStringLiteral("1;\"5a\";\"MUE\";\"Ma\";;1;1\r\n1;\"5a\";\"MUE\";\"Ma\";;2;1\r\n"
+                                     "2;\"5a\";\"MUE\";\"Bio\";;3;2\r\n"),
+                    false)},
+            {QStringLiteral("GPU004.TXT"), "\"MUE\";\"M\xFCller\";;;;;;;;;;;;;;;;;;;;;;;;;;;\"J\xFCrgen\"\n"}});
+    const UntisConversionResult result = convert(path);
+    const Json school = readOutput()["school"];
+    EXPECT_EQ(school["professors"][0]["name"], "J\u00fcrgen M\u00fcller");
+    EXPECT_EQ(school["courses"][0]["courseLectures"].size(), 2U);
+    EXPECT_EQ(result.importResult.placedCount, 3);
+    EXPECT_EQ(result.importResult.unplacedCount, 0);
+}
+
 TEST_F(UntisConversionTest, FolderIsListedInNameOrderAndTheLaterNameWins)
 {
     const QByteArray upper = "1;1;;;7a;T;UPPER\n";
@@ -106,7 +137,6 @@ TEST_F(UntisConversionTest, HostileFoldersEndInAClearErrorAndWriteNothing)
         {folder(QStringLiteral("empty"), {}), notUntis},
         {untisFixture("zip"), notUntis},
         {untisFixture("cut"), notUntis},
-        {untisFixture("utf16"), notUntis},
         {untisFixture("cut_quote"), QStringLiteral("GPU002.TXT ends inside a quoted field; it looks truncated.")},
         {folder(QStringLiteral("days"), {{QStringLiteral("GPU001.TXT"), "1;7a;T;MA;;500;1\n"}}),
             QStringLiteral("GPU001.TXT: day 500 lies beyond a week of at most 7 days.")},
