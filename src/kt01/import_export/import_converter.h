@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QByteArray>
 #include <QList>
@@ -47,7 +48,15 @@ struct PreparedImport {
     QString summaryLead;
 };
 
+class DocumentLock;
+
 namespace import_conversion {
+
+// The lock on the output document that opening it takes, held for as long as the result lives,
+// so that an import never replaces a document another window (of this program or another) has
+// open. Raises StateError with the "open in another window" text when one holds it; returns
+// none where no lock can be made (the write then fails or goes unprotected, as opening does).
+std::unique_ptr<DocumentLock> lockOutput(const QString& outputPath);
 
 // The finishing step, on the caller's thread: checks that the document opens, writes it
 // atomically to the output path, prints the summary line and returns the result.
@@ -56,8 +65,9 @@ ImportConversionResult finish(PreparedImport prepared, const QString& outputPath
 // The refusal of a conversion that ran out of memory.
 QString notEnoughMemoryMessage();
 
-// Runs prepare on a worker thread, then finish on the calling thread. An allocation that fails
-// in either ends the conversion with notEnoughMemoryMessage (a FormatException).
+// Takes the output's lock (lockOutput), runs prepare on a worker thread, then finish on the
+// calling thread. An allocation that fails in either ends the conversion with
+// notEnoughMemoryMessage (a FormatException).
 QCoro::Task<ImportConversionResult> convert(std::function<PreparedImport()> prepare, QString outputPath);
 
 // The converter of a format read from one file: the worker reads the whole file (raising "File

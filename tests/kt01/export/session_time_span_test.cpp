@@ -8,7 +8,7 @@
 namespace kt::test {
 namespace {
 
-constexpr int h(int hours, int minutes = 0)
+constexpr int atHour(int hours, int minutes = 0)
 {
     return hours * 60 + minutes;
 }
@@ -44,15 +44,15 @@ TEST_P(SessionTimeRangeTable, GivesTheMinutesOfTheSlotsCovered)
     EXPECT_EQ(sessionTimeRange(placed.session), c.expected);
 }
 
-const std::vector<SlotSpec> kHourly = {{h(8), 60}, {h(9), 60}, {h(10), 50}, {h(11), 60}};
-const std::vector<SlotSpec> kWithGaps = {{h(8), 45}, {h(8, 50), 45}};
+const std::vector<SlotSpec> kHourly = {{atHour(8), 60}, {atHour(9), 60}, {atHour(10), 50}, {atHour(11), 60}};
+const std::vector<SlotSpec> kWithGaps = {{atHour(8), 45}, {atHour(8, 50), 45}};
 
 INSTANTIATE_TEST_SUITE_P(Cases, SessionTimeRangeTable,
     testing::Values(RangeCase{"OneSlot", {kHourly}, 0, 2, 1, TimeRange{600, 650}},
         RangeCase{"TwoSlotsAcrossAGap", {kWithGaps}, 0, 0, 2, TimeRange{480, 575}},
         RangeCase{"RunsPastTheLastSlot", {kHourly}, 0, 2, 3, TimeRange{600, 720}},
         RangeCase{"LengthZeroCountsOne", {kHourly}, 0, 1, 0, TimeRange{540, 600}},
-        RangeCase{"SecondDay", {kHourly, kWithGaps}, 1, 1, 1, TimeRange{h(8, 50), h(9, 35)}},
+        RangeCase{"SecondDay", {kHourly, kWithGaps}, 1, 1, 1, TimeRange{atHour(8, 50), atHour(9, 35)}},
         RangeCase{"UnplacedDay", {kHourly}, -1, 0, 1, std::nullopt},
         RangeCase{"UnplacedSlot", {kHourly}, 0, -1, 1, std::nullopt},
         RangeCase{"DayTheGridLacks", {kHourly}, 3, 0, 1, std::nullopt},

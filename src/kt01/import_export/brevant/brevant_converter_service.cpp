@@ -14,6 +14,7 @@
 #include "kt01/import_export/xml_import.h"
 #include "kt01/utils/console.h"
 #include "kt01/utils/worker_task.h"
+#include "kt01/workspace/document_lock.h"
 
 namespace kt {
 
@@ -40,6 +41,8 @@ QCoro::Task<ImportConversionResult> run(QString inputPath, QString outputPath)
 {
     xml_import::checkInputFile(inputPath);
     Console::print(BrevantConverterService::kLogPrefix + QStringLiteral("Processing ") + inputPath);
+    // Before any work: the import would replace a document open elsewhere.
+    const std::unique_ptr<DocumentLock> lock = import_conversion::lockOutput(outputPath);
     try {
         QCoro::Task<BrevantSchool> preparing = runInWorker<BrevantSchool>(
             [inputPath]() { return BrevantConverterService::prepare(xml_import::readInputFile(inputPath)); });

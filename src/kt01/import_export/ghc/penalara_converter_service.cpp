@@ -12,6 +12,7 @@
 #include "kt01/import_export/xml_import.h"
 #include "kt01/utils/console.h"
 #include "kt01/utils/worker_task.h"
+#include "kt01/workspace/document_lock.h"
 
 namespace kt {
 
@@ -38,6 +39,8 @@ QCoro::Task<ImportConversionResult> convert(QString inputPath, QString outputPat
 {
     xml_import::checkInputFile(inputPath);
     Console::print(kService + QStringLiteral("Processing ") + inputPath);
+    // Before any work: the import would replace a document open elsewhere.
+    const std::unique_ptr<DocumentLock> lock = import_conversion::lockOutput(outputPath);
     try {
         QCoro::Task<PreparedImport> preparing = runInWorker<PreparedImport>([inputPath]() {
             return PenalaraConverterService::prepare(xml_import::readInputFile(inputPath), inputPath);
