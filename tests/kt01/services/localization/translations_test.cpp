@@ -124,7 +124,7 @@ TEST(Translations, ValuesStandWhereTheLanguageNeedsThem)
 // that are spelt the same in that language. Every other text must differ from English, and every
 // entry here must still be identical, so the lists stay exact.
 const std::set<std::string_view> kSharedByAll = {
-    "excelMultiLabel", "synchronisationPanelMulti", "exportServerMacLinux", "exportServerWindows"};
+    "synchronisationPanelMulti", "exportServerMacLinux", "exportServerWindows"};
 
 const std::map<std::string, std::set<std::string_view>> kSameAsEnglish = {
     {"ca",
