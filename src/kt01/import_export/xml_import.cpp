@@ -13,8 +13,8 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/imported_document_check.h"
 #include "kt01/objects/model_json.h"
-#include "kt01/utils/atomic_file.h"
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/utils/atomic_file.h"
 #include "kt01/utils/kt_color.h"
 #include "kt01/utils/timestamp.h"
 
