@@ -302,8 +302,6 @@ public:
     // edit's times when it is given, else cell by cell); any change re-places Lunch and Break and
     // refreshes courses, teachers, profiles and rooms.
     void timeChanged(const std::optional<GridEdit>& edit = std::nullopt);
-    // The cascading reset after a change of a grid's shape.
-    void structuralTimeChange(const std::optional<GridEdit>& edit = std::nullopt);
     // The course takes the collection; every session of its groups leaves the grid, then Lunch
     // and Break are placed on the new grid.
     void changeCourseTimeCollection(Course& course, TimeCollection* collection);
@@ -387,11 +385,13 @@ private:
         bool coversSlotType(int slotType) const;
     };
     void enforceLunchBreak(StudentGroup& group, SpecialKinds kinds);
-    // One run: its special session locked and sized, others at its start freed. True on a change.
-    bool _enforceSpecialSession(StudentGroup& group, int day, int slot, int length, int slotType);
-    // Frees the group's special sessions of the kinds that start at the position; true when there
-    // was one.
-    bool _clearSpecialSessions(StudentGroup& group, int day, int slot, SpecialKinds kinds);
+    // One run: its special session locked and sized, the others that start there (`atStart`, the
+    // group's sessions at the run's first slot) freed. True on a change.
+    bool _enforceSpecialSession(
+        StudentGroup& group, int day, int slot, int length, int slotType, const std::vector<Session*>& atStart);
+    // Frees the special sessions of the kinds among `at` (the group's sessions that start at one
+    // position); true when there was one.
+    static bool _clearSpecialSessions(const std::vector<Session*>& at, SpecialKinds kinds);
     // Frees the placed sessions of the group (Lunch and Break aside); those that no longer fit
     // the collection leave the grid.
     void _freeSessionsForTimeChange(StudentGroup& group, const TimeCollection* collection);
@@ -484,6 +484,9 @@ private:
     void watchTimeCollection(TimeCollection& collection);
     void unwatchTimeCollection(TimeCollection& collection);
     void onTimeCollectionChanged(const TimeCollection& collection);
+    // The first step of timeChanged: placed sessions freed or taken off the grid, wish grids
+    // reshaped. Lunch and Break are left where they were for refreshAfterTimeChange to place.
+    void structuralTimeChange(const std::optional<GridEdit>& edit);
     void refreshAfterTimeChange();
     std::map<const TimeCollection*, SlotLayout> m_collectionLayouts;
     std::map<TimeCollection*, Notifier::Token> m_collectionTokens;

@@ -1,6 +1,8 @@
 // The Lunch and Break sessions: every run of lunch or break slots of a group's week carries one
 // locked session of the group's Lunch or Break group lecture, and no such session sits anywhere
 // else.
+#include <algorithm>
+
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
@@ -44,14 +46,35 @@ qint64 specialIdOf(const Session& session)
     return specialId == CourseLecture::kLunchId || specialId == CourseLecture::kBreakId ? specialId : 0;
 }
 
-std::vector<Session*> sessionsAt(const StudentGroup& group, int day, int slot)
+// The group's placed sessions by where they start, in the group's order: for each day and slot of
+// the grid, and apart those that start on a day or slot the grid no longer has. One pass over the
+// group's sessions serves the whole enforcement: each position is looked at once, and a session
+// moves only off the grid or onto the position being looked at.
+struct SessionsByStart {
+    std::vector<std::vector<std::vector<Session*>>> onGrid;
+    std::vector<Session*> offGrid;
+};
+
+SessionsByStart sessionsByStart(const StudentGroup& group, const TimeCollection& collection)
 {
-    std::vector<Session*> found;
+    SessionsByStart byStart;
+    byStart.onGrid.resize(static_cast<std::size_t>(collection.getDays()));
+    for (int day = 0; day < collection.getDays(); ++day)
+        byStart.onGrid[static_cast<std::size_t>(day)].resize(static_cast<std::size_t>(collection.getNumSlots(day)));
     for (Session* session : group.getSessions()) {
-        if (session->day == day && session->hour == slot)
-            found.push_back(session);
+        if (session->day < 0 || session->hour < 0)
+            continue;
+        if (session->day >= collection.getDays()) {
+            byStart.offGrid.push_back(session);
+            continue;
+        }
+        std::vector<std::vector<Session*>>& slots = byStart.onGrid[static_cast<std::size_t>(session->day)];
+        if (session->hour < static_cast<int>(slots.size()))
+            slots[static_cast<std::size_t>(session->hour)].push_back(session);
+        else
+            byStart.offGrid.push_back(session);
     }
-    return found;
+    return byStart;
 }
 
 // Off the grid and free; the caller knows the session changed.
@@ -154,13 +177,18 @@ void School::enforceLunchBreak(StudentGroup& group, SpecialKinds kinds)
     if (!collection)
         return;
     bool changed = false;
+    const SessionsByStart byStart = sessionsByStart(group, *collection);
     for (int day = 0; day < collection->getDays(); ++day) {
         const std::vector<int> types = collection->getSlotTypesForDay(day);
-        const int slotCount = static_cast<int>(types.size());
+        const std::vector<std::vector<Session*>>& starting = byStart.onGrid[static_cast<std::size_t>(day)];
+        const int slotCount = std::min(static_cast<int>(types.size()), static_cast<int>(starting.size()));
+        const auto at = [&starting](int slot) -> const std::vector<Session*>& {
+            return starting[static_cast<std::size_t>(slot)];
+        };
         for (int slot = 0; slot < slotCount;) {
             const int type = types[static_cast<std::size_t>(slot)];
             if (type != kLunchSlot && type != kBreakSlot) {
-                changed = _clearSpecialSessions(group, day, slot, kinds) || changed;
+                changed = _clearSpecialSessions(at(slot), kinds) || changed;
                 ++slot;
                 continue;
             }
@@ -168,13 +196,16 @@ void School::enforceLunchBreak(StudentGroup& group, SpecialKinds kinds)
             while (slot + length < slotCount && types[static_cast<std::size_t>(slot + length)] == type)
                 ++length;
             if (kinds.coversSlotType(type)) {
-                changed = _enforceSpecialSession(group, day, slot, length, type) || changed;
+                changed = _enforceSpecialSession(group, day, slot, length, type, at(slot)) || changed;
                 for (int inner = 1; inner < length; ++inner)
-                    changed = _clearSpecialSessions(group, day, slot + inner, kinds) || changed;
+                    changed = _clearSpecialSessions(at(slot + inner), kinds) || changed;
             }
             slot += length;
         }
     }
+    // A day made shorter, or gone, takes its lunch or break run along: the session that covered
+    // it is no longer anyone's and leaves like any other spare.
+    changed = _clearSpecialSessions(byStart.offGrid, kinds) || changed;
     // Free special sessions are spares nobody placed: they leave the school in one step.
     group.invalidateSessionCache();
     QStringList spare;
@@ -190,12 +221,13 @@ void School::enforceLunchBreak(StudentGroup& group, SpecialKinds kinds)
         group.refreshSessions();
 }
 
-bool School::_enforceSpecialSession(StudentGroup& group, int day, int slot, int length, int slotType)
+bool School::_enforceSpecialSession(
+    StudentGroup& group, int day, int slot, int length, int slotType, const std::vector<Session*>& atStart)
 {
     const qint64 wantedId = wantedIdFor(slotType);
     bool changed = false;
     bool served = false;
-    for (Session* session : sessionsAt(group, day, slot)) {
+    for (Session* session : atStart) {
         if (!served && specialIdOf(*session) == wantedId) {
             if (session->getStatus() != SessionStatus::locked) {
                 session->setStatus(SessionStatus::locked);
@@ -238,10 +270,10 @@ bool School::_enforceSpecialSession(StudentGroup& group, int day, int slot, int 
     return true;
 }
 
-bool School::_clearSpecialSessions(StudentGroup& group, int day, int slot, SpecialKinds kinds)
+bool School::_clearSpecialSessions(const std::vector<Session*>& at, SpecialKinds kinds)
 {
     bool found = false;
-    for (Session* session : sessionsAt(group, day, slot)) {
+    for (Session* session : at) {
         if (kinds.coversId(specialIdOf(*session))) {
             release(*session);
             found = true;

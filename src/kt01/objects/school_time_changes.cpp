@@ -119,7 +119,6 @@ void School::timeChanged(const std::optional<GridEdit>& edit)
     if (isLoading())
         return;
     structuralTimeChange(edit);
-    applyLunchBreakConstraints();
     for (const auto& meeting : m_meetings) {
         for (Session* session : meeting->getSessions()) {
             const SessionStatus status = session->getStatus();
@@ -129,13 +128,15 @@ void School::timeChanged(const std::optional<GridEdit>& edit)
         }
     }
     refreshAfterTimeChange();
+    notifyListeners();
 }
 
 // A change that leaves every slot in place keeps placements and wishes; only what derives from
-// the grid's times and slot types is refreshed.
+// the grid's times and slot types is refreshed. Lunch and Break are placed once, after the courses'
+// new weekly counts have freed and remade their sessions: each pass looks at every session of every
+// group, so the cascade makes only this one.
 void School::refreshAfterTimeChange()
 {
-    applyLunchBreakConstraints();
     for (const auto& course : m_courses) {
         // A course keeps a collection of its own as long as the school still has it.
         const TimeCollection* own = course->getTimeCollection();
@@ -145,13 +146,13 @@ void School::refreshAfterTimeChange()
         else
             course->setSchoolTime();
     }
+    applyLunchBreakConstraints();
     for (const auto& professor : m_professors)
         professor->refreshSessions();
     for (const auto& profile : m_professorProfiles)
         profile->setSchool(this);
     for (const auto& room : m_rooms)
         room->resetController();
-    applyLunchBreakConstraints();
 }
 
 void School::structuralTimeChange(const std::optional<GridEdit>& edit)
@@ -182,9 +183,7 @@ void School::structuralTimeChange(const std::optional<GridEdit>& edit)
             _freeInvalidMeetingPlacements(*meeting);
             wishers.tell(meeting->getWisher());
         }
-        applyLunchBreakConstraints();
         LoggingSystem::logInfo(QStringLiteral("School: Cascading reset completed."));
-        notifyListeners();
     } catch (const std::exception& error) {
         LoggingSystem::logError(
             QStringLiteral("School: Error during structural time change reset: ") + errorText(error));

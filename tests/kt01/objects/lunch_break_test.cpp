@@ -1,4 +1,7 @@
 // The Lunch and Break sessions follow the lunch and break runs of a group's week.
+#include <algorithm>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "school_fixture.h"
@@ -64,7 +67,85 @@ std::size_t placedSessions(const GroupLecture& lecture)
         std::count_if(sessions.begin(), sessions.end(), [](const Session* session) { return session->isScheduled(); }));
 }
 
+// A Lunch or Break session as (its course lecture's id, day, hour, length, status).
+using SpecialPlacement = std::tuple<qint64, int, int, int, SessionStatus>;
+
+// What the week asks of a group: one locked session for each run of lunch or break slots, at the
+// run's first slot and as long as the run.
+std::vector<SpecialPlacement> runsOf(const TimeCollection& week)
+{
+    std::vector<SpecialPlacement> wanted;
+    for (int day = 0; day < week.getDays(); ++day) {
+        const std::vector<int> types = week.getSlotTypesForDay(day);
+        for (std::size_t slot = 0; slot < types.size();) {
+            std::size_t end = slot + 1;
+            while (end < types.size() && types[end] == types[slot])
+                ++end;
+            if (types[slot] == kLunch || types[slot] == kBreak) {
+                wanted.emplace_back(types[slot] == kLunch ? CourseLecture::kLunchId : CourseLecture::kBreakId, day,
+                    static_cast<int>(slot), static_cast<int>(end - slot), SessionStatus::locked);
+            }
+            slot = end;
+        }
+    }
+    std::sort(wanted.begin(), wanted.end());
+    return wanted;
+}
+
 }  // namespace
+
+TEST_F(LunchBreakTest, EveryGridEditEndsWithOneLockedSessionPerRunAndNoSpare)
+{
+    week->setSlotType(0, 2, kBreak);
+    week->setSlotType(2, 2, kBreak);
+    week->setSlotType(2, 3, kBreak);
+    week->setSlotType(0, 5, kLunch);
+    week->setSlotType(3, 4, kLunch);
+    const int half = week->getSlotDuration() / 2;
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+    };
+    // One edit after the other, each on the grid the previous one left.
+    const std::vector<Edit> edits{
+        {"a class slot before a break is split", [&] { week->insertSlotDivider(0, 1, half); }},
+        {"a break slot is split", [&] { week->insertSlotDivider(0, 3, half); }},
+        {"two class slots are merged", [&] { week->mergeSlots(1, 0, 1); }},
+        {"a run of two breaks is merged", [&] { week->mergeSlots(2, 2, 3); }},
+        {"a class slot becomes a break", [&] { week->setSlotType(1, 0, kBreak); }},
+        {"a break becomes a class slot", [&] { week->setSlotType(2, 2, kClass); }},
+        {"the lunch moves",
+            [&] {
+                week->setSlotType(0, 6, kClass);
+                week->setSlotType(0, 7, kLunch);
+            }},
+        {"a day loses its lunch slot at the end", [&] { week->setNumSlots(3, 4); }},
+        {"a day with a lunch goes",
+            [&] {
+                week->setWorkingDays({true, true, true});
+            }},
+        {"a day comes back",
+            [&] {
+                week->setWorkingDays({true, true, true, true, true});
+            }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        edit.apply();
+        std::vector<SpecialPlacement> held;
+        for (const qint64 id : {CourseLecture::kLunchId, CourseLecture::kBreakId}) {
+            for (const Session* session : special(id)->sessions())
+                held.emplace_back(id, session->day, session->hour, session->getLength(), session->getStatus());
+        }
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, runsOf(*week));
+        // No spare is left anywhere in the school.
+        const std::vector<Session*> all = school->sessions();
+        EXPECT_EQ(static_cast<std::size_t>(std::count_if(all.begin(), all.end(),
+                      [](const Session* session) { return School::isLunchOrBreakSession(*session); })),
+            held.size());
+    }
+}
 
 TEST_F(LunchBreakTest, TwoLunchSlotsInARowCarryOneLockedSessionOfLengthTwo)
 {
