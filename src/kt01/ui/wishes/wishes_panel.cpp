@@ -44,6 +44,15 @@ namespace {
 
 const QString kSelectedCells = QStringLiteral("selectedCells");
 
+// How many slots each day of the week has: what a cell's (day, slot) is counted against.
+std::vector<int> slotsPerDay(const TimeCollection& collection)
+{
+    std::vector<int> counts;
+    for (int day = 0; day < collection.getDays(); ++day)
+        counts.push_back(collection.getNumSlots(day));
+    return counts;
+}
+
 // Hands the panel's view state to the tabbed container.
 class WishesPanelState : public BasePanelState {
 public:
@@ -231,7 +240,16 @@ void WishesPanel::listen()
     // The object's listeners hear of every edit of its wishes; a failing listener is reported by
     // the notifier and does not stop the edit.
     m_wisherSubscription = m_wisher->subscribe([object = m_object] { object->notifyListeners(); });
+    m_slotsPerDay = slotsPerDay(*m_timeCollection);
     m_collectionSubscription = m_timeCollection->subscribe([this] {
+        // The selection and the undo and redo stacks name cells by (day, slot). Once a slot or a
+        // day is inserted or removed, those positions hold other times (the wishes themselves
+        // moved with their times): an undo would write at the wrong time, so they end here.
+        if (std::vector<int> now = slotsPerDay(*m_timeCollection); now != m_slotsPerDay) {
+            m_slotsPerDay = std::move(now);
+            resetState();
+            refresh();
+        }
         if (isVisible())
             rebuild();
     });

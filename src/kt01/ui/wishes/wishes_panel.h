@@ -5,8 +5,8 @@
 // course lecture's wishes, and chooses a teacher's constraint profile.
 //
 // Ownership: the panel owns its widgets and its memory-only state (selection, undo and redo
-// stacks, drag); the object, its wish grid and the time collection belong to the document, which
-// outlives the panel.
+// stacks, drag; they end when a slot or a day is inserted into or removed from the week); the
+// object, its wish grid and the time collection belong to the document, which outlives the panel.
 #pragma once
 
 #include <optional>
@@ -127,6 +127,9 @@ private:
     std::vector<WishChange> m_redoStack;
     // Where the drag in progress started; none while no drag is.
     std::optional<CellPosition> m_dragStart;
+    // The slots of each day of the collection when it was last seen: a change of them ends the
+    // selection and the stacks, whose cells count slots from the start of the day.
+    std::vector<int> m_slotsPerDay;
     Subscription m_wisherSubscription;
     Subscription m_collectionSubscription;
 

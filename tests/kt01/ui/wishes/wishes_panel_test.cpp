@@ -250,6 +250,56 @@ TEST_F(WishesPanelTest, AWishEditItsUndoAndItsRedoEachMarkTheDocumentChanged)
     }
 }
 
+// The selection and the undo history name cells by (day, slot). A slot or a day inserted or
+// removed moves the wishes with their times, so those positions now hold other times: the
+// selection and both stacks end, and nothing the panel still offers writes at a wrong time. An
+// edit that leaves every slot in place keeps them, and an undo still restores the cell.
+TEST_F(WishesPanelTest, ASlotOrDayInsertedOrRemovedEndsTheSelectionAndTheUndoHistory)
+{
+    const int half = collection->getSlotDuration() / 2;
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        bool ends;
+    } edits[] = {
+        {"a slot before the cell split", [&] { collection->insertSlotDivider(1, 0, half); }, true},
+        {"two slots before the cell merged", [&] { collection->mergeSlots(1, 0, 1); }, true},
+        {"a day dropped",
+            [&] {
+                collection->setWorkingDays({true, true, true, true});
+            },
+            true},
+        {"a slot's type changed", [&] { collection->setSlotType(2, 0, TimeCollection::kBreakSlot); }, false},
+        {"a divider moved", [&] { collection->moveSlotDivider(1, 0, 5); }, false},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        fixture.ada->getWisher()->setWish(1, 2, WishValue::good);
+        WishesPanel& shown = panelFor(*fixture.ada);
+        shown.grid()->handlers().cellTap(1, 2, false, QPoint(100, 100));
+        choose(QStringLiteral("Impossible"));
+        shown.grid()->handlers().cellTap(1, 3, true, std::nullopt);
+        ASSERT_EQ(shown.undoStack().size(), 1u);
+        ASSERT_EQ(shown.selection(), cells({{1, 3}}));
+
+        edit.edit();
+        QCoreApplication::processEvents();
+
+        if (edit.ends) {
+            EXPECT_TRUE(shown.undoStack().empty());
+            EXPECT_TRUE(shown.redoStack().empty());
+            EXPECT_TRUE(shown.selection().isEmpty());
+            ASSERT_NE(shown.undoButton(), nullptr);
+            EXPECT_FALSE(shown.undoButton()->isEnabled());
+        } else {
+            EXPECT_EQ(shown.selection(), cells({{1, 3}}));
+            ASSERT_EQ(shown.undoStack().size(), 1u);
+            shown.undoButton()->click();
+            EXPECT_EQ(wish(1, 2), WishValue::good);
+        }
+    }
+}
+
 TEST_F(WishesPanelTest, AShiftTapTogglesACellWithoutTheMenu)
 {
     WishesPanel& shown = panelFor(*fixture.ada);
