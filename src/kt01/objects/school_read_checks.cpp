@@ -228,21 +228,18 @@ QSet<const Session*> childrenOfMultiSessions(const School& school)
     return children;
 }
 
-// The course lecture a group lecture names, looked up as the model does (its course's lectures,
-// then the school's), without the warning of a failed lookup; none when it names none.
-const CourseLecture* namedCourseLecture(const School& school, const GroupLecture& lecture)
+// Whether the course lecture a group lecture names is one the school holds, looked up as the
+// model does (its course's lectures, whose ids are given, then the school's), without the warning
+// of a failed lookup; false when it names none.
+bool namesHeldCourseLecture(const School& school, const GroupLecture& lecture, const QSet<qint64>& courseLectureIds)
 {
     const std::optional<QString>& named = lecture.getCourseLectureID();
     const StudentGroup* group = lecture.getGroup();
     if (!named || !group || !group->getCourse())
-        return nullptr;
-    if (const std::optional<qint64> id = model_json::idNamedBy(*named)) {
-        for (const CourseLecture* courseLecture : group->getCourse()->courseLectures()) {
-            if (courseLecture->id == *id)
-                return courseLecture;
-        }
-    }
-    return school.findCourseLectureById(*named);
+        return false;
+    if (const std::optional<qint64> id = model_json::idNamedBy(*named); id && courseLectureIds.contains(*id))
+        return true;
+    return school.findCourseLectureById(*named) != nullptr;
 }
 
 QString groupText(const StudentGroup& group)
@@ -274,6 +271,10 @@ int School::repairCourseReferences()
         rooms.insert(room->id);
     int repaired = 0;
     for (Course* course : courses()) {
+        // A course of many lectures is searched once, not once per lecture of its groups.
+        QSet<qint64> courseLectureIds;
+        for (const CourseLecture* courseLecture : course->courseLectures())
+            courseLectureIds.insert(courseLecture->id);
         for (StudentGroup* group : course->studentGroups()) {
             const TimeCollection* collection = group->getTimeCollection();
             if (!collection)
@@ -284,7 +285,7 @@ int School::repairCourseReferences()
                 ++repaired;
             }
             for (GroupLecture* lecture : group->getLectures()) {
-                if (lecture->getCourseLectureID() && !namedCourseLecture(*this, *lecture))
+                if (lecture->getCourseLectureID() && !namesHeldCourseLecture(*this, *lecture, courseLectureIds))
                     throw FormatException(QStringLiteral(
                         "Lecture %1%2 of the %3 names course lecture %4, which the school does not hold.")
                                               .arg(idText(lecture->id), namePart(*lecture), groupText(*group),
