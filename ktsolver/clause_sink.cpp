@@ -50,10 +50,14 @@ void ClauseSink::handOver()
     m_collecting = false;
     // CaDiCaL's tables for all variables at once, not grown step by step as the clauses arrive.
     m_solver.reserve(static_cast<int>(m_numVariables));
+    if (m_mirror)
+        m_mirror->reserve(static_cast<int>(m_numVariables));
     int sinceStopCheck = 0;
     for (std::vector<Lit>& block : m_collected) {
         for (const Lit lit : block) {
             m_solver.add(lit);
+            if (m_mirror)
+                m_mirror->add(lit);
             if (lit == 0 && ++sinceStopCheck == kStopCheckInterval) {
                 sinceStopCheck = 0;
                 checkStop();
@@ -119,6 +123,11 @@ void ClauseSink::emit()
     for (const Lit lit : m_scratch)
         m_solver.add(lit);
     m_solver.add(0);
+    if (m_mirror) {
+        for (const Lit lit : m_scratch)
+            m_mirror->add(lit);
+        m_mirror->add(0);
+    }
 }
 
 void ClauseSink::requireRoomFor(std::int64_t literals) const

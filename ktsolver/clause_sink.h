@@ -62,6 +62,10 @@ public:
     // Hands the collected clauses to CaDiCaL; from then on clauses go to it directly.
     void handOver();
 
+    // While set, every clause that reaches CaDiCaL (handed over or added directly) reaches this
+    // solver too, which then holds the same formula; nullptr ends it. Set before handOver().
+    void setMirror(CaDiCaL::Solver* mirror) { m_mirror = mirror; }
+
     // Raises EncodingTooLarge at once when this many more clause literals would exceed the
     // budget: an encoding known to be too large is refused before seconds go into building it.
     void requireRoomFor(std::int64_t literals) const;
@@ -94,6 +98,7 @@ private:
     void emit();
 
     CaDiCaL::Solver& m_solver;
+    CaDiCaL::Solver* m_mirror = nullptr;
     Budget m_budget;
     Lit m_true = 0;
     std::int64_t m_numVariables = 0;

@@ -264,6 +264,17 @@ void MaxSatSearch::improve()
     if (dominant)
         coreBudget = std::max(
             coreBudget, kTopStratumBudgetPerGroup * static_cast<std::int64_t>(m_encoder.exactlyOneGroups().size()));
+    if (dominant)
+        prepareFirstGoal(*dominant);
+    else
+        dropFirstGoal();
+    // The second solver takes a turn after each core-guided call, with a budget of its own that
+    // doubles when it runs out, as the core-guided calls' does: the neighbourhoods, which keep
+    // improving the partial solution a stop would answer, keep their share. (Turns also taken in
+    // the neighbourhoods' share halved it: Syria's high school, which the main search completes
+    // after 330,799 of its conflicts, was then still incomplete after 272,921 of them and 197,040
+    // of the second solver's.)
+    std::int64_t firstGoalBudget = coreBudget;
     std::int64_t wholeModelBudget = kFirstWholeModelBudget;
     std::int64_t share = kFirstNeighbourhoodShare;
     std::int64_t coreConflicts = 0;
@@ -280,6 +291,15 @@ void MaxSatSearch::improve()
             coreBudget *= 2;
             if (!topStratumOpen())
                 share = std::min(kLargestNeighbourhoodShare, share * 2);
+        }
+        if (m_firstGoal && !topStratumOpen())
+            dropFirstGoal();  // met (or refuted) by the main search
+        if (m_firstGoal) {
+            const Step apart = firstGoalStep(firstGoalBudget);
+            if (apart == Step::Stopped)
+                return;
+            if (apart == Step::OutOfBudget)
+                firstGoalBudget *= 2;
         }
         if (wholeModel && m_result.lowerBound < m_result.cost) {
             const std::int64_t start = m_conflicts();
@@ -537,6 +557,62 @@ MaxSatSearch::Step MaxSatSearch::cheaperSolutionStep(std::int64_t budget)
         break;
     }
     return Step::Stopped;
+}
+
+void MaxSatSearch::askFirstGoalApart(CaDiCaL::Solver& solver, std::function<std::int64_t()> conflicts)
+{
+    m_firstGoal = &solver;
+    m_firstGoalConflicts = std::move(conflicts);
+}
+
+void MaxSatSearch::prepareFirstGoal(std::int64_t dominant)
+{
+    if (!m_firstGoal)
+        return;
+    if (m_result.cost < dominant) {
+        dropFirstGoal();  // the best solution already meets it
+        return;
+    }
+    for (const WeightedLit& term : m_objective.terms) {
+        if (term.weight >= dominant) {
+            m_firstGoal->add(-term.lit);
+            m_firstGoal->add(0);
+        }
+        m_firstGoal->phase(-term.lit);
+    }
+    m_encoder.applyHint(*m_firstGoal);
+    m_log.line("First goal also asked apart, in a second solver");
+}
+
+MaxSatSearch::Step MaxSatSearch::firstGoalStep(std::int64_t budget)
+{
+    m_firstGoal->limit("conflicts", static_cast<int>(std::min<std::int64_t>(budget, INT32_MAX)));
+    const int answer = m_firstGoal->solve();
+    // All its conflicts so far, over every turn.
+    const long long used = static_cast<long long>(m_firstGoalConflicts());
+    if (answer == kSatisfiable) {
+        CaDiCaL::Solver& apart = *m_firstGoal;
+        m_log.line(format("First goal met apart after %lld conflicts (%.3fs)", used, m_log.elapsedSeconds()));
+        recordSolution(m_encoder.decode([&apart](Lit lit) { return apart.val(lit) > 0; }));
+        dropFirstGoal();
+        // No core can hold only terms of the first goal now: the round at its weight ends, and
+        // the next one begins by making those terms hard (the gap is below their weight).
+        if (m_roundActive)
+            endRound();
+        return Step::Progress;
+    }
+    if (answer == kUnsatisfiable) {
+        m_log.line(format("First goal refuted apart after %lld conflicts (%.3fs)", used, m_log.elapsedSeconds()));
+        dropFirstGoal();
+        return Step::Progress;
+    }
+    return m_shouldStop() ? Step::Stopped : Step::OutOfBudget;
+}
+
+// The second solver's memory stays with the session, which frees it after the answer.
+void MaxSatSearch::dropFirstGoal()
+{
+    m_firstGoal = nullptr;
 }
 
 void MaxSatSearch::prepareNeighbourhoods()

@@ -64,6 +64,15 @@ public:
     SearchResult run();
     // Hears the result so far after every step the log records (a solution, a core, a bound).
     void setProgressListener(std::function<void(const SearchResult&)> listener) { m_onProgress = std::move(listener); }
+    // A second SAT solver holding the same formula as the main one (the model, not the search's
+    // own clauses), used while a dominant first goal is open: it is asked only whether every
+    // term of that weight can be at its cheap value, in CaDiCaL's default modes and without
+    // assumptions, taking turns with the main search by conflicts. A tight school whose first
+    // goal this question settles in 891 conflicts took the main solver, which asks it under
+    // assumptions, in stable mode, from a partial solution, 70,000. A solution makes the first
+    // goal hard in the main solver; a refutation ends the question.
+    // conflicts counts the second solver's conflicts.
+    void askFirstGoalApart(CaDiCaL::Solver& solver, std::function<std::int64_t()> conflicts);
 
 private:
     enum class SatAnswer { Satisfiable, Unsatisfiable, OutOfBudget, Stopped };
@@ -101,6 +110,10 @@ private:
 
     // A bounded call on the whole model for a solution cheaper than the best (small models).
     Step cheaperSolutionStep(std::int64_t budget);
+    // The terms of the dominant weight at their cheap value, asked of the second solver.
+    void prepareFirstGoal(std::int64_t dominant);
+    Step firstGoalStep(std::int64_t budget);
+    void dropFirstGoal();
 
     // Large-neighbourhood search.
     // The indexes the neighbourhoods are grown by, made before the first one: a search that
@@ -155,6 +168,9 @@ private:
     std::unique_ptr<NeighbourhoodSolver> m_neighbourhoods;
     // The whole model's objective held below the best solution's cost, once that search began.
     std::optional<TighteningUpperBound> m_cheaper;
+    // The second solver asked the first goal apart, while the question is open.
+    CaDiCaL::Solver* m_firstGoal = nullptr;
+    std::function<std::int64_t()> m_firstGoalConflicts;
 };
 
 }  // namespace ktsolver

@@ -40,6 +40,9 @@ constexpr double kLongestTimeLimitSeconds = 1e7;
 constexpr auto kCountingTime = std::chrono::milliseconds(250);
 // Beyond this many clauses the main solver neither reduces its learned clauses nor inprocesses.
 constexpr std::int64_t kLargestReducedFormula = 200'000;
+// Up to this many clause literals a dominant first goal is also asked apart, in a second SAT
+// solver holding the same formula: beyond it the copy's memory and hand-over cost too much.
+constexpr std::int64_t kLargestFirstGoalFormula = 8'000'000;
 // Freed memory at the top of the heap up to this much stays in the process.
 constexpr int kTrimThreshold = 256 * 1024 * 1024;
 // What glibc adds to each request for more heap. A thread's heap is a reserved range of at most
@@ -101,6 +104,34 @@ Clock::time_point deadlineAfter(double seconds)
 {
     const double bounded = std::isnan(seconds) ? 0.0 : std::clamp(seconds, 0.0, kLongestTimeLimitSeconds);
     return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bounded));
+}
+
+// The options of the instances that search the whole model, chosen before their first clause.
+void chooseSearchOptions(CaDiCaL::Solver& solver)
+{
+    // The MaxSAT loop calls the solver hundreds of times under thousands of assumptions;
+    // variable elimination redone on each call costs more than it saves (the benchmark
+    // measured about half the time to optimum without it).
+    solver.set("elim", 0);
+    // These simplifications run for seconds on large timetables without asking the
+    // terminator, so a time limit or a cancel was answered seconds late; the search gains
+    // little from them on these models.
+    for (const char* option : {"compact", "ternary", "transred", "decompose"})
+        solver.set(option, 0);
+    // The shim is a library: its host's standard output is not CaDiCaL's to write on.
+    solver.set("quiet", 1);
+}
+
+void chooseOptionsForSize(CaDiCaL::Solver& solver, std::int64_t clauses)
+{
+    if (clauses > kLargestReducedFormula) {
+        // Reducing learned clauses ends in a garbage collection over the whole formula that
+        // asks no terminator: 0.2 to 0.5 s at a time on timetables of 300,000 to 600,000
+        // clauses, whose main solver makes too few conflicts in a minute to need reducing.
+        // The other inprocessing passes are as long and as deaf there.
+        solver.set("reduce", 0);
+        solver.set("inprocessing", 0);
+    }
 }
 
 const char* constraintKind(const cpsat::ConstraintProto& constraint)
@@ -260,17 +291,7 @@ public:
         }
         const ThreadHeapPreparation heap(size);
         auto solver = std::make_unique<CaDiCaL::Solver>();
-        // The MaxSAT loop calls the solver hundreds of times under thousands of assumptions;
-        // variable elimination redone on each call costs more than it saves (the benchmark
-        // measured about half the time to optimum without it).
-        solver->set("elim", 0);
-        // These simplifications run for seconds on large timetables without asking the
-        // terminator, so a time limit or a cancel was answered seconds late; the search gains
-        // little from them on these models.
-        for (const char* option : {"compact", "ternary", "transred", "decompose"})
-            solver->set(option, 0);
-        // The shim is a library: its host's standard output is not CaDiCaL's to write on.
-        solver->set("quiet", 1);
+        chooseSearchOptions(*solver);
         solver->connect_terminator(&m_stopper);
         solver->connect_learner(&m_conflicts);
         std::optional<std::string> answer;
@@ -283,6 +304,10 @@ public:
         }
         solver->disconnect_terminator();
         solver->disconnect_learner();
+        if (m_firstGoal) {
+            m_firstGoal->disconnect_terminator();
+            m_firstGoal->disconnect_learner();
+        }
         // The answer first: while the solver is being freed, the allocator's locks are busy and
         // building a large answer beside it took a quarter of a second.
         std::string response = answer ? *answer : finish();
@@ -290,6 +315,7 @@ public:
         // Nor the encoding tables, two small vectors per variable. The model lives in an arena,
         // whose few large blocks are freed at once.
         DeferredRelease::instance().post([released = std::shared_ptr<CaDiCaL::Solver>(std::move(solver)),
+                                             firstGoal = std::shared_ptr<CaDiCaL::Solver>(std::move(m_firstGoal)),
                                              encoder = std::shared_ptr<ModelEncoder>(std::move(m_encoder))] {});
         return response;
     }
@@ -402,6 +428,8 @@ private:
         }
         for (const CountingRow& row : countingResult.rows)
             encoder.addAtLeast(row.literals, row.need);
+        // The search's own clauses (core totalizers, hardened terms) are the main instance's.
+        sink.setMirror(nullptr);
         if (!countingResult.rows.empty())
             m_log.line(format("Counting: %zu implied rows for over-full resources (%.3fs)", countingResult.rows.size(),
                 m_log.elapsedSeconds()));
@@ -418,6 +446,8 @@ private:
             solver, sink, encoder, objective, m_log, [this](__int128 cost) { return objectiveValue(cost); },
             [this] { return m_stopper.terminate(); }, [this] { return m_conflicts.conflicts(); });
         search.setProgressListener([this](const SearchResult& reached) { reportProgress(reached); });
+        if (m_firstGoal)
+            search.askFirstGoalApart(*m_firstGoal, [this] { return m_firstGoalConflicts.conflicts(); });
         m_result = search.run();
         m_numBooleans = sink.numVariables();
     }
@@ -440,15 +470,16 @@ private:
             // focused mode took a thousand, half a second at 1,000 sessions. Without such a
             // stratum the core-guided calls, mostly unsatisfiable, keep the usual alternation.
             solver.set("stabilizeonly", 1);
+            if (sink.numLiterals() <= kLargestFirstGoalFormula) {
+                m_firstGoal = std::make_unique<CaDiCaL::Solver>();
+                chooseSearchOptions(*m_firstGoal);
+                chooseOptionsForSize(*m_firstGoal, sink.numClauses());
+                m_firstGoal->connect_terminator(&m_stopper);
+                m_firstGoal->connect_learner(&m_firstGoalConflicts);
+                sink.setMirror(m_firstGoal.get());
+            }
         }
-        if (sink.numClauses() > kLargestReducedFormula) {
-            // Reducing learned clauses ends in a garbage collection over the whole formula that
-            // asks no terminator: 0.2 to 0.5 s at a time on timetables of 300,000 to 600,000
-            // clauses, whose main solver makes too few conflicts in a minute to need reducing.
-            // The other inprocessing passes are as long and as deaf there.
-            solver.set("reduce", 0);
-            solver.set("inprocessing", 0);
-        }
+        chooseOptionsForSize(solver, sink.numClauses());
         sink.handOver();
         return true;
     }
@@ -501,13 +532,15 @@ private:
             }
         }
         response.set_num_booleans(m_numBooleans);
-        response.set_num_conflicts(m_conflicts.conflicts());
+        response.set_num_conflicts(m_conflicts.conflicts() + m_firstGoalConflicts.conflicts());
         response.set_solution_info(format("core-guided MaxSAT and neighbourhood search: %d solutions, %d cores, "
                                           "%d of %d neighbourhoods improved",
             m_result.solutionsFound, m_result.coresFound, m_result.neighbourhoodsImproved,
             m_result.neighbourhoodsTried));
-        m_log.line(format("Done: %s after %.3fs, %lld conflicts", cpsat::CpSolverStatus_Name(response.status()).c_str(),
-            m_log.elapsedSeconds(), static_cast<long long>(m_conflicts.conflicts())));
+        m_log.line(format("Done: %s after %.3fs, %lld conflicts (%lld of them asking the first goal apart)",
+            cpsat::CpSolverStatus_Name(response.status()).c_str(), m_log.elapsedSeconds(),
+            static_cast<long long>(response.num_conflicts()),
+            static_cast<long long>(m_firstGoalConflicts.conflicts())));
         return serialise(response);
     }
 
@@ -532,6 +565,9 @@ private:
     SolveProgress& m_progress;
     Stopper m_stopper;
     ConflictCounter m_conflicts;
+    // The first goal asked apart (see MaxSatSearch::askFirstGoalApart), when there is one.
+    std::unique_ptr<CaDiCaL::Solver> m_firstGoal;
+    ConflictCounter m_firstGoalConflicts;
     double m_cpuStart;
     std::shared_ptr<ModelReading> m_reading = std::make_shared<ModelReading>();
     cpsat::CpModelProto& m_model = m_reading->model;

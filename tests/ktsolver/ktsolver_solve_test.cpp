@@ -939,6 +939,54 @@ TEST(KtsolverSolve, AWeightAboveAllOthersTogetherIsTheFirstGoal)
     }
 }
 
+// A first solution that leaves a session out (here the hint's) opens the first goal, which a
+// second solver is also asked on its own; whichever answers, the result is the optimum: every
+// session placed where the slots allow it, one left out where there is a session too many.
+TEST(KtsolverSolve, AFirstGoalAskedApartKeepsTheOptimum)
+{
+    struct Case {
+        int sessions;
+        int slots;
+    };
+    constexpr std::int64_t kUnplacedCost = 1'000;
+    for (const Case& c : {Case{3, 4}, Case{4, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.sessions << " sessions on " << c.slots << " slots");
+        ModelBuilder builder;
+        std::vector<std::vector<int>> bySlot(static_cast<std::size_t>(c.slots));
+        std::vector<int> vars;
+        std::vector<std::int64_t> costs;
+        std::vector<int> unplaced;
+        for (int session = 0; session < c.sessions; ++session) {
+            std::vector<int> choice;
+            for (int slot = 0; slot < c.slots; ++slot) {
+                choice.push_back(builder.boolean());
+                bySlot[static_cast<std::size_t>(slot)].push_back(choice.back());
+                costs.push_back(1);
+            }
+            unplaced.push_back(builder.boolean());
+            choice.push_back(unplaced.back());
+            costs.push_back(kUnplacedCost);
+            builder.exactlyOne(choice);
+            vars.insert(vars.end(), choice.begin(), choice.end());
+        }
+        for (const std::vector<int>& slot : bySlot)
+            builder.atMostOne(slot);
+        builder.minimise(vars, costs);
+        builder.hint(unplaced.front(), 1);
+        const std::optional<double> optimum = bruteForceOptimum(builder.model());
+        ASSERT_TRUE(optimum);
+
+        const auto response = callShim(builder.bytes());
+
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status(), cpsat::OPTIMAL) << response->solve_log();
+        EXPECT_EQ(response->objective_value(), *optimum);
+        EXPECT_TRUE(isFeasible(builder.model(), solutionOf(*response)));
+        EXPECT_NE(response->solve_log().find("First goal also asked apart"), std::string::npos)
+            << response->solve_log();
+    }
+}
+
 // An objective domain with a gap just below the first solutions: every improvement the
 // neighbourhoods find must still leave the whole objective inside the domain.
 TEST(KtsolverSolve, ImprovementsKeepTheObjectiveInItsDomain)
