@@ -1111,38 +1111,55 @@ TEST(KtsolverSolve, ACancelBeforeTheSolveStartsIsRemembered)
     EXPECT_EQ(callShim(small.bytes(), 10.0, kJob)->status(), cpsat::OPTIMAL);
 }
 
-// Models whose encoding alone runs far past a short limit: the encoding must ask the deadline as
-// it goes. The bound allows for a loaded machine; the benchmark prints the actual delays.
+// Models whose encoding alone runs far past a short limit (7 to 19 s without deadline checks): the
+// encoding must ask the deadline as it goes. What is checked is where the stop was heard, in the
+// log, not how long the call took, which follows the machine's load. A limit that passed before
+// the encoding began (a loaded machine reads a large model or searches at the bound for longer)
+// is doubled and the model solved again, until the stop lands past those steps. The benchmark
+// prints the actual delays.
 TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileEncoding)
 {
     struct Case {
         const char* name;
         std::string model;
     };
+    // Each value of an integer gets literals of its own: four integers of 100,000 values are 21
+    // million clause literals, within the encoding's budget (a sum over thirty of them is refused
+    // at once for its size, which tests nothing here).
     ModelBuilder manyValues;
-    std::vector<int> vars;
-    for (int i = 0; i < 30; ++i)
-        vars.push_back(manyValues.variable({0, 99'999}));
-    manyValues.linear(vars, std::vector<std::int64_t>(vars.size(), 1), {0, 100'000});
+    for (int i = 0; i < 4; ++i)
+        manyValues.linear({manyValues.variable({0, 99'999})}, {1}, {0, 50'000});
     ModelBuilder wideCardinality;
     std::vector<int> booleans;
     for (int i = 0; i < 300'000; ++i)
         booleans.push_back(wideCardinality.boolean());
     wideCardinality.linear(booleans, std::vector<std::int64_t>(booleans.size(), 1), {150'000, 150'000});
     wideCardinality.payUnavoidableCost();
-    const Case cases[] = {{"3,000,000 values in one sum", manyValues.bytes()},
-        {"300,000 Booleans, half of them true", wideCardinality.bytes()}, {"a large timetable", largeTimetableModel()}};
-    constexpr double kLimit = 0.5;
+    const Case cases[] = {{"400,000 values of four integers", manyValues.bytes()},
+        {"300,000 Booleans, half of them true", wideCardinality.bytes()},
+        {"a timetable of 8,000 sessions", generateTimetableModel(schoolShape(8000)).SerializeAsString()}};
+    constexpr double kFirstLimit = 0.5;
+    constexpr int kLimitDoublings = 5;
+    const auto stoppedBeforeEncoding = [](const std::string& log) {
+        return log.find("\nStopped while reading the model\n") != std::string::npos
+            || log.find("\nStopped while searching at the objective's bound\n") != std::string::npos;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto start = Clock::now();
+        double limit = kFirstLimit;
 
-        const auto response = callShim(c.model, kLimit);
+        auto response = callShim(c.model, limit);
+        for (int doubling = 0; response && stoppedBeforeEncoding(response->solve_log()) && doubling < kLimitDoublings;
+             ++doubling) {
+            limit *= 2;
+            response = callShim(c.model, limit);
+        }
 
         ASSERT_TRUE(response);
-        // Generous for a busy machine; encoding without deadline checks took 7 to 19 s here.
-        EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), kLimit + 4.0);
-        EXPECT_NE(response->status(), cpsat::OPTIMAL);
+        EXPECT_EQ(response->status(), cpsat::UNKNOWN) << response->solve_log();
+        EXPECT_NE(response->solve_log().find("\nStopped while encoding\n"), std::string::npos) << response->solve_log();
+        // An encoding that ran to its end before the stop was heard would have logged its size.
+        EXPECT_EQ(response->solve_log().find("\nEncoding:"), std::string::npos) << response->solve_log();
     }
 }
 
