@@ -382,24 +382,55 @@ QCoro::Task<bool> BacktrackingSolver::trySwapPlace(int v, int depth, Schedule& s
         co_return false;
     if (++m_swapNodes > kSwapNodeCap)
         co_return false;
-    const SessionPtr session = m_sessions[static_cast<std::size_t>(v)];
-    const Room* room = _getSessionRoom(*session);
-    const std::optional<qint64> roomId = roomIdOf(room);
-    std::vector<std::pair<int, SessionPtr>> singles;
-    std::vector<std::pair<int, std::pair<SessionPtr, SessionPtr>>> doubles;
+    SwapTarget target{v, m_sessions[static_cast<std::size_t>(v)], nullptr, std::nullopt};
+    target.room = _getSessionRoom(*target.session);
+    target.roomId = roomIdOf(target.room);
+    SwapMoves moves;
+    const std::optional<bool> placed = co_await placeOrCollectMoves(target, depth, schedule, visited, moves);
+    if (placed)
+        co_return *placed;
+    if (depth <= 0)
+        co_return false;
+    shuffle(moves.singles, *m_swapRandom);
+    shuffle(moves.doubles, *m_swapRandom);
+
+    const auto exhausted = [&] { return m_cancelled || m_swapNodes > kSwapNodeCap; };
+    // Every move tries a placement and puts things back, a copy of the schedule for a double
+    // move: between two tries the event loop may be due its turn.
+    for (std::size_t i = 0; i < moves.singles.size() && i < static_cast<std::size_t>(kSingleMoveCap); ++i) {
+        const bool going = co_await pace();
+        if (!going || exhausted())
+            co_return false;
+        if (co_await trySingleMove(target, depth, schedule, visited, moves.singles[i]))
+            co_return true;
+    }
+    for (std::size_t i = 0; i < moves.doubles.size() && i < static_cast<std::size_t>(kDoubleMoveCap); ++i) {
+        const bool going = co_await pace();
+        if (!going || exhausted())
+            co_return false;
+        if (co_await tryDoubleMove(target, depth, schedule, visited, moves.doubles[i]))
+            co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<std::optional<bool>> BacktrackingSolver::placeOrCollectMoves(
+    const SwapTarget& target, int depth, Schedule& schedule, const QSet<QString>& visited, SwapMoves& moves)
+{
+    const Session& session = *target.session;
     for (int t = 0; t < static_cast<int>(m_slots.size()); ++t) {
         if (!co_await pace())
             co_return false;
-        if (!fitsSlot(v, t))
+        if (!fitsSlot(target.v, t))
             continue;
         const TimeSlot& slot = m_slots[static_cast<std::size_t>(t)];
         const std::optional<std::vector<SessionPtr>> colliders =
-            collidersAt(*session, slot, schedule, room, m_movableIds, *m_school);
+            collidersAt(session, slot, schedule, target.room, m_movableIds, *m_school);
         if (!colliders)
             continue;
         if (colliders->empty()) {
-            if (isConsistent(schedule, *session, slot, room, *m_school)) {
-                place(schedule, *session, slot, roomId);
+            if (isConsistent(schedule, session, slot, target.room, *m_school)) {
+                place(schedule, session, slot, target.roomId);
                 co_return true;
             }
             continue;
@@ -408,72 +439,68 @@ QCoro::Task<bool> BacktrackingSolver::trySwapPlace(int v, int depth, Schedule& s
                 [&](const SessionPtr& collider) { return visited.contains(collider->id()); }))
             continue;
         if (colliders->size() == 1 && depth >= 1)
-            singles.emplace_back(t, colliders->front());
+            moves.singles.emplace_back(t, colliders->front());
         else if (colliders->size() == 2 && depth >= 2)
-            doubles.emplace_back(t, std::pair{(*colliders)[0], (*colliders)[1]});
+            moves.doubles.emplace_back(t, std::pair{(*colliders)[0], (*colliders)[1]});
     }
-    if (depth <= 0)
-        co_return false;
-    shuffle(singles, *m_swapRandom);
-    shuffle(doubles, *m_swapRandom);
+    co_return std::nullopt;
+}
 
-    const auto exhausted = [&] { return m_cancelled || m_swapNodes > kSwapNodeCap; };
-    const auto indexOf = [&](const SessionPtr& other) { return m_indexOf.value(other->id(), -1); };
-    // Every move tries a placement and puts things back, a copy of the schedule for a double
-    // move: between two tries the event loop may be due its turn.
-    for (std::size_t i = 0; i < singles.size() && i < static_cast<std::size_t>(kSingleMoveCap); ++i) {
-        const bool going = co_await pace();
-        if (!going || exhausted())
-            co_return false;
-        const auto& [t, collider] = singles[i];
-        const TimeSlot& slot = m_slots[static_cast<std::size_t>(t)];
-        const TimeSlot* placedAt = schedule.assignments().find(collider->id());
-        if (!placedAt || indexOf(collider) < 0)
-            continue;
-        const TimeSlot colliderSlot = *placedAt;
-        const std::optional<qint64> colliderRoom = schedule.roomAssignments().find(collider->id())
-            ? *schedule.roomAssignments().find(collider->id())
-            : std::nullopt;
-        unplace(schedule, *collider);
-        if (isConsistent(schedule, *session, slot, room, *m_school)) {
-            place(schedule, *session, slot, roomId);
-            QSet<QString> chain = visited;
-            chain.insert(collider->id());
-            if (co_await trySwapPlace(indexOf(collider), depth - 1, schedule, chain))
-                co_return true;
-            unplace(schedule, *session);
-        }
-        place(schedule, *collider, colliderSlot, colliderRoom);
-    }
-    for (std::size_t i = 0; i < doubles.size() && i < static_cast<std::size_t>(kDoubleMoveCap); ++i) {
-        const bool going = co_await pace();
-        if (!going || exhausted())
-            co_return false;
-        const auto& [t, pair] = doubles[i];
-        const auto& [x, y] = pair;
-        if (indexOf(x) < 0 || indexOf(y) < 0)
-            continue;
-        const TimeSlot& slot = m_slots[static_cast<std::size_t>(t)];
-        const Schedule snapshot = schedule.copy();
-        unplace(schedule, *x);
-        unplace(schedule, *y);
-        if (!isConsistent(schedule, *session, slot, room, *m_school)) {
-            schedule = snapshot.copy();
-            continue;
-        }
-        place(schedule, *session, slot, roomId);
+QCoro::Task<bool> BacktrackingSolver::trySingleMove(const SwapTarget& target, int depth, Schedule& schedule,
+    const QSet<QString>& visited, const std::pair<int, SessionPtr>& move)
+{
+    const auto& [t, collider] = move;
+    const int colliderIndex = m_indexOf.value(collider->id(), -1);
+    const TimeSlot* placedAt = schedule.assignments().find(collider->id());
+    if (!placedAt || colliderIndex < 0)
+        co_return false;
+    const TimeSlot& slot = m_slots[static_cast<std::size_t>(t)];
+    const TimeSlot colliderSlot = *placedAt;
+    const std::optional<qint64> colliderRoom = schedule.roomAssignments().find(collider->id())
+        ? *schedule.roomAssignments().find(collider->id())
+        : std::nullopt;
+    unplace(schedule, *collider);
+    if (isConsistent(schedule, *target.session, slot, target.room, *m_school)) {
+        place(schedule, *target.session, slot, target.roomId);
         QSet<QString> chain = visited;
-        chain.insert(x->id());
-        chain.insert(y->id());
-        // One await a statement: g++ 12 mishandles two of them in one expression.
-        const bool firstPlaced = co_await trySwapPlace(indexOf(x), depth - 2, schedule, chain);
-        if (firstPlaced) {
-            const bool secondPlaced = co_await trySwapPlace(indexOf(y), depth - 2, schedule, chain);
-            if (secondPlaced)
-                co_return true;
-        }
-        schedule = snapshot.copy();
+        chain.insert(collider->id());
+        if (co_await trySwapPlace(colliderIndex, depth - 1, schedule, chain))
+            co_return true;
+        unplace(schedule, *target.session);
     }
+    place(schedule, *collider, colliderSlot, colliderRoom);
+    co_return false;
+}
+
+QCoro::Task<bool> BacktrackingSolver::tryDoubleMove(const SwapTarget& target, int depth, Schedule& schedule,
+    const QSet<QString>& visited, const std::pair<int, std::pair<SessionPtr, SessionPtr>>& move)
+{
+    const auto& [t, pair] = move;
+    const auto& [x, y] = pair;
+    const int xIndex = m_indexOf.value(x->id(), -1);
+    const int yIndex = m_indexOf.value(y->id(), -1);
+    if (xIndex < 0 || yIndex < 0)
+        co_return false;
+    const TimeSlot& slot = m_slots[static_cast<std::size_t>(t)];
+    const Schedule snapshot = schedule.copy();
+    unplace(schedule, *x);
+    unplace(schedule, *y);
+    if (!isConsistent(schedule, *target.session, slot, target.room, *m_school)) {
+        schedule = snapshot.copy();
+        co_return false;
+    }
+    place(schedule, *target.session, slot, target.roomId);
+    QSet<QString> chain = visited;
+    chain.insert(x->id());
+    chain.insert(y->id());
+    // One await a statement: g++ 12 mishandles two of them in one expression.
+    const bool firstPlaced = co_await trySwapPlace(xIndex, depth - 2, schedule, chain);
+    if (firstPlaced) {
+        const bool secondPlaced = co_await trySwapPlace(yIndex, depth - 2, schedule, chain);
+        if (secondPlaced)
+            co_return true;
+    }
+    schedule = snapshot.copy();
     co_return false;
 }
 

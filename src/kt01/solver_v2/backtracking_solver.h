@@ -161,6 +161,30 @@ public:
     // first; answers how many. Bounded by kTopUpChecks and, after a stop, by kTopUpAfterStop.
     QCoro::Task<int> topUpPartial(Schedule& schedule);
     QCoro::Task<bool> trySwapPlace(int v, int depth, Schedule& schedule, QSet<QString> visited);
+    // The session a swap places, its room and the room's id.
+    struct SwapTarget {
+        int v = 0;
+        SessionPtr session;
+        const Room* room = nullptr;
+        std::optional<qint64> roomId;
+    };
+    // The slots where one collider (singles) or two (doubles) would have to move for the target.
+    struct SwapMoves {
+        std::vector<std::pair<int, SessionPtr>> singles;
+        std::vector<std::pair<int, std::pair<SessionPtr, SessionPtr>>> doubles;
+    };
+    // Places the target at the first free slot it fits and keeps its rules (true), or collects
+    // the moves open to it (none) when none; false when the run stops.
+    QCoro::Task<std::optional<bool>> placeOrCollectMoves(
+        const SwapTarget& target, int depth, Schedule& schedule, const QSet<QString>& visited, SwapMoves& moves);
+    // One collider moved out of the slot and placed again by a deeper swap; true when both are
+    // placed, else the schedule is as it was.
+    QCoro::Task<bool> trySingleMove(const SwapTarget& target, int depth, Schedule& schedule,
+        const QSet<QString>& visited, const std::pair<int, SessionPtr>& move);
+    // Two colliders moved out of the slot and placed again by deeper swaps; true when all three
+    // are placed, else the schedule is as it was.
+    QCoro::Task<bool> tryDoubleMove(const SwapTarget& target, int depth, Schedule& schedule,
+        const QSet<QString>& visited, const std::pair<int, std::pair<SessionPtr, SessionPtr>>& move);
 
     using Domains = std::vector<std::vector<int>>;
     // Removed values of one pruning step, per peer, for the undo.

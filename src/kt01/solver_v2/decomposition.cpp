@@ -207,6 +207,82 @@ private:
     long long m_pairsLeftOut = 0;
 };
 
+// The edges of the graph, session by session: the later sessions that share a key with a
+// session, each once, in list order so that every row is in the order of the session list. A
+// session listed twice has one node; both entries give its edges to it.
+class PartnerRows {
+public:
+    PartnerRows(const SharedKeys& keys, std::vector<int> nodeOf)
+        : m_keys(keys)
+        , m_nodeOf(std::move(nodeOf))
+        , m_lastSeen(m_nodeOf.size(), -1)
+    {
+    }
+
+    // Every row gets room for all its partners first, memory touched: rows that all grow
+    // together would otherwise all move in memory at once, and fresh memory is slow to touch for
+    // the first time; both would make long stretches without a turn. Answers the work done.
+    long long countRoom(int i, std::vector<std::size_t>& room)
+    {
+        const long long visited = findPartners(i);
+        const int a = m_nodeOf[static_cast<std::size_t>(i)];
+        for (const int j : m_partners) {
+            const int b = m_nodeOf[static_cast<std::size_t>(j)];
+            if (a >= 0 && b >= 0 && a != b) {
+                ++room[static_cast<std::size_t>(a)];
+                ++room[static_cast<std::size_t>(b)];
+            }
+        }
+        return visited + static_cast<long long>(m_partners.size());
+    }
+
+    // Before the edges are added: every session's partners are found again.
+    void restart() { std::fill(m_lastSeen.begin(), m_lastSeen.end(), -1); }
+
+    // Adds the edges of session i that weigh above 0; answers the work done, each pair weighed
+    // counting `pairUnits`.
+    long long addEdges(int i, SessionGraph& graph, const EdgeWeightCalculator& calculator,
+        const std::vector<EdgeProfile>& profiles, long long pairUnits)
+    {
+        const long long visited = findPartners(i);
+        const int a = m_nodeOf[static_cast<std::size_t>(i)];
+        for (const int j : m_partners) {
+            const double w =
+                calculator.calculate(profiles[static_cast<std::size_t>(i)], profiles[static_cast<std::size_t>(j)]);
+            const int b = m_nodeOf[static_cast<std::size_t>(j)];
+            if (w > 0.0 && a >= 0 && b >= 0 && a != b)
+                graph.addEdge(a, b, w);
+        }
+        return visited + pairUnits * static_cast<long long>(m_partners.size());
+    }
+
+private:
+    // The later sessions that share a key with session i, each once (lastSeen[j] == i once
+    // listed), sorted. Answers the list entries visited.
+    long long findPartners(int i)
+    {
+        long long visited = 1;
+        m_partners.clear();
+        for (const std::vector<int>* list : m_keys.listsOf(i)) {
+            const auto later = std::upper_bound(list->begin(), list->end(), i);
+            visited += list->end() - later;
+            for (auto it = later; it != list->end(); ++it) {
+                if (m_lastSeen[static_cast<std::size_t>(*it)] != i) {
+                    m_lastSeen[static_cast<std::size_t>(*it)] = i;
+                    m_partners.push_back(*it);
+                }
+            }
+        }
+        std::sort(m_partners.begin(), m_partners.end());
+        return visited;
+    }
+
+    const SharedKeys& m_keys;
+    std::vector<int> m_nodeOf;
+    std::vector<int> m_lastSeen;
+    std::vector<int> m_partners;
+};
+
 }  // namespace
 
 QCoro::Task<SessionGraph> ConstraintGraphBuilder::build(std::vector<SessionPtr> sessions) const
@@ -235,7 +311,6 @@ QCoro::Task<SessionGraph> ConstraintGraphBuilder::build(std::vector<SessionPtr> 
                 co_return graph;
         }
     }
-    // A session listed twice has one node; both entries give its edges to it.
     std::vector<int> nodeOf;
     nodeOf.reserve(sessions.size());
     for (const SessionPtr& session : sessions)
@@ -246,42 +321,10 @@ QCoro::Task<SessionGraph> ConstraintGraphBuilder::build(std::vector<SessionPtr> 
                            .arg(keys.leftOut())
                            .arg(keys.pairsLeftOut()));
     const int n = static_cast<int>(sessions.size());
-    // The later sessions that share a key with session i, each once (lastSeen[j] == i once
-    // listed), in list order so that every row is in the order of the session list. Answers
-    // the list entries visited.
-    std::vector<int> lastSeen(sessions.size(), -1);
-    std::vector<int> partners;
-    const auto findPartners = [&keys, &lastSeen, &partners](int i) {
-        long long visited = 1;
-        partners.clear();
-        for (const std::vector<int>* list : keys.listsOf(i)) {
-            const auto later = std::upper_bound(list->begin(), list->end(), i);
-            visited += list->end() - later;
-            for (auto it = later; it != list->end(); ++it) {
-                if (lastSeen[static_cast<std::size_t>(*it)] != i) {
-                    lastSeen[static_cast<std::size_t>(*it)] = i;
-                    partners.push_back(*it);
-                }
-            }
-        }
-        std::sort(partners.begin(), partners.end());
-        return visited;
-    };
-    // Every row gets room for all its partners first, memory touched: rows that all grow
-    // together would otherwise all move in memory at once, and fresh memory is slow to touch
-    // for the first time; both would make long stretches without a turn.
+    PartnerRows rows(keys, std::move(nodeOf));
     std::vector<std::size_t> room(static_cast<std::size_t>(graph.nodeCount()), 0);
     for (int i = 0; i < n; ++i) {
-        const long long visited = findPartners(i);
-        const int a = nodeOf[static_cast<std::size_t>(i)];
-        for (const int j : partners) {
-            const int b = nodeOf[static_cast<std::size_t>(j)];
-            if (a >= 0 && b >= 0 && a != b) {
-                ++room[static_cast<std::size_t>(a)];
-                ++room[static_cast<std::size_t>(b)];
-            }
-        }
-        if (pace.count(visited + static_cast<long long>(partners.size()))) {
+        if (pace.count(rows.countRoom(i, room))) {
             co_await pace.turn();
             if (pace.stopped())
                 co_return graph;
@@ -295,18 +338,9 @@ QCoro::Task<SessionGraph> ConstraintGraphBuilder::build(std::vector<SessionPtr> 
                 co_return graph;
         }
     }
-    std::fill(lastSeen.begin(), lastSeen.end(), -1);
+    rows.restart();
     for (int i = 0; i < n; ++i) {
-        const long long visited = findPartners(i);
-        const int a = nodeOf[static_cast<std::size_t>(i)];
-        for (const int j : partners) {
-            const double w =
-                m_calculator.calculate(profiles[static_cast<std::size_t>(i)], profiles[static_cast<std::size_t>(j)]);
-            const int b = nodeOf[static_cast<std::size_t>(j)];
-            if (w > 0.0 && a >= 0 && b >= 0 && a != b)
-                graph.addEdge(a, b, w);
-        }
-        if (pace.count(visited + kPairUnits * static_cast<long long>(partners.size()))) {
+        if (pace.count(rows.addEdges(i, graph, m_calculator, profiles, kPairUnits))) {
             co_await pace.turn();
             if (pace.stopped())
                 co_return graph;
@@ -541,99 +575,115 @@ QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::decompose(const Sess
     co_return co_await decompose(graph, depth, pace);
 }
 
-QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::decompose(
-    const SessionGraph& graph, int depth, DecompositionPace& pace) const
-{
-    const int n = graph.nodeCount();
-    if (n == 0)
-        co_return std::vector<SessionCluster>{};
+namespace {
 
-    // Communities are numbered by the node that started them (every node starts alone), so the
-    // sums live in arrays; a community's label is its first node's label, given at the end.
-    std::vector<int> community(static_cast<std::size_t>(n));
-    std::vector<double> tot(static_cast<std::size_t>(n));
-    double sumOfDegrees = 0.0;
-    for (int i = 0; i < n; ++i) {
-        community[static_cast<std::size_t>(i)] = i;
-        tot[static_cast<std::size_t>(i)] = graph.degreeAt(i);
-        sumOfDegrees += tot[static_cast<std::size_t>(i)];
-        if (pace.count(static_cast<long long>(graph.row(i).size()) + 1)) {
-            co_await pace.turn();
-            if (pace.stopped())
-                co_return std::vector<SessionCluster>{};
-        }
+// The single-node moves of one decomposition. Communities are numbered by the node that started
+// them (every node starts alone), so the sums live in arrays; a community's label is its first
+// node's label, given at the end.
+class CommunityMoves {
+public:
+    explicit CommunityMoves(const SessionGraph& graph)
+        : m_graph(graph)
+        , m_community(static_cast<std::size_t>(graph.nodeCount()))
+        , m_tot(static_cast<std::size_t>(graph.nodeCount()))
+        , m_kIn(static_cast<std::size_t>(graph.nodeCount()), 0.0)
+        , m_isMet(static_cast<std::size_t>(graph.nodeCount()), 0)
+    {
     }
-    // The total edge weight, from the degrees just summed (weights are whole numbers, so the
-    // sum is exact in any order).
-    const double m = sumOfDegrees / 2.0;
-    const double twoMSquared = 2.0 * m * m;
 
-    bool improved = true;
+    // Node i starts in a community of its own; answers the work done.
+    long long start(int i)
+    {
+        m_community[static_cast<std::size_t>(i)] = i;
+        m_tot[static_cast<std::size_t>(i)] = m_graph.degreeAt(i);
+        m_sumOfDegrees += m_tot[static_cast<std::size_t>(i)];
+        return static_cast<long long>(m_graph.row(i).size()) + 1;
+    }
+
+    // Once every node has started: the total edge weight, from the degrees summed (weights are
+    // whole numbers, so the sum is exact in any order).
+    void started()
+    {
+        m_m = m_sumOfDegrees / 2.0;
+        m_twoMSquared = 2.0 * m_m * m_m;
+    }
+
+    // The node leaves its community and joins the one it gains most in, its own included: a
+    // move must gain more than staying, or nodes swap back and forth and every pass "improves"
+    // (all 100 passes ran on every school). True when it moved.
+    bool move(int i)
+    {
+        const int current = m_community[static_cast<std::size_t>(i)];
+        meetNeighbours(i);
+        const double k = m_graph.degreeAt(i);
+        m_tot[static_cast<std::size_t>(current)] -= k;
+        int best = current;
+        double bestGain = gainIn(
+            current, m_isMet[static_cast<std::size_t>(current)] ? m_kIn[static_cast<std::size_t>(current)] : 0.0, k);
+        for (const int candidate : m_met) {
+            const double weightIn = m_kIn[static_cast<std::size_t>(candidate)];
+            m_kIn[static_cast<std::size_t>(candidate)] = 0.0;
+            m_isMet[static_cast<std::size_t>(candidate)] = 0;
+            if (candidate == current)
+                continue;
+            const double gain = gainIn(candidate, weightIn, k);
+            if (gain > bestGain) {
+                best = candidate;
+                bestGain = gain;
+            }
+        }
+        m_met.clear();
+        m_tot[static_cast<std::size_t>(best)] += k;
+        if (best == current)
+            return false;
+        m_community[static_cast<std::size_t>(i)] = best;
+        return true;
+    }
+
+    const std::vector<int>& community() const { return m_community; }
+
+private:
     // The weight from the node into each neighbouring community, and those communities in the
     // order the node's row first meets them (that order breaks ties).
-    std::vector<double> kIn(static_cast<std::size_t>(n), 0.0);
-    std::vector<char> isMet(static_cast<std::size_t>(n), 0);
-    std::vector<int> met;
-    for (int pass = 0; improved && pass < kMaxPasses; ++pass) {
-        co_await pace.turn();
-        if (pace.stopped())
-            co_return std::vector<SessionCluster>{};
-        improved = false;
-        for (int i = 0; i < n; ++i) {
-            const int current = community[static_cast<std::size_t>(i)];
-            const SessionGraph::Row& row = graph.row(i);
-            for (const auto& [neighbour, w] : row) {
-                const int label = community[static_cast<std::size_t>(neighbour)];
-                if (!isMet[static_cast<std::size_t>(label)]) {
-                    isMet[static_cast<std::size_t>(label)] = 1;
-                    met.push_back(label);
-                }
-                kIn[static_cast<std::size_t>(label)] += w;
+    void meetNeighbours(int i)
+    {
+        for (const auto& [neighbour, w] : m_graph.row(i)) {
+            const int label = m_community[static_cast<std::size_t>(neighbour)];
+            if (!m_isMet[static_cast<std::size_t>(label)]) {
+                m_isMet[static_cast<std::size_t>(label)] = 1;
+                m_met.push_back(label);
             }
-            const double k = graph.degreeAt(i);
-            // The node leaves its community and joins the one it gains most in, its own
-            // included: a move must gain more than staying, or nodes swap back and forth and
-            // every pass "improves" (all 100 passes ran on every school).
-            tot[static_cast<std::size_t>(current)] -= k;
-            const auto gainIn = [&](int candidate, double weightIn) {
-                return m == 0.0 ? 0.0 : weightIn / m - tot[static_cast<std::size_t>(candidate)] * k / twoMSquared;
-            };
-            int best = current;
-            double bestGain = gainIn(
-                current, isMet[static_cast<std::size_t>(current)] ? kIn[static_cast<std::size_t>(current)] : 0.0);
-            for (const int candidate : met) {
-                const double weightIn = kIn[static_cast<std::size_t>(candidate)];
-                kIn[static_cast<std::size_t>(candidate)] = 0.0;
-                isMet[static_cast<std::size_t>(candidate)] = 0;
-                if (candidate == current)
-                    continue;
-                const double gain = gainIn(candidate, weightIn);
-                if (gain > bestGain) {
-                    best = candidate;
-                    bestGain = gain;
-                }
-            }
-            met.clear();
-            tot[static_cast<std::size_t>(best)] += k;
-            if (best != current) {
-                community[static_cast<std::size_t>(i)] = best;
-                improved = true;
-            }
-            // A pass over a dense graph is long: give the event loop its turn by work done.
-            if (pace.count(static_cast<long long>(row.size()) + 1)) {
-                co_await pace.turn();
-                if (pace.stopped())
-                    co_return std::vector<SessionCluster>{};
-            }
+            m_kIn[static_cast<std::size_t>(label)] += w;
         }
     }
 
-    // Clusters by label in the order of their first node, members in node order.
-    std::vector<int> clusterOf(static_cast<std::size_t>(n), -1);
+    double gainIn(int candidate, double weightIn, double k) const
+    {
+        return m_m == 0.0 ? 0.0 : weightIn / m_m - m_tot[static_cast<std::size_t>(candidate)] * k / m_twoMSquared;
+    }
+
+    const SessionGraph& m_graph;
+    std::vector<int> m_community;
+    std::vector<double> m_tot;
+    std::vector<double> m_kIn;
+    std::vector<char> m_isMet;
+    std::vector<int> m_met;
+    double m_sumOfDegrees = 0.0;
+    double m_m = 0.0;
+    double m_twoMSquared = 0.0;
+};
+
+// Clusters by label in the order of their first node, members in node order; clusterOf gets
+// each node's cluster.
+std::vector<SessionCluster> clustersOfCommunities(
+    const SessionGraph& graph, const std::vector<int>& community, std::vector<int>& clusterOf)
+{
+    const int n = graph.nodeCount();
+    clusterOf.assign(static_cast<std::size_t>(n), -1);
     QHash<qint64, int> clusterOfLabel;
     std::vector<SessionCluster> clusters;
     for (int i = 0; i < n; ++i) {
-        const qint64 label = labelOf(graph.idAt(community[static_cast<std::size_t>(i)]));
+        const qint64 label = LouvainDecomposer::labelOf(graph.idAt(community[static_cast<std::size_t>(i)]));
         auto it = clusterOfLabel.find(label);
         if (it == clusterOfLabel.end()) {
             it = clusterOfLabel.insert(label, static_cast<int>(clusters.size()));
@@ -644,18 +694,67 @@ QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::decompose(
         clusterOf[static_cast<std::size_t>(i)] = *it;
         clusters[static_cast<std::size_t>(*it)].sessions.push_back(graph.nodes()[static_cast<std::size_t>(i)].session);
     }
+    return clusters;
+}
+
+// Adds node i's row to the internal weight (twice, halved at the end) or the external weight of
+// its cluster; answers the work done.
+long long addRowWeights(
+    const SessionGraph& graph, int i, const std::vector<int>& clusterOf, std::vector<SessionCluster>& clusters)
+{
+    const int own = clusterOf[static_cast<std::size_t>(i)];
+    SessionCluster& cluster = clusters[static_cast<std::size_t>(own)];
+    const SessionGraph::Row& row = graph.row(i);
+    for (const auto& [neighbour, w] : row) {
+        if (clusterOf[static_cast<std::size_t>(neighbour)] == own)
+            cluster.internalWeight += w;
+        else
+            cluster.externalWeight += w;
+    }
+    return static_cast<long long>(row.size()) + 1;
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<SessionCluster>> LouvainDecomposer::decompose(
+    const SessionGraph& graph, int depth, DecompositionPace& pace) const
+{
+    const int n = graph.nodeCount();
+    if (n == 0)
+        co_return std::vector<SessionCluster>{};
+
+    CommunityMoves moves(graph);
+    for (int i = 0; i < n; ++i) {
+        if (pace.count(moves.start(i))) {
+            co_await pace.turn();
+            if (pace.stopped())
+                co_return std::vector<SessionCluster>{};
+        }
+    }
+    moves.started();
+
+    bool improved = true;
+    for (int pass = 0; improved && pass < kMaxPasses; ++pass) {
+        co_await pace.turn();
+        if (pace.stopped())
+            co_return std::vector<SessionCluster>{};
+        improved = false;
+        for (int i = 0; i < n; ++i) {
+            improved = moves.move(i) || improved;
+            // A pass over a dense graph is long: give the event loop its turn by work done.
+            if (pace.count(static_cast<long long>(graph.row(i).size()) + 1)) {
+                co_await pace.turn();
+                if (pace.stopped())
+                    co_return std::vector<SessionCluster>{};
+            }
+        }
+    }
+
+    std::vector<int> clusterOf;
+    std::vector<SessionCluster> clusters = clustersOfCommunities(graph, moves.community(), clusterOf);
     // Internal and external weights of every cluster in one walk over the rows.
     for (int i = 0; i < n; ++i) {
-        const int own = clusterOf[static_cast<std::size_t>(i)];
-        SessionCluster& cluster = clusters[static_cast<std::size_t>(own)];
-        const SessionGraph::Row& row = graph.row(i);
-        for (const auto& [neighbour, w] : row) {
-            if (clusterOf[static_cast<std::size_t>(neighbour)] == own)
-                cluster.internalWeight += w;  // twice, halved below
-            else
-                cluster.externalWeight += w;
-        }
-        if (pace.count(static_cast<long long>(row.size()) + 1)) {
+        if (pace.count(addRowWeights(graph, i, clusterOf, clusters))) {
             co_await pace.turn();
             if (pace.stopped())
                 co_return std::vector<SessionCluster>{};
