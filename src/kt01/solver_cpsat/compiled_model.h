@@ -44,6 +44,9 @@ struct CompiledSession {
     std::shared_ptr<const solver::V1SessionAdapter> adapter;
     QString id;  // the session id as decimal text
     GroupLecture* lecture = nullptr;  // the adapter's group lecture (non-owning)
+    // Every group lecture that lists the session, the adapter's first (non-owning): a session
+    // several lectures share is one of each lecture's sessions in every rule about the lecture.
+    std::vector<GroupLecture*> lectures;
     QString courseLectureId;  // "" when it cannot be read
     std::vector<CandidateSlot> candidates;
     std::vector<int> vars;  // same order and length as candidates

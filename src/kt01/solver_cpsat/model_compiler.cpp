@@ -163,6 +163,7 @@ void ModelCompiler::compileSession(const CollectedSession& collected, const Scho
     session.adapter = collected.adapter;
     session.id = collected.id;
     session.lecture = collected.lectures.front();
+    session.lectures = collected.lectures;
     session.courseLectureId = _courseLectureId(session.lecture);
     session.groupIds = _groupIdsOf(model, collected.lectures);
     session.professorIds = _professorIds(model, collected.lectures);

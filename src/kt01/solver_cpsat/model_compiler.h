@@ -218,10 +218,15 @@ private:
     // Per group lecture with a profile: each rule of the profile in turn.
     struct LectureRules;
     Steps _addLectureProfiles(const Sessions& sessions, const Occupancy& occupancy);
-    // The compiled sessions of each group lecture, lectures in order of first appearance.
-    static std::vector<SessionRefs> _sessionsByLecture(const Sessions& sessions);
-    // No session of the group is a main diversification lecture, so no two of them share a day.
-    static bool _spreadOverDays(const SessionRefs& group);
+    // The compiled sessions of each group lecture, a shared session in each of its lectures;
+    // lectures in order of first appearance.
+    struct LectureSessions {
+        GroupLecture* lecture = nullptr;
+        SessionRefs sessions;
+    };
+    static std::vector<LectureSessions> _sessionsByLecture(const Sessions& sessions);
+    // The lecture is not a main diversification lecture, so no two of its sessions share a day.
+    static bool _spreadOverDays(const GroupLecture& lecture);
     void _addDaysBetween(const LectureRules& lecture);
     void _addSessionDistance(const LectureRules& lecture);
     // Every candidate the test puts too close to one of the lecture's sessions that stay is never

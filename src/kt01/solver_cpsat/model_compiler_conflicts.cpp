@@ -17,25 +17,11 @@
 #include "kt01/objects/student_group.h"
 #include "kt01/solver_cpsat/model_compiler.h"
 #include "kt01/utils/console.h"
+#include "kt01/utils/sorted_ranges.h"
 
 namespace kt {
 
 namespace {
-
-bool sharesAny(const std::set<qint64>& a, const std::set<qint64>& b)
-{
-    auto i = a.begin();
-    auto j = b.begin();
-    while (i != a.end() && j != b.end()) {
-        if (*i == *j)
-            return true;
-        if (*i < *j)
-            ++i;
-        else
-            ++j;
-    }
-    return false;
-}
 
 // Groups the items by key, keys and items in order of first appearance.
 template <typename Item, typename KeyOf>
@@ -105,6 +91,31 @@ bool diverEntriesClash(const DiverEntry& e, const DiverEntry& f)
     const bool mainAgainstOrdinary = (e.isMain && !f.isMain && !f.topic) || (f.isMain && !e.isMain && !e.topic);
     const bool differentTopics = e.topic && f.topic && *e.topic != *f.topic;
     return mainAgainstOrdinary || differentTopics;
+}
+
+// The sessions of the diversification group and of its feeder groups, as entries of its matrix:
+// the group's own main lectures with a topic, and every lecture of the feeders with its topic
+// when it is a substitute.
+std::vector<DiverEntry> diverEntriesOf(const StudentGroup& dg, const std::vector<CompiledSession>& sessions)
+{
+    std::set<qint64> members{dg.id};
+    members.insert(dg.feederGroupIds.begin(), dg.feederGroupIds.end());
+    std::vector<DiverEntry> entries;
+    for (const CompiledSession& session : sessions) {
+        if (!sortedRangesIntersect(session.groupIds, members))
+            continue;
+        const CourseLecture* courseLecture = session.lecture ? session.lecture->courseLecture() : nullptr;
+        if (!courseLecture)
+            continue;
+        if (session.groupIds.contains(dg.id)) {
+            if (courseLecture->isDiverMain() && courseLecture->diverTopicId)
+                entries.push_back({true, &session, courseLecture->diverTopicId});
+        } else {
+            entries.push_back(
+                {false, &session, courseLecture->isDiverSubstitute() ? courseLecture->diverTopicId : std::nullopt});
+        }
+    }
+    return entries;
 }
 
 }  // namespace
@@ -211,18 +222,12 @@ std::vector<std::vector<int>> ModelCompiler::overlapCliques(const SessionRefs& s
 
 ModelCompiler::Steps ModelCompiler::_addSameGlDaySpread(const Sessions& sessions, const Occupancy& occupancy)
 {
-    SessionRefs spread;
-    for (const CompiledSession& session : sessions) {
-        if (!session.isDiverMain)
-            spread.push_back(&session);
-    }
-    const auto groups = groupInOrder(spread, [](const CompiledSession* session) {
-        return session->lecture ? QString::number(session->lecture->id) : QString();
-    });
-    for (const SessionRefs& group : groups) {
-        const GroupLecture* lecture = group.front()->lecture;
-        if (lecture)
-            _forbidGivenDays(group, givenDaysOf(givenOf(occupancy.lectureGiven, lecture->id)));
+    // A session several lectures share is one of each lecture's sessions on its day.
+    for (const LectureSessions& byLecture : _sessionsByLecture(sessions)) {
+        if (!byLecture.lecture || !_spreadOverDays(*byLecture.lecture))
+            continue;
+        const SessionRefs& group = byLecture.sessions;
+        _forbidGivenDays(group, givenDaysOf(givenOf(occupancy.lectureGiven, byLecture.lecture->id)));
         if (group.size() < 2)
             continue;
         // A session takes one candidate, so at most one candidate of the lecture's sessions on
@@ -264,24 +269,7 @@ ModelCompiler::Steps ModelCompiler::_addDiverMatrix(const Sessions& sessions, co
         for (const StudentGroup* dg : course->diversificationGroups()) {
             if (!dg)
                 continue;
-            std::set<qint64> members{dg->id};
-            members.insert(dg->feederGroupIds.begin(), dg->feederGroupIds.end());
-
-            std::vector<DiverEntry> entries;
-            for (const CompiledSession& session : sessions) {
-                if (!sharesAny(session.groupIds, members))
-                    continue;
-                const CourseLecture* courseLecture = session.lecture ? session.lecture->courseLecture() : nullptr;
-                if (!courseLecture)
-                    continue;
-                if (session.groupIds.contains(dg->id)) {
-                    if (courseLecture->isDiverMain() && courseLecture->diverTopicId)
-                        entries.push_back({true, &session, courseLecture->diverTopicId});
-                } else {
-                    entries.push_back({false, &session,
-                        courseLecture->isDiverSubstitute() ? courseLecture->diverTopicId : std::nullopt});
-                }
-            }
+            const std::vector<DiverEntry> entries = diverEntriesOf(*dg, sessions);
             m_work += static_cast<long long>(sessions.size());
             for (std::size_t e = 0; e < entries.size(); ++e) {
                 for (std::size_t f = e + 1; f < entries.size(); ++f) {

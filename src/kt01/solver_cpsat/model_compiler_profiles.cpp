@@ -236,17 +236,19 @@ QHash<qint64, ModelCompiler::SessionRefs> ModelCompiler::sessionsByProfessor(con
 
 // ---- Lecture profiles ----
 
-std::vector<ModelCompiler::SessionRefs> ModelCompiler::_sessionsByLecture(const Sessions& sessions)
+std::vector<ModelCompiler::LectureSessions> ModelCompiler::_sessionsByLecture(const Sessions& sessions)
 {
-    std::vector<SessionRefs> groups;
+    std::vector<LectureSessions> groups;
     QHash<const GroupLecture*, std::size_t> positions;
     for (const CompiledSession& session : sessions) {
-        const auto found = positions.constFind(session.lecture);
-        if (found == positions.constEnd()) {
-            positions.insert(session.lecture, groups.size());
-            groups.push_back({&session});
-        } else {
-            groups[*found].push_back(&session);
+        for (GroupLecture* lecture : session.lectures) {
+            const auto found = positions.constFind(lecture);
+            if (found == positions.constEnd()) {
+                positions.insert(lecture, groups.size());
+                groups.push_back({lecture, {&session}});
+            } else {
+                groups[*found].sessions.push_back(&session);
+            }
         }
     }
     return groups;
@@ -296,9 +298,10 @@ void ModelCompiler::_forbidCandidatePairs(
 
 ModelCompiler::Steps ModelCompiler::_addLectureProfiles(const Sessions& sessions, const Occupancy& occupancy)
 {
-    for (const SessionRefs& group : _sessionsByLecture(sessions)) {
+    for (const LectureSessions& byLecture : _sessionsByLecture(sessions)) {
         co_yield takeWork();
-        GroupLecture* gl = group.front()->lecture;
+        const SessionRefs& group = byLecture.sessions;
+        GroupLecture* gl = byLecture.lecture;
         LectureProfile* profile = gl ? gl->getLectureProfile() : nullptr;
         if (!profile)
             continue;
@@ -321,10 +324,9 @@ ModelCompiler::Steps ModelCompiler::_addLectureProfiles(const Sessions& sessions
 // Sessions of a lecture spread over days never share one: then two of them closer than the
 // profile allows are exactly two in one window of that many days (or slots), and an at-most-one
 // set per window replaces a clause per pair of candidates.
-bool ModelCompiler::_spreadOverDays(const SessionRefs& group)
+bool ModelCompiler::_spreadOverDays(const GroupLecture& lecture)
 {
-    return std::none_of(
-        group.begin(), group.end(), [](const CompiledSession* session) { return session->isDiverMain; });
+    return !_isDiverMain(&lecture);
 }
 
 void ModelCompiler::_addDaysBetween(const LectureRules& lecture)
@@ -338,7 +340,7 @@ void ModelCompiler::_addDaysBetween(const LectureRules& lecture)
         return gap > 0 && gap < minDays;
     };
     _forbidNearGiven(lecture, tooClose);
-    if (minDays > 1 && _spreadOverDays(group)) {
+    if (minDays > 1 && _spreadOverDays(lecture.gl)) {
         int days = 0;
         forEachCandidate(group, [&days](const CandidateSlot& c, int) { days = std::max(days, c.day + 1); });
         forbidWithinWindows(
@@ -371,7 +373,7 @@ void ModelCompiler::_addSessionDistance(const LectureRules& lecture)
         return apart >= 1 && apart <= distance;
     };
     _forbidNearGiven(lecture, tooClose);
-    if (_spreadOverDays(group)) {
+    if (_spreadOverDays(lecture.gl)) {
         forbidWithinWindows(group, position, total, distance + 1, true);
         return;
     }

@@ -14,6 +14,7 @@
 #include "kt01/time/kt_interval.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/console.h"
+#include "kt01/utils/sorted_ranges.h"
 
 namespace kt::solver {
 
@@ -44,22 +45,6 @@ bool removeFrom(std::vector<int>& domain, const std::function<bool(int)>& drop, 
     });
     domain.erase(kept, domain.end());
     return !domain.empty();
-}
-
-// Whether two sorted id lists have an id in common.
-bool sharesAny(const std::vector<qint64>& a, const std::vector<qint64>& b)
-{
-    auto x = a.begin();
-    auto y = b.begin();
-    while (x != a.end() && y != b.end()) {
-        if (*x == *y)
-            return true;
-        if (*x < *y)
-            ++x;
-        else
-            ++y;
-    }
-    return false;
 }
 
 }  // namespace
@@ -134,13 +119,6 @@ bool BacktrackingSolver::_matchesPreferredSlot(const Session& session, const Tim
         return false;
     const TimeSlot& preferred = *adapter->preferredSlot();
     return preferred.dayOfWeek() == slot.dayOfWeek() && preferred.startMinute() == slot.startMinute();
-}
-
-std::optional<qint64> BacktrackingSolver::_getGroupLectureId(const Session& session)
-{
-    const auto* lecture = dynamic_cast<const LectureSession*>(&session);
-    const GroupLecture* groupLecture = lecture ? lecture->groupLecture() : nullptr;
-    return groupLecture ? std::optional<qint64>(groupLecture->id) : std::nullopt;
 }
 
 // ---- Preparation ----
@@ -294,19 +272,21 @@ QCoro::Task<std::optional<BacktrackingSolver::Domains>> BacktrackingSolver::_bui
 QCoro::Task<> BacktrackingSolver::buildGroupLecturePeers()
 {
     const int n = static_cast<int>(m_sessions.size());
-    std::vector<std::optional<qint64>> lectureOf;
+    // A session several lectures list is a peer of the sessions of each of them.
+    std::vector<std::vector<qint64>> lecturesOf;
     for (const SessionPtr& session : m_sessions) {
         const std::optional<DiverSessionClass> diver = DiverSessionClass::of(*session);
-        lectureOf.push_back(diver && diver->isMain ? std::nullopt : _getGroupLectureId(*session));
+        lecturesOf.push_back(diver && diver->isMain ? std::vector<qint64>{} : factsOf(*session).spreadLectures);
     }
     m_groupLecturePeers.assign(static_cast<std::size_t>(n), {});
     for (int i = 0; i < n; ++i) {
         if (!co_await pace())
             co_return;
-        if (!lectureOf[static_cast<std::size_t>(i)])
+        const std::vector<qint64>& own = lecturesOf[static_cast<std::size_t>(i)];
+        if (own.empty())
             continue;
         for (int j = 0; j < n; ++j) {
-            if (j != i && lectureOf[static_cast<std::size_t>(j)] == lectureOf[static_cast<std::size_t>(i)])
+            if (j != i && sortedRangesIntersect(own, lecturesOf[static_cast<std::size_t>(j)]))
                 m_groupLecturePeers[static_cast<std::size_t>(i)].push_back(j);
         }
     }
@@ -344,7 +324,7 @@ QCoro::Task<> BacktrackingSolver::_buildSameResourcePeers()
             if (j == i)
                 continue;
             const Resources& b = resources[static_cast<std::size_t>(j)];
-            const bool peer = sharesAny(a.groups, b.groups) || (a.professor && a.professor == b.professor)
+            const bool peer = sortedRangesIntersect(a.groups, b.groups) || (a.professor && a.professor == b.professor)
                 || DiverSessionClass::conflicts(a.diver, b.diver);
             if (peer)
                 m_sameResourcePeers[static_cast<std::size_t>(i)].push_back(j);

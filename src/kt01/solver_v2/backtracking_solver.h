@@ -214,7 +214,6 @@ private:
     static QSet<QString> _sessionSlotKeys(const Session& session, const School& school);
     static const Room* _getSessionRoom(const Session& session);
     static bool _matchesPreferredSlot(const Session& session, const TimeSlot& slot);
-    static std::optional<qint64> _getGroupLectureId(const Session& session);
     QCoro::Task<> _swapperPhase(Schedule& schedule);
 
     void reset(const School& school, ProgressCallback onProgress, CancelCheck shouldCancel);

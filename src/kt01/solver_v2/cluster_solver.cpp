@@ -20,6 +20,7 @@
 #include "kt01/time/time_collection.h"
 #include "kt01/time/wisher.h"
 #include "kt01/utils/console.h"
+#include "kt01/utils/sorted_ranges.h"
 
 namespace kt::solver {
 
@@ -94,6 +95,8 @@ SessionFacts gatherFacts(const Session& session)
     facts.courseLectureId = facts.groupLecture->getCourseLectureID();
     const CourseLecture* courseLecture = facts.groupLecture->courseLecture();
     facts.oneSessionPerDay = !courseLecture || courseLecture->diverRole != DiverRole::main;
+    if (facts.oneSessionPerDay)
+        facts.spreadLectures.push_back(facts.groupLecture->id);
     facts.lectureProfile = facts.groupLecture->getLectureProfile();
     return facts;
 }
@@ -213,8 +216,13 @@ std::unique_ptr<ClusterSolver::SchoolIds> ClusterSolver::indexSchool(const Schoo
                 add(model->id, {SchoolEntry::Kind::lectureSession, model, 0});
         }
     }
-    for (const GroupLecture* lecture : lectures)
+    for (const GroupLecture* lecture : lectures) {
         add(lecture->id, {SchoolEntry::Kind::groupLecture, nullptr, 0});
+        for (const kt::Session* model : lecture->sessions()) {
+            if (model)
+                index->listing[QString::number(model->id)].push_back(lecture);
+        }
+    }
     for (const Meeting* meeting : school.meetings()) {
         for (const kt::Session* session : meeting->getSessions()) {
             if (session)
@@ -239,9 +247,28 @@ const SessionFacts& ClusterSolver::factsOf(const Session& session)
                                                                       : 'm';
     FactsKey key{kind, session.id()};
     auto it = m_facts.find(key);
-    if (it == m_facts.end())
-        it = m_facts.emplace(std::move(key), gatherFacts(session)).first;
+    if (it == m_facts.end()) {
+        SessionFacts facts = gatherFacts(session);
+        if (const auto* adapter = dynamic_cast<const V1SessionAdapter*>(&session); adapter && facts.lectureKind)
+            addListingLectures(*adapter, facts);
+        it = m_facts.emplace(std::move(key), std::move(facts)).first;
+    }
     return it->second;
+}
+
+void ClusterSolver::addListingLectures(const V1SessionAdapter& session, SessionFacts& facts)
+{
+    const School& school = session.school();
+    if (!m_schoolIds || m_schoolIds->school != &school)
+        m_schoolIds = indexSchool(school);
+    std::vector<qint64>& ids = facts.spreadLectures;
+    for (const GroupLecture* lecture : m_schoolIds->listing.value(session.id())) {
+        const CourseLecture* courseLecture = lecture->courseLecture();
+        if (!courseLecture || courseLecture->diverRole != DiverRole::main)
+            ids.push_back(lecture->id);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
 // ---- Accessors ----
@@ -267,11 +294,7 @@ bool ClusterSolver::_shareStudentGroups(const Session& first, const Session& sec
 
 bool ClusterSolver::_haveSameGroupLecture(const Session& first, const Session& second)
 {
-    const SessionFacts& a = factsOf(first);
-    const SessionFacts& b = factsOf(second);
-    if (!a.lectureKind || !b.lectureKind || !a.groupLecture || !b.groupLecture)
-        return false;
-    return a.groupLecture->id == b.groupLecture->id && a.oneSessionPerDay;
+    return sortedRangesIntersect(factsOf(first).spreadLectures, factsOf(second).spreadLectures);
 }
 
 // ---- Blocks, rooms, colliders ----

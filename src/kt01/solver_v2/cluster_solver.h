@@ -43,6 +43,10 @@ struct SessionFacts {
     // Two sessions of this group lecture may not share a day (false for main diversification
     // lectures, true when the course lecture cannot be found).
     bool oneSessionPerDay = true;
+    // Every group lecture that lists the session and whose sessions never share a day, by id in
+    // ascending order: a session several lectures share is one of each lecture's sessions on its
+    // day.
+    std::vector<qint64> spreadLectures;
     LectureProfile* lectureProfile = nullptr;
     // The model session's own collection, where blocks are measured; none: the master's.
     const TimeCollection* spanCollection = nullptr;
@@ -157,7 +161,11 @@ private:
     struct SchoolIds {
         const School* school = nullptr;
         QHash<QString, SchoolEntry> entries;
+        // The group lectures that list each lecture session, by session id.
+        QHash<QString, std::vector<const GroupLecture*>> listing;
     };
+    // The spreading lectures of a lecture session from every lecture of the school that lists it.
+    void addListingLectures(const V1SessionAdapter& session, SessionFacts& facts);
     static std::unique_ptr<SchoolIds> indexSchool(const School& school);
     // The first group-lecture session, then group lecture, then meeting session with the id. The
     // school's ids are indexed on the first call (again when another school is asked about).

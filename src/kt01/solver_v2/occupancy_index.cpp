@@ -28,7 +28,7 @@ OccupancyIndex::Holding OccupancyIndex::holdingOf(
 {
     const TimeSlot block = m_rules.spanOf(session, slot, m_school).value_or(slot);
     const int day = block.dayOfWeek();
-    Holding holding{{}, {}, std::nullopt, std::nullopt, Span{block.startMinute(), block.endMinute()}};
+    Holding holding{{}, {}, std::nullopt, {}, Span{block.startMinute(), block.endMinute()}};
     const SessionFacts& facts = m_rules.factsOf(session);
     for (const Professor* professor : facts.professors) {
         if (professor)
@@ -40,8 +40,8 @@ OccupancyIndex::Holding OccupancyIndex::holdingOf(
     }
     if (roomId)
         holding.room = Key{*roomId, day};
-    if (facts.lectureKind && facts.groupLecture)
-        holding.lectureDay = Key{facts.groupLecture->id, day};
+    for (const qint64 lecture : facts.spreadLectures)
+        holding.lectureDays.push_back({lecture, day});
     return holding;
 }
 
@@ -54,8 +54,8 @@ void OccupancyIndex::add(const Session& session, const TimeSlot& slot, std::opti
         m_groups[key].push_back(holding.span);
     if (holding.room)
         m_rooms[*holding.room].push_back(holding.span);
-    if (holding.lectureDay)
-        ++m_lectureDays[*holding.lectureDay];
+    for (const Key& key : holding.lectureDays)
+        ++m_lectureDays[key];
     for (const Key& key : holding.professors)
         m_teacherWeeks[key.first].assign(session, slot, roomId);
     const SessionFacts& facts = m_rules.factsOf(session);
@@ -74,8 +74,8 @@ void OccupancyIndex::remove(const Session& session, const TimeSlot& slot, std::o
         forget(m_groups, key, holding.span);
     if (holding.room)
         forget(m_rooms, *holding.room, holding.span);
-    if (holding.lectureDay) {
-        const auto found = m_lectureDays.find(*holding.lectureDay);
+    for (const Key& key : holding.lectureDays) {
+        const auto found = m_lectureDays.find(key);
         if (found != m_lectureDays.end() && --*found <= 0)
             m_lectureDays.erase(found);
     }
@@ -117,8 +117,9 @@ bool OccupancyIndex::blocked(const Session& session, const TimeSlot& slot, const
     const int day = block.dayOfWeek();
     const Span span{block.startMinute(), block.endMinute()};
     const SessionFacts& facts = m_rules.factsOf(session);
-    if (facts.lectureKind && facts.groupLecture && facts.oneSessionPerDay
-        && m_lectureDays.contains(Key{facts.groupLecture->id, day}))
+    if (std::any_of(facts.spreadLectures.begin(), facts.spreadLectures.end(), [&](qint64 lecture) {
+            return m_lectureDays.contains(Key{lecture, day});
+        }))
         return true;
     const bool teacherBusy =
         std::any_of(facts.professors.begin(), facts.professors.end(), [&](const Professor* professor) {

@@ -58,7 +58,7 @@ private:
         std::vector<Key> professors;
         std::vector<Key> groups;
         std::optional<Key> room;
-        std::optional<Key> lectureDay;
+        std::vector<Key> lectureDays;
         Span span;
     };
 

@@ -71,8 +71,7 @@ public:
     bool isLectureKind() const override { return true; }
     // "LectureSession(<group lecture name>, <minutes>min)"
     QString toString() const override;
-
-protected:
+    // The school the session belongs to.
     const School& school() const { return *m_school; }
 
 private:

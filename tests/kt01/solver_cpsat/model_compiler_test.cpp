@@ -1,5 +1,6 @@
 #include "kt01/solver_cpsat/model_compiler.h"
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -410,6 +411,43 @@ TEST_F(ModelCompilerTest, SharedSessionIsCompiledOnceWithBothLectures)
     EXPECT_EQ(compiled.groupIds, (std::set<qint64>{group->id, other->id}));
     EXPECT_EQ(compiled.vars.size(), 5u);
     EXPECT_EQ(model.proto.variables_size(), 10);
+}
+
+// Maths lists the shared session and one of its own, Art the shared one and one of its own: the
+// shared session is one of Art's sessions as much as one of Maths', whichever lists it first.
+TEST_F(ModelCompilerTest, ASharedSessionSpreadsOverDaysWithEveryLectureListingIt)
+{
+    shrinkWeek(2);
+    StudentGroup* other = newGroup(QStringLiteral("1B"));
+    GroupLecture* maths = lectureIn(*group, QStringLiteral("Maths"), 2);
+    GroupLecture* art = lectureIn(*other, QStringLiteral("Art"), 1);
+    Session* shared = maths->sessions()[0];
+    Session* ownMaths = maths->sessions()[1];
+    Session* ownArt = art->sessions()[0];
+    art->addSessionID(QString::number(shared->id));
+
+    const CompiledModel model = ModelCompiler().compile(*school);
+    const CompiledSession& compiled = compiledOf(model, shared);
+    EXPECT_EQ(std::set<GroupLecture*>(compiled.lectures.begin(), compiled.lectures.end()),
+        (std::set<GroupLecture*>{maths, art}));
+    EXPECT_EQ(compiled.lectures.front(), compiled.lecture);
+    const auto sameDay = [&](const Session* a, const Session* b) {
+        const CompiledSession& first = compiledOf(model, a);
+        const CompiledSession& second = compiledOf(model, b);
+        std::set<std::pair<int, int>> pairs;
+        for (std::size_t i = 0; i < first.candidates.size(); ++i) {
+            for (std::size_t j = 0; j < second.candidates.size(); ++j) {
+                if (first.candidates[i].day == second.candidates[j].day)
+                    pairs.emplace(static_cast<int>(i), static_cast<int>(j));
+            }
+        }
+        return pairs;
+    };
+    ASSERT_EQ(sameDay(shared, ownArt).size(), 20u);  // five days of two slots each
+    EXPECT_EQ(forbiddenPairs(model, compiledOf(model, shared), compiledOf(model, ownMaths)), sameDay(shared, ownMaths));
+    EXPECT_EQ(forbiddenPairs(model, compiledOf(model, shared), compiledOf(model, ownArt)), sameDay(shared, ownArt));
+    // The two lectures' own sessions share neither a group nor a lecture.
+    EXPECT_TRUE(forbiddenPairs(model, compiledOf(model, ownMaths), compiledOf(model, ownArt)).empty());
 }
 
 TEST_F(ModelCompilerTest, SessionWithoutLegalSlotStopsANormalRunOnly)
@@ -1197,6 +1235,31 @@ TEST_F(CompilerLectureProfileTest, LecturesSharingAProfileAreNotRelated)
     EXPECT_TRUE(
         forbiddenPairs(model, compiledOf(model, maths->sessions().front()), compiledOf(model, art->sessions().front()))
             .empty());
+}
+
+// Both lectures keep two days between their sessions, and each counts the session they share.
+TEST_F(CompilerLectureProfileTest, ASharedSessionCountsInTheProfileOfEveryLectureListingIt)
+{
+    shrinkWeek(1);
+    StudentGroup* other = newGroup(QStringLiteral("1B"));
+    GroupLecture* maths = profiled(*group, QStringLiteral("Maths"), 2);
+    GroupLecture* art = profiled(*other, QStringLiteral("Art"), 1);
+    Session* shared = maths->sessions()[0];
+    Session* ownArt = art->sessions()[0];
+    art->addSessionID(QString::number(shared->id));
+    profile->minDaysBetweenSessionsItem().setValue(2);
+    const CompiledModel model = ModelCompiler().compile(*school);
+    std::set<std::pair<int, int>> tooClose;
+    for (int a = 0; a < 5; ++a) {
+        for (int b = 0; b < 5; ++b) {
+            if (std::abs(a - b) < 2)
+                tooClose.emplace(a, b);
+        }
+    }
+    for (const Session* own : {maths->sessions()[1], ownArt}) {
+        SCOPED_TRACE(own == ownArt ? "Art" : "Maths");
+        EXPECT_EQ(forbiddenPairs(model, compiledOf(model, shared), compiledOf(model, own)), tooClose);
+    }
 }
 
 // ---- Adjacency ----

@@ -137,6 +137,23 @@ TEST_F(BacktrackingSolverTest, DomainsKeepSlotsLongEnoughAndBlocksThatFit)
     EXPECT_EQ(startsOf(1), (std::vector<int>{480, 540}));
 }
 
+// A session that Maths and Art both list is a day peer of the own sessions of each; their own
+// sessions are not peers of each other.
+TEST_F(BacktrackingSolverTest, ASharedSessionIsADayPeerOfEveryLectureListingIt)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 2);
+    GroupLecture* art = addGroupLecture(QStringLiteral("Art"), 1, nullptr, addOtherGroup(QStringLiteral("B")));
+    const SessionPtr ownArt = adaptersOf(*art)[0];
+    art->addSessionID(QString::number(maths->sessions()[0]->id));
+    const std::vector<SessionPtr> sessions{adaptersOf(*maths)[0], adaptersOf(*maths)[1], ownArt};
+    BacktrackingSolver solver;
+    ASSERT_TRUE(waitForTask(solver.prepare(sessions, *school, Schedule())));
+    ASSERT_EQ(solver.groupLecturePeers().size(), 3u);
+    EXPECT_EQ(solver.groupLecturePeers()[0], (std::vector<int>{1, 2}));
+    EXPECT_EQ(solver.groupLecturePeers()[1], (std::vector<int>{0}));
+    EXPECT_EQ(solver.groupLecturePeers()[2], (std::vector<int>{0}));
+}
+
 TEST_F(BacktrackingSolverTest, ASessionWithoutCandidatesGivesTheClusterUp)
 {
     std::vector<SessionPtr> sessions = lessons(2);

@@ -69,6 +69,45 @@ TEST_F(OccupancyIndexTest, BlocksExactlyWhatTheConflictRuleRejects)
     EXPECT_TRUE(index.blocked(*adaptersOf(*sport)[0], at(3, 9), nullptr));
 }
 
+// Maths lists a session that Art lists too: the shared session may not join a day that either
+// lecture's own session already holds, and each own session counts the shared one.
+TEST_F(OccupancyIndexTest, ASharedSessionHoldsTheDayOfEveryLectureListingIt)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 2);
+    GroupLecture* art = addGroupLecture(QStringLiteral("Art"), 1, nullptr, addOtherGroup(QStringLiteral("B")));
+    const SessionPtr ownArt = adaptersOf(*art)[0];
+    art->addSessionID(QString::number(maths->sessions()[0]->id));
+    const SessionPtr shared = adaptersOf(*maths)[0];
+    const SessionPtr ownMaths = adaptersOf(*maths)[1];
+
+    Schedule schedule;
+    schedule.assign(*ownArt, at(1, 9), std::nullopt);
+    schedule.assign(*ownMaths, at(2, 9), std::nullopt);
+    const OccupancyIndex index(rules, schedule, *school);
+    struct Case {
+        const char* what;
+        TimeSlot slot;
+        bool blocked;
+    };
+    for (const Case& c : {Case{"on Art's day", at(1, 14), true}, Case{"on Maths' day", at(2, 14), true},
+             Case{"on a free day", at(3, 9), false}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(index.blocked(*shared, c.slot, nullptr), c.blocked);
+        EXPECT_EQ(rules.checkConflicts(schedule, *shared, c.slot, nullptr, *school), !c.blocked);
+    }
+    // The other way round: the shared session placed holds the day for Art's own session.
+    Schedule sharedFirst;
+    sharedFirst.assign(*shared, at(3, 9), std::nullopt);
+    const OccupancyIndex other(rules, sharedFirst, *school);
+    EXPECT_TRUE(other.blocked(*ownArt, at(3, 14), nullptr));
+    EXPECT_FALSE(other.blocked(*ownArt, at(4, 14), nullptr));
+    const QSet<QString> movable{shared->id()};
+    const auto colliders = rules.collidersAt(*ownArt, at(3, 14), sharedFirst, nullptr, movable, *school);
+    ASSERT_TRUE(colliders.has_value());
+    ASSERT_EQ(colliders->size(), 1u);
+    EXPECT_EQ(colliders->front()->id(), shared->id());
+}
+
 // Removing a placement frees only what it held: a teacher holding two sessions on a day is busy
 // until both are gone, and so is the day of a group lecture.
 TEST_F(OccupancyIndexTest, RemoveForgetsOnePlacementAtATime)
