@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "kt01/import_export/fet/fet_hour_times.h"
 #include "kt01/import_export/indexed_ordered_map.h"
 
 namespace kt {
@@ -41,8 +42,8 @@ private:
 
 struct FetHour {
     QString name;
-    // Minutes after midnight, when the name begins with a time.
-    std::optional<int> start;
+    // The clock time the name gives, if any.
+    std::optional<FetHourTimes> times;
 };
 
 struct FetGroup {

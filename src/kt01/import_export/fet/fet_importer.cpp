@@ -9,6 +9,7 @@
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/room.h"
 #include "kt01/objects/sessions/session_status.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/utils/kt_color.h"
 
 namespace kt {
@@ -20,9 +21,6 @@ using xml_import::objectWithRoom;
 using xml_import::textList;
 using xml_import::wisherJson;
 
-constexpr int kDefaultStart = 8 * 60;
-constexpr int kDefaultDuration = 60;
-constexpr int kMinutesPerDay = 24 * 60;
 constexpr const char* kSimpleSession = "SimpleLectureSession";
 constexpr const char* kBlockSession = "MultiSession";
 constexpr const char* kMeetingSession = "MeetingSession";
@@ -62,43 +60,6 @@ void listOnce(QStringList& names, const QString& name)
 {
     if (!names.contains(name))
         names.append(name);
-}
-
-// The start of an hour when it lies within a day; a time past midnight is not a start a week
-// of this school can hold, so such an hour follows its predecessor like one without a time.
-std::optional<int> startWithinDay(const FetHour& hour)
-{
-    if (hour.start && *hour.start >= 0 && *hour.start < kMinutesPerDay)
-        return hour.start;
-    return std::nullopt;
-}
-
-constexpr int kNoStart = -1;
-
-// The hours' starts in the order of the day. The hours of a day follow one another, so a start
-// that is not after the one before is either a time on a 12-hour clock ("01:00" after "12:10"),
-// taken as the afternoon when that lies within six hours of the start before, or no start.
-std::vector<int> orderedStarts(const QList<FetHour>& hours, int slots)
-{
-    constexpr int kHalfDay = 12 * 60;
-    constexpr int kAfternoonReach = 6 * 60;
-    std::vector<int> starts(static_cast<std::size_t>(slots), kNoStart);
-    int last = kNoStart;
-    for (int i = 0; i < slots && i < hours.size(); ++i) {
-        const std::optional<int> start = startWithinDay(hours[i]);
-        if (!start)
-            continue;
-        int value = *start;
-        if (last != kNoStart && value <= last) {
-            const int afternoon = value + kHalfDay;
-            if (value >= kHalfDay || afternoon <= last || afternoon - last > kAfternoonReach)
-                continue;
-            value = afternoon;
-        }
-        starts[static_cast<std::size_t>(i)] = value;
-        last = value;
-    }
-    return starts;
 }
 
 }  // namespace
@@ -316,30 +277,18 @@ QStringList FetImporter::lectureRoomIds(const LectureRequest& request) const
     return m_useRooms ? QStringList{idText(Room::kAnyRoomId)} : QStringList();
 }
 
-Json FetImporter::timeCollection(const FetData& data, qint64 id) const
+Json FetImporter::timeCollection(const FetData& data, qint64 id)
 {
-    // The same slots on every day: a running time from 08:00, set to an hour's own start where
-    // it has one; a slot lasts until the next hour's start, or 60 minutes. Slots never overlap:
-    // a start within the slot before is no start, and its hour follows that slot.
-    const std::vector<int> starts = orderedStarts(data.hours, m_slots);
-    // Hours without any time are periods of the day: more of them than the hours from 08:00 to
-    // midnight hold are made shorter, so that the day still ends by midnight.
-    const bool timedDay = std::any_of(starts.begin(), starts.end(), [](int start) { return start != kNoStart; });
-    const int untimedDuration =
-        timedDay ? kDefaultDuration : std::clamp((kMinutesPerDay - kDefaultStart) / m_slots, 1, kDefaultDuration);
-    int running = kDefaultStart;
-    std::vector<std::pair<int, int>> slotTimes;
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        const int start = i == 0 || starts[i] >= running ? starts[i] : kNoStart;
-        const int nextStart = i + 1 < starts.size() ? starts[i + 1] : kNoStart;
-        if (start != kNoStart)
-            running = start;
-        const bool timed = start != kNoStart && nextStart != kNoStart && nextStart > start;
-        const int duration = timed ? nextStart - start : untimedDuration;
-        slotTimes.emplace_back(running, duration);
-        running += duration;
-    }
-    return xml_import::uniformTimeCollection(id, QStringLiteral("FET"), m_days, slotTimes);
+    // The same periods on every day, at the times the hour names give when they read as a day's
+    // clock; otherwise the user is told that the times were made up.
+    QList<std::optional<FetHourTimes>> hourTimes;
+    hourTimes.reserve(data.hours.size());
+    for (const FetHour& hour : data.hours)
+        hourTimes.append(hour.times);
+    const FetSlotTimes times = fetSlotTimes(hourTimes, m_slots);
+    if (times.invented)
+        _warnOnce(QStringLiteral("timesInvented"), appStrings()->importFetTimesInvented());
+    return xml_import::uniformTimeCollection(id, QStringLiteral("FET"), m_days, times.periods);
 }
 
 void FetImporter::assignTeachers(const FetData& data)

@@ -165,7 +165,8 @@ private:
     // The rooms a group lecture of these sessions holds: their common room, else the school's
     // "Any Room" placeholder when the school uses rooms.
     QStringList lectureRoomIds(const LectureRequest& request) const;
-    Json timeCollection(const FetData& data, qint64 id) const;
+    // The school's one time collection; notes when the hour names gave no times to take.
+    Json timeCollection(const FetData& data, qint64 id);
     // Draw the ids of the teachers (with the profiles of their daily limits) and of the rooms,
     // a name listed twice once.
     void assignTeachers(const FetData& data);

@@ -147,7 +147,7 @@ private:
                 QStringLiteral("The file lists more than %1 hours per day; at most %1 can be imported.")
                     .arg(FetXmlParser::kMaxHours));
         }
-        m_data.hours.append(FetHour{name, fetHourMinutes(name)});
+        m_data.hours.append(FetHour{name, fetHourTimes(name)});
     }
 
     void readTeacher(const XmlElement& teacher)
@@ -509,23 +509,6 @@ FetData FetXmlParser::parse(const QByteArray& bytes)
     if (!bytes.startsWith(QByteArrayView("\xEF\xBB\xBF")) && QByteArrayView(bytes).isValidUtf8())
         return Reader(bytes).run();
     return Reader(text_import::decodeUtf8Lenient(bytes)).run();
-}
-
-std::optional<int> fetHourMinutes(const QString& name)
-{
-    const QString trimmed = name.trimmed();
-    const auto isDigit = [&](qsizetype i) { return i < trimmed.size() && trimmed[i] >= u'0' && trimmed[i] <= u'9'; };
-    const auto isSeparator = [&](qsizetype i) {
-        return i < trimmed.size() && (trimmed[i] == u':' || trimmed[i] == u'.');
-    };
-    if (!isDigit(0))
-        return std::nullopt;
-    const qsizetype hourDigits = isDigit(1) ? 2 : 1;
-    if (!isSeparator(hourDigits) || !isDigit(hourDigits + 1) || !isDigit(hourDigits + 2))
-        return std::nullopt;
-    const int hours = trimmed.left(hourDigits).toInt();
-    const int minutes = trimmed.mid(hourDigits + 1, 2).toInt();
-    return hours * 60 + minutes;
 }
 
 }  // namespace kt

@@ -14,11 +14,6 @@
 
 namespace kt {
 
-// The start of an hour in minutes after midnight, read from its name when the name begins with
-// "H:MM", "HH:MM", "H.MM" or "HH.MM" (after trimming); none otherwise. No range check: "25:99"
-// gives 1599.
-std::optional<int> fetHourMinutes(const QString& name);
-
 class FetXmlParser {
 public:
     // Caps on what a FET file may size; a file above one is refused with a clear error.

@@ -13,6 +13,7 @@
 #include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/utils/kt_color.h"
 
 namespace kt {
@@ -138,18 +139,21 @@ TEST(FetImporterTest, SchoolKeysAndRecordsInTheirOrder)
 
 TEST(FetImporterTest, SlotsFollowTheHourStarts)
 {
-    const Json collection = importFixture(QStringLiteral("minimal.fet")).school["timeCollections"][0];
+    const FetImportResult result = importFixture(QStringLiteral("minimal.fet"));
+    const Json& collection = result.school["timeCollections"][0];
     EXPECT_EQ(collection["name"], "FET");
     EXPECT_EQ(collection["days"], 2);
     EXPECT_EQ(collection["slotsPerDay"].dump(), "[3,3]");
+    // The last hour lasts as long as the others.
     for (int day = 0; day < 2; ++day) {
         EXPECT_EQ(collection["intervals"][day].dump(),
             QStringLiteral(R"([{"day":%1,"startMinutes":480,"durationMinutes":50},{"day":%1,"startMinutes":530,)"
-                           R"("durationMinutes":50},{"day":%1,"startMinutes":580,"durationMinutes":60}])")
+                           R"("durationMinutes":50},{"day":%1,"startMinutes":580,"durationMinutes":50}])")
                 .arg(day)
                 .toStdString());
     }
     EXPECT_EQ(collection["slotTypes"].dump(), "[[0,0,0],[0,0,0]]");
+    EXPECT_FALSE(result.warnings.contains(appStrings()->importFetTimesInvented()));
 }
 
 // The slots of one day, as (start, duration) pairs, for hours of these names.
@@ -158,7 +162,7 @@ std::vector<std::pair<int, int>> slotTimesOf(std::initializer_list<const char*> 
     FetData data;
     data.days = {QStringLiteral("D")};
     for (const char* name : names)
-        data.hours.append(FetHour{QString::fromLatin1(name), fetHourMinutes(QString::fromLatin1(name))});
+        data.hours.append(FetHour{QString::fromUtf8(name), fetHourTimes(QString::fromUtf8(name))});
     const Json collection = FetImporter().build(data, QStringLiteral("S")).school["timeCollections"][0];
     std::vector<std::pair<int, int>> slotTimes;
     for (const Json& slot : collection["intervals"][0])
@@ -166,22 +170,43 @@ std::vector<std::pair<int, int>> slotTimesOf(std::initializer_list<const char*> 
     return slotTimes;
 }
 
-TEST(FetImporterTest, HoursWithoutStartsFollowTheirPredecessor)
+TEST(FetImporterTest, LabelledHourNamesGiveTheirClockTimes)
 {
-    // A name without a time, a time, a time of the day before (no positive gap, and too far for
-    // an afternoon), a time past midnight (no start a day can hold) and a time within the slot
-    // before: the hours follow one another without overlapping.
-    const std::vector<std::pair<int, int>> expected{{480, 60}, {600, 60}, {660, 60}, {720, 60}, {780, 60}};
-    EXPECT_EQ(slotTimesOf({"first", "10:00", "09:00", "26:00", "11:00"}), expected);
+    // Each hour is named by its number, its start and the start of the same hour in another
+    // part of the school; the first time is the hour's.
+    const FetImportResult result = importFixture(QStringLiteral("labelled_hours.fet"));
+    const Json& intervals = result.school["timeCollections"][0]["intervals"];
+    ASSERT_EQ(intervals.size(), 2u);
+    for (const Json& day : intervals) {
+        std::vector<std::pair<int, int>> periods;
+        for (const Json& slot : day)
+            periods.emplace_back(slot["startMinutes"].get<int>(), slot["durationMinutes"].get<int>());
+        const std::vector<std::pair<int, int>> expected{
+            {495, 60}, {555, 75}, {630, 60}, {690, 75}, {765, 60}, {825, 60}};
+        EXPECT_EQ(periods, expected);
+    }
+    EXPECT_FALSE(result.warnings.contains(appStrings()->importFetTimesInvented()));
+}
+
+TEST(FetImporterTest, HourNamesWithoutClockTimesAreTimedFromEightAndSaidSo)
+{
+    // Numbered hours, and times out of order, are no day's clock.
+    const FetImportResult numbered = importFixture(QStringLiteral("placements.fet"));
+    const std::vector<std::pair<int, int>> fromEight{{480, 60}, {540, 60}, {600, 60}, {660, 60}};
+    EXPECT_EQ(numbered.school["timeCollections"][0]["intervals"][0][3]["startMinutes"], 660);
+    EXPECT_TRUE(numbered.warnings.contains(appStrings()->importFetTimesInvented()));
+    EXPECT_EQ(slotTimesOf({"first", "10:00", "09:00", "11:00"}), fromEight);
+    // The warning is given once, whatever the number of hours.
+    EXPECT_EQ(numbered.warnings.count(appStrings()->importFetTimesInvented()), 1);
 }
 
 TEST(FetImporterTest, AfternoonHoursOnATwelveHourClockFollowTheMorning)
 {
     const std::vector<std::pair<int, int>> expected{{660, 70}, {730, 50}, {780, 60}, {840, 60}};
     EXPECT_EQ(slotTimesOf({"11:00", "12:10", "01:00", "2:00 - 3:00"}), expected);
-    // A start within the slot before is no start, whether the slot had its own or not.
-    const std::vector<std::pair<int, int>> overlapping{{450, 60}, {510, 60}, {570, 60}, {630, 60}};
-    EXPECT_EQ(slotTimesOf({"07:30", "2nd", "3rd", "09:15"}), overlapping);
+    // Hours without a time share the gap up to the next time.
+    const std::vector<std::pair<int, int>> shared{{450, 35}, {485, 35}, {520, 35}, {555, 60}};
+    EXPECT_EQ(slotTimesOf({"07:30", "2nd", "3rd", "09:15"}), shared);
 }
 
 TEST(FetImporterTest, MorePeriodsThanTheDayHoldsAreMadeShorter)
@@ -214,9 +239,11 @@ TEST(FetImporterTest, NoDaysAndNoHoursGiveOneSlotFromEight)
     EXPECT_EQ(groupNamed(school, "G1")["wisher"]["wishes"].dump(), "[[0]]");
     // A lesson of two hours does not fit in a day of one.
     EXPECT_TRUE(school["sessions"].empty());
+    // With no hour names the one slot's time is made up, and the summary says so.
     EXPECT_EQ(result.warnings,
-        QStringList{QStringLiteral("Activities whose duration is not a whole number of hours from 1 to 1 were not "
-                                   "imported: 1 activity, id 4.")});
+        (QStringList{QStringLiteral("Activities whose duration is not a whole number of hours from 1 to 1 were not "
+                                    "imported: 1 activity, id 4."),
+            appStrings()->importFetTimesInvented()}));
 }
 
 TEST(FetImporterTest, RequiredTimesOnKnownSlotsArePlaced)
@@ -250,6 +277,7 @@ TEST(FetImporterTest, RequiredTimesOnKnownSlotsArePlaced)
     EXPECT_EQ(result.warnings,
         (QStringList{
             QStringLiteral("Room rules that name rooms missing from the room list were not imported: Elsewhere."),
+            appStrings()->importFetTimesInvented(),
             QStringLiteral("Mapped constraints: 0 teacher + 0 student availability blocks, 1 preferred rooms, 4 "
                            "locked placements."),
             QStringLiteral("1 FET constraint(s) of 1 type(s) were not imported and need review in Kestrune: "
@@ -560,6 +588,7 @@ TEST(FetImporterTest, EverySkippedActivityIsNamedInAWarning)
             QStringLiteral("Activities without a subject were not imported: 1 activity, id 9."),
             QStringLiteral("Activities that name teachers missing from the teacher list were imported without them: "
                            "1 activity, id 2."),
+            appStrings()->importFetTimesInvented(),
             QStringLiteral("Mapped constraints: 2 teacher + 3 student availability blocks, 0 preferred rooms, 0 locked "
                            "placements."),
             QStringLiteral(
@@ -686,6 +715,7 @@ TEST(FetImporterTest, ActivitiesWithoutStudentsBecomeMeetingsOfTheirTeachers)
                            "id 4."),
             QStringLiteral("Activities that name teachers missing from the teacher list were imported without them: "
                            "1 activity, id 4."),
+            appStrings()->importFetTimesInvented(),
             QStringLiteral("Mapped constraints: 0 teacher + 0 student availability blocks, 0 preferred rooms, 1 "
                            "locked placements."),
         }))
@@ -739,20 +769,21 @@ TEST(FetImporterTest, LongListsOfSkippedActivitiesAreCut)
     for (qint64 id = 1; id <= 25; ++id)
         data.activities.append(FetActivity{id, {}, QStringLiteral("S"), {QStringLiteral("nobody")}, 1, true});
     const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
-    ASSERT_EQ(result.warnings.size(), 1);
+    ASSERT_EQ(result.warnings.size(), 2);
     EXPECT_EQ(result.warnings[0],
         QStringLiteral(
             "Some activities referenced an unknown student set and were skipped: 25 activities, ids 1, 2, 3, "
             "4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, ...."));
+    EXPECT_EQ(result.warnings[1], appStrings()->importFetTimesInvented());
 }
 
 TEST(FetImporterTest, UnmappedConstraintsAreSummedAndTheThreeLargestListed)
 {
     const FetImportResult result = importFixture(QStringLiteral("unmapped.fet"));
     EXPECT_EQ(result.warnings,
-        QStringList{
+        (QStringList{appStrings()->importFetTimesInvented(),
             QStringLiteral("12 FET constraint(s) of 6 type(s) were not imported and need review in Kestrune: "
-                           "TeacherMaxGapsPerWeek (5), MinDaysBetweenActivities (2), StudentsSetHomeRoom (2).")});
+                           "TeacherMaxGapsPerWeek (5), MinDaysBetweenActivities (2), StudentsSetHomeRoom (2).")}));
 }
 
 TEST(FetImporterTest, ActivitiesShareALectureOnlyWhereTheFileRequiresDifferentDays)

@@ -104,29 +104,6 @@ TEST(FetXmlParserTest, BytesReadLikeTheirLenientlyDecodedText)
     EXPECT_EQ(namesOrErrorOf(cases[1]), QStringLiteral("M\uFFFDnchen|\uFFFD\uFFFD"));
 }
 
-TEST(FetXmlParserTest, MinutesOfHourNames)
-{
-    struct Case {
-        const char* name;
-        std::optional<int> minutes;
-    };
-    const Case cases[] = {
-        {"08:00", 480},
-        {"8:00", 480},
-        {" 7:05 ", 425},
-        {"08.45-09.30", 525},
-        {"25:99", 1599},
-        {"12:30 lunch", 750},
-        {"8", std::nullopt},
-        {"123:45", std::nullopt},
-        {"8:5", std::nullopt},
-        {"Hour 1", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(fetHourMinutes(QString::fromUtf8(c.name)), c.minutes) << c.name;
-}
-
 TEST(FetXmlParserTest, ReadsTheWeekPeopleRoomsAndActivities)
 {
     const FetData data = parseFetFixture(QStringLiteral("minimal.fet"));
@@ -134,7 +111,7 @@ TEST(FetXmlParserTest, ReadsTheWeekPeopleRoomsAndActivities)
     EXPECT_EQ(data.days, (QStringList{QStringLiteral("Monday"), QStringLiteral("Tuesday")}));
     ASSERT_EQ(data.hours.size(), 3);
     EXPECT_EQ(data.hours[1].name, QStringLiteral("08:50"));
-    EXPECT_EQ(data.hours[1].start, 530);
+    EXPECT_EQ(data.hours[1].times, (FetHourTimes{530, std::nullopt}));
     EXPECT_EQ(data.teachers, (QStringList{QStringLiteral("Ada"), QStringLiteral("Brook")}));
     ASSERT_EQ(data.years.size(), 1);
     ASSERT_EQ(data.years[0].groups.size(), 1);
