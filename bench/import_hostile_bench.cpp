@@ -43,16 +43,6 @@ struct Case {
     bool inFolder = false;
 };
 
-// Elements of the cap's own attribute count, filling `bytes`: the most work the XML reader's
-// pairwise comparison of attributes may still be asked for.
-QByteArray crowdedButAllowed(int bytes)
-{
-    const QByteArray element = "<Comment" + hostile::attributes(1'000) + "/>";
-    return "<fet version=\"6\"><Days_List><Day><Name>D</Name></Day></Days_List><Hours_List><Hour><Name>H</Name>"
-           "</Hour></Hours_List><Activities_List/>"
-        + element.repeated(bytes / element.size()) + "</fet>";
-}
-
 std::vector<Case> cases()
 {
     const auto lessons = [](hostile::Varying varying) {
@@ -71,8 +61,8 @@ std::vector<Case> cases()
     return {
         {"fet", "one element of 100,000 attributes", fet, QStringLiteral("input.fet"),
             [] { return hostile::fetAttributes(100'000); }},
-        {"fet", "60 MB of elements of 1,000 attributes", fet, QStringLiteral("input.fet"),
-            [] { return crowdedButAllowed(60'000'000); }},
+        {"fet", "60 MB of elements at the attribute cap", fet, QStringLiteral("input.fet"),
+            [] { return hostile::fetCrowdedElements(60'000'000); }},
         {"asc", "one element of 100,000 attributes", asc, xml, [] { return hostile::ascAttributes(100'000); }},
         {"asc", "one lesson naming 100,000 classes", asc, xml, [] { return hostile::ascClassesOfOneLesson(100'000); }},
         {"ghc", "one element of 100,000 attributes", ghc, xml, [] { return hostile::ghcAttributes(100'000); }},

@@ -25,10 +25,12 @@ struct XmlLimits {
     // Elements of one element read whole with readElement.
     int maxElements = 100'000;
     // Attributes of one element. Counted in the text before the XML reader sees it, which
-    // compares every attribute of an element with every other.
+    // compares every attribute of an element with every other: a file of elements at this cap
+    // costs that reader time in proportion to its size times the cap. The richest element of
+    // the formats read holds a few dozen.
     int maxAttributes = kDefaultMaxAttributes;
 
-    static constexpr int kDefaultMaxAttributes = 1'000;
+    static constexpr int kDefaultMaxAttributes = 256;
 };
 
 // One element read whole: its local name, attributes, all text below it and its child elements.

@@ -18,6 +18,7 @@
 #include "kt01/import_export/fet/fet_converter_service.h"
 #include "kt01/import_export/ghc/penalara_converter_service.h"
 #include "kt01/import_export/hostile_inputs.h"
+#include "kt01/import_export/safe_xml_reader.h"
 #include "kt01/import_export/timetabler/timetabler_converter_service.h"
 #include "kt01/import_export/untis/untis_gpu_converter_service.h"
 #include "kt01/import_export/xlsx/excel_template_converter_service.h"
@@ -44,7 +45,8 @@ struct HostileCase {
 
 QString attributesRefused(const QString& prefix = QString())
 {
-    return prefix + appStrings()->importTooManyAttributes(QStringLiteral("1000"), QStringLiteral("1"));
+    return prefix
+        + appStrings()->importTooManyAttributes(QString::number(XmlLimits::kDefaultMaxAttributes), QStringLiteral("1"));
 }
 
 // The two sizes of a case, named after them.
@@ -114,7 +116,10 @@ std::size_t groupCount(const Json& school)
 TEST_F(HostileInputTest, Fet)
 {
     expectOutcomes(FetConverterService::converter(), QStringLiteral("input.fet"),
-        atSizes("attributes of one element", 20'000, 40'000, hostile::fetAttributes, attributesRefused()));
+        joined({atSizes("attributes of one element", 20'000, 40'000, hostile::fetAttributes, attributesRefused()),
+            // Elements at the cap are read, in time that grows with the file.
+            atSizes("bytes of elements at the attribute cap", 2'000'000, 4'000'000, hostile::fetCrowdedElements,
+                QString(), [](const Json& school, int) { EXPECT_TRUE(school["sessions"].empty()); })}));
 }
 
 TEST_F(HostileInputTest, Asc)

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "kt01/import_export/safe_xml_reader.h"
 #include "kt01/import_export/xlsx/zip_package.h"
 
 namespace kt::test::hostile {
@@ -25,6 +26,16 @@ inline QByteArray repeated(int count, const std::function<QByteArray(int)>& piec
 inline QByteArray attributes(int count)
 {
     return repeated(count, [](int i) { return " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\""; });
+}
+
+// A FET file of about `bytes` bytes of elements of as many attributes as the XML reader allows:
+// the most work its pairwise comparison of attributes may still be asked for.
+inline QByteArray fetCrowdedElements(int bytes)
+{
+    const QByteArray element = "<Comment" + attributes(XmlLimits::kDefaultMaxAttributes) + "/>";
+    return "<fet version=\"6\"><Days_List><Day><Name>D</Name></Day></Days_List><Hours_List><Hour><Name>H</Name>"
+           "</Hour></Hours_List><Activities_List/>"
+        + element.repeated(bytes / element.size()) + "</fet>";
 }
 
 // One element of `count` attributes in a file each XML format recognises as its own.

@@ -221,7 +221,8 @@ TEST(SafeXmlReaderTest, AnElementWithTooManyAttributesIsRefusedBeforeItIsRead)
         refused);
     EXPECT_EQ(errorReading(elementWithAttributes(XmlLimits::kDefaultMaxAttributes)), QStringLiteral("<no error>"));
     EXPECT_TRUE(errorReading(elementWithAttributes(XmlLimits::kDefaultMaxAttributes + 1))
-                    .startsWith(QStringLiteral("The file holds an element with more than 1000 attributes")));
+                    .startsWith(QStringLiteral("The file holds an element with more than %1 attributes")
+                                    .arg(XmlLimits::kDefaultMaxAttributes)));
     // Equals signs in values, comments, character data, declarations, instructions and end tags
     // begin no attribute.
     const QString quiet =
