@@ -53,11 +53,11 @@ QString AdditioImportResult::summary() const
 
 AdditioImportResult AdditioImporter::buildAll(const QList<AdditioGroup>& groups, const QString& schoolName)
 {
-    if (!_tcId.isEmpty())
+    if (!m_tcId.isEmpty())
         throw StateError(QStringLiteral("An AdditioImporter builds one school only."));
-    _perWeek = 1;
+    m_perWeek = 1;
     const qint64 timeCollectionId = nextId();
-    _tcId = idText(timeCollectionId);
+    m_tcId = idText(timeCollectionId);
     Json timeCollection = xml_import::periodTimeCollection(
         timeCollectionId, QStringLiteral("Additio"), kDays, kSlotsPerDay, kDayStart, kSlotMinutes);
     for (const AdditioGroup& group : groups)
@@ -73,7 +73,7 @@ AdditioImportResult AdditioImporter::buildAll(const QList<AdditioGroup>& groups,
         _warnOnce(QStringLiteral("no_hours"),
             QStringLiteral("Additio does not export weekly hours; each subject was created with %1 session(s) per "
                            "week \u2014 adjust them after import.")
-                .arg(_perWeek));
+                .arg(m_perWeek));
     }
     if (result.optional > 0) {
         _warnOnce(QStringLiteral("optional"),
@@ -114,12 +114,12 @@ void AdditioImporter::gather(const AdditioGroup& group)
 
     const QString gradeKey = gradeName.toLower();
     const bool newGrade = !m_grades.contains(gradeKey);
-    _Grade& grade = m_grades[gradeKey];
+    Grade& grade = m_grades[gradeKey];
     if (newGrade)
         grade.name = gradeName;
     const QString sectionKey = sectionName.toLower();
     const bool newSection = !grade.sections.contains(sectionKey);
-    _Section& section = grade.sections[sectionKey];
+    Section& section = grade.sections[sectionKey];
     if (newSection)
         section.name = sectionName;
 
@@ -146,7 +146,7 @@ void AdditioImporter::checkDocumentSize() const
     for (const auto& [gradeKey, grade] : m_grades) {
         groupLectures += qint64(grade.sections.size()) * qint64(grade.subjects.size());
         for (const auto& [sectionKey, section] : grade.sections)
-            sessions += qint64(section.subjectKeys.size()) * _perWeek;
+            sessions += qint64(section.subjectKeys.size()) * m_perWeek;
     }
     const QString roster = QStringLiteral("The roster");
     xml_import::refuseAbove(roster, sessions, xml_import::kMaxImportedSessions, QStringLiteral("sessions"));
@@ -155,13 +155,13 @@ void AdditioImporter::checkDocumentSize() const
         roster, groupLectures, xml_import::kMaxImportedGroupLectures, QStringLiteral("lectures of sections"));
 }
 
-Json AdditioImporter::course(const _Grade& grade, AdditioImportResult& result)
+Json AdditioImporter::course(const Grade& grade, AdditioImportResult& result)
 {
     Json courseJson = Json::object();
     courseJson["id"] = nextId();
     courseJson["name"] = grade.name;
     courseJson["courseCode"] = "";
-    courseJson["timeCollectionID"] = _tcId;
+    courseJson["timeCollectionID"] = m_tcId;
     courseJson["courseLectures"] = Json::array();
     Json groups = Json::array();
     for (const auto& [key, section] : grade.sections) {
@@ -175,7 +175,7 @@ Json AdditioImporter::course(const _Grade& grade, AdditioImportResult& result)
         group["tutorProfessorID"] = teacherId.isEmpty() ? Json(nullptr) : Json(teacherId);
         group["roomIDs"] = Json::array();
         group["color"] = "#00FF00";
-        group["timeCollectionID"] = _tcId;
+        group["timeCollectionID"] = m_tcId;
         group["additional"] = QStringLiteral("Additio import: %1 students").arg(section.students);
         groups.push_back(std::move(group));
         ++result.sections;
@@ -187,12 +187,12 @@ Json AdditioImporter::course(const _Grade& grade, AdditioImportResult& result)
 }
 
 Json AdditioImporter::courseLecture(
-    const _Grade& grade, const QString& subjectKey, const QString& subject, Json& groups, AdditioImportResult& result)
+    const Grade& grade, const QString& subjectKey, const QString& subject, Json& groups, AdditioImportResult& result)
 {
     const bool optional = std::any_of(grade.sections.begin(), grade.sections.end(),
         [&](const auto& entry) { return !entry.second.subjectKeys.contains(subjectKey); });
     const qint64 lectureId = nextId();
-    Json lecture = xml_import::simpleCourseLectureJson(lectureId, subject, optional, _perWeek);
+    Json lecture = xml_import::simpleCourseLectureJson(lectureId, subject, optional, m_perWeek);
     ++result.lectures;
     if (optional)
         ++result.optional;
@@ -239,7 +239,7 @@ QString AdditioImporter::_professorFor(const QString& name)
 QStringList AdditioImporter::_makeSessions(qint64 groupLectureId)
 {
     QStringList ids;
-    for (int i = 0; i < _perWeek; ++i) {
+    for (int i = 0; i < m_perWeek; ++i) {
         const qint64 id = nextId();
         m_sessions.push_back(xml_import::lectureSessionJson(
             {.id = id, .status = sessionStatusIndex(SessionStatus::free), .groupLectureId = groupLectureId}));

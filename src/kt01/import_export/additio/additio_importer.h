@@ -52,31 +52,31 @@ private:
     // that does not split gives (name, "").
     static std::pair<QString, QString> _splitGradeSection(const QString& text);
 
-    struct _Section {
+    struct Section {
         QString name;
         int students = 0;
         std::optional<QString> teacher;
         QHash<QString, std::optional<QString>> subjectTeachers;  // by lower-cased subject
         QSet<QString> subjectKeys;
     };
-    struct _Grade {
+    struct Grade {
         QString name;
-        IndexedOrderedMap<QString, _Section> sections;  // by lower-cased section name
+        IndexedOrderedMap<QString, Section> sections;  // by lower-cased section name
         IndexedOrderedMap<QString, QString> subjects;  // lower-cased subject to its first spelling
     };
 
     void gather(const AdditioGroup& group);
     void checkDocumentSize() const;
-    Json course(const _Grade& grade, AdditioImportResult& result);
-    Json courseLecture(const _Grade& grade, const QString& subjectKey, const QString& subject, Json& groups,
+    Json course(const Grade& grade, AdditioImportResult& result);
+    Json courseLecture(const Grade& grade, const QString& subjectKey, const QString& subject, Json& groups,
         AdditioImportResult& result);
     QString _professorFor(const QString& name);
     QStringList _makeSessions(qint64 groupLectureId);
 
-    QString _tcId;
-    int _perWeek = 0;
+    QString m_tcId;
+    int m_perWeek = 0;
     bool m_sectionWithoutHeader = false;
-    IndexedOrderedMap<QString, _Grade> m_grades;  // by lower-cased grade name
+    IndexedOrderedMap<QString, Grade> m_grades;  // by lower-cased grade name
     QHash<QString, QString> m_teacherIds;  // lower-cased name to id text
     Json m_professors = Json::array();
     Json m_sessions = Json::array();

@@ -203,9 +203,9 @@ int AscImporter::weeklyCount(double periodsPerWeek)
     return static_cast<int>(rounded);
 }
 
-AscImporter::_Placement AscImporter::placementOf(const AscCard& card, int length)
+AscImporter::Placement AscImporter::placementOf(const AscCard& card, int length)
 {
-    _Placement placement;
+    Placement placement;
     placement.day = card.dayIndex();
     placement.slot = m_slotOfPeriod.value(card.period, card.period - 1);
     // A length the day cannot hold is kept as long as the day; no length is one period.
@@ -232,17 +232,17 @@ void AscImporter::addShare(const QString& className, const LessonShare& share)
     const QString gradeKey = gradeKeyOf(className);
     const QString gradeIndex = gradeKey.toLower();
     const bool newGrade = !m_grades.contains(gradeIndex);
-    _Grade& grade = m_grades[gradeIndex];
+    Grade& grade = m_grades[gradeIndex];
     if (newGrade)
         grade.name = gradeKey;
     const QString sectionKey = className.toLower();
     const bool newSection = !grade.sections.contains(sectionKey);
-    _Section& section = grade.sections[sectionKey];
+    Section& section = grade.sections[sectionKey];
     if (newSection)
         section.name = className;
     if (!grade.subjectNames.contains(share.subjectId))
         grade.subjectNames[share.subjectId] = share.subjectName;
-    _SubjectInClass& subject = section.subjects[share.subjectId];
+    SubjectInClass& subject = section.subjects[share.subjectId];
     if (subject.teacherIds.isEmpty())
         subject.teacherIds = share.teacherIds;
     // Two lessons of one subject for one class are the same periods seen twice, not more of them.
@@ -300,7 +300,7 @@ Json AscImporter::courses(qint64 timeCollectionId)
     return list;
 }
 
-Json AscImporter::course(const _Grade& grade, const QString& timeCollectionId)
+Json AscImporter::course(const Grade& grade, const QString& timeCollectionId)
 {
     Json courseJson = Json::object();
     courseJson["id"] = nextId();
@@ -329,7 +329,7 @@ Json AscImporter::course(const _Grade& grade, const QString& timeCollectionId)
         int taking = 0;
         int weekly = 1;
         for (const auto& [key, section] : grade.sections) {
-            if (const _SubjectInClass* subject = section.subjects.find(subjectId)) {
+            if (const SubjectInClass* subject = section.subjects.find(subjectId)) {
                 ++taking;
                 weekly = std::max({weekly, static_cast<int>(subject->placements.size()), subject->sessionsPerWeek});
             }
@@ -353,7 +353,7 @@ Json AscImporter::course(const _Grade& grade, const QString& timeCollectionId)
             ++m_optional;
         std::size_t groupIndex = 0;
         for (const auto& [key, section] : grade.sections) {
-            const _SubjectInClass* subject = section.subjects.find(subjectId);
+            const SubjectInClass* subject = section.subjects.find(subjectId);
             const qint64 groupLectureId = nextId();
             Json& group = groups[groupIndex++];
             group["groupLectures"].push_back(xml_import::groupLectureJson({.id = groupLectureId,
@@ -374,10 +374,10 @@ Json AscImporter::course(const _Grade& grade, const QString& timeCollectionId)
 }
 
 QStringList AscImporter::_emitSessions(
-    qint64 groupLectureId, const IndexedOrderedMap<QString, _Placement>& placements, int count)
+    qint64 groupLectureId, const IndexedOrderedMap<QString, Placement>& placements, int count)
 {
     QStringList ids;
-    const auto add = [&](const _Placement& placement) {
+    const auto add = [&](const Placement& placement) {
         if (m_sessions.size() >= kMaxSessions) {
             throw FormatException(
                 QStringLiteral("The file would make more than %1 sessions; at most that many are imported.")
@@ -390,11 +390,11 @@ QStringList AscImporter::_emitSessions(
     for (const auto& [key, placement] : placements)
         add(placement);
     while (ids.size() < count)
-        add(_Placement{});
+        add(Placement{});
     return ids;
 }
 
-Json AscImporter::session(qint64 id, const _Placement& placement, qint64 groupLectureId)
+Json AscImporter::session(qint64 id, const Placement& placement, qint64 groupLectureId)
 {
     const bool placed = placement.day >= 0 && placement.slot >= 0;
     (placed ? m_placed : m_unplaced) += 1;

@@ -49,24 +49,24 @@ public:
     AscImportResult build(const AscTimetable& timetable, const QString& name);
 
 private:
-    struct _Placement {
+    struct Placement {
         int day = -1;
         int slot = -1;
         int length = 1;
         QString roomId;  // empty for none
     };
-    struct _SubjectInClass {
+    struct SubjectInClass {
         QStringList teacherIds;
         int sessionsPerWeek = 1;
-        IndexedOrderedMap<QString, _Placement> placements;  // by the card's "day:slot"
+        IndexedOrderedMap<QString, Placement> placements;  // by the card's "day:slot"
     };
-    struct _Section {
+    struct Section {
         QString name;
-        IndexedOrderedMap<QString, _SubjectInClass> subjects;  // by aSc subject id
+        IndexedOrderedMap<QString, SubjectInClass> subjects;  // by aSc subject id
     };
-    struct _Grade {
+    struct Grade {
         QString name;
-        IndexedOrderedMap<QString, _Section> sections;  // by the lower-cased class name
+        IndexedOrderedMap<QString, Section> sections;  // by the lower-cased class name
         IndexedOrderedMap<QString, QString> subjectNames;  // aSc subject id to name
     };
     // What a lesson contributes to each of its classes.
@@ -76,7 +76,7 @@ private:
         QStringList classes;
         QStringList teacherIds;
         int weekly = 1;
-        std::vector<std::pair<QString, _Placement>> placements;
+        std::vector<std::pair<QString, Placement>> placements;
     };
 
     void index(const AscTimetable& timetable);
@@ -91,17 +91,17 @@ private:
     void collectLessons(const AscTimetable& timetable);
     std::optional<LessonShare> shareOf(const AscLesson& lesson, const std::vector<const AscCard*>& cards);
     int weeklyCount(double periodsPerWeek);
-    _Placement placementOf(const AscCard& card, int length);
+    Placement placementOf(const AscCard& card, int length);
     void addShare(const QString& className, const LessonShare& share);
     void checkGroupLectures() const;
     Json courses(qint64 timeCollectionId);
-    Json course(const _Grade& grade, const QString& timeCollectionId);
+    Json course(const Grade& grade, const QString& timeCollectionId);
 
     // The ids of the sessions made, as text: one per placement, then free ones up to count.
     QStringList _emitSessions(
-        qint64 groupLectureId, const IndexedOrderedMap<QString, _Placement>& placements, int count);
+        qint64 groupLectureId, const IndexedOrderedMap<QString, Placement>& placements, int count);
     Json _buildTimeCollection(const AscTimetable& timetable, qint64 id) const;
-    Json session(qint64 id, const _Placement& placement, qint64 groupLectureId);
+    Json session(qint64 id, const Placement& placement, qint64 groupLectureId);
 
     int m_days = 1;
     int m_slots = 1;
@@ -112,7 +112,7 @@ private:
     QHash<QString, QString> m_teacherIds;
     QHash<QString, QString> m_roomIds;
     QHash<QString, QString> m_tutors;  // lower-cased class name to document teacher id
-    IndexedOrderedMap<QString, _Grade> m_grades;  // by the lower-cased grade key
+    IndexedOrderedMap<QString, Grade> m_grades;  // by the lower-cased grade key
     Json m_sessions = Json::array();
     int m_placed = 0;
     int m_unplaced = 0;

@@ -118,11 +118,11 @@ TimetablerImportResult TimetablerImporter::build(const TimetablerData& data, con
     result.teachers = static_cast<int>(professorList.size());
     result.rooms = static_cast<int>(roomList.size());
     result.years = static_cast<int>(m_years.size());
-    result.placed = _placedCount;
+    result.placed = m_placedCount;
     result.warnings = warnings();
     result.school = xml_import::schoolRecord(schoolName, m_days, std::move(timeCollection), std::move(courses),
-        std::move(roomList), std::move(professorList), std::move(_sessions));
-    _sessions = Json::array();
+        std::move(roomList), std::move(professorList), std::move(m_sessions));
+    m_sessions = Json::array();
     return result;
 }
 
@@ -159,7 +159,7 @@ void TimetablerImporter::collectUnit(const TimetablerLesson& lesson)
         throw FormatException(
             appStrings()->importTimetablerTooManyUnits(QString::number(xml_import::kMaxImportedGroupLectures)));
     }
-    _Unit& unit = m_units[key];
+    Unit& unit = m_units[key];
     if (isNew) {
         unit.year = _yearOf(lesson);
         unit.label = _groupLabel(lesson);
@@ -177,14 +177,14 @@ void TimetablerImporter::collectUnit(const TimetablerLesson& lesson)
     const int slotKey = lesson.dayIndex() * 100 + int(lesson.period);
     // Weeks A and B in the same slot are one session of the folded week.
     if (!unit.placements.contains(slotKey))
-        unit.placements[slotKey] = _Slot{lesson.dayIndex(), lesson.period - 1, std::max<qint64>(lesson.length, 1)};
+        unit.placements[slotKey] = Slot{lesson.dayIndex(), lesson.period - 1, std::max<qint64>(lesson.length, 1)};
 }
 
 void TimetablerImporter::collectYears()
 {
     // Only now: the units no longer move.
     for (const auto& [key, unit] : m_units) {
-        _Year& year = m_years[unit.year];
+        Year& year = m_years[unit.year];
         year.units.append(&unit);
         year.labels.insert(unit.label);
         year.subjects.insert(unit.subject);
@@ -218,7 +218,7 @@ Json TimetablerImporter::professors(const TimetablerData& data)
     Json list = Json::array();
     for (const QString& code : codes) {
         const qint64 id = nextId();
-        _teacherIdByCode.insert(code, idText(id));
+        m_teacherIdByCode.insert(code, idText(id));
         Json professor = Json::object();
         professor["id"] = id;
         professor["name"] = *data.teachers.find(code);
@@ -233,7 +233,7 @@ Json TimetablerImporter::rooms(const TimetablerData& data)
     Json list = Json::array();
     for (const QString& code : sorted(data.rooms)) {
         const qint64 id = nextId();
-        _roomIdByCode.insert(code, idText(id));
+        m_roomIdByCode.insert(code, idText(id));
         Json room = Json::object();
         room["id"] = id;
         room["name"] = code;
@@ -243,7 +243,7 @@ Json TimetablerImporter::rooms(const TimetablerData& data)
     return list;
 }
 
-Json TimetablerImporter::course(const QString& yearName, const _Year& year, TimetablerImportResult& result)
+Json TimetablerImporter::course(const QString& yearName, const Year& year, TimetablerImportResult& result)
 {
     Json courseJson = Json::object();
     courseJson["id"] = nextId();
@@ -266,8 +266,8 @@ Json TimetablerImporter::course(const QString& yearName, const _Year& year, Time
         ++result.groups;
     }
     // The units of one label and subject, in unit order.
-    QHash<QString, QList<const _Unit*>> unitsOf;
-    for (const _Unit* unit : year.units)
+    QHash<QString, QList<const Unit*>> unitsOf;
+    for (const Unit* unit : year.units)
         unitsOf[unit->label + u'\n' + unit->subject].append(unit);
     for (const QString& subject : year.subjects.items())
         courseJson["courseLectures"].push_back(courseLecture(subject, year, groups, unitsOf, result));
@@ -275,15 +275,15 @@ Json TimetablerImporter::course(const QString& yearName, const _Year& year, Time
     return courseJson;
 }
 
-Json TimetablerImporter::courseLecture(const QString& subject, const _Year& year, Json& groups,
-    QHash<QString, QList<const _Unit*>>& unitsOf, TimetablerImportResult& result)
+Json TimetablerImporter::courseLecture(const QString& subject, const Year& year, Json& groups,
+    QHash<QString, QList<const Unit*>>& unitsOf, TimetablerImportResult& result)
 {
     int taking = 0;
     qint64 weekly = 1;
     for (const QString& label : year.labels.items()) {
-        const QList<const _Unit*> units = unitsOf.value(label + u'\n' + subject);
+        const QList<const Unit*> units = unitsOf.value(label + u'\n' + subject);
         taking += units.isEmpty() ? 0 : 1;
-        for (const _Unit* unit : units)
+        for (const Unit* unit : units)
             weekly = std::max(weekly, qint64(unit->placements.size()));
     }
     const bool optional = taking < year.labels.size();
@@ -295,18 +295,18 @@ Json TimetablerImporter::courseLecture(const QString& subject, const _Year& year
 
     for (qsizetype index = 0; index < year.labels.size(); ++index) {
         const qint64 groupLectureId = nextId();
-        const QList<const _Unit*> units = unitsOf.value(year.labels.items()[index] + u'\n' + subject);
+        const QList<const Unit*> units = unitsOf.value(year.labels.items()[index] + u'\n' + subject);
         IndexedOrderedSet<QString> professorIds;
         IndexedOrderedSet<QString> roomIds;
         QStringList sessionIds;
-        for (const _Unit* unit : units) {
+        for (const Unit* unit : units) {
             for (const QString& code : unit->teachers.items())
-                insertNonEmpty(professorIds, _teacherIdByCode.value(code));
+                insertNonEmpty(professorIds, m_teacherIdByCode.value(code));
             for (const QString& code : unit->rooms.items())
-                insertNonEmpty(roomIds, _roomIdByCode.value(code));
+                insertNonEmpty(roomIds, m_roomIdByCode.value(code));
             for (const auto& [key, slot] : unit->placements) {
                 const qint64 id = nextId();
-                _sessions.push_back(xml_import::lectureSessionJson({.id = id,
+                m_sessions.push_back(xml_import::lectureSessionJson({.id = id,
                     .day = slot.day,
                     .hour = slot.hour,
                     .length = slot.length,
@@ -314,7 +314,7 @@ Json TimetablerImporter::courseLecture(const QString& subject, const _Year& year
                     .roomId = roomIds.isEmpty() ? QString() : roomIds.items().first(),
                     .groupLectureId = groupLectureId}));
                 sessionIds.append(idText(id));
-                ++_placedCount;
+                ++m_placedCount;
             }
         }
         Json& group = groups[static_cast<std::size_t>(index)];

@@ -51,21 +51,21 @@ private:
     // The row's class (or its other class field) with its group tag and suffix: "9B set2".
     static QString _groupLabel(const TimetablerLesson& lesson);
 
-    struct _Slot {
+    struct Slot {
         qint64 day = -1;
         qint64 hour = -1;
         qint64 length = 1;
     };
-    struct _Unit {
+    struct Unit {
         QString year;
         QString label;
         QString subject;
         IndexedOrderedSet<QString> teachers;
         IndexedOrderedSet<QString> rooms;
-        IndexedOrderedMap<int, _Slot> placements;  // by slotKey; the first row of a slot wins
+        IndexedOrderedMap<int, Slot> placements;  // by slotKey; the first row of a slot wins
     };
-    struct _Year {
-        QList<const _Unit*> units;
+    struct Year {
+        QList<const Unit*> units;
         IndexedOrderedSet<QString> labels;  // in order of first appearance
         IndexedOrderedSet<QString> subjects;
     };
@@ -76,21 +76,21 @@ private:
     Json professors(const TimetablerData& data);
     Json rooms(const TimetablerData& data);
     void checkDocumentSize(const TimetablerData& data) const;
-    Json course(const QString& yearName, const _Year& year, TimetablerImportResult& result);
-    Json courseLecture(const QString& subject, const _Year& year, Json& groups,
-        QHash<QString, QList<const _Unit*>>& unitsOf, TimetablerImportResult& result);
+    Json course(const QString& yearName, const Year& year, TimetablerImportResult& result);
+    Json courseLecture(const QString& subject, const Year& year, Json& groups,
+        QHash<QString, QList<const Unit*>>& unitsOf, TimetablerImportResult& result);
 
     qint64 m_days = 5;
     qint64 m_periods = 8;
     QString m_timeCollectionId;
-    QHash<QString, QString> _teacherIdByCode;
-    QHash<QString, QString> _roomIdByCode;
-    IndexedOrderedMap<QString, _Unit> m_units;  // by unit key
+    QHash<QString, QString> m_teacherIdByCode;
+    QHash<QString, QString> m_roomIdByCode;
+    IndexedOrderedMap<QString, Unit> m_units;  // by unit key
     qint64 m_lessonRows = 0;
     NamedRows m_rowsWithoutPeriod;  // lines whose period is 0, below 0 or no number
-    IndexedOrderedMap<QString, _Year> m_years;
-    Json _sessions = Json::array();
-    int _placedCount = 0;
+    IndexedOrderedMap<QString, Year> m_years;
+    Json m_sessions = Json::array();
+    int m_placedCount = 0;
 };
 
 }  // namespace kt

@@ -54,14 +54,14 @@ UntisImportResult UntisGpuImporter::build(const UntisGpuData& data, const QStrin
     const QStringList classCodes = sortedClassCodes(data);
     checkRecordCounts(data, classCodes.size());
     const qint64 timeCollectionId = nextId();
-    _timeCollectionId = idText(timeCollectionId);
+    m_timeCollectionId = idText(timeCollectionId);
     Json timeCollection = xml_import::periodTimeCollection(
         timeCollectionId, QStringLiteral("Untis"), m_days, m_periods, kDayStart, kSlotMinutes);
     // A reference names the first record of its short name: filled from the back, the first stays.
     for (auto it = data.classes.rbegin(); it != data.classes.rend(); ++it)
         m_classByShort.insert(it->shortName, &*it);
     for (const UntisSubject& subject : data.subjects)
-        _subjectNames.insert(subject.shortName, subject.displayName());
+        m_subjectNames.insert(subject.shortName, subject.displayName());
     for (const UntisTeacher& teacher : data.teachers)
         _registerTeacher(teacher.shortName, teacher.name(), teacher.email);
     for (const UntisRoom& room : data.rooms)
@@ -77,10 +77,10 @@ UntisImportResult UntisGpuImporter::build(const UntisGpuData& data, const QStrin
     UntisImportResult result;
     Json courses = Json::array();
     QStringList courseKeys;
-    for (const auto& [key, course] : _courseByKey)
+    for (const auto& [key, course] : m_courseByKey)
         courseKeys.append(key);
     for (const QString& key : courseKeys) {
-        _Course& course = _courseByKey[key];
+        Course& course = m_courseByKey[key];
         buildLectures(course, result);
         courses.push_back(std::move(course.json));
     }
@@ -91,8 +91,8 @@ UntisImportResult UntisGpuImporter::build(const UntisGpuData& data, const QStrin
                 .arg(data.students.size()));
     }
 
-    result.teacherCount = static_cast<int>(_professors.size());
-    result.roomCount = static_cast<int>(_rooms.size());
+    result.teacherCount = static_cast<int>(m_professors.size());
+    result.roomCount = static_cast<int>(m_rooms.size());
     result.courseCount = static_cast<int>(courses.size());
     result.classCount = m_groups;
     result.placedCount = m_placed;
@@ -100,9 +100,9 @@ UntisImportResult UntisGpuImporter::build(const UntisGpuData& data, const QStrin
     result.studentsRead = static_cast<int>(data.students.size());
     result.warnings = warnings();
     result.school = xml_import::schoolRecord(schoolName, m_days, std::move(timeCollection), std::move(courses),
-        std::move(_rooms), std::move(_professors), std::move(m_sessions));
-    _rooms = Json::array();
-    _professors = Json::array();
+        std::move(m_rooms), std::move(m_professors), std::move(m_sessions));
+    m_rooms = Json::array();
+    m_professors = Json::array();
     m_sessions = Json::array();
     return result;
 }
@@ -176,7 +176,7 @@ QString UntisGpuImporter::_registerTeacher(const QString& shortName, const QStri
 {
     if (shortName.isEmpty())
         return QString();
-    if (const auto it = _teacherIdByShort.constFind(shortName); it != _teacherIdByShort.constEnd())
+    if (const auto it = m_teacherIdByShort.constFind(shortName); it != m_teacherIdByShort.constEnd())
         return *it;
     const qint64 id = nextId();
     Json professor = Json::object();
@@ -185,8 +185,8 @@ QString UntisGpuImporter::_registerTeacher(const QString& shortName, const QStri
     if (!email.isEmpty())
         professor["email"] = email;
     professor["wisher"] = xml_import::freeWisher(m_days, m_periods);
-    _professors.push_back(std::move(professor));
-    _teacherIdByShort.insert(shortName, idText(id));
+    m_professors.push_back(std::move(professor));
+    m_teacherIdByShort.insert(shortName, idText(id));
     return idText(id);
 }
 
@@ -194,15 +194,15 @@ QString UntisGpuImporter::_registerRoom(const QString& shortName, const QString&
 {
     if (shortName.isEmpty())
         return QString();
-    if (const auto it = _roomIdByShort.constFind(shortName); it != _roomIdByShort.constEnd())
+    if (const auto it = m_roomIdByShort.constFind(shortName); it != m_roomIdByShort.constEnd())
         return *it;
     const qint64 id = nextId();
     Json room = Json::object();
     room["id"] = id;
     room["name"] = name.isEmpty() ? QStringLiteral("Room ") + idText(id) : name;
     room["numStudents"] = capacity.value_or(0);
-    _rooms.push_back(std::move(room));
-    _roomIdByShort.insert(shortName, idText(id));
+    m_rooms.push_back(std::move(room));
+    m_roomIdByShort.insert(shortName, idText(id));
     return idText(id);
 }
 
@@ -214,17 +214,17 @@ QString UntisGpuImporter::_courseKeyFor(const QString& code)
 
 void UntisGpuImporter::_ensureClassGroup(const QString& code)
 {
-    if (code.isEmpty() || _courseKeyByClass.contains(code))
+    if (code.isEmpty() || m_courseKeyByClass.contains(code))
         return;
     const QString key = _courseKeyFor(code);
-    const bool isNew = !_courseByKey.contains(key);
-    _Course& course = _courseByKey[key];
+    const bool isNew = !m_courseByKey.contains(key);
+    Course& course = m_courseByKey[key];
     if (isNew) {
         course.json = Json::object();
         course.json["id"] = nextId();
         course.json["name"] = key;
         course.json["courseCode"] = key;
-        course.json["timeCollectionID"] = _timeCollectionId;
+        course.json["timeCollectionID"] = m_timeCollectionId;
         course.json["courseLectures"] = Json::array();
         course.json["studentGroups"] = Json::array();
     }
@@ -236,7 +236,7 @@ void UntisGpuImporter::_ensureClassGroup(const QString& code)
     course.groupIndex.insert(code, qsizetype(course.json["studentGroups"].size()));
     course.json["studentGroups"].push_back(std::move(group));
     course.classCodes.append(code);
-    _courseKeyByClass.insert(code, key);
+    m_courseKeyByClass.insert(code, key);
     ++m_groups;
 }
 
@@ -262,7 +262,7 @@ void UntisGpuImporter::collectRequirements(const UntisGpuData& data)
             continue;
         }
         for (const QString& code : classes) {
-            _Req& requirement = m_requirements[{code, lesson.subject}];
+            Req& requirement = m_requirements[{code, lesson.subject}];
             if (!lesson.teacher.isEmpty())
                 requirement.teachers.insert(lesson.teacher);
             for (const QString& room : lesson.rooms)
@@ -287,7 +287,7 @@ void UntisGpuImporter::recordTakers()
 {
     // Every class of a requirement or a placement has its group, so its course exists.
     const auto take = [this](const ClassSubject& key) {
-        _courseByKey[_courseKeyByClass.value(key.first)].takers[key.second].insert(key.first);
+        m_courseByKey[m_courseKeyByClass.value(key.first)].takers[key.second].insert(key.first);
     };
     for (const auto& [key, requirement] : m_requirements)
         take(key);
@@ -315,7 +315,7 @@ QList<const UntisLessonTime*> UntisGpuImporter::_dedupePlacements(const QList<co
 qint64 UntisGpuImporter::_weeklyOf(const QString& classCode, const QString& subject) const
 {
     const ClassSubject key{classCode, subject};
-    const _Req* requirement = m_requirements.find(key);
+    const Req* requirement = m_requirements.find(key);
     return std::max<qint64>(m_dedupedPlacements.value(key).size(), requirement ? requirement->hours : 0);
 }
 
@@ -324,7 +324,7 @@ void UntisGpuImporter::checkDocumentSize(const UntisGpuData& data) const
     qint64 sessions = 0;
     qint64 groupLectures = 0;
     qint64 lectures = 0;
-    for (const auto& [key, course] : _courseByKey) {
+    for (const auto& [key, course] : m_courseByKey) {
         lectures += course.takers.size();
         groupLectures += qint64(course.takers.size()) * qint64(course.classCodes.size());
         for (auto it = course.takers.constBegin(); it != course.takers.constEnd(); ++it) {
@@ -344,7 +344,7 @@ void UntisGpuImporter::checkDocumentSize(const UntisGpuData& data) const
     refuseAbove(wishCells, xml_import::kMaxImportedWishCells, "cells of wishes");
 }
 
-void UntisGpuImporter::buildLectures(_Course& course, UntisImportResult& result)
+void UntisGpuImporter::buildLectures(Course& course, UntisImportResult& result)
 {
     QStringList subjects = course.takers.keys();
     std::sort(subjects.begin(), subjects.end());
@@ -353,7 +353,7 @@ void UntisGpuImporter::buildLectures(_Course& course, UntisImportResult& result)
         qint64 weekly = 1;
         for (const QString& code : takers)
             weekly = std::max(weekly, _weeklyOf(code, subject));
-        const QString name = _subjectNames.value(subject, subject);
+        const QString name = m_subjectNames.value(subject, subject);
         const qint64 lectureId = nextId();
         Json lecture = Json::object();
         lecture["id"] = lectureId;
@@ -373,7 +373,7 @@ void UntisGpuImporter::buildLectures(_Course& course, UntisImportResult& result)
     }
 }
 
-void UntisGpuImporter::groupLecture(_Course& course, const QString& classCode, const QString& subject,
+void UntisGpuImporter::groupLecture(Course& course, const QString& classCode, const QString& subject,
     const QString& name, qint64 courseLectureId, Json& courseLecture)
 {
     const qint64 id = nextId();
@@ -407,7 +407,7 @@ void UntisGpuImporter::groupLecture(_Course& course, const QString& classCode, c
 QStringList UntisGpuImporter::_teacherIdsFor(const ClassSubject& key, const QList<const UntisLessonTime*>& placements)
 {
     QStringList shortNames;
-    if (const _Req* requirement = m_requirements.find(key))
+    if (const Req* requirement = m_requirements.find(key))
         shortNames = requirement->teachers.items();
     if (shortNames.isEmpty()) {
         IndexedOrderedSet<QString> fromTimetable;
@@ -429,7 +429,7 @@ QStringList UntisGpuImporter::_teacherIdsFor(const ClassSubject& key, const QLis
 QStringList UntisGpuImporter::_roomIdsFor(const ClassSubject& key)
 {
     QStringList ids;
-    if (const _Req* requirement = m_requirements.find(key)) {
+    if (const Req* requirement = m_requirements.find(key)) {
         for (const QString& shortName : requirement->rooms.items()) {
             const QString id = _registerRoom(shortName, shortName, std::nullopt);
             if (!id.isEmpty())

@@ -52,13 +52,13 @@ private:
     static QList<const UntisLessonTime*> _dedupePlacements(const QList<const UntisLessonTime*>& placements);
 
     // What the lessons ask for one class and subject.
-    struct _Req {
+    struct Req {
         IndexedOrderedSet<QString> teachers;
         IndexedOrderedSet<QString> rooms;
         qint64 hours = 0;
     };
     using ClassSubject = QPair<QString, QString>;
-    struct _Course {
+    struct Course {
         Json json;
         QStringList classCodes;
         QHash<QString, qsizetype> groupIndex;  // class code to its index in "studentGroups"
@@ -81,8 +81,8 @@ private:
     void recordTakers();
     void checkDocumentSize(const UntisGpuData& data) const;
     qint64 _weeklyOf(const QString& classCode, const QString& subject) const;
-    void buildLectures(_Course& course, UntisImportResult& result);
-    void groupLecture(_Course& course, const QString& classCode, const QString& subject, const QString& name,
+    void buildLectures(Course& course, UntisImportResult& result);
+    void groupLecture(Course& course, const QString& classCode, const QString& subject, const QString& name,
         qint64 courseLectureId, Json& courseLecture);
     QStringList _teacherIdsFor(const ClassSubject& key, const QList<const UntisLessonTime*>& placements);
     QStringList _roomIdsFor(const ClassSubject& key);
@@ -90,17 +90,17 @@ private:
 
     qint64 m_days = 5;
     qint64 m_periods = 8;
-    QString _timeCollectionId;
+    QString m_timeCollectionId;
     QHash<QString, const UntisClass*> m_classByShort;
-    QHash<QString, QString> _subjectNames;
-    QHash<QString, QString> _teacherIdByShort;
-    QHash<QString, QString> _roomIdByShort;
-    Json _professors = Json::array();
-    Json _rooms = Json::array();
+    QHash<QString, QString> m_subjectNames;
+    QHash<QString, QString> m_teacherIdByShort;
+    QHash<QString, QString> m_roomIdByShort;
+    Json m_professors = Json::array();
+    Json m_rooms = Json::array();
     Json m_sessions = Json::array();
-    IndexedOrderedMap<QString, _Course> _courseByKey;
-    QHash<QString, QString> _courseKeyByClass;
-    IndexedOrderedMap<ClassSubject, _Req> m_requirements;
+    IndexedOrderedMap<QString, Course> m_courseByKey;
+    QHash<QString, QString> m_courseKeyByClass;
+    IndexedOrderedMap<ClassSubject, Req> m_requirements;
     QHash<ClassSubject, QList<const UntisLessonTime*>> m_placements;
     QHash<ClassSubject, QList<const UntisLessonTime*>> m_dedupedPlacements;
     int m_groups = 0;
