@@ -31,6 +31,7 @@
 #include "kt01/import_export/fet/fet_importer.h"
 #include "kt01/import_export/fet/fet_xml_parser.h"
 #include "kt01/import_export/imported_document_check.h"
+#include "kt01/import_export/xml_import.h"
 #include "kt01/utils/console.h"
 
 namespace {
@@ -93,12 +94,12 @@ void runLargest(int count, const QString& folder, const QString& output)
         QElapsedTimer timer;
         timer.start();
         try {
-            const kt::FetConversionResult result = kt::FetConverterService::convertFileNow(file.filePath(), output);
+            const kt::ImportConversionResult result = kt::FetConverterService::convertFileNow(file.filePath(), output);
             const qint64 ms = timer.elapsed();
             const double peakMb = peakMemoryKb() / 1024.0;
             const Steps steps = timeSteps(file.filePath());
-            std::printf("%-9lld %7lld %8.1f %9lld %8d | %6lld %6lld %6lld %6lld | %s\n", file.size() / 1024, ms, peakMb,
-                QFileInfo(output).size() / 1024, result.importResult.placed + result.importResult.unplaced,
+            std::printf("%-9lld %7lld %8.1f %9lld %8lld | %6lld %6lld %6lld %6lld | %s\n", file.size() / 1024, ms,
+                peakMb, QFileInfo(output).size() / 1024, result.count(u"placed") + result.count(u"unplaced"),
                 steps.parseMs, steps.mapMs, steps.serializeMs, steps.checkMs,
                 qPrintable(file.filePath().mid(folder.size() + 1)));
         } catch (const kt::KTException& error) {
@@ -142,9 +143,11 @@ void convertExample(const QFileInfo& file, const QString& folder, const QString&
     timer.start();
     try {
         kt::FetData data;
-        const kt::FetConversionResult result = kt::FetConverterService::convertFileNow(file.filePath(), output, &data);
+        kt::FetConverterService::Prepared prepared =
+            kt::FetConverterService::prepare(kt::xml_import::readInputFile(file.filePath()), file.filePath(), &data);
+        kt::import_conversion::finish(std::move(prepared.document), output);
         const qint64 ms = timer.elapsed();
-        const kt::FetImportResult& imported = result.importResult;
+        const kt::FetImportResult& imported = prepared.importResult;
         const int activities = static_cast<int>(data.activities.size());
         const int kept = activities - droppedActivities(imported.warnings);
         const int sessions = imported.placed + imported.unplaced;
@@ -284,8 +287,8 @@ void runWorst(const QTemporaryDir& dir, const QString& output)
         timer.start();
         QString outcome;
         try {
-            const kt::FetConversionResult result = kt::FetConverterService::convertFileNow(input, output);
-            outcome = QStringLiteral("%1 sessions").arg(result.importResult.placed + result.importResult.unplaced);
+            const kt::ImportConversionResult result = kt::FetConverterService::convertFileNow(input, output);
+            outcome = QStringLiteral("%1 sessions").arg(result.count(u"placed") + result.count(u"unplaced"));
         } catch (const kt::KTException& error) {
             outcome = error.message();
         }

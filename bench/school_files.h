@@ -35,11 +35,12 @@ inline Opened openFile(const QString& path, const QTemporaryDir& scratch)
     if (!path.endsWith(QLatin1String(".fet"), Qt::CaseInsensitive))
         return {readSchoolDocument(path), 0};
     const QString converted = scratch.filePath(QStringLiteral("imported.ktt"));
-    const FetConversionResult result = FetConverterService::convertFileNow(path, converted);
+    FetConverterService::Prepared prepared = FetConverterService::prepare(xml_import::readInputFile(path), path);
+    import_conversion::finish(std::move(prepared.document), converted);
     Opened opened{readSchoolDocument(converted), 0};
     // The importer's count: it adds the rules its lectures cannot hold to those the file's
     // reader could not map.
-    for (const auto& [kind, count] : result.importResult.unmappedConstraints)
+    for (const auto& [kind, count] : prepared.importResult.unmappedConstraints)
         opened.unmapped += count;
     return opened;
 }

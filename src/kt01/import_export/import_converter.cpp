@@ -1,5 +1,7 @@
 #include "kt01/import_export/import_converter.h"
 
+#include <exception>
+#include <memory>
 #include <new>
 
 #include <QFileInfo>
@@ -11,7 +13,61 @@
 #include "kt01/utils/worker_task.h"
 #include "kt01/workspace/document_lock.h"
 
-namespace kt::import_conversion {
+namespace kt {
+
+ImportFaultsException::ImportFaultsException(QString checked, QString intro, QStringList faults, QString message)
+    : FormatException(message.isEmpty() ? (QStringList{intro} + faults).join(u'\n') : std::move(message))
+    , m_checked(std::move(checked))
+    , m_intro(std::move(intro))
+    , m_faults(std::move(faults))
+{
+}
+
+qint64 ImportConversionResult::count(QStringView label) const
+{
+    for (const ImportCount& count : counts) {
+        if (count.label == label)
+            return count.value;
+    }
+    return 0;
+}
+
+namespace import_conversion {
+
+namespace {
+
+// The failure of a conversion, as the format reports it.
+[[noreturn]] void raiseRefusal(const std::exception_ptr& failure, const std::function<void(const QString&)>& refuse)
+{
+    QString message;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        // The allocation that failed has been unwound, and nothing was written.
+        message = notEnoughMemoryMessage();
+        if (!refuse)
+            throw FormatException(message);
+    } catch (const KTException& error) {
+        if (!refuse)
+            throw;
+        message = error.message();
+    } catch (const std::exception& error) {
+        if (!refuse)
+            throw;
+        message = errorText(error);
+    }
+    refuse(message);
+    // A refusal that returned is a fault of its format; the failure is not lost for it.
+    std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+Completion completed(PreparedImport prepared)
+{
+    // A completion is copyable; what it hands over is moved out once.
+    return [prepared = std::make_shared<PreparedImport>(std::move(prepared))]() { return std::move(*prepared); };
+}
 
 ImportConversionResult finish(PreparedImport prepared, const QString& outputPath)
 {
@@ -39,19 +95,29 @@ QString notEnoughMemoryMessage()
     return appStrings()->importNotEnoughMemory();
 }
 
-QCoro::Task<ImportConversionResult> convert(std::function<PreparedImport()> prepare, QString outputPath)
+QCoro::Task<ImportConversionResult> convert(Conversion conversion, QString outputPath)
 {
-    // A file whose import asks for more memory than the machine gives is refused like any other:
-    // the allocation that failed has been unwound, and nothing was written.
+    if (conversion.start)
+        conversion.start();
     // Before any work: the import would replace a document open elsewhere.
     const std::unique_ptr<DocumentLock> lock = lockOutput(outputPath);
+    // A file whose import asks for more memory than the machine gives is refused like any other.
+    std::exception_ptr failure;
     try {
-        QCoro::Task<PreparedImport> preparing = runInWorker<PreparedImport>(std::move(prepare));
-        PreparedImport prepared = co_await std::move(preparing);
-        co_return finish(std::move(prepared), outputPath);
-    } catch (const std::bad_alloc&) {
-        throw FormatException(notEnoughMemoryMessage());
+        QCoro::Task<Completion> working = runInWorker<Completion>(std::move(conversion.work));
+        const Completion complete = co_await std::move(working);
+        // Reading the document back builds model objects, which belong to this thread.
+        co_return finish(complete(), outputPath);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    raiseRefusal(failure, conversion.refuse);
+}
+
+QCoro::Task<ImportConversionResult> convert(std::function<PreparedImport()> prepare, QString outputPath)
+{
+    return convert(
+        Conversion{{}, [prepare = std::move(prepare)]() { return completed(prepare()); }, {}}, std::move(outputPath));
 }
 
 ImportConverter fileConverter(PrepareFromBytes prepare)
@@ -64,4 +130,23 @@ ImportConverter fileConverter(PrepareFromBytes prepare)
     };
 }
 
-}  // namespace kt::import_conversion
+ImportConverter reportingFileConverter(QString service, QString errorPrefix, CompletionFromBytes work)
+{
+    return [service = std::move(service), errorPrefix = std::move(errorPrefix), work = std::move(work)](
+               QString inputPath, QString outputPath) {
+        Conversion conversion;
+        conversion.start = [service, inputPath]() {
+            xml_import::checkInputFile(inputPath);
+            Console::print(service + QStringLiteral(": Processing ") + inputPath);
+        };
+        conversion.work = [work, inputPath]() { return work(xml_import::readInputFile(inputPath), inputPath); };
+        conversion.refuse = [service, errorPrefix, inputPath](const QString& message) {
+            Console::print(service + QStringLiteral(": Error parsing ") + inputPath + QStringLiteral(": ") + message);
+            throw FormatException(errorPrefix + message);
+        };
+        return convert(std::move(conversion), std::move(outputPath));
+    };
+}
+
+}  // namespace import_conversion
+}  // namespace kt

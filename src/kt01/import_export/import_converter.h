@@ -16,6 +16,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "kt01/exceptions/kt_exceptions.h"
+
 namespace kt {
 
 // One count of an import ("teachers", 12), for the summary the wizard may show.
@@ -26,14 +28,36 @@ struct ImportCount {
     bool operator==(const ImportCount&) const = default;
 };
 
+// What every conversion reports, whatever the format.
 struct ImportConversionResult {
     QString outputPath;
     // One text per warning code, in order of first occurrence.
     QStringList warnings;
     QList<ImportCount> counts;
+
+    // The value counted under the label; 0 where the format counts no such thing.
+    qint64 count(QStringView label) const;
 };
 
-// Raises an error whose message the wizard shows unchanged; on failure no file is left at the
+// An input refused for faults the user can mend in the file, each named on a line of its own:
+// the wizard lists them under the introduction instead of showing one message, and logs
+// "<checked> validation failed" ("template"). The message is the given one, else the
+// introduction and the lines, one to a line.
+class ImportFaultsException : public FormatException {
+public:
+    ImportFaultsException(QString checked, QString intro, QStringList faults, QString message = {});
+
+    const QString& checked() const { return m_checked; }
+    const QString& intro() const { return m_intro; }
+    const QStringList& faults() const { return m_faults; }
+
+private:
+    QString m_checked;
+    QString m_intro;
+    QStringList m_faults;
+};
+
+// Raises an error whose message the wizard shows unchanged (ImportFaultsException, listed); on failure no file is left at the
 // output path (an existing file there stays as it was).
 using ImportConverter = std::function<QCoro::Task<ImportConversionResult>(QString inputPath, QString outputPath)>;
 
@@ -50,6 +74,17 @@ struct PreparedImport {
 
 class DocumentLock;
 
+// What every converter service has alike: besides converter(), the conversion the wizard calls,
+// and its own steps, convertFile runs that conversion for a caller that awaits it directly.
+template <typename Service>
+class ConverterService {
+public:
+    static QCoro::Task<ImportConversionResult> convertFile(QString inputPath, QString outputPath)
+    {
+        return Service::converter()(std::move(inputPath), std::move(outputPath));
+    }
+};
+
 namespace import_conversion {
 
 // The lock on the output document that opening it takes, held for as long as the result lives,
@@ -65,9 +100,31 @@ ImportConversionResult finish(PreparedImport prepared, const QString& outputPath
 // The refusal of a conversion that ran out of memory.
 QString notEnoughMemoryMessage();
 
-// Takes the output's lock (lockOutput), runs prepare on a worker thread, then finish on the
-// calling thread. An allocation that fails in either ends the conversion with
-// notEnoughMemoryMessage (a FormatException).
+// What the worker hands back to the caller's thread: the last step before the document is checked
+// and written. Most formats have it return what the worker prepared; one whose ids come from the
+// model's counters (which have no lock) draws them there.
+using Completion = std::function<PreparedImport()>;
+// The completion that hands over what the worker prepared.
+Completion completed(PreparedImport prepared);
+
+// The steps of one conversion, every format's the same:
+// - start (may be empty), on the caller's thread before the output is locked: checks the input
+//   and announces the work; what it raises reaches the caller as it is;
+// - work, on a worker thread: reads, parses and maps, up to the completion;
+// - refuse (may be empty): given the message of any failure once the output is locked (an
+//   allocation that failed gives notEnoughMemoryMessage), it raises the error the format reports.
+//   Without it a failure is raised as it is, and a failed allocation as a FormatException.
+struct Conversion {
+    std::function<void()> start;
+    std::function<Completion()> work;
+    std::function<void(const QString& message)> refuse;
+};
+
+// Runs start, takes the output's lock (lockOutput), runs work on a worker thread, then the
+// completion and finish on the calling thread.
+QCoro::Task<ImportConversionResult> convert(Conversion conversion, QString outputPath);
+
+// The same with a worker step that prepares the document itself.
 QCoro::Task<ImportConversionResult> convert(std::function<PreparedImport()> prepare, QString outputPath);
 
 // The converter of a format read from one file: the worker reads the whole file (raising "File
@@ -75,6 +132,14 @@ QCoro::Task<ImportConversionResult> convert(std::function<PreparedImport()> prep
 // prepares the document from its bytes; the rest is convert's.
 using PrepareFromBytes = std::function<PreparedImport(const QByteArray& bytes, const QString& inputPath)>;
 ImportConverter fileConverter(PrepareFromBytes prepare);
+
+// The converter of a format that reports itself on the console and wraps its failures: the input
+// is checked first ("File not found: <path>" raised as it is), "<service>: Processing <path>"
+// printed, and every later failure printed as "<service>: Error parsing <path>: <message>" and
+// raised as a FormatException "<errorPrefix><message>". The worker's bytes make a completion,
+// for a format that finishes its document on the caller's thread.
+using CompletionFromBytes = std::function<Completion(const QByteArray& bytes, const QString& inputPath)>;
+ImportConverter reportingFileConverter(QString service, QString errorPrefix, CompletionFromBytes work);
 
 }  // namespace import_conversion
 }  // namespace kt

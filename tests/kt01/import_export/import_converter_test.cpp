@@ -139,6 +139,79 @@ TEST_F(ImportConverterTest, ErrorsReachTheCallerWithTheirMessageAndWriteNothing)
     EXPECT_TRUE(console.lines().filter(QStringLiteral("EchoConverter")).isEmpty());
 }
 
+TEST_F(ImportConverterTest, AReportingConverterAnnouncesCompletesOnTheCallersThreadAndWrapsFailures)
+{
+    test::writeFileBytes(path(QStringLiteral("in.echo")), kDocument);
+    test::writeFileBytes(path(QStringLiteral("broken.echo")), R"({"metadata":{"version":1},"school":{"name":5}})");
+    test::writeFileBytes(path(QStringLiteral("refused.echo")), "refuse");
+    test::writeFileBytes(path(QStringLiteral("huge.echo")), "exhaust");
+    QThread* completedOn = nullptr;
+    const ImportConverter converter =
+        import_conversion::reportingFileConverter(QStringLiteral("EchoService"), QStringLiteral("Error parsing echo: "),
+            [&](const QByteArray& bytes, const QString& inputPath) -> import_conversion::Completion {
+                if (bytes == "refuse")
+                    throw FormatException(QStringLiteral("not an echo"));
+                if (bytes == "exhaust")
+                    throw std::bad_alloc();
+                return [&completedOn, prepared = echoDocument(bytes, inputPath)]() {
+                    completedOn = QThread::currentThread();
+                    return prepared;
+                };
+            });
+    ConsoleThreads console;
+    const QString output = path(QStringLiteral("out.ktt"));
+    const ImportConversionResult result = test::waitForTask(converter(path(QStringLiteral("in.echo")), output));
+    EXPECT_EQ(test::fileBytes(output), kDocument);
+    EXPECT_EQ(result.count(u"bytes"), kDocument.size());
+    EXPECT_EQ(result.count(u"pages"), 0);
+    EXPECT_EQ(completedOn, QThread::currentThread());
+    EXPECT_EQ(console.lines().first(), QStringLiteral("EchoService: Processing ") + path(QStringLiteral("in.echo")));
+    ASSERT_TRUE(QFile::remove(output));
+
+    // A missing input is raised as it is, before anything is announced.
+    const qsizetype linesBefore = console.lines().size();
+    const QString absent = path(QStringLiteral("absent.echo"));
+    EXPECT_EQ(test::errorMessageOf<PathNotFoundException>([&] { test::waitForTask(converter(absent, output)); }),
+        QStringLiteral("File not found: ") + absent);
+    EXPECT_EQ(console.lines().size(), linesBefore);
+
+    // Every later failure, the document's own check included, is printed and raised with the prefix.
+    struct Case {
+        QString input;
+        QString message;  // the start of the raised message
+    };
+    const Case cases[] = {
+        {path(QStringLiteral("refused.echo")), QStringLiteral("Error parsing echo: not an echo")},
+        {path(QStringLiteral("huge.echo")),
+            QStringLiteral("Error parsing echo: There is not enough memory to import this file.")},
+        {path(QStringLiteral("broken.echo")), QStringLiteral("Error parsing echo: ")},
+    };
+    for (const Case& c : cases) {
+        const QString message =
+            test::errorMessageOf<FormatException>([&] { test::waitForTask(converter(c.input, output)); });
+        EXPECT_TRUE(message.startsWith(c.message)) << message.toStdString();
+        EXPECT_GT(message.size(), QStringLiteral("Error parsing echo: ").size()) << message.toStdString();
+        EXPECT_TRUE(console.lines().contains(QStringLiteral("EchoService: Error parsing ") + c.input
+            + QStringLiteral(": ") + message.mid(QStringLiteral("Error parsing echo: ").size())))
+            << console.lines().join(u'\n').toStdString();
+        EXPECT_FALSE(QFile::exists(output)) << c.input.toStdString();
+    }
+}
+
+TEST(ImportFaultsExceptionTest, ItsMessageListsTheFaultsUnlessOneIsGiven)
+{
+    const ImportFaultsException listed(QStringLiteral("roster"), QStringLiteral("Mend these:"),
+        {QStringLiteral("row 3 has no name"), QStringLiteral("row 9 has no class")});
+    EXPECT_EQ(listed.message(), QStringLiteral("Mend these:\nrow 3 has no name\nrow 9 has no class"));
+    EXPECT_EQ(listed.checked(), QStringLiteral("roster"));
+    EXPECT_EQ(listed.faults().size(), 2);
+    const ImportFaultsException named(
+        QStringLiteral("roster"), QStringLiteral("Mend these:"), {QStringLiteral("x")}, QStringLiteral("RosterFaults"));
+    EXPECT_EQ(named.message(), QStringLiteral("RosterFaults"));
+    // The wizard's usual handling of a format error would catch it too.
+    EXPECT_EQ(test::errorMessageOf<FormatException>([&] { throw named; }), QStringLiteral("RosterFaults"));
+}
+
 TEST_F(ImportConverterTest, TheTaskOutlivesTheConverterThatStartedIt)
 {
     test::writeFileBytes(path(QStringLiteral("in.echo")), kDocument);

@@ -4,7 +4,6 @@
 #include "kt01/import_export/additio/additio_csv_parser.h"
 #include "kt01/import_export/text_decoding.h"
 #include "kt01/import_export/xml_import.h"
-#include "kt01/utils/worker_task.h"
 
 namespace kt {
 
@@ -22,16 +21,6 @@ AdditioConverterService::Prepared AdditioConverterService::prepare(const QByteAr
     prepared.document =
         xml_import::preparedDocument(prepared.importResult, kSource, QStringLiteral("AdditioConverterService"));
     return prepared;
-}
-
-QCoro::Task<AdditioConversionResult> AdditioConverterService::convertFile(QString inputPath, QString outputPath)
-{
-    QCoro::Task<Prepared> preparing =
-        runInWorker<Prepared>([inputPath]() { return prepare(xml_import::readInputFile(inputPath), inputPath); });
-    Prepared prepared = co_await std::move(preparing);
-    // Reading the document back builds model objects, which belong to this thread.
-    import_conversion::finish(std::move(prepared.document), outputPath);
-    co_return AdditioConversionResult{outputPath, std::move(prepared.importResult)};
 }
 
 ImportConverter AdditioConverterService::converter()

@@ -13,12 +13,7 @@
 
 namespace kt {
 
-struct AdditioConversionResult {
-    QString outputPath;
-    AdditioImportResult importResult;
-};
-
-class AdditioConverterService {
+class AdditioConverterService : public ConverterService<AdditioConverterService> {
 public:
     static inline const QString kSource = QStringLiteral("additio-csv");
     static inline const QString kNotAdditioMessage =
@@ -29,9 +24,6 @@ public:
     // found: <path>", the size refusal, kNotAdditioMessage, the parser's refusal of a truncated
     // file, the importer's refusal of a roster too large, the school reader's error or the file
     // system's error.
-    static QCoro::Task<AdditioConversionResult> convertFile(QString inputPath, QString outputPath);
-
-    // The same conversion as the import wizard calls every converter; it writes the same bytes.
     static ImportConverter converter();
 
     // Every step up to the serialised document, from the file's bytes (strict UTF-8, else

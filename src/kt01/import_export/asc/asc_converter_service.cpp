@@ -10,7 +10,6 @@
 #include "kt01/import_export/code_pages.h"
 #include "kt01/import_export/text_decoding.h"
 #include "kt01/import_export/xml_import.h"
-#include "kt01/utils/worker_task.h"
 
 namespace kt {
 
@@ -97,16 +96,6 @@ AscConverterService::Prepared AscConverterService::prepare(const QByteArray& byt
         prepared.importResult.warnings, prepared.importResult.counts(), QStringLiteral("AscConverterService"),
         QStringLiteral("grades"));
     return prepared;
-}
-
-QCoro::Task<AscConversionResult> AscConverterService::convertFile(QString inputPath, QString outputPath)
-{
-    QCoro::Task<Prepared> preparing =
-        runInWorker<Prepared>([inputPath]() { return prepare(xml_import::readInputFile(inputPath), inputPath); });
-    Prepared prepared = co_await std::move(preparing);
-    // Reading the document back builds model objects, which belong to this thread.
-    import_conversion::finish(std::move(prepared.document), outputPath);
-    co_return AscConversionResult{outputPath, std::move(prepared.importResult)};
 }
 
 ImportConverter AscConverterService::converter()

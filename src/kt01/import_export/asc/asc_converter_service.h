@@ -13,12 +13,7 @@
 
 namespace kt {
 
-struct AscConversionResult {
-    QString outputPath;
-    AscImportResult importResult;
-};
-
-class AscConverterService {
+class AscConverterService : public ConverterService<AscConverterService> {
 public:
     static inline const QString kNotAscMessage =
         QStringLiteral("This does not look like an aSc Timetables XML export (no <timetable>/ascttversion found).");
@@ -29,9 +24,6 @@ public:
     // (of the parse after the ampersand repair), the importer's refusal, the school reader's
     // error for a document that would not open, or the file system's error; on failure no file
     // is left at the output path.
-    static QCoro::Task<AscConversionResult> convertFile(QString inputPath, QString outputPath);
-
-    // The same conversion as the import wizard calls every converter; it writes the same bytes.
     static ImportConverter converter();
 
     // Every step up to the serialised document, from the file's bytes: decoding, detection,

@@ -1,9 +1,8 @@
 #include "kt01/import_export/brevant/brevant_converter_service.h"
 
 #include <limits>
-#include <new>
+#include <memory>
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "kt01/exceptions/kt_exceptions.h"
@@ -12,9 +11,6 @@
 #include "kt01/import_export/text_decoding.h"
 #include "kt01/import_export/xlsx/zip_package.h"
 #include "kt01/import_export/xml_import.h"
-#include "kt01/utils/console.h"
-#include "kt01/utils/worker_task.h"
-#include "kt01/workspace/document_lock.h"
 
 namespace kt {
 
@@ -27,32 +23,6 @@ bool declaresUtf8(const QByteArray& bytes)
 {
     static const QRegularExpression declaration(QStringLiteral("encoding=[\"']utf-?8[\"']"));
     return declaration.match(text_import::declarationHead(bytes)).hasMatch();
-}
-
-// Every failure after the input was found: logged, and raised with the prefix.
-[[noreturn]] void raiseWrapped(const QString& inputPath, const QString& text)
-{
-    Console::print(BrevantConverterService::kLogPrefix + QStringLiteral("Error parsing ") + inputPath
-        + QStringLiteral(": ") + text);
-    throw FormatException(BrevantConverterService::kErrorPrefix + text);
-}
-
-QCoro::Task<ImportConversionResult> run(QString inputPath, QString outputPath)
-{
-    xml_import::checkInputFile(inputPath);
-    Console::print(BrevantConverterService::kLogPrefix + QStringLiteral("Processing ") + inputPath);
-    // Before any work: the import would replace a document open elsewhere.
-    const std::unique_ptr<DocumentLock> lock = import_conversion::lockOutput(outputPath);
-    try {
-        QCoro::Task<BrevantSchool> preparing = runInWorker<BrevantSchool>(
-            [inputPath]() { return BrevantConverterService::prepare(xml_import::readInputFile(inputPath)); });
-        BrevantSchool school = co_await std::move(preparing);
-        co_return import_conversion::finish(BrevantConverterService::document(std::move(school)), outputPath);
-    } catch (const KTException& error) {
-        raiseWrapped(inputPath, error.message());
-    } catch (const std::bad_alloc&) {
-        raiseWrapped(inputPath, import_conversion::notEnoughMemoryMessage());
-    }
 }
 
 }  // namespace
@@ -136,20 +106,18 @@ PreparedImport BrevantConverterService::document(BrevantSchool school)
     assignGeneratorIds(school);
     PreparedImport prepared;
     prepared.document = xml_import::serialize(xml_import::documentEnvelope(std::move(school.school), QString()));
-    prepared.summaryLead = kLogPrefix + QStringLiteral("Successfully converted to ");
+    prepared.summaryLead = kService + QStringLiteral(": Successfully converted to ");
     return prepared;
-}
-
-QCoro::Task<QString> BrevantConverterService::convertFile(QString inputPath, QString outputPath)
-{
-    QCoro::Task<ImportConversionResult> converting = run(std::move(inputPath), std::move(outputPath));
-    const ImportConversionResult result = co_await std::move(converting);
-    co_return result.outputPath;
 }
 
 ImportConverter BrevantConverterService::converter()
 {
-    return [](QString inputPath, QString outputPath) { return run(std::move(inputPath), std::move(outputPath)); };
+    return import_conversion::reportingFileConverter(kService, kErrorPrefix,
+        [](const QByteArray& bytes, const QString& /*inputPath*/) -> import_conversion::Completion {
+            // The ids are drawn on the caller's thread, which owns the model's counters.
+            return
+                [school = std::make_shared<BrevantSchool>(prepare(bytes))]() { return document(std::move(*school)); };
+        });
 }
 
 }  // namespace kt

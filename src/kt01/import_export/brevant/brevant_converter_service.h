@@ -16,9 +16,10 @@
 
 namespace kt {
 
-class BrevantConverterService {
+class BrevantConverterService : public ConverterService<BrevantConverterService> {
 public:
-    static inline const QString kLogPrefix = QStringLiteral("BrevantConverterService: ");
+    // The name its console lines begin with.
+    static inline const QString kService = QStringLiteral("BrevantConverterService");
     static inline const QString kErrorPrefix = QStringLiteral("Error parsing file: ");
     // The largest entry inflated from an archive and the most entries an archive may hold.
     static constexpr qint64 kMaxEntryBytes = 64LL * 1024 * 1024;
@@ -26,13 +27,10 @@ public:
     static inline const QString kDamagedArchiveMessage =
         QStringLiteral("The file is a ZIP archive that cannot be opened: it is damaged or cut short.");
 
-    // Converts the file and completes with the output path. Raises "File not found: <path>"
-    // when there is no input file, and "Error parsing file: <reason>" for every other failure
-    // (reading, unpacking, parsing, a document that would not open, writing); on failure no
-    // file is left at the output path.
-    static QCoro::Task<QString> convertFile(QString inputPath, QString outputPath);
-
-    // The same conversion as the import wizard calls every converter.
+    // Converts the file. Raises "File not found: <path>" when there is no input file, the
+    // refusal of an output open elsewhere, and "Error parsing file: <reason>" for every other
+    // failure (reading, unpacking, parsing, a document that would not open, writing); on failure
+    // no file is left at the output path. The result has no warnings and no counts.
     static ImportConverter converter();
 
     // The worker's step: the school of the file's bytes, with provisional group-lecture ids.

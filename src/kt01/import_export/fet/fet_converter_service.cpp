@@ -3,7 +3,6 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/fet/fet_xml_parser.h"
 #include "kt01/import_export/xml_import.h"
-#include "kt01/utils/worker_task.h"
 
 namespace kt {
 
@@ -33,22 +32,11 @@ FetConverterService::Prepared FetConverterService::prepare(
     return prepared;
 }
 
-FetConversionResult FetConverterService::convertFileNow(
+ImportConversionResult FetConverterService::convertFileNow(
     const QString& inputPath, const QString& outputPath, FetData* parsed)
 {
-    Prepared prepared = prepare(xml_import::readInputFile(inputPath), inputPath, parsed);
-    import_conversion::finish(std::move(prepared.document), outputPath);
-    return FetConversionResult{outputPath, std::move(prepared.importResult)};
-}
-
-QCoro::Task<FetConversionResult> FetConverterService::convertFile(QString inputPath, QString outputPath)
-{
-    QCoro::Task<Prepared> preparing =
-        runInWorker<Prepared>([inputPath]() { return prepare(xml_import::readInputFile(inputPath), inputPath); });
-    Prepared prepared = co_await std::move(preparing);
-    // Reading the document back builds model objects, which belong to this thread.
-    import_conversion::finish(std::move(prepared.document), outputPath);
-    co_return FetConversionResult{outputPath, std::move(prepared.importResult)};
+    return import_conversion::finish(
+        prepare(xml_import::readInputFile(inputPath), inputPath, parsed).document, outputPath);
 }
 
 ImportConverter FetConverterService::converter()

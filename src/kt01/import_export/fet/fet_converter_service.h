@@ -13,12 +13,7 @@
 
 namespace kt {
 
-struct FetConversionResult {
-    QString outputPath;
-    FetImportResult importResult;
-};
-
-class FetConverterService {
+class FetConverterService : public ConverterService<FetConverterService> {
 public:
     static inline const QString kSource = QStringLiteral("fet-xml");
     static inline const QString kNotFetMessage =
@@ -29,14 +24,11 @@ public:
     // Raises "File not found: <path>", the detection message, the XML reader's error, the school
     // reader's error for a document that would not open, or the file system's error; on failure
     // no file is left at the output path.
-    static QCoro::Task<FetConversionResult> convertFile(QString inputPath, QString outputPath);
-
-    // The same conversion as the import wizard calls every converter; it writes the same bytes.
     static ImportConverter converter();
 
     // The same conversion, all of it on the calling thread. When `parsed` is given, it receives
     // the records read from the file, for callers that compare the import with the file.
-    static FetConversionResult convertFileNow(
+    static ImportConversionResult convertFileNow(
         const QString& inputPath, const QString& outputPath, FetData* parsed = nullptr);
 
     // The document name: the institution name, else the input file's base name, else

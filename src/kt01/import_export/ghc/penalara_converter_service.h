@@ -13,19 +13,18 @@
 
 namespace kt {
 
-class PenalaraConverterService {
+class PenalaraConverterService : public ConverterService<PenalaraConverterService> {
 public:
     static inline const QString kSource = QStringLiteral("penalara-ghc");
+    // The name its console lines begin with.
+    static inline const QString kService = QStringLiteral("PenalaraConverterService");
     static inline const QString kErrorPrefix = QStringLiteral("Error parsing GHC file: ");
 
     // Reads, decodes, parses and maps the file on a worker thread, then checks and writes the
-    // document on the caller's thread, and returns the output path. Both paths are absolute; an
+    // document on the caller's thread. Both paths are absolute; an
     // existing output file is replaced. Raises PathNotFoundException "File not found: <path>"
     // for a missing input, otherwise FormatException "Error parsing GHC file: <reason>"; on
     // failure no file is left at the output path.
-    static QCoro::Task<QString> convertFile(QString inputPath, QString outputPath);
-
-    // The same conversion as the import wizard calls every converter; it writes the same bytes.
     // The result has no warnings; its counts are the school's objects.
     static ImportConverter converter();
 

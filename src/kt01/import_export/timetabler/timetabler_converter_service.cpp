@@ -4,7 +4,6 @@
 #include "kt01/import_export/text_decoding.h"
 #include "kt01/import_export/timetabler/timetabler_csv_parser.h"
 #include "kt01/import_export/xml_import.h"
-#include "kt01/utils/worker_task.h"
 
 namespace kt {
 
@@ -30,16 +29,6 @@ TimetablerConverterService::Prepared TimetablerConverterService::prepare(
     prepared.document =
         xml_import::preparedDocument(prepared.importResult, kSource, QStringLiteral("TimetablerConverterService"));
     return prepared;
-}
-
-QCoro::Task<TimetablerConversionResult> TimetablerConverterService::convertFile(QString inputPath, QString outputPath)
-{
-    QCoro::Task<Prepared> preparing =
-        runInWorker<Prepared>([inputPath]() { return prepare(xml_import::readInputFile(inputPath), inputPath); });
-    Prepared prepared = co_await std::move(preparing);
-    // Reading the document back builds model objects, which belong to this thread.
-    import_conversion::finish(std::move(prepared.document), outputPath);
-    co_return TimetablerConversionResult{outputPath, std::move(prepared.importResult)};
 }
 
 ImportConverter TimetablerConverterService::converter()

@@ -13,12 +13,7 @@
 
 namespace kt {
 
-struct TimetablerConversionResult {
-    QString outputPath;
-    TimetablerImportResult importResult;
-};
-
-class TimetablerConverterService {
+class TimetablerConverterService : public ConverterService<TimetablerConverterService> {
 public:
     static inline const QString kSource = QStringLiteral("timetabler-csv");
     static inline const QString kNotTimetablerMessage = QStringLiteral(
@@ -29,9 +24,6 @@ public:
     // document on the caller's thread; an existing output file is replaced. Raises "File not
     // found: <path>", the size refusal, kNotTimetablerMessage, the importer's refusal of a row
     // or a school too large, the school reader's error or the file system's error.
-    static QCoro::Task<TimetablerConversionResult> convertFile(QString inputPath, QString outputPath);
-
-    // The same conversion as the import wizard calls every converter; it writes the same bytes.
     static ImportConverter converter();
 
     // Every step up to the serialised document, from the file's bytes (strict UTF-8, else

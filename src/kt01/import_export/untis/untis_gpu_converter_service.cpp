@@ -8,7 +8,6 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/text_decoding.h"
 #include "kt01/import_export/xml_import.h"
-#include "kt01/utils/worker_task.h"
 
 namespace kt {
 
@@ -95,18 +94,6 @@ UntisGpuConverterService::Prepared UntisGpuConverterService::prepare(
     prepared.document =
         xml_import::preparedDocument(prepared.importResult, QString(), QStringLiteral("UntisGpuConverterService"));
     return prepared;
-}
-
-QCoro::Task<UntisConversionResult> UntisGpuConverterService::convertFile(QString inputPath, QString outputPath)
-{
-    QCoro::Task<Prepared> preparing = runInWorker<Prepared>([inputPath]() {
-        const Folder folder = readFolder(inputPath);
-        return prepare(folder.files, folder.schoolName);
-    });
-    Prepared prepared = co_await std::move(preparing);
-    // Reading the document back builds model objects, which belong to this thread.
-    import_conversion::finish(std::move(prepared.document), outputPath);
-    co_return UntisConversionResult{outputPath, std::move(prepared.importResult)};
 }
 
 ImportConverter UntisGpuConverterService::converter()

@@ -15,11 +15,6 @@
 
 namespace kt {
 
-struct UntisConversionResult {
-    QString outputPath;
-    UntisImportResult importResult;
-};
-
 // The bytes of the seven files the import reads; an absent file has none.
 struct UntisGpuFiles {
     std::optional<QByteArray> timetable;  // GPU001
@@ -31,7 +26,7 @@ struct UntisGpuFiles {
     std::optional<QByteArray> students;  // GPU010
 };
 
-class UntisGpuConverterService {
+class UntisGpuConverterService : public ConverterService<UntisGpuConverterService> {
 public:
     static inline const QString kNotUntisMessage =
         QStringLiteral("This folder does not look like an Untis GPU export (no GPU001.TXT timetable or GPU002.TXT "
@@ -42,9 +37,6 @@ public:
     // output file is replaced. Raises "Folder not found: <folder>", kNotUntisMessage, the size
     // refusal, the importer's refusal of a value beyond a week or a school too large (naming
     // the file and the value), the school reader's error or the file system's error.
-    static QCoro::Task<UntisConversionResult> convertFile(QString inputPath, QString outputPath);
-
-    // The same conversion as the import wizard calls every converter; it writes the same bytes.
     static ImportConverter converter();
 
     // The export folder of the chosen path, its files and the school's name. The folder is

@@ -5,11 +5,26 @@
 #include "kt01/import_export/xlsx/excel_template_builder.h"
 #include "kt01/import_export/xlsx/excel_template_parser.h"
 #include "kt01/import_export/xml_import.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/utils/worker_task.h"
 
 namespace kt {
 
 namespace {
+
+QStringList validationFaults(const ExcelTemplateValidation& validation)
+{
+    const auto strings = appStrings();
+    const QString separator = QStringLiteral(", ");
+    QStringList faults;
+    if (!validation.teachers.isEmpty())
+        faults << strings->importWizardValidationMissingTeachers(validation.teachers.join(separator));
+    if (!validation.rooms.isEmpty())
+        faults << strings->importWizardValidationMissingRooms(validation.rooms.join(separator));
+    if (!validation.courses.isEmpty())
+        faults << strings->importWizardValidationMissingCourses(validation.courses.join(separator));
+    return faults;
+}
 
 XlsxGrids readWorkbook(const QByteArray& bytes)
 {
@@ -26,6 +41,13 @@ XlsxGrids readWorkbook(const QByteArray& bytes)
 }
 
 }  // namespace
+
+ExcelTemplateValidationException::ExcelTemplateValidationException(ExcelTemplateValidation validation)
+    : ImportFaultsException(QStringLiteral("template"), appStrings()->importWizardValidationIntro(),
+        validationFaults(validation), QStringLiteral("ExcelTemplateValidationException"))
+    , m_validation(std::move(validation))
+{
+}
 
 QString ExcelTemplateConverterService::documentName(const QString& inputPath)
 {
@@ -50,23 +72,10 @@ ExcelTemplateConverterService::Prepared ExcelTemplateConverterService::prepare(
     return prepared;
 }
 
-ExcelTemplateConversionResult ExcelTemplateConverterService::convertFileNow(
+ImportConversionResult ExcelTemplateConverterService::convertFileNow(
     const QString& inputPath, const QString& outputPath)
 {
-    Prepared prepared = prepare(xml_import::readInputFile(inputPath), inputPath);
-    import_conversion::finish(std::move(prepared.document), outputPath);
-    return ExcelTemplateConversionResult{outputPath, std::move(prepared.importResult)};
-}
-
-QCoro::Task<ExcelTemplateConversionResult> ExcelTemplateConverterService::convertFile(
-    QString inputPath, QString outputPath)
-{
-    QCoro::Task<Prepared> preparing =
-        runInWorker<Prepared>([inputPath]() { return prepare(xml_import::readInputFile(inputPath), inputPath); });
-    Prepared prepared = co_await std::move(preparing);
-    // Reading the document back builds model objects, which belong to this thread.
-    import_conversion::finish(std::move(prepared.document), outputPath);
-    co_return ExcelTemplateConversionResult{outputPath, std::move(prepared.importResult)};
+    return import_conversion::finish(prepare(xml_import::readInputFile(inputPath), inputPath).document, outputPath);
 }
 
 ImportConverter ExcelTemplateConverterService::converter()

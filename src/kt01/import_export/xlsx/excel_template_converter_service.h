@@ -14,12 +14,7 @@
 
 namespace kt {
 
-struct ExcelTemplateConversionResult {
-    QString outputPath;
-    ExcelTemplateImportResult importResult;
-};
-
-class ExcelTemplateConverterService {
+class ExcelTemplateConverterService : public ConverterService<ExcelTemplateConverterService> {
 public:
     static inline const QString kSource = QStringLiteral("excel-template");
     static inline const QString kUnreadableMessage = QStringLiteral(
@@ -35,13 +30,10 @@ public:
     // workbook's cap (rows, cells, attributes, inflated size) with its own message,
     // kNotTemplateMessage, ExcelTemplateValidationException with the undefined names, the
     // importer's refusal of a template too large, or the file system's error.
-    static QCoro::Task<ExcelTemplateConversionResult> convertFile(QString inputPath, QString outputPath);
-
-    // The same conversion as the import wizard calls every converter; it writes the same bytes.
     static ImportConverter converter();
 
     // The same conversion, all of it on the calling thread.
-    static ExcelTemplateConversionResult convertFileNow(const QString& inputPath, const QString& outputPath);
+    static ImportConversionResult convertFileNow(const QString& inputPath, const QString& outputPath);
 
     // The input file's base name, else "Imported (template)".
     static QString documentName(const QString& inputPath);

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/import_converter.h"
 
 namespace kt {
 
@@ -60,14 +60,11 @@ struct ExcelTemplateValidation {
     bool operator==(const ExcelTemplateValidation&) const = default;
 };
 
-// Raised by the template converter when validation fails; the import wizard shows the lists.
-class ExcelTemplateValidationException : public KTException {
+// Raised by the template converter when validation fails: one fault per non-empty list
+// (teachers, rooms, courses), in the words of the moment's language; its message is its name.
+class ExcelTemplateValidationException : public ImportFaultsException {
 public:
-    explicit ExcelTemplateValidationException(ExcelTemplateValidation validation)
-        : KTException(QStringLiteral("ExcelTemplateValidationException"))
-        , m_validation(std::move(validation))
-    {
-    }
+    explicit ExcelTemplateValidationException(ExcelTemplateValidation validation);
     const ExcelTemplateValidation& validation() const { return m_validation; }
 
 private:

@@ -297,22 +297,24 @@ QCoro::Task<bool> ImportWizardDialog::_handleNext()
     }
     setConverting(true);
     log(QStringLiteral("Starting conversion of ") + paths->input);
-    std::optional<ExcelTemplateValidation> refused;
+    std::optional<Faults> refused;
+    QString checked;
     try {
         QCoro::Task<ImportConversionResult> converting = format.converter(paths->input, paths->output);
         ImportConversionResult result = co_await std::move(converting);
         log(QStringLiteral("Conversion successful, output: ") + result.outputPath);
         QCoro::Task<> opening = openImported(workspace, std::move(result), self);
         co_await std::move(opening);
-    } catch (const ExcelTemplateValidationException& invalid) {
-        refused = invalid.validation();
+    } catch (const ImportFaultsException& faults) {
+        refused = Faults{faults.intro(), faults.faults()};
+        checked = faults.checked();
     } catch (...) {
         failure = std::current_exception();
     }
     if (refused) {
-        log(QStringLiteral("template validation failed"));
+        log(checked + QStringLiteral(" validation failed"));
         if (self) {
-            QCoro::Task<> showing = _showValidationErrors(*refused, self);
+            QCoro::Task<> showing = _showFaults(*refused, self);
             co_await std::move(showing);
         }
     } else if (failure) {
@@ -379,7 +381,7 @@ QCoro::Task<> ImportWizardDialog::_downloadTemplate()
         workspace.messagesPanel().showError(strings->importWizardDialogImportFailed(), failureText(failure));
 }
 
-AlertDialog* ImportWizardDialog::validationDialog(const ExcelTemplateValidation& validation, QWidget* parent)
+AlertDialog* ImportWizardDialog::faultsDialog(const Faults& faults, QWidget* parent)
 {
     const auto strings = appStrings();
     auto* dialog = new AlertDialog(strings->importWizardValidationTitle(), parent);
@@ -392,28 +394,22 @@ AlertDialog* ImportWizardDialog::validationDialog(const ExcelTemplateValidation&
     row->addWidget(new IconLabel(QStringLiteral("error"), 28, AppColors::of(dialog).danger, content), 0, Qt::AlignTop);
     auto* column = new QVBoxLayout();
     column->setSpacing(0);
-    column->addWidget(plainLabel(strings->importWizardValidationIntro(), content));
+    column->addWidget(plainLabel(faults.intro, content));
     column->addSpacing(12);
     const QString bullet = QStringLiteral("•  ");
-    const auto addList = [&](const QStringList& names, const QString& line) {
-        if (names.isEmpty())
-            return;
-        column->addWidget(plainLabel(bullet + line, content));
+    for (const QString& fault : faults.lines) {
+        column->addWidget(plainLabel(bullet + fault, content));
         column->addSpacing(8);
-    };
-    const QString separator = QStringLiteral(", ");
-    addList(validation.teachers, strings->importWizardValidationMissingTeachers(validation.teachers.join(separator)));
-    addList(validation.rooms, strings->importWizardValidationMissingRooms(validation.rooms.join(separator)));
-    addList(validation.courses, strings->importWizardValidationMissingCourses(validation.courses.join(separator)));
+    }
     row->addLayout(column, 1);
     dialog->addContent(content);
     dialog->addAction(strings->copyClose(), 0);
     return dialog;
 }
 
-QCoro::Task<> ImportWizardDialog::_showValidationErrors(ExcelTemplateValidation validation, QWidget* parent)
+QCoro::Task<> ImportWizardDialog::_showFaults(Faults faults, QWidget* parent)
 {
-    QCoro::Task<std::optional<int>> showing = showAlert(validationDialog(validation, parent));
+    QCoro::Task<std::optional<int>> showing = showAlert(faultsDialog(faults, parent));
     co_await std::move(showing);
 }
 

@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
-#include "kt01/import_export/xlsx/excel_template_data.h"
 #include "kt01/ui/dialogs/object_dialog.h"
 #include "kt01/ui/import/import_formats.h"
 
@@ -48,9 +47,13 @@ public:
     QPushButton* downloadButton() const { return m_download; }
     QWidget* convertingIndicator() const { return m_convertingRow; }
 
-    // The dialog listing the names the template's lessons use without defining them: one line
-    // per non-empty list (teachers, rooms, courses).
-    static AlertDialog* validationDialog(const ExcelTemplateValidation& validation, QWidget* parent);
+    // What a refused input's faults are (ImportFaultsException): the introduction and a line each.
+    struct Faults {
+        QString intro;
+        QStringList lines;
+    };
+    // The dialog listing them, a bulleted line per fault under the introduction.
+    static AlertDialog* faultsDialog(const Faults& faults, QWidget* parent);
 
     // Ignored while converting: nothing may interrupt the attempt.
     void reject() override;
@@ -71,8 +74,8 @@ private:
     // True once the document is open (the wizard then closes); false when the attempt ended
     // otherwise (cancelled, already open, refused, failed), leaving the wizard open.
     QCoro::Task<bool> _handleNext();
-    // Shows validationDialog; completes once it is closed.
-    static QCoro::Task<> _showValidationErrors(ExcelTemplateValidation validation, QWidget* parent);
+    // Shows faultsDialog; completes once it is closed.
+    static QCoro::Task<> _showFaults(Faults faults, QWidget* parent);
 
     void buildChoices();
     QWidget* buildTemplateHint(QWidget* parent);

@@ -24,13 +24,16 @@ using AdditioConversionTest = test::ConversionTest<AdditioConverterService>;
 
 TEST_F(AdditioConversionTest, WritesTheGoldenDocumentAndReportsTheImport)
 {
-    const AdditioConversionResult result = convert(additioFixture("three_sections.csv"));
+    const ImportConversionResult result = convert(additioFixture("three_sections.csv"));
     EXPECT_EQ(result.outputPath, output());
     const Json document = writtenDocument();
     EXPECT_EQ(document["metadata"]["source"], "additio-csv");
     // The golden file shows the id order and the key order of every record.
     EXPECT_EQ(document["school"].dump(2), json::parse(test::fileBytes(additioFixture("golden.json"))).dump(2));
-    EXPECT_EQ(document["school"], result.importResult.school);
+    EXPECT_EQ(result.counts,
+        (QList<ImportCount>{{QStringLiteral("grades"), 1}, {QStringLiteral("sections"), 2},
+            {QStringLiteral("lectures"), 2}, {QStringLiteral("optional"), 1}, {QStringLiteral("teachers"), 2},
+            {QStringLiteral("sessions"), 3}, {QStringLiteral("students"), 6}}));
     EXPECT_EQ(converterLines(m_console),
         QStringList{QStringLiteral("AdditioConverterService: imported 1 grades, 2 sections, 2 lectures (1 optional), "
                                    "2 teachers, 6 students -> ")
@@ -59,12 +62,12 @@ TEST_F(AdditioConversionTest, SchoolIsNamedAfterASingleGroupElseAfterTheFile)
 
 TEST_F(AdditioConversionTest, CatalanLatinOneRosterKeepsItsLetters)
 {
-    const AdditioConversionResult result = convert(additioFixture("catalan_latin1.csv"));
+    const ImportConversionResult result = convert(additioFixture("catalan_latin1.csv"));
     const Json school = readOutput()["school"];
     EXPECT_EQ(school["courses"][0]["name"], "1 ESO");
     EXPECT_EQ(school["courses"][0]["courseLectures"][0]["name"], "Mat\u00e8ries");
     EXPECT_EQ(school["professors"][0]["name"], "Josep Pon\u00e7");
-    EXPECT_EQ(result.importResult.students, 2);
+    EXPECT_EQ(result.count(u"students"), 2);
 }
 
 TEST_F(AdditioConversionTest, StudentNamesNeverReachTheDocumentOrTheConsole)

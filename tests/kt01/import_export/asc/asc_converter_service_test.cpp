@@ -34,7 +34,7 @@ protected:
         test::writeFileBytes(path, bytes);
         return path;
     }
-    AscConversionResult convert(const QString& inputPath) const
+    ImportConversionResult convert(const QString& inputPath) const
     {
         return test::waitForTask(AscConverterService::convertFile(inputPath, output()));
     }
@@ -164,7 +164,7 @@ TEST(AscConverterServiceTest, BareAmpersandsAreEscapedAndReferencesKept)
 
 TEST_F(AscConversionTest, WritesTheDocumentAndReportsTheImport)
 {
-    const AscConversionResult result = convert(ascFixture("golden.xml"));
+    const ImportConversionResult result = convert(ascFixture("golden.xml"));
     EXPECT_EQ(result.outputPath, output());
     const QByteArray bytes = test::fileBytes(output());
     const Json document = json::parse(bytes);
@@ -172,7 +172,10 @@ TEST_F(AscConversionTest, WritesTheDocumentAndReportsTheImport)
     EXPECT_EQ(document["metadata"]["version"], 1);
     EXPECT_FALSE(document["metadata"].contains("source"));
     EXPECT_EQ(document["school"], json::parse(test::fileBytes(ascFixture("golden.json"))));
-    EXPECT_EQ(document["school"], result.importResult.school);
+    // The worker's step alone prepares the same school.
+    EXPECT_EQ(document["school"],
+        AscConverterService::prepare(test::fileBytes(ascFixture("golden.xml")), ascFixture("golden.xml"))
+            .importResult.school);
     EXPECT_EQ(converterLines(m_console),
         QStringList{QStringLiteral("AscConverterService: imported 2 teachers, 2 rooms, 1 grades, 2 classes, 2 lectures "
                                    "(1 optional, 3 placed, 4 unplaced) -> ")
@@ -260,12 +263,12 @@ TEST_F(AscConversionTest, HostileInputsEndInAClearErrorAndWriteNothing)
 
 TEST_F(AscConversionTest, ABillionPeriodsAWeekAreCappedWithAWarning)
 {
-    const AscConversionResult result = convert(input(QStringLiteral("many.xml"),
+    const ImportConversionResult result = convert(input(QStringLiteral("many.xml"),
         "<timetable ascttversion=\"2012\"><period period=\"1\"/><subject id=\"m\" name=\"M\"/>"
         "<class id=\"c\" name=\"1A\"/><lesson subjectid=\"m\" classids=\"c\" periodsperweek=\"1e9\"/></timetable>"));
-    EXPECT_EQ(result.importResult.warnings,
+    EXPECT_EQ(result.warnings,
         QStringList{QStringLiteral("Some lessons had more periods per week than the week has slots; capped.")});
-    EXPECT_EQ(result.importResult.unplaced, 5);
+    EXPECT_EQ(result.count(u"unplaced"), 5);
     EXPECT_EQ(readOutput()["school"]["sessions"].size(), 5u);
 }
 
@@ -275,13 +278,13 @@ TEST_F(AscConversionTest, TheWizardsConverterWritesTheSameDocument)
         return QString::fromUtf8(document).replace(
             QRegularExpression(QStringLiteral("\"lastModified\":\"[^\"]*\"")), QStringLiteral("\"lastModified\""));
     };
-    const AscConversionResult direct = convert(ascFixture("golden.xml"));
+    const ImportConversionResult direct = convert(ascFixture("golden.xml"));
     const QByteArray directBytes = test::fileBytes(output());
     const ImportConverter converter = AscConverterService::converter();
     const ImportConversionResult wrapped =
         test::waitForTask(converter(ascFixture("golden.xml"), output(QStringLiteral("wizard.ktt"))));
     EXPECT_EQ(withoutTime(test::fileBytes(output(QStringLiteral("wizard.ktt")))), withoutTime(directBytes));
-    EXPECT_EQ(wrapped.warnings, direct.importResult.warnings);
+    EXPECT_EQ(wrapped.warnings, direct.warnings);
     EXPECT_EQ(wrapped.counts,
         (QList<ImportCount>{{QStringLiteral("teachers"), 2}, {QStringLiteral("rooms"), 2},
             {QStringLiteral("grades"), 1}, {QStringLiteral("classes"), 2}, {QStringLiteral("lectures"), 2},

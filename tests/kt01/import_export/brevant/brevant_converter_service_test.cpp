@@ -83,7 +83,7 @@ protected:
     }
     QString convert(const QString& inputPath) const
     {
-        return test::waitForTask(BrevantConverterService::convertFile(inputPath, output()));
+        return test::waitForTask(BrevantConverterService::convertFile(inputPath, output())).outputPath;
     }
     // Converts and returns the school with the drawn ids masked.
     Json convertMasked(const QString& inputPath) const
@@ -143,7 +143,7 @@ TEST_F(BrevantConversionTest, EveryImportDrawsFreshGroupLectureIds)
 TEST_F(BrevantConversionTest, GroupLecturesMadeWhileTheWorkerParsesShareNoId)
 {
     const QString path = input(QStringLiteral("school.hor"), fixtureBytes());
-    QCoro::Task<QString> converting = BrevantConverterService::convertFile(path, output());
+    QCoro::Task<ImportConversionResult> converting = BrevantConverterService::convertFile(path, output());
     // The interface thread creates group lectures while the file is parsed.
     QSet<qint64> drawnHere;
     for (int i = 0; i < 50; ++i)

@@ -38,7 +38,7 @@ protected:
 TEST_F(FetConverterServiceTest, WritesTheDocumentAndReportsTheImport)
 {
     test::ConsoleCapture console;
-    const FetConversionResult result =
+    const ImportConversionResult result =
         FetConverterService::convertFileNow(fetFixturePath(QStringLiteral("minimal.fet")), output());
     EXPECT_EQ(result.outputPath, output());
     QFile file(output());
@@ -50,7 +50,11 @@ TEST_F(FetConverterServiceTest, WritesTheDocumentAndReportsTheImport)
     EXPECT_EQ(document.begin().key(), "metadata");
     EXPECT_EQ(document["metadata"]["version"], 1);
     EXPECT_EQ(document["metadata"]["source"], "fet-xml");
-    EXPECT_EQ(document["school"], result.importResult.school);
+    // The worker's step alone prepares the same school.
+    EXPECT_EQ(document["school"],
+        FetConverterService::prepare(test::fileBytes(fetFixturePath(QStringLiteral("minimal.fet"))),
+            fetFixturePath(QStringLiteral("minimal.fet")))
+            .importResult.school);
     EXPECT_EQ(document["school"]["name"], "Riverside School");
     EXPECT_EQ(converterLines(console),
         QStringList{
@@ -154,11 +158,14 @@ TEST_F(FetConverterServiceTest, AByteOrderMarkIsSkipped)
 TEST_F(FetConverterServiceTest, ConvertFileRunsAsATask)
 {
     test::ConsoleCapture console;
-    const FetConversionResult result =
+    const ImportConversionResult result =
         test::waitForTask(FetConverterService::convertFile(fetFixturePath(QStringLiteral("students.fet")), output()));
-    EXPECT_EQ(result.importResult.classes, 5);
-    EXPECT_EQ(result.importResult.warnings.size(), 6);
-    EXPECT_EQ(readOutput()["school"], result.importResult.school);
+    EXPECT_EQ(result.count(u"classes"), 5);
+    // Six about its activities, constraints and subjects, and one saying its hours were timed from 08:00.
+    EXPECT_EQ(result.warnings.size(), 7);
+    const QString students = fetFixturePath(QStringLiteral("students.fet"));
+    EXPECT_EQ(
+        readOutput()["school"], FetConverterService::prepare(test::fileBytes(students), students).importResult.school);
     EXPECT_EQ(converterLines(console).size(), 1);
 
     const QString missing = m_dir.filePath(QStringLiteral("absent.fet"));
@@ -182,8 +189,8 @@ TEST_F(FetConverterServiceTest, TheWizardsConverterWritesTheSameDocument)
         {"minimal.fet", "students.fet", "placements.fet", "rooms.fet", "unmapped.fet", "bom.fet"}) {
         SCOPED_TRACE(fixture);
         const QString input = fetFixturePath(QString::fromLatin1(fixture));
-        const FetConversionResult direct =
-            FetConverterService::convertFileNow(input, output(QStringLiteral("direct.ktt")));
+        const FetConverterService::Prepared direct = FetConverterService::prepare(test::fileBytes(input), input);
+        import_conversion::finish(direct.document, output(QStringLiteral("direct.ktt")));
         const ImportConversionResult wrapped = test::waitForTask(converter(input, output()));
         EXPECT_EQ(wrapped.outputPath, output());
         const QByteArray directBytes = test::fileBytes(output(QStringLiteral("direct.ktt")));
@@ -191,12 +198,13 @@ TEST_F(FetConverterServiceTest, TheWizardsConverterWritesTheSameDocument)
         EXPECT_EQ(withoutTime(wrappedBytes), withoutTime(directBytes));
         EXPECT_EQ(wrappedBytes.size(), directBytes.size());
         EXPECT_EQ(wrapped.warnings, direct.importResult.warnings);
-        const XmlImportCounts counts = direct.importResult.counts();
+        const FetImportResult& counted = direct.importResult;
         EXPECT_EQ(wrapped.counts,
-            (QList<ImportCount>{{QStringLiteral("teachers"), counts.teachers}, {QStringLiteral("rooms"), counts.rooms},
-                {QStringLiteral("years"), counts.grades}, {QStringLiteral("classes"), counts.classes},
-                {QStringLiteral("lectures"), counts.lectures}, {QStringLiteral("optional"), counts.optional},
-                {QStringLiteral("placed"), counts.placed}, {QStringLiteral("unplaced"), counts.unplaced}}));
+            (QList<ImportCount>{{QStringLiteral("teachers"), counted.teachers},
+                {QStringLiteral("rooms"), counted.rooms}, {QStringLiteral("years"), counted.years},
+                {QStringLiteral("classes"), counted.classes}, {QStringLiteral("lectures"), counted.lectures},
+                {QStringLiteral("optional"), counted.optional}, {QStringLiteral("placed"), counted.placed},
+                {QStringLiteral("unplaced"), counted.unplaced}}));
     }
     // Both print the same summary line, each with its own output path.
     const QStringList lines = converterLines(console);

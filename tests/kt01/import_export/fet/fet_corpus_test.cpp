@@ -181,8 +181,9 @@ void checkFile(const QString& path, const QString& output)
 {
     SCOPED_TRACE(path.toStdString());
     FetData data;
-    const FetConversionResult result = FetConverterService::convertFileNow(path, output, &data);
-    const FetImportResult& imported = result.importResult;
+    FetConverterService::Prepared prepared = FetConverterService::prepare(xml_import::readInputFile(path), path, &data);
+    import_conversion::finish(std::move(prepared.document), output);
+    const FetImportResult& imported = prepared.importResult;
     const QString text = text_import::decodeUtf8Lenient(xml_import::readInputFile(path));
     ASSERT_EQ(data.activities.size(), countActivityElements(text)) << "activities dropped while reading";
 

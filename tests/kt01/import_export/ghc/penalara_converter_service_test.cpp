@@ -46,7 +46,7 @@ protected:
     }
     QString convert(const QString& input, const QString& out)
     {
-        return test::waitForTask(PenalaraConverterService::convertFile(input, out));
+        return test::waitForTask(PenalaraConverterService::convertFile(input, out)).outputPath;
     }
 
     QTemporaryDir m_dir;

@@ -24,18 +24,21 @@ using TimetablerConversionTest = test::ConversionTest<TimetablerConverterService
 
 TEST_F(TimetablerConversionTest, WritesTheGoldenDocumentAndReportsTheImport)
 {
-    const TimetablerConversionResult result = convert(timetablerFixture("grid.csv"));
+    const ImportConversionResult result = convert(timetablerFixture("grid.csv"));
     EXPECT_EQ(result.outputPath, output());
     const Json document = writtenDocument();
     EXPECT_EQ(document["metadata"]["source"], "timetabler-csv");
     // The golden file shows the id order and the key order of every record.
     EXPECT_EQ(document["school"].dump(2), json::parse(test::fileBytes(timetablerFixture("golden.json"))).dump(2));
-    EXPECT_EQ(document["school"], result.importResult.school);
+    EXPECT_EQ(result.counts,
+        (QList<ImportCount>{{QStringLiteral("teachers"), 3}, {QStringLiteral("rooms"), 4}, {QStringLiteral("years"), 3},
+            {QStringLiteral("groups"), 4}, {QStringLiteral("lectures"), 4}, {QStringLiteral("optional"), 1},
+            {QStringLiteral("placed"), 6}}));
     EXPECT_EQ(converterLines(m_console),
         QStringList{QStringLiteral("TimetablerConverterService: imported 3 teachers, 4 rooms, 3 years, 4 groups, 4 "
                                    "lectures (1 optional, 6 placed) -> ")
             + output()});
-    EXPECT_EQ(result.importResult.warnings.size(), 2);
+    EXPECT_EQ(result.warnings.size(), 2);
 }
 
 TEST_F(TimetablerConversionTest, GridFixtureHoldsTheWorkedResults)

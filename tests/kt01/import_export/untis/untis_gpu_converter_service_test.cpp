@@ -26,19 +26,22 @@ using UntisConversionTest = test::ConversionTest<UntisGpuConverterService>;
 
 TEST_F(UntisConversionTest, WritesTheGoldenDocumentAndReportsTheImport)
 {
-    const UntisConversionResult result = convert(untisFixture("school"));
+    const ImportConversionResult result = convert(untisFixture("school"));
     EXPECT_EQ(result.outputPath, output());
     const Json document = writtenDocument();
     EXPECT_FALSE(document["metadata"].contains("source"));
     // The golden file shows the id order and the key order of every record.
     EXPECT_EQ(document["school"].dump(2), json::parse(test::fileBytes(untisFixture("golden.json"))).dump(2));
-    EXPECT_EQ(document["school"], result.importResult.school);
+    EXPECT_EQ(result.counts,
+        (QList<ImportCount>{{QStringLiteral("teachers"), 4}, {QStringLiteral("rooms"), 3},
+            {QStringLiteral("courses"), 5}, {QStringLiteral("classes"), 6}, {QStringLiteral("lectures"), 4},
+            {QStringLiteral("placed"), 5}, {QStringLiteral("unplaced"), 7}, {QStringLiteral("students"), 350}}));
     EXPECT_EQ(document["school"]["name"], "school");
     EXPECT_EQ(converterLines(m_console),
         QStringList{QStringLiteral("UntisGpuConverterService: imported 4 teachers, 3 rooms, 5 classes, 4 lectures "
                                    "(5 placed, 7 unplaced), 350 students read -> ")
             + output()});
-    EXPECT_EQ(result.importResult.warnings.size(), 3);
+    EXPECT_EQ(result.warnings.size(), 3);
 }
 
 TEST_F(UntisConversionTest, PickingAFileImportsItsFolder)
@@ -49,13 +52,13 @@ TEST_F(UntisConversionTest, PickingAFileImportsItsFolder)
 
 TEST_F(UntisConversionTest, LowerCaseLessonsFileAloneIsAnExport)
 {
-    const UntisConversionResult result = convert(untisFixture("lessons_only"));
+    const ImportConversionResult result = convert(untisFixture("lessons_only"));
     const Json school = readOutput()["school"];
     EXPECT_EQ(school["name"], "lessons_only");
     EXPECT_EQ(school["courses"].size(), 1U);
     EXPECT_TRUE(school["rooms"].empty());
-    EXPECT_EQ(result.importResult.placedCount, 0);
-    EXPECT_EQ(result.importResult.unplacedCount, 3);
+    EXPECT_EQ(result.count(u"placed"), 0);
+    EXPECT_EQ(result.count(u"unplaced"), 3);
 }
 
 TEST_F(UntisConversionTest, EncodingsReadWithTheirLettersAndWithoutTheMark)
@@ -92,12 +95,12 @@ TEST_F(UntisConversionTest, Utf16FilesAreReadBesideEightBitOnes)
                                      "2;\"5a\";\"MUE\";\"Bio\";;3;2\r\n"),
                     false)},
             {QStringLiteral("GPU004.TXT"), "\"MUE\";\"M\xFCller\";;;;;;;;;;;;;;;;;;;;;;;;;;;\"J\xFCrgen\"\n"}});
-    const UntisConversionResult result = convert(path);
+    const ImportConversionResult result = convert(path);
     const Json school = readOutput()["school"];
     EXPECT_EQ(school["professors"][0]["name"], "J\u00fcrgen M\u00fcller");
     EXPECT_EQ(school["courses"][0]["courseLectures"].size(), 2U);
-    EXPECT_EQ(result.importResult.placedCount, 3);
-    EXPECT_EQ(result.importResult.unplacedCount, 0);
+    EXPECT_EQ(result.count(u"placed"), 3);
+    EXPECT_EQ(result.count(u"unplaced"), 0);
 }
 
 TEST_F(UntisConversionTest, FolderIsListedInNameOrderAndTheLaterNameWins)

@@ -90,13 +90,13 @@ TEST_F(ExcelTemplateWriteTest, TheBlankTemplateImportsAsASchoolWithOnlyItsTimeCo
     const QString templatePath = path(ExcelTemplateConverterService::kTemplateFileName);
     test::waitForTask(ExcelTemplateConverterService::writeTemplate(templatePath));
     test::ConsoleCapture console;
-    const ExcelTemplateConversionResult result =
+    const ImportConversionResult result =
         ExcelTemplateConverterService::convertFileNow(templatePath, path(QStringLiteral("out.ktt")));
     const Json school = json::parse(test::fileBytes(path(QStringLiteral("out.ktt"))))["school"];
     EXPECT_EQ(school["timeCollections"].size(), 1u);
     for (const char* key : {"courses", "rooms", "professors", "sessions", "meetings"})
         EXPECT_EQ(school[key], Json::array()) << key;
-    EXPECT_EQ(result.importResult.warnings,
+    EXPECT_EQ(result.warnings,
         (QStringList{ExcelTemplateParser::kNothingFoundNote,
             QStringLiteral("Lessons were imported unscheduled — run the solver in Kestrune to place them on the "
                            "timetable.")}));

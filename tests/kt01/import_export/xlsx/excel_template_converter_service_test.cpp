@@ -55,7 +55,7 @@ protected:
 TEST_F(ExcelTemplateConverterServiceTest, AFilledTemplateGivesTheExpectedSchool)
 {
     test::ConsoleCapture console;
-    const ExcelTemplateConversionResult result =
+    const ImportConversionResult result =
         ExcelTemplateConverterService::convertFileNow(fixturePath(QStringLiteral("filled.xlsx")), path());
     const Json document = readOutput();
     EXPECT_EQ(document.begin().key(), "metadata");
@@ -66,9 +66,13 @@ TEST_F(ExcelTemplateConverterServiceTest, AFilledTemplateGivesTheExpectedSchool)
     const Json expected =
         json::parse(test::fileBytes(QStringLiteral(KT_TEST_FIXTURES "/import/xlsx_expected/filled_school.json")));
     EXPECT_EQ(document["school"], expected) << document["school"].dump(1);
-    EXPECT_EQ(result.importResult.school, expected);
+    // The worker's step alone prepares the same school.
+    EXPECT_EQ(ExcelTemplateConverterService::prepare(test::fileBytes(fixturePath(QStringLiteral("filled.xlsx"))),
+                  fixturePath(QStringLiteral("filled.xlsx")))
+                  .importResult.school,
+        expected);
     // Row 8 leaves its hours empty: one hour, named.
-    EXPECT_EQ(result.importResult.warnings,
+    EXPECT_EQ(result.warnings,
         (QStringList{appStrings()->importTemplateHoursTakenAsOne(QStringLiteral("1"), QStringLiteral("8")),
             kOptionalWarning, kUnplacedLessons}));
     EXPECT_EQ(converterLines(console),
@@ -97,6 +101,14 @@ TEST_F(ExcelTemplateConverterServiceTest, UndefinedNamesStopTheImportWithTheirLi
     } catch (const ExcelTemplateValidationException& error) {
         EXPECT_EQ(error.message(), QStringLiteral("ExcelTemplateValidationException"));
         EXPECT_EQ(error.validation(), (ExcelTemplateValidation{{"Ada"}, {"Lab"}, {"Year 7"}}));
+        // What the wizard lists, without knowing the template: one line per list.
+        EXPECT_EQ(error.checked(), QStringLiteral("template"));
+        EXPECT_EQ(error.intro(),
+            QStringLiteral("The lessons reference items that are not defined. Fix the spreadsheet and import again:"));
+        EXPECT_EQ(error.faults(),
+            (QStringList{QStringLiteral("Teachers used in lessons but not defined in the Teachers list: Ada"),
+                QStringLiteral("Rooms used in lessons but not defined in the Rooms list: Lab"),
+                QStringLiteral("Courses used in lessons but not defined in the Courses list: Year 7")}));
     }
     EXPECT_EQ(test::fileBytes(path(QStringLiteral("kept.ktt"))), kept);
     EXPECT_EQ(files(), (QStringList{QStringLiteral("kept.ktt"), QStringLiteral("undefined.xlsx")}));
@@ -153,13 +165,13 @@ TEST_F(ExcelTemplateConverterServiceTest, TheTaskAndTheWizardsConverterWriteTheS
     };
     test::ConsoleCapture console;
     const QString source = fixturePath(QStringLiteral("filled.xlsx"));
-    const ExcelTemplateConversionResult direct =
+    const ImportConversionResult direct =
         test::waitForTask(ExcelTemplateConverterService::convertFile(source, path(QStringLiteral("direct.ktt"))));
     const ImportConversionResult wrapped =
         test::waitForTask(ExcelTemplateConverterService::converter()(source, path()));
     EXPECT_EQ(wrapped.outputPath, path());
     EXPECT_EQ(withoutTime(test::fileBytes(path())), withoutTime(test::fileBytes(path(QStringLiteral("direct.ktt")))));
-    EXPECT_EQ(wrapped.warnings, direct.importResult.warnings);
+    EXPECT_EQ(wrapped.warnings, direct.warnings);
     EXPECT_EQ(wrapped.counts,
         (QList<ImportCount>{{QStringLiteral("teachers"), 3}, {QStringLiteral("rooms"), 3},
             {QStringLiteral("courses"), 3}, {QStringLiteral("groups"), 4}, {QStringLiteral("lectures"), 4},

@@ -381,6 +381,27 @@ TEST_F(ImportWizardTest, ATemplateWithUndefinedNamesShowsOnlyTheNonEmptyLists)
     EXPECT_FALSE(wizard->isClosed());
 }
 
+TEST_F(ImportWizardTest, AnyFormatsListedFaultsShowInTheFaultsDialog)
+{
+    auto wizard = fakeWizard();
+    wizard->selectFormat("fet");
+    conversion->failure = std::make_exception_ptr(ImportFaultsException(QStringLiteral("roster"),
+        QStringLiteral("Mend the file and import again:"), {QStringLiteral("Row 3 names no class")}));
+    files.answers = {QStringLiteral("/data/plan.fet"), QStringLiteral("/out/plan.ktt")};
+    QCoro::Task<> pressing = wizard->confirm();
+    AlertDialog* shown = test::openAlert();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(labelTexts(*shown),
+        QStringList(
+            {"Import cancelled — fix these errors", "Mend the file and import again:", "•  Row 3 names no class"}));
+    ASSERT_TRUE(test::answerAlert(QStringLiteral("Close")));
+    waitForTask(std::move(pressing));
+    EXPECT_TRUE(console.contains("ImportWizardDialog: roster validation failed"));
+    EXPECT_TRUE(workspace.messageTexts().isEmpty());
+    EXPECT_FALSE(wizard->isConverting());
+    EXPECT_FALSE(wizard->isClosed());
+}
+
 // Writing the template runs on a worker; a busy machine may take a while.
 constexpr int kDownloadTimeoutMs = 60'000;
 
