@@ -11,19 +11,38 @@
   const MAX_DAYS = 7;
   const CELL_TEXT_LIMIT = 50;
 
-  const TYPE_TITLES = {
-    studentGroup: 'Student groups',
-    professor: 'Teachers',
-    room: 'Rooms',
-    meeting: 'Meetings',
-    standBy: 'Stand-by duties',
-  };
-  const TYPE_SINGULAR = {
-    studentGroup: 'Student group',
-    professor: 'Teacher',
-    room: 'Room',
-    meeting: 'Meeting',
-    standBy: 'Stand-by duty',
+  // The viewer's words: the manifest's "labels", written in the language of the program that
+  // exported the bundle; these English words stand in for any the manifest lacks.
+  const DEFAULT_LABELS = {
+    language: 'en',
+    timetables: 'Timetables',
+    search: 'Find a timetable',
+    dayNames: ['Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday', 'Sunday'],
+    time: 'Time',
+    typeTitles: {
+      studentGroup: 'Student Groups',
+      professor: 'Professors',
+      room: 'Rooms',
+      meeting: 'Meetings',
+      standBy: 'Stand-Bys',
+      other: 'Other',
+    },
+    typeNames: {
+      studentGroup: 'Student Group',
+      professor: 'Professor',
+      room: 'Room',
+      meeting: 'Meeting',
+      standBy: 'Stand-By',
+    },
+    schoolLogo: 'School Logo',
+    sessionNotes: 'Full session texts',
+    noSessions: 'No sessions placed',
+    chooseTimetable: 'Choose a timetable.',
+    noTimetables: 'This export holds no timetables.',
+    exported: 'Exported {1}',
+    seeNote: 'See note {1}',
+    outsideGrid: '{1} session(s) outside the grid',
+    loadFailed: 'This timetable could not be loaded ({1}).',
   };
   const TYPE_ORDER = ['studentGroup', 'professor', 'room', 'meeting', 'standBy'];
 
@@ -31,6 +50,7 @@
   const CHANNEL = '\\s*\\d{1,3}(?:\\.\\d+)?%?\\s*';
   const ALPHA = '\\s*(?:\\d(?:\\.\\d+)?|\\.\\d+|\\d{1,3}%)\\s*';
   const RGB_COLOR = new RegExp('^rgba?\\(' + CHANNEL + ',' + CHANNEL + ',' + CHANNEL + '(?:,' + ALPHA + ')?\\)$');
+  const LANGUAGE_TAG = /^[a-z]{2,3}(?:-[A-Za-z0-9]{1,8})*$/;
   const LOGO_FILE = /^logo\.(?:png|jpg|svg)$/;
   const TIMETABLE_FILE = /^timetables\/tt_[A-Za-z0-9_-]+\.json$/;
   const COLLECTION_FILE = /^timecollections\/tc_[A-Za-z0-9_-]+\.json$/;
@@ -41,6 +61,7 @@
     buttons: new Map(),
     currentId: null,
     currentType: null,
+    labels: null,
   };
 
   function byId(id) {
@@ -69,6 +90,33 @@
     return Number.isInteger(value);
   }
 
+  // The manifest's word for that key (a key of `group` when given), or the English one.
+  function label(key, group) {
+    const given = state.labels || {};
+    const defaults = group ? DEFAULT_LABELS[group] : DEFAULT_LABELS;
+    const source = group ? (given[group] && typeof given[group] === 'object' ? given[group] : {}) : given;
+    return typeof source[key] === 'string' && source[key] ? source[key] : defaults[key];
+  }
+
+  // A word with its "{1}" filled in.
+  function labelWith(key, value) {
+    return label(key).split('{1}').join(String(value));
+  }
+
+  function language() {
+    const tag = label('language');
+    return LANGUAGE_TAG.test(tag) ? tag : DEFAULT_LABELS.language;
+  }
+
+  function applyLabels(manifest) {
+    state.labels = manifest.labels && typeof manifest.labels === 'object' ? manifest.labels : {};
+    document.documentElement.lang = language();
+    byId('item-list').setAttribute('aria-label', label('timetables'));
+    byId('search-label').textContent = label('search');
+    byId('search').placeholder = label('search');
+    byId('details-title').textContent = label('sessionNotes');
+  }
+
   function showStatus(message) {
     const status = byId('status');
     status.textContent = message;
@@ -88,24 +136,23 @@
     return String(hours).padStart(2, '0') + ':' + String(rest).padStart(2, '0');
   }
 
-  // Monday first, in the reader's language.
+  // Monday first, in the exporting program's language.
   function dayNames() {
-    const format = new Intl.DateTimeFormat(undefined, { weekday: 'long' });
-    const names = [];
-    for (let day = 0; day < MAX_DAYS; ++day) names.push(format.format(new Date(2024, 0, 1 + day)));
-    return names;
+    const given = state.labels && Array.isArray(state.labels.dayNames) ? state.labels.dayNames : [];
+    return DEFAULT_LABELS.dayNames.map((name, day) => (typeof given[day] === 'string' && given[day] ? given[day] : name));
   }
 
   // ---- Header and item list ----
 
   function showHeader(manifest) {
     const name = text(manifest.schoolName);
-    byId('school-name').textContent = name || 'Timetables';
-    document.title = name ? name + ' · Timetables' : 'Timetables';
+    const title = label('timetables');
+    byId('school-name').textContent = name || title;
+    document.title = name ? name + ' · ' + title : title;
     const exported = Date.parse(text(manifest.exportDate));
     if (!Number.isNaN(exported)) {
-      const format = new Intl.DateTimeFormat(undefined, { dateStyle: 'long', timeStyle: 'short' });
-      byId('export-date').textContent = 'Exported ' + format.format(new Date(exported));
+      const format = new Intl.DateTimeFormat(language(), { dateStyle: 'long', timeStyle: 'short' });
+      byId('export-date').textContent = labelWith('exported', format.format(new Date(exported)));
     }
     const branding = manifest.branding || {};
     const palette = branding.colorPalette || {};
@@ -117,7 +164,7 @@
       const logo = byId('school-logo');
       logo.addEventListener('error', () => { logo.hidden = true; });
       logo.src = logoFile;
-      logo.alt = name ? name + ' logo' : 'School logo';
+      logo.alt = name ? name + ' · ' + label('schoolLogo') : label('schoolLogo');
       logo.hidden = false;
     }
   }
@@ -126,7 +173,7 @@
     const groups = new Map();
     for (const item of items) {
       if (!item || typeof item.id !== 'string' || !TIMETABLE_FILE.test(text(item.timetableFile))) continue;
-      const type = TYPE_TITLES[item.type] ? item.type : 'other';
+      const type = TYPE_ORDER.includes(item.type) ? item.type : 'other';
       if (!groups.has(type)) groups.set(type, []);
       groups.get(type).push(item);
     }
@@ -141,7 +188,7 @@
     for (const [type, members] of groupItems(items)) {
       const section = element('section', 'item-group');
       section.dataset.type = type;
-      section.append(element('h2', 'item-group-title', TYPE_TITLES[type] || 'Other'));
+      section.append(element('h2', 'item-group-title', label(type, 'typeTitles')));
       const list = element('ul');
       for (const item of members) {
         const button = element('button', 'item', text(item.name) || item.id);
@@ -223,7 +270,7 @@
     if (detail) {
       block.classList.add('has-detail');
       block.title = detail.fullContent;
-      block.append(element('span', 'session-detail-mark', 'See note ' + detail.number));
+      block.append(element('span', 'session-detail-mark', labelWith('seeNote', detail.number)));
     }
     return block;
   }
@@ -277,7 +324,7 @@
     const names = dayNames();
     const head = element('thead');
     const headRow = element('tr');
-    headRow.append(element('th', 'time-head', 'Time'));
+    headRow.append(element('th', 'time-head', label('time')));
     for (let day = 0; day < dayCount; ++day) headRow.append(element('th', 'day-head', names[day]));
     head.append(headRow);
     const body = element('tbody');
@@ -340,10 +387,10 @@
     drawGrid(rows, dayCount, layCells(placed, dayCount, rows.length), details);
 
     byId('timetable-title').textContent = text(item.name) || item.id;
-    const subtitle = [TYPE_SINGULAR[item.type] || '',
+    const subtitle = [TYPE_ORDER.includes(item.type) ? label(item.type, 'typeNames') : '',
       typeof item.course === 'string' ? item.course : '',
-      sessions.length === 0 ? 'No sessions placed' : '',
-      unplaced.length > 0 ? unplaced.length + ' session(s) outside the grid' : ''].filter(Boolean);
+      sessions.length === 0 ? label('noSessions') : '',
+      unplaced.length > 0 ? labelWith('outsideGrid', unplaced.length) : ''].filter(Boolean);
     byId('timetable-subtitle').textContent = subtitle.join(' · ');
     byId('status').hidden = true;
     byId('timetable').hidden = false;
@@ -360,7 +407,7 @@
     } catch (error) {
       if (state.currentId !== id) return;
       byId('timetable').hidden = true;
-      showStatus('This timetable could not be loaded (' + error.message + ').');
+      showStatus(labelWith('loadFailed', error.message));
     }
   }
 
@@ -370,22 +417,24 @@
     try {
       manifest = await fetchJson('manifest.json');
     } catch (error) {
+      // Without the manifest there are no words from the bundle: this one stays English.
       showStatus('The timetables could not be loaded. Open this folder through a web server '
         + '(for example "python3 -m http.server" inside it) rather than as a file.');
       return;
     }
     state.manifest = manifest;
+    applyLabels(manifest);
     showHeader(manifest);
     const items = Array.isArray(manifest.items) ? manifest.items : [];
     showItems(items);
     if (items.length === 0) {
-      showStatus('This export holds no timetables.');
+      showStatus(label('noTimetables'));
       return;
     }
     const wanted = decodeURIComponent(location.hash.replace(/^#/, ''));
     const first = items.find((item) => item && item.id === wanted) || items.find((item) => item && state.buttons.has(item.id));
     if (first) await selectItem(first.id);
-    else showStatus('Choose a timetable.');
+    else showStatus(label('chooseTimetable'));
   }
 
   document.addEventListener('DOMContentLoaded', start);

@@ -104,7 +104,7 @@ Json ManifestData::toJson() const
 {
     return Json{{"version", toUtf8(version)}, {"exportDate", toUtf8(exportDate)}, {"schoolName", toUtf8(schoolName)},
         {"branding", branding.toJson()}, {"items", listJson(items)},
-        {"timeCollectionFiles", textListJson(timeCollectionFiles)}};
+        {"timeCollectionFiles", textListJson(timeCollectionFiles)}, {"labels", labels.toJson()}};
 }
 
 }  // namespace kt

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "kt01/export/web/viewer_labels.h"
 #include "kt01/utils/json.h"
 
 namespace kt {
@@ -109,6 +110,7 @@ struct ManifestData {
     SchoolBranding branding;
     std::vector<ManifestItem> items;
     QStringList timeCollectionFiles;
+    ViewerLabels labels;
 
     Json toJson() const;
 };

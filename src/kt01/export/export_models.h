@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/export/web/viewer_labels.h"
 
 namespace kt {
 
@@ -35,6 +36,8 @@ struct ExportConfig {
     QString baseFolder;
     // The bundle folder's own name: it must be one safe path component.
     QString folderName;
+    // The viewer's words, written into the manifest.
+    ViewerLabels labels;
 
     // baseFolder + "/" + folderName.
     QString outputPath() const;

@@ -62,12 +62,15 @@ TEST(ExportJsonModels, ManifestWithAndWithoutLogoAndCourse)
             {QStringLiteral("prof_2"), QStringLiteral("Zoë"), QStringLiteral("professor"),
                 QStringLiteral("timetables/tt_prof_2.json"), std::nullopt}},
         {QStringLiteral("timecollections/tc_3.json")}};
+    // The viewer's words close the manifest; ViewerLabels' own test checks their content.
     EXPECT_EQ(manifest.toJson().dump(),
-        R"({"version":"1.0","exportDate":"2026-12-14T10:00:00.000000","schoolName":"Escola",)"
-        R"("branding":{"logoFile":null,"colorPalette":{"backgroundColor":"#1976D2","fontColor":"#FFFFFF"}},)"
-        R"("items":[{"id":"sg_1","name":"ESO1: 1A","type":"studentGroup","timetableFile":"timetables/tt_sg_1.json",)"
-        R"("course":"ESO1"},{"id":"prof_2","name":"Zoë","type":"professor","timetableFile":"timetables/tt_prof_2.json"}],)"
-        R"("timeCollectionFiles":["timecollections/tc_3.json"]})");
+        std::string(
+            R"({"version":"1.0","exportDate":"2026-12-14T10:00:00.000000","schoolName":"Escola",)"
+            R"("branding":{"logoFile":null,"colorPalette":{"backgroundColor":"#1976D2","fontColor":"#FFFFFF"}},)"
+            R"("items":[{"id":"sg_1","name":"ESO1: 1A","type":"studentGroup","timetableFile":"timetables/tt_sg_1.json",)"
+            R"("course":"ESO1"},{"id":"prof_2","name":"Zoë","type":"professor","timetableFile":"timetables/tt_prof_2.json"}],)"
+            R"("timeCollectionFiles":["timecollections/tc_3.json"],"labels":)")
+            + ViewerLabels().toJson().dump() + "}");
     manifest.branding.logoFile = QStringLiteral("logo.png");
     EXPECT_EQ(manifest.toJson()["branding"]["logoFile"], "logo.png");
 }

@@ -44,10 +44,10 @@ std::optional<QString> courseOf(const ExportItem& item)
 }
 
 ManifestData buildManifest(const School& school, const std::vector<ExportItem>& items,
-    const std::vector<TimeCollectionData>& collections, std::optional<QString> logoFile)
+    const std::vector<TimeCollectionData>& collections, std::optional<QString> logoFile, const ViewerLabels& labels)
 {
     ManifestData manifest{QStringLiteral("1.0"), Clock::current().now().toIso(), school.name(),
-        SchoolBranding{std::move(logoFile)}, {}, {}};
+        SchoolBranding{std::move(logoFile)}, {}, {}, labels};
     for (const ExportItem& item : items)
         manifest.items.push_back({item.id, item.name, exportTypeText(item.type),
             QStringLiteral("timetables/tt_") + item.id + QStringLiteral(".json"), courseOf(item)});
@@ -103,7 +103,8 @@ QCoro::Task<ExportResult> ExportOrchestrator::runExport(
         _emitProgress(QStringLiteral("Processing school branding..."), 0.5);
         QCoro::Task<std::optional<QString>> logoCopy = m_logoCopier.copyLogo(folder->workPath(), school);
         std::optional<QString> logo = co_await std::move(logoCopy);
-        extracted.manifest = buildManifest(school, extracted.items, extracted.timeCollections, std::move(logo));
+        extracted.manifest =
+            buildManifest(school, extracted.items, extracted.timeCollections, std::move(logo), config.labels);
         token.throwIfCancelled();
         _emitProgress(QStringLiteral("Validating export data..."), 0.6);
         QCoro::Task<std::vector<ExportError>> validating =

@@ -22,6 +22,7 @@
 #include "generated/messages.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/export/excel/excel_strings.h"
+#include "kt01/export/web/viewer_labels.h"
 #include "kt01/import_export/safe_file_name.h"
 #include "kt01/objects/school.h"
 #include "kt01/services/localization/app_strings.h"
@@ -577,6 +578,7 @@ QCoro::Task<> ExportDialog::_exportHtml()
     config.selectedTypes = {m_state.selectedTypes.begin(), m_state.selectedTypes.end()};
     config.baseFolder = *m_state.outputFolder;
     config.folderName = m_folderName->text().trimmed();
+    config.labels = ViewerLabels::fromCatalogue(*appStrings());
     QCoro::Task<ExportResult> running = exporters->exportBundle(config, progress, *m_state.token);
     const ExportResult result = co_await std::move(running);
     if (!self)

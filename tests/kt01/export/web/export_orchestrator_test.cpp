@@ -7,6 +7,7 @@
 
 #include "kt01/export/web/bundle_folder.h"
 #include "kt01/export/web/web_export_fixture.h"
+#include "kt01/services/localization/message_lookup.h"
 #include "support/console_capture.h"
 #include "support/file_bytes.h"
 
@@ -55,6 +56,20 @@ TEST_F(WebExport, DataFilesMatchTheGoldenFiles)
         EXPECT_EQ(actual.toStdString(), fileBytes(golden).replace("@EXPORT_DATE@", date).toStdString())
             << file.toStdString();
     }
+}
+
+// The viewer's words travel in the manifest: those of the run's settings, not English ones.
+TEST_F(WebExport, ManifestCarriesTheViewerWordsOfTheRun)
+{
+    ExportConfig german = config();
+    german.labels = ViewerLabels::fromCatalogue(*lookupS(QLocale(QStringLiteral("de"))));
+    ASSERT_NE(german.labels, ViewerLabels());
+    ASSERT_TRUE(run(german).result.success);
+    const Json manifest =
+        Json::parse(fileBytes(QDir(bundle()).filePath(QStringLiteral("manifest.json"))).toStdString());
+    EXPECT_EQ(manifest["labels"], german.labels.toJson());
+    EXPECT_EQ(manifest["labels"]["dayNames"][0], "Montag");
+    EXPECT_EQ(manifest["labels"]["language"], "de");
 }
 
 TEST_F(WebExport, BundleHoldsTheViewerLogoAndMarker)

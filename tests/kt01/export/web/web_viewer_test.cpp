@@ -9,6 +9,7 @@
 
 #include "kt01/export/web/static_http_server.h"
 #include "kt01/export/web/web_export_fixture.h"
+#include "kt01/services/localization/message_lookup.h"
 #include "kt01/ui/support/screenshot.h"
 #include "support/file_bytes.h"
 
@@ -102,6 +103,40 @@ TEST_F(WebViewerInBrowser, ShowsTheItemsAColouredGridAndNamesAsText)
     EXPECT_TRUE(dom.contains(QStringLiteral("src=\"logo.png\"")));
 }
 
+// A bundle exported from a German interface shows German words whatever the browser's language:
+// the list's headings, the search field, the day names, the grid's corner, the export line.
+TEST_F(WebViewerInBrowser, ABundleFromAGermanInterfaceShowsGermanWords)
+{
+    const QString browser = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (browser.isEmpty())
+        GTEST_SKIP() << "chromium is not installed: the viewer is not run here";
+    ExportConfig german = config();
+    german.labels = ViewerLabels::fromCatalogue(*lookupS(QLocale(QStringLiteral("de"))));
+    ASSERT_TRUE(run(german).result.success);
+    StaticHttpServer server(bundle());
+    ASSERT_TRUE(server.isListening());
+    const QString page = server.url(QStringLiteral("index.html#sg_") + QString::number(s.group1A->id));
+
+    QDir().mkpath(screenshotDir());
+    const QString shot = screenshotDir() + QStringLiteral("/web_viewer_german.png");
+    QFile::remove(shot);
+    runBrowser(browser,
+        {QStringLiteral("--lang=en-US"), QStringLiteral("--window-size=1400,900"),
+            QStringLiteral("--screenshot=") + shot, page});
+    EXPECT_FALSE(QImage(shot).isNull()) << shot.toStdString();
+
+    const QString dom =
+        QString::fromUtf8(runBrowser(browser, {QStringLiteral("--lang=en-US"), QStringLiteral("--dump-dom"), page}));
+    ASSERT_TRUE(dom.contains(QStringLiteral("ESO1: 1A"))) << dom.toStdString();
+    for (const char* word : {"<html lang=\"de\"", "placeholder=\"Stundenplan suchen\"", ">Stundenplan suchen</span>",
+             ">Schülergruppen</h2>", ">Lehrkräfte</h2>", ">Zeit</th>", ">Montag</th>", ">Freitag</th>",
+             "Exportiert am ", "Schülergruppe · ESO1", ">Vollständige Texte der Einheiten</h3>"})
+        EXPECT_TRUE(dom.contains(QString::fromUtf8(word))) << word << "\n" << dom.toStdString();
+    for (const char* word :
+        {"Find a timetable", "Monday", ">Time<", "Exported ", "Student Group", "Full session texts"})
+        EXPECT_FALSE(dom.contains(QString::fromUtf8(word))) << word;
+}
+
 // A page beside the viewer that shows it in a frame, clicks the first item and at once the second,
 // then copies what the viewer shows into its own body for --dump-dom: the chosen button, the
 // title and the grid's text.
@@ -155,6 +190,44 @@ TEST_F(WebViewerInBrowser, ASecondQuickClickKeepsItsTimetableWhenTheFirstAnswerC
     // Chemistry is taught by the teacher to 2B only: it is no lesson of 1A.
     EXPECT_TRUE(result.contains(QStringLiteral("Maths"))) << result.toStdString();
     EXPECT_FALSE(result.contains(QStringLiteral("Chemistry"))) << result.toStdString();
+}
+
+// A page beside the viewer that shows it in a frame and, once the chosen timetable is drawn, says
+// whether its heading is wider than the heading's box (the part beyond it cannot be seen).
+const char* const kHeadingPage = R"(<!DOCTYPE html>
+<html><body><iframe id="viewer" src="index.html#@ITEM@" width="1200" height="800"></iframe><pre id="result"></pre>
+<script>
+const frame = document.getElementById('viewer');
+function report() {
+  const doc = frame.contentDocument;
+  const title = doc.getElementById('timetable-title');
+  if (!title || !title.textContent) { setTimeout(report, 50); return; }
+  document.getElementById('result').textContent = 'length=' + title.textContent.length
+    + ' overflow=' + (title.scrollWidth > title.clientWidth) + ' end';
+}
+frame.addEventListener('load', () => setTimeout(report, 500));
+</script></body></html>
+)";
+
+// A name of 500 characters without a blank wraps in the timetable's heading rather than running
+// past the view's edge, and is shown whole.
+TEST_F(WebViewerInBrowser, ALongNameWrapsInTheHeading)
+{
+    const QString browser = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (browser.isEmpty())
+        GTEST_SKIP() << "chromium is not installed: the viewer is not run here";
+    s.group1A->setName(QStringLiteral("Solid") + QString(495, QLatin1Char('x')));
+    ASSERT_TRUE(run(config()).result.success);
+    QString page = QString::fromUtf8(kHeadingPage);
+    page.replace(QStringLiteral("@ITEM@"), QStringLiteral("sg_") + QString::number(s.group1A->id));
+    writeFileBytes(QDir(bundle()).filePath(QStringLiteral("heading.html")), page.toUtf8());
+    StaticHttpServer server(bundle());
+    ASSERT_TRUE(server.isListening());
+
+    const QString dom = QString::fromUtf8(
+        runBrowser(browser, {QStringLiteral("--dump-dom"), server.url(QStringLiteral("heading.html"))}));
+    // The heading is "ESO1: " and the group's name.
+    EXPECT_TRUE(dom.contains(QStringLiteral("length=506 overflow=false end"))) << dom.toStdString();
 }
 
 }  // namespace
