@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "kt01/export/extractors/session_extractor.h"
 #include "kt01/interfaces/panel_schedulable.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/meeting.h"
@@ -122,6 +123,14 @@ const LessonTexts& ItemSessions::textsOf(const Session& session) const
     if (found != m_texts.end())
         return found->second;
     return m_texts.emplace(&session, LessonTexts::of(session, resourcesOf(session))).first->second;
+}
+
+const ColorData& ItemSessions::colorsOf(const Session& session) const
+{
+    const auto found = m_colors.find(&session);
+    if (found != m_colors.end())
+        return found->second;
+    return m_colors.emplace(&session, SessionExtractor().extractColors(session)).first->second;
 }
 
 void ItemSessions::indexLectures() const

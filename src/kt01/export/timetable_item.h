@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "kt01/export/export_json_models.h"
 #include "kt01/export/lesson_texts.h"
 #include "kt01/utils/cancellation_token.h"
 
@@ -59,6 +60,9 @@ public:
     // What the exports print about the session (LessonTexts), worked out once per session. The
     // session's resources are worked out afresh once, whatever its cached set says.
     const LessonTexts& textsOf(const Session& session) const;
+    // The session's cell colours (SessionExtractor::extractColors), worked out once per session:
+    // a session is drawn on the pages of its groups, teachers and rooms and on both posters.
+    const ColorData& colorsOf(const Session& session) const;
 
 private:
     void indexResources() const;
@@ -81,6 +85,7 @@ private:
     mutable std::unordered_map<const KTObject*, std::vector<Session*>> m_foreignUsers;
     mutable std::unordered_map<const Session*, std::shared_ptr<SessionResources>> m_resources;
     mutable std::unordered_map<const Session*, LessonTexts> m_texts;
+    mutable std::unordered_map<const Session*, ColorData> m_colors;
 };
 
 }  // namespace kt

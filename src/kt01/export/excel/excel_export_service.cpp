@@ -53,6 +53,15 @@ void addCredits(const std::vector<XlsxSheet*>& sheets)
             sheet->lastRow() + 2, 0, QString::fromLatin1(ExcelExportService::kCreditText), sheet_styles::credit());
 }
 
+// A turn of the event loop after a step of the reading that runs in one piece, so that the window
+// is never held for two of them in a row.
+QCoro::Task<> afterStep(CancellationToken token)
+{
+    token.throwIfCancelled();
+    QCoro::Task<> turn = yieldToEventLoop();
+    co_await std::move(turn);
+}
+
 void createFolderOf(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -115,18 +124,28 @@ QCoro::Task<std::shared_ptr<const ExcelExportService::Extracted>> ExcelExportSer
     ItemSessions sessions(&school);
     QCoro::Task<> preparing = sessions.prepare(token);
     co_await std::move(preparing);
+    QCoro::Task<> turn1 = afterStep(token);
+    co_await std::move(turn1);
     for (TimeCollectionData& grid : TimeCollectionExtractor().extractTimeCollections(extracted->items, &sessions))
         extracted->grids.insert(grid.id, std::move(grid));
+    QCoro::Task<> turn2 = afterStep(token);
+    co_await std::move(turn2);
     const TimetableExtractor extractor;
     QCoro::Task<std::vector<TimetableData>> extracting =
         extractor.extractTimetables(extracted->items, token, &sessions);
     extracted->timetables = co_await std::move(extracting);
+    QCoro::Task<> turn3 = afterStep(token);
+    co_await std::move(turn3);
     extracted->students.emplace(
         objects(school.studentGroups()), [](const KTObject& group) { return group.getDescription(); },
         extracted->strings, false, sessions);
+    QCoro::Task<> turn4 = afterStep(token);
+    co_await std::move(turn4);
     extracted->teachers.emplace(
         objects(school.professors()), [](const KTObject& professor) { return professor.getName(); }, extracted->strings,
         true, sessions);
+    QCoro::Task<> turn5 = afterStep(token);
+    co_await std::move(turn5);
     PeriodicYield yield;
     for (PosterData* poster : {&*extracted->students, &*extracted->teachers}) {
         while (poster->readRow()) {

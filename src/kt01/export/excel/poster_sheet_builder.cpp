@@ -88,7 +88,8 @@ std::map<int, PosterCell> rowCells(const KTObject& item, const PosterAxis& axis,
             continue;
         const int span = sessionSpan(*session, *gridId, column, axis);
         const QString text = _cellText(*session, sessions.textsOf(*session), &item, teacherPoster, strings);
-        auto [found, added] = cells.try_emplace(column, PosterCell{text, _cellColors(*session), span});
+        auto [found, added] =
+            cells.try_emplace(column, PosterCell{text, _cellColors(sessions.colorsOf(*session)), span});
         if (added)
             continue;
         PosterCell& cell = found->second;
@@ -314,8 +315,12 @@ QString _cellText(const Session& session, const LessonTexts& texts, const KTObje
 
 PosterColors _cellColors(const Session& session)
 {
-    const QString background = normalizeHex(SessionExtractor().extractColors(session).backgroundColor)
-                                   .value_or(QString::fromLatin1(kDefaultBackground));
+    return _cellColors(SessionExtractor().extractColors(session));
+}
+
+PosterColors _cellColors(const ColorData& colors)
+{
+    const QString background = normalizeHex(colors.backgroundColor).value_or(QString::fromLatin1(kDefaultBackground));
     return {background, _contrastFont(background)};
 }
 

@@ -26,6 +26,7 @@
 
 namespace kt {
 
+struct ColorData;
 class ItemSessions;
 class KTObject;
 class LessonTexts;
@@ -135,6 +136,8 @@ QString _cellText(const Session& session, const LessonTexts& texts, const KTObje
 
 // The lecture's colour (E3F2FD when it has none usable) and the text colour that contrasts with it.
 PosterColors _cellColors(const Session& session);
+// The same from the colours the session's timetable cells take.
+PosterColors _cellColors(const ColorData& colors);
 // "000000" on a light RRGGBB background (or one that cannot be read), "FFFFFF" on a dark one.
 QString _contrastFont(const QString& background);
 

@@ -78,18 +78,17 @@ void fillTiming(const Session& session, SessionData& data)
 
 SessionData SessionExtractor::extractSession(const Session& session, const KTObject* item) const
 {
-    return extractSession(session, LessonTexts::of(session), item);
+    return extractSession(session, LessonTexts::of(session), extractColors(session), item);
 }
 
 SessionData SessionExtractor::extractSession(
-    const Session& session, const LessonTexts& texts, const KTObject* item) const
+    const Session& session, const LessonTexts& texts, const ColorData& colors, const KTObject* item) const
 {
     SessionData data;
     data.lectureName = present(texts.subject);
     data.studentGroupName = present(texts.groupsFor(item));
     data.professorName = present(texts.teachersFor(item));
     data.roomName = present(texts.roomsFor(item));
-    const ColorData colors = extractColors(session);
     data.backgroundColor = colors.backgroundColor;
     data.fontColor = colors.fontColor;
     // The texts are read once: the cell's text is joined from the values just read.

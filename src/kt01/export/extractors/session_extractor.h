@@ -28,8 +28,9 @@ public:
     // session's minutes there. The duration is 1; the timetable replaces it by the rows the
     // session spans.
     SessionData extractSession(const Session& session, const KTObject* item = nullptr) const;
-    // The same from the session's texts, worked out by the caller (an export's index).
-    SessionData extractSession(const Session& session, const LessonTexts& texts, const KTObject* item) const;
+    // The same from the session's texts and colours, worked out by the caller (an export's index).
+    SessionData extractSession(
+        const Session& session, const LessonTexts& texts, const ColorData& colors, const KTObject* item) const;
     // The lecture name, the teachers' names and the rooms' names that are present, one per line.
     QString extractSessionText(const Session& session) const;
     static QString extractSessionText(const LessonTexts& texts);

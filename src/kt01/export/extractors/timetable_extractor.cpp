@@ -101,7 +101,8 @@ TimetableData TimetableExtractor::extractTimetable(const ExportItem& item, const
     std::vector<MultiSessionDetail> details;
     for (const Session* session : sessions) {
         const LessonTexts& texts = itemSessions.textsOf(*session);
-        SessionData data = m_sessionExtractor.extractSession(*session, texts, item.source);
+        SessionData data =
+            m_sessionExtractor.extractSession(*session, texts, itemSessions.colorsOf(*session), item.source);
         data.duration = rowSpan(*session, boundaries);
         // Only a session whose text is too long for its cell carries a reference; its text is
         // then read for the detail it refers to.
