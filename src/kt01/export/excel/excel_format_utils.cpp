@@ -50,9 +50,16 @@ QString twoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
+// The text in at most `length` characters: a longer one keeps its start and ends in an ellipsis,
+// so that a reader sees the name goes on (a pair of surrogates is never split).
 QString cutTo(const QString& text, qsizetype length)
 {
-    return text.size() > length ? text.left(length).trimmed() : text;
+    if (text.size() <= length)
+        return text;
+    qsizetype keep = length - 1;
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep).trimmed() + QChar(0x2026);
 }
 
 bool isHexDigits(QStringView text, qsizetype count)

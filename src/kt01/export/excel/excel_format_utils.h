@@ -24,7 +24,8 @@ std::optional<QString> normalizeHex(const std::optional<QString>& text);
 // A name spreadsheet programs accept as a sheet name and that is not yet among the used names
 // (compared without regard to case, as those programs do); the name is added to them. The
 // characters [ ] : * ? / \ and ' become blanks, blanks are collapsed, an empty name becomes
-// "Sheet", at most 31 characters are kept, and a taken name gets " (2)", " (3)", ...
+// "Sheet", a longer name is cut to 31 characters ending in "…", and a taken name gets " (2)",
+// " (3)", ... (cut before the suffix when it would not fit).
 // `usedNames` holds the lower-cased names handed out so far.
 QString sanitizeSheetName(const QString& name, QSet<QString>& usedNames);
 

@@ -17,10 +17,33 @@ constexpr int kFitSteps = 12;
 // The smallest scale at which a text keeps its own lines rather than wrapping its words.
 constexpr double kKeepLinesScale = 0.8;
 
+// A wrapped text is wider than its width only when a word is: how far it may stand out unnoticed.
+constexpr double kWidthTolerance = 0.01;
+
 QRectF textBounds(const QPainter& painter, const QString& text, const PdfTextStyle& style, double maxWidth)
 {
     const QFontMetricsF metrics(style.font, painter.device());
     return metrics.boundingRect(QRectF(0, 0, maxWidth, std::numeric_limits<int>::max()), kWrapFlags, text);
+}
+
+// The text as it is shown in that width: a word wider than a line (a name of hundreds of letters
+// without a blank) is cut to the line and ends in "…", rather than running over the edge where
+// the page or the cell cuts it off unseen.
+QString shownText(const QPainter& painter, const QString& text, const PdfTextStyle& style, double width)
+{
+    if (text.isEmpty() || width <= 0 || textBounds(painter, text, style, width).width() <= width + kWidthTolerance)
+        return text;
+    const QFontMetricsF metrics(style.font, painter.device());
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        QStringList words = line.split(QLatin1Char(' '));
+        for (QString& word : words) {
+            if (metrics.horizontalAdvance(word) > width)
+                word = metrics.elidedText(word, Qt::ElideRight, width);
+        }
+        line = words.join(QLatin1Char(' '));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool fitsAtScale(
@@ -113,8 +136,9 @@ QSizeF measureText(
 {
     if (text.isEmpty())
         return QSizeF(0, 0);
-    const double width = maxWidth.value_or(std::numeric_limits<int>::max());
-    return textBounds(painter, text, style, width).size();
+    if (!maxWidth)
+        return textBounds(painter, text, style, std::numeric_limits<int>::max()).size();
+    return textBounds(painter, shownText(painter, text, style, *maxWidth), style, *maxWidth).size();
 }
 
 void paintText(
@@ -123,7 +147,7 @@ void paintText(
     painter.save();
     painter.setFont(style.font);
     painter.setPen(style.color);
-    painter.drawText(rect, static_cast<int>(alignment) | kWrapFlags, text);
+    painter.drawText(rect, static_cast<int>(alignment) | kWrapFlags, shownText(painter, text, style, rect.width()));
     painter.restore();
 }
 

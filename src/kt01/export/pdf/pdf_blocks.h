@@ -50,17 +50,20 @@ struct BoxStyle {
 QRectF paintBox(QPainter& painter, const QRectF& rect, const BoxStyle& style);
 
 // The size of the text laid out with line breaks at "\n" and, when maxWidth is given, words
-// wrapped at that width. Measured for the painter's device (points on a PDF page).
+// wrapped at that width (a word wider than the width cut to it, ending in "…"). Measured for the
+// painter's device (points on a PDF page).
 QSizeF measureText(const QPainter& painter, const QString& text, const PdfTextStyle& style,
     std::optional<double> maxWidth = std::nullopt);
-// Paints the text inside the rectangle, wrapping words at its width.
+// Paints the text inside the rectangle, wrapping words at its width; a word wider than the
+// rectangle is cut to it and ends in "…".
 void paintText(QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style,
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
 // Paints the text inside the rectangle at the largest scale of at most 1 at which it fits: its
 // own lines unbroken when that needs no less than 0.8, else words wrapped at the (scaled) width.
 // A text that fits is drawn at its own size, never larger. The scale never goes below
 // `minimumScale`: a text that does not fit even then is drawn at that scale, wrapped, from the
-// top, and cut at the rectangle's edges. Returns the scale used.
+// top, with words wider than the rectangle ending in "…", and cut at its bottom. Returns the
+// scale used.
 double paintFittedText(QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style,
     Qt::Alignment alignment = Qt::AlignCenter, double minimumScale = 0);
 // The scale paintFittedText would draw the text at in a box of the size, at least `minimumScale`.

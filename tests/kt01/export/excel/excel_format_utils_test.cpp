@@ -53,9 +53,23 @@ TEST(ExcelFormatUtils, SanitizeSheetNameGivesValidDistinctNames)
     QSet<QString> used;
     for (const TextCase& c : plain)
         EXPECT_EQ(sanitizeSheetName(QString::fromLatin1(c.input), used), QString::fromLatin1(c.expected)) << c.input;
-    EXPECT_EQ(sanitizeSheetName(forty, used), forty.left(31));
-    // The first 27 characters end in a blank, which the trim removes before the suffix.
-    EXPECT_EQ(sanitizeSheetName(sameStart, used), forty.left(27).trimmed() + QStringLiteral(" (2)"));
+    // A cut name ends in an ellipsis, so that the reader sees it goes on.
+    EXPECT_EQ(sanitizeSheetName(forty, used), forty.left(30) + QChar(0x2026));
+    // Taken: cut shorter, so that the suffix fits.
+    EXPECT_EQ(sanitizeSheetName(sameStart, used), forty.left(26).trimmed() + QChar(0x2026) + QStringLiteral(" (2)"));
+    // A name of exactly 31 characters fits whole.
+    EXPECT_EQ(sanitizeSheetName(forty.left(31), used), forty.left(31));
+}
+
+// A long name is cut before a character that lies outside the basic plane, never inside it.
+TEST(ExcelFormatUtils, ACutSheetNameKeepsWholeCharacters)
+{
+    QSet<QString> used;
+    const QString name = QString(29, QLatin1Char('a')) + QString::fromUtf8("\U0001F600\U0001F600");
+    ASSERT_EQ(name.size(), 33);
+    const QString sheet = sanitizeSheetName(name, used);
+    EXPECT_EQ(sheet, QString(29, QLatin1Char('a')) + QChar(0x2026));
+    EXPECT_LE(sheet.size(), 31);
 }
 
 TEST(ExcelFormatUtils, AWrappingCellCountsItsOwnLinesAndTheirBreaksAtBlanks)
