@@ -106,9 +106,9 @@ TimetableCell sessionCell(const KTObject& item, const RowFinder& finder, const s
 }
 
 TimetableDayColumn dayColumn(const KTObject& item, const RowFinder& finder, const std::vector<AxisCell>& axis, int day,
-    IndividualTimetableLayout& layout, const ItemSessions& sessions)
+    IndividualTimetableLayout& layout, const ItemSessions& sessions, const QString& dayName)
 {
-    TimetableDayColumn column{pdfDayName(day), {}};
+    TimetableDayColumn column{dayName, {}};
     const int rows = static_cast<int>(axis.size());
     for (int row = 0; row < rows;) {
         if (finder.startingIn(day, row).empty()) {
@@ -159,7 +159,7 @@ std::vector<Session*> IndividualTimetableGenerator::sessionsForItem(const KTObje
 }
 
 TimetablePageContent IndividualTimetableGenerator::buildContent(
-    const KTObject& item, IndividualTimetableLayout& layout, const ItemSessions& itemSessions)
+    const KTObject& item, IndividualTimetableLayout& layout, const ItemSessions& itemSessions, const PdfStrings& labels)
 {
     const std::vector<Session*> sessions = sessionsForItem(item, itemSessions);
     // Only sessions on the grid are spelled out below it: the list explains the marked cells.
@@ -170,7 +170,8 @@ TimetablePageContent IndividualTimetableGenerator::buildContent(
     }
     TimetablePageContent content;
     content.title = TimetableSessionTexts::itemTitle(&item);
-    content.subtitle = TimetableSessionTexts::itemSubtitle(item);
+    content.subtitle = TimetableSessionTexts::itemSubtitle(item, labels);
+    content.labels = labels;
     content.layoutRowHeight = layout.rowHeight;
     content.hasTimeCollection = itemTimeCollection(item) != nullptr;
     for (const TimeSlotInfo& row : layout.timeSlots)
@@ -178,9 +179,10 @@ TimetablePageContent IndividualTimetableGenerator::buildContent(
     const RowFinder finder(item, sessions, layout.timeSlots);
     const std::vector<AxisCell> axis = rowAxis(layout.timeSlots);
     for (const int day : layout.days)
-        content.days.push_back(dayColumn(item, finder, axis, day, layout, itemSessions));
+        content.days.push_back(dayColumn(item, finder, axis, day, layout, itemSessions, labels.dayName(day)));
     for (const Session* session : layout.extensiveMultiSessions())
-        content.details.append(TimetableSessionTexts::fullSessionDescription(*session, itemSessions.textsOf(*session)));
+        content.details.append(
+            TimetableSessionTexts::fullSessionDescription(*session, itemSessions.textsOf(*session), labels));
     return content;
 }
 
@@ -191,7 +193,7 @@ void IndividualTimetableGenerator::addTimetablePage(
     m_logo = config.includeSchoolLogo ? m_styles.loadSchoolLogo(m_school) : std::nullopt;
     IndividualTimetableLayout layout = PDFLayoutCalculator::calculateIndividualTimetableLayout(
         item, config.pageSize, config.orientation, m_sessions.get());
-    TimetablePageContent content = buildContent(item, layout, *m_sessions);
+    TimetablePageContent content = buildContent(item, layout, *m_sessions, config.labels);
     content.schoolName = m_school.getName();
     content.logo = m_logo;
     content.exportDate = formatExportDate(QDate::currentDate());

@@ -66,6 +66,8 @@ struct TimetablePageContent {
     QString exportDate;
     // The layout's row height, used when the page leaves the grid no height of its own.
     double layoutRowHeight = 0;
+    // The words of the grid's corner, the details heading and the footer.
+    PdfStrings labels;
 };
 
 class IndividualTimetableGenerator {
@@ -95,9 +97,10 @@ public:
     // The sessions the page shows: the item's own list (as the index gives it); else the
     // school's sessions whose resources name the item; else the sessions of the item's lectures.
     static std::vector<Session*> sessionsForItem(const KTObject& item, const ItemSessions& sessions);
-    // The page's content for the item on the layout; adds the extensive multi-sessions to it.
-    static TimetablePageContent buildContent(
-        const KTObject& item, IndividualTimetableLayout& layout, const ItemSessions& sessions);
+    // The page's content for the item on the layout, in the words of the labels; adds the
+    // extensive multi-sessions to the layout.
+    static TimetablePageContent buildContent(const KTObject& item, IndividualTimetableLayout& layout,
+        const ItemSessions& sessions, const PdfStrings& labels = PdfStrings());
 
 private:
     const School& m_school;

@@ -107,14 +107,14 @@ void paintGrid(QPainter& painter, const QRectF& rect, const TimetablePageContent
 {
     if (!content.hasTimeCollection) {
         const QRectF inside = rect.adjusted(kMissingGridPadding, kMissingGridPadding, -kMissingGridPadding, 0);
-        paintText(painter, inside, QStringLiteral("No time collection available"), styles.cell);
+        paintText(painter, inside, content.labels.noTimeCollection, styles.cell);
         return;
     }
     const double rowHeight = gridRowHeight(content, rect.height());
     const int rows = static_cast<int>(content.rowLabels.size());
     const QRectF grid(rect.left(), rect.top(), rect.width(), (rows + 1) * rowHeight);
     const QRectF timeColumn(grid.left(), grid.top(), IndividualTimetableGenerator::kTimeColumnWidth, grid.height());
-    headerCell(painter, QRectF(timeColumn.topLeft(), QSizeF(timeColumn.width(), rowHeight)), QStringLiteral("Time"),
+    headerCell(painter, QRectF(timeColumn.topLeft(), QSizeF(timeColumn.width(), rowHeight)), content.labels.time,
         styles.header, pdf_colors::kHeaderFill);
     for (int row = 0; row < rows; ++row) {
         const QRectF cell(timeColumn.left(), grid.top() + (row + 1) * rowHeight, timeColumn.width(), rowHeight);
@@ -143,9 +143,8 @@ double detailsRowHeight(QPainter& painter, const QString& text, const PageStyles
         measureText(painter, text, styles.cell, width - mark).height());
 }
 
-PdfBlock detailsBlock(const QStringList& details, const PageStyles& styles)
+PdfBlock detailsBlock(const QStringList& details, const QString& heading, const PageStyles& styles)
 {
-    const QString heading = QStringLiteral("MultiSession Details:");
     PdfBlock block;
     block.measure = [=](QPainter& painter, double maxWidth) {
         const double inner = maxWidth - 2 * kBandPadding;
@@ -184,10 +183,10 @@ void addIndividualTimetablePage(
         ColumnItem::filling(gridBlock(shared, pageStyles), (content.rowLabels.size() + 1) * kMinimumRowHeight)};
     if (!content.details.isEmpty()) {
         items.push_back(ColumnItem::spacer(kDetailsGap));
-        items.push_back(ColumnItem::of(detailsBlock(content.details, pageStyles)));
+        items.push_back(ColumnItem::of(detailsBlock(content.details, content.labels.multiSessionDetails, pageStyles)));
     }
     items.push_back(ColumnItem::spacer(kSectionGap));
-    items.push_back(ColumnItem::of(buildPageFooter(styles, content.exportDate)));
+    items.push_back(ColumnItem::of(buildPageFooter(styles, content.exportDate, content.labels)));
     document.addPage(format, [format, items](QPainter& painter, const PageContext& page) {
         paintColumn(painter, format.contentRect(), items, page);
     });

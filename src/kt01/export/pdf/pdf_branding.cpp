@@ -13,11 +13,6 @@ namespace {
 constexpr double kLogoHeight = 28;
 constexpr double kLogoGap = 8;
 
-QString pageText(const PageContext& page)
-{
-    return QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount);
-}
-
 // The logo's width at the identity's height, its shape kept.
 double logoWidth(const QImage& logo)
 {
@@ -26,16 +21,18 @@ double logoWidth(const QImage& logo)
 
 }  // namespace
 
-PdfBlock buildPageFooter(const PDFStyleManager& styles, const QString& leftText, const QMarginsF& padding)
+PdfBlock buildPageFooter(
+    const PDFStyleManager& styles, const QString& leftText, const PdfStrings& labels, const QMarginsF& padding)
 {
     const PdfTextStyle style = styles.getFooterStyle();
     const PdfTextStyle product = style.withColor(pdf_colors::kFooterText);
     PdfBlock block;
-    block.measure = [style, padding](QPainter& painter, double maxWidth) {
-        const double line = measureText(painter, QStringLiteral("Page 0 of 0"), style).height();
+    block.measure = [style, padding, labels](QPainter& painter, double maxWidth) {
+        const double line = measureText(painter, labels.pageText(0, 0), style).height();
         return QSizeF(maxWidth, line + padding.top() + padding.bottom());
     };
-    block.paint = [style, product, padding, leftText](QPainter& painter, const QRectF& rect, const PageContext& page) {
+    block.paint = [style, product, padding, leftText, labels](
+                      QPainter& painter, const QRectF& rect, const PageContext& page) {
         BoxStyle box;
         box.lines = sideTop;
         box.lineColor = pdf_colors::kLine;
@@ -46,9 +43,9 @@ PdfBlock buildPageFooter(const PDFStyleManager& styles, const QString& leftText,
             return QRectF(inside.left() + index * third, inside.top(), third, inside.height());
         };
         paintText(painter, part(0), leftText, style, Qt::AlignLeft | Qt::AlignVCenter);
-        paintText(
-            painter, part(1), QStringLiteral("by Kestrune Timetable"), product, Qt::AlignHCenter | Qt::AlignVCenter);
-        paintText(painter, part(2), pageText(page), style, Qt::AlignRight | Qt::AlignVCenter);
+        paintText(painter, part(1), labels.footerProduct, product, Qt::AlignHCenter | Qt::AlignVCenter);
+        paintText(painter, part(2), labels.pageText(page.pageNumber, page.pageCount), style,
+            Qt::AlignRight | Qt::AlignVCenter);
     };
     return block;
 }

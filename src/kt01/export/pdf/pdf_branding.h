@@ -12,15 +12,17 @@
 #include <QString>
 
 #include "kt01/export/pdf/pdf_blocks.h"
+#include "kt01/export/pdf/pdf_strings.h"
 
 namespace kt {
 
 class PDFStyleManager;
 
-// A 1-point #BDBDBD line along its top, then three parts of equal width: the left text, "by
-// Kestrune Timetable" centred, and "Page n of m" of the whole document at the right.
-PdfBlock buildPageFooter(
-    const PDFStyleManager& styles, const QString& leftText, const QMarginsF& padding = QMarginsF(10, 5, 10, 5));
+// A 1-point #BDBDBD line along its top, then three parts of equal width: the left text, the
+// product line ("by Kestrune Timetable") centred, and "Page n of m" of the whole document at the
+// right, in the words of the labels.
+PdfBlock buildPageFooter(const PDFStyleManager& styles, const QString& leftText, const PdfStrings& labels,
+    const QMarginsF& padding = QMarginsF(10, 5, 10, 5));
 
 // "2025-03-07".
 QString formatExportDate(const QDate& date);

@@ -46,7 +46,7 @@ void paintRow(QPainter& painter, const QRectF& row, const ContentsEntry& entry, 
     painter.restore();
 }
 
-void paintContentsPage(QPainter& painter, const QRectF& area, const QString& schoolName,
+void paintContentsPage(QPainter& painter, const QRectF& area, const QString& schoolName, const QString& heading,
     const std::vector<ContentsEntry>& entries, std::size_t first, std::size_t end, const ContentsStyles& styles)
 {
     const QRectF inside = area.adjusted(PDFContentsPages::kPadding, PDFContentsPages::kPadding,
@@ -55,7 +55,6 @@ void paintContentsPage(QPainter& painter, const QRectF& area, const QString& sch
     const double nameHeight = measureText(painter, schoolName, styles.name, inside.width()).height();
     paintText(painter, QRectF(inside.left(), y, inside.width(), nameHeight), schoolName, styles.name);
     y += nameHeight + kNameGap;
-    const QString heading = QStringLiteral("Table of Contents");
     const double headingHeight = measureText(painter, heading, styles.heading, inside.width()).height();
     paintText(painter, QRectF(inside.left(), y, inside.width(), headingHeight), heading, styles.heading);
     y += headingHeight + kHeadingGap;
@@ -87,19 +86,20 @@ int PDFContentsPages::pageCount(int entryCount, int rowsPerPage)
 }
 
 int PDFContentsPages::addPages(PdfDocument& document, const PageFormat& format, const QString& schoolName,
-    std::shared_ptr<const std::vector<ContentsEntry>> entries, const PDFStyleManager& styles)
+    std::shared_ptr<const std::vector<ContentsEntry>> entries, const PDFStyleManager& styles, const PdfStrings& labels)
 {
     const int rows = rowsPerPage(format);
     const int pages = pageCount(static_cast<int>(entries->size()), rows);
     PdfTextStyle heading{document.theme().bold, pdf_colors::kText};
     heading.font.setPointSizeF(kHeadingPointSize);
     const ContentsStyles contentsStyles{styles.getHeaderStyle(), heading, styles.getCellStyle()};
+    const QString title = labels.contentsHeading;
     for (int page = 0; page < pages; ++page) {
         const std::size_t first = static_cast<std::size_t>(page) * static_cast<std::size_t>(rows);
         document.addPage(format, [=](QPainter& painter, const PageContext&) {
             const std::size_t end = std::min(entries->size(), first + static_cast<std::size_t>(rows));
             paintContentsPage(
-                painter, format.contentRect(), schoolName, *entries, std::min(first, end), end, contentsStyles);
+                painter, format.contentRect(), schoolName, title, *entries, std::min(first, end), end, contentsStyles);
         });
     }
     return pages;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "kt01/export/pdf/pdf_document.h"
+#include "kt01/export/pdf/pdf_strings.h"
 
 namespace kt {
 
@@ -35,9 +36,10 @@ public:
     static int pageCount(int entryCount, int rowsPerPage);
 
     // Appends the contents pages in the format and returns how many were added. The entries are
-    // read when the document is written.
+    // read when the document is written; the heading is the labels' contents heading.
     static int addPages(PdfDocument& document, const PageFormat& format, const QString& schoolName,
-        std::shared_ptr<const std::vector<ContentsEntry>> entries, const PDFStyleManager& styles);
+        std::shared_ptr<const std::vector<ContentsEntry>> entries, const PDFStyleManager& styles,
+        const PdfStrings& labels);
 };
 
 }  // namespace kt

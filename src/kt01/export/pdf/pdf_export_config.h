@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "kt01/export/export_models.h"
+#include "kt01/export/pdf/pdf_strings.h"
 
 namespace kt {
 
@@ -33,6 +34,8 @@ struct PDFExportConfig {
     bool combinePdfs = false;
     // A combined file starts with contents pages.
     bool includeTableOfContents = false;
+    // The words printed on the pages, in the interface language.
+    PdfStrings labels;
 
     // "PDFExportConfig(exportType: professors, reportType: individualTimetables, ...)", the eight
     // fields in order; an absent save location reads "null".

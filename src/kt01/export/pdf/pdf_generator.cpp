@@ -308,7 +308,8 @@ QCoro::Task<QStringList> PDFGenerator::combinedFile(Export& run, std::vector<con
     int contentsPages = 0;
     if (run.config.includeTableOfContents) {
         const PageFormat format = PDFLayoutCalculator::getPageFormat(run.config.pageSize, run.config.orientation);
-        contentsPages = PDFContentsPages::addPages(*document, format, m_school.getName(), entries, m_styles);
+        contentsPages =
+            PDFContentsPages::addPages(*document, format, m_school.getName(), entries, m_styles, run.config.labels);
     }
     IndividualTimetableGenerator generator(m_school, m_styles);
     try {

@@ -101,7 +101,8 @@ std::vector<const TimeCollection*> reportCollections(const School& school, bool 
 
 // The report's column axis: every distinct interval of every day, day by day, and where each slot
 // of each collection lands on it.
-void buildUnionColumns(const std::vector<const TimeCollection*>& collections, SchoolReportLayout& layout)
+void buildUnionColumns(
+    const std::vector<const TimeCollection*>& collections, SchoolReportLayout& layout, const PdfStrings& labels)
 {
     int dayCount = 0;
     for (const TimeCollection* collection : collections)
@@ -112,7 +113,7 @@ void buildUnionColumns(const std::vector<const TimeCollection*>& collections, Sc
             columnOfInterval.insert(QStringLiteral("%1|%2").arg(interval.start).arg(interval.duration),
                 static_cast<int>(layout.timeColumns.size()));
             layout.timeColumns.push_back(
-                {day, pdfDayName(day) + QLatin1Char('\n') + pdfTimeRangeLabel(interval.start, interval.duration),
+                {day, labels.dayName(day) + QLatin1Char('\n') + pdfTimeRangeLabel(interval.start, interval.duration),
                     interval.start, interval.duration});
         }
         for (const TimeCollection* collection : collections) {
@@ -129,14 +130,6 @@ void buildUnionColumns(const std::vector<const TimeCollection*>& collections, Sc
 }
 
 }  // namespace
-
-QString pdfDayName(int day)
-{
-    static const char* const kNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    if (day >= 0 && day < 7)
-        return QString::fromLatin1(kNames[day]);
-    return QStringLiteral("Day ") + QString::number(day + 1);
-}
 
 QString pdfTimeRangeLabel(int startMinute, int durationMinutes)
 {
@@ -295,14 +288,14 @@ IndividualTimetableLayout PDFLayoutCalculator::calculateIndividualTimetableLayou
     return layout;
 }
 
-SchoolReportLayout PDFLayoutCalculator::calculateSchoolReportLayout(
-    const School& school, PageSize size, PageOrientation orientation, bool teachers, const ItemSessions* sessions)
+SchoolReportLayout PDFLayoutCalculator::calculateSchoolReportLayout(const School& school, PageSize size,
+    PageOrientation orientation, bool teachers, const ItemSessions* sessions, const PdfStrings& labels)
 {
     SchoolReportLayout layout;
     layout.pageFormat = getPageFormat(size, orientation);
     calculateAvailableWidth(layout.pageFormat);
     const double available = calculateAvailableHeight(layout.pageFormat);
-    buildUnionColumns(reportCollections(school, teachers, sessions), layout);
+    buildUnionColumns(reportCollections(school, teachers, sessions), layout, labels);
     const int rows = static_cast<int>(reportItems(school, teachers).size()) + 1;
     layout.rowHeight = calculateRowHeight(rows, available);
     if (const TimeCollection* master = school.getTimeCollection())

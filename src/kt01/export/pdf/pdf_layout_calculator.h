@@ -112,8 +112,10 @@ public:
         const KTObject& item, PageSize size, PageOrientation orientation, const ItemSessions* sessions = nullptr);
     // The report of every teacher (teachers true) or every student group. Raises
     // PDFLayoutError "School has no time collection" or one of the page size errors.
+    // The columns' day names are the labels'.
     static SchoolReportLayout calculateSchoolReportLayout(const School& school, PageSize size,
-        PageOrientation orientation, bool teachers, const ItemSessions* sessions = nullptr);
+        PageOrientation orientation, bool teachers, const ItemSessions* sessions = nullptr,
+        const PdfStrings& labels = PdfStrings());
 
     // The time collections of the item's sessions, one per id in order of first appearance;
     // without any, the item's own (or its school's). Unordered.
@@ -132,8 +134,6 @@ public:
         const std::vector<const TimeCollection*>& collections, const std::vector<int>& days);
 };
 
-// "Mon" ... "Sun" for 0 to 6, "Day 8" for 7 and so on.
-QString pdfDayName(int day);
 // "23:30-00:30": start and start + duration, each brought into 0 .. 23:59.
 QString pdfTimeRangeLabel(int startMinute, int durationMinutes);
 

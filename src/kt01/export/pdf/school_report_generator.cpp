@@ -151,15 +151,15 @@ public:
         : m_styles(styles)
         , m_sessions(std::move(sessions))
         , m_layout(PDFLayoutCalculator::calculateSchoolReportLayout(
-              school, config.pageSize, config.orientation, teachers, m_sessions.get()))
+              school, config.pageSize, config.orientation, teachers, m_sessions.get(), config.labels))
         , m_items(teachers ? objects(school.professors()) : objects(school.studentGroups()))
         , m_chunks(chunksOf(m_layout))
         , m_rows(m_chunks.size())
         , m_cellStyle(styles.getCellStyle())
     {
         m_content.schoolName = school.getName();
-        m_content.title =
-            teachers ? QStringLiteral("Professor Schedule Report") : QStringLiteral("Student Group Schedule Report");
+        m_content.title = teachers ? config.labels.professorReportTitle : config.labels.studentGroupReportTitle;
+        m_content.labels = config.labels;
         m_content.logo = std::move(logo);
         m_content.exportDate = formatExportDate(QDate::currentDate());
         m_document = PdfDocument(styles.themeData(), school.getName());

@@ -156,8 +156,8 @@ std::vector<ColumnItem> pageItems(const ReportPageContent& content, const PDFSty
         }};
     return {ColumnItem::of(headerBlock(content.schoolName, content.title, content.logo, reportStyles)),
         ColumnItem::filling(grid),
-        ColumnItem::of(buildPageFooter(
-            styles, content.exportDate, QMarginsF(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding)))};
+        ColumnItem::of(buildPageFooter(styles, content.exportDate, content.labels,
+            QMarginsF(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding)))};
 }
 
 }  // namespace

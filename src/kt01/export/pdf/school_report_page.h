@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "kt01/export/pdf/pdf_document.h"
+#include "kt01/export/pdf/pdf_strings.h"
 #include "kt01/export/pdf/school_report_generator.h"
 
 namespace kt {
@@ -29,6 +30,8 @@ struct ReportPageContent {
     // height the page has left over.
     std::vector<double> rowHeights;
     QString exportDate;
+    // The words of the footer.
+    PdfStrings labels;
 };
 
 // The height a page of the format leaves the grid's item rows: its content area less the header,

@@ -58,15 +58,15 @@ QString cutLine(const QString& line)
     return line.left(keep) + QChar(0x2026);
 }
 
-QString weekPatternText(int pattern)
+QString weekPatternText(int pattern, const PdfStrings& labels)
 {
     switch (pattern) {
     case MultiSession::kEvenWeeks:
-        return QStringLiteral("Pattern: Even weeks");
+        return labels.evenWeeks;
     case MultiSession::kOddWeeks:
-        return QStringLiteral("Pattern: Odd weeks");
+        return labels.oddWeeks;
     default:
-        return QStringLiteral("Pattern: Every week");
+        return labels.everyWeek;
     }
 }
 
@@ -83,19 +83,19 @@ QString TimetableSessionTexts::itemTitle(const KTObject* item)
     return name.isEmpty() ? item->toString() : name;
 }
 
-QString TimetableSessionTexts::itemSubtitle(const KTObject& item)
+QString TimetableSessionTexts::itemSubtitle(const KTObject& item, const PdfStrings& labels)
 {
     if (dynamic_cast<const Professor*>(&item))
-        return QStringLiteral("Professor Schedule");
+        return labels.professorSubtitle;
     if (dynamic_cast<const Room*>(&item))
-        return QStringLiteral("Room Schedule");
+        return labels.roomSubtitle;
     if (dynamic_cast<const StudentGroup*>(&item))
-        return QStringLiteral("Student Group Schedule");
+        return labels.studentGroupSubtitle;
     if (dynamic_cast<const Meeting*>(&item))
-        return QStringLiteral("Meeting Schedule");
+        return labels.meetingSubtitle;
     if (dynamic_cast<const StandBy*>(&item))
-        return QStringLiteral("Stand-By Schedule");
-    return QStringLiteral("Schedule");
+        return labels.standBySubtitle;
+    return labels.otherSubtitle;
 }
 
 QString TimetableSessionTexts::sessionDescription(const Session& session, const KTObject* item)
@@ -148,11 +148,12 @@ QString TimetableSessionTexts::fullSessionDescription(const Session& session)
     return fullSessionDescription(session, LessonTexts::of(session));
 }
 
-QString TimetableSessionTexts::fullSessionDescription(const Session& session, const LessonTexts& texts)
+QString TimetableSessionTexts::fullSessionDescription(
+    const Session& session, const LessonTexts& texts, const PdfStrings& labels)
 {
     QStringList parts = sessionDescription(session, texts, nullptr).split(QLatin1Char('\n'));
     if (const auto* multi = dynamic_cast<const MultiSession*>(&session); multi && isPlainMultiSession(session))
-        parts.append(weekPatternText(multi->getWeekPattern()));
+        parts.append(weekPatternText(multi->getWeekPattern(), labels));
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "kt01/export/pdf/pdf_strings.h"
+
 namespace kt {
 
 class KTObject;
@@ -25,8 +27,8 @@ public:
     // name, else its text form; empty without an item.
     static QString itemTitle(const KTObject* item);
     // "Professor Schedule", "Room Schedule", "Student Group Schedule", "Meeting Schedule",
-    // "Stand-By Schedule", or "Schedule".
-    static QString itemSubtitle(const KTObject& item);
+    // "Stand-By Schedule", or "Schedule", in the words of the labels.
+    static QString itemSubtitle(const KTObject& item, const PdfStrings& labels = PdfStrings());
 
     // The cell text of a session in the item's timetable: one line each for the subject, the
     // student groups, the teachers and the rooms (LessonTexts for the item), each only when it is
@@ -35,9 +37,11 @@ public:
     static QString sessionDescription(const Session& session, const KTObject* item);
     static QString sessionDescription(const Session& session, const LessonTexts& texts, const KTObject* item);
     // The lines of a session without an item, joined with " · ", and for a plain multi-session
-    // its week pattern: what the details block below the grid spells out.
+    // its week pattern (in the words of the labels): what the details block below the grid spells
+    // out.
     static QString fullSessionDescription(const Session& session);
-    static QString fullSessionDescription(const Session& session, const LessonTexts& texts);
+    static QString fullSessionDescription(
+        const Session& session, const LessonTexts& texts, const PdfStrings& labels = PdfStrings());
 
     // The text of a session in a school report row: the lines of sessionDescription for the
     // row's item, none equal to the row's label; without any, the session's description, else

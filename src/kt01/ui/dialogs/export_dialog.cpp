@@ -1,5 +1,7 @@
 #include "kt01/ui/dialogs/export_dialog.h"
 
+#include <algorithm>
+
 #include <functional>
 
 #include <QButtonGroup>
@@ -607,6 +609,8 @@ PDFExportConfig ExportDialog::pdfConfig(ExportType type, bool combine) const
     config.saveLocation = m_state.outputFolder;
     config.combinePdfs = combine;
     config.includeTableOfContents = m_state.includeTableOfContents;
+    // Read here, on the interface's thread: the pages are painted on a worker.
+    config.labels = PdfStrings::fromCatalogue(*appStrings());
     return config;
 }
 
@@ -631,12 +635,14 @@ QCoro::Task<QStringList> ExportDialog::runPdfs(std::shared_ptr<Exporters> export
         if (token.isCancelled())
             break;
         const ExportType type = types[std::size_t(run)];
-        auto progress = [self, run, runs, type](int current, int total) {
+        const auto box = std::find_if(
+            m_typeBoxes.begin(), m_typeBoxes.end(), [type](const auto& entry) { return entry.first == type; });
+        const QString typeText = box != m_typeBoxes.end() ? box->second->text() : toString(type);
+        auto progress = [self, run, runs, typeText](int current, int total) {
             if (!self)
                 return;
             const double part = total == 0 ? 1.0 : double(current) / total;
-            self->showProgress((run + part) / runs,
-                QStringLiteral("Generating %1 PDFs (%2 of %3)...").arg(toString(type)).arg(current).arg(total));
+            self->showProgress((run + part) / runs, appStrings()->exportGeneratingTypePdfs(typeText, current, total));
         };
         QCoro::Task<QStringList> running =
             exporters->generatePDFs(pdfConfig(type, m_state.combinePdfs), progress, token);

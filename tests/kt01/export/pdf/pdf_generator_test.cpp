@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "generated/messages.h"
+
 #include "kt01/export/pdf/pdf_contents_pages.h"
 #include "kt01/export/pdf/pdf_generation_exception.h"
 #include "kt01/export/pdf/pdf_layout_calculator.h"
 #include "kt01/export/pdf/poppler_tools.h"
 #include "kt01/export/pdf/timetable_school.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/console_capture.h"
 #include "support/scoped_env.h"
@@ -403,6 +406,45 @@ TEST(PDFGenerator, AFailingItemIsSkippedInACombinedFileAndLaterEntriesKeepTheirP
     for (const char* line :
         {"ESO1: 1A +2\n", "ESO1: 1B +3\n", "ESO2: 2B +4\n", "ESO2 Evening: E1 *\n", "ESO3: 3A +5\n"})
         EXPECT_TRUE(contents.contains(QRegularExpression(QString::fromLatin1(line)))) << line << contents.toStdString();
+}
+
+// The pages say what they say in the interface language: the dialog hands the catalogue's words
+// over in the settings, and the worker paints them.
+TEST(PDFGenerator, AGermanInterfacePrintsGermanWords)
+{
+    KT_REQUIRE_POPPLER();
+    const QTemporaryDir folder;
+    TimetableSchool s;
+    PDFGenerator generator(s.school(), s.logos);
+    updateAppStrings(QLocale(QStringLiteral("de")));
+    const PdfStrings german = PdfStrings::fromCatalogue(*appStrings());
+    updateAppStrings(QLocale(QStringLiteral("en")));
+
+    PDFExportConfig combined = exportTo(folder.path(), ExportType::professors, true);
+    combined.includeTableOfContents = true;
+    combined.labels = german;
+    const QStringList timetables = exportNow(generator, combined);
+    ASSERT_EQ(timetables.size(), 1);
+    PDFExportConfig report = exportTo(folder.path());
+    report.reportType = ReportType::schoolStudentGroupReport;
+    report.labels = german;
+    const QStringList reports = exportNow(generator, report);
+    ASSERT_EQ(reports.size(), 1);
+
+    const QString pages = runPoppler(QStringLiteral("pdftotext"), {timetables.front(), QStringLiteral("-")});
+    for (const char* word : {"Inhaltsverzeichnis", "Stundenplan der Lehrkraft", "Zeit", "Mo", "Fr", "Seite 2 von 2",
+             "mit Kestrune Timetable", "Gemeinsame Stunden im Einzelnen:", "Rhythmus: jede"})
+        EXPECT_TRUE(pages.contains(QString::fromUtf8(word))) << word << "\n" << pages.toStdString();
+    const QString reportText = runPoppler(QStringLiteral("pdftotext"), {reports.front(), QStringLiteral("-")});
+    for (const char* word : {"Stundenplanübersicht der Klassen", "Mo", "Seite 1 von"})
+        EXPECT_TRUE(reportText.contains(QString::fromUtf8(word))) << word << "\n" << reportText.toStdString();
+    // Whole words: the product's name holds "Time".
+    for (const char* english : {"Table of Contents", "Professor Schedule", "Schedule Report", "Time", "Mon", "Page",
+             "MultiSession", "Pattern"}) {
+        const QRegularExpression word(QStringLiteral("\\b") + QString::fromLatin1(english) + QStringLiteral("\\b"));
+        EXPECT_FALSE(pages.contains(word)) << english;
+        EXPECT_FALSE(reportText.contains(word)) << english;
+    }
 }
 
 TEST(PDFGenerator, AFailingItemEndsASeparateExportWithTheBuildersMessage)

@@ -117,9 +117,11 @@ TEST(PDFLayoutCalculator, LabelsBringTimesIntoOneDay)
     EXPECT_EQ(pdfTimeRangeLabel(h(23, 30), 60), QStringLiteral("23:30-00:30"));
     EXPECT_EQ(pdfTimeRangeLabel(h(8), 50), QStringLiteral("08:00-08:50"));
     EXPECT_EQ(pdfTimeRangeLabel(-30, 60), QStringLiteral("23:30-00:30"));
-    EXPECT_EQ(pdfDayName(0), QStringLiteral("Mon"));
-    EXPECT_EQ(pdfDayName(6), QStringLiteral("Sun"));
-    EXPECT_EQ(pdfDayName(7), QStringLiteral("Day 8"));
+    const PdfStrings labels;
+    EXPECT_EQ(labels.dayName(0), QStringLiteral("Mon"));
+    EXPECT_EQ(labels.dayName(6), QStringLiteral("Sun"));
+    EXPECT_EQ(labels.dayName(7), QStringLiteral("Day 8"));
+    EXPECT_EQ(labels.dayName(-1), QStringLiteral("Day 0"));
 }
 
 TEST(PDFLayoutCalculator, EqualSlotsOfTwoCollectionsMakeOneRowAndLongerComesFirst)

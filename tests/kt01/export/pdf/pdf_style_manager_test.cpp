@@ -165,7 +165,7 @@ TEST(PDFBranding, FooterNumbersThePageInTheWholeDocument)
     PDFStyleManager styles{LogoStore(logos.path())};
     styles.initFonts();
     PdfDocument document(styles.themeData());
-    const PdfBlock footer = buildPageFooter(styles, QStringLiteral("2025-03-07"));
+    const PdfBlock footer = buildPageFooter(styles, QStringLiteral("2025-03-07"), PdfStrings());
     for (int page = 0; page < 12; ++page) {
         document.addPage({595, 842, 40, 40, 40, 40}, [footer](QPainter& painter, const PageContext& context) {
             footer.paint(painter, QRectF(40, 780, 515, footer.sizeFor(painter, 515).height()), context);

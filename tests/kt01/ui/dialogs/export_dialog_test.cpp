@@ -703,7 +703,7 @@ TEST_F(ExportDialogTest, APdfCancelAfterTwoOfFourTypesCountsTheFilesWrittenSoFar
     dialog->selectFormat(ExportFormat::pdf);
     tick(*dialog, {ExportType::professors, ExportType::rooms, ExportType::meetings});
     startBlocked(*dialog);
-    EXPECT_EQ(dialog->statusLabel()->text(), QStringLiteral("Generating rooms PDFs (1 of 2)..."));
+    EXPECT_EQ(dialog->statusLabel()->text(), QStringLiteral("Rooms: generating PDFs (1 of 2)..."));
     EXPECT_EQ(dialog->progressBar()->value(), 625) << "two of four runs done and half the third";
     EXPECT_FALSE(dialog->progressCancelButton()->isHidden());
     EXPECT_TRUE(test::saveScreenshot(*dialog, QStringLiteral("export_dialog_exporting_pdf"), QSize(460, 700)));
