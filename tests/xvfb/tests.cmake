@@ -1,6 +1,6 @@
 # Widget tests that need a real X display: the tests of kt_ui_tests whose suite ends in
 # "UnderX11" run inside xvfb-run with the xcb platform, where xdotool moves and presses the
-# pointer through the X server. In the offscreen runs of kt_ui_tests the same tests skip.
+# pointer through the X server. The offscreen runs of kt_ui_tests leave them out.
 # `ctest -L xvfb` runs only these.
 find_program(KT_XVFB_RUN xvfb-run)
 find_program(KT_XDOTOOL xdotool)
