@@ -145,10 +145,34 @@ Json freeWisher(qint64 days, qint64 periods)
         static_cast<std::size_t>(days), std::vector<int>(static_cast<std::size_t>(periods), 0))));
 }
 
+namespace {
+
+std::string compactText(const Json& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
 QByteArray serialize(const Json& document)
 {
-    const std::string text = document.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string text = compactText(document);
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QByteArray serializedDocument(const Json& school, const QString& source)
+{
+    // The envelope's text around the school's own: the envelope would hold a copy of the
+    // school, as large as the school's JSON and as slow to make.
+    const Json envelope = documentEnvelope(Json(), source);
+    const std::string head = R"({"metadata":)" + compactText(envelope["metadata"]) + R"(,"school":)";
+    const std::string body = compactText(school);
+    QByteArray document;
+    document.reserve(static_cast<qsizetype>(head.size() + body.size() + 1));
+    document.append(head.data(), static_cast<qsizetype>(head.size()));
+    document.append(body.data(), static_cast<qsizetype>(body.size()));
+    document.append('}');
+    return document;
 }
 
 Json schoolRecord(const QString& name, qint64 workingDays, Json timeCollection, Json courses, Json rooms,

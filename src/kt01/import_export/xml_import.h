@@ -113,6 +113,9 @@ Json documentEnvelope(Json school, const QString& source);
 // Compact JSON, UTF-8, only the characters JSON requires escaped.
 QByteArray serialize(const Json& document);
 
+// serialize(documentEnvelope(school, source)), without copying the school.
+QByteArray serializedDocument(const Json& school, const QString& source);
+
 // An empty object with room for `members` members. An object grows by copying its members,
 // values and all (their keys are const, so they cannot move): a school made member by member
 // copies every course it was given when its ninth member comes.
@@ -184,7 +187,7 @@ PreparedImport preparedImport(QByteArray document, QStringList warnings, const X
 template <typename ImportResult>
 PreparedImport preparedDocument(const ImportResult& result, const QString& source, const QString& service)
 {
-    return PreparedImport{serialize(documentEnvelope(result.school, source)), result.warnings, result.counts(),
+    return PreparedImport{serializedDocument(result.school, source), result.warnings, result.counts(),
         service + QStringLiteral(": ") + result.summary() + QStringLiteral(" -> ")};
 }
 

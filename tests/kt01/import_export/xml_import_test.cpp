@@ -8,6 +8,7 @@
 
 #include "kt01/environment/document_metadata.h"
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/utils/clock.h"
 #include "kt01/utils/timestamp.h"
 #include "support/error_message.h"
 #include "support/file_bytes.h"
@@ -45,6 +46,19 @@ TEST(XmlImportTest, SerialisationIsCompactUtf8)
     EXPECT_EQ(xml_import::serialize(document),
         QByteArray("{\"name\":\"\xC3\x89"
                    "cole \\\"A\\\"\",\"list\":[1,2]}"));
+}
+
+TEST(XmlImportTest, SerialisedDocumentIsTheSerialisedEnvelope)
+{
+    ManualClock clock;
+    const ScopedClock installed(clock);
+    const Json school = Json::object({{"id", 0}, {"name", "\u00C9cole \"A\"\n"},
+        {"courses", Json::array({Json::object({{"id", 1}, {"studentGroups", Json::array()}})})}, {"ratio", 0.5}});
+    for (const QString& source : {QString(), QStringLiteral("fet-xml")}) {
+        SCOPED_TRACE(source.toStdString());
+        EXPECT_EQ(xml_import::serializedDocument(school, source),
+            xml_import::serialize(xml_import::documentEnvelope(school, source)));
+    }
 }
 
 TEST(XmlImportTest, BaseNameDropsFolderAndLastExtension)

@@ -92,9 +92,8 @@ AscConverterService::Prepared AscConverterService::prepare(const QByteArray& byt
     Prepared prepared;
     prepared.importResult = AscImporter().build(timetable, documentName(inputPath));
     prepared.document = xml_import::preparedImport(
-        xml_import::serialize(xml_import::documentEnvelope(prepared.importResult.school, QString())),
-        prepared.importResult.warnings, prepared.importResult.counts(), QStringLiteral("AscConverterService"),
-        QStringLiteral("grades"));
+        xml_import::serializedDocument(prepared.importResult.school, QString()), prepared.importResult.warnings,
+        prepared.importResult.counts(), QStringLiteral("AscConverterService"), QStringLiteral("grades"));
     return prepared;
 }
 

@@ -22,11 +22,10 @@ FetConverterService::Prepared FetConverterService::prepare(
     FetData data = FetXmlParser::parse(bytes);
     Prepared prepared;
     prepared.importResult = FetImporter().build(data, documentName(data.institutionName, inputPath));
-    // The document takes the school object over; the result keeps it too, as the callers read it.
+    // The result keeps the school object, as the callers read it.
     prepared.document = xml_import::preparedImport(
-        xml_import::serialize(xml_import::documentEnvelope(prepared.importResult.school, kSource)),
-        prepared.importResult.warnings, prepared.importResult.counts(), QStringLiteral("FetConverterService"),
-        QStringLiteral("years"));
+        xml_import::serializedDocument(prepared.importResult.school, kSource), prepared.importResult.warnings,
+        prepared.importResult.counts(), QStringLiteral("FetConverterService"), QStringLiteral("years"));
     if (parsed)
         *parsed = std::move(data);
     return prepared;
