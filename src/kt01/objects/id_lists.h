@@ -60,6 +60,9 @@ std::vector<T*> selectListed(const std::vector<T*>& objects, const QStringList& 
 // where appending one by one would search the growing list at every step.
 inline QStringList distinct(const QStringList& texts)
 {
+    // Most lists hold one or two ids, which need no table.
+    if (texts.size() < 2)
+        return texts;
     QStringList unique;
     unique.reserve(texts.size());
     QSet<QString> seen;

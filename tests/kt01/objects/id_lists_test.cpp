@@ -65,3 +65,21 @@ TEST(IdLists, AnIdIsNamedOnlyByItsOwnDecimalText)
 }
 
 }  // namespace
+
+TEST(IdLists, DistinctKeepsTheFirstPlaceOfEachText)
+{
+    const auto texts = [](std::initializer_list<const char*> items) {
+        QStringList list;
+        for (const char* item : items)
+            list.append(QString::fromLatin1(item));
+        return list;
+    };
+    const std::vector<std::pair<QStringList, QStringList>> cases = {
+        {{}, {}},
+        {texts({"7"}), texts({"7"})},
+        {texts({"7", "7"}), texts({"7"})},
+        {texts({"3", "1", "3", "2", "1"}), texts({"3", "1", "2"})},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(kt::id_lists::distinct(input), expected) << input.join(u',').toStdString();
+}
