@@ -6,6 +6,10 @@
 
 #include <QFileInfo>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/xml_import.h"
 #include "kt01/services/localization/app_strings.h"
@@ -61,6 +65,17 @@ namespace {
     std::rethrow_exception(failure);
 }
 
+// Hands the pages of the memory freed so far back to the system. A worker thread allocates from
+// an allocator arena of its own, which keeps what the conversion freed (its parsed file and its
+// school JSON, several times the document) while the calling thread reads the document back
+// from fresh pages: without this an import's peak held both.
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 Completion completed(PreparedImport prepared)
@@ -104,7 +119,11 @@ QCoro::Task<ImportConversionResult> convert(Conversion conversion, QString outpu
     // A file whose import asks for more memory than the machine gives is refused like any other.
     std::exception_ptr failure;
     try {
-        QCoro::Task<Completion> working = runInWorker<Completion>(std::move(conversion.work));
+        QCoro::Task<Completion> working = runInWorker<Completion>([work = std::move(conversion.work)]() {
+            Completion complete = work();
+            releaseFreedMemory();
+            return complete;
+        });
         const Completion complete = co_await std::move(working);
         // Reading the document back builds model objects, which belong to this thread.
         co_return finish(complete(), outputPath);
