@@ -196,7 +196,7 @@ Json schoolRecord(const QString& name, qint64 workingDays, Json timeCollection, 
 
 Json simpleCourseLectureJson(qint64 id, const QString& name, bool optional, qint64 sessionsPerWeek)
 {
-    Json lecture = Json::object();
+    Json lecture = objectWithRoom(10);
     lecture["id"] = id;
     lecture["name"] = name;
     lecture["type"] = "simple";
@@ -212,7 +212,7 @@ Json simpleCourseLectureJson(qint64 id, const QString& name, bool optional, qint
 
 Json groupLectureJson(const GroupLectureRecord& record)
 {
-    Json json = Json::object();
+    Json json = objectWithRoom(9);
     json["id"] = record.id;
     json["name"] = record.name;
     json["type"] = "simple";
@@ -227,7 +227,7 @@ Json groupLectureJson(const GroupLectureRecord& record)
 
 Json lectureSessionJson(const LectureSessionRecord& record)
 {
-    Json json = Json::object();
+    Json json = objectWithRoom(8);
     json["id"] = record.id;
     json["type"] = "SimpleLectureSession";
     json["day"] = record.day;

@@ -302,7 +302,7 @@ Json AscImporter::courses(qint64 timeCollectionId)
 
 Json AscImporter::course(const Grade& grade, const QString& timeCollectionId)
 {
-    Json courseJson = Json::object();
+    Json courseJson = xml_import::objectWithRoom(6);
     courseJson["id"] = nextId();
     courseJson["name"] = grade.name;
     courseJson["courseCode"] = "";
@@ -312,7 +312,7 @@ Json AscImporter::course(const Grade& grade, const QString& timeCollectionId)
     for (const auto& [key, section] : grade.sections) {
         const QString* tutor = findIn(m_tutors, key);
         const bool hasTutor = tutor && !tutor->isEmpty();
-        Json group = Json::object();
+        Json group = xml_import::objectWithRoom(9);
         group["id"] = nextId();
         group["name"] = section.name;
         group["groupLectures"] = Json::array();
@@ -336,7 +336,7 @@ Json AscImporter::course(const Grade& grade, const QString& timeCollectionId)
         }
         const bool optional = taking < static_cast<int>(grade.sections.size());
         const qint64 lectureId = nextId();
-        Json lecture = Json::object();
+        Json lecture = xml_import::objectWithRoom(11);
         lecture["id"] = lectureId;
         lecture["name"] = subjectName;
         lecture["type"] = "simple";
