@@ -1,18 +1,18 @@
 #include "kt01/import_export/xlsx/excel_template_importer.h"
 
+#include <algorithm>
+
 #include <QSet>
 
 #include "kt01/import_export/xml_import.h"
 #include "kt01/objects/document_validator.h"
 #include "kt01/objects/model_json.h"
-#include "kt01/utils/kt_color.h"
 
 namespace kt {
 
 namespace {
 
 using model_json::idText;
-using xml_import::textList;
 
 constexpr int kDays = 5;
 constexpr int kSlotsPerDay = 8;
@@ -100,10 +100,12 @@ void ExcelTemplateImporter::collectTeachers(const QList<TplTeacher>& teachers)
     const Json noWishes(std::vector<std::vector<int>>(kDays, std::vector<int>(kSlotsPerDay, 0)));
     for (const TplTeacher& teacher : teachers) {
         const qint64 id = nextId();
-        Json professor{{"id", id}, {"name", teacher.name}};
+        Json professor = xml_import::objectWithRoom(4);
+        professor["id"] = id;
+        professor["name"] = teacher.name;
         if (!teacher.email.isEmpty())
             professor["email"] = teacher.email;
-        professor["wisher"] = Json{{"wishes", noWishes}};
+        professor["wisher"] = xml_import::wisherJson(noWishes);
         m_professors.push_back(std::move(professor));
         // A name or code listed twice names the first teacher listed with it.
         for (const QString& name : {teacher.name, teacher.code}) {
@@ -118,7 +120,11 @@ void ExcelTemplateImporter::collectRooms(const QList<TplRoom>& rooms)
 {
     for (const TplRoom& room : rooms) {
         const qint64 id = nextId();
-        m_rooms.push_back(Json{{"id", id}, {"name", room.name}, {"numStudents", room.capacity.value_or(0)}});
+        Json roomJson = xml_import::objectWithRoom(3);
+        roomJson["id"] = id;
+        roomJson["name"] = room.name;
+        roomJson["numStudents"] = room.capacity.value_or(0);
+        m_rooms.push_back(std::move(roomJson));
         const int key = m_caseBlind.keyOf(room.name);
         if (!m_roomIds.contains(key))
             m_roomIds.insert(key, idText(id));
@@ -209,14 +215,26 @@ void ExcelTemplateImporter::checkGroupLectureCount() const
 
 Json ExcelTemplateImporter::courseJson(const Course& c, qint64 timeCollectionId, ExcelTemplateImportResult& result)
 {
-    Json course{{"id", nextId()}, {"name", c.name}, {"courseCode", ""}, {"timeCollectionID", idText(timeCollectionId)},
-        {"courseLectures", Json::array()}, {"studentGroups", Json::array()}};
+    Json course = xml_import::objectWithRoom(6);
+    course["id"] = nextId();
+    course["name"] = c.name;
+    course["courseCode"] = "";
+    course["timeCollectionID"] = idText(timeCollectionId);
+    course["courseLectures"] = Json::array();
+    course["studentGroups"] = Json::array();
     const QList<Group> groups = c.groups.isEmpty() ? QList<Group>{Group{c.name, {}}} : c.groups;
     Json& studentGroups = course["studentGroups"];
     for (const Group& group : groups) {
-        studentGroups.push_back(Json{{"id", nextId()}, {"name", group.name}, {"groupLectures", Json::array()},
-            {"professorIDs", Json::array()}, {"tutorProfessorID", nullptr}, {"roomIDs", Json::array()},
-            {"color", "#00FF00"}, {"timeCollectionID", idText(timeCollectionId)}});
+        Json studentGroup = xml_import::objectWithRoom(8);
+        studentGroup["id"] = nextId();
+        studentGroup["name"] = group.name;
+        studentGroup["groupLectures"] = Json::array();
+        studentGroup["professorIDs"] = Json::array();
+        studentGroup["tutorProfessorID"] = nullptr;
+        studentGroup["roomIDs"] = Json::array();
+        studentGroup["color"] = "#00FF00";
+        studentGroup["timeCollectionID"] = idText(timeCollectionId);
+        studentGroups.push_back(std::move(studentGroup));
     }
     result.groups += int(groups.size());
     for (const auto& [subjectKey, subject] : subjectsOf(c)) {
@@ -230,11 +248,7 @@ Json ExcelTemplateImporter::courseJson(const Course& c, qint64 timeCollectionId,
         }
         const bool optional = taking < groups.size();
         const qint64 lectureId = nextId();
-        Json lecture{{"id", lectureId}, {"name", subject}, {"type", "simple"}, {"optional", optional},
-            {"color", KTColor::forName(subject).hex()},
-            {"distribution", std::vector<int>(std::size_t(sessionsPerWeek), 1)}, {"sessionsPerWeek", sessionsPerWeek},
-            {"groupLectureIDs", Json::array()}, {"roomIDs", Json::array()},
-            {"wisher", Json{{"wishes", Json::array()}}}};
+        Json lecture = xml_import::simpleCourseLectureJson(lectureId, subject, optional, sessionsPerWeek);
         for (qsizetype i = 0; i < groups.size(); ++i) {
             Json groupLectureJson = groupLecture(groups[i].subjects.find(subjectKey), subject, lectureId,
                 studentGroups[std::size_t(i)]["id"].get<qint64>());
@@ -252,26 +266,25 @@ Json ExcelTemplateImporter::groupLecture(
     const Requirement* requirement, const QString& subject, qint64 courseLectureId, qint64 groupId)
 {
     const qint64 id = nextId();
-    Json sessionIds = Json::array();
-    const qint64 sessions = requirement ? std::max<qint64>(1, requirement->hours) : 0;
+    const bool takes = requirement != nullptr;
+    // A lesson's sessions and lecture take the first room its rows name.
+    const QString roomId = takes && !requirement->roomIds.isEmpty() ? requirement->roomIds.items().first() : QString();
+    QStringList sessionIds;
+    const qint64 sessions = takes ? std::max<qint64>(1, requirement->hours) : 0;
     for (qint64 i = 0; i < sessions; ++i) {
         const qint64 sessionId = nextId();
-        Json session{{"id", sessionId}, {"type", "SimpleLectureSession"}, {"day", -1}, {"hour", -1}, {"length", 1},
-            {"status", kFreeStatus}};
-        if (!requirement->roomIds.isEmpty())
-            session["roomID"] = requirement->roomIds.items().first();
-        session["lectureID"] = idText(id);
-        m_sessions.push_back(std::move(session));
-        sessionIds.push_back(idText(sessionId));
+        m_sessions.push_back(xml_import::lectureSessionJson(
+            {.id = sessionId, .status = kFreeStatus, .roomId = roomId, .groupLectureId = id}));
+        sessionIds.append(idText(sessionId));
     }
-    const bool takes = requirement != nullptr;
-    return Json{{"id", id}, {"name", subject}, {"type", "simple"}, {"courseLectureID", idText(courseLectureId)},
-        {"studentGroupID", idText(groupId)}, {"doOptional", takes},
-        {"professorIDs", takes ? textList(requirement->teacherIds.items()) : Json::array()},
-        {"roomIDs",
-            takes && !requirement->roomIds.isEmpty() ? textList({requirement->roomIds.items().first()})
-                                                     : Json::array()},
-        {"sessionIDs", std::move(sessionIds)}};
+    return xml_import::groupLectureJson({.id = id,
+        .name = subject,
+        .courseLectureId = courseLectureId,
+        .studentGroupId = groupId,
+        .performed = takes,
+        .professorIds = takes ? requirement->teacherIds.items() : QStringList(),
+        .roomIds = roomId.isEmpty() ? QStringList() : QStringList{roomId},
+        .sessionIds = std::move(sessionIds)});
 }
 
 }  // namespace kt
