@@ -1,6 +1,7 @@
 #include "kt01/utils/json.h"
 #include "kt01/utils/json_limits.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -209,6 +210,11 @@ constexpr std::size_t kMaxDepth = 256;
 // time. The depth limit counts the open containers at each event.
 class DocumentBuilder {
 public:
+    // A repeated key keeps its first place and takes the last value. The records that make up
+    // most documents have a dozen keys or so, searched faster in order than through a hash
+    // table made for each; larger objects are indexed.
+    static constexpr std::size_t kUnindexedMembers = 16;
+
     Json take() { return std::move(m_root); }
 
     bool null() { return add(Json(nullptr)); }
@@ -233,6 +239,17 @@ public:
         auto& members = object.get_ref<Json::object_t&>();
         // Reserved up front, the members never move, so the index may view their keys.
         members.reserve(closed.members.size());
+        if (closed.members.size() <= kUnindexedMembers) {
+            for (auto& [key, value] : closed.members) {
+                const auto found = std::find_if(
+                    members.begin(), members.end(), [&key](const auto& member) { return member.first == key; });
+                if (found != members.end())
+                    found->second = std::move(value);
+                else
+                    members.emplace_back(std::move(key), std::move(value));
+            }
+            return add(std::move(object));
+        }
         std::unordered_map<std::string_view, std::size_t> positions;
         positions.reserve(closed.members.size());
         for (auto& [key, value] : closed.members) {

@@ -48,6 +48,11 @@ TEST(JsonReaders, ParseBuildsWhatTheLibraryBuilds)
         R"([{"k": [[], {}, [1, [2, [3]]]]}, 18446744073709551615, -9223372036854775808, 1e-3])",
         // A repeated key keeps its first place and the last value.
         R"({"a": 1, "b": {"x": 1}, "a": {"deep": [1, 2]}, "c": 3, "b": [4]})",
+        // The same in objects of about the size where the reader starts indexing the keys.
+        R"({"k1": 1, "k2": 2, "k3": 3, "k4": 4, "k5": 5, "k6": 6, "k7": 7, "k8": 8, "k9": 9, "k10": 10,
+            "k11": 11, "k12": 12, "k13": 13, "k14": 14, "k15": 15, "k1": -1})",
+        R"({"k1": 1, "k2": 2, "k3": 3, "k4": 4, "k5": 5, "k6": 6, "k7": 7, "k8": 8, "k9": 9, "k10": 10,
+            "k11": 11, "k12": 12, "k13": 13, "k14": 14, "k15": 15, "k16": 16, "k17": 17, "k2": -2, "k17": -17})",
         R"("just a text")",
         R"(42)",
         R"({})",
