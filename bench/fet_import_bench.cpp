@@ -72,7 +72,7 @@ Steps timeSteps(const QString& path)
     timer.start();
     const kt::FetData data = kt::FetXmlParser::parse(kt::xml_import::readInputFile(path));
     steps.parseMs = timer.restart();
-    kt::FetImportResult result = kt::FetImporter().build(data, QStringLiteral("bench"));
+    kt::ImporterResult result = kt::FetImporter().build(data, QStringLiteral("bench"));
     steps.mapMs = timer.restart();
     const QByteArray document = kt::xml_import::serialize(
         kt::xml_import::documentEnvelope(std::move(result.school), QStringLiteral("fet-xml")));
@@ -143,14 +143,14 @@ void convertExample(const QFileInfo& file, const QString& folder, const QString&
     timer.start();
     try {
         kt::FetData data;
-        kt::FetConverterService::Prepared prepared =
+        kt::PreparedConversion prepared =
             kt::FetConverterService::prepare(kt::xml_import::readInputFile(file.filePath()), file.filePath(), &data);
         kt::import_conversion::finish(std::move(prepared.document), output);
         const qint64 ms = timer.elapsed();
-        const kt::FetImportResult& imported = prepared.importResult;
+        const kt::ImporterResult& imported = prepared.importResult;
         const int activities = static_cast<int>(data.activities.size());
         const int kept = activities - droppedActivities(imported.warnings);
-        const int sessions = imported.placed + imported.unplaced;
+        const int sessions = imported.count(u"placed") + imported.count(u"unplaced");
         long long unmapped = 0;
         for (const auto& entry : imported.unmappedConstraints)
             unmapped += entry.second;

@@ -39,19 +39,20 @@ void writeFetFile(const kt::test::GeneratedSchool& generated, const QString& pat
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw kt::FileSystemException(QStringLiteral("cannot read %1 back").arg(path), path);
-    const kt::FetImportResult imported = kt::FetConverterService::prepare(file.readAll(), path).importResult;
+    const kt::ImporterResult imported = kt::FetConverterService::prepare(file.readAll(), path).importResult;
     kt::School& school = *generated.school;
     // A synchronised block is one session to either program.
-    if (kt::test::solverSessionsOf(school).size() != static_cast<std::size_t>(imported.placed + imported.unplaced)
-        || school.professors().size() != static_cast<std::size_t>(imported.teachers)
-        || school.studentGroups().size() != static_cast<std::size_t>(imported.classes)
-        || school.rooms().size() != static_cast<std::size_t>(imported.rooms)) {
+    if (kt::test::solverSessionsOf(school).size()
+            != static_cast<std::size_t>(imported.count(u"placed") + imported.count(u"unplaced"))
+        || school.professors().size() != static_cast<std::size_t>(imported.count(u"teachers"))
+        || school.studentGroups().size() != static_cast<std::size_t>(imported.count(u"classes"))
+        || school.rooms().size() != static_cast<std::size_t>(imported.count(u"rooms"))) {
         throw kt::StateError(QStringLiteral("%1 imports as %2 sessions, %3 teachers, %4 groups, %5 rooms")
                                  .arg(path)
-                                 .arg(imported.placed + imported.unplaced)
-                                 .arg(imported.teachers)
-                                 .arg(imported.classes)
-                                 .arg(imported.rooms));
+                                 .arg(imported.count(u"placed") + imported.count(u"unplaced"))
+                                 .arg(imported.count(u"teachers"))
+                                 .arg(imported.count(u"classes"))
+                                 .arg(imported.count(u"rooms")));
     }
 }
 

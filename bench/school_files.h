@@ -35,7 +35,7 @@ inline Opened openFile(const QString& path, const QTemporaryDir& scratch)
     if (!path.endsWith(QLatin1String(".fet"), Qt::CaseInsensitive))
         return {readSchoolDocument(path), 0};
     const QString converted = scratch.filePath(QStringLiteral("imported.ktt"));
-    FetConverterService::Prepared prepared = FetConverterService::prepare(xml_import::readInputFile(path), path);
+    PreparedConversion prepared = FetConverterService::prepare(xml_import::readInputFile(path), path);
     import_conversion::finish(std::move(prepared.document), converted);
     Opened opened{readSchoolDocument(converted), 0};
     // The importer's count: it adds the rules its lectures cannot hold to those the file's

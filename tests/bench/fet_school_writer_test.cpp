@@ -32,19 +32,19 @@ protected:
     QTemporaryDir m_dir;
     test::GeneratedSchool m_generated;
     FetData m_parsed;
-    FetImportResult m_imported;
+    ImporterResult m_imported;
 };
 
 TEST_F(FetSchoolWriterTest, ImportsWithNothingUnmappedAndTheSchoolsNumbers)
 {
     EXPECT_TRUE(m_imported.unmappedConstraints.isEmpty());
-    EXPECT_EQ(m_imported.placed, 0);
+    EXPECT_EQ(m_imported.count(u"placed"), 0);
     // A synchronised block is one activity, as it is one session to the solvers.
-    EXPECT_EQ(m_imported.unplaced, static_cast<int>(test::solverSessionsOf(school()).size()));
-    EXPECT_EQ(m_imported.teachers, static_cast<int>(school().professors().size()));
-    EXPECT_EQ(m_imported.classes, static_cast<int>(school().studentGroups().size()));
-    EXPECT_EQ(m_imported.rooms, static_cast<int>(school().rooms().size()));
-    EXPECT_EQ(m_imported.years, static_cast<int>(school().courses().size()));
+    EXPECT_EQ(m_imported.count(u"unplaced"), static_cast<int>(test::solverSessionsOf(school()).size()));
+    EXPECT_EQ(m_imported.count(u"teachers"), static_cast<int>(school().professors().size()));
+    EXPECT_EQ(m_imported.count(u"classes"), static_cast<int>(school().studentGroups().size()));
+    EXPECT_EQ(m_imported.count(u"rooms"), static_cast<int>(school().rooms().size()));
+    EXPECT_EQ(m_imported.count(u"years"), static_cast<int>(school().courses().size()));
 }
 
 TEST_F(FetSchoolWriterTest, WritesTheWeekWithItsBreaksAndTheTeachersAway)

@@ -27,7 +27,7 @@ ImportFaultsException::ImportFaultsException(QString checked, QString intro, QSt
 {
 }
 
-qint64 ImportConversionResult::count(QStringView label) const
+qint64 importCountOf(const QList<ImportCount>& counts, QStringView label)
 {
     for (const ImportCount& count : counts) {
         if (count.label == label)

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <qcoro/qcorotask.h>
 
@@ -28,6 +29,9 @@ struct ImportCount {
     bool operator==(const ImportCount&) const = default;
 };
 
+// The value counted under the label; 0 where the counts hold no such label.
+qint64 importCountOf(const QList<ImportCount>& counts, QStringView label);
+
 // What every conversion reports, whatever the format.
 struct ImportConversionResult {
     QString outputPath;
@@ -36,7 +40,7 @@ struct ImportConversionResult {
     QList<ImportCount> counts;
 
     // The value counted under the label; 0 where the format counts no such thing.
-    qint64 count(QStringView label) const;
+    qint64 count(QStringView label) const { return importCountOf(counts, label); }
 };
 
 // An input refused for faults the user can mend in the file, each named on a line of its own:
@@ -73,17 +77,6 @@ struct PreparedImport {
 };
 
 class DocumentLock;
-
-// What every converter service has alike: besides converter(), the conversion the wizard calls,
-// and its own steps, convertFile runs that conversion for a caller that awaits it directly.
-template <typename Service>
-class ConverterService {
-public:
-    static QCoro::Task<ImportConversionResult> convertFile(QString inputPath, QString outputPath)
-    {
-        return Service::converter()(std::move(inputPath), std::move(outputPath));
-    }
-};
 
 namespace import_conversion {
 
@@ -142,4 +135,26 @@ using CompletionFromBytes = std::function<Completion(const QByteArray& bytes, co
 ImportConverter reportingFileConverter(QString service, QString errorPrefix, CompletionFromBytes work);
 
 }  // namespace import_conversion
+
+// What every converter service has alike: converter(), the conversion the wizard calls, and
+// convertFile, which runs that conversion for a caller that awaits it directly. A format read
+// from one file has the converter given here, whose worker step is the service's
+// `prepare(bytes, inputPath)` and writes the document it prepares; any other format hides it
+// with its own.
+template <typename Service>
+class ConverterService {
+public:
+    static ImportConverter converter()
+    {
+        return import_conversion::fileConverter([](const QByteArray& bytes, const QString& inputPath) {
+            return Service::prepare(bytes, inputPath).document;
+        });
+    }
+
+    static QCoro::Task<ImportConversionResult> convertFile(QString inputPath, QString outputPath)
+    {
+        return Service::converter()(std::move(inputPath), std::move(outputPath));
+    }
+};
+
 }  // namespace kt

@@ -281,29 +281,11 @@ Json periodTimeCollection(qint64 id, const QString& name, qint64 days, qint64 pe
     return uniformTimeCollection(id, name, static_cast<int>(days), slots);
 }
 
-PreparedImport preparedImport(QByteArray document, QStringList warnings, const XmlImportCounts& counts,
-    const QString& service, const QString& gradesLabel)
+PreparedImport preparedDocument(
+    const ImporterResult& result, const QString& source, const QString& service, const QString& summaryPattern)
 {
-    PreparedImport prepared;
-    prepared.document = std::move(document);
-    prepared.warnings = std::move(warnings);
-    prepared.counts = {{QStringLiteral("teachers"), counts.teachers}, {QStringLiteral("rooms"), counts.rooms},
-        {gradesLabel, counts.grades}, {QStringLiteral("classes"), counts.classes},
-        {QStringLiteral("lectures"), counts.lectures}, {QStringLiteral("optional"), counts.optional},
-        {QStringLiteral("placed"), counts.placed}, {QStringLiteral("unplaced"), counts.unplaced}};
-    prepared.summaryLead = QStringLiteral("%1: imported %2 teachers, %3 rooms, %4 %5, %6 classes, %7 lectures (%8 "
-                                          "optional, %9 placed, %10 unplaced) -> ")
-                               .arg(service)
-                               .arg(counts.teachers)
-                               .arg(counts.rooms)
-                               .arg(counts.grades)
-                               .arg(gradesLabel)
-                               .arg(counts.classes)
-                               .arg(counts.lectures)
-                               .arg(counts.optional)
-                               .arg(counts.placed)
-                               .arg(counts.unplaced);
-    return prepared;
+    return PreparedImport{serializedDocument(result.school, source), result.warnings, result.counts,
+        service + QStringLiteral(": ") + result.summary(summaryPattern) + QStringLiteral(" -> ")};
 }
 
 }  // namespace xml_import

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "kt01/import_export/import_converter.h"
+#include "kt01/import_export/importer_result.h"
 #include "kt01/objects/document_validator.h"
 #include "kt01/utils/json.h"
 
@@ -52,18 +53,6 @@ public:
 private:
     qint64 m_count = 0;
     QStringList m_first;
-};
-
-// The counts of one XML import, in the result's order.
-struct XmlImportCounts {
-    int teachers = 0;
-    int rooms = 0;
-    int grades = 0;  // FET: years
-    int classes = 0;
-    int lectures = 0;
-    int optional = 0;
-    int placed = 0;
-    int unplaced = 0;
 };
 
 namespace xml_import {
@@ -176,20 +165,11 @@ Json uniformTimeCollection(qint64 id, const QString& name, int days, const std::
 // The same with `periods` back-to-back slots of `minutes` each, the first at minute `start` of the day.
 Json periodTimeCollection(qint64 id, const QString& name, qint64 days, qint64 periods, int start, int minutes);
 
-// What the finishing step of an XML conversion takes: the document, the warnings, the eight
-// counts (the third under gradesLabel) and the summary line up to the output path,
-// "<service>: imported 3 teachers, 2 rooms, 1 <gradesLabel>, ... unplaced) -> ".
-PreparedImport preparedImport(QByteArray document, QStringList warnings, const XmlImportCounts& counts,
-    const QString& service, const QString& gradesLabel);
-
-// What the finishing step of a conversion takes from an importer's result (its school, warnings,
-// counts() and summary()): the console line reads "<service>: <summary> -> ".
-template <typename ImportResult>
-PreparedImport preparedDocument(const ImportResult& result, const QString& source, const QString& service)
-{
-    return PreparedImport{serializedDocument(result.school, source), result.warnings, result.counts(),
-        service + QStringLiteral(": ") + result.summary() + QStringLiteral(" -> ")};
-}
+// What the finishing step of a conversion takes from an importer's result: the document of its
+// school, its warnings and counts, and the console line up to the output path, "<service>: " and
+// the result's summary of the pattern, then " -> ".
+PreparedImport preparedDocument(
+    const ImporterResult& result, const QString& source, const QString& service, const QString& summaryPattern);
 
 }  // namespace xml_import
 }  // namespace kt

@@ -118,20 +118,26 @@ TEST(XmlImportTest, AFailedWriteLeavesNoFile)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST(XmlImportTest, PreparedImportCarriesTheCountsAndTheSummaryLead)
+TEST(XmlImportTest, PreparedDocumentCarriesTheCountsAndTheSummaryLead)
 {
-    const XmlImportCounts counts{1, 2, 3, 4, 5, 6, 7, 8};
-    const PreparedImport prepared = xml_import::preparedImport(QByteArray("{}"), {QStringLiteral("w")}, counts,
-        QStringLiteral("FetConverterService"), QStringLiteral("years"));
-    EXPECT_EQ(prepared.document, QByteArray("{}"));
+    ImporterResult result;
+    result.school = Json::object({{"id", 0}, {"name", "S"}});
+    result.warnings = {QStringLiteral("w")};
+    result.counts = {{QStringLiteral("teachers"), 1}, {QStringLiteral("rooms"), 2}, {QStringLiteral("years"), 3},
+        {QStringLiteral("classes"), 4}, {QStringLiteral("lectures"), 5}, {QStringLiteral("optional"), 6},
+        {QStringLiteral("placed"), 7}, {QStringLiteral("unplaced"), 8}};
+    const PreparedImport prepared =
+        xml_import::preparedDocument(result, QStringLiteral("fet-xml"), QStringLiteral("FetConverterService"),
+            QStringLiteral("imported {teachers} teachers, {rooms} rooms, {years} years, {classes} classes, {lectures} "
+                           "lectures ({optional} optional, {placed} placed, {unplaced} unplaced)"));
+    const Json document = json::parse(prepared.document);
+    EXPECT_EQ(document["school"], result.school);
+    EXPECT_EQ(document["metadata"]["source"], "fet-xml");
     EXPECT_EQ(prepared.warnings, QStringList{QStringLiteral("w")});
     EXPECT_EQ(prepared.summaryLead,
         QStringLiteral("FetConverterService: imported 1 teachers, 2 rooms, 3 years, 4 classes, 5 lectures (6 optional, "
                        "7 placed, 8 unplaced) -> "));
-    const QList<ImportCount> expected{{QStringLiteral("teachers"), 1}, {QStringLiteral("rooms"), 2},
-        {QStringLiteral("years"), 3}, {QStringLiteral("classes"), 4}, {QStringLiteral("lectures"), 5},
-        {QStringLiteral("optional"), 6}, {QStringLiteral("placed"), 7}, {QStringLiteral("unplaced"), 8}};
-    EXPECT_EQ(prepared.counts, expected);
+    EXPECT_EQ(prepared.counts, result.counts);
 }
 
 }  // namespace

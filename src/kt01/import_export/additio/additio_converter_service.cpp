@@ -7,7 +7,7 @@
 
 namespace kt {
 
-AdditioConverterService::Prepared AdditioConverterService::prepare(const QByteArray& bytes, const QString& inputPath)
+PreparedConversion AdditioConverterService::prepare(const QByteArray& bytes, const QString& inputPath)
 {
     const QString text = text_import::decodeUtf8OrLatin1(bytes);
     if (!AdditioCsvParser::looksLikeAdditio(text))
@@ -16,17 +16,11 @@ AdditioConverterService::Prepared AdditioConverterService::prepare(const QByteAr
     const QList<AdditioGroup> groups = AdditioCsvParser::parseAll(text, fallbackName);
     // A single roster is that class's school; several share the file's name.
     const QString schoolName = groups.size() == 1 ? groups.first().name : fallbackName;
-    Prepared prepared;
+    PreparedConversion prepared;
     prepared.importResult = AdditioImporter().buildAll(groups, schoolName);
-    prepared.document =
-        xml_import::preparedDocument(prepared.importResult, kSource, QStringLiteral("AdditioConverterService"));
+    prepared.document = xml_import::preparedDocument(prepared.importResult, QStringLiteral("additio-csv"),
+        QStringLiteral("AdditioConverterService"), AdditioImporter::kSummary);
     return prepared;
-}
-
-ImportConverter AdditioConverterService::converter()
-{
-    return import_conversion::fileConverter(
-        [](const QByteArray& bytes, const QString& inputPath) { return prepare(bytes, inputPath).document; });
 }
 
 }  // namespace kt

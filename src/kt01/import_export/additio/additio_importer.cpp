@@ -32,26 +32,7 @@ bool isTrailingSeparator(QChar c)
 
 }  // namespace
 
-QList<ImportCount> AdditioImportResult::counts() const
-{
-    return {{QStringLiteral("grades"), grades}, {QStringLiteral("sections"), sections},
-        {QStringLiteral("lectures"), lectures}, {QStringLiteral("optional"), optional},
-        {QStringLiteral("teachers"), teachers}, {QStringLiteral("sessions"), sessions},
-        {QStringLiteral("students"), students}};
-}
-
-QString AdditioImportResult::summary() const
-{
-    return QStringLiteral("imported %1 grades, %2 sections, %3 lectures (%4 optional), %5 teachers, %6 students")
-        .arg(grades)
-        .arg(sections)
-        .arg(lectures)
-        .arg(optional)
-        .arg(teachers)
-        .arg(students);
-}
-
-AdditioImportResult AdditioImporter::buildAll(const QList<AdditioGroup>& groups, const QString& schoolName)
+ImporterResult AdditioImporter::buildAll(const QList<AdditioGroup>& groups, const QString& schoolName)
 {
     if (!m_tcId.isEmpty())
         throw StateError(QStringLiteral("An AdditioImporter builds one school only."));
@@ -64,22 +45,21 @@ AdditioImportResult AdditioImporter::buildAll(const QList<AdditioGroup>& groups,
         gather(group);
     checkDocumentSize();
 
-    AdditioImportResult result;
     Json courses = Json::array();
     for (const auto& [key, grade] : m_grades)
-        courses.push_back(course(grade, result));
+        courses.push_back(course(grade));
 
-    if (result.lectures > 0) {
+    if (m_lectures > 0) {
         _warnOnce(QStringLiteral("no_hours"),
             QStringLiteral("Additio does not export weekly hours; each subject was created with %1 session(s) per "
                            "week \u2014 adjust them after import.")
                 .arg(m_perWeek));
     }
-    if (result.optional > 0) {
+    if (m_optional > 0) {
         _warnOnce(QStringLiteral("optional"),
             QStringLiteral("%1 subject(s) are taught to only some sections of their grade; imported as optional "
                            "lectures (performed only by the right group). Review them in each group's Options tab.")
-                .arg(result.optional));
+                .arg(m_optional));
     }
     if (m_sectionWithoutHeader) {
         _warnOnce(QStringLiteral("roster"),
@@ -90,9 +70,11 @@ AdditioImportResult AdditioImporter::buildAll(const QList<AdditioGroup>& groups,
         QStringLiteral("Imported classes, subjects and sizes; student names and grades were not imported (Kestrune "
                        "does not store student-level data)."));
 
-    result.grades = static_cast<int>(m_grades.size());
-    result.teachers = static_cast<int>(m_professors.size());
-    result.sessions = static_cast<int>(m_sessions.size());
+    ImporterResult result;
+    result.counts = {{QStringLiteral("grades"), qint64(m_grades.size())}, {QStringLiteral("sections"), m_sections},
+        {QStringLiteral("lectures"), m_lectures}, {QStringLiteral("optional"), m_optional},
+        {QStringLiteral("teachers"), qint64(m_professors.size())},
+        {QStringLiteral("sessions"), qint64(m_sessions.size())}, {QStringLiteral("students"), m_students}};
     result.warnings = warnings();
     result.school = xml_import::schoolRecord(schoolName.isEmpty() ? QStringLiteral("Imported (Additio)") : schoolName,
         kDays, std::move(timeCollection), std::move(courses), Json::array(), std::move(m_professors),
@@ -155,7 +137,7 @@ void AdditioImporter::checkDocumentSize() const
         roster, groupLectures, xml_import::kMaxImportedGroupLectures, QStringLiteral("lectures of sections"));
 }
 
-Json AdditioImporter::course(const Grade& grade, AdditioImportResult& result)
+Json AdditioImporter::course(const Grade& grade)
 {
     Json courseJson = Json::object();
     courseJson["id"] = nextId();
@@ -165,7 +147,7 @@ Json AdditioImporter::course(const Grade& grade, AdditioImportResult& result)
     courseJson["courseLectures"] = Json::array();
     Json groups = Json::array();
     for (const auto& [key, section] : grade.sections) {
-        result.students += section.students;
+        m_students += section.students;
         const QString teacherId = section.teacher ? _professorFor(*section.teacher) : QString();
         Json group = Json::object();
         group["id"] = nextId();
@@ -178,24 +160,23 @@ Json AdditioImporter::course(const Grade& grade, AdditioImportResult& result)
         group["timeCollectionID"] = m_tcId;
         group["additional"] = QStringLiteral("Additio import: %1 students").arg(section.students);
         groups.push_back(std::move(group));
-        ++result.sections;
+        ++m_sections;
     }
     for (const auto& [subjectKey, subject] : grade.subjects)
-        courseJson["courseLectures"].push_back(courseLecture(grade, subjectKey, subject, groups, result));
+        courseJson["courseLectures"].push_back(courseLecture(grade, subjectKey, subject, groups));
     courseJson["studentGroups"] = std::move(groups);
     return courseJson;
 }
 
-Json AdditioImporter::courseLecture(
-    const Grade& grade, const QString& subjectKey, const QString& subject, Json& groups, AdditioImportResult& result)
+Json AdditioImporter::courseLecture(const Grade& grade, const QString& subjectKey, const QString& subject, Json& groups)
 {
     const bool optional = std::any_of(grade.sections.begin(), grade.sections.end(),
         [&](const auto& entry) { return !entry.second.subjectKeys.contains(subjectKey); });
     const qint64 lectureId = nextId();
     Json lecture = xml_import::simpleCourseLectureJson(lectureId, subject, optional, m_perWeek);
-    ++result.lectures;
+    ++m_lectures;
     if (optional)
-        ++result.optional;
+        ++m_optional;
 
     std::size_t groupIndex = 0;
     for (const auto& [key, section] : grade.sections) {

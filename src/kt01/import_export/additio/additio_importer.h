@@ -21,29 +21,18 @@
 
 namespace kt {
 
-struct AdditioImportResult {
-    Json school;
-    int grades = 0;
-    int lectures = 0;
-    int optional = 0;
-    int sections = 0;
-    int teachers = 0;
-    int sessions = 0;
-    qint64 students = 0;
-    QStringList warnings;
-
-    QList<ImportCount> counts() const;
-    // "imported 1 grades, 2 sections, 2 lectures (1 optional), 1 teachers, 40 students"
-    QString summary() const;
-};
-
 class AdditioImporter : public XmlImporterBase {
 public:
+    // The console summary of the counts.
+    static inline const QString kSummary = QStringLiteral(
+        "imported {grades} grades, {sections} sections, {lectures} lectures ({optional} optional), {teachers} "
+        "teachers, {students} students");
+
     AdditioImporter() = default;
     // The school named `schoolName` ("Imported (Additio)" when empty). Called once per importer.
     // Raises FormatException when the roster would make more sessions or lectures of sections
     // than a document holds.
-    AdditioImportResult buildAll(const QList<AdditioGroup>& groups, const QString& schoolName);
+    ImporterResult buildAll(const QList<AdditioGroup>& groups, const QString& schoolName);
 
 private:
     // The group name without its subject at the end ("4B - Maths", "Maths" gives "4B").
@@ -67,9 +56,8 @@ private:
 
     void gather(const AdditioGroup& group);
     void checkDocumentSize() const;
-    Json course(const Grade& grade, AdditioImportResult& result);
-    Json courseLecture(const Grade& grade, const QString& subjectKey, const QString& subject, Json& groups,
-        AdditioImportResult& result);
+    Json course(const Grade& grade);
+    Json courseLecture(const Grade& grade, const QString& subjectKey, const QString& subject, Json& groups);
     QString _professorFor(const QString& name);
     QStringList _makeSessions(qint64 groupLectureId);
 
@@ -80,6 +68,10 @@ private:
     QHash<QString, QString> m_teacherIds;  // lower-cased name to id text
     Json m_professors = Json::array();
     Json m_sessions = Json::array();
+    int m_sections = 0;
+    int m_lectures = 0;
+    int m_optional = 0;
+    qint64 m_students = 0;
 };
 
 }  // namespace kt

@@ -83,24 +83,17 @@ QString AscConverterService::documentName(const QString& inputPath)
     return base.isEmpty() ? QStringLiteral("Imported (aSc)") : base;
 }
 
-AscConverterService::Prepared AscConverterService::prepare(const QByteArray& bytes, const QString& inputPath)
+PreparedConversion AscConverterService::prepare(const QByteArray& bytes, const QString& inputPath)
 {
     const QString text = _decode(bytes);
     if (!AscXmlParser::looksLikeAsc(text))
         throw FormatException(kNotAscMessage);
     const AscTimetable timetable = _parse(text);
-    Prepared prepared;
+    PreparedConversion prepared;
     prepared.importResult = AscImporter().build(timetable, documentName(inputPath));
-    prepared.document = xml_import::preparedImport(
-        xml_import::serializedDocument(prepared.importResult.school, QString()), prepared.importResult.warnings,
-        prepared.importResult.counts(), QStringLiteral("AscConverterService"), QStringLiteral("grades"));
+    prepared.document = xml_import::preparedDocument(
+        prepared.importResult, QString(), QStringLiteral("AscConverterService"), AscImporter::kSummary);
     return prepared;
-}
-
-ImportConverter AscConverterService::converter()
-{
-    return import_conversion::fileConverter(
-        [](const QByteArray& bytes, const QString& inputPath) { return prepare(bytes, inputPath).document; });
 }
 
 }  // namespace kt

@@ -6,10 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include <qcoro/qcorotask.h>
-
 #include "kt01/import_export/asc/asc_importer.h"
 #include "kt01/import_export/import_converter.h"
+#include "kt01/import_export/importer_result.h"
 
 namespace kt {
 
@@ -18,22 +17,12 @@ public:
     static inline const QString kNotAscMessage =
         QStringLiteral("This does not look like an aSc Timetables XML export (no <timetable>/ascttversion found).");
 
-    // Reads, decodes, parses and maps the file on a worker thread, then checks and writes the
-    // document on the caller's thread. Both paths are absolute; an existing output file is
-    // replaced. Raises "File not found: <path>", the detection message, the XML reader's error
-    // (of the parse after the ampersand repair), the importer's refusal, the school reader's
-    // error for a document that would not open, or the file system's error; on failure no file
-    // is left at the output path.
-    static ImportConverter converter();
-
     // Every step up to the serialised document, from the file's bytes: decoding, detection,
-    // parsing (once more after the ampersand repair when the first parse fails) and mapping.
-    // Touches no model object, so it runs on any thread.
-    struct Prepared {
-        AscImportResult importResult;
-        PreparedImport document;
-    };
-    static Prepared prepare(const QByteArray& bytes, const QString& inputPath);
+    // parsing (once more after the ampersand repair when the first parse fails) and mapping; the
+    // worker step of converter(). Raises the detection message, the XML reader's error (of the
+    // parse after the ampersand repair) or the importer's refusal. Touches no model object, so
+    // it runs on any thread.
+    static PreparedConversion prepare(const QByteArray& bytes, const QString& inputPath);
 
     // The input file's base name, else "Imported (aSc)".
     static QString documentName(const QString& inputPath);

@@ -39,7 +39,7 @@ const V* findIn(const QHash<QString, V>& hash, const QString& key)
 
 }  // namespace
 
-AscImportResult AscImporter::build(const AscTimetable& timetable, const QString& name)
+ImporterResult AscImporter::build(const AscTimetable& timetable, const QString& name)
 {
     index(timetable);
     const qint64 timeCollectionId = nextId();
@@ -60,19 +60,16 @@ AscImportResult AscImporter::build(const AscTimetable& timetable, const QString&
                 .arg(m_optional));
     }
 
-    AscImportResult result;
+    ImporterResult result;
     result.school = xml_import::schoolRecord(name, m_days, std::move(collection), std::move(courseList),
         std::move(roomList), std::move(professorList), std::move(m_sessions));
     m_sessions = Json::array();
 
-    result.teachers = static_cast<int>(timetable.teachers.size());
-    result.rooms = static_cast<int>(timetable.classrooms.size());
-    result.grades = static_cast<int>(m_grades.size());
-    result.classes = m_studentGroups;
-    result.lectures = m_lectures;
-    result.optional = m_optional;
-    result.placed = m_placed;
-    result.unplaced = m_unplaced;
+    result.counts = {{QStringLiteral("teachers"), qint64(timetable.teachers.size())},
+        {QStringLiteral("rooms"), qint64(timetable.classrooms.size())},
+        {QStringLiteral("grades"), qint64(m_grades.size())}, {QStringLiteral("classes"), m_studentGroups},
+        {QStringLiteral("lectures"), m_lectures}, {QStringLiteral("optional"), m_optional},
+        {QStringLiteral("placed"), m_placed}, {QStringLiteral("unplaced"), m_unplaced}};
     result.warnings = warnings();
     return result;
 }

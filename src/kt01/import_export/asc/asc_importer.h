@@ -19,21 +19,6 @@
 
 namespace kt {
 
-struct AscImportResult {
-    Json school;
-    int teachers = 0;
-    int rooms = 0;
-    int grades = 0;
-    int classes = 0;
-    int lectures = 0;
-    int optional = 0;
-    int placed = 0;
-    int unplaced = 0;
-    QStringList warnings;
-
-    XmlImportCounts counts() const { return {teachers, rooms, grades, classes, lectures, optional, placed, unplaced}; }
-};
-
 class AscImporter : public XmlImporterBase {
 public:
     // What one document may hold: more is refused with a clear error before it is built.
@@ -41,12 +26,16 @@ public:
     static constexpr qint64 kMaxGroupLectures = xml_import::kMaxImportedGroupLectures;
     // Cells of the teachers' and rooms' wish grids together (each holds the whole week).
     static constexpr qint64 kMaxWishCells = xml_import::kMaxImportedWishCells;
+    // The console summary of the counts.
+    static inline const QString kSummary = QStringLiteral("imported {teachers} teachers, {rooms} rooms, {grades} "
+                                                          "grades, {classes} classes, {lectures} lectures ({optional} "
+                                                          "optional, {placed} placed, {unplaced} unplaced)");
 
     AscImporter() = default;
     // The school object named `name` with the counts and warnings of the import. Raises
     // FormatException for a periods-per-week value that is not finite and for a school above
     // the caps.
-    AscImportResult build(const AscTimetable& timetable, const QString& name);
+    ImporterResult build(const AscTimetable& timetable, const QString& name);
 
 private:
     struct Placement {

@@ -16,6 +16,9 @@ namespace kt {
 
 namespace {
 
+// The name its console lines begin with.
+const QString kService = QStringLiteral("BrevantConverterService");
+
 // A whole school is read as a handful of elements, each with everything below it.
 constexpr XmlLimits kXmlLimits{.maxDepth = 32, .maxTextLength = qsizetype(16) << 20, .maxElements = 2'000'000};
 

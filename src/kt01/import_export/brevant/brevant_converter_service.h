@@ -9,8 +9,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <qcoro/qcorotask.h>
-
 #include "kt01/import_export/brevant/brevant_school.h"
 #include "kt01/import_export/import_converter.h"
 
@@ -18,8 +16,6 @@ namespace kt {
 
 class BrevantConverterService : public ConverterService<BrevantConverterService> {
 public:
-    // The name its console lines begin with.
-    static inline const QString kService = QStringLiteral("BrevantConverterService");
     static inline const QString kErrorPrefix = QStringLiteral("Error parsing file: ");
     // The largest entry inflated from an archive and the most entries an archive may hold.
     static constexpr qint64 kMaxEntryBytes = 64LL * 1024 * 1024;

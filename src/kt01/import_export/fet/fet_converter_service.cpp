@@ -14,18 +14,15 @@ QString FetConverterService::documentName(const QString& institutionName, const 
     return base.isEmpty() ? QStringLiteral("Imported (FET)") : base;
 }
 
-FetConverterService::Prepared FetConverterService::prepare(
-    const QByteArray& bytes, const QString& inputPath, FetData* parsed)
+PreparedConversion FetConverterService::prepare(const QByteArray& bytes, const QString& inputPath, FetData* parsed)
 {
     if (!FetXmlParser::looksLikeFet(bytes))
         throw FormatException(kNotFetMessage);
     FetData data = FetXmlParser::parse(bytes);
-    Prepared prepared;
+    PreparedConversion prepared;
     prepared.importResult = FetImporter().build(data, documentName(data.institutionName, inputPath));
-    // The result keeps the school object, as the callers read it.
-    prepared.document = xml_import::preparedImport(
-        xml_import::serializedDocument(prepared.importResult.school, kSource), prepared.importResult.warnings,
-        prepared.importResult.counts(), QStringLiteral("FetConverterService"), QStringLiteral("years"));
+    prepared.document = xml_import::preparedDocument(
+        prepared.importResult, QStringLiteral("fet-xml"), QStringLiteral("FetConverterService"), FetImporter::kSummary);
     if (parsed)
         *parsed = std::move(data);
     return prepared;
@@ -36,12 +33,6 @@ ImportConversionResult FetConverterService::convertFileNow(
 {
     return import_conversion::finish(
         prepare(xml_import::readInputFile(inputPath), inputPath, parsed).document, outputPath);
-}
-
-ImportConverter FetConverterService::converter()
-{
-    return import_conversion::fileConverter(
-        [](const QByteArray& bytes, const QString& inputPath) { return prepare(bytes, inputPath).document; });
 }
 
 }  // namespace kt

@@ -102,7 +102,7 @@ FetWeekCells FetWeekCells::without(const FetWeekCells& other) const
     return result;
 }
 
-FetImportResult FetImporter::build(const FetData& data, const QString& name)
+ImporterResult FetImporter::build(const FetData& data, const QString& name)
 {
     m_days = std::max(1, static_cast<int>(data.days.size()));
     m_slots = std::max(1, static_cast<int>(data.hours.size()));
@@ -134,7 +134,7 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     Json meetingList = meetings();
     warnConstraints(data);
 
-    FetImportResult result;
+    ImporterResult result;
     Json& school = result.school;
     school = objectWithRoom(14);
     school["id"] = 0;
@@ -155,15 +155,11 @@ FetImportResult FetImporter::build(const FetData& data, const QString& name)
     school["sessions"] = std::move(m_sessions);
     m_sessions = Json::array();
 
-    result.teachers = static_cast<int>(m_teacherIds.size());
-    result.rooms = static_cast<int>(m_roomIds.size());
-    result.years = static_cast<int>(m_years.size());
-    result.classes = m_groups;
-    result.lectures = m_lectures;
-    result.optional = m_optional;
-    result.meetings = static_cast<int>(m_meetings.size());
-    result.placed = m_placed;
-    result.unplaced = m_unplaced;
+    // The meetings are counted among the placed and unplaced sessions, not on their own.
+    result.counts = {{QStringLiteral("teachers"), m_teacherIds.size()}, {QStringLiteral("rooms"), m_roomIds.size()},
+        {QStringLiteral("years"), qint64(m_years.size())}, {QStringLiteral("classes"), m_groups},
+        {QStringLiteral("lectures"), m_lectures}, {QStringLiteral("optional"), m_optional},
+        {QStringLiteral("placed"), m_placed}, {QStringLiteral("unplaced"), m_unplaced}};
     result.warnings = warnings();
     result.unmappedConstraints = std::move(m_unmapped);
     return result;

@@ -28,26 +28,6 @@
 
 namespace kt {
 
-struct FetImportResult {
-    Json school;
-    int teachers = 0;
-    int rooms = 0;
-    int years = 0;
-    int classes = 0;
-    int lectures = 0;
-    int optional = 0;
-    // Meetings made of activities without students; their sessions count as placed or unplaced.
-    int meetings = 0;
-    int placed = 0;
-    int unplaced = 0;
-    QStringList warnings;
-    // The constraints of the file that the school does not hold, by element name: those the
-    // parser could not read into the school and those the importer found its lectures cannot hold.
-    FetMap<QString, qint64> unmappedConstraints;
-
-    XmlImportCounts counts() const { return {teachers, rooms, years, classes, lectures, optional, placed, unplaced}; }
-};
-
 // Cells of the week (day × hour, day-major), one bit each: the impossible cells of a wish grid,
 // kept this small until the grid is written. A set made without a size is empty and takes no
 // memory until cells are added to it.
@@ -80,9 +60,11 @@ private:
 class FetImporter : public XmlImporterBase {
 public:
     FetImporter() = default;
-    // The school object named `name` and the counts and warnings of the import. Raises
-    // FormatException when the wish grids of the school would hold more than kMaxWishCells cells.
-    FetImportResult build(const FetData& data, const QString& name);
+    // The school object named `name`, the counts and warnings of the import and the constraints
+    // the school does not hold: those the parser could not read into the school and those the
+    // importer found its lectures cannot hold. Raises FormatException when the wish grids of the
+    // school would hold more than kMaxWishCells cells.
+    ImporterResult build(const FetData& data, const QString& name);
 
     // The most activity ids or names one warning lists.
     static constexpr int kListedActivityIds = 20;
@@ -90,6 +72,10 @@ public:
     // the whole week: this bounds their cells together, and with them the memory of the import
     // and of the document (the largest fet-data example needs about a million).
     static constexpr qint64 kMaxWishCells = xml_import::kMaxImportedWishCells;
+    // The console summary of the counts.
+    static inline const QString kSummary = QStringLiteral("imported {teachers} teachers, {rooms} rooms, {years} "
+                                                          "years, {classes} classes, {lectures} lectures ({optional} "
+                                                          "optional, {placed} placed, {unplaced} unplaced)");
 
 private:
     // One active activity that gives sessions: a single session, or a block over its groups.

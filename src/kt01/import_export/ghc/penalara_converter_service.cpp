@@ -12,6 +12,9 @@ namespace kt {
 
 namespace {
 
+// The name its console lines begin with.
+const QString kService = QStringLiteral("PenalaraConverterService");
+
 // The declared encoding, lower case, from the head of the file; empty when none is declared.
 // No closing quote is needed.
 QString declaredEncoding(const QByteArray& bytes)
@@ -41,7 +44,7 @@ PreparedImport PenalaraConverterService::prepare(const QByteArray& bytes, const 
     GhcParser parser(_decode(bytes));
     Json document = xml_import::documentEnvelope(parser.parse(), QString());
     // GHC documents name their source after the time of the conversion.
-    document["metadata"]["source"] = kSource;
+    document["metadata"]["source"] = "penalara-ghc";
     const GhcParser::Counts counts = parser.counts();
     PreparedImport prepared;
     prepared.document = xml_import::serialize(document);

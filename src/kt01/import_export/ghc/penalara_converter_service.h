@@ -7,17 +7,12 @@
 #include <QByteArray>
 #include <QString>
 
-#include <qcoro/qcorotask.h>
-
 #include "kt01/import_export/import_converter.h"
 
 namespace kt {
 
 class PenalaraConverterService : public ConverterService<PenalaraConverterService> {
 public:
-    static inline const QString kSource = QStringLiteral("penalara-ghc");
-    // The name its console lines begin with.
-    static inline const QString kService = QStringLiteral("PenalaraConverterService");
     static inline const QString kErrorPrefix = QStringLiteral("Error parsing GHC file: ");
 
     // Reads, decodes, parses and maps the file on a worker thread, then checks and writes the

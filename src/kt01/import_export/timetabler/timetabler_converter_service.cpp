@@ -13,8 +13,7 @@ QString TimetablerConverterService::documentName(const QString& inputPath)
     return base.isEmpty() ? QStringLiteral("Imported (TimeTabler)") : base;
 }
 
-TimetablerConverterService::Prepared TimetablerConverterService::prepare(
-    const QByteArray& bytes, const QString& inputPath)
+PreparedConversion TimetablerConverterService::prepare(const QByteArray& bytes, const QString& inputPath)
 {
     const QString text = text_import::decodeUtf8OrLatin1(bytes);
     if (!TimetablerCsvParser::looksLikeTimetabler(text))
@@ -24,17 +23,11 @@ TimetablerConverterService::Prepared TimetablerConverterService::prepare(
     TimetablerData data;
     TimetablerCsvParser::parse(
         text, [&](const TimetablerLesson& lesson) { importer.addLesson(lesson); }, data);
-    Prepared prepared;
+    PreparedConversion prepared;
     prepared.importResult = importer.build(data, documentName(inputPath));
-    prepared.document =
-        xml_import::preparedDocument(prepared.importResult, kSource, QStringLiteral("TimetablerConverterService"));
+    prepared.document = xml_import::preparedDocument(prepared.importResult, QStringLiteral("timetabler-csv"),
+        QStringLiteral("TimetablerConverterService"), TimetablerImporter::kSummary);
     return prepared;
-}
-
-ImportConverter TimetablerConverterService::converter()
-{
-    return import_conversion::fileConverter(
-        [](const QByteArray& bytes, const QString& inputPath) { return prepare(bytes, inputPath).document; });
 }
 
 }  // namespace kt

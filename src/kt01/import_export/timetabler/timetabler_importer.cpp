@@ -34,25 +34,6 @@ QStringList sorted(const QSet<QString>& set)
 
 }  // namespace
 
-QList<ImportCount> TimetablerImportResult::counts() const
-{
-    return {{QStringLiteral("teachers"), teachers}, {QStringLiteral("rooms"), rooms}, {QStringLiteral("years"), years},
-        {QStringLiteral("groups"), groups}, {QStringLiteral("lectures"), lectures},
-        {QStringLiteral("optional"), optional}, {QStringLiteral("placed"), placed}};
-}
-
-QString TimetablerImportResult::summary() const
-{
-    return QStringLiteral("imported %1 teachers, %2 rooms, %3 years, %4 groups, %5 lectures (%6 optional, %7 placed)")
-        .arg(teachers)
-        .arg(rooms)
-        .arg(years)
-        .arg(groups)
-        .arg(lectures)
-        .arg(optional)
-        .arg(placed);
-}
-
 QString TimetablerImporter::_yearOf(const TimetablerLesson& lesson)
 {
     if (!lesson.year.isEmpty())
@@ -75,7 +56,7 @@ void TimetablerImporter::addLesson(const TimetablerLesson& lesson)
     collectUnit(lesson);
 }
 
-TimetablerImportResult TimetablerImporter::build(const TimetablerData& data, const QString& schoolName)
+ImporterResult TimetablerImporter::build(const TimetablerData& data, const QString& schoolName)
 {
     for (const TimetablerLesson& lesson : data.lessons)
         addLesson(lesson);
@@ -86,12 +67,11 @@ TimetablerImportResult TimetablerImporter::build(const TimetablerData& data, con
     Json timeCollection = xml_import::periodTimeCollection(
         timeCollectionId, QStringLiteral("TimeTabler"), m_days, m_periods, kDayStart, kSlotMinutes);
 
-    TimetablerImportResult result;
     Json professorList = professors(data);
     Json roomList = rooms(data);
     Json courses = Json::array();
     for (const auto& [yearName, year] : m_years)
-        courses.push_back(course(yearName, year, result));
+        courses.push_back(course(yearName, year));
 
     if (!m_rowsWithoutPeriod.isEmpty()) {
         _warnOnce(QStringLiteral("rows_without_period"),
@@ -109,16 +89,17 @@ TimetablerImportResult TimetablerImporter::build(const TimetablerData& data, con
             QStringLiteral("A two-week (A/B) timetable was detected; week letters were stripped and both weeks mapped "
                            "onto one week \u2014 review overlapping lessons."));
     }
-    if (result.optional > 0) {
+    if (m_optional > 0) {
         _warnOnce(QStringLiteral("optional"),
             QStringLiteral("%1 subject(s) are taught to only some groups of their year; imported as optional lectures.")
-                .arg(result.optional));
+                .arg(m_optional));
     }
 
-    result.teachers = static_cast<int>(professorList.size());
-    result.rooms = static_cast<int>(roomList.size());
-    result.years = static_cast<int>(m_years.size());
-    result.placed = m_placedCount;
+    ImporterResult result;
+    result.counts = {{QStringLiteral("teachers"), qint64(professorList.size())},
+        {QStringLiteral("rooms"), qint64(roomList.size())}, {QStringLiteral("years"), qint64(m_years.size())},
+        {QStringLiteral("groups"), m_groups}, {QStringLiteral("lectures"), m_lectures},
+        {QStringLiteral("optional"), m_optional}, {QStringLiteral("placed"), m_placedCount}};
     result.warnings = warnings();
     result.school = xml_import::schoolRecord(schoolName, m_days, std::move(timeCollection), std::move(courses),
         std::move(roomList), std::move(professorList), std::move(m_sessions));
@@ -243,7 +224,7 @@ Json TimetablerImporter::rooms(const TimetablerData& data)
     return list;
 }
 
-Json TimetablerImporter::course(const QString& yearName, const Year& year, TimetablerImportResult& result)
+Json TimetablerImporter::course(const QString& yearName, const Year& year)
 {
     Json courseJson = Json::object();
     courseJson["id"] = nextId();
@@ -263,20 +244,20 @@ Json TimetablerImporter::course(const QString& yearName, const Year& year, Timet
         group["color"] = "#00FF00";
         group["timeCollectionID"] = m_timeCollectionId;
         groups.push_back(std::move(group));
-        ++result.groups;
+        ++m_groups;
     }
     // The units of one label and subject, in unit order.
     QHash<QString, QList<const Unit*>> unitsOf;
     for (const Unit* unit : year.units)
         unitsOf[unit->label + u'\n' + unit->subject].append(unit);
     for (const QString& subject : year.subjects.items())
-        courseJson["courseLectures"].push_back(courseLecture(subject, year, groups, unitsOf, result));
+        courseJson["courseLectures"].push_back(courseLecture(subject, year, groups, unitsOf));
     courseJson["studentGroups"] = std::move(groups);
     return courseJson;
 }
 
-Json TimetablerImporter::courseLecture(const QString& subject, const Year& year, Json& groups,
-    QHash<QString, QList<const Unit*>>& unitsOf, TimetablerImportResult& result)
+Json TimetablerImporter::courseLecture(
+    const QString& subject, const Year& year, Json& groups, QHash<QString, QList<const Unit*>>& unitsOf)
 {
     int taking = 0;
     qint64 weekly = 1;
@@ -289,9 +270,9 @@ Json TimetablerImporter::courseLecture(const QString& subject, const Year& year,
     const bool optional = taking < year.labels.size();
     const qint64 lectureId = nextId();
     Json lecture = xml_import::simpleCourseLectureJson(lectureId, subject, optional, weekly);
-    ++result.lectures;
+    ++m_lectures;
     if (optional)
-        ++result.optional;
+        ++m_optional;
 
     for (qsizetype index = 0; index < year.labels.size(); ++index) {
         const qint64 groupLectureId = nextId();

@@ -17,24 +17,13 @@
 
 namespace kt {
 
-struct TimetablerImportResult {
-    Json school;
-    int teachers = 0;
-    int rooms = 0;
-    int years = 0;
-    int groups = 0;
-    int lectures = 0;
-    int optional = 0;
-    int placed = 0;
-    QStringList warnings;
-
-    QList<ImportCount> counts() const;
-    // "imported 2 teachers, 1 rooms, 1 years, 2 groups, 3 lectures (1 optional, 7 placed)"
-    QString summary() const;
-};
-
 class TimetablerImporter : public XmlImporterBase {
 public:
+    // The console summary of the counts.
+    static inline const QString kSummary = QStringLiteral("imported {teachers} teachers, {rooms} rooms, {years} "
+                                                          "years, {groups} groups, {lectures} lectures ({optional} "
+                                                          "optional, {placed} placed)");
+
     TimetablerImporter() = default;
     // Takes one lesson row, in file order, as the parser reads it: only what the school needs of
     // it is kept (its unit, its slot, the size of the grid). Raises FormatException for a row
@@ -43,7 +32,7 @@ public:
     void addLesson(const TimetablerLesson& lesson);
     // The school named `schoolName` from the rows added and then those of data.lessons. Raises
     // as addLesson does, and for a school above the size of a document, before it is built.
-    TimetablerImportResult build(const TimetablerData& data, const QString& schoolName);
+    ImporterResult build(const TimetablerData& data, const QString& schoolName);
 
 private:
     // The row's year, else the leading digits of its class, else "Imported".
@@ -76,9 +65,9 @@ private:
     Json professors(const TimetablerData& data);
     Json rooms(const TimetablerData& data);
     void checkDocumentSize(const TimetablerData& data) const;
-    Json course(const QString& yearName, const Year& year, TimetablerImportResult& result);
-    Json courseLecture(const QString& subject, const Year& year, Json& groups,
-        QHash<QString, QList<const Unit*>>& unitsOf, TimetablerImportResult& result);
+    Json course(const QString& yearName, const Year& year);
+    Json courseLecture(
+        const QString& subject, const Year& year, Json& groups, QHash<QString, QList<const Unit*>>& unitsOf);
 
     qint64 m_days = 5;
     qint64 m_periods = 8;
@@ -91,6 +80,9 @@ private:
     IndexedOrderedMap<QString, Year> m_years;
     Json m_sessions = Json::array();
     int m_placedCount = 0;
+    int m_groups = 0;
+    int m_lectures = 0;
+    int m_optional = 0;
 };
 
 }  // namespace kt

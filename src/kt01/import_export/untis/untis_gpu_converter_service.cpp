@@ -77,8 +77,7 @@ UntisGpuConverterService::Folder UntisGpuConverterService::readFolder(const QStr
     return result;
 }
 
-UntisGpuConverterService::Prepared UntisGpuConverterService::prepare(
-    const UntisGpuFiles& files, const QString& schoolName)
+PreparedConversion UntisGpuConverterService::prepare(const UntisGpuFiles& files, const QString& schoolName)
 {
     const auto decoded = [](const std::optional<QByteArray>& bytes) {
         return bytes ? std::optional<QString>(_decode(*bytes)) : std::nullopt;
@@ -89,10 +88,10 @@ UntisGpuConverterService::Prepared UntisGpuConverterService::prepare(
     // A file of the right name that holds no lesson (a ZIP, a table of something else) is no export.
     if (data.lessons.isEmpty() && data.lessonTimes.isEmpty())
         throw FormatException(kNotUntisMessage);
-    Prepared prepared;
+    PreparedConversion prepared;
     prepared.importResult = UntisGpuImporter().build(data, schoolName);
-    prepared.document =
-        xml_import::preparedDocument(prepared.importResult, QString(), QStringLiteral("UntisGpuConverterService"));
+    prepared.document = xml_import::preparedDocument(
+        prepared.importResult, QString(), QStringLiteral("UntisGpuConverterService"), UntisGpuImporter::kSummary);
     return prepared;
 }
 

@@ -8,9 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include <qcoro/qcorotask.h>
-
 #include "kt01/import_export/import_converter.h"
+#include "kt01/import_export/importer_result.h"
 #include "kt01/import_export/untis/untis_gpu_importer.h"
 
 namespace kt {
@@ -51,11 +50,7 @@ public:
 
     // Every step after reading, up to the serialised document. Raises kNotUntisMessage when
     // neither the timetable nor the lessons yield a row. Touches no model object.
-    struct Prepared {
-        UntisImportResult importResult;
-        PreparedImport document;
-    };
-    static Prepared prepare(const UntisGpuFiles& files, const QString& schoolName);
+    static PreparedConversion prepare(const UntisGpuFiles& files, const QString& schoolName);
 
 private:
     // The text of one file: UTF-16 where it starts with its mark or reads as such, else strict

@@ -26,28 +26,7 @@ void refuseAbove(qint64 count, qint64 limit, const char* what)
 
 }  // namespace
 
-QList<ImportCount> UntisImportResult::counts() const
-{
-    return {{QStringLiteral("teachers"), teacherCount}, {QStringLiteral("rooms"), roomCount},
-        {QStringLiteral("courses"), courseCount}, {QStringLiteral("classes"), classCount},
-        {QStringLiteral("lectures"), lectureCount}, {QStringLiteral("placed"), placedCount},
-        {QStringLiteral("unplaced"), unplacedCount}, {QStringLiteral("students"), studentsRead}};
-}
-
-QString UntisImportResult::summary() const
-{
-    return QStringLiteral("imported %1 teachers, %2 rooms, %3 classes, %4 lectures (%5 placed, %6 unplaced), %7 "
-                          "students read")
-        .arg(teacherCount)
-        .arg(roomCount)
-        .arg(courseCount)
-        .arg(lectureCount)
-        .arg(placedCount)
-        .arg(unplacedCount)
-        .arg(studentsRead);
-}
-
-UntisImportResult UntisGpuImporter::build(const UntisGpuData& data, const QString& schoolName)
+ImporterResult UntisGpuImporter::build(const UntisGpuData& data, const QString& schoolName)
 {
     checkTimetable(data);
     sizeGrid(data);
@@ -74,14 +53,13 @@ UntisImportResult UntisGpuImporter::build(const UntisGpuData& data, const QStrin
     recordTakers();
     checkDocumentSize(data);
 
-    UntisImportResult result;
     Json courses = Json::array();
     QStringList courseKeys;
     for (const auto& [key, course] : m_courseByKey)
         courseKeys.append(key);
     for (const QString& key : courseKeys) {
         Course& course = m_courseByKey[key];
-        buildLectures(course, result);
+        buildLectures(course);
         courses.push_back(std::move(course.json));
     }
     if (!data.students.isEmpty()) {
@@ -91,13 +69,12 @@ UntisImportResult UntisGpuImporter::build(const UntisGpuData& data, const QStrin
                 .arg(data.students.size()));
     }
 
-    result.teacherCount = static_cast<int>(m_professors.size());
-    result.roomCount = static_cast<int>(m_rooms.size());
-    result.courseCount = static_cast<int>(courses.size());
-    result.classCount = m_groups;
-    result.placedCount = m_placed;
-    result.unplacedCount = m_unplaced;
-    result.studentsRead = static_cast<int>(data.students.size());
+    ImporterResult result;
+    result.counts = {{QStringLiteral("teachers"), qint64(m_professors.size())},
+        {QStringLiteral("rooms"), qint64(m_rooms.size())}, {QStringLiteral("courses"), qint64(courses.size())},
+        {QStringLiteral("classes"), m_groups}, {QStringLiteral("lectures"), m_lectures},
+        {QStringLiteral("placed"), m_placed}, {QStringLiteral("unplaced"), m_unplaced},
+        {QStringLiteral("students"), data.students.size()}};
     result.warnings = warnings();
     result.school = xml_import::schoolRecord(schoolName, m_days, std::move(timeCollection), std::move(courses),
         std::move(m_rooms), std::move(m_professors), std::move(m_sessions));
@@ -344,7 +321,7 @@ void UntisGpuImporter::checkDocumentSize(const UntisGpuData& data) const
     refuseAbove(wishCells, xml_import::kMaxImportedWishCells, "cells of wishes");
 }
 
-void UntisGpuImporter::buildLectures(Course& course, UntisImportResult& result)
+void UntisGpuImporter::buildLectures(Course& course)
 {
     QStringList subjects = course.takers.keys();
     std::sort(subjects.begin(), subjects.end());
@@ -369,7 +346,7 @@ void UntisGpuImporter::buildLectures(Course& course, UntisImportResult& result)
         for (const QString& code : course.classCodes)
             groupLecture(course, code, subject, name, lectureId, lecture);
         course.json["courseLectures"].push_back(std::move(lecture));
-        ++result.lectureCount;
+        ++m_lectures;
     }
 }
 

@@ -21,30 +21,18 @@
 
 namespace kt {
 
-struct UntisImportResult {
-    Json school;
-    int teacherCount = 0;
-    int roomCount = 0;
-    int courseCount = 0;
-    int classCount = 0;
-    int lectureCount = 0;
-    int placedCount = 0;
-    int unplacedCount = 0;
-    int studentsRead = 0;
-    QStringList warnings;
-
-    QList<ImportCount> counts() const;
-    // "imported 2 teachers, 1 rooms, 2 classes, 3 lectures (4 placed, 2 unplaced), 0 students read"
-    QString summary() const;
-};
-
 class UntisGpuImporter : public XmlImporterBase {
 public:
+    // The console summary of the counts; it has long called the courses classes.
+    static inline const QString kSummary = QStringLiteral("imported {teachers} teachers, {rooms} rooms, {courses} "
+                                                          "classes, {lectures} lectures ({placed} placed, {unplaced} "
+                                                          "unplaced), {students} students read");
+
     UntisGpuImporter() = default;
     // The school named `schoolName`. Raises FormatException, before anything is built, for a
     // day or period of the timetable beyond a week, weekly periods beyond what a lesson may ask
     // and a school larger than a document holds; the message names the file and the value.
-    UntisImportResult build(const UntisGpuData& data, const QString& schoolName);
+    ImporterResult build(const UntisGpuData& data, const QString& schoolName);
 
 private:
     // Of several entries for one valid day and period only the first stays; entries without a
@@ -81,7 +69,7 @@ private:
     void recordTakers();
     void checkDocumentSize(const UntisGpuData& data) const;
     qint64 _weeklyOf(const QString& classCode, const QString& subject) const;
-    void buildLectures(Course& course, UntisImportResult& result);
+    void buildLectures(Course& course);
     void groupLecture(Course& course, const QString& classCode, const QString& subject, const QString& name,
         qint64 courseLectureId, Json& courseLecture);
     QStringList _teacherIdsFor(const ClassSubject& key, const QList<const UntisLessonTime*>& placements);
@@ -106,6 +94,7 @@ private:
     int m_groups = 0;
     int m_placed = 0;
     int m_unplaced = 0;
+    int m_lectures = 0;
 };
 
 }  // namespace kt

@@ -55,8 +55,7 @@ QString ExcelTemplateConverterService::documentName(const QString& inputPath)
     return base.isEmpty() ? QStringLiteral("Imported (template)") : base;
 }
 
-ExcelTemplateConverterService::Prepared ExcelTemplateConverterService::prepare(
-    const QByteArray& bytes, const QString& inputPath)
+PreparedConversion ExcelTemplateConverterService::prepare(const QByteArray& bytes, const QString& inputPath)
 {
     const XlsxGrids workbook = readWorkbook(bytes);
     if (!ExcelTemplateParser::looksLikeTemplate(workbook))
@@ -65,10 +64,10 @@ ExcelTemplateConverterService::Prepared ExcelTemplateConverterService::prepare(
     ExcelTemplateValidation validation = ExcelTemplateValidator::validate(data);
     if (!validation.isValid())
         throw ExcelTemplateValidationException(std::move(validation));
-    Prepared prepared;
+    PreparedConversion prepared;
     prepared.importResult = ExcelTemplateImporter().build(data, documentName(inputPath));
-    prepared.document =
-        xml_import::preparedDocument(prepared.importResult, kSource, QStringLiteral("ExcelTemplateConverterService"));
+    prepared.document = xml_import::preparedDocument(prepared.importResult, QStringLiteral("excel-template"),
+        QStringLiteral("ExcelTemplateConverterService"), ExcelTemplateImporter::kSummary);
     return prepared;
 }
 
@@ -76,12 +75,6 @@ ImportConversionResult ExcelTemplateConverterService::convertFileNow(
     const QString& inputPath, const QString& outputPath)
 {
     return import_conversion::finish(prepare(xml_import::readInputFile(inputPath), inputPath).document, outputPath);
-}
-
-ImportConverter ExcelTemplateConverterService::converter()
-{
-    return import_conversion::fileConverter(
-        [](const QByteArray& bytes, const QString& inputPath) { return prepare(bytes, inputPath).document; });
 }
 
 void ExcelTemplateConverterService::writeTemplateNow(const QString& path)

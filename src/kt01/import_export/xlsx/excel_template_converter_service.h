@@ -10,13 +10,13 @@
 #include <qcoro/qcorotask.h>
 
 #include "kt01/import_export/import_converter.h"
+#include "kt01/import_export/importer_result.h"
 #include "kt01/import_export/xlsx/excel_template_importer.h"
 
 namespace kt {
 
 class ExcelTemplateConverterService : public ConverterService<ExcelTemplateConverterService> {
 public:
-    static inline const QString kSource = QStringLiteral("excel-template");
     static inline const QString kUnreadableMessage = QStringLiteral(
         "Could not read this as an .xlsx workbook. Download the Kestrune template, fill it in, and save it as .xlsx.");
     static inline const QString kNotTemplateMessage = QStringLiteral(
@@ -24,27 +24,19 @@ public:
     // The name the blank template is offered under.
     static inline const QString kTemplateFileName = QStringLiteral("kestrune-import-template.xlsx");
 
-    // Reads, parses, validates and maps the workbook on a worker thread, then checks and writes
-    // the document on the caller's thread; an existing output file is replaced. Raises "File not
-    // found: <path>", kUnreadableMessage for anything that is not a readable workbook, a
-    // workbook's cap (rows, cells, attributes, inflated size) with its own message,
-    // kNotTemplateMessage, ExcelTemplateValidationException with the undefined names, the
-    // importer's refusal of a template too large, or the file system's error.
-    static ImportConverter converter();
-
     // The same conversion, all of it on the calling thread.
     static ImportConversionResult convertFileNow(const QString& inputPath, const QString& outputPath);
 
     // The input file's base name, else "Imported (template)".
     static QString documentName(const QString& inputPath);
 
-    // Every step up to the serialised document, from the file's bytes. Touches no model object,
-    // so it runs on any thread.
-    struct Prepared {
-        ExcelTemplateImportResult importResult;
-        PreparedImport document;
-    };
-    static Prepared prepare(const QByteArray& bytes, const QString& inputPath);
+    // Every step up to the serialised document, from the file's bytes: reading, validating and
+    // mapping the workbook, the worker step of converter(). Raises kUnreadableMessage for
+    // anything that is not a readable workbook, a workbook's cap (rows, cells, attributes,
+    // inflated size) with its own message, kNotTemplateMessage, ExcelTemplateValidationException
+    // with the undefined names, or the importer's refusal of a template too large. Touches no
+    // model object, so it runs on any thread.
+    static PreparedConversion prepare(const QByteArray& bytes, const QString& inputPath);
 
     // Writes the blank template (ExcelTemplateBuilder::build) atomically to the path, replacing
     // any file there; raises FileSystemException when it cannot be written.

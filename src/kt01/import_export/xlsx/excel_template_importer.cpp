@@ -38,28 +38,7 @@ Json timeCollection(qint64 id)
 
 }  // namespace
 
-QList<ImportCount> ExcelTemplateImportResult::counts() const
-{
-    return {{QStringLiteral("teachers"), teachers}, {QStringLiteral("rooms"), rooms},
-        {QStringLiteral("courses"), courses}, {QStringLiteral("groups"), groups},
-        {QStringLiteral("lectures"), lectures}, {QStringLiteral("optional"), optional},
-        {QStringLiteral("sessions"), sessions}};
-}
-
-QString ExcelTemplateImportResult::summary() const
-{
-    return QStringLiteral("imported %1 teachers, %2 rooms, %3 courses, %4 groups, %5 lectures (%6 optional, %7 "
-                          "sessions)")
-        .arg(teachers)
-        .arg(rooms)
-        .arg(courses)
-        .arg(groups)
-        .arg(lectures)
-        .arg(optional)
-        .arg(sessions);
-}
-
-ExcelTemplateImportResult ExcelTemplateImporter::build(const ExcelTemplateData& data, const QString& schoolName)
+ImporterResult ExcelTemplateImporter::build(const ExcelTemplateData& data, const QString& schoolName)
 {
     const qint64 timeCollectionId = nextId();
     Json collection = timeCollection(timeCollectionId);
@@ -71,13 +50,12 @@ ExcelTemplateImportResult ExcelTemplateImporter::build(const ExcelTemplateData& 
         collectLesson(lecture);
     checkGroupLectureCount();
 
-    ExcelTemplateImportResult result;
     Json courses = Json::array();
     for (const Course& c : m_courses)
-        courses.push_back(courseJson(c, timeCollectionId, result));
-    if (result.optional > 0) {
+        courses.push_back(courseJson(c, timeCollectionId));
+    if (m_optional > 0) {
         _warnOnce(QStringLiteral("optional"),
-            QString::number(result.optional)
+            QString::number(m_optional)
                 + QStringLiteral(" subject(s) are taught to only some groups of their course; imported as optional "
                                  "lectures."));
     }
@@ -85,10 +63,11 @@ ExcelTemplateImportResult ExcelTemplateImporter::build(const ExcelTemplateData& 
         QStringLiteral(
             "Lessons were imported unscheduled — run the solver in Kestrune to place them on the timetable."));
 
-    result.teachers = int(m_professors.size());
-    result.rooms = int(m_rooms.size());
-    result.courses = int(m_courses.size());
-    result.sessions = int(m_sessions.size());
+    ImporterResult result;
+    result.counts = {{QStringLiteral("teachers"), qint64(m_professors.size())},
+        {QStringLiteral("rooms"), qint64(m_rooms.size())}, {QStringLiteral("courses"), m_courses.size()},
+        {QStringLiteral("groups"), m_groups}, {QStringLiteral("lectures"), m_lectures},
+        {QStringLiteral("optional"), m_optional}, {QStringLiteral("sessions"), qint64(m_sessions.size())}};
     result.warnings = data.notes + warnings();
     result.school = xml_import::schoolRecord(schoolName, kDays, std::move(collection), std::move(courses),
         std::move(m_rooms), std::move(m_professors), std::move(m_sessions));
@@ -213,7 +192,7 @@ void ExcelTemplateImporter::checkGroupLectureCount() const
     }
 }
 
-Json ExcelTemplateImporter::courseJson(const Course& c, qint64 timeCollectionId, ExcelTemplateImportResult& result)
+Json ExcelTemplateImporter::courseJson(const Course& c, qint64 timeCollectionId)
 {
     Json course = xml_import::objectWithRoom(6);
     course["id"] = nextId();
@@ -236,7 +215,7 @@ Json ExcelTemplateImporter::courseJson(const Course& c, qint64 timeCollectionId,
         studentGroup["timeCollectionID"] = idText(timeCollectionId);
         studentGroups.push_back(std::move(studentGroup));
     }
-    result.groups += int(groups.size());
+    m_groups += groups.size();
     for (const auto& [subjectKey, subject] : subjectsOf(c)) {
         qsizetype taking = 0;
         qint64 sessionsPerWeek = 1;
@@ -256,8 +235,8 @@ Json ExcelTemplateImporter::courseJson(const Course& c, qint64 timeCollectionId,
             studentGroups[std::size_t(i)]["groupLectures"].push_back(std::move(groupLectureJson));
         }
         course["courseLectures"].push_back(std::move(lecture));
-        ++result.lectures;
-        result.optional += optional ? 1 : 0;
+        ++m_lectures;
+        m_optional += optional ? 1 : 0;
     }
     return course;
 }

@@ -17,31 +17,19 @@
 
 namespace kt {
 
-struct ExcelTemplateImportResult {
-    Json school;
-    int teachers = 0;
-    int rooms = 0;
-    int courses = 0;
-    int groups = 0;
-    int lectures = 0;
-    int optional = 0;
-    int sessions = 0;
-    // The parser's notes first, then one text per warning code.
-    QStringList warnings;
-
-    QList<ImportCount> counts() const;
-    // "imported 2 teachers, 1 rooms, 1 courses, 2 groups, 3 lectures (1 optional, 7 sessions)"
-    QString summary() const;
-};
-
 class ExcelTemplateImporter : public XmlImporterBase {
 public:
     // Hours one lesson row may ask for in a week.
     static constexpr int kMaxHoursPerRow = 200;
+    // The console summary of the counts.
+    static inline const QString kSummary = QStringLiteral("imported {teachers} teachers, {rooms} rooms, {courses} "
+                                                          "courses, {groups} groups, {lectures} lectures ({optional} "
+                                                          "optional, {sessions} sessions)");
 
-    // Raises FormatException, before anything is built, for a row above kMaxHoursPerRow and for
-    // more sessions or group lectures than a document holds.
-    ExcelTemplateImportResult build(const ExcelTemplateData& data, const QString& schoolName);
+    // The school named `schoolName`; its warnings are the parser's notes first, then one text per
+    // warning code. Raises FormatException, before anything is built, for a row above
+    // kMaxHoursPerRow and for more sessions or group lectures than a document holds.
+    ImporterResult build(const ExcelTemplateData& data, const QString& schoolName);
 
 private:
     // Records are found by the keys of their names (CellTextKeys), so that a row costs the same
@@ -68,7 +56,7 @@ private:
     Course& course(const QString& name);
     void collectLesson(const TplLecture& lecture);
     void checkGroupLectureCount() const;
-    Json courseJson(const Course& course, qint64 timeCollectionId, ExcelTemplateImportResult& result);
+    Json courseJson(const Course& course, qint64 timeCollectionId);
     // The subjects of the course's groups, group by group, each once: (exact key, name).
     static QList<std::pair<int, QString>> subjectsOf(const Course& course);
     Json groupLecture(const Requirement* requirement, const QString& subject, qint64 courseLectureId, qint64 groupId);
@@ -83,6 +71,9 @@ private:
     QList<Course> m_courses;
     QHash<int, qsizetype> m_courseIndexes;  // by case-blind key
     qint64 m_sessionCount = 0;
+    qint64 m_groups = 0;
+    int m_lectures = 0;
+    int m_optional = 0;
 };
 
 }  // namespace kt

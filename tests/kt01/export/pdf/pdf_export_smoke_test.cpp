@@ -32,7 +32,7 @@ std::unique_ptr<School> importExample()
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
     ConsoleCapture console;  // the converter's notes on what the file holds
-    const FetConverterService::Prepared prepared = FetConverterService::prepare(file.readAll(), kExample);
+    const PreparedConversion prepared = FetConverterService::prepare(file.readAll(), kExample);
     return School::fromJson(prepared.importResult.school);
 }
 

@@ -19,7 +19,7 @@ AdditioGroup group(const char* name, const char* subject, const char* teacher = 
     return {QString::fromUtf8(name), QString::fromUtf8(subject), QString::fromUtf8(teacher), students, false};
 }
 
-AdditioImportResult build(const QList<AdditioGroup>& groups)
+ImporterResult build(const QList<AdditioGroup>& groups)
 {
     return AdditioImporter().buildAll(groups, QStringLiteral("School"));
 }
@@ -107,7 +107,7 @@ TEST(AdditioImporterTest, ClassNamesSplitIntoGradeAndSection)
 
 TEST(AdditioImporterTest, GradesCollectSectionsAndOptionalSubjects)
 {
-    const AdditioImportResult result = build({group("4A - Maths", "Maths", "Anna Puig", 25),
+    const ImporterResult result = build({group("4A - Maths", "Maths", "Anna Puig", 25),
         group("4B - Maths", "Maths", "anna puig", 22), group("4A - History", "History", "Jordi Camps", 26)});
     const Json& school = result.school;
     ASSERT_EQ(school["courses"].size(), 1U);
@@ -127,7 +127,7 @@ TEST(AdditioImporterTest, GradesCollectSectionsAndOptionalSubjects)
     EXPECT_EQ(namesOf(school["professors"]), (std::vector<std::string>{"Anna Puig", "Jordi Camps"}));
     EXPECT_EQ(school["sessions"].size(), 3U);
     EXPECT_EQ(groupNamed(course, "A")["additional"], "Additio import: 26 students");
-    EXPECT_EQ(result.students, 48);
+    EXPECT_EQ(result.count(u"students"), 48);
     EXPECT_EQ(result.warnings,
         (QStringList{QStringLiteral("Additio does not export weekly hours; each subject was created with 1 session(s) "
                                     "per week \u2014 adjust them after import."),
@@ -164,15 +164,14 @@ TEST(AdditioImporterTest, IdsFollowTheBuildOrder)
 
 TEST(AdditioImporterTest, OneClassInTwoRostersIsOneGroupWithTheLargerSize)
 {
-    const AdditioImportResult result =
-        build({group("3B - History", "history", "Eva", 20), group("3B", "Art", "Pau", 24)});
+    const ImporterResult result = build({group("3B - History", "history", "Eva", 20), group("3B", "Art", "Pau", 24)});
     const Json& course = result.school["courses"][0];
     EXPECT_EQ(course["name"], "3");
     ASSERT_EQ(course["studentGroups"].size(), 1U);
     const Json& section = course["studentGroups"][0];
     EXPECT_EQ(section["name"], "B");
     EXPECT_EQ(section["additional"], "Additio import: 24 students");
-    EXPECT_EQ(result.students, 24);
+    EXPECT_EQ(result.count(u"students"), 24);
     // The section's own teacher is the first one met; every subject keeps its own.
     EXPECT_EQ(section["tutorProfessorID"], "3");
     EXPECT_EQ(section["groupLectures"][0]["professorIDs"], Json::array({"3"}));
@@ -192,8 +191,8 @@ TEST(AdditioImporterTest, RosterWithoutSubjectsHasNoLecturesButThePrivacyNote)
 {
     AdditioGroup noHeader = group("5A", "");
     noHeader.headerMissing = true;
-    const AdditioImportResult result = build({noHeader, noHeader, group("5B", "")});
-    EXPECT_EQ(result.lectures, 0);
+    const ImporterResult result = build({noHeader, noHeader, group("5B", "")});
+    EXPECT_EQ(result.count(u"lectures"), 0);
     EXPECT_TRUE(result.school["sessions"].empty());
     EXPECT_TRUE(result.school["courses"][0]["courseLectures"].empty());
     EXPECT_EQ(result.warnings,

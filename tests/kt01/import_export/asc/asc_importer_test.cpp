@@ -19,7 +19,7 @@ QByteArray fixtureBytes(const QString& name)
     return xml_import::readInputFile(QStringLiteral(KT_TEST_FIXTURES "/import/asc/") + name);
 }
 
-AscImportResult importAsc(const QString& inner)
+ImporterResult importAsc(const QString& inner)
 {
     const AscTimetable timetable = AscXmlParser::parse(
         QStringLiteral("<timetable ascttversion=\"2012\">") + inner + QStringLiteral("</timetable>"));
@@ -27,7 +27,7 @@ AscImportResult importAsc(const QString& inner)
 }
 
 // Two periods, subjects Maths (m) and Art (a), teachers t1 and t2, classroom r1, and `inner`.
-AscImportResult importWithBasics(const QString& inner)
+ImporterResult importWithBasics(const QString& inner)
 {
     return importAsc(QStringLiteral("<period period=\"1\" starttime=\"8:00\" endtime=\"9:00\"/>"
                                     "<period period=\"2\" starttime=\"9:00\" endtime=\"10:00\"/>"
@@ -46,9 +46,10 @@ std::vector<std::array<int, 4>> sessionsOf(const Json& school)
     return sessions;
 }
 
-std::array<int, 8> countsOf(const AscImportResult& r)
+std::array<qint64, 8> countsOf(const ImporterResult& r)
 {
-    return {r.teachers, r.rooms, r.grades, r.classes, r.lectures, r.optional, r.placed, r.unplaced};
+    return {r.count(u"teachers"), r.count(u"rooms"), r.count(u"grades"), r.count(u"classes"), r.count(u"lectures"),
+        r.count(u"optional"), r.count(u"placed"), r.count(u"unplaced")};
 }
 
 using test::namesOf;
@@ -56,13 +57,13 @@ using test::namesOf;
 TEST(AscImporterTest, GoldenDocumentSpellsOutTheIdSequence)
 {
     const AscTimetable timetable = AscXmlParser::parse(QString::fromUtf8(fixtureBytes("golden.xml")));
-    const AscImportResult result = AscImporter().build(timetable, QStringLiteral("golden"));
+    const ImporterResult result = AscImporter().build(timetable, QStringLiteral("golden"));
     const Json expected = Json::parse(fixtureBytes("golden.json").toStdString());
     EXPECT_EQ(result.school, expected) << result.school.dump(2);
     EXPECT_EQ(result.warnings,
         QStringList({"Some lessons had fractional periods/week; rounded to whole sessions.",
             "1 subject(s) are taught to only some classes of their grade; imported as optional lectures."}));
-    EXPECT_EQ(countsOf(result), (std::array<int, 8>{2, 2, 1, 2, 2, 1, 3, 4}));
+    EXPECT_EQ(countsOf(result), (std::array<qint64, 8>{2, 2, 1, 2, 2, 1, 3, 4}));
     // The class that does not take the optional subject has a lecture without sessions, which
     // the reader logs about.
     test::ConsoleCapture console;
@@ -71,7 +72,7 @@ TEST(AscImporterTest, GoldenDocumentSpellsOutTheIdSequence)
 
 TEST(AscImporterTest, GradesFromLeadingDigitsAndSectionsFoldedByCase)
 {
-    const AscImportResult result = importWithBasics(QStringLiteral(
+    const ImporterResult result = importWithBasics(QStringLiteral(
         "<class id=\"k\" name=\"Kindergarten\"/><class id=\"a\" name=\"10A\"/><class id=\"b\" name=\"10b\"/>"
         "<class id=\"B\" name=\"10B\"/><class id=\"u\" name=\"11U\"/>"
         "<lesson id=\"l1\" subjectid=\"m\" classids=\"a,b\"/><lesson id=\"l2\" subjectid=\"m\" classids=\"B,k\"/>"));
@@ -79,8 +80,8 @@ TEST(AscImporterTest, GradesFromLeadingDigitsAndSectionsFoldedByCase)
     EXPECT_EQ(namesOf(courses), (std::vector<std::string>{"10", "Kindergarten"}));
     EXPECT_EQ(namesOf(courses[0]["studentGroups"]), (std::vector<std::string>{"10A", "10b"}));
     EXPECT_EQ(namesOf(courses[1]["studentGroups"]), (std::vector<std::string>{"Kindergarten"}));
-    EXPECT_EQ(result.grades, 2);
-    EXPECT_EQ(result.classes, 3);
+    EXPECT_EQ(result.count(u"grades"), 2);
+    EXPECT_EQ(result.count(u"classes"), 3);
     // Every teacher and classroom is imported, used or not; the unused subject is not.
     EXPECT_EQ(result.school["professors"].size(), 2u);
     EXPECT_EQ(result.school["rooms"].size(), 1u);
@@ -89,13 +90,13 @@ TEST(AscImporterTest, GradesFromLeadingDigitsAndSectionsFoldedByCase)
 
 TEST(AscImporterTest, SubjectOfSomeClassesIsAnOptionalLecture)
 {
-    const AscImportResult result = importWithBasics(QStringLiteral(
+    const ImporterResult result = importWithBasics(QStringLiteral(
         "<class id=\"a\" name=\"7A\" teacherid=\"t2\"/><class id=\"b\" name=\"7B\"/>"
         "<lesson id=\"l1\" subjectid=\"m\" classids=\"a,b\" teacherids=\"t1\"/>"
         "<lesson id=\"l2\" subjectid=\"a\" classids=\"b\" teacherids=\"t2,nobody\" periodsperweek=\"2\"/>"
         "<card lessonid=\"l2\" period=\"1\" days=\"10000\"/>"));
-    EXPECT_EQ(result.optional, 1);
-    EXPECT_EQ(result.lectures, 2);
+    EXPECT_EQ(result.count(u"optional"), 1);
+    EXPECT_EQ(result.count(u"lectures"), 2);
     EXPECT_EQ(result.warnings,
         QStringList({"1 subject(s) are taught to only some classes of their grade; imported as optional lectures."}));
     const Json& course = result.school["courses"][0];
@@ -167,14 +168,14 @@ TEST(AscImporterTest, CardsBecomeFixedSessionsToppedUpWithFreeOnes)
             {"Some lessons had more periods per week than the week has slots; capped."}},
     };
     for (const Case& c : cases) {
-        const AscImportResult result = importWithBasics(classes + c.lessons);
+        const ImporterResult result = importWithBasics(classes + c.lessons);
         EXPECT_EQ(sessionsOf(result.school), c.sessions) << c.name;
         EXPECT_EQ(result.warnings, c.warnings) << c.name;
         int placed = 0;
         for (const auto& session : c.sessions)
             placed += session[3] == 0 ? 1 : 0;
-        EXPECT_EQ(result.placed, placed) << c.name;
-        EXPECT_EQ(result.unplaced, static_cast<int>(c.sessions.size()) - placed) << c.name;
+        EXPECT_EQ(result.count(u"placed"), placed) << c.name;
+        EXPECT_EQ(result.count(u"unplaced"), static_cast<int>(c.sessions.size()) - placed) << c.name;
         EXPECT_NO_THROW(
             checkImportedDocumentOpens(xml_import::serialize(xml_import::documentEnvelope(result.school, {}))))
             << c.name;
@@ -183,7 +184,7 @@ TEST(AscImporterTest, CardsBecomeFixedSessionsToppedUpWithFreeOnes)
 
 TEST(AscImporterTest, RoomOfASessionIsTheCardsFirstKnownClassroom)
 {
-    const AscImportResult result =
+    const ImporterResult result =
         importWithBasics(QStringLiteral("<class id=\"c\" name=\"1A\"/><lesson id=\"l\" subjectid=\"m\" classids=\"c\"/>"
                                         "<card lessonid=\"l\" period=\"1\" days=\"1\" classroomids=\"x,r1\"/>"));
     EXPECT_EQ(result.school["sessions"][0]["roomID"], "4");
@@ -192,7 +193,7 @@ TEST(AscImporterTest, RoomOfASessionIsTheCardsFirstKnownClassroom)
 
 TEST(AscImporterTest, LessonsWithoutSubjectOrClassAreSkippedWithAWarning)
 {
-    const AscImportResult result = importWithBasics(QStringLiteral(
+    const ImporterResult result = importWithBasics(QStringLiteral(
         "<class id=\"c\" name=\"1A\"/><group id=\"g\" classid=\"c\"/><group id=\"h\" classid=\"gone\"/>"
         "<lesson id=\"l1\" subjectid=\"nope\" classids=\"c\"/><lesson id=\"l2\" subjectid=\"\" classids=\"c\"/>"
         "<lesson id=\"l3\" subjectid=\"m\"/><lesson id=\"l4\" subjectid=\"m\" groupids=\"zz\" classids=\"c\"/>"
@@ -208,14 +209,14 @@ TEST(AscImporterTest, LessonsWithoutSubjectOrClassAreSkippedWithAWarning)
 
 TEST(AscImporterTest, TimeCollectionFollowsThePeriods)
 {
-    const auto slotsOf = [](const AscImportResult& result) {
+    const auto slotsOf = [](const ImporterResult& result) {
         std::vector<std::pair<int, int>> times;
         for (const Json& interval : result.school["timeCollections"][0]["intervals"][0])
             times.emplace_back(interval["startMinutes"].get<int>(), interval["durationMinutes"].get<int>());
         return times;
     };
     EXPECT_EQ(slotsOf(importAsc({})), (std::vector<std::pair<int, int>>{{480, 60}}));
-    const AscImportResult timed = importAsc(QStringLiteral(
+    const ImporterResult timed = importAsc(QStringLiteral(
         "<daysdef days=\"11\"/><period period=\"1\" starttime=\"7:30\"/><period period=\"2\"/>"
         "<period period=\"3\" starttime=\"10:00\" endtime=\"9:00\"/><period period=\"4\" starttime=\"11:00\" "
         "endtime=\"11:45\"/>"));
@@ -230,7 +231,7 @@ TEST(AscImporterTest, TimeCollectionFollowsThePeriods)
 
 TEST(AscImporterTest, NamesFallBackToTheId)
 {
-    const AscImportResult result = importAsc(
+    const ImporterResult result = importAsc(
         QStringLiteral("<teacher id=\"t\" firstname=\"Xa\" lastname=\"Yb\" email=\"xa@yb\"/><teacher id=\"u\"/>"
                        "<classroom id=\"r\" capacity=\"31\"/><classroom id=\"s\" name=\"Gym\"/>"));
     const Json& professors = result.school["professors"];

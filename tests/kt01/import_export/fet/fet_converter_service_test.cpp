@@ -189,7 +189,7 @@ TEST_F(FetConverterServiceTest, TheWizardsConverterWritesTheSameDocument)
         {"minimal.fet", "students.fet", "placements.fet", "rooms.fet", "unmapped.fet", "bom.fet"}) {
         SCOPED_TRACE(fixture);
         const QString input = fetFixturePath(QString::fromLatin1(fixture));
-        const FetConverterService::Prepared direct = FetConverterService::prepare(test::fileBytes(input), input);
+        const PreparedConversion direct = FetConverterService::prepare(test::fileBytes(input), input);
         import_conversion::finish(direct.document, output(QStringLiteral("direct.ktt")));
         const ImportConversionResult wrapped = test::waitForTask(converter(input, output()));
         EXPECT_EQ(wrapped.outputPath, output());
@@ -198,13 +198,15 @@ TEST_F(FetConverterServiceTest, TheWizardsConverterWritesTheSameDocument)
         EXPECT_EQ(withoutTime(wrappedBytes), withoutTime(directBytes));
         EXPECT_EQ(wrappedBytes.size(), directBytes.size());
         EXPECT_EQ(wrapped.warnings, direct.importResult.warnings);
-        const FetImportResult& counted = direct.importResult;
+        const ImporterResult& counted = direct.importResult;
         EXPECT_EQ(wrapped.counts,
-            (QList<ImportCount>{{QStringLiteral("teachers"), counted.teachers},
-                {QStringLiteral("rooms"), counted.rooms}, {QStringLiteral("years"), counted.years},
-                {QStringLiteral("classes"), counted.classes}, {QStringLiteral("lectures"), counted.lectures},
-                {QStringLiteral("optional"), counted.optional}, {QStringLiteral("placed"), counted.placed},
-                {QStringLiteral("unplaced"), counted.unplaced}}));
+            (QList<ImportCount>{{QStringLiteral("teachers"), counted.count(u"teachers")},
+                {QStringLiteral("rooms"), counted.count(u"rooms")}, {QStringLiteral("years"), counted.count(u"years")},
+                {QStringLiteral("classes"), counted.count(u"classes")},
+                {QStringLiteral("lectures"), counted.count(u"lectures")},
+                {QStringLiteral("optional"), counted.count(u"optional")},
+                {QStringLiteral("placed"), counted.count(u"placed")},
+                {QStringLiteral("unplaced"), counted.count(u"unplaced")}}));
     }
     // Both print the same summary line, each with its own output path.
     const QStringList lines = converterLines(console);

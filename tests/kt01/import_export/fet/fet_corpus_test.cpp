@@ -181,14 +181,14 @@ void checkFile(const QString& path, const QString& output)
 {
     SCOPED_TRACE(path.toStdString());
     FetData data;
-    FetConverterService::Prepared prepared = FetConverterService::prepare(xml_import::readInputFile(path), path, &data);
+    PreparedConversion prepared = FetConverterService::prepare(xml_import::readInputFile(path), path, &data);
     import_conversion::finish(std::move(prepared.document), output);
-    const FetImportResult& imported = prepared.importResult;
+    const ImporterResult& imported = prepared.importResult;
     const QString text = text_import::decodeUtf8Lenient(xml_import::readInputFile(path));
     ASSERT_EQ(data.activities.size(), countActivityElements(text)) << "activities dropped while reading";
 
     const Expected expected = expectedFrom(data);
-    EXPECT_EQ(imported.placed + imported.unplaced, expected.sessions + expected.meetingSessions);
+    EXPECT_EQ(imported.count(u"placed") + imported.count(u"unplaced"), expected.sessions + expected.meetingSessions);
     const QStringList& warnings = imported.warnings;
     EXPECT_EQ(countInWarning(warnings, QStringLiteral("Inactive activities were not imported: ")), expected.inactive);
     EXPECT_EQ(countInWarning(warnings, QStringLiteral("Activities without a subject were not imported: ")),
@@ -238,15 +238,15 @@ void checkFile(const QString& path, const QString& output)
     QSet<QString> roomNames;
     for (const FetRoom& room : data.rooms)
         roomNames.insert(room.name);
-    EXPECT_EQ(imported.teachers, teachers);
+    EXPECT_EQ(imported.count(u"teachers"), teachers);
     EXPECT_EQ(school["professors"].size(), static_cast<std::size_t>(teachers));
-    EXPECT_EQ(imported.rooms, roomNames.size());
+    EXPECT_EQ(imported.count(u"rooms"), roomNames.size());
     EXPECT_EQ(school["rooms"].size(), static_cast<std::size_t>(roomNames.size()));
-    EXPECT_EQ(imported.years, yearNames.size());
+    EXPECT_EQ(imported.count(u"years"), yearNames.size());
     EXPECT_EQ(school["courses"].size(), static_cast<std::size_t>(yearNames.size()));
-    EXPECT_EQ(imported.classes, groups);
-    EXPECT_EQ(imported.lectures, lectures);
-    EXPECT_EQ(imported.optional, optional);
+    EXPECT_EQ(imported.count(u"classes"), groups);
+    EXPECT_EQ(imported.count(u"lectures"), lectures);
+    EXPECT_EQ(imported.count(u"optional"), optional);
     checkReadBack(output, expected, groups, static_cast<int>(yearNames.size()));
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 using test::parseFetFixture;
 
-FetImportResult importFixture(const QString& name)
+ImporterResult importFixture(const QString& name)
 {
     return FetImporter().build(parseFetFixture(name), QStringLiteral("School"));
 }
@@ -83,7 +83,7 @@ const Json& sessionById(const Json& school, const std::string& id)
 
 TEST(FetImporterTest, IdsFollowTheOrderOfCreationAcrossAllKinds)
 {
-    const FetImportResult result = importFixture(QStringLiteral("minimal.fet"));
+    const ImporterResult result = importFixture(QStringLiteral("minimal.fet"));
     const Json& school = result.school;
     EXPECT_EQ(school["timeCollections"][0]["id"], 1);
     EXPECT_EQ(school["professors"][0]["id"], 2);
@@ -104,7 +104,7 @@ TEST(FetImporterTest, IdsFollowTheOrderOfCreationAcrossAllKinds)
 
 TEST(FetImporterTest, SchoolKeysAndRecordsInTheirOrder)
 {
-    const FetImportResult result = importFixture(QStringLiteral("minimal.fet"));
+    const ImporterResult result = importFixture(QStringLiteral("minimal.fet"));
     const Json& school = result.school;
     EXPECT_EQ(keysOf(school),
         (std::vector<std::string>{"id", "name", "workingDays", "generateLunchSessions", "generateBreakSessions",
@@ -128,18 +128,18 @@ TEST(FetImporterTest, SchoolKeysAndRecordsInTheirOrder)
         R"("wisher":{"wishes":[[0,0,0],[0,0,0]]}})");
     EXPECT_EQ(school["sessions"][0].dump(),
         R"({"id":9,"type":"SimpleLectureSession","day":-1,"hour":-1,"length":1,"status":4,"lectureID":"8"})");
-    EXPECT_EQ(result.counts().teachers, 2);
-    EXPECT_EQ(result.rooms, 1);
-    EXPECT_EQ(result.years, 1);
-    EXPECT_EQ(result.classes, 1);
-    EXPECT_EQ(result.lectures, 1);
-    EXPECT_EQ(result.unplaced, 1);
+    EXPECT_EQ(result.count(u"teachers"), 2);
+    EXPECT_EQ(result.count(u"rooms"), 1);
+    EXPECT_EQ(result.count(u"years"), 1);
+    EXPECT_EQ(result.count(u"classes"), 1);
+    EXPECT_EQ(result.count(u"lectures"), 1);
+    EXPECT_EQ(result.count(u"unplaced"), 1);
     EXPECT_TRUE(result.warnings.isEmpty());
 }
 
 TEST(FetImporterTest, SlotsFollowTheHourStarts)
 {
-    const FetImportResult result = importFixture(QStringLiteral("minimal.fet"));
+    const ImporterResult result = importFixture(QStringLiteral("minimal.fet"));
     const Json& collection = result.school["timeCollections"][0];
     EXPECT_EQ(collection["name"], "FET");
     EXPECT_EQ(collection["days"], 2);
@@ -174,7 +174,7 @@ TEST(FetImporterTest, LabelledHourNamesGiveTheirClockTimes)
 {
     // Each hour is named by its number, its start and the start of the same hour in another
     // part of the school; the first time is the hour's.
-    const FetImportResult result = importFixture(QStringLiteral("labelled_hours.fet"));
+    const ImporterResult result = importFixture(QStringLiteral("labelled_hours.fet"));
     const Json& intervals = result.school["timeCollections"][0]["intervals"];
     ASSERT_EQ(intervals.size(), 2u);
     for (const Json& day : intervals) {
@@ -191,7 +191,7 @@ TEST(FetImporterTest, LabelledHourNamesGiveTheirClockTimes)
 TEST(FetImporterTest, HourNamesWithoutClockTimesAreTimedFromEightAndSaidSo)
 {
     // Numbered hours, and times out of order, are no day's clock.
-    const FetImportResult numbered = importFixture(QStringLiteral("placements.fet"));
+    const ImporterResult numbered = importFixture(QStringLiteral("placements.fet"));
     const std::vector<std::pair<int, int>> fromEight{{480, 60}, {540, 60}, {600, 60}, {660, 60}};
     EXPECT_EQ(numbered.school["timeCollections"][0]["intervals"][0][3]["startMinutes"], 660);
     EXPECT_TRUE(numbered.warnings.contains(appStrings()->importFetTimesInvented()));
@@ -228,7 +228,7 @@ TEST(FetImporterTest, MorePeriodsThanTheDayHoldsAreMadeShorter)
 
 TEST(FetImporterTest, NoDaysAndNoHoursGiveOneSlotFromEight)
 {
-    const FetImportResult result = importFixture(QStringLiteral("no_days_no_hours.fet"));
+    const ImporterResult result = importFixture(QStringLiteral("no_days_no_hours.fet"));
     const Json& school = result.school;
     EXPECT_EQ(school["workingDays"], 1);
     EXPECT_EQ(
@@ -248,7 +248,7 @@ TEST(FetImporterTest, NoDaysAndNoHoursGiveOneSlotFromEight)
 
 TEST(FetImporterTest, RequiredTimesOnKnownSlotsArePlaced)
 {
-    const FetImportResult result = importFixture(QStringLiteral("placements.fet"));
+    const ImporterResult result = importFixture(QStringLiteral("placements.fet"));
     const Json& school = result.school;
     const Json& lecture = lectureOf(groupNamed(school, "G1"), "Chemistry");
     struct Expected {
@@ -271,8 +271,8 @@ TEST(FetImporterTest, RequiredTimesOnKnownSlotsArePlaced)
         EXPECT_EQ(session["roomID"], school["rooms"][0]["id"].dump()) << i;
     }
     EXPECT_EQ(lecture["roomIDs"].dump(), "[\"" + school["rooms"][0]["id"].dump() + "\"]");
-    EXPECT_EQ(result.placed, 3);
-    EXPECT_EQ(result.unplaced, 1);
+    EXPECT_EQ(result.count(u"placed"), 3);
+    EXPECT_EQ(result.count(u"unplaced"), 1);
     // The rule naming a room the file does not list holds nothing: it is not counted as mapped.
     EXPECT_EQ(result.warnings,
         (QStringList{
@@ -308,7 +308,7 @@ std::vector<std::string> sessionRooms(const Json& school, const std::string& gro
 
 TEST(FetImporterTest, TheMostSpecificRoomRuleOfAnActivityDecidesItsRoom)
 {
-    const FetImportResult result = importFixture(QStringLiteral("rooms.fet"));
+    const ImporterResult result = importFixture(QStringLiteral("rooms.fet"));
     const Json& school = result.school;
     const auto room = [&](const char* name) { return roomIdNamed(school, name); };
     struct Case {
@@ -433,7 +433,7 @@ TEST(FetImporterTest, ASchoolWithoutRoomsDoesNotUseRooms)
 
 TEST(FetImporterTest, TheSmallestStudentSetsBecomeTheGroups)
 {
-    const FetImportResult result = importFixture(QStringLiteral("students.fet"));
+    const ImporterResult result = importFixture(QStringLiteral("students.fet"));
     const Json& school = result.school;
     ASSERT_EQ(school["courses"].size(), 2u);
     const Json& y1 = school["courses"][0];
@@ -460,16 +460,16 @@ TEST(FetImporterTest, TheSmallestStudentSetsBecomeTheGroups)
     EXPECT_EQ(lectureOf(groupNamed(school, "Y1 A girls"), "Sport")["sessionIDs"].size(), 3u);
     EXPECT_EQ(lectureOf(groupNamed(school, "Y1 B"), "Sport")["sessionIDs"].size(), 1u);
     EXPECT_EQ(lectureOf(groupNamed(school, "Y1 C"), "Sport")["sessionIDs"].size(), 1u);
-    EXPECT_EQ(result.optional, 1);
-    EXPECT_EQ(result.lectures, 3);
-    EXPECT_EQ(result.classes, 5);
+    EXPECT_EQ(result.count(u"optional"), 1);
+    EXPECT_EQ(result.count(u"lectures"), 3);
+    EXPECT_EQ(result.count(u"classes"), 5);
     // One session for each imported activity, however many groups it reaches.
-    EXPECT_EQ(result.unplaced, 6);
+    EXPECT_EQ(result.count(u"unplaced"), 6);
 }
 
 TEST(FetImporterTest, AnActivityOfSeveralGroupsIsOneBlock)
 {
-    const FetImportResult result = importFixture(QStringLiteral("students.fet"));
+    const ImporterResult result = importFixture(QStringLiteral("students.fet"));
     const Json& school = result.school;
     std::vector<const Json*> blocks;
     for (const Json& session : school["sessions"]) {
@@ -502,7 +502,7 @@ TEST(FetImporterTest, AnActivityOfSeveralGroupsIsOneBlock)
 
 TEST(FetImporterTest, AYearWithoutGroupsIsOneClass)
 {
-    const FetImportResult result = importFixture(QStringLiteral("students.fet"));
+    const ImporterResult result = importFixture(QStringLiteral("students.fet"));
     const Json& y2 = result.school["courses"][1];
     EXPECT_EQ(y2["name"], "Y2");
     ASSERT_EQ(y2["studentGroups"].size(), 1u);
@@ -513,13 +513,13 @@ TEST(FetImporterTest, AYearWithoutGroupsIsOneClass)
     EXPECT_EQ(history["professorIDs"].dump(), "[\"3\"]");
     // The year's unavailability reaches the group.
     EXPECT_EQ(group["wisher"]["wishes"].dump(), "[[2,0],[0,0]]");
-    EXPECT_EQ(result.years, 2);
-    EXPECT_EQ(result.classes, 5);
+    EXPECT_EQ(result.count(u"years"), 2);
+    EXPECT_EQ(result.count(u"classes"), 5);
 }
 
 TEST(FetImporterTest, UnavailabilityBecomesImpossibleWishes)
 {
-    const FetImportResult result = importFixture(QStringLiteral("students.fet"));
+    const ImporterResult result = importFixture(QStringLiteral("students.fet"));
     const Json& school = result.school;
     EXPECT_EQ(school["professors"][0]["name"], "Ada");
     EXPECT_EQ(school["professors"][0]["wisher"]["wishes"].dump(), "[[0,2],[2,0]]");
@@ -553,7 +553,7 @@ TEST(FetImporterTest, LecturesHoldTheUnavailabilityOfTheirGroupsWhereItIsExact)
     data.activities.append(FetActivity{3, teacher, QStringLiteral("Art"), {QStringLiteral("Z")}, 1, true});
     data.activities.append(
         FetActivity{4, teacher, QStringLiteral("Music"), {QStringLiteral("A"), QStringLiteral("Z")}, 1, true});
-    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    const ImporterResult result = FetImporter().build(data, QStringLiteral("S"));
     const auto lectureGrid = [&](int course, const std::string& name) {
         for (const Json& lecture : result.school["courses"][course]["courseLectures"]) {
             if (lecture["name"] == name)
@@ -580,7 +580,7 @@ TEST(FetImporterTest, LecturesHoldTheUnavailabilityOfTheirGroupsWhereItIsExact)
 
 TEST(FetImporterTest, EverySkippedActivityIsNamedInAWarning)
 {
-    const FetImportResult result = importFixture(QStringLiteral("students.fet"));
+    const ImporterResult result = importFixture(QStringLiteral("students.fet"));
     EXPECT_EQ(result.warnings,
         (QStringList{
             QStringLiteral("Some activities referenced an unknown student set and were skipped: 1 activity, id 7."),
@@ -598,7 +598,7 @@ TEST(FetImporterTest, EverySkippedActivityIsNamedInAWarning)
 
 // A FET file of two days of three hours with the given lists (teachers, students, rooms,
 // activities and constraints), imported.
-FetImportResult importLists(const QString& lists)
+ImporterResult importLists(const QString& lists)
 {
     const QString text =
         QStringLiteral("<fet><Days_List><Day><Name>Mon</Name></Day><Day><Name>Tue</Name></Day></Days_List>"
@@ -624,7 +624,7 @@ TEST(FetImporterTest, FaultyRecordsAreNamedInAWarningOncePerKind)
     struct Case {
         QString lists;
         QString warning;
-        std::function<void(const FetImportResult&)> check;
+        std::function<void(const ImporterResult&)> check;
     };
     const Case cases[] = {
         // An activity naming an unknown teacher keeps the teachers the file lists.
@@ -633,26 +633,26 @@ TEST(FetImporterTest, FaultyRecordsAreNamedInAWarningOncePerKind)
                 + activityXml(3, QStringLiteral("<Teacher>Ghost</Teacher>")) + QStringLiteral("</Activities_List>"),
             QStringLiteral("Activities that name teachers missing from the teacher list were imported without them: "
                            "2 activities, ids 1, 3."),
-            [](const FetImportResult& result) {
+            [](const ImporterResult& result) {
                 EXPECT_EQ(lectureOf(groupNamed(result.school, "Y"), "Art")["professorIDs"].dump(), R"(["2"])");
-                EXPECT_EQ(result.placed + result.unplaced, 3);
+                EXPECT_EQ(result.count(u"placed") + result.count(u"unplaced"), 3);
             }},
         // Two teachers of one name are one teacher.
         {teachers.arg(QStringLiteral("<Teacher><Name>Ann</Name></Teacher><Teacher><Name>Bo</Name></Teacher>"
                                      "<Teacher><Name>Bo</Name></Teacher><Teacher><Name>Ann</Name></Teacher>")),
             QStringLiteral("Teachers listed more than once were imported once: Ann, Bo."),
-            [](const FetImportResult& result) {
+            [](const ImporterResult& result) {
                 EXPECT_EQ(namesOf(result.school["professors"]), (std::vector<std::string>{"Ann", "Bo"}));
-                EXPECT_EQ(result.teachers, 2);
+                EXPECT_EQ(result.count(u"teachers"), 2);
             }},
         // Two rooms of one name are one room, with the first one's capacity.
         {QStringLiteral("<Rooms_List><Room><Name>R</Name><Capacity>20</Capacity></Room>"
                         "<Room><Name>R</Name><Capacity>30</Capacity></Room></Rooms_List>"),
             QStringLiteral("Rooms listed more than once were imported once, with the first one's capacity: R."),
-            [](const FetImportResult& result) {
+            [](const ImporterResult& result) {
                 ASSERT_EQ(result.school["rooms"].size(), 1u);
                 EXPECT_EQ(result.school["rooms"][0]["numStudents"], 20);
-                EXPECT_EQ(result.rooms, 1);
+                EXPECT_EQ(result.count(u"rooms"), 1);
             }},
         // A room rule naming a room the file does not list holds nothing and needs review.
         {QStringLiteral("<Rooms_List><Room><Name>R</Name></Room></Rooms_List>") + year
@@ -661,7 +661,7 @@ TEST(FetImporterTest, FaultyRecordsAreNamedInAWarningOncePerKind)
                                  "<ConstraintSubjectPreferredRoom><Subject>Art</Subject><Room>Nowhere</Room>"
                                  "</ConstraintSubjectPreferredRoom></Space_Constraints_List>"),
             QStringLiteral("Room rules that name rooms missing from the room list were not imported: Nowhere."),
-            [](const FetImportResult& result) {
+            [](const ImporterResult& result) {
                 EXPECT_FALSE(result.school["sessions"][0].contains("roomID"));
                 EXPECT_EQ(*result.unmappedConstraints.find(QStringLiteral("ConstraintSubjectPreferredRoom")), 1);
                 EXPECT_FALSE(result.warnings.join(u' ').contains(QStringLiteral("Mapped constraints")));
@@ -676,13 +676,13 @@ TEST(FetImporterTest, FaultyRecordsAreNamedInAWarningOncePerKind)
                 + activityXml(8, QString(), QStringLiteral("3")) + QStringLiteral("</Activities_List>"),
             QStringLiteral("Activities whose duration is not a whole number of hours from 1 to 3 were not imported: "
                            "7 activities, ids 1, 2, 3, 4, 5, 6, 7."),
-            [](const FetImportResult& result) {
+            [](const ImporterResult& result) {
                 ASSERT_EQ(result.school["sessions"].size(), 1u);
                 EXPECT_EQ(result.school["sessions"][0]["length"], 3);
             }},
     };
     for (const Case& c : cases) {
-        const FetImportResult result = importLists(c.lists);
+        const ImporterResult result = importLists(c.lists);
         EXPECT_EQ(result.warnings.count(c.warning), 1) << result.warnings.join(u'\n').toStdString();
         c.check(result);
     }
@@ -694,7 +694,7 @@ TEST(FetImporterTest, ActivitiesWithoutStudentsBecomeMeetingsOfTheirTeachers)
                                         "</Activity>");
     const QString ann = QStringLiteral("<Teacher>Ann</Teacher>");
     const QString bo = QStringLiteral("<Teacher>Bo</Teacher>");
-    const FetImportResult result = importLists(
+    const ImporterResult result = importLists(
         QStringLiteral("<Teachers_List><Teacher><Name>Ann</Name></Teacher><Teacher><Name>Bo</Name></Teacher>"
                        "</Teachers_List><Activities_List>")
         + duty.arg(QStringLiteral("1"), ann, QString(), QStringLiteral("2"))
@@ -720,9 +720,9 @@ TEST(FetImporterTest, ActivitiesWithoutStudentsBecomeMeetingsOfTheirTeachers)
                            "locked placements."),
         }))
         << result.warnings.join(u'\n').toStdString();
-    EXPECT_EQ(result.meetings, 2);
-    EXPECT_EQ(result.placed, 1);
-    EXPECT_EQ(result.unplaced, 2);
+    EXPECT_EQ(result.school["meetings"].size(), 2u);
+    EXPECT_EQ(result.count(u"placed"), 1);
+    EXPECT_EQ(result.count(u"unplaced"), 2);
 
     // The opened document holds the meetings with their teachers and times, placed where the
     // file locks them.
@@ -755,10 +755,10 @@ TEST(FetImporterTest, ActivitiesWithoutStudentsBecomeMeetingsOfTheirTeachers)
 
 TEST(FetImporterTest, AGroupOfOneNameIsOneGroupWhereverTheFileListsIt)
 {
-    const FetImportResult result = importLists(QStringLiteral(
+    const ImporterResult result = importLists(QStringLiteral(
         "<Students_List><Year><Name>Y1</Name><Group><Name>A</Name></Group><Group><Name>A</Name></Group></Year>"
         "<Year><Name>Y2</Name><Group><Name>A</Name></Group><Group><Name>B</Name></Group></Year></Students_List>"));
-    EXPECT_EQ(result.classes, 2);
+    EXPECT_EQ(result.count(u"classes"), 2);
     EXPECT_EQ(namesOf(result.school["courses"][0]["studentGroups"]), std::vector<std::string>{"A"});
     EXPECT_EQ(namesOf(result.school["courses"][1]["studentGroups"]), std::vector<std::string>{"B"});
 }
@@ -768,7 +768,7 @@ TEST(FetImporterTest, LongListsOfSkippedActivitiesAreCut)
     FetData data;
     for (qint64 id = 1; id <= 25; ++id)
         data.activities.append(FetActivity{id, {}, QStringLiteral("S"), {QStringLiteral("nobody")}, 1, true});
-    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    const ImporterResult result = FetImporter().build(data, QStringLiteral("S"));
     ASSERT_EQ(result.warnings.size(), 2);
     EXPECT_EQ(result.warnings[0],
         QStringLiteral(
@@ -779,7 +779,7 @@ TEST(FetImporterTest, LongListsOfSkippedActivitiesAreCut)
 
 TEST(FetImporterTest, UnmappedConstraintsAreSummedAndTheThreeLargestListed)
 {
-    const FetImportResult result = importFixture(QStringLiteral("unmapped.fet"));
+    const ImporterResult result = importFixture(QStringLiteral("unmapped.fet"));
     EXPECT_EQ(result.warnings,
         (QStringList{appStrings()->importFetTimesInvented(),
             QStringLiteral("12 FET constraint(s) of 6 type(s) were not imported and need review in Kestrune: "
@@ -788,13 +788,13 @@ TEST(FetImporterTest, UnmappedConstraintsAreSummedAndTheThreeLargestListed)
 
 TEST(FetImporterTest, ActivitiesShareALectureOnlyWhereTheFileRequiresDifferentDays)
 {
-    const FetImportResult result = importFixture(QStringLiteral("days.fet"));
+    const ImporterResult result = importFixture(QStringLiteral("days.fet"));
     const Json& school = result.school;
     const Json& course = school["courses"][0];
     EXPECT_EQ(namesOf(course["courseLectures"]),
         (std::vector<std::string>{"Maths", "Maths (2)", "Maths (3)", "French", "French (2)", "Physics", "Art",
             "Art (2)", "Sport", "Sport (2)", "Music"}));
-    EXPECT_EQ(result.lectures, 11);
+    EXPECT_EQ(result.count(u"lectures"), 11);
     struct Case {
         const char* group;
         const char* lecture;
@@ -834,7 +834,7 @@ TEST(FetImporterTest, ActivitiesShareALectureOnlyWhereTheFileRequiresDifferentDa
 
 TEST(FetImporterTest, DayRulesTheLecturesCannotHoldAreCountedAsUnmapped)
 {
-    const FetImportResult result = importFixture(QStringLiteral("days.fet"));
+    const ImporterResult result = importFixture(QStringLiteral("days.fet"));
     // Held: Maths over three days, and Music, whose other activity is inactive. Not held: the
     // wish, the two days of Physics, Art of two teachers, and Sport, which H has in two lectures.
     // The switched-off rule is not counted.
@@ -851,7 +851,7 @@ TEST(FetImporterTest, DayRulesTheLecturesCannotHoldAreCountedAsUnmapped)
 TEST(FetImporterTest, TheFileReadersUnmappedCountsArePassedOn)
 {
     const FetData data = parseFetFixture(QStringLiteral("unmapped.fet"));
-    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    const ImporterResult result = FetImporter().build(data, QStringLiteral("S"));
     std::vector<std::pair<QString, qint64>> counts(
         result.unmappedConstraints.begin(), result.unmappedConstraints.end());
     const std::vector<std::pair<QString, qint64>> read(
@@ -867,7 +867,7 @@ TEST(FetImporterTest, DailyHourLimitsBecomeTeacherProfilesWithThatLimitAlone)
     data.teacherMaxHoursDaily[QStringLiteral("Ann")] = 3;
     data.teacherMaxHoursDaily[QStringLiteral("Ben")] = 5;
     data.teachersMaxHoursDaily = 4;
-    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    const ImporterResult result = FetImporter().build(data, QStringLiteral("S"));
     const Json& school = result.school;
     ASSERT_EQ(school["professorProfiles"].size(), 2u);
     const std::unique_ptr<School> model = School::fromJson(school);
@@ -926,10 +926,10 @@ TEST(FetImporterTest, AnActivityNamingOverlappingSetsMeetsOnce)
     data.years.append(FetYear{QStringLiteral("Y"), {FetGroup{QStringLiteral("G"), {QStringLiteral("S1")}}}});
     data.activities.append(
         FetActivity{1, {}, QStringLiteral("Art"), {QStringLiteral("G"), QStringLiteral("S1")}, 1, true});
-    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    const ImporterResult result = FetImporter().build(data, QStringLiteral("S"));
     EXPECT_EQ(lectureOf(groupNamed(result.school, "S1"), "Art")["sessionIDs"].size(), 1u);
     EXPECT_EQ(result.school["sessions"].size(), 1u);
-    EXPECT_EQ(result.unplaced, 1);
+    EXPECT_EQ(result.count(u"unplaced"), 1);
 }
 
 // Two days of two hours, one teacher and a year of the groups A, B and C.
@@ -952,7 +952,7 @@ TEST(FetImporterTest, ALockedBlockIsPlacedOnceThroughTheBlock)
     data.activities.append(FetActivity{
         1, {QStringLiteral("T")}, QStringLiteral("Art"), {QStringLiteral("A"), QStringLiteral("B")}, 2, true});
     data.preferredStartingTimes[1] = FetPreferredTime{QStringLiteral("Tue"), QStringLiteral("1"), true};
-    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    const ImporterResult result = FetImporter().build(data, QStringLiteral("S"));
     const Json& sessions = result.school["sessions"];
     ASSERT_EQ(sessions.size(), 3u);
     const Json& block = sessions[2];
@@ -967,8 +967,8 @@ TEST(FetImporterTest, ALockedBlockIsPlacedOnceThroughTheBlock)
         EXPECT_EQ(child["status"], 4);
         EXPECT_EQ(child["length"], 2);
     }
-    EXPECT_EQ(result.placed, 1);
-    EXPECT_EQ(result.unplaced, 0);
+    EXPECT_EQ(result.count(u"placed"), 1);
+    EXPECT_EQ(result.count(u"unplaced"), 0);
 }
 
 TEST(FetImporterTest, ALockedTimeThatRunsPastTheDayIsLeftUnplaced)
@@ -982,7 +982,7 @@ TEST(FetImporterTest, ALockedTimeThatRunsPastTheDayIsLeftUnplaced)
     data.preferredStartingTimes[1] = FetPreferredTime{QStringLiteral("Tue"), QStringLiteral("2"), true};
     data.preferredStartingTimes[2] = FetPreferredTime{QStringLiteral("Tue"), QStringLiteral("1"), true};
     data.preferredStartingTimes[3] = FetPreferredTime{QStringLiteral("Tue"), QStringLiteral("2"), true};
-    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    const ImporterResult result = FetImporter().build(data, QStringLiteral("S"));
     const auto placeOf = [&](const std::string& group) {
         const Json& session =
             sessionById(result.school, lectureOf(groupNamed(result.school, group), "Art")["sessionIDs"][0]);
@@ -991,8 +991,8 @@ TEST(FetImporterTest, ALockedTimeThatRunsPastTheDayIsLeftUnplaced)
     EXPECT_EQ(placeOf("A"), std::tuple(-1, -1, 4));
     EXPECT_EQ(placeOf("B"), std::tuple(1, 0, 0));
     EXPECT_EQ(placeOf("C"), std::tuple(1, 1, 0));
-    EXPECT_EQ(result.placed, 2);
-    EXPECT_EQ(result.unplaced, 1);
+    EXPECT_EQ(result.count(u"placed"), 2);
+    EXPECT_EQ(result.count(u"unplaced"), 1);
     EXPECT_TRUE(result.warnings.contains(
         QStringLiteral("Locked times that run past the end of the day were left unplaced: 1 activity, id 1.")))
         << result.warnings.join(u'\n').toStdString();
@@ -1008,7 +1008,7 @@ TEST(FetImporterTest, LecturesBoundByBlocksNameEachTeacherOnce)
     data.activities.append(
         FetActivity{2, teacher, QStringLiteral("Art"), {QStringLiteral("C"), QStringLiteral("B")}, 1, true});
     data.activities.append(FetActivity{3, teacher, QStringLiteral("Art"), {QStringLiteral("B")}, 1, true});
-    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    const ImporterResult result = FetImporter().build(data, QStringLiteral("S"));
     const Json& school = result.school;
     const Json& b = groupNamed(school, "B");
     // B follows A in one lecture and C in another (in order of first appearance), and has its
@@ -1019,7 +1019,7 @@ TEST(FetImporterTest, LecturesBoundByBlocksNameEachTeacherOnce)
     EXPECT_EQ(bLectures, (std::vector<std::string>{"Art []", "Art (2) []", "Art (3) [\"2\"]"}));
     EXPECT_EQ(lectureOf(groupNamed(school, "A"), "Art")["professorIDs"].dump(), "[\"2\"]");
     EXPECT_EQ(lectureOf(groupNamed(school, "C"), "Art")["professorIDs"].dump(), "[\"2\"]");
-    EXPECT_EQ(result.lectures, 3);
+    EXPECT_EQ(result.count(u"lectures"), 3);
 }
 
 TEST(FetImporterTest, ABlockTakesItsRoomOnceThroughItsFirstGroup)
@@ -1029,7 +1029,7 @@ TEST(FetImporterTest, ABlockTakesItsRoomOnceThroughItsFirstGroup)
     data.activities.append(FetActivity{
         1, {QStringLiteral("T")}, QStringLiteral("Art"), {QStringLiteral("A"), QStringLiteral("B")}, 1, true});
     data.roomRules.activities[1].append(FetRoomRule{{QStringLiteral("Hall")}, true});
-    const FetImportResult result = FetImporter().build(data, QStringLiteral("S"));
+    const ImporterResult result = FetImporter().build(data, QStringLiteral("S"));
     const Json& school = result.school;
     const std::string hall = school["rooms"][0]["id"].dump();
     const Json& sessions = school["sessions"];

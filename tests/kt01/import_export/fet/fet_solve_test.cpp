@@ -60,10 +60,10 @@ class FetSolveTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
     {
-        const FetImportResult imported =
+        const ImporterResult imported =
             FetImporter().build(FetXmlParser::parse(QString::fromUtf8(kSchool)), QStringLiteral("Y"));
         // Four single sessions and four blocks.
-        ASSERT_EQ(imported.placed + imported.unplaced, 8);
+        ASSERT_EQ(imported.count(u"placed") + imported.count(u"unplaced"), 8);
         std::unique_ptr<School> school = School::fromJson(imported.school);
         model = school.get();
         document = std::make_unique<DataEnvironment>(QStringLiteral("/docs/fet.ktt"), std::move(school));
@@ -77,7 +77,7 @@ protected:
     // to place is placed, without collisions. The opened school is `solved`.
     void solveFile(const char* text, int sessions)
     {
-        const FetImportResult imported =
+        const ImporterResult imported =
             FetImporter().build(FetXmlParser::parse(QString::fromUtf8(text)), QStringLiteral("S"));
         ASSERT_TRUE(imported.unmappedConstraints.isEmpty());
         std::unique_ptr<School> school = School::fromJson(imported.school);

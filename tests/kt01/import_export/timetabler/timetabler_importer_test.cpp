@@ -12,7 +12,7 @@
 namespace kt {
 namespace {
 
-TimetablerImportResult build(const QString& text)
+ImporterResult build(const QString& text)
 {
     return TimetablerImporter().build(TimetablerCsvParser::parse(text), QStringLiteral("School"));
 }
@@ -125,7 +125,7 @@ TEST(TimetablerImporterTest, RowsBeyondTheDayOrTooLongAreRefused)
 
 TEST(TimetablerImporterTest, BasicDataAloneGivesTeachersAndRoomsAndAWarning)
 {
-    const TimetablerImportResult result = build(QStringLiteral("TC,ZED,Zoe\nTC,ABR,Al\nSB,MA\nSB,EN\nRM,R2\nRM,R1\n"));
+    const ImporterResult result = build(QStringLiteral("TC,ZED,Zoe\nTC,ABR,Al\nSB,MA\nSB,EN\nRM,R2\nRM,R1\n"));
     EXPECT_EQ(namesOf(result.school["professors"]), (std::vector<std::string>{"Al", "Zoe"}));
     EXPECT_EQ(namesOf(result.school["rooms"]), (std::vector<std::string>{"R1", "R2"}));
     EXPECT_EQ(result.school["rooms"][0]["id"], 4);
@@ -137,9 +137,9 @@ TEST(TimetablerImporterTest, BasicDataAloneGivesTeachersAndRoomsAndAWarning)
 
 TEST(TimetablerImporterTest, SubjectOfSomeGroupsIsOptional)
 {
-    const TimetablerImportResult result = build(QStringLiteral("Mon,1,1,C,9A,,T,MA,,R1,,\n"
-                                                               "Mon,2,1,C,9B,,T,MA,,R1,,\n"
-                                                               "Mon,3,1,C,9C,,T,EN,,R1,,\n"));
+    const ImporterResult result = build(QStringLiteral("Mon,1,1,C,9A,,T,MA,,R1,,\n"
+                                                       "Mon,2,1,C,9B,,T,MA,,R1,,\n"
+                                                       "Mon,3,1,C,9C,,T,EN,,R1,,\n"));
     const Json& course = result.school["courses"][0];
     EXPECT_EQ(course["name"], "9");
     EXPECT_EQ(namesOf(course["studentGroups"]), (std::vector<std::string>{"9A", "9B", "9C"}));
@@ -149,7 +149,7 @@ TEST(TimetablerImporterTest, SubjectOfSomeGroupsIsOptional)
     EXPECT_FALSE(mathsOfC["doOptional"].get<bool>());
     EXPECT_TRUE(mathsOfC["sessionIDs"].empty());
     EXPECT_TRUE(mathsOfC["professorIDs"].empty());
-    EXPECT_EQ(result.optional, 2);
+    EXPECT_EQ(result.count(u"optional"), 2);
     EXPECT_EQ(result.warnings,
         QStringList{QStringLiteral(
             "2 subject(s) are taught to only some groups of their year; imported as optional lectures.")});
@@ -157,9 +157,9 @@ TEST(TimetablerImporterTest, SubjectOfSomeGroupsIsOptional)
 
 TEST(TimetablerImporterTest, WeeksAAndBFoldOntoOneWeekInTheFirstRoom)
 {
-    const TimetablerImportResult result = build(QStringLiteral("Mon A,1,1,C,9A,,T,MA,,R1,,\n"
-                                                               "Mon B,1,1,C,9A,,T,MA,,R2,,\n"
-                                                               "Tue B,3,2,C,9A,,T,MA,,R2,,\n"));
+    const ImporterResult result = build(QStringLiteral("Mon A,1,1,C,9A,,T,MA,,R1,,\n"
+                                                       "Mon B,1,1,C,9A,,T,MA,,R2,,\n"
+                                                       "Tue B,3,2,C,9A,,T,MA,,R2,,\n"));
     const Json& school = result.school;
     EXPECT_EQ(placesOf(school), (std::vector<std::array<int, 3>>{{0, 0, 1}, {1, 2, 2}}));
     const Json& lecture = school["courses"][0]["courseLectures"][0];
@@ -180,13 +180,13 @@ TEST(TimetablerImporterTest, WeeksAAndBFoldOntoOneWeekInTheFirstRoom)
 
 TEST(TimetablerImporterTest, RowsWithoutAPeriodMakeNoSessionAndAreNamed)
 {
-    const TimetablerImportResult result = build(QStringLiteral("Mon,0,1,C,9A,,T,MA,,R1,,\n"
-                                                               "Xyz A,1,1,C,9A,,T,MA,,R1,,\n"
-                                                               "\n"
-                                                               "Tue,-3,1,C,9A,,T,MA,,R1,,\n"
-                                                               "Wed,x,1,C,9A,,T,MA,,R1,,\n"
-                                                               "Thu,,1,C,9A,,T,MA,,R1,,\n"
-                                                               "Fri,2,1,C,9A,,T,MA,,R1,,\n"));
+    const ImporterResult result = build(QStringLiteral("Mon,0,1,C,9A,,T,MA,,R1,,\n"
+                                                       "Xyz A,1,1,C,9A,,T,MA,,R1,,\n"
+                                                       "\n"
+                                                       "Tue,-3,1,C,9A,,T,MA,,R1,,\n"
+                                                       "Wed,x,1,C,9A,,T,MA,,R1,,\n"
+                                                       "Thu,,1,C,9A,,T,MA,,R1,,\n"
+                                                       "Fri,2,1,C,9A,,T,MA,,R1,,\n"));
     // "Xyz A" is no lesson row at all; a period of 0, below 0 or no number makes a unit without
     // a slot, and its line is named.
     EXPECT_EQ(placesOf(result.school), (std::vector<std::array<int, 3>>{{4, 1, 1}}));
@@ -259,7 +259,7 @@ TEST(TimetablerImporterTest, MoreRoomsThanADocumentListsAreRefused)
 
 TEST(TimetablerImporterTest, DocumentOpensWithTheSchoolReader)
 {
-    const TimetablerImportResult result = build(QStringLiteral("TC,T,Tess\nSat,9,2,C,10C,,T,SC,,LAB,,,\n"));
+    const ImporterResult result = build(QStringLiteral("TC,T,Tess\nSat,9,2,C,10C,,T,SC,,LAB,,,\n"));
     test::ConsoleCapture console;
     EXPECT_NO_THROW(checkImportedDocumentOpens(
         xml_import::serialize(xml_import::documentEnvelope(result.school, QStringLiteral("timetabler-csv")))));

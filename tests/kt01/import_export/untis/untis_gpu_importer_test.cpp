@@ -14,7 +14,7 @@
 namespace kt {
 namespace {
 
-UntisImportResult build(const UntisGpuTexts& texts)
+ImporterResult build(const UntisGpuTexts& texts)
 {
     return UntisGpuImporter().build(UntisGpuParser::parse(texts), QStringLiteral("School"));
 }
@@ -43,12 +43,12 @@ TEST(UntisGpuImporterTest, LessonsAloneGiveFiveDaysOfTheLargestWeeklyPeriods)
         {"1;30;;;7a;T;MA\n", 21},
     };
     for (const Case& c : cases) {
-        const UntisImportResult result = build({.lessons = QString::fromUtf8(c.lessons)});
+        const ImporterResult result = build({.lessons = QString::fromUtf8(c.lessons)});
         const Json& collection = result.school["timeCollections"][0];
         EXPECT_EQ(collection["days"], 5) << c.lessons;
         EXPECT_EQ(collection["intervals"][0].size(), std::size_t(c.periods)) << c.lessons;
         EXPECT_EQ(collection["intervals"][0].back()["startMinutes"], 480 + 45 * (c.periods - 1)) << c.lessons;
-        EXPECT_EQ(result.placedCount, 0) << c.lessons;
+        EXPECT_EQ(result.count(u"placed"), 0) << c.lessons;
         for (const Json& session : result.school["sessions"])
             EXPECT_EQ(session["status"], 4) << c.lessons;
     }
@@ -104,7 +104,7 @@ TEST(UntisGpuImporterTest, TimetablePlacesSessionsAndWeeklyPeriodsFillUp)
         {"1;10a;T;MA;;2;0\n", {{-1, -1, 4}, {-1, -1, 4}, {-1, -1, 4}, {-1, -1, 4}}, 4},
     };
     for (const Case& c : cases) {
-        const UntisImportResult result =
+        const ImporterResult result =
             build({.timetable = QString::fromUtf8(c.timetable), .lessons = QStringLiteral("1;4;;;10a;T;MA\n")});
         EXPECT_EQ(sessionsOf(result.school), c.sessions) << c.timetable;
         EXPECT_EQ(result.school["courses"][0]["courseLectures"][0]["sessionsPerWeek"], c.perWeek) << c.timetable;
@@ -113,7 +113,7 @@ TEST(UntisGpuImporterTest, TimetablePlacesSessionsAndWeeklyPeriodsFillUp)
 
 TEST(UntisGpuImporterTest, UnknownTeachersAndRoomsAreCreatedByShortName)
 {
-    const UntisImportResult result = build({.timetable = QStringLiteral("1;10a;T;MA;R9;1;1\n"),
+    const ImporterResult result = build({.timetable = QStringLiteral("1;10a;T;MA;R9;1;1\n"),
         .lessons = QStringLiteral("1;2;;;10a;XYZ;MA;R1\n"),
         .teachers = QStringLiteral("SMI;Smith") + QString(31, u';') + QStringLiteral("a@b.test\n"),
         .rooms = QStringLiteral("R1;Lab;;;;;;24\n")});
@@ -131,7 +131,7 @@ TEST(UntisGpuImporterTest, UnknownTeachersAndRoomsAreCreatedByShortName)
 
 TEST(UntisGpuImporterTest, LessonsWithoutSubjectOrClassWarnOnce)
 {
-    const UntisImportResult result = build({.timetable = QStringLiteral("5;Q1;T;MA;;1;1\n"),
+    const ImporterResult result = build({.timetable = QStringLiteral("5;Q1;T;MA;;1;1\n"),
         .lessons = QStringLiteral("5;1;;;;T;MA\n6;1;;;;T;\n7;1;;;;T;MA\n8;1;;;;T;EN\n9;1;;;;T;\n"),
         .students = QString(350, u'x').replace(u'x', QStringLiteral("S\n"))});
     EXPECT_EQ(result.warnings,
@@ -141,8 +141,8 @@ TEST(UntisGpuImporterTest, LessonsWithoutSubjectOrClassWarnOnce)
                            "pupils.")}));
     // Lesson 5 found its class through the timetable.
     EXPECT_EQ(namesOf(result.school["courses"]), (std::vector<std::string>{"Q1"}));
-    EXPECT_EQ(result.placedCount, 1);
-    EXPECT_EQ(result.studentsRead, 350);
+    EXPECT_EQ(result.count(u"placed"), 1);
+    EXPECT_EQ(result.count(u"students"), 350);
 }
 
 TEST(UntisGpuImporterTest, ValuesBeyondAWeekAreRefusedNamingTheFile)
@@ -209,7 +209,7 @@ TEST(UntisGpuImporterTest, PlacementsKeepOnlyTheFirstOfAValidSlot)
 
 TEST(UntisGpuImporterTest, DocumentOpensWithTheSchoolReader)
 {
-    const UntisImportResult result = build(
+    const ImporterResult result = build(
         {.timetable = QStringLiteral("1;10a;T;MA;R1;2;3\n"), .lessons = QStringLiteral("1;3;;;10a~10b;T;MA;R1\n")});
     test::ConsoleCapture console;
     EXPECT_NO_THROW(

@@ -19,7 +19,7 @@ TplLecture lesson(const char* course, const char* group, const char* subject, qi
         QString::fromUtf8(teacher), QString::fromUtf8(room), hours};
 }
 
-ExcelTemplateImportResult build(const ExcelTemplateData& data)
+ImporterResult build(const ExcelTemplateData& data)
 {
     return ExcelTemplateImporter().build(data, QStringLiteral("School"));
 }
@@ -47,7 +47,7 @@ std::vector<Json> groupLectures(const Json& course)
 
 TEST(ExcelTemplateImporterTest, ASubjectOfSomeGroupsIsAnOptionalLecture)
 {
-    const ExcelTemplateImportResult result = build({{}, {}, {"Year 7"},
+    const ImporterResult result = build({{}, {}, {"Year 7"},
         {lesson("Year 7", "7A", "Maths", 2), lesson("Year 7", "7B", "Maths", 3), lesson("Year 7", "7C", "Art"),
             lesson("Year 7", "7B", "Maths", 1)},
         {}});
@@ -66,9 +66,9 @@ TEST(ExcelTemplateImporterTest, ASubjectOfSomeGroupsIsAnOptionalLecture)
     EXPECT_EQ(lectures[4]["doOptional"], false);
     EXPECT_EQ(lectures[4]["sessionIDs"], Json::array());
     EXPECT_EQ(lectures[4]["professorIDs"], Json::array());
-    EXPECT_EQ(result.lectures, 2);
-    EXPECT_EQ(result.optional, 2);
-    EXPECT_EQ(result.sessions, 7);
+    EXPECT_EQ(result.count(u"lectures"), 2);
+    EXPECT_EQ(result.count(u"optional"), 2);
+    EXPECT_EQ(result.count(u"sessions"), 7);
     EXPECT_EQ(result.warnings,
         (QStringList{QStringLiteral("2 subject(s) are taught to only some groups of their course; imported as "
                                     "optional lectures."),
@@ -77,7 +77,7 @@ TEST(ExcelTemplateImporterTest, ASubjectOfSomeGroupsIsAnOptionalLecture)
 
 TEST(ExcelTemplateImporterTest, RowsOfOneRequirementAddUpTheirHoursAndTeachers)
 {
-    const ExcelTemplateImportResult result =
+    const ImporterResult result =
         build({{{"Ada", "AL", "ada@example.org"}, {"Bob", "", ""}}, {{"Lab", 20}, {"Hall", std::nullopt}}, {"Year 7"},
             {lesson("Year 7", "7A", "Maths", 2, "al", "hall"), lesson("Year 7", "7A", "Maths", 3, "BOB", "Lab"),
                 lesson("Year 7", "7A", "Maths", 0, "Ada")},
@@ -103,7 +103,7 @@ TEST(ExcelTemplateImporterTest, RowsOfOneRequirementAddUpTheirHoursAndTeachers)
 
 TEST(ExcelTemplateImporterTest, MissingNamesFallBackAndCoursesGroupRegardlessOfCase)
 {
-    const ExcelTemplateImportResult result = build({{}, {}, {"Year 7", "Year 9", "year 9"},
+    const ImporterResult result = build({{}, {}, {"Year 7", "Year 9", "year 9"},
         {lesson("", "", "Maths"), lesson("Year 7", "", ""), lesson("YEAR 7", "7A", "Art")}, {}});
     const Json& school = result.school;
     ASSERT_EQ(school["courses"].size(), 3u);
@@ -119,15 +119,15 @@ TEST(ExcelTemplateImporterTest, MissingNamesFallBackAndCoursesGroupRegardlessOfC
     EXPECT_EQ(year9["studentGroups"][0]["name"], "Year 9");
     EXPECT_EQ(year9["courseLectures"], Json::array());
     EXPECT_EQ(school["courses"][2]["studentGroups"][0]["name"], "Imported");
-    EXPECT_EQ(result.courses, 3);
-    EXPECT_EQ(result.groups, 4);
+    EXPECT_EQ(result.count(u"courses"), 3);
+    EXPECT_EQ(result.count(u"groups"), 4);
 }
 
 TEST(ExcelTemplateImporterTest, IdsStartAtOneWithTheTimeCollectionInEveryImport)
 {
     const ExcelTemplateData data{{}, {}, {}, {}, {QStringLiteral("A note")}};
     for (int run = 0; run < 2; ++run) {
-        const ExcelTemplateImportResult result = build(data);
+        const ImporterResult result = build(data);
         const Json& school = result.school;
         std::vector<std::string> keys;
         for (const auto& entry : school.items())
@@ -143,7 +143,7 @@ TEST(ExcelTemplateImporterTest, IdsStartAtOneWithTheTimeCollectionInEveryImport)
         EXPECT_EQ(collection["intervals"][4][7], Json::parse(R"({"day":4,"startMinutes":795,"durationMinutes":45})"));
         EXPECT_EQ(collection["slotTypes"][0], Json::array({0, 0, 0, 0, 0, 0, 0, 0}));
         EXPECT_EQ(result.warnings, (QStringList{QStringLiteral("A note"), kUnplaced}));
-        EXPECT_EQ(result.counts().size(), 7);
+        EXPECT_EQ(result.counts.size(), 7);
     }
 }
 
@@ -183,7 +183,7 @@ TEST(ExcelTemplateImporterTest, TemplatesBeyondWhatADocumentHoldsAreRefused)
     for (const auto& [lessons, message] : cases) {
         EXPECT_EQ(test::errorMessageOf<FormatException>([&] { build({{}, {}, {}, lessons, {}}); }), message);
     }
-    EXPECT_EQ(build({{}, {}, {}, manyLessons(500, 200), {}}).sessions, 100'000);
+    EXPECT_EQ(build({{}, {}, {}, manyLessons(500, 200), {}}).count(u"sessions"), 100'000);
 }
 
 }  // namespace
