@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace kt::text_import {
@@ -60,6 +61,13 @@ QString decodeUtf8Lenient(const QByteArray& bytes)
     return withoutByteOrderMark(decoder.decode(bytes));
 }
 
+QString decodeUnicodeOrLatin1(const QByteArray& bytes)
+{
+    if (std::optional<QString> text = decodeUtf16(bytes))
+        return std::move(*text);
+    return decodeUtf8OrLatin1(bytes);
+}
+
 QString declarationHead(const QByteArray& bytes)
 {
     constexpr qsizetype kHeadBytes = 200;
@@ -69,6 +77,13 @@ QString declarationHead(const QByteArray& bytes)
         head.append(code > 127 ? QChar(QChar::ReplacementCharacter) : QChar(char16_t(code)).toLower());
     }
     return head;
+}
+
+QString declaredEncoding(const QByteArray& bytes, DeclarationReading reading)
+{
+    static const QRegularExpression exact(QStringLiteral("encoding=[\"']([^\"']+)[\"']"));
+    static const QRegularExpression lenient(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']+)"));
+    return (reading == DeclarationReading::exact ? exact : lenient).match(declarationHead(bytes)).captured(1);
 }
 
 QString withoutByteOrderMark(QString text)

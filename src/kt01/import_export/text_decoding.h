@@ -35,9 +35,22 @@ std::optional<QString> decodeUtf16(const QByteArray& bytes);
 // UTF-8 with every malformed sequence replaced by U+FFFD and one leading byte-order mark removed.
 QString decodeUtf8Lenient(const QByteArray& bytes);
 
+// UTF-16 where the bytes start with its mark or read as such (decodeUtf16), else strict UTF-8,
+// else Latin-1; never fails. A UTF-8 byte-order mark is kept, as decodeUtf8OrLatin1 keeps it.
+QString decodeUnicodeOrLatin1(const QByteArray& bytes);
+
 // The first 200 bytes, where an XML declaration names the encoding, as lower-case ASCII with
 // every byte above 127 as U+FFFD: a byte of a multi-byte encoding never forms part of a match.
 QString declarationHead(const QByteArray& bytes);
+
+// How declaredEncoding reads the name: `exact` only as encoding="name" or encoding='name'
+// written without spaces; `lenient` also with white space around "=" and without the closing
+// quote (the name then runs to the next quote or the end of the head).
+enum class DeclarationReading { exact, lenient };
+
+// The encoding the head of the file names (declarationHead, so lower case), wherever
+// "encoding=" first stands in it; empty where it names none.
+QString declaredEncoding(const QByteArray& bytes, DeclarationReading reading);
 
 // The text without one leading byte-order mark.
 QString withoutByteOrderMark(QString text);

@@ -83,6 +83,42 @@ TEST(TextDecodingTest, DeclarationHeadIsLowerCaseAsciiOfTheFirst200Bytes)
     EXPECT_EQ(declarationHead(QByteArray()), QString());
 }
 
+TEST(TextDecodingTest, DeclaredEncodingIsReadExactlyOrLeniently)
+{
+    struct Case {
+        QByteArray head;
+        QString exact;
+        QString lenient;
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"Windows-1250\"?><a/>", QStringLiteral("windows-1250"),
+            QStringLiteral("windows-1250")},
+        {"<?xml version='1.0' encoding='UTF-8'?>", QStringLiteral("utf-8"), QStringLiteral("utf-8")},
+        // Only the lenient reading takes spaces around "=" and a name without its closing quote.
+        {"<?xml version=\"1.0\" encoding = \"cp1252\"?>", QString(), QStringLiteral("cp1252")},
+        {"<!-- encoding=\"ANSI -->", QString(), QStringLiteral("ansi -->")},
+        // The first "encoding=" counts, wherever it stands in the head.
+        {"<t encoding=\"koi8-r\"><?xml encoding=\"utf-8\"?>", QStringLiteral("koi8-r"), QStringLiteral("koi8-r")},
+        {QByteArray(200, ' ') + "encoding=\"utf-8\"", QString(), QString()},
+        {"<?xml version=\"1.0\"?>", QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(declaredEncoding(c.head, DeclarationReading::exact), c.exact) << c.head.toStdString();
+        EXPECT_EQ(declaredEncoding(c.head, DeclarationReading::lenient), c.lenient) << c.head.toStdString();
+    }
+}
+
+TEST(TextDecodingTest, UnicodeOrLatin1TriesUtf16ThenUtf8)
+{
+    EXPECT_EQ(decodeUnicodeOrLatin1(QByteArray("\xFF\xFE"
+                                               "a\0\xFC\0",
+                  6)),
+        QStringLiteral("a\u00FC"));
+    EXPECT_EQ(decodeUnicodeOrLatin1(QByteArray("1\0;\0\x10\x04\n\0", 8)), QStringLiteral("1;\u0410\n"));
+    EXPECT_EQ(decodeUnicodeOrLatin1(kBom + QByteArray("\xC3\xA9")), QStringLiteral("\uFEFF\u00E9"));
+    EXPECT_EQ(decodeUnicodeOrLatin1(QByteArray("caf\xE9")), QStringLiteral("caf\u00E9"));
+}
+
 TEST(TextDecodingTest, LenientUtf8ReplacesMalformedBytesAndDropsOneByteOrderMark)
 {
     EXPECT_EQ(decodeUtf8Lenient(kBom + kBom + "a"), QStringLiteral("\uFEFFa"));

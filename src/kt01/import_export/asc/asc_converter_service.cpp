@@ -15,13 +15,6 @@ namespace kt {
 
 namespace {
 
-// The declared encoding, lower case, from the head of the file; empty when none is declared.
-QString declaredEncoding(const QByteArray& bytes)
-{
-    static const QRegularExpression declaration(QStringLiteral("encoding=[\"']([^\"']+)[\"']"));
-    return declaration.match(text_import::declarationHead(bytes)).captured(1);
-}
-
 bool containsAny(const QString& text, std::initializer_list<const char16_t*> parts)
 {
     return std::any_of(parts.begin(), parts.end(), [&](const char16_t* part) { return text.contains(part); });
@@ -47,7 +40,8 @@ std::optional<QString> codePageOf(const QString& encoding)
 QString AscConverterService::_decode(const QByteArray& bytes)
 {
     QString text;
-    if (const std::optional<QString> codePage = codePageOf(declaredEncoding(bytes)))
+    if (const std::optional<QString> codePage =
+            codePageOf(text_import::declaredEncoding(bytes, text_import::DeclarationReading::exact)))
         text = decodeWindowsCodePage(bytes, *codePage);
     else if (std::optional<QString> utf8 = text_import::decodeUtf8Strict(bytes))
         text = std::move(*utf8);

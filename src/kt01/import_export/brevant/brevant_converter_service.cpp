@@ -3,8 +3,6 @@
 #include <limits>
 #include <memory>
 
-#include <QRegularExpression>
-
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/brevant/brevant_school_mapper.h"
 #include "kt01/import_export/safe_xml_reader.h"
@@ -24,8 +22,8 @@ constexpr XmlLimits kXmlLimits{.maxDepth = 32, .maxTextLength = qsizetype(16) <<
 
 bool declaresUtf8(const QByteArray& bytes)
 {
-    static const QRegularExpression declaration(QStringLiteral("encoding=[\"']utf-?8[\"']"));
-    return declaration.match(text_import::declarationHead(bytes)).hasMatch();
+    const QString encoding = text_import::declaredEncoding(bytes, text_import::DeclarationReading::exact);
+    return encoding == u"utf-8" || encoding == u"utf8";
 }
 
 }  // namespace

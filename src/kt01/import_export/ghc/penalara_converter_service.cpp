@@ -1,7 +1,5 @@
 #include "kt01/import_export/ghc/penalara_converter_service.h"
 
-#include <QRegularExpression>
-
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/code_pages.h"
 #include "kt01/import_export/ghc/ghc_parser.h"
@@ -15,19 +13,11 @@ namespace {
 // The name its console lines begin with.
 const QString kService = QStringLiteral("PenalaraConverterService");
 
-// The declared encoding, lower case, from the head of the file; empty when none is declared.
-// No closing quote is needed.
-QString declaredEncoding(const QByteArray& bytes)
-{
-    static const QRegularExpression declaration(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']+)"));
-    return declaration.match(text_import::declarationHead(bytes)).captured(1);
-}
-
 }  // namespace
 
 QString PenalaraConverterService::_decode(const QByteArray& bytes)
 {
-    const QString encoding = declaredEncoding(bytes);
+    const QString encoding = text_import::declaredEncoding(bytes, text_import::DeclarationReading::lenient);
     QString text;
     if (encoding.contains(u"1252") || encoding.contains(u"ansi"))
         text = decodeWindowsCodePage(bytes, QStringLiteral("cp1252"));

@@ -31,14 +31,6 @@ QHash<QString, QFileInfo> gpuFilesIn(const QString& folder)
 
 }  // namespace
 
-QString UntisGpuConverterService::_decode(const QByteArray& bytes)
-{
-    // One file of an export may be saved as UTF-16 beside 8-bit ones.
-    if (std::optional<QString> text = text_import::decodeUtf16(bytes))
-        return std::move(*text);
-    return text_import::decodeUtf8OrLatin1(bytes);
-}
-
 UntisGpuConverterService::Folder UntisGpuConverterService::readFolder(const QString& inputPath)
 {
     const QFileInfo chosen(inputPath);
@@ -79,8 +71,10 @@ UntisGpuConverterService::Folder UntisGpuConverterService::readFolder(const QStr
 
 PreparedConversion UntisGpuConverterService::prepare(const UntisGpuFiles& files, const QString& schoolName)
 {
+    // One file of an export may be saved as UTF-16 beside 8-bit ones; a UTF-8 byte-order mark
+    // stays, and trimming the first field drops it.
     const auto decoded = [](const std::optional<QByteArray>& bytes) {
-        return bytes ? std::optional<QString>(_decode(*bytes)) : std::nullopt;
+        return bytes ? std::optional<QString>(text_import::decodeUnicodeOrLatin1(*bytes)) : std::nullopt;
     };
     const UntisGpuTexts texts{decoded(files.timetable), decoded(files.lessons), decoded(files.classes),
         decoded(files.teachers), decoded(files.rooms), decoded(files.subjects), decoded(files.students)};

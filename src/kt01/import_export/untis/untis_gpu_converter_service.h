@@ -51,11 +51,6 @@ public:
     // Every step after reading, up to the serialised document. Raises kNotUntisMessage when
     // neither the timetable nor the lessons yield a row. Touches no model object.
     static PreparedConversion prepare(const UntisGpuFiles& files, const QString& schoolName);
-
-private:
-    // The text of one file: UTF-16 where it starts with its mark or reads as such, else strict
-    // UTF-8, else Latin-1. A UTF-8 byte-order mark stays; trimming the first field drops it.
-    static QString _decode(const QByteArray& bytes);
 };
 
 }  // namespace kt
