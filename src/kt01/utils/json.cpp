@@ -241,8 +241,10 @@ public:
         members.reserve(closed.members.size());
         if (closed.members.size() <= kUnindexedMembers) {
             for (auto& [key, value] : closed.members) {
+                // Named apart: clang before 16 cannot capture a structured binding.
+                const std::string& name = key;
                 const auto found = std::find_if(
-                    members.begin(), members.end(), [&key](const auto& member) { return member.first == key; });
+                    members.begin(), members.end(), [&name](const auto& member) { return member.first == name; });
                 if (found != members.end())
                     found->second = std::move(value);
                 else
