@@ -279,7 +279,10 @@ void ModelCompiler::_addMeetingSessions(const School& school, Occupancy& occupan
             if (seenMeetingSessions.contains(id))
                 continue;
             seenMeetingSessions.insert(id);
-            const std::optional<CandidateSlot> span = placedSpan(*session, school, meeting->duration);
+            // A meeting session holds its teachers for every slot of its own length, as a lesson
+            // does: a double meeting keeps them out of its second slot too.
+            const std::optional<CandidateSlot> span =
+                placedSpan(*session, school, session->getDuration(session->getDay(), session->getHour()));
             if (!span)
                 continue;
             for (const Professor* participant : meeting->participants()) {

@@ -124,6 +124,12 @@ QString groupLectureIdOf(const kt::Session& session)
     return lecture ? QString::number(lecture->id) : QString();
 }
 
+// The model session's length in slots when above 0, else 1 (also for no session).
+int slotLengthOf(const kt::Session* session)
+{
+    return session && session->getLength() > 0 ? session->getLength() : 1;
+}
+
 std::optional<TimeSlot> preferredSlotOf(const kt::Session& session)
 {
     const TimeCollection* collection = session.getTimeCollection();
@@ -197,8 +203,7 @@ bool V1SessionAdapter::isFixed() const
 
 int V1SessionAdapter::slotLength() const
 {
-    const kt::Session* session = modelSession();
-    return session && session->getLength() > 0 ? session->getLength() : 1;
+    return slotLengthOf(modelSession());
 }
 
 int V1SessionAdapter::durationMinutes() const
@@ -256,6 +261,13 @@ int MeetingSession::durationMinutes() const
 {
     const Meeting* found = meeting();
     return found ? static_cast<int>(found->duration) : 0;
+}
+
+int MeetingSession::slotLength() const
+{
+    // A double meeting holds its teachers in its second slot too.
+    const kt::Session* session = m_school->findSessionById(m_id);
+    return slotLengthOf(session && !session->isDeleted() ? session : nullptr);
 }
 
 QString MeetingSession::toString() const

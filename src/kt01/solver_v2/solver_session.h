@@ -127,7 +127,8 @@ public:
     std::vector<StudentGroup*> studentGroups() const override { return {}; }
     Professor* professor() const override { return nullptr; }
     int durationMinutes() const override;
-    int slotLength() const override { return 1; }
+    // The model session's length in slots when above 0, else 1.
+    int slotLength() const override;
     bool isLectureKind() const override { return false; }
     // "MeetingSession(<meeting name>, <minutes>min)"
     QString toString() const override;

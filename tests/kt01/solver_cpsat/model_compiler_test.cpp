@@ -359,6 +359,33 @@ TEST_F(ModelCompilerTest, MeetingBlocksItsParticipantsButNotRoomsOrGroups)
     EXPECT_TRUE(hasSpan(compiledOf(model, roomOnly->sessions().front())));
 }
 
+TEST_F(ModelCompilerTest, DoubleMeetingBlocksItsParticipantsInBothSlots)
+{
+    // Validation counts a placed meeting session busy for all its slots; a candidate in its
+    // second slot was kept and a complete timetable then broke the teacher's time.
+    Professor* teacher = addProfessor(QStringLiteral("Ada"));
+    GroupLecture* taught = lectureIn(*group, QStringLiteral("Maths"), 1, teacher);
+    Meeting* meeting = school->addMeeting(std::make_unique<Meeting>(QStringLiteral("Lyceum")));
+    ASSERT_NE(meeting, nullptr);
+    meeting->addProfessor(*teacher);
+    Session* meetingSession = school->addSession(std::make_unique<MeetingSession>());
+    meeting->sessionIDs = {QString::number(meetingSession->id)};
+    meetingSession->setLecture(meeting);
+    meetingSession->setLength(2);
+    meetingSession->setLocation(1, 2);  // day 1, 10:00-12:00
+
+    const CompiledModel model = ModelCompiler().compile(*school);
+    std::set<int> dayOneStarts;
+    for (const CandidateSlot& candidate : compiledOf(model, taught->sessions().front()).candidates) {
+        if (candidate.day == 1)
+            dayOneStarts.insert(candidate.slotIndex);
+    }
+    EXPECT_TRUE(dayOneStarts.contains(1));
+    EXPECT_FALSE(dayOneStarts.contains(2));
+    EXPECT_FALSE(dayOneStarts.contains(3));
+    EXPECT_TRUE(dayOneStarts.contains(4));
+}
+
 TEST_F(ModelCompilerTest, RoomListBooksOnlyNonNegativeNumbers)
 {
     GroupLecture* maths = lectureIn(*group, QStringLiteral("Maths"), 1);

@@ -108,6 +108,32 @@ TEST_F(OccupancyIndexTest, ASharedSessionHoldsTheDayOfEveryLectureListingIt)
     EXPECT_EQ(colliders->front()->id(), shared->id());
 }
 
+// A placed double meeting holds its teachers in both its slots, as validation counts it; the
+// hour after it is free again.
+TEST_F(OccupancyIndexTest, ADoubleMeetingHoldsItsTeachersInBothSlots)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    const SessionPtr lesson = adaptersOf(*addGroupLecture(QStringLiteral("Maths"), 1, ada))[0];
+    Meeting* meeting = addMeetingWithSessions(QStringLiteral("Lyceum"), 1);
+    meeting->addProfessor(*ada);
+    kt::Session* held = meeting->getSessions().front();
+    held->setLength(2);
+    held->setLocation(1, 1);
+    Schedule schedule;
+    schedule.assign(QString::number(held->id), at(1, 9), std::nullopt);
+    const OccupancyIndex index(rules, schedule, *school);
+
+    const struct {
+        int hour;
+        bool blocked;
+    } cases[] = {{8, false}, {9, true}, {10, true}, {11, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hour);
+        EXPECT_EQ(index.blocked(*lesson, at(1, c.hour), nullptr), c.blocked);
+        EXPECT_EQ(rules.checkConflicts(schedule, *lesson, at(1, c.hour), nullptr, *school), !c.blocked);
+    }
+}
+
 // Removing a placement frees only what it held: a teacher holding two sessions on a day is busy
 // until both are gone, and so is the day of a group lecture.
 TEST_F(OccupancyIndexTest, RemoveForgetsOnePlacementAtATime)
