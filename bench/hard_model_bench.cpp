@@ -151,6 +151,7 @@ void benchFile(NativeShimLibrary& shim, const QString& path, const Options& opti
     std::printf("%s: %d sessions, %d variables, %d constraints\n", qPrintable(name), sessions, model.variables_size(),
         model.constraints_size());
     std::vector<double> toComplete;
+    int completed = 0;
     for (int i = 0; i < options.runs; ++i) {
         const Run run = solveOnce(shim, bytes, options.limitSeconds);
         std::printf("  run %d: status %-10s placed %5lld of %d  complete after %7s s  wall %7.2f s  %lld conflicts\n",
@@ -161,10 +162,14 @@ void benchFile(NativeShimLibrary& shim, const QString& path, const Options& opti
         // A run that never completed counts as the whole limit: the median stays honest about
         // a tail that a mean of the completed runs would hide.
         toComplete.push_back(run.completeSeconds < 0 ? options.limitSeconds : run.completeSeconds);
+        completed += run.completeSeconds < 0 ? 0 : 1;
     }
-    const long completed =
-        std::count_if(toComplete.begin(), toComplete.end(), [&](double value) { return value < options.limitSeconds; });
-    std::printf("  median to complete %.2f s (%ld of %d runs completed within %.0f s)\n", median(toComplete), completed,
+    // With no run complete the median would be the limit itself, which reads as a time reached.
+    if (completed == 0) {
+        std::printf("  no run completed within %.0f s (%d runs)\n", options.limitSeconds, options.runs);
+        return;
+    }
+    std::printf("  median to complete %.2f s (%d of %d runs completed within %.0f s)\n", median(toComplete), completed,
         options.runs, options.limitSeconds);
 }
 
