@@ -200,8 +200,10 @@ SessionPtr ClusterSolver::_findSessionInSchool(const QString& id, const School& 
 
 std::unique_ptr<ClusterSolver::SchoolIds> ClusterSolver::indexSchool(const School& school)
 {
-    // The first group-lecture session with an id, then group lectures, then meeting sessions:
-    // each kind counts its ids apart, and the earlier kind wins an id they share.
+    // Lesson and meeting sessions draw their ids from one counter and group lectures from
+    // another, so a meeting session can carry a group lecture's id. A schedule holds session ids:
+    // sessions are indexed first and win an id a group lecture shares, else a placed meeting would
+    // hold the lecture's teacher instead of its own and a lesson could be put over it.
     auto index = std::make_unique<SchoolIds>();
     index->school = &school;
     const auto add = [&entries = index->entries](qint64 id, const SchoolEntry& entry) {
@@ -216,17 +218,17 @@ std::unique_ptr<ClusterSolver::SchoolIds> ClusterSolver::indexSchool(const Schoo
                 add(model->id, {SchoolEntry::Kind::lectureSession, model, 0});
         }
     }
+    for (const Meeting* meeting : school.meetings()) {
+        for (const kt::Session* session : meeting->getSessions()) {
+            if (session)
+                add(session->id, {SchoolEntry::Kind::meetingSession, nullptr, meeting->id});
+        }
+    }
     for (const GroupLecture* lecture : lectures) {
         add(lecture->id, {SchoolEntry::Kind::groupLecture, nullptr, 0});
         for (const kt::Session* model : lecture->sessions()) {
             if (model)
                 index->listing[QString::number(model->id)].push_back(lecture);
-        }
-    }
-    for (const Meeting* meeting : school.meetings()) {
-        for (const kt::Session* session : meeting->getSessions()) {
-            if (session)
-                add(session->id, {SchoolEntry::Kind::meetingSession, nullptr, meeting->id});
         }
     }
     return index;

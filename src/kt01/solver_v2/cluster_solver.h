@@ -167,7 +167,7 @@ private:
     // The spreading lectures of a lecture session from every lecture of the school that lists it.
     void addListingLectures(const V1SessionAdapter& session, SessionFacts& facts);
     static std::unique_ptr<SchoolIds> indexSchool(const School& school);
-    // The first group-lecture session, then group lecture, then meeting session with the id. The
+    // The first lesson session, then meeting session, then group lecture with the id. The
     // school's ids are indexed on the first call (again when another school is asked about).
     SessionPtr _findSessionInSchool(const QString& id, const School& school);
 

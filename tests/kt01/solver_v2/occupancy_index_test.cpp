@@ -134,6 +134,38 @@ TEST_F(OccupancyIndexTest, ADoubleMeetingHoldsItsTeachersInBothSlots)
     }
 }
 
+// Meeting sessions count their ids with the lessons, group lectures apart: a placed meeting whose
+// session id is also a group lecture's id still holds the meeting's teacher, not the lecture's.
+TEST_F(OccupancyIndexTest, AMeetingSharingAGroupLecturesIdHoldsItsOwnTeacher)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    Professor* bob = addProfessor(QStringLiteral("Bob"));
+    const SessionPtr lesson = adaptersOf(*addGroupLecture(QStringLiteral("Maths"), 1, ada))[0];
+    Meeting* meeting = addMeetingWithSessions(QStringLiteral("Lyceum"), 1);
+    meeting->addProfessor(*ada);
+    kt::Session* held = meeting->getSessions().front();
+    held->setLocation(1, 9);
+    // Lectures without sessions, of a course of their own, draw group lecture ids only, until one
+    // reaches the session's id.
+    Course* other = addCourse(QStringLiteral("Other"));
+    StudentGroup* otherGroup = addGroup(*other, QStringLiteral("B"));
+    const GroupLecture* namesake = nullptr;
+    for (int i = 0; !namesake && i < 1000; ++i) {
+        GroupLecture* lecture = groupLectureOf(*otherGroup, addLecture(*other, QStringLiteral("Art %1").arg(i), 0)->id);
+        lecture->addProfessorID(QString::number(bob->id));
+        if (lecture->id >= held->id)
+            namesake = lecture;
+    }
+    ASSERT_TRUE(namesake && namesake->id == held->id) << "no group lecture took the meeting session's id";
+    Schedule schedule;
+    schedule.assign(QString::number(held->id), at(1, 9), std::nullopt);
+    const OccupancyIndex index(rules, schedule, *school);
+
+    EXPECT_TRUE(index.blocked(*lesson, at(1, 9), nullptr));
+    EXPECT_FALSE(rules.checkConflicts(schedule, *lesson, at(1, 9), nullptr, *school));
+    EXPECT_TRUE(rules.checkConflicts(schedule, *lesson, at(1, 10), nullptr, *school));
+}
+
 // Removing a placement frees only what it held: a teacher holding two sessions on a day is busy
 // until both are gone, and so is the day of a group lecture.
 TEST_F(OccupancyIndexTest, RemoveForgetsOnePlacementAtATime)
