@@ -14,13 +14,17 @@ QString FetConverterService::documentName(const QString& institutionName, const 
     return base.isEmpty() ? QStringLiteral("Imported (FET)") : base;
 }
 
-PreparedConversion FetConverterService::prepare(const QByteArray& bytes, const QString& inputPath, FetData* parsed)
+PreparedConversion FetConverterService::prepare(
+    const QByteArray& bytes, const QString& inputPath, FetData* parsed, QHash<qint64, qint64>* activitySessions)
 {
     if (!FetXmlParser::looksLikeFet(bytes))
         throw FormatException(kNotFetMessage);
     FetData data = FetXmlParser::parse(bytes);
     PreparedConversion prepared;
-    prepared.importResult = FetImporter().build(data, documentName(data.institutionName, inputPath));
+    FetImporter importer;
+    prepared.importResult = importer.build(data, documentName(data.institutionName, inputPath));
+    if (activitySessions)
+        *activitySessions = importer.activitySessions();
     prepared.document = xml_import::preparedDocument(
         prepared.importResult, QStringLiteral("fet-xml"), QStringLiteral("FetConverterService"), FetImporter::kSummary);
     if (parsed)

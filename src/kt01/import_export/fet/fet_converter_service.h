@@ -29,7 +29,10 @@ public:
     // Every step up to the serialised document, from the file's bytes: decoding, detection,
     // parsing and mapping; the worker step of converter(). Raises the detection message, the XML
     // reader's error or the importer's refusal. Touches no model object, so it runs on any thread.
-    static PreparedConversion prepare(const QByteArray& bytes, const QString& inputPath, FetData* parsed = nullptr);
+    // When `activitySessions` is given, it receives the importer's session of each activity
+    // (FetImporter::activitySessions).
+    static PreparedConversion prepare(const QByteArray& bytes, const QString& inputPath, FetData* parsed = nullptr,
+        QHash<qint64, qint64>* activitySessions = nullptr);
 };
 
 }  // namespace kt

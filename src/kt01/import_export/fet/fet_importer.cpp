@@ -505,6 +505,7 @@ void FetImporter::addActivity(const FetData& data, const FetActivity& activity, 
 {
     const QStringList teacherIds = teacherIdsOf(activity);
     Event event;
+    event.activity = activity.id;
     event.length = static_cast<int>(*activity.duration);
     event.units = std::move(units);
     event.roomId = activityRoomId(data, activity);
@@ -530,6 +531,7 @@ void FetImporter::addMeeting(const FetData& data, const FetActivity& activity)
         return;
     }
     Event event;
+    event.activity = activity.id;
     event.length = static_cast<int>(*activity.duration);
     event.roomId = activityRoomId(data, activity);
     if (const std::optional<std::pair<int, int>> start = lockedStart(data, activity, event.length)) {
@@ -957,6 +959,7 @@ Json FetImporter::sessionsOf(const LectureRequest& request, qint64 groupLectureI
         if (event.units.size() == 1) {
             m_sessions.push_back(sessionJson(sessionId, event, idText(groupLectureId), kSimpleSession));
             sessionIds.push_back(idText(sessionId));
+            m_activitySessions.insert(event.activity, sessionId);
             ++(event.day >= 0 ? m_placed : m_unplaced);
             continue;
         }
@@ -964,8 +967,10 @@ Json FetImporter::sessionsOf(const LectureRequest& request, qint64 groupLectureI
         Event child;
         child.length = event.length;
         m_sessions.push_back(sessionJson(sessionId, child, idText(groupLectureId), kSimpleSession));
-        if (event.childIds.isEmpty())
+        if (event.childIds.isEmpty()) {
             event.blockId = nextId();
+            m_activitySessions.insert(event.activity, event.blockId);
+        }
         event.childIds.append(idText(sessionId));
         sessionIds.push_back(idText(event.blockId));
         ++synchronisations;
@@ -1018,6 +1023,7 @@ Json FetImporter::meetings()
             Json session = sessionJson(sessionId, event, QString(), kMeetingSession);
             session["meetingID"] = idText(meetingId);
             m_sessions.push_back(std::move(session));
+            m_activitySessions.insert(event.activity, sessionId);
             sessionIds.push_back(idText(sessionId));
             ++(event.day >= 0 ? m_placed : m_unplaced);
         }

@@ -65,6 +65,10 @@ public:
     // importer found its lectures cannot hold. Raises FormatException when the wish grids of the
     // school would hold more than kMaxWishCells cells.
     ImporterResult build(const FetData& data, const QString& name);
+    // The session that places each imported activity, by activity id: its own session, its
+    // block or its meeting's session; filled by build(). Through it a solved timetable is read
+    // back onto the file's activities, to be checked against the file's own rules.
+    const QHash<qint64, qint64>& activitySessions() const { return m_activitySessions; }
 
     // The most activity ids or names one warning lists.
     static constexpr int kListedActivityIds = 20;
@@ -87,6 +91,7 @@ private:
         QString roomId;  // the room the source requires, as id text; empty for none
         QStringList childIds;  // of a block, filled while its children are written
         qint64 blockId = 0;  // of a block, drawn with its first child
+        qint64 activity = 0;  // the source activity's id
     };
     // The sessions of one subject with one set of teachers in one group. A block's teachers are
     // named in the lecture of its first group only: synchronised lectures that name one teacher
@@ -246,6 +251,7 @@ private:
     QHash<qint64, QList<int>> m_dayRulesOf;
     // The activities that gave sessions.
     QSet<qint64> m_imported;
+    QHash<qint64, qint64> m_activitySessions;
     FetMap<QString, qint64> m_unmapped;
     QList<qint64> m_inactive;
     QList<qint64> m_withoutSubject;

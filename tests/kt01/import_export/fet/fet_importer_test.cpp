@@ -1044,5 +1044,32 @@ TEST(FetImporterTest, ABlockTakesItsRoomOnceThroughItsFirstGroup)
     EXPECT_EQ(lectureOf(groupNamed(school, "B"), "Art")["roomIDs"].dump(), R"(["-10"])");
 }
 
+TEST(FetImporterTest, EachActivityIsReadBackThroughTheSessionThatPlacesIt)
+{
+    // A lesson of one group, one of two groups (a block) and one without students (a meeting);
+    // an inactive activity gives no session.
+    FetData data = threeGroups();
+    const QStringList teacher{QStringLiteral("T")};
+    data.activities.append(FetActivity{7, teacher, QStringLiteral("Art"), {QStringLiteral("A")}, 1, true});
+    data.activities.append(
+        FetActivity{8, teacher, QStringLiteral("Art"), {QStringLiteral("B"), QStringLiteral("C")}, 2, true});
+    data.activities.append(FetActivity{9, teacher, QStringLiteral("Duty"), {}, 1, true});
+    data.activities.append(FetActivity{10, teacher, QStringLiteral("Art"), {QStringLiteral("A")}, 1, false});
+    FetImporter importer;
+    const ImporterResult result = importer.build(data, QStringLiteral("S"));
+    const QHash<qint64, qint64>& sessions = importer.activitySessions();
+    ASSERT_EQ(sessions.size(), 3);
+    const auto typeOf = [&](qint64 activity) {
+        return sessionById(result.school, std::to_string(sessions.value(activity)))["type"].get<std::string>();
+    };
+    EXPECT_EQ(typeOf(7), "SimpleLectureSession");
+    EXPECT_EQ(sessionById(result.school, std::to_string(sessions.value(7)))["lectureID"],
+        lectureOf(groupNamed(result.school, "A"), "Art")["id"].dump());
+    EXPECT_EQ(typeOf(8), "MultiSession");
+    EXPECT_EQ(sessionById(result.school, std::to_string(sessions.value(8)))["length"], 2);
+    EXPECT_EQ(typeOf(9), "MeetingSession");
+    EXPECT_FALSE(sessions.contains(10));
+}
+
 }  // namespace
 }  // namespace kt
