@@ -7,7 +7,10 @@
 # solver fet-cl runs on the same .fet files with the same time limit and its times are printed
 # beside ours; only files our importer maps without loss (no unmapped constraint) are compared, so
 # that both solve the same problem. A set of hard real files is solved by both as well, in a table
-# of its own, so that a weaker search shows at once. Prints figures and never fails on time.
+# of its own, so that a weaker search shows at once. Every timetable of a .fet file is also read
+# back onto the file's activities and checked against the file's own rules, apart from our
+# validation: the table counts the rules a complete timetable breaks, and lists them by kind.
+# Prints figures and never fails on time.
 #
 #   bench/run.sh [BUILD_DIR]          (default: build, beside this folder)
 #
@@ -191,27 +194,39 @@ hard = [line.strip() for line in open(os.path.join(out, "hard.txt"), encoding="u
 def short(path):
     return path[len(examples):] if path.startswith(examples) else os.path.basename(path)
 
+# The lines of an engine's log, without their line ends.
+def log_lines(engine):
+    log = os.path.join(out, f"solve-{engine}.log")
+    if not os.path.exists(log):
+        return []
+    return [line.rstrip("\n") for line in open(log, encoding="utf-8", errors="replace")]
+
 def stretches(engine):
     found = {}
-    log = os.path.join(out, f"solve-{engine}.log")
-    if os.path.exists(log):
-        for line in open(log, encoding="utf-8", errors="replace"):
-            match = re.match(r"(.*): longest event-loop stretch ([0-9.]+) ms$", line.rstrip("\n"))
-            if match:
-                found[match.group(1)] = float(match.group(2))
+    for line in log_lines(engine):
+        match = re.match(r"(.*): longest event-loop stretch ([0-9.]+) ms$", line)
+        if match:
+            found[match.group(1)] = float(match.group(2))
     return found
 
 def errors(engine):
     found = {}
-    log = os.path.join(out, f"solve-{engine}.log")
-    if os.path.exists(log):
-        for line in open(log, encoding="utf-8", errors="replace"):
-            line = line.rstrip("\n")
-            if ": longest event-loop stretch" in line or ": solved by " in line or line.startswith("  "):
-                continue
-            name, _, text = line.partition(": ")
-            if text:
-                found[name] = text
+    for line in log_lines(engine):
+        if (": longest event-loop stretch" in line or ": solved by " in line or ": file rules " in line
+                or line.startswith("  ")):
+            continue
+        name, _, text = line.partition(": ")
+        if text:
+            found[name] = text
+    return found
+
+# The file's rules by kind, as the check printed them: {file: {kind: (checked, broken)}}.
+def file_rules(engine):
+    found = {}
+    for line in log_lines(engine):
+        match = re.match(r"(.*): file rules (\S+): ([0-9]+) checked, ([0-9]+) broken", line)
+        if match:
+            found.setdefault(match.group(1), {})[match.group(2)] = (int(match.group(3)), int(match.group(4)))
     return found
 
 def peaks(engine):
@@ -225,8 +240,9 @@ for engine in engines:
     path = os.path.join(out, f"solve-{engine}.csv")
     if not os.path.exists(path) or os.path.getsize(path) == 0:
         continue
-    stretch, failures, peak = stretches(engine), errors(engine), peaks(engine)
+    stretch, failures, peak, rules = stretches(engine), errors(engine), peaks(engine), file_rules(engine)
     for row in csv.DictReader(open(path, encoding="utf-8")):
+        row["file_rules"] = rules.get(row["file"], {})
         row["stretch_ms"] = stretch.get(row["file"])
         row["error"] = failures.get(row["file"], "")
         measured = peak.get(row["file"], {})
@@ -244,6 +260,12 @@ def complete(row):
 def to_complete(row):
     return f"{float(row['total_s']):.2f}" if complete(row) else "–"
 
+# The file's own rules a complete timetable breaks; empty for a file that is no .fet.
+def rules_broken(row):
+    if not row.get("file_rules_broken"):
+        return ""
+    return row["file_rules_broken"] if complete(row) else "–"
+
 lines = [
     "# Solver benchmark",
     "",
@@ -254,11 +276,15 @@ lines = [
     "files with only the rules the importer maps exactly, the same files fet-cl is given. \"to complete\" is "
     "the whole run (import, validation, solve, validation) when it ends with every session placed; cpu is "
     "the process's user and system time, which a loaded machine changes much less than the wall time; peak "
-    "memory is the process's largest resident size.",
+    "memory is the process's largest resident size. \"file rules broken\" counts, for a complete timetable of "
+    "a .fet file, the file's own full-weight rules it breaks (every active activity placed, no clash, and each "
+    "kind our importer maps), checked on the file's activities apart from our validation; the kinds are "
+    "listed below the table, the findings in the log.",
     "",
     "| file | engine | sessions | placed | collisions | validation errors | wish cost | unmapped | "
-    "import s | validate s | solve s | total s | to complete s | cpu s | peak MB | longest stretch ms | note |",
-    "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|",
+    "import s | validate s | solve s | total s | to complete s | cpu s | peak MB | longest stretch ms | "
+    "file rules broken | note |",
+    "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|",
 ]
 for file, by_engine in rows.items():
     for engine, row in by_engine.items():
@@ -269,7 +295,18 @@ for file, by_engine in rows.items():
             f"{row['validation_errors']} | {row['wish_cost']} | {row['unmapped_constraints']} | {row['import_s']} | "
             f"{row['validate_s']} | {row['solve_s']} | {row['total_s']} | {to_complete(row)} | {row['cpu_s']} | "
             f"{row['peak_mb']} | "
-            f"{stretch} | {note} |")
+            f"{stretch} | {rules_broken(row)} | {note} |")
+
+broken_rules = []
+for file, by_engine in rows.items():
+    for engine, row in by_engine.items():
+        if rules_broken(row) not in ("", "–", "0"):
+            kinds = ", ".join(f"{kind} {broken} of {checked}"
+                              for kind, (checked, broken) in row["file_rules"].items() if broken)
+            broken_rules.append(f"- {short(file)} ({engine}): {kinds}")
+if broken_rules:
+    lines += ["", "Rules of the file that complete timetables break (broken of checked, by kind; the findings "
+              "are in solve-<engine>.log):", ""] + broken_rules
 
 compared = [file for file in rows if file in fet and file not in hard]
 if compared:

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include <QHash>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -18,6 +19,8 @@ namespace kt::bench {
 struct Opened {
     std::unique_ptr<School> school;
     qint64 unmapped = 0;  // constraints of an imported file that the import could not map
+    // Of an imported file: the session that places each of its activities, by activity id.
+    QHash<qint64, qint64> activitySessions;
 };
 
 inline std::unique_ptr<School> readSchoolDocument(const QString& path)
@@ -33,11 +36,13 @@ inline std::unique_ptr<School> readSchoolDocument(const QString& path)
 inline Opened openFile(const QString& path, const QTemporaryDir& scratch)
 {
     if (!path.endsWith(QLatin1String(".fet"), Qt::CaseInsensitive))
-        return {readSchoolDocument(path), 0};
+        return {readSchoolDocument(path), 0, {}};
     const QString converted = scratch.filePath(QStringLiteral("imported.ktt"));
-    PreparedConversion prepared = FetConverterService::prepare(xml_import::readInputFile(path), path);
+    QHash<qint64, qint64> activitySessions;
+    PreparedConversion prepared =
+        FetConverterService::prepare(xml_import::readInputFile(path), path, nullptr, &activitySessions);
     import_conversion::finish(std::move(prepared.document), converted);
-    Opened opened{readSchoolDocument(converted), 0};
+    Opened opened{readSchoolDocument(converted), 0, std::move(activitySessions)};
     // The importer's count: it adds the rules its lectures cannot hold to those the file's
     // reader could not map.
     for (const auto& [kind, count] : prepared.importResult.unmappedConstraints)

@@ -15,15 +15,20 @@
 // --csv, when the limit stopped the run, how long the solver took to answer the stop.
 // --one-cluster hands the heuristic every session as one cluster, as a decomposition that found
 // nothing to cut would: it measures how the search copes with a cluster of thousands.
+// A .fet file's timetable is also read back onto the file's activities and checked against the
+// file's own rules (fet_rules.h): the rules broken are printed, per kind on the error stream, with
+// the first findings of each (every finding with SOLVE_BENCH_PROBLEMS set).
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -32,10 +37,12 @@
 #include <qcoro/qcorotimer.h>
 
 #include "bench_support.h"
+#include "fet_rules.h"
 #include "kt01/environment/data_environment.h"
 #include "kt01/environment/solver_services.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/professor.h"
+#include "kt01/objects/room.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
@@ -77,6 +84,8 @@ struct Row {
     double solveS = 0;
     double totalS = 0;
     double longestStretchMs = 0;
+    // Of a .fet file: the file's own rules the timetable breaks, and the report they come from.
+    std::optional<FetRulesReport> fileRules;
     // From the limit's stop request to the solver's answer; below zero when the run ended first.
     double stopAnsweredMs = -1;
     // Which engine's timetable the run applied: "cpsat", "heuristic" or empty (none).
@@ -243,6 +252,45 @@ int errorCount(const DataEnvironment& document)
         [](const TimetableProblem& problem) { return problem.severity() == ProblemSeverity::error; }));
 }
 
+// ---- The file's own rules ----
+
+// Where the timetable put each activity of the file, through the session the import made of it.
+QHash<qint64, FetPlace> placesOf(const School& school, const QHash<qint64, qint64>& activitySessions)
+{
+    QHash<qint64, FetPlace> places;
+    for (auto it = activitySessions.constBegin(); it != activitySessions.constEnd(); ++it) {
+        const Session* session = school.findSessionById(QString::number(it.value()));
+        if (!session || !session->isScheduled())
+            continue;
+        FetPlace place{session->getDay(), session->getHour(), {}};
+        const Room* room = session->roomID ? school.findRoomById(session->roomID->toLongLong()) : nullptr;
+        if (room && room->id != Room::kAnyRoomId)
+            place.room = room->getName();
+        places.insert(it.key(), place);
+    }
+    return places;
+}
+
+void printFileRules(const QString& file, const FetRulesReport& report)
+{
+    const bool everyFinding = qEnvironmentVariableIsSet("SOLVE_BENCH_PROBLEMS");
+    constexpr int kFirstFindings = 5;
+    for (const FetRuleCount& count : report.kinds) {
+        if (count.checked == 0)
+            continue;
+        std::fprintf(stderr, "%s: file rules %s: %d checked, %d broken%s\n", qPrintable(file), qPrintable(count.kind),
+            count.checked, count.broken,
+            count.unjudged > 0 ? qPrintable(QStringLiteral(", %1 not judged (no room)").arg(count.unjudged)) : "");
+        for (qsizetype i = 0; i < count.findings.size() && (everyFinding || i < kFirstFindings); ++i)
+            std::fprintf(stderr, "  %s\n", qPrintable(count.findings[i]));
+    }
+    QStringList unchecked;
+    for (const auto& [kind, rules] : report.unchecked)
+        unchecked.append(QStringLiteral("%1 (%2)").arg(kind).arg(rules));
+    std::fprintf(stderr, "%s: file rules not checked: %s; %d wishes below full weight\n", qPrintable(file),
+        unchecked.isEmpty() ? "none" : qPrintable(unchecked.join(QStringLiteral(", "))), report.wishes);
+}
+
 // ---- Which engine delivered ----
 
 // Set by the log sink when the pipeline applies a CP-SAT outcome ("[CPSAT] <status>: n/m placed"):
@@ -345,6 +393,13 @@ QCoro::Task<Row> runFile(QString path, Options options)
                     static_cast<long long>(traceClock().elapsed()), secondsSince(phase) * 1000);
         }
         row.validationErrors = errorCount(document);
+        if (path.endsWith(QLatin1String(".fet"), Qt::CaseInsensitive)) {
+            QFile source(path);
+            if (!source.open(QIODevice::ReadOnly))
+                throw std::runtime_error("cannot read the file again to check its rules");
+            row.fileRules =
+                FetRules::read(source.readAll()).check(placesOf(document.school(), opened.activitySessions));
+        }
         document.dispose();
     } catch (const std::exception& error) {
         row.error = QString::fromUtf8(error.what());
@@ -369,8 +424,11 @@ void printRow(const Row& row, bool csv)
         const QStringList fields{csvField(row.file), row.engine, number.arg(row.sessions), number.arg(row.placed),
             number.arg(row.collisions), number.arg(row.validationErrors), number.arg(row.wishCost),
             number.arg(row.unmapped), QString::number(row.importS, 'f', 3), QString::number(row.validateS, 'f', 3),
-            QString::number(row.solveS, 'f', 3), QString::number(row.totalS, 'f', 3)};
+            QString::number(row.solveS, 'f', 3), QString::number(row.totalS, 'f', 3),
+            row.fileRules ? number.arg(row.fileRules->broken()) : QString()};
         std::printf("%s\n", qPrintable(fields.join(u',')));
+        if (row.fileRules)
+            printFileRules(row.file, *row.fileRules);
         if (!row.error.isEmpty())
             std::fprintf(stderr, "%s: %s\n", qPrintable(row.file), qPrintable(row.error));
         if (row.longestStretchMs > 0)
@@ -390,6 +448,8 @@ void printRow(const Row& row, bool csv)
             ? ""
             : qPrintable(QStringLiteral("; stop answered in %1 ms").arg(row.stopAnsweredMs, 0, 'f', 0)),
         row.error.isEmpty() ? "" : "; error: ", qPrintable(row.error));
+    if (row.fileRules)
+        printFileRules(row.file, *row.fileRules);
 }
 
 }  // namespace
@@ -421,7 +481,7 @@ int main(int argc, char** argv)
     kt::registerNativeCpSat();
     if (options->csv)
         std::printf("file,engine,sessions,placed,collisions,validation_errors,wish_cost,unmapped_constraints,"
-                    "import_s,validate_s,solve_s,total_s\n");
+                    "import_s,validate_s,solve_s,total_s,file_rules_broken\n");
     for (const QString& file : options->files) {
         const kt::bench::Row row = kt::bench::runToEnd(kt::bench::runFile(file, *options));
         kt::bench::printRow(row, options->csv);
