@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@
 #include "kt01/environment/data_environment.h"
 #include "kt01/environment/solver_services.h"
 #include "kt01/objects/group_lecture.h"
+#include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room.h"
 #include "kt01/objects/school.h"
@@ -189,10 +191,11 @@ std::vector<Placement> placementsOf(const School& school)
     return placements;
 }
 
-// Sessions of the lective group lectures (a synchronised block once); placed ones; resource
-// double bookings (each extra session on a teacher's, group's or room's period counts once); and
-// the wish cost, the summed wish values of the periods the placed sessions cover, over their
-// teachers, groups and lectures.
+// Sessions of the lective group lectures (a synchronised block once) and of the meetings (no
+// engine's to place, but one left without a slot keeps the timetable from being complete, as the
+// solve's own status says); placed ones; resource double bookings (each extra session on a
+// teacher's, group's or room's period counts once); and the wish cost, the summed wish values of
+// the periods the placed sessions cover, over their teachers, groups and lectures.
 Measured measure(const School& school)
 {
     Measured measured;
@@ -234,6 +237,15 @@ Measured measure(const School& school)
             }
             for (const GroupLecture* lecture : lectures)
                 measured.wishCost += wishAt(lecture->getWisher(), day, slot);
+        }
+    }
+    std::set<qint64> meetingSessions;
+    for (const Meeting* meeting : school.meetings()) {
+        for (const Session* session : meeting->getSessions()) {
+            if (!session || session->isDeleted() || !meetingSessions.insert(session->id).second)
+                continue;
+            ++measured.sessions;
+            measured.placed += session->isScheduled() ? 1 : 0;
         }
     }
     return measured;
