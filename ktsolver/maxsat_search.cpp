@@ -1,9 +1,11 @@
 #include "maxsat_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <system_error>
 
 #include <cadical.hpp>
 
@@ -64,6 +66,26 @@ constexpr std::int64_t kTopStratumShare = 1;
 constexpr std::size_t kLargestWholeModelSearch = 300;
 constexpr std::int64_t kFirstWholeModelBudget = 1'000;
 
+}  // namespace
+
+// Ends a turn of the second solver: a stop of the solve, or the main search no longer needing its
+// answer (a flag set from the main search's thread while the turn runs).
+class MaxSatSearch::FirstGoalStop : public CaDiCaL::Terminator {
+public:
+    explicit FirstGoalStop(std::function<bool()> shouldStop)
+        : m_shouldStop(std::move(shouldStop))
+    {
+    }
+    bool terminate() override { return m_abandoned.load(std::memory_order_relaxed) || m_shouldStop(); }
+    void abandon() { m_abandoned = true; }
+
+private:
+    std::function<bool()> m_shouldStop;
+    std::atomic<bool> m_abandoned{false};
+};
+
+namespace {
+
 long long asLong(__int128 value)
 {
     return static_cast<long long>(value);
@@ -106,6 +128,12 @@ MaxSatSearch::MaxSatSearch(CaDiCaL::Solver& solver, ClauseSink& sink, const Mode
     , m_shouldStop(std::move(shouldStop))
     , m_conflicts(std::move(conflicts))
 {
+}
+
+MaxSatSearch::~MaxSatSearch()
+{
+    if (m_firstGoal)
+        dropFirstGoal();
 }
 
 SearchResult MaxSatSearch::run()
@@ -268,18 +296,21 @@ void MaxSatSearch::improve()
         prepareFirstGoal(*dominant);
     else
         dropFirstGoal();
-    // The second solver takes a turn after each core-guided call, with a budget of its own that
-    // doubles when it runs out, as the core-guided calls' does: the neighbourhoods, which keep
-    // improving the partial solution a stop would answer, keep their share. (Turns also taken in
-    // the neighbourhoods' share halved it: Syria's high school, which the main search completes
-    // after 330,799 of its conflicts, was then still incomplete after 272,921 of them and 197,040
-    // of the second solver's.)
+    // The second solver takes a turn beside each round of the main search's calls, on a thread
+    // of its own, with a budget of its own that doubles when it runs out, as the core-guided
+    // calls' does. Taken in turn on one thread, its conflicts were added to the main search's:
+    // Syria's high school, which the main search completes after 330,799 of its conflicts
+    // either way, took 2.4 times the CPU time of the solve without the second solver. Each turn
+    // is waited for before the next, and its answer is read at the same point of the main
+    // search whatever the threads' speeds, so an unstopped search stays deterministic.
     std::int64_t firstGoalBudget = coreBudget;
     std::int64_t wholeModelBudget = kFirstWholeModelBudget;
     std::int64_t share = kFirstNeighbourhoodShare;
     std::int64_t coreConflicts = 0;
     std::int64_t neighbourhoodConflicts = 0;
     while (m_result.lowerBound < m_result.cost) {
+        if (m_firstGoal)
+            startFirstGoalTurn(firstGoalBudget);
         const std::int64_t before = m_conflicts();
         const Step step = coreGuidedStep(coreBudget);
         coreConflicts += m_conflicts() - before;
@@ -291,15 +322,6 @@ void MaxSatSearch::improve()
             coreBudget *= 2;
             if (!topStratumOpen())
                 share = std::min(kLargestNeighbourhoodShare, share * 2);
-        }
-        if (m_firstGoal && !topStratumOpen())
-            dropFirstGoal();  // met (or refuted) by the main search
-        if (m_firstGoal) {
-            const Step apart = firstGoalStep(firstGoalBudget);
-            if (apart == Step::Stopped)
-                return;
-            if (apart == Step::OutOfBudget)
-                firstGoalBudget *= 2;
         }
         if (wholeModel && m_result.lowerBound < m_result.cost) {
             const std::int64_t start = m_conflicts();
@@ -321,7 +343,20 @@ void MaxSatSearch::improve()
             if (neighbourhood == Step::Stopped)
                 return;
         }
+        if (m_firstGoal) {
+            // Met (or refuted) by the main search meanwhile: the turn's answer is not needed.
+            if (!topStratumOpen() || m_result.lowerBound >= m_result.cost) {
+                dropFirstGoal();
+                continue;
+            }
+            const Step apart = endFirstGoalTurn();
+            if (apart == Step::Stopped)
+                return;
+            if (apart == Step::OutOfBudget)
+                firstGoalBudget *= 2;
+        }
     }
+    dropFirstGoal();
     m_result.outcome = SearchResult::Outcome::Optimal;
     logProgress("#Optimal");
 }
@@ -561,6 +596,8 @@ MaxSatSearch::Step MaxSatSearch::cheaperSolutionStep(std::int64_t budget)
 
 void MaxSatSearch::askFirstGoalApart(CaDiCaL::Solver& solver, std::function<std::int64_t()> conflicts)
 {
+    m_firstGoalStop = std::make_unique<FirstGoalStop>(m_shouldStop);
+    solver.connect_terminator(m_firstGoalStop.get());
     m_firstGoal = &solver;
     m_firstGoalConflicts = std::move(conflicts);
 }
@@ -584,10 +621,30 @@ void MaxSatSearch::prepareFirstGoal(std::int64_t dominant)
     m_log.line("First goal also asked apart, in a second solver");
 }
 
-MaxSatSearch::Step MaxSatSearch::firstGoalStep(std::int64_t budget)
+void MaxSatSearch::startFirstGoalTurn(std::int64_t budget)
 {
-    m_firstGoal->limit("conflicts", static_cast<int>(std::min<std::int64_t>(budget, INT32_MAX)));
-    const int answer = m_firstGoal->solve();
+    if (m_firstGoalTurnTaken)
+        return;  // a turn is still under way
+    CaDiCaL::Solver& apart = *m_firstGoal;
+    apart.limit("conflicts", static_cast<int>(std::min<std::int64_t>(budget, INT32_MAX)));
+    m_firstGoalAnswer = 0;
+    m_firstGoalTurnTaken = true;
+    try {
+        m_firstGoalTurn = std::thread([this, &apart] { m_firstGoalAnswer = apart.solve(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the turn is taken here, before the main search's calls.
+        m_firstGoalAnswer = apart.solve();
+    }
+}
+
+MaxSatSearch::Step MaxSatSearch::endFirstGoalTurn()
+{
+    if (!m_firstGoalTurnTaken)
+        return Step::Progress;
+    if (m_firstGoalTurn.joinable())
+        m_firstGoalTurn.join();
+    m_firstGoalTurnTaken = false;
+    const int answer = m_firstGoalAnswer;
     // All its conflicts so far, over every turn.
     const long long used = static_cast<long long>(m_firstGoalConflicts());
     if (answer == kSatisfiable) {
@@ -609,9 +666,17 @@ MaxSatSearch::Step MaxSatSearch::firstGoalStep(std::int64_t budget)
     return m_shouldStop() ? Step::Stopped : Step::OutOfBudget;
 }
 
-// The second solver's memory stays with the session, which frees it after the answer.
+// A turn under way is ended at once. The second solver's memory stays with the session, which
+// frees it after the answer.
 void MaxSatSearch::dropFirstGoal()
 {
+    if (m_firstGoalTurn.joinable()) {
+        m_firstGoalStop->abandon();
+        m_firstGoalTurn.join();
+    }
+    m_firstGoalTurnTaken = false;
+    if (m_firstGoal)
+        m_firstGoal->disconnect_terminator();
     m_firstGoal = nullptr;
 }
 

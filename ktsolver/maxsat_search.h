@@ -18,6 +18,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "clause_sink.h"
@@ -60,6 +61,10 @@ public:
     MaxSatSearch(CaDiCaL::Solver& solver, ClauseSink& sink, const ModelEncoder& encoder, const PbSum& objective,
         SolveLog& log, std::function<double(__int128)> objectiveValue, std::function<bool()> shouldStop,
         std::function<std::int64_t()> conflicts);
+
+    ~MaxSatSearch();
+    MaxSatSearch(const MaxSatSearch&) = delete;
+    MaxSatSearch& operator=(const MaxSatSearch&) = delete;
 
     SearchResult run();
     // Hears the result so far after every step the log records (a solution, a core, a bound).
@@ -112,7 +117,10 @@ private:
     Step cheaperSolutionStep(std::int64_t budget);
     // The terms of the dominant weight at their cheap value, asked of the second solver.
     void prepareFirstGoal(std::int64_t dominant);
-    Step firstGoalStep(std::int64_t budget);
+    // A turn of the second solver runs on a thread of its own beside the main search's calls;
+    // its answer is read when the turn is ended.
+    void startFirstGoalTurn(std::int64_t budget);
+    Step endFirstGoalTurn();
     void dropFirstGoal();
 
     // Large-neighbourhood search.
@@ -171,6 +179,11 @@ private:
     // The second solver asked the first goal apart, while the question is open.
     CaDiCaL::Solver* m_firstGoal = nullptr;
     std::function<std::int64_t()> m_firstGoalConflicts;
+    class FirstGoalStop;
+    std::unique_ptr<FirstGoalStop> m_firstGoalStop;
+    std::thread m_firstGoalTurn;
+    bool m_firstGoalTurnTaken = false;  // a turn began and its answer is not yet read
+    int m_firstGoalAnswer = 0;  // written by the turn's thread, read after it is joined
 };
 
 }  // namespace ktsolver

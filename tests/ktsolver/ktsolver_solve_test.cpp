@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -941,7 +942,9 @@ TEST(KtsolverSolve, AWeightAboveAllOthersTogetherIsTheFirstGoal)
 
 // A first solution that leaves a session out (here the hint's) opens the first goal, which a
 // second solver is also asked on its own; whichever answers, the result is the optimum: every
-// session placed where the slots allow it, one left out where there is a session too many.
+// session placed where the slots allow it, one left out where there is a session too many. The
+// second solver's turns run on a thread of their own and each answer is read at a fixed point of
+// the main search, so a second solve takes the same steps (its log without the times).
 TEST(KtsolverSolve, AFirstGoalAskedApartKeepsTheOptimum)
 {
     struct Case {
@@ -984,6 +987,13 @@ TEST(KtsolverSolve, AFirstGoalAskedApartKeepsTheOptimum)
         EXPECT_TRUE(isFeasible(builder.model(), solutionOf(*response)));
         EXPECT_NE(response->solve_log().find("First goal also asked apart"), std::string::npos)
             << response->solve_log();
+        const auto again = callShim(builder.bytes());
+        ASSERT_TRUE(again);
+        const auto withoutTimes = [](const std::string& log) {
+            return std::regex_replace(log, std::regex(R"(\(?-?[0-9.]+s\)?)"), "");
+        };
+        EXPECT_EQ(withoutTimes(again->solve_log()), withoutTimes(response->solve_log()));
+        EXPECT_EQ(solutionOf(*again), solutionOf(*response));
     }
 }
 
