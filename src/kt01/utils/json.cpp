@@ -2,7 +2,9 @@
 #include "kt01/utils/json_limits.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -207,7 +209,10 @@ constexpr std::size_t kMaxDepth = 256;
 // reading a document cost a multiple of its size. A repeated key keeps its first place and
 // takes the last value, as the object's own insertion does; keys are found through a hash
 // index, since comparing each key with all earlier ones made a large object take quadratic
-// time. The depth limit counts the open containers at each event.
+// time. The children of all open containers wait on two shared stacks, innermost last, so a
+// container is gathered without a list of its own that grows as it fills (several allocations
+// and moves for every record of a document). The depth limit counts the open containers at each
+// event.
 class DocumentBuilder {
 public:
     // A repeated key keeps its first place and takes the last value. The records that make up
@@ -234,13 +239,14 @@ public:
     }
     bool end_object()
     {
-        Open closed = close();
+        const Open closed = close();
+        const std::span<Member> gathered(m_members.begin() + std::ptrdiff_t(closed.first), m_members.end());
         Json object = Json::object();
         auto& members = object.get_ref<Json::object_t&>();
         // Reserved up front, the members never move, so the index may view their keys.
-        members.reserve(closed.members.size());
-        if (closed.members.size() <= kUnindexedMembers) {
-            for (auto& [key, value] : closed.members) {
+        members.reserve(gathered.size());
+        if (gathered.size() <= kUnindexedMembers) {
+            for (auto& [key, value] : gathered) {
                 // Named apart: clang before 16 cannot capture a structured binding.
                 const std::string& name = key;
                 const auto found = std::find_if(
@@ -250,11 +256,12 @@ public:
                 else
                     members.emplace_back(std::move(key), std::move(value));
             }
+            m_members.resize(closed.first);
             return add(std::move(object));
         }
         std::unordered_map<std::string_view, std::size_t> positions;
-        positions.reserve(closed.members.size());
-        for (auto& [key, value] : closed.members) {
+        positions.reserve(gathered.size());
+        for (auto& [key, value] : gathered) {
             if (const auto found = positions.find(key); found != positions.end()) {
                 (members.begin() + static_cast<std::ptrdiff_t>(found->second))->second = std::move(value);
                 continue;
@@ -262,13 +269,17 @@ public:
             members.emplace_back(std::move(key), std::move(value));
             positions.emplace(members.back().first, members.size() - 1);
         }
+        m_members.resize(closed.first);
         return add(std::move(object));
     }
     bool start_array(std::size_t) { return open(false); }
     bool end_array()
     {
-        Open closed = close();
-        return add(Json(std::move(closed.elements)));
+        const Open closed = close();
+        const auto first = m_elements.begin() + std::ptrdiff_t(closed.first);
+        Json::array_t elements(std::make_move_iterator(first), std::make_move_iterator(m_elements.end()));
+        m_elements.erase(first, m_elements.end());
+        return add(Json(std::move(elements)));
     }
 
     template <typename Exception>
@@ -278,11 +289,11 @@ public:
     }
 
 private:
+    using Member = std::pair<std::string, Json>;
     struct Open {
         bool isObject = false;
+        std::size_t first = 0;  // where its members or elements begin on their stack
         std::string key;
-        std::vector<std::pair<std::string, Json>> members;
-        Json::array_t elements;
     };
 
     void checkDepth() const
@@ -293,7 +304,7 @@ private:
     bool open(bool isObject)
     {
         checkDepth();
-        m_open.emplace_back().isObject = isObject;
+        m_open.push_back(Open{isObject, isObject ? m_members.size() : m_elements.size(), {}});
         return true;
     }
     Open close()
@@ -311,13 +322,15 @@ private:
         checkDepth();
         Open& parent = m_open.back();
         if (parent.isObject)
-            parent.members.emplace_back(std::move(parent.key), std::move(value));
+            m_members.emplace_back(std::move(parent.key), std::move(value));
         else
-            parent.elements.push_back(std::move(value));
+            m_elements.push_back(std::move(value));
         return true;
     }
 
     std::vector<Open> m_open;
+    std::vector<Member> m_members;
+    Json::array_t m_elements;
     Json m_root;
 };
 

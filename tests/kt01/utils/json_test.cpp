@@ -53,6 +53,8 @@ TEST(JsonReaders, ParseBuildsWhatTheLibraryBuilds)
             "k11": 11, "k12": 12, "k13": 13, "k14": 14, "k15": 15, "k1": -1})",
         R"({"k1": 1, "k2": 2, "k3": 3, "k4": 4, "k5": 5, "k6": 6, "k7": 7, "k8": 8, "k9": 9, "k10": 10,
             "k11": 11, "k12": 12, "k13": 13, "k14": 14, "k15": 15, "k16": 16, "k17": 17, "k2": -2, "k17": -17})",
+        // Containers inside containers, each followed by more members and elements.
+        R"([{"a": [{"b": [1, {"c": 2}], "d": 3}, [4, {"e": [5]}], 6], "f": {"g": [], "h": {}}, "i": 7}, [8], 9])",
         R"("just a text")",
         R"(42)",
         R"({})",
