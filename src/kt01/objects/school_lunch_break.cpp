@@ -77,6 +77,26 @@ SessionsByStart sessionsByStart(const StudentGroup& group, const TimeCollection&
     return byStart;
 }
 
+// Which kinds of special slot a collection has, within the slots of its days.
+struct OfferedSlots {
+    bool lunch = false;
+    bool pause = false;
+};
+
+OfferedSlots offeredSlots(const TimeCollection& collection)
+{
+    OfferedSlots offered;
+    for (int day = 0; day < collection.getDays(); ++day) {
+        const std::vector<int> types = collection.getSlotTypesForDay(day);
+        const int slotCount = std::min(static_cast<int>(types.size()), collection.getNumSlots(day));
+        for (int slot = 0; slot < slotCount; ++slot) {
+            offered.lunch = offered.lunch || types[static_cast<std::size_t>(slot)] == kLunchSlot;
+            offered.pause = offered.pause || types[static_cast<std::size_t>(slot)] == kBreakSlot;
+        }
+    }
+    return offered;
+}
+
 // Off the grid and free; the caller knows the session changed.
 void release(Session& session)
 {
@@ -146,8 +166,21 @@ void School::placeMissingLunchBreakSessions()
 {
     {
         const Cascade cascade(*this);
+        // A kind of special session is placed only on a run of its slots, so a group whose
+        // collection has none of either kind is passed over without listing its sessions (a
+        // read of 100,000 groups in a collection without such slots spent seconds listing them).
+        QHash<const TimeCollection*, OfferedSlots> offeredBy;
         for (StudentGroup* group : studentGroups()) {
-            SpecialKinds missing;
+            const TimeCollection* collection =
+                group->getTimeCollection() ? group->getTimeCollection() : getTimeCollection();
+            if (!collection)
+                continue;
+            auto offered = offeredBy.constFind(collection);
+            if (offered == offeredBy.constEnd())
+                offered = offeredBy.insert(collection, offeredSlots(*collection));
+            if (!offered->lunch && !offered->pause)
+                continue;
+            SpecialKinds missing{offered->lunch, offered->pause};
             for (const Session* session : group->getSessions()) {
                 const qint64 specialId = specialIdOf(*session);
                 missing.lunch = missing.lunch && specialId != CourseLecture::kLunchId;

@@ -1,4 +1,7 @@
 // The school document: writing, reading back, the defaults and the repairs of the reader.
+#include <set>
+#include <string>
+
 #include <QFile>
 
 #include "kt01/objects/document_validator.h"
@@ -431,6 +434,53 @@ TEST_F(SchoolJsonTest, InconsistenciesWithoutOnePlainAnswerRefuseTheDocumentNami
         } catch (const FormatException& error) {
             EXPECT_EQ(error.message(), QString::fromUtf8(c.refusal)) << c.label;
         }
+    }
+}
+
+TEST_F(SchoolJsonTest, ReadingGivesGroupsTheirMissingLunchAndBreakWithoutALineForEach)
+{
+    // The week has a break slot and no lunch slot: only a Break session can be placed.
+    school->getTimeCollection()->setSlotType(0, 4, 1);
+    Course* course = addCourse(QStringLiteral("Year 1"));
+    addGroup(*course, QStringLiteral("1A"));
+    addGroup(*course, QStringLiteral("1B"));
+    // Written as the importers write a school: the groups without Lunch and Break lectures.
+    Json written = school->toJson();
+    std::set<std::string> specialLectureIds;
+    for (Json& group : written["courses"][0]["studentGroups"]) {
+        Json kept = Json::array();
+        for (Json& lecture : group["groupLectures"]) {
+            if (lecture.at("courseLectureID").get<std::string>().starts_with('-'))
+                specialLectureIds.insert(std::to_string(lecture.at("id").get<qint64>()));
+            else
+                kept.push_back(std::move(lecture));
+        }
+        group["groupLectures"] = std::move(kept);
+    }
+    ASSERT_EQ(specialLectureIds.size(), 4u);
+    for (Json& lecture : written["courses"][0]["courseLectures"]) {
+        if (lecture.at("id").get<qint64>() < 0)
+            lecture["groupLectureIDs"] = Json::array();
+    }
+    Json sessions = Json::array();
+    for (Json& session : written["sessions"]) {
+        if (!specialLectureIds.contains(session.at("lectureID").get<std::string>()))
+            sessions.push_back(std::move(session));
+    }
+    written["sessions"] = std::move(sessions);
+
+    const std::unique_ptr<School> read = School::fromJson(written);
+    for (const StudentGroup* group : read->courses().front()->studentGroups()) {
+        SCOPED_TRACE(group->name().toStdString());
+        const GroupLecture* lunch = groupLectureOf(*group, CourseLecture::kLunchId);
+        const GroupLecture* pause = groupLectureOf(*group, CourseLecture::kBreakId);
+        ASSERT_NE(lunch, nullptr);
+        ASSERT_NE(pause, nullptr);
+        EXPECT_TRUE(lunch->sessions().empty());
+        ASSERT_EQ(pause->sessions().size(), 1u);
+        const Session* placed = pause->sessions().front();
+        EXPECT_EQ(std::make_pair(placed->day, placed->hour), std::make_pair(0, 4));
+        EXPECT_EQ(placed->getStatus(), SessionStatus::locked);
     }
 }
 
