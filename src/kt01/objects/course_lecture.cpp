@@ -23,6 +23,14 @@ using model_json::idText;
 
 namespace {
 
+// Whether a change of the group-lecture ids gets its log line: not while the school is being
+// read, which makes the Lunch and Break lectures of every group, and whose three formatted lines
+// a group cost more than making its lectures.
+bool logsRegistryChanges(const School* school)
+{
+    return !school || !school->isLoading();
+}
+
 QString listText(const QStringList& ids)
 {
     return QStringLiteral("[%1]").arg(ids.join(QStringLiteral(", ")));
@@ -350,8 +358,9 @@ bool CourseLecture::addGroupLectureID(const QString& groupLectureId)
         return false;
     }
     appendInitialGroupLectureID(groupLectureId);
-    LoggingSystem::logInfo(QStringLiteral("%1): Registered GroupLecture %2 (total: %3)")
-                               .arg(registryPrefix(), groupLectureId, QString::number(m_groupLectureIDs.size())));
+    if (logsRegistryChanges(getSchool()))
+        LoggingSystem::logInfo(QStringLiteral("%1): Registered GroupLecture %2 (total: %3)")
+                                   .arg(registryPrefix(), groupLectureId, QString::number(m_groupLectureIDs.size())));
     notifyListeners();
     return true;
 }
@@ -360,8 +369,9 @@ bool CourseLecture::removeGroupLectureID(const QString& groupLectureId)
 {
     const auto count = m_groupLectureCounts.find(groupLectureId);
     if (count == m_groupLectureCounts.end()) {
-        LoggingSystem::logInfo(
-            QStringLiteral("%1): GroupLecture %2 not found in list").arg(registryPrefix(), groupLectureId));
+        if (logsRegistryChanges(getSchool()))
+            LoggingSystem::logInfo(
+                QStringLiteral("%1): GroupLecture %2 not found in list").arg(registryPrefix(), groupLectureId));
         return false;
     }
     // The first occurrence goes. An id that stands once is looked for from the end, where the
@@ -371,8 +381,9 @@ bool CourseLecture::removeGroupLectureID(const QString& groupLectureId)
     m_groupLectureIDs.removeAt(at);
     if (--*count == 0)
         m_groupLectureCounts.erase(count);
-    LoggingSystem::logInfo(QStringLiteral("%1): Removed GroupLecture %2 (total: %3)")
-                               .arg(registryPrefix(), groupLectureId, QString::number(m_groupLectureIDs.size())));
+    if (logsRegistryChanges(getSchool()))
+        LoggingSystem::logInfo(QStringLiteral("%1): Removed GroupLecture %2 (total: %3)")
+                                   .arg(registryPrefix(), groupLectureId, QString::number(m_groupLectureIDs.size())));
     notifyListeners();
     return true;
 }
@@ -408,8 +419,9 @@ GroupLecture* CourseSimpleLecture::getNewGroupLecture(StudentGroup& group)
     auto lecture = std::make_unique<GroupSimpleLecture>(name());
     lecture->setCourseLectureID(idText(id));
     appendInitialGroupLectureID(idText(lecture->id));
-    LoggingSystem::logInfo(QStringLiteral("%1): New GroupLecture for group \"%2\" (total: %3)")
-                               .arg(registryPrefix(), group.name(), QString::number(groupLectureIDs().size())));
+    if (logsRegistryChanges(getSchool()))
+        LoggingSystem::logInfo(QStringLiteral("%1): New GroupLecture for group \"%2\" (total: %3)")
+                                   .arg(registryPrefix(), group.name(), QString::number(groupLectureIDs().size())));
     return group.addLecture(std::move(lecture));
 }
 

@@ -468,6 +468,7 @@ TEST_F(SchoolJsonTest, ReadingGivesGroupsTheirMissingLunchAndBreakWithoutALineFo
             sessions.push_back(std::move(session));
     }
     written["sessions"] = std::move(sessions);
+    console.clear();
 
     const std::unique_ptr<School> read = School::fromJson(written);
     for (const StudentGroup* group : read->courses().front()->studentGroups()) {
@@ -482,6 +483,8 @@ TEST_F(SchoolJsonTest, ReadingGivesGroupsTheirMissingLunchAndBreakWithoutALineFo
         EXPECT_EQ(std::make_pair(placed->day, placed->hour), std::make_pair(0, 4));
         EXPECT_EQ(placed->getStatus(), SessionStatus::locked);
     }
+    // A large school read this way made three formatted lines a group and lecture.
+    EXPECT_FALSE(console.contains(QStringLiteral("GroupLecture"))) << console.lines().join(u'\n').toStdString();
 }
 
 TEST_F(SchoolJsonTest, AGroupLecturesLongIdListsAreReadOnceEach)
