@@ -1,6 +1,6 @@
-// What the converters of other programs' XML files share: the importer's id counter and
-// warnings, the counts of an import, the document they write (metadata and school), its name,
-// the reading of the input and the atomic write that only happens once the document opens.
+// What the converters of other programs' XML files share: the importer's ids and warnings, the
+// counts of an import, the document they write (metadata and school), its name, the reading of
+// the input and the atomic write that only happens once the document opens.
 // Converters build the school as JSON directly and create no model objects.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "kt01/import_export/import_converter.h"
+#include "kt01/import_export/import_ids.h"
 #include "kt01/import_export/importer_result.h"
 #include "kt01/objects/document_validator.h"
 #include "kt01/utils/json.h"
@@ -22,9 +23,9 @@ namespace kt {
 // Id drawing and warn-once collection of one importer; one object per conversion.
 class XmlImporterBase {
 public:
-    // The current value of the counter, which then moves on: 1, 2, 3, ... across every kind of
-    // object of the document (the school itself has id 0).
-    qint64 nextId() { return m_nextId++; }
+    // The next id of the document: 1, 2, 3, ... across every kind of object (the school itself
+    // has id 0).
+    qint64 nextId() { return m_ids.next(); }
     const QStringList& warnings() const { return m_warnings; }
 
 protected:
@@ -33,7 +34,7 @@ protected:
     void _warnOnce(const QString& code, const QString& text);
 
 private:
-    qint64 m_nextId = 1;
+    ImportIds m_ids;
     QStringList m_warnings;
     QSet<QString> m_reportedCodes;
 };
