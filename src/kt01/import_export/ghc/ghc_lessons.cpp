@@ -163,7 +163,7 @@ void GhcParser::_parseSessions(const Placements& lessonPlacements)
         const std::vector<int> distribution = _distribution(sesion);
         const int total = std::accumulate(distribution.begin(), distribution.end(), 0);
 
-        const qint64 id = drawId(m_nextLectureId, "lectures");
+        const qint64 id = drawId(m_ids.lectures, "lectures");
         const auto placements = lessonPlacements.constFind(sesion.attribute(u"id"));
         const QStringList sessionIds = addSessions(placements == lessonPlacements.constEnd() ? kNone : *placements,
             total, "SimpleLectureSession", "lectureID", id, true);
@@ -197,7 +197,7 @@ void GhcParser::_parseMeetings(const Placements& meetingPlacements)
         const QString name = reunion.childText(u"nombre");
         if (name.isEmpty())
             continue;
-        const qint64 id = drawId(m_nextMeetingId, "meetings");
+        const qint64 id = drawId(m_ids.meetings, "meetings");
         std::vector<qint64> teachers;
         for (const QString& code : listTexts(reunion, u"integrantes", u"integrante")) {
             if (!code.isEmpty())
@@ -230,7 +230,7 @@ QStringList GhcParser::addSessions(const std::vector<Placement>& placements, qin
         const auto slot = m_slotTable.constFind(slotKey(placement.frame, placement.day, placement.label));
         const bool placed = slot != m_slotTable.constEnd() && placement.day >= 0;
         Json session = Json::object();
-        session["id"] = drawId(m_nextSessionId, "sessions");
+        session["id"] = drawId(m_ids.sessions, "sessions");
         session["type"] = type;
         session["length"] = 1;
         session[ownerKey] = idText(ownerId);
@@ -246,7 +246,7 @@ QStringList GhcParser::addSessions(const std::vector<Placement>& placements, qin
         m_sessions.push_back(std::move(session));
     }
     while (ids.size() < total) {
-        const qint64 id = drawId(m_nextSessionId, "sessions");
+        const qint64 id = drawId(m_ids.sessions, "sessions");
         m_sessions.push_back(Json{{"id", id}, {"type", type}, {"day", -1}, {"hour", -1}, {"length", 1},
             {"status", sessionStatusIndex(SessionStatus::free)}, {ownerKey, idText(ownerId)}});
         ids.append(idText(id));

@@ -57,14 +57,14 @@ std::optional<QString> GhcParser::_centreName() const
     return m_document.centreName.isEmpty() ? std::nullopt : std::optional<QString>(m_document.centreName);
 }
 
-qint64 GhcParser::drawId(qint64& counter, const char* kinds)
+qint64 GhcParser::drawId(ImportIds& ids, const char* kinds)
 {
-    if (counter > kMaxObjects) {
+    if (ids.peek() > kMaxObjects) {
         throw FormatException(QStringLiteral("The file would make more than %1 %2; at most that many are imported.")
                                   .arg(kMaxObjects)
                                   .arg(QLatin1String(kinds)));
     }
-    return counter++;
+    return ids.next();
 }
 
 Json GhcParser::parse()
@@ -102,7 +102,7 @@ GhcParser::Counts GhcParser::counts() const
 {
     return Counts{static_cast<int>(m_teacherIds.size()), static_cast<int>(m_roomIds.size()),
         static_cast<int>(m_courses.size()), static_cast<int>(m_groups.size()), static_cast<int>(m_lectures.size()),
-        static_cast<int>(m_nextMeetingId - 1), m_placed, m_unplaced};
+        static_cast<int>(m_ids.meetings.drawn()), m_placed, m_unplaced};
 }
 
 // ---- Time frame and wishes ----
@@ -253,7 +253,7 @@ void GhcParser::_parseRooms()
         const QString name = aula.childText(u"nombre");
         if (name.isEmpty() || m_roomIds.contains(name))
             continue;
-        const qint64 id = drawId(m_nextRoomId, "rooms");
+        const qint64 id = drawId(m_ids.rooms, "rooms");
         m_roomIds.insert(name, id);
         Json room = objectWith(id, name);
         // The capacity under the key the room reader takes it from.
@@ -269,7 +269,7 @@ void GhcParser::_parseProfessors()
         const QString code = profesor.childText(u"nombre");
         if (code.isEmpty() || m_teacherIds.contains(code))
             continue;
-        const qint64 id = drawId(m_nextTeacherId, "teachers");
+        const qint64 id = drawId(m_ids.teachers, "teachers");
         m_teacherIds.insert(code, id);
         const QString full = profesor.childText(u"nombreCompleto");
         Json teacher = objectWith(id, full.isEmpty() ? code : full);
@@ -282,7 +282,7 @@ qint64 GhcParser::_roomIdFor(const QString& name)
 {
     if (const auto it = m_roomIds.constFind(name); it != m_roomIds.constEnd())
         return *it;
-    const qint64 id = drawId(m_nextRoomId, "rooms");
+    const qint64 id = drawId(m_ids.rooms, "rooms");
     m_roomIds.insert(name, id);
     Json room = objectWith(id, name);
     room["numStudents"] = 0;
@@ -295,7 +295,7 @@ qint64 GhcParser::_profIdFor(const QString& code)
 {
     if (const auto it = m_teacherIds.constFind(code); it != m_teacherIds.constEnd())
         return *it;
-    const qint64 id = drawId(m_nextTeacherId, "teachers");
+    const qint64 id = drawId(m_ids.teachers, "teachers");
     m_teacherIds.insert(code, id);
     Json teacher = objectWith(id, code);
     teacher["wisher"] = _wisher(nullptr);
@@ -353,7 +353,7 @@ void GhcParser::_parseCourses()
 std::size_t GhcParser::newCourse(const QString& name)
 {
     Course course;
-    course.id = drawId(m_nextCourseId, "courses");
+    course.id = drawId(m_ids.courses, "courses");
     course.name = name;
     m_courses.push_back(std::move(course));
     return m_courses.size() - 1;
@@ -381,7 +381,7 @@ std::size_t GhcParser::_ensureCourseLecture(std::size_t course, const QString& s
         return *it;
     }
     CourseLecture lecture;
-    lecture.id = drawId(m_nextLectureId, "lectures");
+    lecture.id = drawId(m_ids.lectures, "lectures");
     lecture.name = m_subjectNames.value(subject, subject);
     lecture.wisher = _wisher(m_subjects.value(subject, nullptr));
     lecture.sessionsPerWeek = minimum && *minimum > 0 ? *minimum : 1;
@@ -450,7 +450,7 @@ std::size_t GhcParser::_ensureStudentGroup(const QString& name, std::size_t cour
     if (const auto it = m_groupByName.constFind(name); it != m_groupByName.constEnd())
         return *it;
     StudentGroup group;
-    group.id = drawId(m_nextGroupId, "student groups");
+    group.id = drawId(m_ids.groups, "student groups");
     group.name = name;
     group.wisher = _wisher(element);
     if (element)

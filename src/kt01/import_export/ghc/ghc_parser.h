@@ -3,8 +3,8 @@
 // course lectures and student groups come from the resource lists, lessons become group lectures
 // with one session per timetable placement and free sessions up to their weekly total, and
 // meetings become meetings. One parser per conversion; it builds JSON and creates no model
-// objects. Ids start at 1 for every kind; course and group lectures share one counter, as the
-// school looks lectures of both kinds up by id.
+// objects. Ids start at 1 for every kind (one ImportIds each); course and group lectures share
+// one, as the school looks lectures of both kinds up by id.
 #pragma once
 
 #include <functional>
@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include "kt01/import_export/ghc/ghc_document.h"
+#include "kt01/import_export/import_ids.h"
 #include "kt01/import_export/xml_import.h"
 #include "kt01/utils/json.h"
 
@@ -115,7 +116,8 @@ private:
     // The positive integers of the element's "numSesiones" children.
     static std::vector<qint64> _positiveNumSesiones(const XmlElement& element);
 
-    qint64 drawId(qint64& counter, const char* kinds);
+    // The next id of the kind; refuses a file that would make more than kMaxObjects of it.
+    static qint64 drawId(ImportIds& ids, const char* kinds);
     // The day number of a slot reference's "dia" attribute: -1 when missing or not an integer.
     static qint64 dayAttribute(const XmlElement& element);
     // The slot table's key of a slot reference: frame, day and label joined by "|".
@@ -166,14 +168,16 @@ private:
     QHash<QString, QString> m_subjectNames;
     std::optional<std::size_t> m_fallbackCourse;
 
-    // Next ids of each kind; lectures count course and group lectures together.
-    qint64 m_nextTeacherId = 1;
-    qint64 m_nextRoomId = 1;
-    qint64 m_nextCourseId = 1;
-    qint64 m_nextLectureId = 1;
-    qint64 m_nextGroupId = 1;
-    qint64 m_nextSessionId = 1;
-    qint64 m_nextMeetingId = 1;
+    // The ids of each kind; lectures count course and group lectures together.
+    struct Ids {
+        ImportIds teachers;
+        ImportIds rooms;
+        ImportIds courses;
+        ImportIds lectures;
+        ImportIds groups;
+        ImportIds sessions;
+        ImportIds meetings;
+    } m_ids;
     qint64 m_wishCells = 0;
     int m_placed = 0;
     int m_unplaced = 0;
