@@ -249,10 +249,7 @@ BrevantSchoolMapper::BrevantSchoolMapper(const XmlElement& root)
 BrevantSchool BrevantSchoolMapper::map(const XmlElement& root)
 {
     BrevantSchoolMapper mapper(root);
-    mapper.prepareIdRegisters();
-    forEachDescendant(root, u"session", [&](const XmlElement& session) {
-        mapper.m_sessionCounter = std::max(mapper.m_sessionCounter, idAttribute(session));
-    });
+    mapper.prepareFileIds();
     mapper.mapHeader();
     mapper.mapTimeCollections();
     mapper.indexWishShapes();
@@ -266,15 +263,7 @@ BrevantSchool BrevantSchoolMapper::map(const XmlElement& root)
     return std::move(mapper.m_result);
 }
 
-qint64 BrevantSchoolMapper::IdRegister::take(qint64 id)
-{
-    if (used.contains(id))
-        id = next++;
-    used.insert(id);
-    return id;
-}
-
-void BrevantSchoolMapper::prepareIdRegisters()
+void BrevantSchoolMapper::prepareFileIds()
 {
     std::array<qint64, kKinds> largest{};
     const auto note = [&](Kind kind, const XmlElement& element) {
@@ -292,12 +281,16 @@ void BrevantSchoolMapper::prepareIdRegisters()
         });
     });
     for (int kind = 0; kind < kKinds; ++kind)
-        m_ids[kind].next = largest[kind] + 1;
+        m_ids[kind] = ImportIds(largest[kind]);
+    qint64 largestSession = 0;
+    forEachDescendant(m_root, u"session",
+        [&](const XmlElement& session) { largestSession = std::max(largestSession, idAttribute(session)); });
+    m_sessionIds = ImportIds(largestSession);
 }
 
 qint64 BrevantSchoolMapper::uniqueId(Kind kind, const XmlElement& element)
 {
-    return m_ids[kind].take(idAttribute(element));
+    return m_ids[kind].keep(idAttribute(element));
 }
 
 void BrevantSchoolMapper::mapHeader()

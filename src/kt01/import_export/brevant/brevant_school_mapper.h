@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "kt01/import_export/brevant/brevant_school.h"
+#include "kt01/import_export/import_ids.h"
 #include "kt01/import_export/safe_xml_reader.h"
 #include "kt01/import_export/xml_import.h"
 #include "kt01/utils/json.h"
@@ -109,25 +110,21 @@ private:
     qint64 drawGroupLectureId();
     qint64 drawSubLectureId();
 
-    // A file id, or a fresh one above every id of that kind when an earlier object took it.
-    struct IdRegister {
-        QSet<qint64> used;
-        qint64 next = 1;
-        qint64 take(qint64 id);
-    };
+    // The file's id of an object, or a fresh one above every file id of that kind when an earlier
+    // object took it.
     enum Kind { timeCollection, room, professor, meeting, course, courseLecture, courseSubLecture, group, kKinds };
-    void prepareIdRegisters();
+    void prepareFileIds();
     qint64 uniqueId(Kind kind, const XmlElement& element);
 
     const XmlElement& m_root;
     BrevantSchool m_result;
     Json& m_school;
-    IdRegister m_ids[kKinds];
+    ImportIds m_ids[kKinds];
     // The slots of each day of a wish grid, by time collection id, and for any other id.
     QHash<qint64, std::vector<qint64>> m_wishShapes;
     std::vector<qint64> m_defaultWishShape;
-    qint64 m_sessionCounter = 0;
-    QSet<qint64> m_usedSessionIds;
+    // Sessions keep their file ids but 0; the rest and the multi-sessions take fresh ones.
+    ImportIds m_sessionIds;
     // Session id text -> partner texts, in the order the sessions were read.
     std::vector<std::pair<QString, QStringList>> m_syncLinks;
     QHash<QString, std::size_t> m_syncIndex;

@@ -128,14 +128,10 @@ QStringList BrevantSchoolMapper::_extractSessions(
 qint64 BrevantSchoolMapper::sessionId(const XmlElement& session, QHash<QString, QString>& renumbered)
 {
     const qint64 fileId = BrevantSchoolMapper::toInteger(session.attribute(u"id")).value_or(0);
-    if (fileId != 0 && !m_usedSessionIds.contains(fileId)) {
-        m_usedSessionIds.insert(fileId);
-        m_sessionCounter = std::max(m_sessionCounter, fileId);
-        return fileId;
-    }
-    ++m_sessionCounter;
-    renumbered.insert(QString::number(fileId), QString::number(m_sessionCounter));
-    return m_sessionCounter;
+    const qint64 id = fileId != 0 ? m_sessionIds.keep(fileId) : m_sessionIds.next();
+    if (id != fileId)
+        renumbered.insert(QString::number(fileId), QString::number(id));
+    return id;
 }
 
 void BrevantSchoolMapper::recordSynchronisation(const XmlElement& session, const QString& id)
@@ -232,7 +228,7 @@ void BrevantSchoolMapper::makeMultiSession(
     std::sort(members.begin(), members.end());
     Json& sessions = m_school["sessions"];
     const Json& first = sessions[std::size_t(members.front())];
-    const qint64 multiId = ++m_sessionCounter;
+    const qint64 multiId = m_sessionIds.next();
     Json multi = Json::object();
     multi["id"] = multiId;
     multi["type"] = "MultiSession";
