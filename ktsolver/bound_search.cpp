@@ -131,8 +131,9 @@ bool satisfiesModel(const cpsat::CpModelProto& model, const std::vector<std::int
 // false literals, an at-most-one with one true literal makes the others false, an at-least-one
 // with one literal left makes it true, a linear row makes false what would pass its upper bound and
 // true what its lower bound cannot lose. The next choice is the open at-least-one (a session not
-// yet placed) with the fewest literals left, among those the one that took part in the most
-// conflicts; its literal is the hinted one, or else the one that takes the fewest literals
+// yet placed, or a slot that one of a few sessions must fill) with the fewest literals left,
+// among those the one that took part in the most conflicts, a clause that also holds other
+// literals only once none of those is open; its literal is the hinted one, or else the one that takes the fewest literals
 // from the at-most-one sets it lies in (the least contended slot). Restarts come after a growing
 // number of conflicts, ties then being broken at random.
 class BoundSearch {
@@ -200,13 +201,23 @@ private:
         const std::size_t numConstraints = m_kind.size();
         m_numTrue.assign(numConstraints, 0);
         m_numFalse.assign(numConstraints, 0);
+        m_placement.assign(2 * static_cast<std::size_t>(m_numVars), 0);
+        for (std::size_t c = 0; c < numConstraints; ++c)
+            if (m_kind[c] == kExactlyOne)
+                for (std::int32_t k = m_begin[c]; k < m_begin[c + 1]; ++k)
+                    m_placement[static_cast<std::size_t>(m_lits[static_cast<std::size_t>(k)])] = 1;
+        m_openOther.assign(numConstraints, 0);
+        for (std::size_t c = 0; c < numConstraints; ++c)
+            for (std::int32_t k = m_begin[c]; k < m_begin[c + 1]; ++k)
+                m_openOther[c] += 1 - m_placement[static_cast<std::size_t>(m_lits[static_cast<std::size_t>(k)])];
         m_weight.assign(numConstraints, 1);
         m_bucketKey.assign(numConstraints, -1);
         m_bucketPosition.assign(numConstraints, -1);
         std::int32_t largest = 0;
         for (const std::int32_t c : m_choices)
             largest = std::max(largest, sizeOf(c));
-        m_buckets.resize(static_cast<std::size_t>(largest) + 1);
+        m_demotedKeys = largest + 1;
+        m_buckets.resize(2 * static_cast<std::size_t>(m_demotedKeys));
         for (const std::int32_t c : m_choices)
             refile(c);
         m_preferred.assign(2 * static_cast<std::size_t>(m_numVars), 0);
@@ -400,16 +411,21 @@ private:
     void count(Lit lit, std::int32_t step)
     {
         const auto occ = static_cast<std::size_t>(lit);
+        // Whether the literal set, true or false, is one of the constraints' other literals.
+        const std::int32_t otherTrue = step * (1 - m_placement[occ]);
+        const auto negated = static_cast<std::size_t>(lit ^ 1);
+        const std::int32_t otherFalse = step * (1 - m_placement[negated]);
         for (std::int32_t k = m_occBegin[occ]; k < m_occBegin[occ + 1]; ++k) {
             const std::int32_t c = m_occ[k];
             m_numTrue[static_cast<std::size_t>(c)] += step;
+            m_openOther[static_cast<std::size_t>(c)] -= otherTrue;
             if (m_kind[static_cast<std::size_t>(c)] & kAtLeastOne)
                 refile(c);
         }
-        const auto negated = static_cast<std::size_t>(lit ^ 1);
         for (std::int32_t k = m_occBegin[negated]; k < m_occBegin[negated + 1]; ++k) {
             const std::int32_t c = m_occ[k];
             m_numFalse[static_cast<std::size_t>(c)] += step;
+            m_openOther[static_cast<std::size_t>(c)] -= otherFalse;
             if (m_kind[static_cast<std::size_t>(c)] & kAtLeastOne)
                 refile(c);
         }
@@ -563,16 +579,17 @@ private:
         return propagate() == kNoConflict;
     }
 
-    // An open at-least-one with the fewest literals left, the heaviest of the first few such.
-    // -1 when none is open.
+    // An open at-least-one with the fewest literals left, the heaviest of the first few such;
+    // those with an open literal other than a placement only once no other is open. -1 when none
+    // is open.
     std::int32_t chooseConstraint()
     {
-        for (std::size_t open = 0; open < m_buckets.size(); ++open) {
-            const std::vector<std::int32_t>& bucket = m_buckets[open];
+        for (std::size_t key = 0; key < m_buckets.size(); ++key) {
+            const std::vector<std::int32_t>& bucket = m_buckets[key];
             if (bucket.empty())
                 continue;
             const std::size_t looked = std::min(bucket.size(), kChoicesWeighed);
-            m_work += static_cast<std::int64_t>(open + looked);
+            m_work += static_cast<std::int64_t>(key + looked);
             std::int32_t best = bucket[0];
             for (std::size_t i = 1; i < looked; ++i)
                 if (m_weight[static_cast<std::size_t>(bucket[i])] > m_weight[static_cast<std::size_t>(best)])
@@ -582,11 +599,20 @@ private:
         return -1;
     }
 
-    // Files an at-least-one under its number of open literals while none of its literals holds.
+    // Files an at-least-one under its number of open literals while none of its literals holds,
+    // after all the others while one of its open literals is not a placement (a literal of an
+    // exactly-one, such as a session's place). A clause that defines a rule's auxiliary variable
+    // ("this place makes its teacher busy in the slot") is a choice only in name, and the
+    // two-literal ones, always the fewest literals left, were decided first, striking out places
+    // before any session was placed; a clause over auxiliary variables only ("the two lectures
+    // share one of these days") is better chosen through the places it follows from. A clause
+    // over placements alone ("a session covers this slot", once the teacher's day must be
+    // unbroken there) is a choice like a session's.
     void refile(std::int32_t c)
     {
         const auto index = static_cast<std::size_t>(c);
-        const std::int32_t key = m_numTrue[index] > 0 ? -1 : sizeOf(c) - m_numFalse[index];
+        const std::int32_t open = sizeOf(c) - m_numFalse[index];
+        const std::int32_t key = m_numTrue[index] > 0 ? -1 : open + (m_openOther[index] > 0 ? m_demotedKeys : 0);
         const std::int32_t old = m_bucketKey[index];
         if (key == old)
             return;
@@ -736,9 +762,15 @@ private:
     std::vector<Lit> m_lits;
     std::vector<std::int32_t> m_numTrue;
     std::vector<std::int32_t> m_numFalse;
+    // Whether a literal is one of an exactly-one's (by literal), and the open literals of each
+    // constraint that are not.
+    std::vector<std::uint8_t> m_placement;
+    std::vector<std::int32_t> m_openOther;
     std::vector<std::int64_t> m_weight;
-    // The open at-least-ones by their number of open literals, and where each lies (-1: none).
+    // The open at-least-ones by their number of open literals, those with an open literal other
+    // than a placement after the others (that number plus m_demotedKeys), and where each lies (-1: none).
     std::vector<std::vector<std::int32_t>> m_buckets;
+    std::int32_t m_demotedKeys = 0;
     std::vector<std::int32_t> m_bucketKey;
     std::vector<std::int32_t> m_bucketPosition;
     // The at-least-one constraints, the search's choices.

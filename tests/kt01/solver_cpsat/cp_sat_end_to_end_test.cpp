@@ -6,6 +6,9 @@
 #include "kt01/environment/demo_school_builder.h"
 #include "kt01/solver_cpsat/cp_sat_engine.h"
 #include "kt01/solver_cpsat/ffi_cp_sat_executor.h"
+#include "kt01/solver_cpsat/model_compiler.h"
+#include "kt01/solver_cpsat/native_shim_library.h"
+#include "kt01/solver_cpsat/proto/cp_model.pb.h"
 #include "support/school_generator.h"
 #include "support/timetable_rules.h"
 #include "wait_for_task.h"
@@ -77,6 +80,37 @@ TEST_F(CpSatEndToEndTest, GeneratedSchoolOfFiveHundredSessionsIsSolved)
     EXPECT_EQ(outcome->placedCount, outcome->totalCount);
     EXPECT_EQ(test::applySchedule(*school, outcome->schedule), outcome->placedCount);
     EXPECT_EQ(test::timetableErrors(*school), "");
+}
+
+// Teachers who want days without gaps, lectures kept to mornings and related lectures define
+// auxiliary variables by clauses (a teacher busy in a slot, a lecture on a day). Every rule of this
+// school can be met, so the shim finds its timetable at the objective's bound before encoding it:
+// a search that decided those clauses before placing sessions did not, and the model went to an
+// encoding of 3 million clause literals (at 12,000 sessions past the encoding's budget).
+TEST_F(CpSatEndToEndTest, GeneratedSchoolWithProfilesAndRelationsIsSolvedAtTheObjectivesBound)
+{
+    test::SchoolShape shape = test::SchoolShape::ofSessions(1000);
+    ASSERT_TRUE(shape.profiles);
+    ASSERT_FALSE(shape.relations.empty());
+    ASSERT_GE(test::buildGeneratedSchool(*school, shape), 1000);
+    const std::string model = ModelCompiler(true).compile(*school).proto.SerializeAsString();
+
+    NativeShimLibrary shim{QStringLiteral(KT_KTSOLVER)};
+    std::int64_t length = 0;
+    std::uint8_t* answer = shim.function<NativeShimLibrary::SolveFunction>("ktsolver_solve")(
+        reinterpret_cast<const std::uint8_t*>(model.data()), static_cast<std::int64_t>(model.size()), 60.0, 0, 1,
+        &length);
+    ASSERT_NE(answer, nullptr);
+    cpsat::CpSolverResponse response;
+    const bool parsed = response.ParseFromArray(answer, static_cast<int>(length));
+    shim.function<NativeShimLibrary::FreeFunction>("ktsolver_free")(answer);
+    ASSERT_TRUE(parsed);
+
+    EXPECT_EQ(response.status(), cpsat::OPTIMAL) << response.solve_log();
+    EXPECT_DOUBLE_EQ(response.objective_value(), 0.0);
+    EXPECT_NE(response.solve_log().find("Bound search: a solution at the objective's bound"), std::string::npos)
+        << response.solve_log();
+    EXPECT_EQ(response.solve_log().find("Encoding:"), std::string::npos) << response.solve_log();
 }
 
 TEST_F(CpSatEndToEndTest, SchoolThatCannotBePlacedWhollyIsSolvedLeavingSessionsUnplaced)
