@@ -248,7 +248,9 @@ for engine in engines:
         measured = peak.get(row["file"], {})
         kib = measured.get("peak_kib") or ""
         row["peak_mb"] = f"{int(kib) / 1024:.0f}" if kib.isdigit() else ""
-        row["cpu_s"] = measured.get("cpu_s") or ""
+        # The process's CPU time less the benchmark's own check of the file's rules.
+        cpu = measured.get("cpu_s") or ""
+        row["cpu_s"] = f"{max(0.0, float(cpu) - float(row.get('rule_check_s') or 0)):.2f}" if cpu else ""
         rows.setdefault(row["file"], {})[engine] = row
 
 fet = {row["file"]: row for row in csv.DictReader(open(os.path.join(out, "fet-cl.csv"), encoding="utf-8"))}

@@ -85,6 +85,7 @@ struct Row {
     double validateS = 0;
     double solveS = 0;
     double totalS = 0;
+    double ruleCheckS = 0;  // the file-rule check, left out of the total
     double longestStretchMs = 0;
     // Of a .fet file: the file's own rules the timetable breaks, and the report they come from.
     std::optional<FetRulesReport> fileRules;
@@ -406,17 +407,21 @@ QCoro::Task<Row> runFile(QString path, Options options)
         }
         row.validationErrors = errorCount(document);
         if (path.endsWith(QLatin1String(".fet"), Qt::CaseInsensitive)) {
+            // The check against the file's own rules is the benchmark's, not the user's: its time
+            // stays out of the total, which would otherwise grow with the file's rules.
+            const auto checkStart = Clock::now();
             QFile source(path);
             if (!source.open(QIODevice::ReadOnly))
                 throw std::runtime_error("cannot read the file again to check its rules");
             row.fileRules =
                 FetRules::read(source.readAll()).check(placesOf(document.school(), opened.activitySessions));
+            row.ruleCheckS = secondsSince(checkStart);
         }
         document.dispose();
     } catch (const std::exception& error) {
         row.error = QString::fromUtf8(error.what());
     }
-    row.totalS = secondsSince(start);
+    row.totalS = secondsSince(start) - row.ruleCheckS;
     co_return row;
 }
 
@@ -437,7 +442,7 @@ void printRow(const Row& row, bool csv)
             number.arg(row.collisions), number.arg(row.validationErrors), number.arg(row.wishCost),
             number.arg(row.unmapped), QString::number(row.importS, 'f', 3), QString::number(row.validateS, 'f', 3),
             QString::number(row.solveS, 'f', 3), QString::number(row.totalS, 'f', 3),
-            row.fileRules ? number.arg(row.fileRules->broken()) : QString()};
+            row.fileRules ? number.arg(row.fileRules->broken()) : QString(), QString::number(row.ruleCheckS, 'f', 3)};
         std::printf("%s\n", qPrintable(fields.join(u',')));
         if (row.fileRules)
             printFileRules(row.file, *row.fileRules);
@@ -493,7 +498,7 @@ int main(int argc, char** argv)
     kt::registerNativeCpSat();
     if (options->csv)
         std::printf("file,engine,sessions,placed,collisions,validation_errors,wish_cost,unmapped_constraints,"
-                    "import_s,validate_s,solve_s,total_s,file_rules_broken\n");
+                    "import_s,validate_s,solve_s,total_s,file_rules_broken,rule_check_s\n");
     for (const QString& file : options->files) {
         const kt::bench::Row row = kt::bench::runToEnd(kt::bench::runFile(file, *options));
         kt::bench::printRow(row, options->csv);
