@@ -2,7 +2,9 @@
 // document: 1, 2, 3, ... in the order the objects are made, within one conversion only, so that a
 // file gives the same document whatever the process did before. An importer numbers the whole
 // document from one ImportIds, or holds one per kind where its kinds are numbered apart; where the
-// file's own ids are kept, keep() takes them and fresh ids start above the largest.
+// file's own ids are kept, keep() takes them and fresh ids start above the largest. One kind is
+// drawn elsewhere: Brevant's group lectures and sub-lectures continue from the program-wide
+// counters, as that format's mapping asks.
 #pragma once
 
 #include <QSet>
