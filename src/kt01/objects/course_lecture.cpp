@@ -352,7 +352,7 @@ std::vector<GroupLecture*> CourseLecture::groupLectures()
 
 bool CourseLecture::addGroupLectureID(const QString& groupLectureId)
 {
-    if (m_groupLectureCounts.contains(groupLectureId)) {
+    if (occurrences(groupLectureId) > 0) {
         LoggingSystem::logInfo(QStringLiteral("CourseLecture %1: GroupLecture %2 already registered")
                                    .arg(QString::number(id), groupLectureId));
         return false;
@@ -367,8 +367,8 @@ bool CourseLecture::addGroupLectureID(const QString& groupLectureId)
 
 bool CourseLecture::removeGroupLectureID(const QString& groupLectureId)
 {
-    const auto count = m_groupLectureCounts.find(groupLectureId);
-    if (count == m_groupLectureCounts.end()) {
+    const qsizetype count = occurrences(groupLectureId);
+    if (count == 0) {
         if (logsRegistryChanges(getSchool()))
             LoggingSystem::logInfo(
                 QStringLiteral("%1): GroupLecture %2 not found in list").arg(registryPrefix(), groupLectureId));
@@ -377,10 +377,13 @@ bool CourseLecture::removeGroupLectureID(const QString& groupLectureId)
     // The first occurrence goes. An id that stands once is looked for from the end, where the
     // entry of a group lecture being made stands, so that making one costs constant time.
     const qsizetype at =
-        *count == 1 ? m_groupLectureIDs.lastIndexOf(groupLectureId) : m_groupLectureIDs.indexOf(groupLectureId);
+        count == 1 ? m_groupLectureIDs.lastIndexOf(groupLectureId) : m_groupLectureIDs.indexOf(groupLectureId);
     m_groupLectureIDs.removeAt(at);
-    if (--*count == 0)
-        m_groupLectureCounts.erase(count);
+    if (m_groupLectureCountsKept) {
+        const auto counted = m_groupLectureCounts.find(groupLectureId);
+        if (--*counted == 0)
+            m_groupLectureCounts.erase(counted);
+    }
     if (logsRegistryChanges(getSchool()))
         LoggingSystem::logInfo(QStringLiteral("%1): Removed GroupLecture %2 (total: %3)")
                                    .arg(registryPrefix(), groupLectureId, QString::number(m_groupLectureIDs.size())));
@@ -398,7 +401,7 @@ int CourseLecture::retainGroupLectureIDs(const QSet<QString>& existing)
 {
     const auto removed =
         m_groupLectureIDs.removeIf([&](const QString& groupLectureId) { return !existing.contains(groupLectureId); });
-    if (removed > 0) {
+    if (removed > 0 && m_groupLectureCountsKept) {
         m_groupLectureCounts.removeIf(
             [&](QHash<QString, int>::iterator entry) { return !existing.contains(entry.key()); });
         notifyListeners();
@@ -410,8 +413,23 @@ void CourseLecture::setGroupLectureIDs(QStringList ids)
 {
     m_groupLectureIDs = std::move(ids);
     m_groupLectureCounts.clear();
+    m_groupLectureCountsKept = false;
+    countGroupLectureIDsWhenLong();
+}
+
+qsizetype CourseLecture::occurrences(const QString& groupLectureId) const
+{
+    return m_groupLectureCountsKept ? m_groupLectureCounts.value(groupLectureId)
+                                    : m_groupLectureIDs.count(groupLectureId);
+}
+
+void CourseLecture::countGroupLectureIDsWhenLong()
+{
+    if (m_groupLectureCountsKept || m_groupLectureIDs.size() <= kUncountedGroupLectureIDs)
+        return;
     for (const QString& groupLectureId : std::as_const(m_groupLectureIDs))
         ++m_groupLectureCounts[groupLectureId];
+    m_groupLectureCountsKept = true;
 }
 
 GroupLecture* CourseSimpleLecture::getNewGroupLecture(StudentGroup& group)
@@ -428,7 +446,10 @@ GroupLecture* CourseSimpleLecture::getNewGroupLecture(StudentGroup& group)
 void CourseLecture::appendInitialGroupLectureID(const QString& groupLectureId)
 {
     m_groupLectureIDs.append(groupLectureId);
-    ++m_groupLectureCounts[groupLectureId];
+    if (m_groupLectureCountsKept)
+        ++m_groupLectureCounts[groupLectureId];
+    else
+        countGroupLectureIDsWhenLong();
 }
 
 // ---- Rooms ----

@@ -196,9 +196,19 @@ private:
     Course* m_course = nullptr;
     int m_sessionsPerWeek = 1;
     SessionDistributor m_distribution{std::vector<int>{1}};
+    // How often the id stands in m_groupLectureIDs: counted in the list while it is short, and
+    // in m_groupLectureCounts once it grew long (most lectures list a few groups, and a table for
+    // each would cost a school of many lectures more than its lectures).
+    qsizetype occurrences(const QString& groupLectureId) const;
+    // Starts keeping the counts once the list grew past kUncountedGroupLectureIDs.
+    void countGroupLectureIDsWhenLong();
+
+    static constexpr qsizetype kUncountedGroupLectureIDs = 16;
+
     QStringList m_groupLectureIDs;
-    // How often each id stands in m_groupLectureIDs.
+    // How often each id stands in m_groupLectureIDs, while m_groupLectureCountsKept.
     QHash<QString, int> m_groupLectureCounts;
+    bool m_groupLectureCountsKept = false;
     QStringList m_roomIDs;
     KTColor m_color = KTColor::randomTimetableColor();
     std::unique_ptr<Wisher> m_wisher = std::make_unique<Wisher>();

@@ -183,6 +183,42 @@ TEST_F(CourseLectureTest, TheGroupLectureIdListKeepsItsOccurrencesAndLogsACount)
     EXPECT_TRUE(maths->addGroupLectureID(QStringLiteral("8")));
 }
 
+TEST_F(CourseLectureTest, AGroupLectureIdListKeepsItsOccurrencesWhileGrowingLongAndShortAgain)
+{
+    // A short list is searched and a long one counted in a table: the answers stay the same as
+    // the list grows past that length, by reading and by additions, and shrinks back below it.
+    QStringList ids;
+    for (int i = 1; i <= 20; ++i)
+        ids.append(QString::number(100 + i));
+    for (const bool byReading : {true, false}) {
+        maths->clearGroupLectureIDs();
+        QStringList expected;
+        if (byReading) {
+            Json record = maths->toJson();
+            record["groupLectureIDs"] = json::textArray(ids + QStringList{QStringLiteral("105")});
+            maths->restoreBaseFieldsFromJson(record);
+            expected = ids + QStringList{QStringLiteral("105")};
+        } else {
+            for (const QString& id : ids)
+                EXPECT_TRUE(maths->addGroupLectureID(id)) << id.toStdString();
+            expected = ids;
+        }
+        EXPECT_EQ(maths->groupLectureIDs(), expected);
+        for (const QString& id : ids)
+            EXPECT_FALSE(maths->addGroupLectureID(id)) << id.toStdString();
+        // Down to a short list: every id goes once, then "105" (twice when read) goes no more.
+        for (const QString& id : ids) {
+            EXPECT_TRUE(maths->removeGroupLectureID(id)) << id.toStdString();
+            expected.removeOne(id);
+            EXPECT_EQ(maths->groupLectureIDs(), expected);
+        }
+        EXPECT_EQ(maths->removeGroupLectureID(QStringLiteral("105")), byReading);
+        EXPECT_TRUE(maths->groupLectureIDs().isEmpty());
+        EXPECT_FALSE(maths->removeGroupLectureID(QStringLiteral("105")));
+        EXPECT_TRUE(maths->addGroupLectureID(QStringLiteral("105")));
+    }
+}
+
 TEST_F(CourseLectureTest, NamesAliasesAndColoursReachTheGroupLectures)
 {
     maths->setName(QStringLiteral("Algebra"));
