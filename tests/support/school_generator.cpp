@@ -23,9 +23,6 @@ namespace kt::test {
 
 namespace {
 
-// Class periods a balanced teacher is given at most, of the 40 of the benchmarks' week.
-constexpr int kTeacherLoad = 20;
-
 int sessionsOf(const LectureShape& lecture)
 {
     return std::max(lecture.sessions, lecture.maxSessions);
@@ -36,6 +33,47 @@ int periodsOf(const LectureShape& lecture)
     const int sessions = sessionsOf(lecture);
     const int longOnes = std::min(sessions, lecture.longSessions);
     return sessions - longOnes + longOnes * lecture.length;
+}
+
+// The class periods of a group's lectures.
+int groupPeriods(const SchoolShape& shape)
+{
+    int periods = 0;
+    for (const LectureShape& lecture : shape.lectures)
+        periods += periodsOf(lecture);
+    return periods;
+}
+
+int classPeriods(const TimeCollection& week)
+{
+    int periods = 0;
+    for (int day = 0; day < week.getDays(); ++day) {
+        for (int slot = 0; slot < week.getNumSlots(day); ++slot)
+            periods += week.getSlotType(day, slot) == TimeCollection::kClassSlot ? 1 : 0;
+    }
+    return periods;
+}
+
+// Lets the days start later until the week holds the given class periods: the first class slot of
+// the last day becomes a break, then that of the day before, and so on round the week.
+void shortenWeek(TimeCollection& week, int periods)
+{
+    int left = classPeriods(week) - periods;
+    while (left > 0) {
+        bool shortened = false;
+        for (int day = week.getDays() - 1; day >= 0 && left > 0; --day) {
+            for (int slot = 0; slot < week.getNumSlots(day); ++slot) {
+                if (week.getSlotType(day, slot) == TimeCollection::kClassSlot) {
+                    week.setSlotType(day, slot, TimeCollection::kBreakSlot);
+                    --left;
+                    shortened = true;
+                    break;
+                }
+            }
+        }
+        if (!shortened)
+            return;
+    }
 }
 
 // Days of the given number of one-hour slots, with the break and lunch where the shape has them.
@@ -53,6 +91,8 @@ void shapeWeek(TimeCollection& week, const SchoolShape& shape)
         if (shape.lunchSlot >= 0)
             week.setSlotType(day, shape.lunchSlot, TimeCollection::kLunchSlot);
     }
+    if (shape.groupSparePeriods >= 0)
+        shortenWeek(week, groupPeriods(shape) + shape.groupSparePeriods);
 }
 
 int courseCount(const SchoolShape& shape)
@@ -65,7 +105,8 @@ int courseCount(const SchoolShape& shape)
     return std::max(1, (shape.sessions + groupSessions - 1) / std::max(1, groupSessions));
 }
 
-// Enough teachers for every period with a fifth to spare, unless the shape names a number.
+// Enough teachers for every period at the teacher load with the spare share more, unless the shape
+// names a number.
 int teacherCount(const SchoolShape& shape, int courses)
 {
     if (shape.teachers > 0)
@@ -73,7 +114,8 @@ int teacherCount(const SchoolShape& shape, int courses)
     int periods = 0;
     for (const LectureShape& lecture : shape.lectures)
         periods += periodsOf(lecture) * shape.groupsPerCourse * courses;
-    return std::max(1, (periods * 6 / 5 + kTeacherLoad - 1) / kTeacherLoad);
+    const int load = std::max(1, shape.teacherLoad);
+    return std::max(1, (periods * (100 + shape.teacherSpare) / 100 + load - 1) / load);
 }
 
 // The teachers, the profiles when the shape asks for them, and the afternoons away.
@@ -112,18 +154,34 @@ Staff addStaff(School& school, const SchoolShape& shape, int count, std::mt19937
     return staff;
 }
 
+// The class periods of the week the teacher is not away for.
+int periodsPresent(const Professor& teacher, const TimeCollection& week)
+{
+    int periods = 0;
+    for (int day = 0; day < week.getDays(); ++day) {
+        for (int slot = 0; slot < week.getNumSlots(day); ++slot) {
+            if (week.getSlotType(day, slot) == TimeCollection::kClassSlot
+                && teacher.getWisher()->getWish(day, slot) != WishValue::impossible)
+                ++periods;
+        }
+    }
+    return periods;
+}
+
 // Hands out the teachers as the shape's dealing says; none once a balanced round finds every
-// teacher full.
+// teacher full, a teacher being full at the shape's teacher load or at the periods present.
 class TeacherDealer {
 public:
-    TeacherDealer(std::vector<Professor*> teachers, TeacherDealing dealing, std::mt19937& random)
+    TeacherDealer(
+        std::vector<Professor*> teachers, const SchoolShape& shape, const TimeCollection& week, std::mt19937& random)
         : m_teachers(std::move(teachers))
-        , m_load(m_teachers.size(), 0)
-        , m_dealing(dealing)
+        , m_dealing(shape.dealing)
         , m_random(random)
     {
         if (m_dealing == TeacherDealing::balanced)
             std::shuffle(m_teachers.begin(), m_teachers.end(), m_random);
+        for (const Professor* teacher : m_teachers)
+            m_room.push_back(std::min(shape.teacherLoad, periodsPresent(*teacher, week)));
     }
 
     Professor* next(int periods)
@@ -136,8 +194,8 @@ public:
         }
         for (std::size_t tried = 0; tried < m_teachers.size(); ++tried) {
             const std::size_t index = m_next++ % m_teachers.size();
-            if (m_dealing == TeacherDealing::inTurn || m_load[index] + periods <= kTeacherLoad) {
-                m_load[index] += periods;
+            if (m_dealing == TeacherDealing::inTurn || periods <= m_room[index]) {
+                m_room[index] -= periods;
                 return m_teachers[index];
             }
         }
@@ -146,7 +204,8 @@ public:
 
 private:
     std::vector<Professor*> m_teachers;
-    std::vector<int> m_load;
+    // The periods each teacher can still be given.
+    std::vector<int> m_room;
     TeacherDealing m_dealing;
     std::mt19937& m_random;
     std::size_t m_next = 0;
@@ -311,6 +370,15 @@ SchoolShape SchoolShape::ofSessions(int sessions, unsigned seed)
     return shape;
 }
 
+SchoolShape SchoolShape::ofSessionsTight(int sessions, int teacherSpare, unsigned seed)
+{
+    SchoolShape shape = ofSessions(sessions, seed);
+    shape.groupSparePeriods = 0;
+    shape.teacherLoad = groupPeriods(shape);
+    shape.teacherSpare = teacherSpare;
+    return shape;
+}
+
 SchoolShape SchoolShape::seeded(unsigned seed, const SeededSize& size)
 {
     SchoolShape shape;
@@ -337,7 +405,7 @@ int buildGeneratedSchool(School& school, const SchoolShape& shape)
     shapeWeek(*school.getTimeCollection(), shape);
     const int courses = courseCount(shape);
     const Staff staff = addStaff(school, shape, teacherCount(shape, courses), random);
-    TeacherDealer dealer(staff.teachers, shape.dealing, random);
+    TeacherDealer dealer(staff.teachers, shape, *school.getTimeCollection(), random);
     for (int r = 0; r < shape.spareRooms; ++r)
         school.addRoom(RoomInstance::withName(QStringLiteral("Room %1").arg(r + 1)));
     int sessions = 0;

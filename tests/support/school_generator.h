@@ -38,7 +38,7 @@ struct RelationShape {
 };
 
 // How teachers meet group lectures: the next in turn; shuffled once, then in turn, skipping a
-// teacher whose load would pass twenty periods; or drawn at random.
+// teacher whose load would pass the shape's teacher load; or drawn at random.
 enum class TeacherDealing { inTurn, balanced, atRandom };
 
 // Per group eight lectures, 21 sessions filling 25 periods: five of three single sessions (S0 to
@@ -68,13 +68,21 @@ struct SchoolShape {
     int slotsPerDay = 0;
     int breakSlot = -1;
     int lunchSlot = 4;
+    // The class periods a group's week holds beyond its lectures (-1: the week as it is); days
+    // start later, round the week from its last day, until the week holds no more.
+    int groupSparePeriods = -1;
     std::vector<LectureShape> lectures = standardLectures();
     // The courses' names, numbered from 1.
     QString courseName = QStringLiteral("Course %1");
     // The lectures' type; empty keeps the default.
     QString lectureType;
-    // Teachers: 0 gives enough for every period with a fifth to spare.
+    // Teachers: 0 gives enough for every period at the teacher load with teacherSpare percent more.
     int teachers = 32;
+    // The class periods a balanced teacher is given at most (fewer when away for part of the
+    // week), and the teachers' spare share in percent: a full load and no spare leaves the
+    // teachers no free period of the week.
+    int teacherLoad = 20;
+    int teacherSpare = 20;
     TeacherDealing dealing = TeacherDealing::inTurn;
     // Group lectures meet the dealer group by group, each group's lectures in turn, or lecture by
     // lecture across the groups.
@@ -95,6 +103,11 @@ struct SchoolShape {
     // as subjects (the second double period is sport, in the course's gym) on a week of ten slots
     // with a break and lunch, teachers balanced, some of them away, a synchronised lecture.
     static SchoolShape ofSessions(int sessions, unsigned seed = 1);
+    // The benchmarks' school made tight: every group's week holds its lectures and no spare
+    // period, and teachers are enough to fill every period with teacherSpare percent of full weeks
+    // to spare, each given at most the periods of the week it is present for. Below a spare share
+    // of 15 the dealing may find every teacher full for a last lecture and leave it without one.
+    static SchoolShape ofSessionsTight(int sessions, int teacherSpare, unsigned seed = 1);
     // Courses of groups with lectures of two to four sessions drawn from the seed, a long first
     // session in every third lecture, teachers drawn at random, spare rooms, no profiles, a
     // synchronised second lecture, and per course an "always before" and a "never on the same
