@@ -1,11 +1,15 @@
 // Writes seeded generated schools as documents for the solver benchmark, one per size.
 //
-//   generate_school FOLDER [--seed N] [--fet] [SESSIONS...]   (sizes default to 200 1000 3000)
+//   generate_school FOLDER [--seed N] [--fet] [--tight SPARE] [SESSIONS...]
+//                                                           (sizes default to 200 1000 3000)
 //
-// The files are named "generated-<sessions>.ktt". With --fet each school is also written as
-// "generated-<sessions>.fet" with only the rules the FET importer maps exactly, for comparing with
-// fet-cl; the file is imported back and fails the run unless it gives the document's numbers of
-// sessions, teachers, groups and rooms.
+// The files are named "generated-<sessions>.ktt". --tight makes each school tight: every group's
+// week holds its lectures and no spare period, and teachers are enough for every period with SPARE
+// percent of full weeks to spare (where fet-cl starts to need seconds: 20 and below); those files
+// are named "tight-<sessions>-<SPARE>.ktt". With --fet each school is also written as a .fet file of
+// the same name with only the rules the FET importer maps exactly, for comparing with fet-cl; the
+// file is imported back and fails the run unless it gives the document's numbers of sessions,
+// teachers, groups and rooms.
 #include <cstdio>
 #include <vector>
 
@@ -63,18 +67,22 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     if (arguments.isEmpty()) {
-        std::fprintf(stderr, "usage: generate_school FOLDER [--seed N] [--fet] [SESSIONS...]\n");
+        std::fprintf(stderr, "usage: generate_school FOLDER [--seed N] [--fet] [--tight SPARE] [SESSIONS...]\n");
         return 2;
     }
     const QDir folder(arguments.takeFirst());
     unsigned seed = 1;
     bool fet = false;
+    // The teachers' spare share of a tight school in percent; -1: the school as it is.
+    int tight = -1;
     std::vector<int> sizes;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--seed") && i + 1 < arguments.size())
             seed = arguments[++i].toUInt();
         else if (arguments[i] == QLatin1String("--fet"))
             fet = true;
+        else if (arguments[i] == QLatin1String("--tight") && i + 1 < arguments.size())
+            tight = arguments[++i].toInt();
         else
             sizes.push_back(arguments[i].toInt());
     }
@@ -83,13 +91,16 @@ int main(int argc, char** argv)
     kt::Console::setSink([](const QString&) {});
     int failures = 0;
     for (const int size : sizes) {
-        const QString path = folder.filePath(QStringLiteral("generated-%1.ktt").arg(size));
+        const QString name =
+            tight < 0 ? QStringLiteral("generated-%1").arg(size) : QStringLiteral("tight-%1-%2").arg(size).arg(tight);
+        const QString path = folder.filePath(name + QStringLiteral(".ktt"));
         try {
             const kt::test::GeneratedSchool generated =
-                kt::test::generateSchool(kt::test::SchoolShape::ofSessions(size, seed));
+                kt::test::generateSchool(tight < 0 ? kt::test::SchoolShape::ofSessions(size, seed)
+                                                   : kt::test::SchoolShape::ofSessionsTight(size, tight, seed));
             writeSchoolDocument(*generated.school, path);
             if (fet)
-                writeFetFile(generated, folder.filePath(QStringLiteral("generated-%1.fet").arg(size)));
+                writeFetFile(generated, folder.filePath(name + QStringLiteral(".fet")));
             std::printf("%s: %d sessions, %zu groups, %zu teachers\n", qPrintable(path), generated.sessions,
                 generated.school->studentGroups().size(), generated.school->professors().size());
         } catch (const std::exception& error) {
