@@ -7,9 +7,11 @@
 # solver fet-cl runs on the same .fet files with the same time limit and its times are printed
 # beside ours; only files our importer maps without loss (no unmapped constraint) are compared, so
 # that both solve the same problem. A set of hard real files is solved by both as well, in a table
-# of its own, so that a weaker search shows at once. Every timetable of a .fet file is also read
-# back onto the file's activities and checked against the file's own rules, apart from our
-# validation: the table counts the rules a complete timetable breaks, and lists them by kind.
+# of its own, so that a weaker search shows at once, and so is a series of tight generated schools
+# (every group's week full, few spare teachers) where fet-cl needs seconds, with the median ratio
+# of our time to fet-cl's. Every timetable of a .fet file is also read back onto the file's
+# activities and checked against the file's own rules, apart from our validation: the table counts
+# the rules a complete timetable breaks, and lists them by kind.
 # Prints figures and never fails on time.
 #
 #   bench/run.sh [BUILD_DIR]          (default: build, beside this folder)
@@ -21,6 +23,9 @@
 #   KT_BENCH_ENGINES  engines to run (default "auto heuristic cpsat")
 #   KT_BENCH_FET      a file naming .fet files, one a line, in place of the list below
 #   KT_BENCH_HARD     0 leaves out the hard real files (the second list below)
+#   KT_BENCH_TIGHT    tight generated schools as SESSIONS-SPARE, SPARE the teachers' spare share in
+#                     percent of full weeks (default "500-20 1000-15 1000-20 2000-15 2000-20", each
+#                     completed by fet-cl in 2-25 s on two cores; empty leaves them out)
 #
 # Writes BUILD_DIR/bench/solve.md, and beside it the CSV and the logs the table is made from. Each
 # file is solved in a process of its own, so that its peak memory (by /usr/bin/time, where
@@ -33,6 +38,7 @@ limit="${KT_BENCH_LIMIT:-120}"
 seed="${KT_BENCH_SEED:-1}"
 read -r -a sizes <<<"${KT_BENCH_SIZES:-200 1000 3000 6000}"
 read -r -a engines <<<"${KT_BENCH_ENGINES:-auto heuristic cpsat}"
+read -r -a tight <<<"${KT_BENCH_TIGHT-500-20 1000-15 1000-20 2000-15 2000-20}"
 examples=/usr/share/doc/fet-data/examples
 out="$build/bench"
 
@@ -83,6 +89,13 @@ files=()
 for size in "${sizes[@]}"; do
   files+=("$out/schools/generated-$size.fet")
 done
+# The tight schools, solved by both like the others but shown in a table of their own.
+tight_files=()
+for school in "${tight[@]}"; do
+  "$build/bin/generate_school" "$out/schools" --seed "$seed" --fet --tight "${school#*-}" "${school%%-*}"
+  tight_files+=("$out/schools/tight-$school.fet")
+done
+files+=("${tight_files[@]}")
 
 if [ -n "${KT_BENCH_FET:-}" ]; then
   mapfile -t fet_list <"$KT_BENCH_FET"
@@ -184,12 +197,17 @@ fi
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 printf '%s\n' "${hard_files[@]}" >"$out/hard.txt"
+printf '%s\n' "${tight_files[@]}" >"$out/tight.txt"
 python3 - "$out" "$limit" "$seed" "$load_before" "$load_after" "$(nproc)" "$examples/" "${engines[@]}" <<'EOF'
 import csv, os, re, sys, datetime, statistics
 
 out, limit, seed, load_before, load_after, cores, examples = sys.argv[1:8]
 engines = sys.argv[8:]
-hard = [line.strip() for line in open(os.path.join(out, "hard.txt"), encoding="utf-8") if line.strip()]
+
+def listed(name):
+    return [line.strip() for line in open(os.path.join(out, name), encoding="utf-8") if line.strip()]
+
+hard, tight = listed("hard.txt"), listed("tight.txt")
 
 def short(path):
     return path[len(examples):] if path.startswith(examples) else os.path.basename(path)
@@ -310,24 +328,17 @@ if broken_rules:
     lines += ["", "Rules of the file that complete timetables break (broken of checked, by kind; the findings "
               "are in solve-<engine>.log):", ""] + broken_rules
 
-compared = [file for file in rows if file in fet and file not in hard]
-if compared:
-    lines += [
-        "",
-        "## Beside fet-cl",
-        "",
-        "The .fet files our importer maps without loss, so both solve the same problem, with the same time "
-        "limit. Our time is the whole run to a complete timetable (– when it ended incomplete); fet-cl's is "
-        "its wall time, and its CPU time is beside it (ours is in the cpu column above). The ratio is ours over "
-        "fet-cl's where both completed.",
-        "",
+# Rows of our times beside fet-cl's for files both solve, each ratio ours over fet-cl's where both
+# completed, and the median ratio per engine.
+def beside_fet_cl(files):
+    table = [
         "| file | sessions | " + " | ".join(f"{engine} s" for engine in engines)
         + " | fet-cl | fet-cl s | fet-cl cpu s | "
         + " | ".join(f"{engine} / fet-cl" for engine in engines) + " |",
         "|---|---:|" + "---:|" * len(engines) + "---|---:|---:|" + "---:|" * len(engines),
     ]
     ratios = {engine: [] for engine in engines}
-    for file in compared:
+    for file in files:
         by_engine = rows[file]
         fet_seconds = float(fet[file]["seconds"])
         fet_complete = fet[file]["status"].startswith("Simulation successful")
@@ -342,11 +353,30 @@ if compared:
             else:
                 shares.append("–")
         sessions = next(iter(by_engine.values()))["sessions"]
-        lines.append(f"| {short(file)} | {sessions} | " + " | ".join(times) + f" | {fet[file]['status']} | "
+        table.append(f"| {short(file)} | {sessions} | " + " | ".join(times) + f" | {fet[file]['status']} | "
                      f"{fet_seconds:.2f} | {fet[file].get('cpu_s') or ''} | " + " | ".join(shares) + " |")
-    medians = [f"{engine} {statistics.median(ratios[engine]):.2f}" for engine in engines if ratios[engine]]
-    if medians:
-        lines += ["", "Median ratio to fet-cl: " + ", ".join(medians) + "."]
+    medians = [f"{engine} {statistics.median(ratios[engine]):.2f}" if ratios[engine]
+               else f"{engine} none (no file completed by both)" for engine in engines]
+    return table + ["", "Median ratio to fet-cl: " + ", ".join(medians) + "."]
+
+# A section of its own for files beside fet-cl, when there are any.
+def section_beside_fet_cl(title, text, files):
+    return ["", f"## {title}", "", text, ""] + beside_fet_cl(files) if files else []
+
+lines += section_beside_fet_cl(
+    "Beside fet-cl",
+    "The .fet files our importer maps without loss, so both solve the same problem, with the same time "
+    "limit. Our time is the whole run to a complete timetable (– when it ended incomplete); fet-cl's is "
+    "its wall time, and its CPU time is beside it (ours is in the cpu column above). The ratio is ours over "
+    "fet-cl's where both completed.",
+    [file for file in rows if file in fet and file not in hard and file not in tight])
+lines += section_beside_fet_cl(
+    "Tight generated schools",
+    "Generated schools named tight-SESSIONS-SPARE: every group's week holds its lectures and no spare "
+    "period, and the teachers fill every period with SPARE percent of full weeks to spare, so that fet-cl "
+    "needs seconds. Each is mapped without loss, as the table beside fet-cl above, with the same time limit; "
+    "the median ratio counts the files both completed (a file neither completes may have no timetable).",
+    [file for file in tight if file in rows and file in fet])
 
 hard_rows = [file for file in hard if file in rows and file in fet]
 if hard_rows:
