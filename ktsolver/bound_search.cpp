@@ -28,6 +28,13 @@ constexpr std::int64_t kStopCheckWork = 1 << 16;
 constexpr std::int64_t kFirstRestartConflicts = 32;
 // Among the open at-least-ones with the fewest literals left, this many are weighed.
 constexpr std::size_t kChoicesWeighed = 16;
+// The at-least-ones in the most conflicts, this many, are weighed at every choice besides those.
+// Generated schools with teacher profiles kept failing on the same few sessions (a lecture's
+// sessions of 41 places each, struck out by their neighbours), which the fewest-literals rule
+// reached only once squeezed: with the 64 most conflicted ones also weighed, one of 3,000
+// sessions is found at the bound after 9,295 conflicts (before: out of budget after 46,076) and
+// one of 12,000 after 79,900 (before: none within 10 million).
+constexpr std::size_t kConflictedWeighed = 64;
 
 // 2 * variable, plus 1 for the variable's negation.
 using Lit = std::int32_t;
@@ -137,7 +144,9 @@ bool satisfiesModel(const cpsat::CpModelProto& model, const std::vector<std::int
 // true what its lower bound cannot lose. The next choice is the open at-least-one (a session not
 // yet placed, or a slot that one of a few sessions must fill) with the fewest literals left,
 // among those the one that took part in the most conflicts, a clause that also holds other
-// literals only once none of those is open; its literal is the hinted one, or else the one that takes the fewest literals
+// literals only once none of those is open; unless one of the constraints in the most conflicts
+// has fewer literals left per conflict (a clause with other literals counted as holding more
+// than any placement clause); its literal is the hinted one, or else the one that takes the fewest literals
 // from the at-most-one sets it lies in (the least contended slot). Restarts come after a growing
 // number of conflicts, ties then being broken at random.
 class BoundSearch {
@@ -598,9 +607,47 @@ private:
             for (std::size_t i = 1; i < looked; ++i)
                 if (m_weight[static_cast<std::size_t>(bucket[i])] > m_weight[static_cast<std::size_t>(best)])
                     best = bucket[i];
-            return best;
+            return moreConflictedThan(best);
         }
         return -1;
+    }
+
+    // The open constraint among the most conflicted ones with the fewest open literals per
+    // conflict (by their files' keys), or the given one when none has fewer.
+    std::int32_t moreConflictedThan(std::int32_t chosen)
+    {
+        std::int64_t chosenKey = m_bucketKey[static_cast<std::size_t>(chosen)];
+        std::int64_t chosenWeight = m_weight[static_cast<std::size_t>(chosen)];
+        m_work += static_cast<std::int64_t>(m_conflicted.size());
+        for (const std::int32_t c : m_conflicted) {
+            const std::int64_t key = m_bucketKey[static_cast<std::size_t>(c)];
+            const std::int64_t weight = m_weight[static_cast<std::size_t>(c)];
+            if (key >= 0 && key * chosenWeight < chosenKey * weight) {
+                chosen = c;
+                chosenKey = key;
+                chosenWeight = weight;
+            }
+        }
+        return chosen;
+    }
+
+    // Counts a conflict on the constraint and keeps it among the most conflicted when it now
+    // has more conflicts than the least of them.
+    void countConflict(std::int32_t c)
+    {
+        const std::int64_t weight = ++m_weight[static_cast<std::size_t>(c)];
+        if (std::find(m_conflicted.begin(), m_conflicted.end(), c) != m_conflicted.end())
+            return;
+        if (m_conflicted.size() < kConflictedWeighed) {
+            m_conflicted.push_back(c);
+            return;
+        }
+        const auto least =
+            std::min_element(m_conflicted.begin(), m_conflicted.end(), [this](std::int32_t a, std::int32_t b) {
+                return m_weight[static_cast<std::size_t>(a)] < m_weight[static_cast<std::size_t>(b)];
+            });
+        if (m_weight[static_cast<std::size_t>(*least)] < weight)
+            *least = c;
     }
 
     // Files an at-least-one under its number of open literals while none of its literals holds,
@@ -709,7 +756,7 @@ private:
             if (conflict != kNoConflict) {
                 ++m_result.conflicts;
                 if (conflict >= 0)
-                    ++m_weight[static_cast<std::size_t>(conflict)];
+                    countConflict(conflict);
                 if (m_decisions.empty())
                     return Outcome::Refuted;
                 if (++conflictsSinceRestart >= restartAfter) {
@@ -771,6 +818,8 @@ private:
     std::vector<std::uint8_t> m_placement;
     std::vector<std::int32_t> m_openOther;
     std::vector<std::int64_t> m_weight;
+    // The constraints in the most conflicts so far (at most kConflictedWeighed).
+    std::vector<std::int32_t> m_conflicted;
     // The open at-least-ones by their number of open literals, those with an open literal other
     // than a placement after the others (that number plus m_demotedKeys), and where each lies (-1: none).
     std::vector<std::vector<std::int32_t>> m_buckets;

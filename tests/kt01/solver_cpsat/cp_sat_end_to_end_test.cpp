@@ -83,16 +83,22 @@ TEST_F(CpSatEndToEndTest, GeneratedSchoolOfFiveHundredSessionsIsSolved)
 }
 
 // Teachers who want days without gaps, lectures kept to mornings and related lectures define
-// auxiliary variables by clauses (a teacher busy in a slot, a lecture on a day). Every rule of this
-// school can be met, so the shim finds its timetable at the objective's bound before encoding it:
-// a search that decided those clauses before placing sessions did not, and the model went to an
-// encoding of 3 million clause literals (at 12,000 sessions past the encoding's budget).
-TEST_F(CpSatEndToEndTest, GeneratedSchoolWithProfilesAndRelationsIsSolvedAtTheObjectivesBound)
+// auxiliary variables by clauses (a teacher busy in a slot, a lecture on a day). Every rule of these
+// schools can be met, so the shim finds their timetables at the objective's bound before encoding
+// them: a search that decided those clauses before placing sessions did not find the first, and
+// the model went to an encoding of 3 million clause literals (at 12,000 sessions past the
+// encoding's budget); one that weighed only the sessions with the fewest places left spent its
+// budget on the second, failing again and again on the same few sessions.
+class CpSatBoundSearchTest : public CpSatEndToEndTest,
+                             public ::testing::WithParamInterface<std::pair<int, unsigned>> { };
+
+TEST_P(CpSatBoundSearchTest, GeneratedSchoolWithProfilesAndRelationsIsSolvedAtTheObjectivesBound)
 {
-    test::SchoolShape shape = test::SchoolShape::ofSessions(1000);
+    const auto [sessions, seed] = GetParam();
+    test::SchoolShape shape = test::SchoolShape::ofSessions(sessions, seed);
     ASSERT_TRUE(shape.profiles);
     ASSERT_FALSE(shape.relations.empty());
-    ASSERT_GE(test::buildGeneratedSchool(*school, shape), 1000);
+    ASSERT_GE(test::buildGeneratedSchool(*school, shape), sessions);
     const std::string model = ModelCompiler(true).compile(*school).proto.SerializeAsString();
 
     NativeShimLibrary shim{QStringLiteral(KT_KTSOLVER)};
@@ -112,6 +118,10 @@ TEST_F(CpSatEndToEndTest, GeneratedSchoolWithProfilesAndRelationsIsSolvedAtTheOb
         << response.solve_log();
     EXPECT_EQ(response.solve_log().find("Encoding:"), std::string::npos) << response.solve_log();
 }
+
+// Sessions and seed of the generated school.
+INSTANTIATE_TEST_SUITE_P(GeneratedSchools, CpSatBoundSearchTest,
+    ::testing::Values(std::pair<int, unsigned>{1000, 1}, std::pair<int, unsigned>{3000, 2}));
 
 TEST_F(CpSatEndToEndTest, SchoolThatCannotBePlacedWhollyIsSolvedLeavingSessionsUnplaced)
 {
