@@ -16,12 +16,14 @@ namespace cpsat = kt::cpsat;
 // 72 sessions 1,600, 2 ms, where CaDiCaL took 11,000 and 0.3 s), and a large tight one as many (a
 // school of 1,517 sessions 23 per literal, 0.2 s, where CaDiCaL placed 1,469 in 20 s). A
 // timetable with no solution there (a wish that cannot be met, a session that cannot be placed)
-// loses that budget: 0.6 s of a 4.5 s solve at 1,446 sessions, less than 0.2 s on most (twice
-// that now). Schools whose teachers want days without gaps beside lecture relations need more:
-// the generated ones of 3,000 sessions 34,563 conflicts and of 12,000 sessions 158,271, both
-// found within twice the former budget (else encoded at 9 million clause literals and 30 s, or
-// refused past the encoding's budget).
-constexpr std::int64_t kWorkPerModelLiteral = 64;
+// loses that budget: 0.6 s of a 4.5 s solve at 1,446 sessions, less than 0.2 s on most (eight
+// times that now). Schools whose teachers want days without gaps, lectures kept to a half-day
+// and lecture relations need more, and their need varies from school to school: generated ones
+// of 6,000 sessions 94,225 and 250,768 conflicts, of 12,000 sessions 448,473 (1-3 s), found
+// within four times the former budget; else they go to an encoding of 18 million clause literals
+// and 100 s, or past the encoding's budget to the heuristic. The hard real schools, which have no
+// solution at the bound, lose 0.03-0.05 s more to it.
+constexpr std::int64_t kWorkPerModelLiteral = 256;
 constexpr std::int64_t kWorkAllowance = 4'000'000;
 constexpr std::int64_t kStopCheckWork = 1 << 16;
 // Conflicts before the first restart; each restart allows half as many again.

@@ -121,7 +121,8 @@ TEST_P(CpSatBoundSearchTest, GeneratedSchoolWithProfilesAndRelationsIsSolvedAtTh
 
 // Sessions and seed of the generated school.
 INSTANTIATE_TEST_SUITE_P(GeneratedSchools, CpSatBoundSearchTest,
-    ::testing::Values(std::pair<int, unsigned>{1000, 1}, std::pair<int, unsigned>{3000, 2}));
+    ::testing::Values(
+        std::pair<int, unsigned>{1000, 1}, std::pair<int, unsigned>{3000, 2}, std::pair<int, unsigned>{6000, 1}));
 
 TEST_F(CpSatEndToEndTest, SchoolThatCannotBePlacedWhollyIsSolvedLeavingSessionsUnplaced)
 {
