@@ -474,6 +474,13 @@ private:
                 m_firstGoal = std::make_unique<CaDiCaL::Solver>();
                 chooseSearchOptions(*m_firstGoal);
                 chooseOptionsForSize(*m_firstGoal, sink.numClauses());
+                // Its question is satisfiable whenever a complete timetable exists, and the
+                // assignment closest to one so far (CaDiCaL's target phases) is worth returning
+                // to in both modes, not only in stable mode as by default. The solves' conflicts
+                // to a complete timetable, both solvers together: DGS-Pro 423,396 -> 157,595,
+                // Syria's high school 630,738 -> 52,484 (met apart after 26,016 of them, where
+                // the main search had got there first), Vartholomio 8,619 -> 8,039.
+                m_firstGoal->set("target", 2);
                 m_firstGoal->connect_terminator(&m_stopper);
                 m_firstGoal->connect_learner(&m_firstGoalConflicts);
                 sink.setMirror(m_firstGoal.get());
