@@ -59,6 +59,14 @@ constexpr std::int64_t kLargestNeighbourhoodShare = 64;
 // conflicts (one second).
 constexpr std::int64_t kTopStratumBudgetPerGroup = 20;
 constexpr std::int64_t kTopStratumShare = 1;
+// A turn of the second solver gets this many conflicts for each one of the core-guided call it
+// runs beside: a round of the main search while the first goal is open is that call and as many
+// conflicts of neighbourhoods again, so at one the second solver waited idle for half of each
+// round. At two both threads work the whole round: the conflicts to a complete timetable went
+// from 157,595 to 113,229 on DGS-Pro, and the German secondary school's strict model, left at
+// 577 of 588 sessions after 60 s, was complete after 10.7 s (Syria's high school 52,484 ->
+// 75,269, Vartholomio unchanged).
+constexpr std::int64_t kFirstGoalTurnShare = 2;
 // On models with at most this many exactly-one groups the whole model is also searched for a
 // cheaper solution, in calls whose budget starts here and doubles when it runs out: on small
 // models a neighbourhood soon covers much of the model anyway, and the whole model's search can
@@ -303,7 +311,7 @@ void MaxSatSearch::improve()
     // either way, took 2.4 times the CPU time of the solve without the second solver. Each turn
     // is waited for before the next, and its answer is read at the same point of the main
     // search whatever the threads' speeds, so an unstopped search stays deterministic.
-    std::int64_t firstGoalBudget = coreBudget;
+    std::int64_t firstGoalBudget = kFirstGoalTurnShare * coreBudget;
     std::int64_t wholeModelBudget = kFirstWholeModelBudget;
     std::int64_t share = kFirstNeighbourhoodShare;
     std::int64_t coreConflicts = 0;
