@@ -478,9 +478,12 @@ void ClusterSolver::reportFailure(const char* label, const Session& session, con
                        .arg(session.toString()));
 }
 
+// A block is judged over every slot it holds: judged by its first slot alone, a double lesson
+// started the period before a break or a teacher's absence and ran into it.
 bool ClusterSolver::isForbiddenByWisher(const Session& session, const TimeSlot& slot, const School& school)
 {
-    return wishReaches(session, slot, school, WishValue::impossible);
+    const std::optional<TimeSlot> span = spanOf(session, slot, school);
+    return wishReaches(session, span ? *span : slot, school, WishValue::impossible);
 }
 
 // Walks the wish grids that bind a lecture session in their order (the group lecture's, each

@@ -248,13 +248,16 @@ TEST_F(ClusterSolverTest, AnImpossibleWishForbidsAndAPossibleOneCosts)
     EXPECT_EQ(solver.getWishPenalty(*lesson, at(0, 11), *school), 0);
 }
 
-TEST_F(ClusterSolverTest, ABlockIsJudgedByItsFirstSlotsWishes)
+// A double lesson may not start the period before a slot its group cannot take and run into it.
+TEST_F(ClusterSolverTest, ABlockIsJudgedByTheWishesOfEverySlotItHolds)
 {
     const SessionPtr block = lessonOf(nullptr);
     modelOf(block).setLength(2);
     m_group->getWisher()->setWish(0, 1, WishValue::impossible);
-    EXPECT_TRUE(allowed(block, at(0, 8)));
+    EXPECT_FALSE(allowed(block, at(0, 8)));
+    EXPECT_EQ(lastRejection(), QStringLiteral("Wisher"));
     EXPECT_FALSE(allowed(block, at(0, 9)));
+    EXPECT_TRUE(allowed(block, at(0, 10)));
 }
 
 TEST_F(ClusterSolverTest, ASecondSessionOfAGroupLectureNeverSharesADay)
