@@ -269,13 +269,28 @@ public:
         const auto walk = m_walks.find(&document);
         CombinedWisher::ResourceSessions* shared = walk != m_walks.end() ? &walk->second : nullptr;
         const CombinedWisher wisher(session, grid, &document.school(), shared);
-        const int wish = wisher.getResourceWish(session.day, session.hour);
-        if (wish != 1 && wish != 2 && wish != 4)
+        const int wish = worstWish(wisher, session, *grid);
+        if (wish != WishValue::possible && wish != WishValue::impossible && wish != WishValue::busy)
             return {};
-        return {finding(session, *lecture, *grid, wish == 1)};
+        return {finding(session, *lecture, *grid, wish == WishValue::possible)};
     }
 
 private:
+    // The first slot's wish, unless a later slot of the session is impossible (forbidden) or its
+    // first is fine and a later one discouraged: a double lesson that starts before a break or a
+    // teacher's absence runs into it. A later slot's busy resources are the clash check's.
+    static int worstWish(const CombinedWisher& wisher, const Session& session, const TimeCollection& grid)
+    {
+        int worst = wisher.getResourceWish(session.day, session.hour);
+        const int end = std::min(session.hour + lengthAtLeastOne(session), grid.getNumSlots(session.day));
+        for (int slot = session.hour + 1; slot < end && worst != WishValue::impossible; ++slot) {
+            const int wish = wisher.getResourceWish(session.day, slot);
+            if (wish == WishValue::impossible || (wish == WishValue::possible && worst == WishValue::good))
+                worst = wish;
+        }
+        return worst;
+    }
+
     static TimetableProblem finding(
         const Session& session, KTObject& lecture, const TimeCollection& grid, bool discouraged)
     {

@@ -176,6 +176,34 @@ TEST_F(SessionChecksTest, ABusyResourceMakesTheSlotForbiddenAndAPossibleWishDisc
     EXPECT_EQ(found[0].problemType(), ProblemType::sessionOnForbiddenSlot);
 }
 
+// A double lesson that starts before a slot its teacher cannot take runs into it.
+TEST_F(SessionChecksTest, ADoubleLessonIsJudgedByEverySlotItHolds)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    mathsLecture->addProfessorID(QString::number(ada->id));
+    place(first(), 0, 3, SessionStatus::fixed);
+    first().duration = 2;
+    EXPECT_TRUE(run("ForbiddenSlotCheck", first()).empty());
+
+    ada->getWisher()->setWish(0, 4, WishValue::possible);
+    auto found = run("ForbiddenSlotCheck", first());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].problemType(), ProblemType::sessionOnDiscouragedSlot);
+    // Named by where it starts.
+    EXPECT_TRUE(found[0].description().contains(QStringLiteral(" on Monday at 11:00 ")))
+        << found[0].description().toStdString();
+
+    ada->getWisher()->setWish(0, 4, WishValue::impossible);
+    found = run("ForbiddenSlotCheck", first());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].problemType(), ProblemType::sessionOnForbiddenSlot);
+
+    // The slot after the block's end is not the block's.
+    ada->getWisher()->setWish(0, 4, WishValue::good);
+    ada->getWisher()->setWish(0, 5, WishValue::impossible);
+    EXPECT_TRUE(run("ForbiddenSlotCheck", first()).empty());
+}
+
 // Sessions checked in one walk share each teacher's sessions; the next walk finds them again, so
 // a teacher given another lecture between two walks is seen busy there.
 TEST_F(SessionChecksTest, AWalkSharesTheTeachersSessionsAndTheNextWalkFindsThemAgain)
