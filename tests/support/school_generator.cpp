@@ -44,14 +44,21 @@ int groupPeriods(const SchoolShape& shape)
     return periods;
 }
 
-int classPeriods(const TimeCollection& week)
+// The class slots of the week for which `counts` (day, slot) holds.
+template <typename Counts>
+int classPeriods(const TimeCollection& week, Counts counts)
 {
     int periods = 0;
     for (int day = 0; day < week.getDays(); ++day) {
         for (int slot = 0; slot < week.getNumSlots(day); ++slot)
-            periods += week.getSlotType(day, slot) == TimeCollection::kClassSlot ? 1 : 0;
+            periods += week.getSlotType(day, slot) == TimeCollection::kClassSlot && counts(day, slot) ? 1 : 0;
     }
     return periods;
+}
+
+int classPeriods(const TimeCollection& week)
+{
+    return classPeriods(week, [](int, int) { return true; });
 }
 
 // Lets the days start later until the week holds the given class periods: the first class slot of
@@ -111,9 +118,7 @@ int teacherCount(const SchoolShape& shape, int courses)
 {
     if (shape.teachers > 0)
         return shape.teachers;
-    int periods = 0;
-    for (const LectureShape& lecture : shape.lectures)
-        periods += periodsOf(lecture) * shape.groupsPerCourse * courses;
+    const int periods = groupPeriods(shape) * shape.groupsPerCourse * courses;
     const int load = std::max(1, shape.teacherLoad);
     return std::max(1, (periods * (100 + shape.teacherSpare) / 100 + load - 1) / load);
 }
@@ -157,15 +162,8 @@ Staff addStaff(School& school, const SchoolShape& shape, int count, std::mt19937
 // The class periods of the week the teacher is not away for.
 int periodsPresent(const Professor& teacher, const TimeCollection& week)
 {
-    int periods = 0;
-    for (int day = 0; day < week.getDays(); ++day) {
-        for (int slot = 0; slot < week.getNumSlots(day); ++slot) {
-            if (week.getSlotType(day, slot) == TimeCollection::kClassSlot
-                && teacher.getWisher()->getWish(day, slot) != WishValue::impossible)
-                ++periods;
-        }
-    }
-    return periods;
+    return classPeriods(
+        week, [&](int day, int slot) { return teacher.getWisher()->getWish(day, slot) != WishValue::impossible; });
 }
 
 // Hands out the teachers as the shape's dealing says; none once a balanced round finds every
