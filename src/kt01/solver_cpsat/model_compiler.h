@@ -162,6 +162,19 @@ private:
     // ---- Resource conflicts, day spread, diversification, relations ----
     Steps _addResourceConflicts(const Sessions& sessions);
     void _forbidOverlaps(const CompiledSession& a, const CompiledSession& b);
+    // Where the sessions of one resource can fill no fewer places than all their candidates
+    // cover together (a class whose lessons fill its week), each such place holds one of them:
+    // not needed for a correct model, but it lets the search see at once that a place left
+    // empty forces a session out.
+    void _fillFullWeek(const SessionRefs& own, const std::string& tag);
+    // The ends of the sessions' candidates on each day, in order: each stretch between two
+    // neighbouring ends is a place; a candidate covers the places its span holds (by their start).
+    struct PlaceCover {
+        std::map<int, std::vector<int>> ends;
+        std::pair<std::vector<int>::const_iterator, std::vector<int>::const_iterator> placesOf(
+            const CandidateSlot& candidate) const;
+    };
+    static PlaceCover placeCoverOf(const SessionRefs& sessions);
     // The largest sets of the sessions' candidates that overlap pairwise (sorted literals), each
     // holding candidates of at least two sessions.
     static std::vector<std::vector<int>> overlapCliques(const SessionRefs& sessions);

@@ -5,6 +5,7 @@
 // the week where a clause per pair would be many.
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 #include <set>
 #include <tuple>
@@ -145,8 +146,10 @@ ModelCompiler::Steps ModelCompiler::_addResourceConflicts(const Sessions& sessio
     }
     // A teacher of one group often has the group's cliques again: one constraint is enough.
     std::set<std::vector<int>> stated;
-    for (const auto& byId : users) {
-        for (const auto& [id, own] : byId) {
+    std::set<SessionRefs> covered;
+    static constexpr std::array<char, 3> kinds{'g', 'p', 'r'};
+    for (std::size_t kind = 0; kind < users.size(); ++kind) {
+        for (const auto& [id, own] : users[kind]) {
             if (own.size() < 2)
                 continue;
             for (std::vector<int>& clique : overlapCliques(own)) {
@@ -154,9 +157,73 @@ ModelCompiler::Steps ModelCompiler::_addResourceConflicts(const Sessions& sessio
                 if (stated.insert(clique).second)
                     addAtMostOne(clique);
             }
+            if (covered.insert(own).second)
+                _fillFullWeek(own, kinds[kind] + std::to_string(id));
             co_yield takeWork();
         }
     }
+}
+
+void ModelCompiler::_fillFullWeek(const SessionRefs& own, const std::string& tag)
+{
+    // The places are the stretches between two neighbouring ends of the candidates on a day; a
+    // candidate covers those inside its span. Placed without overlaps, the sessions cover at
+    // least the sum of their fewest places: when that sum reaches every place any of them can
+    // take, each place holds one of them.
+    const PlaceCover cover = placeCoverOf(own);
+    std::map<std::pair<int, int>, std::vector<int>> coverers;
+    long long fewestTotal = 0;
+    for (const CompiledSession* session : own) {
+        long long fewest = session->candidates.empty() ? 0 : std::numeric_limits<long long>::max();
+        for (std::size_t j = 0; j < session->candidates.size(); ++j) {
+            const auto [first, last] = cover.placesOf(session->candidates[j]);
+            fewest = std::min(fewest, static_cast<long long>(last - first));
+            for (auto place = first; place < last; ++place)
+                coverers[{session->candidates[j].day, *place}].push_back(session->vars[j]);
+        }
+        fewestTotal += fewest;
+        m_work += static_cast<long long>(session->candidates.size());
+    }
+    if (fewestTotal < static_cast<long long>(coverers.size()))
+        return;
+    // In a get-best run that holds only while every one of the sessions is placed.
+    std::optional<int> someUnplaced;
+    if (m_allowUnplaced) {
+        someUnplaced = _newBoolVar(tag + "_short");
+        std::vector<int> unplaced{_not(*someUnplaced)};
+        for (const CompiledSession* session : own)
+            unplaced.push_back(m_notPlaced.value(session->id));
+        addBoolOr(unplaced);
+    }
+    for (auto& [place, literals] : coverers) {
+        if (someUnplaced)
+            literals.push_back(*someUnplaced);
+        addBoolOr(literals);
+    }
+}
+
+ModelCompiler::PlaceCover ModelCompiler::placeCoverOf(const SessionRefs& sessions)
+{
+    PlaceCover cover;
+    for (const CompiledSession* session : sessions) {
+        for (const CandidateSlot& c : session->candidates) {
+            cover.ends[c.day].push_back(c.startMinute);
+            cover.ends[c.day].push_back(c.endMinute);
+        }
+    }
+    for (auto& [day, minutes] : cover.ends) {
+        std::sort(minutes.begin(), minutes.end());
+        minutes.erase(std::unique(minutes.begin(), minutes.end()), minutes.end());
+    }
+    return cover;
+}
+
+std::pair<std::vector<int>::const_iterator, std::vector<int>::const_iterator> ModelCompiler::PlaceCover::placesOf(
+    const CandidateSlot& candidate) const
+{
+    const std::vector<int>& minutes = ends.at(candidate.day);
+    const auto first = std::lower_bound(minutes.begin(), minutes.end(), candidate.startMinute);
+    return {first, std::max(first, std::lower_bound(minutes.begin(), minutes.end(), candidate.endMinute))};
 }
 
 std::vector<std::vector<int>> ModelCompiler::overlapCliques(const SessionRefs& sessions)

@@ -593,6 +593,74 @@ TEST_F(ModelCompilerTest, ATeachersSetsEqualToItsGroupsAreStatedOnce)
         (std::set<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}));
 }
 
+// A group whose lessons fill every place they can take gets a clause per place, listing every
+// candidate covering it; one lesson short, it gets none.
+struct FullWeekCase {
+    const char* name;
+    int slotsPerDay;
+    int singles;
+    int doubles;
+    std::size_t places;  // 0: no clause
+};
+
+class CompilerFullWeekTest : public ModelCompilerTest, public ::testing::WithParamInterface<FullWeekCase> {
+protected:
+    // The group's singles and doubles, in two lectures.
+    std::vector<Session*> fillGroup(const FullWeekCase& c)
+    {
+        shrinkWeek(c.slotsPerDay);
+        std::vector<Session*> sessions;
+        for (Session* session : lectureIn(*group, QStringLiteral("Maths"), c.singles)->sessions())
+            sessions.push_back(session);
+        for (Session* session : lectureIn(*group, QStringLiteral("Lab"), c.doubles)->sessions()) {
+            session->setLength(2);
+            sessions.push_back(session);
+        }
+        return sessions;
+    }
+};
+
+TEST_P(CompilerFullWeekTest, EveryPlaceHoldsALessonWhereTheLessonsFillTheWeek)
+{
+    const FullWeekCase& c = GetParam();
+    const std::vector<Session*> sessions = fillGroup(c);
+    const CompiledModel model = ModelCompiler().compile(*school);
+    const std::vector<Clause> clauses = boolOrs(model.proto);
+    ASSERT_EQ(clauses.size(), c.places);
+    if (c.places == 0)
+        return;
+    // Each clause is the candidates covering one place: a single covers one, a double two.
+    std::map<int, std::size_t> covered;
+    for (const Clause& clause : clauses) {
+        for (const int literal : clause)
+            ++covered[literal];
+    }
+    for (const Session* session : sessions) {
+        for (const int var : compiledOf(model, session).vars)
+            EXPECT_EQ(covered[var], static_cast<std::size_t>(session->getLength())) << "session " << session->id;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Weeks, CompilerFullWeekTest,
+    ::testing::Values(FullWeekCase{"Singles", 1, 5, 0, 5}, FullWeekCase{"SinglesOneShort", 1, 4, 0, 0},
+        FullWeekCase{"SinglesAndDoubles", 2, 4, 3, 10}, FullWeekCase{"DoublesOneShort", 2, 3, 3, 0}),
+    [](const ::testing::TestParamInfo<FullWeekCase>& info) { return std::string(info.param.name); });
+
+// In a get-best run the places must be filled only while every lesson is placed: a lesson left
+// out leaves its place empty.
+TEST_F(CompilerFullWeekTest, AGetBestRunMayLeaveAPlaceEmptyWithALessonUnplaced)
+{
+    const std::vector<Session*> sessions = fillGroup({"Singles", 1, 5, 0, 5});
+    const CompiledModel model = ModelCompiler(true).compile(*school);
+    const std::vector<Clause> clauses = boolOrs(model.proto);
+    ASSERT_EQ(clauses.size(), 6u);  // five places and the clause naming the lessons left out
+    const int outOfPlace = variableNames(model.proto).indexOf(QStringLiteral("s%1_np").arg(sessions.front()->id));
+    ASSERT_GE(outOfPlace, 0);
+    EXPECT_EQ(statusWith(model, {outOfPlace}), QStringLiteral("OPTIMAL"));
+    const CompiledSession& kept = compiledOf(model, sessions.back());
+    EXPECT_EQ(statusWith(model, {outOfPlace, kept.vars[0]}), QStringLiteral("OPTIMAL"));
+}
+
 TEST_F(ModelCompilerTest, SessionsOfOneLectureSpreadOverDaysUnlessDiversificationMain)
 {
     shrinkWeek(1);
