@@ -21,6 +21,7 @@
 #include "bound_search.h"
 #include "clause_sink.h"
 #include "deferred_release.h"
+#include "interchangeable_groups.h"
 #include "job_registry.h"
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
 #include "maxsat_search.h"
@@ -430,6 +431,8 @@ private:
             encoder.addAtLeast(row.literals, row.need);
         // The search's own clauses (core totalizers, hardened terms) are the main instance's.
         sink.setMirror(nullptr);
+        if (m_firstGoal)
+            orderInterchangeableSessions(*m_firstGoal, sink, encoder);
         if (!countingResult.rows.empty())
             m_log.line(format("Counting: %zu implied rows for over-full resources (%.3fs)", countingResult.rows.size(),
                 m_log.elapsedSeconds()));
@@ -450,6 +453,25 @@ private:
             search.askFirstGoalApart(*m_firstGoal, [this] { return m_firstGoalConflicts.conflicts(); });
         m_result = search.run();
         m_numBooleans = sink.numVariables();
+    }
+
+    // The second solver asks only whether a complete timetable exists, which no order of
+    // interchangeable sessions changes: it takes them in one order, and no longer meets every dead
+    // end once per order of a lecture's lessons. The main search keeps them free: the same order
+    // in the model itself cost the search at the objective's bound its timetables (generated
+    // schools with profiles out of its budget) and the neighbourhoods their moves. Tight
+    // generated schools (every class's week full), three of 1,000 and three of 2,000 sessions:
+    // none complete within 40 s before, three after (6.6, 12.2 and 40 s).
+    void orderInterchangeableSessions(CaDiCaL::Solver& solver, ClauseSink& sink, const ModelEncoder& encoder)
+    {
+        const std::vector<std::vector<std::size_t>> classes =
+            interchangeableGroups(encoder.model(), encoder.exactlyOneModelGroups());
+        std::size_t sessions = 0;
+        for (const std::vector<std::size_t>& c : classes)
+            sessions += c.size();
+        orderInterchangeableGroups(solver, sink, encoder.exactlyOneGroups(), classes);
+        m_log.line(format("Second solver: %zu sessions in %zu classes of interchangeable ones, taken in order (%.3fs)",
+            sessions, classes.size(), m_log.elapsedSeconds()));
     }
 
     // The model and its objective into CaDiCaL; false when stopped first.

@@ -1,0 +1,292 @@
+#include "interchangeable_groups.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include <cadical.hpp>
+
+namespace ktsolver {
+
+namespace {
+
+namespace cpsat = kt::cpsat;
+
+// Literals looked at while checking swaps, per literal of the model, plus an allowance: the
+// check is a help to the search, never worth more than a small share of its time.
+constexpr std::int64_t kCheckWorkPerModelLiteral = 64;
+constexpr std::int64_t kCheckWorkAllowance = 1'000'000;
+
+using Form = std::vector<std::int64_t>;
+
+class SwapChecker {
+public:
+    SwapChecker(const cpsat::CpModelProto& model, const std::vector<std::vector<int>>& groups)
+        : m_model(model)
+        , m_groups(groups)
+        , m_occurrences(static_cast<std::size_t>(model.variables_size()))
+        , m_weight(static_cast<std::size_t>(model.variables_size()), 0)
+    {
+        std::int64_t literals = 0;
+        for (int c = 0; c < model.constraints_size(); ++c) {
+            for (const int var : variablesOf(model.constraints(c))) {
+                m_occurrences[static_cast<std::size_t>(var)].push_back(c);
+                ++literals;
+            }
+        }
+        for (auto& list : m_occurrences)
+            list.erase(std::unique(list.begin(), list.end()), list.end());
+        m_budget = kCheckWorkAllowance + kCheckWorkPerModelLiteral * literals;
+        const cpsat::CpObjectiveProto& objective = model.objective();
+        for (int i = 0; i < objective.vars_size() && i < objective.coeffs_size(); ++i) {
+            const int ref = objective.vars(i);
+            if (ref < 0)
+                m_negatedInObjective.insert(-ref - 1);
+            else
+                m_weight[static_cast<std::size_t>(ref)] += objective.coeffs(i);
+        }
+    }
+
+    bool outOfBudget() const { return m_work > m_budget; }
+
+    // What interchangeable sessions share: the size of their groups and, per literal, its weight,
+    // how many constraints hold it and which at-most-one sets (those of a time in which both have
+    // a place, for a class, a teacher or a lecture's day): sessions alike in these are nearly
+    // always interchangeable, so few swaps are checked in vain.
+    Form signatureOf(std::size_t g) const
+    {
+        Form signature{static_cast<std::int64_t>(m_groups[g].size())};
+        for (const int ref : m_groups[g]) {
+            const auto var = static_cast<std::size_t>(ref);
+            signature.push_back(m_weight[var]);
+            signature.push_back(static_cast<std::int64_t>(m_occurrences[var].size()));
+            for (const int c : m_occurrences[var]) {
+                if (m_model.constraints(c).has_at_most_one())
+                    signature.push_back(c);
+            }
+            signature.push_back(-1);
+        }
+        return signature;
+    }
+
+    // Whether swapping the k-th literals of the two groups, for every k, maps the constraints
+    // holding them onto themselves and keeps every literal's weight and domain.
+    bool swapIsSymmetry(std::size_t a, std::size_t b)
+    {
+        const std::vector<int>& first = m_groups[a];
+        const std::vector<int>& second = m_groups[b];
+        if (first.size() != second.size())
+            return false;
+        std::unordered_map<int, int> swap;
+        for (std::size_t k = 0; k < first.size(); ++k) {
+            if (!sameDomain(first[k], second[k])
+                || m_weight[static_cast<std::size_t>(first[k])] != m_weight[static_cast<std::size_t>(second[k])]
+                || m_negatedInObjective.contains(first[k]) || m_negatedInObjective.contains(second[k]))
+                return false;
+            swap[first[k]] = second[k];
+            swap[second[k]] = first[k];
+        }
+        std::vector<int> touched;
+        for (const auto& [var, image] : swap) {
+            const std::vector<int>& list = m_occurrences[static_cast<std::size_t>(var)];
+            touched.insert(touched.end(), list.begin(), list.end());
+        }
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        std::vector<Form> before;
+        std::vector<Form> after;
+        const auto same = [](int var) { return var; };
+        const auto swapped = [&swap](int var) {
+            const auto found = swap.find(var);
+            return found == swap.end() ? var : found->second;
+        };
+        for (const int c : touched) {
+            const cpsat::ConstraintProto& constraint = m_model.constraints(c);
+            before.push_back(formOf(constraint, same));
+            after.push_back(formOf(constraint, swapped));
+            if (before.back().empty())
+                return false;  // a kind of constraint this check does not read
+        }
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        return before == after;
+    }
+
+private:
+    static std::vector<int> variablesOf(const cpsat::ConstraintProto& constraint)
+    {
+        std::vector<int> vars;
+        const auto add = [&vars](int ref) { vars.push_back(ref >= 0 ? ref : -ref - 1); };
+        for (const int ref : constraint.enforcement_literal())
+            add(ref);
+        if (const cpsat::BoolArgumentProto* clause = literalsOf(constraint)) {
+            for (const int ref : clause->literals())
+                add(ref);
+        } else if (constraint.has_linear()) {
+            for (const int var : constraint.linear().vars())
+                add(var);
+        }
+        std::sort(vars.begin(), vars.end());
+        return vars;
+    }
+
+    // The literals of a constraint over literals (a clause, a conjunction, an at-most-one or an
+    // exactly-one); none for another kind.
+    static const cpsat::BoolArgumentProto* literalsOf(const cpsat::ConstraintProto& constraint)
+    {
+        switch (constraint.constraint_case()) {
+        case cpsat::ConstraintProto::kBoolOr:
+            return &constraint.bool_or();
+        case cpsat::ConstraintProto::kBoolAnd:
+            return &constraint.bool_and();
+        case cpsat::ConstraintProto::kAtMostOne:
+            return &constraint.at_most_one();
+        case cpsat::ConstraintProto::kExactlyOne:
+            return &constraint.exactly_one();
+        default:
+            return nullptr;
+        }
+    }
+
+    // The constraint with its variables renamed, in an order-free form; empty for a kind not read.
+    template <typename Rename>
+    Form formOf(const cpsat::ConstraintProto& constraint, const Rename& rename)
+    {
+        const auto literal = [&rename](int ref) -> std::int64_t {
+            return ref >= 0 ? rename(ref) : -static_cast<std::int64_t>(rename(-ref - 1)) - 1;
+        };
+        const auto literals = [&](const auto& refs) {
+            Form sorted;
+            for (const int ref : refs)
+                sorted.push_back(literal(ref));
+            std::sort(sorted.begin(), sorted.end());
+            return sorted;
+        };
+        Form form{static_cast<std::int64_t>(constraint.constraint_case())};
+        const Form enforcement = literals(constraint.enforcement_literal());
+        form.push_back(static_cast<std::int64_t>(enforcement.size()));
+        form.insert(form.end(), enforcement.begin(), enforcement.end());
+        Form body;
+        if (const cpsat::BoolArgumentProto* clause = literalsOf(constraint)) {
+            body = literals(clause->literals());
+        } else if (constraint.has_linear()) {
+            const cpsat::LinearConstraintProto& linear = constraint.linear();
+            std::vector<std::pair<std::int64_t, std::int64_t>> terms;
+            for (int i = 0; i < linear.vars_size() && i < linear.coeffs_size(); ++i)
+                terms.emplace_back(rename(linear.vars(i)), linear.coeffs(i));
+            std::sort(terms.begin(), terms.end());
+            for (const auto& [var, coeff] : terms) {
+                body.push_back(var);
+                body.push_back(coeff);
+            }
+            body.insert(body.end(), linear.domain().begin(), linear.domain().end());
+        } else {
+            return {};
+        }
+        m_work += static_cast<std::int64_t>(body.size() + enforcement.size());
+        form.insert(form.end(), body.begin(), body.end());
+        return form;
+    }
+
+    bool sameDomain(int a, int b) const
+    {
+        const auto& first = m_model.variables(a).domain();
+        const auto& second = m_model.variables(b).domain();
+        return std::equal(first.begin(), first.end(), second.begin(), second.end());
+    }
+
+    const cpsat::CpModelProto& m_model;
+    const std::vector<std::vector<int>>& m_groups;
+    std::vector<std::vector<int>> m_occurrences;
+    std::vector<std::int64_t> m_weight;
+    std::set<int> m_negatedInObjective;
+    std::int64_t m_work = 0;
+    std::int64_t m_budget = 0;
+};
+
+// The groups that may take part: only plain variables, none hinted, none in two groups.
+std::vector<bool> eligibleGroups(const cpsat::CpModelProto& model, const std::vector<std::vector<int>>& groups)
+{
+    std::vector<int> seen(static_cast<std::size_t>(model.variables_size()), 0);
+    for (const std::vector<int>& group : groups) {
+        for (const int ref : group) {
+            if (ref >= 0 && ref < model.variables_size())
+                ++seen[static_cast<std::size_t>(ref)];
+        }
+    }
+    std::set<int> hinted(model.solution_hint().vars().begin(), model.solution_hint().vars().end());
+    std::vector<bool> eligible;
+    eligible.reserve(groups.size());
+    for (const std::vector<int>& group : groups) {
+        eligible.push_back(group.size() >= 2 && std::all_of(group.begin(), group.end(), [&](int ref) {
+            return ref >= 0 && ref < model.variables_size() && seen[static_cast<std::size_t>(ref)] == 1
+                && !hinted.contains(ref);
+        }));
+    }
+    return eligible;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::size_t>> interchangeableGroups(
+    const cpsat::CpModelProto& model, const std::vector<std::vector<int>>& groups)
+{
+    const std::vector<bool> eligible = eligibleGroups(model, groups);
+    SwapChecker checker(model, groups);
+    // Groups alike in size, weights and counts of constraints are checked against each other: each
+    // joins the first class whose last group it can swap with.
+    std::map<Form, std::vector<std::vector<std::size_t>>> bySignature;
+    for (std::size_t g = 0; g < groups.size() && !checker.outOfBudget(); ++g) {
+        if (!eligible[g])
+            continue;
+        std::vector<std::vector<std::size_t>>& classes = bySignature[checker.signatureOf(g)];
+        const auto joined = std::find_if(classes.begin(), classes.end(),
+            [&](const std::vector<std::size_t>& c) { return checker.swapIsSymmetry(c.back(), g); });
+        if (joined == classes.end())
+            classes.push_back({g});
+        else
+            joined->push_back(g);
+    }
+    std::vector<std::vector<std::size_t>> found;
+    for (auto& [signature, classes] : bySignature) {
+        for (std::vector<std::size_t>& c : classes) {
+            if (c.size() >= 2)
+                found.push_back(std::move(c));
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+void orderInterchangeableGroups(CaDiCaL::Solver& solver, ClauseSink& sink, const std::vector<std::vector<Lit>>& groups,
+    const std::vector<std::vector<std::size_t>>& classes)
+{
+    const auto clause = [&solver](std::initializer_list<Lit> literals) {
+        for (const Lit literal : literals)
+            solver.add(literal);
+        solver.add(0);
+    };
+    // Any solution, its groups of a class sorted by their true literal's place, is one too: the
+    // next group's true literal may come no earlier than the first's (atMost[k]: the first's true
+    // literal is among its first k + 1).
+    for (const std::vector<std::size_t>& c : classes) {
+        for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+            const std::vector<Lit>& first = groups[c[i]];
+            const std::vector<Lit>& next = groups[c[i + 1]];
+            Lit previous = 0;
+            for (std::size_t k = 0; k + 1 < first.size() && k < next.size(); ++k) {
+                const Lit atMost = sink.newVar();
+                if (k == 0)
+                    clause({-atMost, first[0]});
+                else
+                    clause({-atMost, previous, first[k]});
+                clause({-next[k], atMost});
+                previous = atMost;
+            }
+        }
+    }
+}
+
+}  // namespace ktsolver
