@@ -503,6 +503,11 @@ private:
                 // Syria's high school 630,738 -> 52,484 (met apart after 26,016 of them, where
                 // the main search had got there first), Vartholomio 8,619 -> 8,039.
                 m_firstGoal->set("target", 2);
+                // And, since it takes interchangeable sessions in one order, stable mode only, as
+                // the main search: tight generated schools of 1,000 and 2,000 sessions (three of
+                // each), complete within 40 s 3 -> 5; the hard real models' conflicts about the
+                // same, DGS-Pro's 14,646 -> 55,845 (still 3 s, where fet-cl takes 5-6 s).
+                m_firstGoal->set("stabilizeonly", 1);
                 m_firstGoal->connect_terminator(&m_stopper);
                 m_firstGoal->connect_learner(&m_firstGoalConflicts);
                 sink.setMirror(m_firstGoal.get());
