@@ -1,6 +1,7 @@
 #include "kt01/objects/model_json.h"
 
 #include <cmath>
+#include <limits>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/kt_object.h"
@@ -45,11 +46,23 @@ qint64 idFromText(const QString& text)
 
 std::optional<qint64> idNamedBy(const QString& text)
 {
-    bool ok = false;
-    const qint64 id = text.toLongLong(&ok);
-    if (!ok || idText(id) != text)
+    // Read digit by digit rather than written back as text: a large school's reading asks this of
+    // every id it lists, and a text made per question was one allocation each.
+    const bool negative = text.startsWith(u'-');
+    const QStringView digits = QStringView(text).mid(negative ? 1 : 0);
+    constexpr qsizetype kMaxDigits = 19;
+    if (digits.isEmpty() || digits.size() > kMaxDigits || (digits.front() == u'0' && (negative || digits.size() > 1)))
         return std::nullopt;
-    return id;
+    quint64 magnitude = 0;
+    for (const QChar digit : digits) {
+        if (digit < u'0' || digit > u'9')
+            return std::nullopt;
+        magnitude = magnitude * 10 + (digit.unicode() - u'0');
+    }
+    const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+    if (magnitude > limit)
+        return std::nullopt;
+    return negative ? qint64(0 - magnitude) : qint64(magnitude);
 }
 
 QStringList readTextList(const Json& obj, std::string_view key)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -60,7 +61,10 @@ TEST(IdLists, AnIdIsNamedOnlyByItsOwnDecimalText)
     EXPECT_EQ(idNamedBy(QStringLiteral("42")), 42);
     EXPECT_EQ(idNamedBy(QStringLiteral("-11")), -11);
     EXPECT_EQ(idNamedBy(QStringLiteral("0")), 0);
-    for (const char* text : {"042", "+42", "42 ", "4e1", "", "-0", "abc", "99999999999999999999"})
+    EXPECT_EQ(idNamedBy(QStringLiteral("9223372036854775807")), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(idNamedBy(QStringLiteral("-9223372036854775808")), std::numeric_limits<qint64>::min());
+    for (const char* text : {"042", "+42", "42 ", " 42", "4e1", "", "-", "-0", "-042", "--4", "4-2", "abc",
+             "99999999999999999999", "9223372036854775808", "-9223372036854775809", "18446744073709551616"})
         EXPECT_EQ(idNamedBy(QString::fromLatin1(text)), std::nullopt) << text;
 }
 
