@@ -397,13 +397,16 @@ void CourseLecture::clearGroupLectureIDs()
     notifyListeners();
 }
 
-int CourseLecture::retainGroupLectureIDs(const QSet<QString>& existing)
+int CourseLecture::retainGroupLectureIDs(const QSet<qint64>& existing)
 {
+    const auto names = [&existing](const QString& groupLectureId) {
+        const std::optional<qint64> id = model_json::idNamedBy(groupLectureId);
+        return id && existing.contains(*id);
+    };
     const auto removed =
-        m_groupLectureIDs.removeIf([&](const QString& groupLectureId) { return !existing.contains(groupLectureId); });
+        m_groupLectureIDs.removeIf([&](const QString& groupLectureId) { return !names(groupLectureId); });
     if (removed > 0 && m_groupLectureCountsKept) {
-        m_groupLectureCounts.removeIf(
-            [&](QHash<QString, int>::iterator entry) { return !existing.contains(entry.key()); });
+        m_groupLectureCounts.removeIf([&](QHash<QString, int>::iterator entry) { return !names(entry.key()); });
         notifyListeners();
     }
     return static_cast<int>(removed);

@@ -127,9 +127,9 @@ public:
     bool addGroupLectureID(const QString& groupLectureId);
     bool removeGroupLectureID(const QString& groupLectureId);
     void clearGroupLectureIDs();
-    // Drops, in one pass, the ids that are not in `existing`; returns how many went. Notifies
-    // on a change.
-    int retainGroupLectureIDs(const QSet<QString>& existing);
+    // Drops, in one pass, the ids whose text is not exactly that of an id in `existing`;
+    // returns how many went. Notifies on a change.
+    int retainGroupLectureIDs(const QSet<qint64>& existing);
     // A new group lecture of this lecture's kind with id 0, already added to the group and
     // registered here under "0"; the course replaces that entry once the school gave an id.
     virtual GroupLecture* getNewGroupLecture(StudentGroup& group) = 0;

@@ -319,9 +319,10 @@ void School::refuseSharedIds() const
 
 int School::dropMissingGroupLectureIds()
 {
-    QSet<QString> existing;
+    // Numbers, not texts: a year of many groups holds hundreds of thousands of group lectures.
+    QSet<qint64> existing;
     for (const GroupLecture* lecture : getGroupLectures())
-        existing.insert(idText(lecture->id));
+        existing.insert(lecture->id);
     int dropped = 0;
     for (CourseLecture* lecture : courseLectures())
         dropped += lecture->retainGroupLectureIDs(existing);

@@ -322,6 +322,9 @@ TEST_F(SchoolJsonTest, ReadingRepairsReferencesWithOnePlainAnswer)
     } cases[] = {
         {"a course lecture names a group lecture that does not exist",
             R"([{"op": "add", "path": "/courses/0/courseLectures/0/groupLectureIDs/-", "value": "99"}])", consistent},
+        {"a course lecture names its group lecture by a text that is not the id",
+            R"([{"op": "replace", "path": "/courses/0/courseLectures/0/groupLectureIDs/0", "value": "020"}])",
+            "20:40 21:41 30:42 2:21 40^20 41^21 42^30"},
         {"two lectures list a session, its record names one",
             R"([{"op": "add", "path": "/courses/0/studentGroups/1/groupLectures/0/sessionIDs/0", "value": "40"}])",
             consistent},
