@@ -110,8 +110,6 @@ public:
             m_listers.push_back({lecture, SessionOwnerKind::lecture, lecture->sessionIDs()});
         for (Meeting* meeting : school.meetings())
             m_listers.push_back({meeting, SessionOwnerKind::meeting, meeting->sessionIDs});
-        for (const SessionLister& lister : m_listers)
-            byId(lister.kind).insert(idText(lister.object->id), &lister);
     }
 
     // Who lists each session as its own, each lister once, in document order. Only exact id
@@ -146,7 +144,8 @@ public:
         if (candidates.size() == 1)
             return *candidates.front();
         const std::optional<QString>& named = namedOwnerOf(session);
-        const SessionLister* namedLister = named ? byId(kind).value(*named) : nullptr;
+        const std::optional<qint64> namedId = named ? model_json::idNamedBy(*named) : std::nullopt;
+        const SessionLister* namedLister = namedId ? byId(kind).value(*namedId) : nullptr;
         if (namedLister
             && (candidates.empty() || std::find(candidates.begin(), candidates.end(), namedLister) != candidates.end()))
             return *namedLister;
@@ -186,17 +185,25 @@ public:
     }
 
 private:
-    using ById = QHash<QString, const SessionLister*>;
-    ById& byId(SessionOwnerKind kind) { return kind == SessionOwnerKind::meeting ? m_meetings : m_lectures; }
+    using ById = QHash<qint64, const SessionLister*>;
+    // The listers of the kind by id, the last of an id winning. Indexed at the first question
+    // only: in a consistent school no session needs it, and a large one holds hundreds of
+    // thousands of group lectures.
     const ById& byId(SessionOwnerKind kind) const
     {
+        if (!m_indexed) {
+            for (const SessionLister& lister : m_listers)
+                (lister.kind == SessionOwnerKind::meeting ? m_meetings : m_lectures).insert(lister.object->id, &lister);
+            m_indexed = true;
+        }
         return kind == SessionOwnerKind::meeting ? m_meetings : m_lectures;
     }
 
     // The listers are all made before any pointer to one is kept, so they never move.
     std::vector<SessionLister> m_listers;
-    ById m_lectures;
-    ById m_meetings;
+    mutable bool m_indexed = false;
+    mutable ById m_lectures;
+    mutable ById m_meetings;
 };
 
 // The sessions that multi-sessions name as children (the ids read, not yet resolved). A child
@@ -341,7 +348,9 @@ int School::repairSessionOwners()
     for (const auto& held : m_sessions) {
         const Session& session = *held;
         const SessionOwnerKind kind = ownerKindOf(session);
-        const std::vector<const SessionLister*> owners = listedBy.value(&session);
+        static const std::vector<const SessionLister*> kNobody;
+        const auto listed = listedBy.constFind(&session);
+        const std::vector<const SessionLister*>& owners = listed == listedBy.constEnd() ? kNobody : *listed;
         if (kind == SessionOwnerKind::none || (owners.empty() && children.contains(&session))
             || (owners.size() == 1 && owners.front()->kind == kind))
             continue;
