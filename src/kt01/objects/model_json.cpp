@@ -29,9 +29,8 @@ QStringList readList(const Json& obj, std::string_view key, ElementText elementT
     const Json* list = json::member(obj, key);
     if (!list)
         return texts;
-    const QString what = keyText(key);
-    for (const Json& element : json::asList(*list, what))
-        texts.append(elementText(element, what));
+    for (const Json& element : json::asList(*list, key))
+        texts.append(elementText(element, key));
     return texts;
 }
 
@@ -67,12 +66,12 @@ std::optional<qint64> idNamedBy(const QString& text)
 
 QStringList readTextList(const Json& obj, std::string_view key)
 {
-    return readList(obj, key, [](const Json& element, const QString& what) { return json::asString(element, what); });
+    return readList(obj, key, [](const Json& element, std::string_view what) { return json::asString(element, what); });
 }
 
 QStringList readAnyTextList(const Json& obj, std::string_view key)
 {
-    return readList(obj, key, [](const Json& element, const QString&) { return scalarText(element); });
+    return readList(obj, key, [](const Json& element, std::string_view) { return scalarText(element); });
 }
 
 void writeRecordTail(Json& json, const KTObject& object)

@@ -36,6 +36,62 @@ QString keyText(std::string_view key)
 {
     throw RangeError(QStringLiteral("\"%1\" out of range: %2 (must be %3..%4)").arg(what, shown).arg(min).arg(max));
 }
+
+// What a value is called in an error: the caller's text, or a key written as text only when an
+// error is raised. Reading a large school reads millions of values; a text made for each was
+// one allocation each.
+QString whatText(const QString& what)
+{
+    return what;
+}
+QString whatText(std::string_view key)
+{
+    return keyText(key);
+}
+
+template <typename What>
+qint64 integerOf(const Json& value, const What& what)
+{
+    // Unsigned numbers count as integers too: ask for them first, or 2^63 would read as -2^63.
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            raiseOutOfRange(whatText(what), QString::number(number), std::numeric_limits<qint64>::min(),
+                std::numeric_limits<qint64>::max());
+        return static_cast<qint64>(number);
+    }
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    raiseType(value, QStringLiteral("int"), whatText(what));
+}
+
+template <typename What>
+qint64 boundedIntegerOf(const Json& value, const What& what, qint64 min, qint64 max)
+{
+    if (value.is_number_unsigned()
+        && value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+        raiseOutOfRange(whatText(what), QString::number(value.get<std::uint64_t>()), min, max);
+    const qint64 number = integerOf(value, what);
+    if (number < min || number > max)
+        raiseOutOfRange(whatText(what), QString::number(number), min, max);
+    return number;
+}
+
+template <typename What>
+QString textOf(const Json& value, const What& what)
+{
+    if (!value.is_string())
+        raiseType(value, QStringLiteral("String"), whatText(what));
+    return fromUtf8(value.get_ref<const std::string&>());
+}
+
+template <typename What>
+const Json& listOf(const Json& value, const What& what)
+{
+    if (!value.is_array())
+        raiseType(value, QStringLiteral("List"), whatText(what));
+    return value;
+}
 }  // namespace
 
 const Json* member(const Json& obj, std::string_view key)
@@ -73,31 +129,27 @@ QString typeName(const Json& value)
 
 qint64 asInt(const Json& value, const QString& what)
 {
-    // Unsigned numbers count as integers too: ask for them first, or 2^63 would read as -2^63.
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
-            raiseOutOfRange(
-                what, QString::number(number), std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
-        return static_cast<qint64>(number);
-    }
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    raiseType(value, QStringLiteral("int"), what);
+    return integerOf(value, what);
 }
 
 QString asString(const Json& value, const QString& what)
 {
-    if (!value.is_string())
-        raiseType(value, QStringLiteral("String"), what);
-    return fromUtf8(value.get_ref<const std::string&>());
+    return textOf(value, what);
+}
+
+QString asString(const Json& value, std::string_view key)
+{
+    return textOf(value, key);
 }
 
 const Json& asList(const Json& value, const QString& what)
 {
-    if (!value.is_array())
-        raiseType(value, QStringLiteral("List"), what);
-    return value;
+    return listOf(value, what);
+}
+
+const Json& asList(const Json& value, std::string_view key)
+{
+    return listOf(value, key);
 }
 
 const Json& asObject(const Json& value, const QString& what)
@@ -109,19 +161,13 @@ const Json& asObject(const Json& value, const QString& what)
 
 qint64 asBoundedInt(const Json& value, const QString& what, qint64 min, qint64 max)
 {
-    if (value.is_number_unsigned()
-        && value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
-        raiseOutOfRange(what, QString::number(value.get<std::uint64_t>()), min, max);
-    const qint64 number = asInt(value, what);
-    if (number < min || number > max)
-        raiseOutOfRange(what, QString::number(number), min, max);
-    return number;
+    return boundedIntegerOf(value, what, min, max);
 }
 
 qint64 readBoundedInt(const Json& obj, std::string_view key, qint64 min, qint64 max, qint64 fallback)
 {
     const Json* v = member(obj, key);
-    return v ? asBoundedInt(*v, keyText(key), min, max) : fallback;
+    return v ? boundedIntegerOf(*v, key, min, max) : fallback;
 }
 
 std::optional<qint64> readOptionalBoundedInt(const Json& obj, std::string_view key, qint64 min, qint64 max)
@@ -129,13 +175,13 @@ std::optional<qint64> readOptionalBoundedInt(const Json& obj, std::string_view k
     const Json* v = member(obj, key);
     if (!v)
         return std::nullopt;
-    return asBoundedInt(*v, keyText(key), min, max);
+    return boundedIntegerOf(*v, key, min, max);
 }
 
 qint64 readInt(const Json& obj, std::string_view key, qint64 fallback)
 {
     const Json* v = member(obj, key);
-    return v ? asInt(*v, keyText(key)) : fallback;
+    return v ? integerOf(*v, key) : fallback;
 }
 
 std::optional<qint64> readOptionalInt(const Json& obj, std::string_view key)
@@ -143,7 +189,7 @@ std::optional<qint64> readOptionalInt(const Json& obj, std::string_view key)
     const Json* v = member(obj, key);
     if (!v)
         return std::nullopt;
-    return asInt(*v, keyText(key));
+    return integerOf(*v, key);
 }
 
 double readDouble(const Json& obj, std::string_view key, double fallback)
@@ -169,7 +215,7 @@ bool readBool(const Json& obj, std::string_view key, bool fallback)
 QString readString(const Json& obj, std::string_view key, const QString& fallback)
 {
     const Json* v = member(obj, key);
-    return v ? asString(*v, keyText(key)) : fallback;
+    return v ? textOf(*v, key) : fallback;
 }
 
 std::optional<QString> readOptionalString(const Json& obj, std::string_view key)
@@ -177,7 +223,7 @@ std::optional<QString> readOptionalString(const Json& obj, std::string_view key)
     const Json* v = member(obj, key);
     if (!v)
         return std::nullopt;
-    return asString(*v, keyText(key));
+    return textOf(*v, key);
 }
 
 Json optionalText(const std::optional<QString>& text)

@@ -64,8 +64,11 @@ std::optional<QString> readOptionalString(const Json& obj, std::string_view key)
 // wrapping to a negative number.
 qint64 asInt(const Json& value, const QString& what);
 QString asString(const Json& value, const QString& what);
-// The value itself when it is a JSON array, else TypeError naming `what`.
+// The same, naming the key in the error; the key becomes text only then.
+QString asString(const Json& value, std::string_view key);
+// The value itself when it is a JSON array, else TypeError naming `what` (or the key).
 const Json& asList(const Json& value, const QString& what);
+const Json& asList(const Json& value, std::string_view key);
 // The value itself when it is a JSON object, else TypeError naming `what`.
 const Json& asObject(const Json& value, const QString& what);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 #include <limits>
 
@@ -98,6 +99,38 @@ TEST(JsonReaders, ParseCountsTheValuesBeforeBuildingAny)
     EXPECT_EQ(outcome(R"([[], [ ], {}, "a,b:[c"])"), R"([[],[],{},"a,b:[c"])");
     EXPECT_EQ(outcome(R"([[], [], {}, [], 7])"), "Invalid JSON: more than 5 values");
     EXPECT_EQ(outcome(R"({"[,:": 1, "x": [[null]]})"), R"({"[,:":1,"x":[[null]]})");
+}
+
+TEST(JsonReaders, AReaderThatRefusesAValueNamesItsKey)
+{
+    const Json doc = Json::parse(R"({"n": 1, "s": "x", "l": [1]})");
+    const struct {
+        const char* label;
+        std::function<void()> read;
+        const char* message;
+    } cases[] = {
+        {"text", [&] { json::readString(doc, "n"); }, "type 'int' is not a subtype of type 'String' of 'n'"},
+        {"optional text", [&] { json::readOptionalString(doc, "n"); },
+            "type 'int' is not a subtype of type 'String' of 'n'"},
+        {"integer", [&] { json::readInt(doc, "s", 0); }, "type 'String' is not a subtype of type 'int' of 's'"},
+        {"optional integer", [&] { json::readOptionalInt(doc, "s"); },
+            "type 'String' is not a subtype of type 'int' of 's'"},
+        {"bounded integer", [&] { json::readBoundedInt(doc, "n", 5, 9, 0); }, R"("n" out of range: 1 (must be 5..9))"},
+        {"optional bounded integer", [&] { json::readOptionalBoundedInt(doc, "s", 0, 9); },
+            "type 'String' is not a subtype of type 'int' of 's'"},
+        {"list", [&] { json::asList(doc["n"], std::string_view("n")); },
+            "type 'int' is not a subtype of type 'List' of 'n'"},
+        {"text of a list", [&] { json::asString(doc["l"][0], std::string_view("l")); },
+            "type 'int' is not a subtype of type 'String' of 'l'"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.read();
+            ADD_FAILURE() << c.label << ": read";
+        } catch (const kt::KTException& error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.message)) << c.label;
+        }
+    }
 }
 
 TEST(JsonReaders, AnIntegerBeyondTheSignedRangeIsARangeError)
