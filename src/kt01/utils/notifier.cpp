@@ -21,7 +21,11 @@ Notifier::Token Notifier::addListener(Callback callback)
 Subscription Notifier::subscribe(Callback callback)
 {
     const Token token = addListener(std::move(callback));
-    return token == 0 ? Subscription() : Subscription(m_self, token);
+    if (token == 0)
+        return Subscription();
+    if (!m_self)
+        m_self = std::make_shared<Notifier*>(this);
+    return Subscription(m_self, token);
 }
 
 void Notifier::removeListener(Token token)

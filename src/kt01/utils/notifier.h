@@ -58,8 +58,10 @@ private:
     bool m_heldNotification = false;
     Token m_nextToken = 1;
     bool m_disposed = false;
-    // Subscriptions watch this to learn that the notifier is gone before they end.
-    std::shared_ptr<Notifier*> m_self = std::make_shared<Notifier*>(this);
+    // Subscriptions watch this to learn that the notifier is gone before they end. Made at the
+    // first subscription: most model objects never have one, and a large school holds
+    // hundreds of thousands of them.
+    std::shared_ptr<Notifier*> m_self;
 };
 
 // Holds a notifier's notifications while it lives: an operation that would notify once per step
