@@ -13,6 +13,19 @@ KTObject::KTObject(QString name)
 {
 }
 
+const KTObject::Rare& KTObject::rareOrNone() const
+{
+    static const Rare kNone;
+    return m_rare ? *m_rare : kNone;
+}
+
+KTObject::Rare& KTObject::rare()
+{
+    if (!m_rare)
+        m_rare = std::make_unique<Rare>();
+    return *m_rare;
+}
+
 void KTObject::markModified()
 {
     m_lastModified = Timestamp::now();
@@ -30,9 +43,9 @@ void KTObject::setName(const QString& name)
 
 void KTObject::setAlias(const std::optional<QString>& alias)
 {
-    if (alias == m_alias)
+    if (alias == getAlias())
         return;
-    m_alias = alias;
+    rare().alias = alias;
     notifyListeners();
 }
 
@@ -68,7 +81,8 @@ void KTObject::setImported(bool imported)
 
 void KTObject::setAdditional(const QString& additional)
 {
-    m_additional = additional;
+    if (m_rare || !additional.isEmpty())
+        rare().additional = additional;
     markModified();
 }
 
@@ -102,14 +116,15 @@ void KTObject::processKTObjectEventString(const QString& word)
 
 void KTObject::releaseResources()
 {
-    m_importParameters.clear();
+    if (m_rare)
+        m_rare->importParameters.clear();
     dispose();
 }
 
 Json KTObject::importParametersJson() const
 {
     Json params = Json::object();
-    for (const auto& [key, value] : m_importParameters)
+    for (const auto& [key, value] : rareOrNone().importParameters)
         params[toUtf8(key)] = value;
     return params;
 }
@@ -122,7 +137,7 @@ Json KTObject::toJson() const
     json["name"] = m_name;
     json["valid"] = m_valid;
     json["deleted"] = m_deleted;
-    json["alias"] = json::optionalText(m_alias);
+    json["alias"] = json::optionalText(getAlias());
     json["importParameters"] = importParametersJson();
     return json;
 }
@@ -145,11 +160,14 @@ void KTObject::populateFromJson(const Json& json)
     m_name = json::readString(json, "name");
     m_valid = json::readBool(json, "valid", true);
     m_deleted = json::readBool(json, "deleted", false);
-    m_alias = json::readOptionalString(json, "alias");
-    m_importParameters.clear();
+    std::optional<QString> alias = json::readOptionalString(json, "alias");
+    if (m_rare || alias)
+        rare().alias = std::move(alias);
+    if (m_rare)
+        m_rare->importParameters.clear();
     if (const Json* params = json::member(json, "importParameters"); params && params->is_object()) {
         for (const auto& [key, value] : params->items())
-            m_importParameters.insert(fromUtf8(key), jsonScalarText(value));
+            rare().importParameters.insert(fromUtf8(key), jsonScalarText(value));
     }
 }
 

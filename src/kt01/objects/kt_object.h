@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,17 +39,17 @@ public:
     virtual QString getDescription() const { return getName(); }
     const Timestamp& lastModified() const { return m_lastModified; }
     bool isImported() const { return m_imported; }
-    const QString& additional() const { return m_additional; }
+    const QString& additional() const { return rareOrNone().additional; }
     // A copy: changing it does not change the object.
-    StringMap getImportParameters() const { return m_importParameters; }
-    void setImportParameter(const QString& key, const QString& value) { m_importParameters.insert(key, value); }
+    StringMap getImportParameters() const { return rareOrNone().importParameters; }
+    void setImportParameter(const QString& key, const QString& value) { rare().importParameters.insert(key, value); }
     // The import parameters as a JSON object, in insertion order.
     Json importParametersJson() const;
     bool isLoading() const { return m_loading; }
     bool isValid() const { return m_valid; }
     void setValid(bool valid) { m_valid = valid; }
     bool isDeleted() const { return m_deleted; }
-    const std::optional<QString>& getAlias() const { return m_alias; }
+    const std::optional<QString>& getAlias() const { return rareOrNone().alias; }
     virtual TimeCollection* getTimeCollection() const { return m_timeCollection; }  // null if none; never throws
 
     // Setters; each notifies as its comment says.
@@ -99,17 +100,25 @@ protected:
     void restoreLastModified(const Timestamp& time) { m_lastModified = time; }
 
 private:
+    // The fields most objects leave empty, held apart and made at the first value: a large
+    // school holds hundreds of thousands of objects, and these were a fifth of each.
+    struct Rare {
+        QString additional;
+        StringMap importParameters;
+        std::optional<QString> alias;
+    };
+    const Rare& rareOrNone() const;
+    Rare& rare();
+
     qint64 m_sort = 0;
     QString m_name;
     Timestamp m_lastModified;
+    std::unique_ptr<Rare> m_rare;
+    TimeCollection* m_timeCollection = nullptr;
     bool m_imported = false;
-    QString m_additional;
-    StringMap m_importParameters;
     bool m_loading = false;
     bool m_valid = true;
     bool m_deleted = false;
-    std::optional<QString> m_alias;
-    TimeCollection* m_timeCollection = nullptr;
 };
 
 // Two model objects are equal when their ids are equal, whatever their classes.
