@@ -23,23 +23,24 @@ using Form = std::vector<std::int64_t>;
 
 class SwapChecker {
 public:
-    SwapChecker(const cpsat::CpModelProto& model, const std::vector<std::vector<int>>& groups)
-        : m_model(model)
-        , m_groups(groups)
-        , m_occurrences(static_cast<std::size_t>(model.variables_size()))
-        , m_weight(static_cast<std::size_t>(model.variables_size()), 0)
+    SwapChecker(const ModelEncoder& encoder)
+        : m_model(encoder.model())
+        , m_groups(encoder.exactlyOneModelGroups())
+        , m_occurrences(static_cast<std::size_t>(m_model.variables_size()))
+        , m_weight(static_cast<std::size_t>(m_model.variables_size()), 0)
     {
         std::int64_t literals = 0;
-        for (int c = 0; c < model.constraints_size(); ++c) {
-            for (const int var : variablesOf(model.constraints(c))) {
-                m_occurrences[static_cast<std::size_t>(var)].push_back(c);
+        const std::vector<std::vector<int>>& constraintVariables = encoder.constraintVariables();
+        for (std::size_t c = 0; c < constraintVariables.size(); ++c) {
+            for (const int var : constraintVariables[c]) {
+                m_occurrences[static_cast<std::size_t>(var)].push_back(static_cast<int>(c));
                 ++literals;
             }
         }
         for (auto& list : m_occurrences)
             list.erase(std::unique(list.begin(), list.end()), list.end());
         m_budget = kCheckWorkAllowance + kCheckWorkPerModelLiteral * literals;
-        const cpsat::CpObjectiveProto& objective = model.objective();
+        const cpsat::CpObjectiveProto& objective = m_model.objective();
         for (int i = 0; i < objective.vars_size() && i < objective.coeffs_size(); ++i) {
             const int ref = objective.vars(i);
             if (ref < 0)
@@ -115,23 +116,6 @@ public:
     }
 
 private:
-    static std::vector<int> variablesOf(const cpsat::ConstraintProto& constraint)
-    {
-        std::vector<int> vars;
-        const auto add = [&vars](int ref) { vars.push_back(ref >= 0 ? ref : -ref - 1); };
-        for (const int ref : constraint.enforcement_literal())
-            add(ref);
-        if (const cpsat::BoolArgumentProto* clause = literalsOf(constraint)) {
-            for (const int ref : clause->literals())
-                add(ref);
-        } else if (constraint.has_linear()) {
-            for (const int var : constraint.linear().vars())
-                add(var);
-        }
-        std::sort(vars.begin(), vars.end());
-        return vars;
-    }
-
     // The literals of a constraint over literals (a clause, a conjunction, an at-most-one or an
     // exactly-one); none for another kind.
     static const cpsat::BoolArgumentProto* literalsOf(const cpsat::ConstraintProto& constraint)
@@ -230,11 +214,11 @@ std::vector<bool> eligibleGroups(const cpsat::CpModelProto& model, const std::ve
 
 }  // namespace
 
-std::vector<std::vector<std::size_t>> interchangeableGroups(
-    const cpsat::CpModelProto& model, const std::vector<std::vector<int>>& groups)
+std::vector<std::vector<std::size_t>> interchangeableGroups(const ModelEncoder& encoder)
 {
-    const std::vector<bool> eligible = eligibleGroups(model, groups);
-    SwapChecker checker(model, groups);
+    const std::vector<std::vector<int>>& groups = encoder.exactlyOneModelGroups();
+    const std::vector<bool> eligible = eligibleGroups(encoder.model(), groups);
+    SwapChecker checker(encoder);
     // Groups alike in size, weights and counts of constraints are checked against each other: each
     // joins the first class whose last group it can swap with.
     std::map<Form, std::vector<std::vector<std::size_t>>> bySignature;

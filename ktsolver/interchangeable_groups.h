@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "clause_sink.h"
-#include "kt01/solver_cpsat/proto/cp_model.pb.h"
+#include "model_encoder.h"
 
 namespace CaDiCaL {
 class Solver;
@@ -16,12 +16,11 @@ class Solver;
 
 namespace ktsolver {
 
-// Classes of at least two group indexes (into `groups`, each a list of model literals), in index
-// order; the swap of any two neighbours of a class is checked against every constraint touching
+// Classes of at least two indexes of the encoder's exactly-one groups (read from its model and
+// the variables it found in each constraint), in index order; the swap of any two neighbours of a class is checked against every constraint touching
 // them, so any order of a class's groups is one too. Groups with a negated literal, a hinted
 // variable or a variable in another group are left out.
-std::vector<std::vector<std::size_t>> interchangeableGroups(
-    const kt::cpsat::CpModelProto& model, const std::vector<std::vector<int>>& groups);
+std::vector<std::vector<std::size_t>> interchangeableGroups(const ModelEncoder& encoder);
 
 // Adds to the solver (alone, not to the sink's own solver) the clauses that take each class's
 // groups (SAT literals, in the order of their model literals) in order: the true literal of each

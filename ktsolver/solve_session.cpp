@@ -464,8 +464,7 @@ private:
     // none complete within 40 s before, three after (6.6, 12.2 and 40 s).
     void orderInterchangeableSessions(CaDiCaL::Solver& solver, ClauseSink& sink, const ModelEncoder& encoder)
     {
-        const std::vector<std::vector<std::size_t>> classes =
-            interchangeableGroups(encoder.model(), encoder.exactlyOneModelGroups());
+        const std::vector<std::vector<std::size_t>> classes = interchangeableGroups(encoder);
         std::size_t sessions = 0;
         for (const std::vector<std::size_t>& c : classes)
             sessions += c.size();

@@ -12,6 +12,7 @@
 #include "clause_sink.h"
 #include "interchangeable_groups.h"
 #include "model_builder.h"
+#include "model_encoder.h"
 
 namespace kt::test {
 namespace {
@@ -55,7 +56,12 @@ struct Timetable {
     {
         builder.model().clear_objective();
         builder.minimise(costVars, costs);
-        return ktsolver::interchangeableGroups(builder.model(), sessions);
+        CaDiCaL::Solver solver;
+        ktsolver::ClauseSink sink(solver, {});
+        ktsolver::ModelEncoder encoder(builder.model(), sink);
+        EXPECT_TRUE(encoder.encode([] { return false; }));
+        EXPECT_EQ(encoder.exactlyOneModelGroups(), sessions);
+        return ktsolver::interchangeableGroups(encoder);
     }
 };
 
