@@ -507,6 +507,13 @@ private:
                 // each), complete within 40 s 3 -> 5; the hard real models' conflicts about the
                 // same, DGS-Pro's 14,646 -> 55,845 (still 3 s, where fet-cl takes 5-6 s).
                 m_firstGoal->set("stabilizeonly", 1);
+                // It keeps its phases: rephasing (back to all true, inverted, the best or a
+                // random walk's assignment every thousand conflicts or so) throws away the near
+                // complete timetable the target phases hold. Tight generated schools, shim alone
+                // on two cores, 40 s: complete 13 -> 16 of 18 (those of 2,000 sessions with 15 %
+                // spare 0 -> 3 of 4); 500 sessions 1.3-4.3 s -> 1.0-1.1 s; the hard real models
+                // as before (the German one 2.4 -> 3.2 s, its main search then first).
+                m_firstGoal->set("rephase", 0);
                 m_firstGoal->connect_terminator(&m_stopper);
                 m_firstGoal->connect_learner(&m_firstGoalConflicts);
                 sink.setMirror(m_firstGoal.get());
