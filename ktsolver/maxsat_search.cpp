@@ -76,20 +76,23 @@ constexpr std::int64_t kFirstWholeModelBudget = 1'000;
 
 }  // namespace
 
-// Ends a turn of the second solver: a stop of the solve, or the main search no longer needing its
-// answer (a flag set from the main search's thread while the turn runs).
-class MaxSatSearch::FirstGoalStop : public CaDiCaL::Terminator {
+// Ends a SAT call on a stop of the solve or when a flag set from another thread says its answer
+// is no longer wanted: a turn of the second solver when the main search drops the question, a
+// call of the main search when the second solver has answered it.
+class MaxSatSearch::FlaggedStop : public CaDiCaL::Terminator {
 public:
-    explicit FirstGoalStop(std::function<bool()> shouldStop)
+    explicit FlaggedStop(std::function<bool()> shouldStop)
         : m_shouldStop(std::move(shouldStop))
     {
     }
-    bool terminate() override { return m_abandoned.load(std::memory_order_relaxed) || m_shouldStop(); }
-    void abandon() { m_abandoned = true; }
+    bool terminate() override { return raised() || m_shouldStop(); }
+    void raise() { m_flag = true; }
+    void lower() { m_flag = false; }
+    bool raised() const { return m_flag.load(std::memory_order_relaxed); }
 
 private:
     std::function<bool()> m_shouldStop;
-    std::atomic<bool> m_abandoned{false};
+    std::atomic<bool> m_flag{false};
 };
 
 namespace {
@@ -142,6 +145,8 @@ MaxSatSearch::~MaxSatSearch()
 {
     if (m_firstGoal)
         dropFirstGoal();
+    if (m_answeredApart)
+        m_solver.disconnect_terminator();
 }
 
 SearchResult MaxSatSearch::run()
@@ -309,8 +314,11 @@ void MaxSatSearch::improve()
     // calls' does. Taken in turn on one thread, its conflicts were added to the main search's:
     // Syria's high school, which the main search completes after 330,799 of its conflicts
     // either way, took 2.4 times the CPU time of the solve without the second solver. Each turn
-    // is waited for before the next, and its answer is read at the same point of the main
-    // search whatever the threads' speeds, so an unstopped search stays deterministic.
+    // is waited for before the next. Once it has an answer the main search's round ends at once,
+    // its SAT call cut short: the answer read only at the round's end came up to a third of the
+    // solve later (tight generated schools of 2,000 sessions, complete after 22.4 s instead of
+    // 30.2 s). Until then both searches are deterministic; from then on the main search's
+    // learned clauses depend on where that call was cut.
     std::int64_t firstGoalBudget = kFirstGoalTurnShare * coreBudget;
     std::int64_t wholeModelBudget = kFirstWholeModelBudget;
     std::int64_t share = kFirstNeighbourhoodShare;
@@ -326,12 +334,12 @@ void MaxSatSearch::improve()
             return;
         if (step == Step::Optimal)
             break;
-        if (step == Step::OutOfBudget) {
+        if (step == Step::OutOfBudget && !answeredApart()) {
             coreBudget *= 2;
             if (!topStratumOpen())
                 share = std::min(kLargestNeighbourhoodShare, share * 2);
         }
-        if (wholeModel && m_result.lowerBound < m_result.cost) {
+        if (wholeModel && m_result.lowerBound < m_result.cost && !answeredApart()) {
             const std::int64_t start = m_conflicts();
             const Step cheaper = cheaperSolutionStep(wholeModelBudget);
             coreConflicts += m_conflicts() - start;
@@ -344,7 +352,7 @@ void MaxSatSearch::improve()
         }
         const std::int64_t neighbourhoodShare = topStratumOpen() ? kTopStratumShare : share;
         while (withNeighbourhoods && neighbourhoodConflicts < neighbourhoodShare * coreConflicts
-            && m_result.lowerBound < m_result.cost) {
+            && m_result.lowerBound < m_result.cost && !answeredApart()) {
             std::int64_t used = 0;
             const Step neighbourhood = neighbourhoodStep(used);
             neighbourhoodConflicts += std::max(kLeastNeighbourhoodCost, used);
@@ -604,8 +612,10 @@ MaxSatSearch::Step MaxSatSearch::cheaperSolutionStep(std::int64_t budget)
 
 void MaxSatSearch::askFirstGoalApart(CaDiCaL::Solver& solver, std::function<std::int64_t()> conflicts)
 {
-    m_firstGoalStop = std::make_unique<FirstGoalStop>(m_shouldStop);
+    m_firstGoalStop = std::make_unique<FlaggedStop>(m_shouldStop);
     solver.connect_terminator(m_firstGoalStop.get());
+    m_answeredApart = std::make_unique<FlaggedStop>(m_shouldStop);
+    m_solver.connect_terminator(m_answeredApart.get());
     m_firstGoal = &solver;
     m_firstGoalConflicts = std::move(conflicts);
 }
@@ -638,10 +648,16 @@ void MaxSatSearch::startFirstGoalTurn(std::int64_t budget)
     m_firstGoalAnswer = 0;
     m_firstGoalTurnTaken = true;
     try {
-        m_firstGoalTurn = std::thread([this, &apart] { m_firstGoalAnswer = apart.solve(); });
+        m_firstGoalTurn = std::thread([this, &apart] {
+            m_firstGoalAnswer = apart.solve();
+            if (m_firstGoalAnswer != 0)
+                m_answeredApart->raise();
+        });
     } catch (const std::system_error&) {
         // No thread to be had: the turn is taken here, before the main search's calls.
         m_firstGoalAnswer = apart.solve();
+        if (m_firstGoalAnswer != 0)
+            m_answeredApart->raise();
     }
 }
 
@@ -652,6 +668,7 @@ MaxSatSearch::Step MaxSatSearch::endFirstGoalTurn()
     if (m_firstGoalTurn.joinable())
         m_firstGoalTurn.join();
     m_firstGoalTurnTaken = false;
+    m_answeredApart->lower();
     const int answer = m_firstGoalAnswer;
     // All its conflicts so far, over every turn.
     const long long used = static_cast<long long>(m_firstGoalConflicts());
@@ -674,15 +691,22 @@ MaxSatSearch::Step MaxSatSearch::endFirstGoalTurn()
     return m_shouldStop() ? Step::Stopped : Step::OutOfBudget;
 }
 
+bool MaxSatSearch::answeredApart() const
+{
+    return m_answeredApart && m_answeredApart->raised();
+}
+
 // A turn under way is ended at once. The second solver's memory stays with the session, which
 // frees it after the answer.
 void MaxSatSearch::dropFirstGoal()
 {
     if (m_firstGoalTurn.joinable()) {
-        m_firstGoalStop->abandon();
+        m_firstGoalStop->raise();
         m_firstGoalTurn.join();
     }
     m_firstGoalTurnTaken = false;
+    if (m_answeredApart)
+        m_answeredApart->lower();
     if (m_firstGoal)
         m_firstGoal->disconnect_terminator();
     m_firstGoal = nullptr;

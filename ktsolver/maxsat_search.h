@@ -71,11 +71,13 @@ public:
     void setProgressListener(std::function<void(const SearchResult&)> listener) { m_onProgress = std::move(listener); }
     // A second SAT solver holding the same formula as the main one (the model, not the search's
     // own clauses), used while a dominant first goal is open: it is asked only whether every
-    // term of that weight can be at its cheap value, in CaDiCaL's default modes and without
+    // term of that weight can be at its cheap value, with options of its own and without
     // assumptions, taking turns with the main search by conflicts. A tight school whose first
     // goal this question settles in 891 conflicts took the main solver, which asks it under
     // assumptions, in stable mode, from a partial solution, 70,000. A solution makes the first
-    // goal hard in the main solver; a refutation ends the question.
+    // goal hard in the main solver; a refutation ends the question. The main solver's terminator
+    // is the search's own from then on (the same stop, and the end of a call once the second
+    // solver has answered), until the search is destroyed.
     // conflicts counts the second solver's conflicts.
     void askFirstGoalApart(CaDiCaL::Solver& solver, std::function<std::int64_t()> conflicts);
 
@@ -179,8 +181,11 @@ private:
     // The second solver asked the first goal apart, while the question is open.
     CaDiCaL::Solver* m_firstGoal = nullptr;
     std::function<std::int64_t()> m_firstGoalConflicts;
-    class FirstGoalStop;
-    std::unique_ptr<FirstGoalStop> m_firstGoalStop;
+    class FlaggedStop;
+    std::unique_ptr<FlaggedStop> m_firstGoalStop;
+    // Raised by a turn's thread when it has an answer; the main search's calls then end at once.
+    std::unique_ptr<FlaggedStop> m_answeredApart;
+    bool answeredApart() const;
     std::thread m_firstGoalTurn;
     bool m_firstGoalTurnTaken = false;  // a turn began and its answer is not yet read
     int m_firstGoalAnswer = 0;  // written by the turn's thread, read after it is joined
