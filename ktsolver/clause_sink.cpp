@@ -1,6 +1,8 @@
 #include "clause_sink.h"
 
 #include <algorithm>
+#include <system_error>
+#include <utility>
 
 #include <cadical.hpp>
 
@@ -51,22 +53,72 @@ void ClauseSink::handOver()
     // CaDiCaL's tables for all variables at once, not grown step by step as the clauses arrive.
     m_solver.reserve(static_cast<int>(m_numVariables));
     if (m_mirror)
-        m_mirror->reserve(static_cast<int>(m_numVariables));
-    int sinceStopCheck = 0;
-    for (std::vector<Lit>& block : m_collected) {
-        for (const Lit lit : block) {
-            m_solver.add(lit);
-            if (m_mirror)
-                m_mirror->add(lit);
-            if (lit == 0 && ++sinceStopCheck == kStopCheckInterval) {
-                sinceStopCheck = 0;
-                checkStop();
+        handOverToMirror();
+    try {
+        int sinceStopCheck = 0;
+        for (std::vector<Lit>& block : m_collected) {
+            for (const Lit lit : block) {
+                m_solver.add(lit);
+                if (lit == 0 && ++sinceStopCheck == kStopCheckInterval) {
+                    sinceStopCheck = 0;
+                    checkStop();
+                }
             }
+            if (!m_mirrorFeed.joinable())
+                std::vector<Lit>().swap(block);
         }
-        std::vector<Lit>().swap(block);
+    } catch (...) {
+        // A stop or a failure: the mirror's feed ends too, before the blocks it reads can go.
+        m_abandonMirrorFeed = true;
+        if (m_mirrorFeed.joinable())
+            m_mirrorFeed.join();
+        throw;
     }
+    joinMirrorFeed();
     std::vector<std::vector<Lit>>().swap(m_collected);
     m_solver.freeze(m_true);
+}
+
+// The mirror takes the same clauses on a thread of its own, beside the main solver: adding a
+// clause to CaDiCaL is an allocation and a watch or two, and the two solvers share nothing. At
+// 2,000 sessions (1.5 million clauses) the hand-over took a second in one thread. The collected
+// blocks are read by both and freed once both are done.
+void ClauseSink::handOverToMirror()
+{
+    CaDiCaL::Solver& mirror = *m_mirror;
+    mirror.reserve(static_cast<int>(m_numVariables));
+    const auto feed = [this, &mirror] {
+        int sinceCheck = 0;
+        for (const std::vector<Lit>& block : m_collected)
+            for (const Lit lit : block) {
+                mirror.add(lit);
+                if (lit == 0 && ++sinceCheck == kStopCheckInterval) {
+                    sinceCheck = 0;
+                    if (m_abandonMirrorFeed.load(std::memory_order_relaxed))
+                        return;
+                }
+            }
+    };
+    try {
+        m_mirrorFeed = std::thread([this, feed] {
+            try {
+                feed();
+            } catch (...) {
+                m_mirrorFeedError = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        feed();  // no thread to be had: the mirror first, then the main solver
+    }
+}
+
+void ClauseSink::joinMirrorFeed()
+{
+    if (!m_mirrorFeed.joinable())
+        return;
+    m_mirrorFeed.join();
+    if (m_mirrorFeedError)
+        std::rethrow_exception(std::exchange(m_mirrorFeedError, nullptr));
 }
 
 Lit ClauseSink::newVar()

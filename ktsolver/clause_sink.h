@@ -3,10 +3,13 @@
 // and appends the literals of the active guard to every clause (how enforcement literals work).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace CaDiCaL {
@@ -44,6 +47,8 @@ public:
     enum class Delivery { Direct, Collected };
 
     ClauseSink(CaDiCaL::Solver& solver, Budget budget, Delivery delivery = Delivery::Direct);
+    ClauseSink(const ClauseSink&) = delete;
+    ClauseSink& operator=(const ClauseSink&) = delete;
 
     // Asked every few thousand variables and clauses; when it answers true, EncodingStopped is
     // raised, so a large encoding never runs far past a deadline.
@@ -96,6 +101,8 @@ private:
     void checkStop();
     // Adds the clause in m_scratch, or keeps it while collecting.
     void emit();
+    void handOverToMirror();
+    void joinMirrorFeed();
 
     CaDiCaL::Solver& m_solver;
     CaDiCaL::Solver* m_mirror = nullptr;
@@ -111,6 +118,10 @@ private:
     std::vector<std::vector<Lit>> m_collected;
     std::function<bool()> m_shouldStop;
     int m_sinceStopCheck = 0;
+    // The mirror's share of a hand-over, under way beside the main solver's.
+    std::thread m_mirrorFeed;
+    std::atomic<bool> m_abandonMirrorFeed{false};
+    std::exception_ptr m_mirrorFeedError;
 };
 
 }  // namespace ktsolver
