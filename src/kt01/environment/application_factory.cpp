@@ -4,9 +4,10 @@
 
 namespace kt {
 
-std::unique_ptr<School> ApplicationFactory::createSchoolFromJson(const Json& json)
+std::unique_ptr<School> ApplicationFactory::createSchoolFromJson(Json&& json)
 {
-    return School::fromJson(json::asObject(json, QStringLiteral("school")));
+    json::asObject(json, QStringLiteral("school"));
+    return School::fromJson(std::move(json));
 }
 
 }  // namespace kt

@@ -13,7 +13,8 @@ class ApplicationFactory {
 public:
     // The school read from a JSON object (which may raise). Anything else (a list, null) raises
     // TypeError: an empty school in its place would be written over the file at the next save.
-    static std::unique_ptr<School> createSchoolFromJson(const Json& json);
+    // The object is handed over: its records are released as they are read.
+    static std::unique_ptr<School> createSchoolFromJson(Json&& json);
 };
 
 }  // namespace kt

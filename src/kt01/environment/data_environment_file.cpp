@@ -146,7 +146,8 @@ void DataEnvironment::readDocument()
     } catch (const FormatException& error) {
         throw FormatException(QStringLiteral("Invalid JSON format: ") + error.message());
     }
-    const Json& envelope = json::asObject(document, QStringLiteral("document"));
+    Json& envelope = document;
+    json::asObject(envelope, QStringLiteral("document"));
     if (const Json* metadata = json::member(envelope, "metadata")) {
         try {
             DocumentMetadata read = DocumentMetadata::fromJson(*metadata);
@@ -161,7 +162,7 @@ void DataEnvironment::readDocument()
     if (const auto school = envelope.find("school"); school != envelope.end()) {
         std::unique_ptr<School> built;
         try {
-            built = ApplicationFactory::createSchoolFromJson(*school);
+            built = ApplicationFactory::createSchoolFromJson(std::move(*school));
         } catch (const std::exception& error) {
             throw FormatException(QStringLiteral("Invalid school data: ") + errorText(error));
         }
@@ -205,14 +206,15 @@ void DataEnvironment::recordLoadFailure(const std::exception& error)
 
 QCoro::Task<> DataEnvironment::restoreBackup()
 {
-    const std::optional<Json> backup = m_backup.restoreBackup();
+    std::optional<Json> backup = m_backup.restoreBackup();
     if (!backup)
         co_return;
-    const Json& envelope = json::asObject(*backup, QStringLiteral("backup"));
+    Json& envelope = *backup;
+    json::asObject(envelope, QStringLiteral("backup"));
     // Everything is read before anything is replaced, so a damaged backup leaves the document.
     std::unique_ptr<School> school;
     if (const auto schoolJson = envelope.find("school"); schoolJson != envelope.end())
-        school = ApplicationFactory::createSchoolFromJson(*schoolJson);
+        school = ApplicationFactory::createSchoolFromJson(std::move(*schoolJson));
     std::optional<DocumentMetadata> metadata;
     if (const Json* metadataJson = json::member(envelope, "metadata"))
         metadata = DocumentMetadata::fromJson(*metadataJson);

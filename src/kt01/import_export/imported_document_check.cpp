@@ -9,12 +9,11 @@ namespace kt {
 
 void checkImportedDocumentOpens(const QByteArray& document)
 {
-    const Json envelope = DocumentValidator::parseDocument(document);
-    const Json& top = json::asObject(envelope, QStringLiteral("document"));
-    const Json* school = json::member(top, "school");
-    if (!school)
+    Json envelope = DocumentValidator::parseDocument(document);
+    json::asObject(envelope, QStringLiteral("document"));
+    if (!json::member(envelope, "school"))
         throw FormatException(QStringLiteral("The imported document has no school."));
-    School::fromJson(*school);
+    School::fromJson(std::move(envelope["school"]));
 }
 
 }  // namespace kt

@@ -344,6 +344,10 @@ public:
     // one kind with one id, a session two owners list or nobody lists while its record names
     // none, a session that two multi-sessions hold.
     static std::unique_ptr<School> fromJson(const Json& json);
+    // The same from a tree handed over: each record is released as soon as it has been read
+    // (a course's groups, a session, a room, a teacher), so that the model reuses the tree's
+    // memory and the two never peak together. The tree is left with nulls where records were.
+    static std::unique_ptr<School> fromJson(Json&& json);
     // A session read from its map; a fixed session without a place is read as free.
     static std::unique_ptr<Session> sessionFromJson(const Json& json);
 
@@ -435,12 +439,14 @@ private:
     // Every object whose time data named the removed collection now uses the replacement.
     void repointCollectionUsers(const TimeCollection& removed, TimeCollection& replacement);
 
-    // Steps of the document reader, in the order fromJson runs them.
+    // Steps of the document reader, in the order fromJson runs them. `handedOver` is the same
+    // tree as `json` when the reader may release what it has read, else null.
+    static std::unique_ptr<School> read(const Json& json, Json* handedOver);
     void readSettings(const Json& json);
     void readTimeCollections(const Json& json);
-    void readObjectLists(const Json& json);
+    void readObjectLists(const Json& json, Json* handedOver);
     int repairGroupLectureIds();
-    void readSessionsAndDuties(const Json& json);
+    void readSessionsAndDuties(const Json& json, Json* handedOver);
     void readLectureRelations(const Json& json);
     void linkOwners();
     int repairMultiLectureSessions();

@@ -101,6 +101,29 @@ std::vector<const Json*> objectsOf(const Json& json, std::string_view key)
     return elements;
 }
 
+// The list of a key in a tree handed over to the reader, whose records the reader releases
+// once read; none when the tree was not handed over or has no such list.
+Json* releasableList(Json* handedOver, std::string_view key)
+{
+    if (!handedOver)
+        return nullptr;
+    const auto list = handedOver->find(key);
+    return list != handedOver->end() && list->is_array() ? &*list : nullptr;
+}
+
+// Releases a record's value of `key`, or the whole record without a key.
+void release(Json* list, std::size_t index, std::string_view key = {})
+{
+    if (!list)
+        return;
+    Json& record = (*list)[index];
+    if (key.empty()) {
+        record = nullptr;
+    } else if (const auto part = record.find(key); part != record.end()) {
+        *part = nullptr;
+    }
+}
+
 // An id text read as a number; anything unparsable reads as 0.
 qint64 idNumber(const QString& text)
 {
@@ -238,7 +261,7 @@ void School::readTimeCollections(const Json& json)
         m_timeMonitor->addCollection(collection.get());
 }
 
-void School::readObjectLists(const Json& json)
+void School::readObjectLists(const Json& json, Json* handedOver)
 {
     for (const Json* element : objectsOf(json, "roomCategories"))
         m_roomCategories.push_back(RoomCategory::fromJson(*element));
@@ -248,10 +271,19 @@ void School::readObjectLists(const Json& json)
         m_lectureProfiles.push_back(LectureProfile::fromJson(*element));
     for (const Json* element : objectsOf(json, "professors"))
         m_professors.push_back(Professor::fromJson(*element));
-    for (const Json* element : objectsOf(json, "rooms"))
-        m_rooms.push_back(Room::fromJson(*element));
-    for (const Json* element : objectsOf(json, "courses"))
-        m_courses.push_back(Course::fromJson(*element));
+    const std::vector<const Json*> rooms = objectsOf(json, "rooms");
+    Json* roomList = releasableList(handedOver, "rooms");
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+        m_rooms.push_back(Room::fromJson(*rooms[i]));
+        release(roomList, i);
+    }
+    // A course's lectures are read again when its children are linked; its groups are not.
+    const std::vector<const Json*> courses = objectsOf(json, "courses");
+    Json* courseList = releasableList(handedOver, "courses");
+    for (std::size_t i = 0; i < courses.size(); ++i) {
+        m_courses.push_back(Course::fromJson(*courses[i]));
+        release(courseList, i, "studentGroups");
+    }
 }
 
 int School::repairGroupLectureIds()
@@ -293,10 +325,13 @@ int School::repairGroupLectureIds()
     return reassigned;
 }
 
-void School::readSessionsAndDuties(const Json& json)
+void School::readSessionsAndDuties(const Json& json, Json* handedOver)
 {
-    for (const Json* element : objectsOf(json, "sessions")) {
-        m_sessions.push_back(sessionFromJson(*element));
+    const std::vector<const Json*> sessions = objectsOf(json, "sessions");
+    Json* sessionList = releasableList(handedOver, "sessions");
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        m_sessions.push_back(sessionFromJson(*sessions[i]));
+        release(sessionList, i);
         // With two sessions of one id, look-ups find the first.
         Session* read = m_sessions.back().get();
         if (!m_sessionIndex.contains(read->id))
@@ -457,6 +492,16 @@ void School::raiseCountersAboveDocumentIds()
 
 std::unique_ptr<School> School::fromJson(const Json& json)
 {
+    return read(json, nullptr);
+}
+
+std::unique_ptr<School> School::fromJson(Json&& json)
+{
+    return read(json, &json);
+}
+
+std::unique_ptr<School> School::read(const Json& json, Json* handedOver)
+{
     DocumentValidator::validateSchoolJson(json);
     LoggingSystem::logInfo(QStringLiteral("School: reading document"));
     auto school = std::make_unique<School>(QString(), true);
@@ -466,9 +511,9 @@ std::unique_ptr<School> School::fromJson(const Json& json)
     const Timestamp lastModified = readTimestamp(json, "lastModified");
     IDGenerator::instance().loadFromJson(json);
     school->readTimeCollections(json);
-    school->readObjectLists(json);
+    school->readObjectLists(json, handedOver);
     school->repairGroupLectureIds();
-    school->readSessionsAndDuties(json);
+    school->readSessionsAndDuties(json, handedOver);
     school->readLectureRelations(json);
     school->refuseSharedIds();
     school->dropMissingCourseTimeCollections();
@@ -481,8 +526,11 @@ std::unique_ptr<School> School::fromJson(const Json& json)
     }
     school->repairMultiLectureSessions();
     if (const Json* professors = json::member(json, "professors")) {
-        for (std::size_t i = 0; i < school->m_professors.size(); ++i)
+        Json* professorList = releasableList(handedOver, "professors");
+        for (std::size_t i = 0; i < school->m_professors.size(); ++i) {
             school->m_professors[i]->restoreChildReferences((*professors)[i], *school);
+            release(professorList, i);
+        }
     }
     school->dropMissingGroupLectureIds();
     school->repairCourseReferences();

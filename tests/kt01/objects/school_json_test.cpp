@@ -162,6 +162,35 @@ TEST_F(SchoolJsonTest, CoursesReadBackWithTheirGroupsLecturesAndSessions)
         EXPECT_EQ(group->getCourse(), readCourse);
 }
 
+TEST_F(SchoolJsonTest, ATreeHandedOverReadsAlikeAndLosesTheRecordsOnceRead)
+{
+    fillSchool();
+    Course* course = addCourse(QStringLiteral("Year 1"));
+    addLecture(*course, QStringLiteral("Maths"), 2);
+    addGroup(*course, QStringLiteral("1A"));
+    addGroup(*course, QStringLiteral("1B"));
+    const Json written = school->toJson();
+    ASSERT_EQ(written["courses"][0]["studentGroups"].size(), 2u);
+    ASSERT_GE(written["sessions"].size(), 5u);
+    const std::unique_ptr<School> fromKept = School::fromJson(written);
+
+    Json handedOver = written;
+    const std::unique_ptr<School> fromHandedOver = School::fromJson(std::move(handedOver));
+
+    EXPECT_EQ(documentText(fromHandedOver->toJson()), documentText(fromKept->toJson()));
+    EXPECT_EQ(documentText(fromHandedOver->toJson()), documentText(written));
+    // Every session, room and teacher record is gone, and each course's groups; what the later
+    // steps read again (the course lectures) and the small lists stay.
+    for (const char* list : {"sessions", "rooms", "professors"}) {
+        ASSERT_EQ(handedOver[list].size(), written[list].size()) << list;
+        for (const Json& record : handedOver[list])
+            EXPECT_TRUE(record.is_null()) << list;
+    }
+    EXPECT_TRUE(handedOver["courses"][0]["studentGroups"].is_null());
+    EXPECT_EQ(handedOver["courses"][0]["courseLectures"], written["courses"][0]["courseLectures"]);
+    EXPECT_EQ(handedOver["meetings"], written["meetings"]);
+}
+
 TEST_F(SchoolJsonTest, TheGoldenDocumentReadsAndWritesByteIdentically)
 {
     const QByteArray golden = readFixture("school_golden.json");
