@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/time/kt_interval.h"
@@ -16,6 +18,49 @@ namespace {
 int rowCount(const Wisher::Matrix& matrix)
 {
     return static_cast<int>(matrix.size());
+}
+
+using Shape = std::vector<std::size_t>;
+
+Shape shapeOf(const Wisher::Matrix& matrix)
+{
+    Shape shape;
+    shape.reserve(matrix.size());
+    for (const std::vector<int>& row : matrix)
+        shape.push_back(row.size());
+    return shape;
+}
+
+bool withoutWish(const Wisher::Matrix& matrix)
+{
+    return std::all_of(matrix.begin(), matrix.end(), [](const std::vector<int>& row) {
+        return std::all_of(row.begin(), row.end(), [](int cell) { return cell == WishValue::good; });
+    });
+}
+
+// The grid without a wish of a shape, shared by every wisher that has it. Grids live while a
+// wisher holds them; the entries of gone ones are swept as the table grows. Wishers are made
+// on the conversion thread too, hence the lock.
+std::shared_ptr<Wisher::Matrix> sharedGrid(const Shape& shape)
+{
+    static std::mutex mutex;
+    static std::map<Shape, std::weak_ptr<Wisher::Matrix>> grids;
+    static std::size_t sweepAt = 64;
+    const std::lock_guard lock(mutex);
+    std::weak_ptr<Wisher::Matrix>& entry = grids[shape];
+    if (std::shared_ptr<Wisher::Matrix> grid = entry.lock())
+        return grid;
+    Wisher::Matrix rows;
+    rows.reserve(shape.size());
+    for (const std::size_t slots : shape)
+        rows.emplace_back(slots, WishValue::good);
+    auto grid = std::make_shared<Wisher::Matrix>(std::move(rows));
+    entry = grid;
+    if (grids.size() >= sweepAt) {
+        std::erase_if(grids, [](const auto& held) { return held.second.expired(); });
+        sweepAt = std::max<std::size_t>(64, 2 * grids.size());
+    }
+    return grid;
 }
 
 // A cell of a wish row: integers as they are, fractions truncated toward zero, anything else
@@ -36,10 +81,33 @@ int readCell(const Json& cell)
 }
 }  // namespace
 
+const Wisher::Matrix& Wisher::getWishes() const
+{
+    static const Matrix kNone;
+    return m_wishes ? *m_wishes : kNone;
+}
+
+Wisher::Matrix& Wisher::ownWishes()
+{
+    if (!m_wishes || m_sharedGrid) {
+        m_wishes = std::make_shared<Matrix>(getWishes());
+        m_sharedGrid = false;
+    }
+    return *m_wishes;
+}
+
+void Wisher::storeWishes(Matrix wishes)
+{
+    m_sharedGrid = !wishes.empty() && withoutWish(wishes);
+    m_wishes = wishes.empty() ? nullptr
+        : m_sharedGrid        ? sharedGrid(shapeOf(wishes))
+                              : std::make_shared<Matrix>(std::move(wishes));
+}
+
 void Wisher::setTimeCollection(TimeCollection* collection)
 {
     m_timeCollection = collection;
-    if (m_wishes.empty())
+    if (getWishes().empty())
         timeChanged();
 }
 
@@ -47,11 +115,23 @@ void Wisher::timeChanged()
 {
     if (!m_timeCollection)
         return;
-    // A reshape keeps the wish of every cell both shapes have; new cells are good.
-    m_wishes.resize(static_cast<std::size_t>(std::max(m_timeCollection->getDays(), 0)));
+    Shape shape(static_cast<std::size_t>(std::max(m_timeCollection->getDays(), 0)));
     for (int day = 0; day < m_timeCollection->getDays(); ++day)
-        m_wishes[day].resize(
-            static_cast<std::size_t>(std::max(m_timeCollection->getNumSlots(day), 0)), WishValue::good);
+        shape[day] = static_cast<std::size_t>(std::max(m_timeCollection->getNumSlots(day), 0));
+    const Matrix& current = getWishes();
+    if (shapeOf(current) == shape)
+        return;
+    if (withoutWish(current)) {
+        m_sharedGrid = !shape.empty();
+        m_wishes = m_sharedGrid ? sharedGrid(shape) : nullptr;
+        return;
+    }
+    // A reshape keeps the wish of every cell both shapes have; new cells are good.
+    Matrix rows = current;
+    rows.resize(shape.size());
+    for (std::size_t day = 0; day < shape.size(); ++day)
+        rows[day].resize(shape[day], WishValue::good);
+    storeWishes(std::move(rows));
 }
 
 void Wisher::timeChanged(const SlotLayout& before)
@@ -73,25 +153,27 @@ void Wisher::timeChanged(const SlotLayout& before)
                                                      : getWish(day, static_cast<int>(covering - oldSpans.begin())));
         }
     }
-    m_wishes = std::move(moved);
+    storeWishes(std::move(moved));
 }
 
 int Wisher::getWish(int day, int slot) const
 {
-    if (day < 0 || day >= rowCount(m_wishes) || slot < 0 || slot >= static_cast<int>(m_wishes[day].size()))
+    const Matrix& wishes = getWishes();
+    if (day < 0 || day >= rowCount(wishes) || slot < 0 || slot >= static_cast<int>(wishes[day].size()))
         return WishValue::good;
-    return m_wishes[day][slot];
+    return wishes[day][slot];
 }
 
 void Wisher::setWish(int day, int slot, int value)
 {
-    if (day < 0 || day >= rowCount(m_wishes)) {
+    const Matrix& wishes = getWishes();
+    if (day < 0 || day >= rowCount(wishes)) {
         LoggingSystem::logWarning(QStringLiteral("Wisher.setWish: Invalid day index %1 (valid range: 0-%2)")
                                       .arg(day)
-                                      .arg(rowCount(m_wishes) - 1));
+                                      .arg(rowCount(wishes) - 1));
         return;
     }
-    const int length = static_cast<int>(m_wishes[day].size());
+    const int length = static_cast<int>(wishes[day].size());
     if (slot < 0 || slot >= length) {
         LoggingSystem::logWarning(QStringLiteral("Wisher.setWish: Invalid slot index %1 for day %2 (valid range: 0-%3)")
                                       .arg(slot)
@@ -99,20 +181,21 @@ void Wisher::setWish(int day, int slot, int value)
                                       .arg(length - 1));
         return;
     }
-    m_wishes[day][slot] = value;
+    ownWishes()[day][slot] = value;
     notifyListeners();
 }
 
 int Wisher::getWishForInterval(const KTInterval& interval) const
 {
     const int day = interval.getDay();
-    if (!m_timeCollection || day < 0 || day >= rowCount(m_wishes))
+    const Matrix& wishes = getWishes();
+    if (!m_timeCollection || day < 0 || day >= rowCount(wishes))
         return WishValue::good;
     const std::optional<int> first = m_timeCollection->getSlotContainingHour(day, interval.getStartMinutes());
     const std::optional<int> last = m_timeCollection->getSlotContainingHour(day, interval.getEndMinutes() - 1);
     if (!first || !last)
         return WishValue::good;
-    const std::vector<int>& row = m_wishes[day];
+    const std::vector<int>& row = wishes[day];
     int worst = WishValue::good;
     for (int slot = *first; slot <= *last && slot < static_cast<int>(row.size()); ++slot) {
         if (row[slot] > worst && row[slot] <= WishValue::impossible)
@@ -124,13 +207,13 @@ int Wisher::getWishForInterval(const KTInterval& interval) const
 Json Wisher::toJson() const
 {
     Json json = Json::object();
-    json["wishes"] = m_wishes;
+    json["wishes"] = getWishes();
     return json;
 }
 
 void Wisher::readWishes(const Json& json)
 {
-    m_wishes.clear();
+    storeWishes(Matrix());
     const Json* wishes = json::member(json, "wishes");
     if (!wishes) {
         LoggingSystem::logWarning(
@@ -145,7 +228,7 @@ void Wisher::readWishes(const Json& json)
     }
     try {
         if (std::optional<Matrix> matrix = readMatrix(*wishes))
-            m_wishes = std::move(*matrix);
+            storeWishes(std::move(*matrix));
     } catch (const KTException& error) {
         LoggingSystem::logError(QStringLiteral("Wisher.fromJson: Error deserializing wishes data: ") + error.message());
     }

@@ -58,7 +58,7 @@ public:
     int getWishForInterval(const KTInterval& interval) const;
 
     // The rows, one per day, each one value per slot of that day (ragged).
-    const Matrix& getWishes() const { return m_wishes; }
+    const Matrix& getWishes() const;
 
     // {"wishes": [[...], ...]}
     Json toJson() const;
@@ -80,8 +80,17 @@ private:
     static std::optional<Matrix> readMatrix(const Json& wishes);
     static std::vector<int> readRow(const Json& day);
 
+    // The grid to change: made the wisher's own first when it is shared.
+    Matrix& ownWishes();
+    // Stores the grid; one without a wish is swapped for the shared one of its shape.
+    void storeWishes(Matrix wishes);
+
     TimeCollection* m_timeCollection = nullptr;
-    Matrix m_wishes;
+    // A grid without a wish (every cell good) is shared by all wishers of its shape until one
+    // of them sets a wish: most groups, teachers and lectures never get one, and a school of
+    // 100,000 groups held 30 MB of grids of zeros. Null for a grid without rows.
+    std::shared_ptr<Matrix> m_wishes;
+    bool m_sharedGrid = false;
 };
 
 }  // namespace kt

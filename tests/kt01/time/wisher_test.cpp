@@ -135,6 +135,43 @@ TEST(Wisher, TimeChangedAfterAnEditKeepsEveryWishAtItsTime)
     EXPECT_TRUE(unbound.getWishes().empty());
 }
 
+// Wishers whose cells are all good may hold one grid between them: a wish set on one of them,
+// or a reshape, changes that one only, however its grid without a wish came.
+TEST(Wisher, AWishOrAReshapeChangesOnlyItsOwnWisher)
+{
+    auto week = smallWeek();
+    const Wisher::Matrix good{{0, 0, 0}, {0}};
+    Wisher bound;
+    bound.setTimeCollection(week.get());
+    const auto read = Wisher::fromJson(Json{{"wishes", Json::array({Json::array({0, 0, 0}), Json::array({0})})}});
+    read->setTimeCollection(week.get());
+    Wisher other;
+    other.setTimeCollection(week.get());
+
+    bound.setWish(0, 1, 2);
+    read->setWish(1, 0, 1);
+    EXPECT_EQ(bound.getWishes(), (Wisher::Matrix{{0, 2, 0}, {0}}));
+    EXPECT_EQ(read->getWishes(), (Wisher::Matrix{{0, 0, 0}, {1}}));
+    EXPECT_EQ(other.getWishes(), good);
+    Wisher later;
+    later.setTimeCollection(week.get());
+    EXPECT_EQ(later.getWishes(), good);
+
+    // Set back to good and then to another wish, a grid stays its wisher's own.
+    bound.setWish(0, 1, 0);
+    bound.setWish(0, 0, 1);
+    EXPECT_EQ(bound.getWishes(), (Wisher::Matrix{{1, 0, 0}, {0}}));
+    EXPECT_EQ(other.getWishes(), good);
+
+    week->setNumSlots(1, 2);
+    other.timeChanged();
+    other.setWish(1, 1, 2);
+    EXPECT_EQ(other.getWishes(), (Wisher::Matrix{{0, 0, 0}, {0, 2}}));
+    EXPECT_EQ(later.getWishes(), good);
+    later.timeChanged();
+    EXPECT_EQ(later.getWishes(), (Wisher::Matrix{{0, 0, 0}, {0, 0}}));
+}
+
 TEST(Wisher, ReadMatrixSurvivesBinding)
 {
     auto week = smallWeek();
