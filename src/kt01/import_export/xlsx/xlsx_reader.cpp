@@ -33,14 +33,28 @@ void forEachElement(SafeXmlReader& reader, Visit& visit)
     });
 }
 
-// Walks a whole part; visit as for forEachElement, the root element included.
 template <typename Visit>
-void walkPart(const QByteArray& part, Visit visit)
+void walkReader(SafeXmlReader& reader, Visit& visit)
 {
-    SafeXmlReader reader(text_import::decodeUtf8Lenient(part));
     if (!visit(reader, reader.enterRoot()))
         forEachElement(reader, visit);
     reader.readToEnd();
+}
+
+// Walks a whole part; visit as for forEachElement, the root element included. A part of valid
+// UTF-8, as parts almost always are, is read as it is: decoded first, it would be held three
+// times over again (as text, then as the bytes the XML reader makes of a text) before the XML
+// reader decodes it for itself. Anything else is decoded leniently first.
+template <typename Visit>
+void walkPart(const QByteArray& part, Visit visit)
+{
+    if (part.isValidUtf8()) {
+        SafeXmlReader reader(part);
+        walkReader(reader, visit);
+    } else {
+        SafeXmlReader reader(text_import::decodeUtf8Lenient(part));
+        walkReader(reader, visit);
+    }
 }
 
 // The texts of every "t" element below the element, in document order, joined.

@@ -169,5 +169,41 @@ TEST(XlsxReaderTest, ReadsWhatTheWriterWrote)
     EXPECT_EQ(grids.sheets[1], (XlsxSheetGrid{QStringLiteral("Empty"), {}}));
 }
 
+// A part of valid UTF-8 is read as it is, with or without a byte-order mark; a malformed one is
+// still read, each bad byte standing as a replacement character.
+TEST(XlsxReaderTest, PartsReadAsUtf8WithOrWithoutAMarkAndMalformedOnesLeniently)
+{
+    const struct {
+        const char* label;
+        QByteArray head;
+        QByteArray word;
+        QString expected;
+    } cases[] = {
+        {"plain", "",
+            "Gr\xC3\xBC\xC3\x9F"
+            "e",
+            QStringLiteral(u"Grüße")},
+        {"marked", "\xEF\xBB\xBF",
+            "Gr\xC3\xBC\xC3\x9F"
+            "e",
+            QStringLiteral(u"Grüße")},
+        {"malformed", "",
+            "Gr\xFC\xDF"
+            "e",
+            QStringLiteral(u"Gr\uFFFD\uFFFDe")},
+        {"marked and malformed", "\xEF\xBB\xBF",
+            "Gr\xFC\xDF"
+            "e",
+            QStringLiteral(u"Gr\uFFFD\uFFFDe")},
+    };
+    for (const auto& c : cases) {
+        const QByteArray sheet =
+            c.head + sheetHolding(QStringLiteral("@")).toUtf8().replace("<t>@</t>", "<t>" + c.word + "</t>");
+        const XlsxGrids grids = XlsxReader::read(test::replacedPart(sheetPath(1), sheet));
+        ASSERT_EQ(grids.sheets.size(), 1) << c.label;
+        EXPECT_EQ(grids.sheets[0].grid, column({c.expected})) << c.label;
+    }
+}
+
 }  // namespace
 }  // namespace kt
