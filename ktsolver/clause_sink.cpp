@@ -45,6 +45,24 @@ void ClauseSink::checkStop()
         throw EncodingStopped("stopped while encoding");
 }
 
+template <typename GoOn>
+void ClauseSink::feed(CaDiCaL::Solver& solver, bool freeBlocks, const GoOn& goOn)
+{
+    int sinceCheck = 0;
+    for (std::vector<Lit>& block : m_collected) {
+        for (const Lit lit : block) {
+            solver.add(lit);
+            if (lit == 0 && ++sinceCheck == kStopCheckInterval) {
+                sinceCheck = 0;
+                if (!goOn())
+                    return;
+            }
+        }
+        if (freeBlocks)
+            std::vector<Lit>().swap(block);
+    }
+}
+
 void ClauseSink::handOver()
 {
     if (!m_collecting)
@@ -55,18 +73,12 @@ void ClauseSink::handOver()
     if (m_mirror)
         handOverToMirror();
     try {
-        int sinceStopCheck = 0;
-        for (std::vector<Lit>& block : m_collected) {
-            for (const Lit lit : block) {
-                m_solver.add(lit);
-                if (lit == 0 && ++sinceStopCheck == kStopCheckInterval) {
-                    sinceStopCheck = 0;
-                    checkStop();
-                }
-            }
-            if (!m_mirrorFeed.joinable())
-                std::vector<Lit>().swap(block);
-        }
+        // Blocks go as soon as they are added, unless the mirror still reads them.
+        const bool freeBlocks = !m_mirrorFeed.joinable();
+        feed(m_solver, freeBlocks, [this] {
+            checkStop();
+            return true;
+        });
     } catch (...) {
         // A stop or a failure: the mirror's feed ends too, before the blocks it reads can go.
         m_abandonMirrorFeed = true;
@@ -87,28 +99,19 @@ void ClauseSink::handOverToMirror()
 {
     CaDiCaL::Solver& mirror = *m_mirror;
     mirror.reserve(static_cast<int>(m_numVariables));
-    const auto feed = [this, &mirror] {
-        int sinceCheck = 0;
-        for (const std::vector<Lit>& block : m_collected)
-            for (const Lit lit : block) {
-                mirror.add(lit);
-                if (lit == 0 && ++sinceCheck == kStopCheckInterval) {
-                    sinceCheck = 0;
-                    if (m_abandonMirrorFeed.load(std::memory_order_relaxed))
-                        return;
-                }
-            }
+    const auto feedMirror = [this, &mirror] {
+        feed(mirror, false, [this] { return !m_abandonMirrorFeed.load(std::memory_order_relaxed); });
     };
     try {
-        m_mirrorFeed = std::thread([this, feed] {
+        m_mirrorFeed = std::thread([this, feedMirror] {
             try {
-                feed();
+                feedMirror();
             } catch (...) {
                 m_mirrorFeedError = std::current_exception();
             }
         });
     } catch (const std::system_error&) {
-        feed();  // no thread to be had: the mirror first, then the main solver
+        feedMirror();  // no thread to be had: the mirror first, then the main solver
     }
 }
 

@@ -101,6 +101,10 @@ private:
     void checkStop();
     // Adds the clause in m_scratch, or keeps it while collecting.
     void emit();
+    // Adds every collected clause to the solver, asking goOn every few thousand clauses (false
+    // ends the feed); with freeBlocks each block is freed once added.
+    template <typename GoOn>
+    void feed(CaDiCaL::Solver& solver, bool freeBlocks, const GoOn& goOn);
     void handOverToMirror();
     void joinMirrorFeed();
 
