@@ -11,9 +11,11 @@
 #endif
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/imported_document_check.h"
 #include "kt01/import_export/xml_import.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/utils/console.h"
+#include "kt01/utils/id_generator.h"
 #include "kt01/utils/worker_task.h"
 #include "kt01/workspace/document_lock.h"
 
@@ -86,9 +88,20 @@ Completion completed(PreparedImport prepared)
 
 ImportConversionResult finish(PreparedImport prepared, const QString& outputPath)
 {
-    xml_import::writeCheckedDocument(prepared.document, outputPath);
+    if (prepared.checked)
+        xml_import::writeDocument(prepared.document, outputPath);
+    else
+        xml_import::writeCheckedDocument(prepared.document, outputPath);
     Console::print(prepared.summaryLead + outputPath);
     return ImportConversionResult{outputPath, std::move(prepared.warnings), std::move(prepared.counts)};
+}
+
+PreparedImport checkedHere(PreparedImport prepared, Json school)
+{
+    const IDGenerator::ThreadScope ownCounters;
+    checkImportedDocumentOpens(prepared.document, std::move(school));
+    prepared.checked = true;
+    return prepared;
 }
 
 std::unique_ptr<DocumentLock> lockOutput(const QString& outputPath)

@@ -1,9 +1,10 @@
 // The one contract between the import wizard and the converter of every foreign format: a
 // function from the input path and the output path to a task that writes a new document and
-// reports its path, warnings and counts. A conversion parses and maps on a worker thread and
-// touches no model object there; its finishing step on the caller's thread reads the document
-// back as a school, which draws and raises `IDGenerator` ids (the counters have no lock), then
-// writes it. Converters are stateless; every conversion owns what it reads.
+// reports its path, warnings and counts. A conversion parses and maps on a worker thread; the
+// document is read back as a school to check that it opens, on the worker with id counters of
+// its own where the format allows, else on the caller's thread (reading draws and raises
+// `IDGenerator` ids, whose process-wide counters have no lock); the finishing step on the
+// caller's thread writes it. Converters are stateless; every conversion owns what it reads.
 #pragma once
 
 #include <functional>
@@ -18,6 +19,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/utils/json.h"
 
 namespace kt {
 
@@ -66,9 +68,12 @@ private:
 using ImportConverter = std::function<QCoro::Task<ImportConversionResult>(QString inputPath, QString outputPath)>;
 
 // What a conversion's worker step hands to its finishing step: the serialised document and what
-// the result reports. Built without model objects, so on any thread.
+// the result reports. Made on any thread.
 struct PreparedImport {
     QByteArray document;
+    // Whether the document has been read back as a school where it was made: the finishing
+    // step then only writes it.
+    bool checked = false;
     QStringList warnings;
     QList<ImportCount> counts;
     // The console line up to the output path, which the finishing step appends: every format
@@ -89,6 +94,12 @@ std::unique_ptr<DocumentLock> lockOutput(const QString& outputPath);
 // The finishing step, on the caller's thread: checks that the document opens, writes it
 // atomically to the output path, prints the summary line and returns the result.
 ImportConversionResult finish(PreparedImport prepared, const QString& outputPath);
+
+// The prepared document checked on the thread that made it, a worker's included: its school is
+// read from the tree it was serialised from (checkImportedDocumentOpens) with id counters of this
+// thread's own (IDGenerator::ThreadScope), and the result is marked checked. Raises what the
+// check raises.
+PreparedImport checkedHere(PreparedImport prepared, Json school);
 
 // The refusal of a conversion that ran out of memory.
 QString notEnoughMemoryMessage();
@@ -147,7 +158,9 @@ public:
     static ImportConverter converter()
     {
         return import_conversion::fileConverter([](const QByteArray& bytes, const QString& inputPath) {
-            return Service::prepare(bytes, inputPath).document;
+            auto prepared = Service::prepare(bytes, inputPath);
+            return import_conversion::checkedHere(
+                std::move(prepared.document), std::move(prepared.importResult.school));
         });
     }
 

@@ -3,7 +3,6 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/document_validator.h"
 #include "kt01/objects/school.h"
-#include "kt01/utils/json.h"
 
 namespace kt {
 
@@ -14,6 +13,12 @@ void checkImportedDocumentOpens(const QByteArray& document)
     if (!json::member(envelope, "school"))
         throw FormatException(QStringLiteral("The imported document has no school."));
     School::fromJson(std::move(envelope["school"]));
+}
+
+void checkImportedDocumentOpens(const QByteArray& document, Json school)
+{
+    DocumentValidator::checkDocumentLimits(document);
+    School::fromJson(std::move(school));
 }
 
 }  // namespace kt

@@ -240,10 +240,15 @@ Json lectureSessionJson(const LectureSessionRecord& record)
     return json;
 }
 
+void writeDocument(const QByteArray& document, const QString& outputPath)
+{
+    writeFileAtomically(outputPath, document, QStringLiteral("Cannot write ") + outputPath + QStringLiteral(": "));
+}
+
 void writeCheckedDocument(const QByteArray& document, const QString& outputPath)
 {
     checkImportedDocumentOpens(document);
-    writeFileAtomically(outputPath, document, QStringLiteral("Cannot write ") + outputPath + QStringLiteral(": "));
+    writeDocument(document, outputPath);
 }
 
 Json uniformTimeCollection(qint64 id, const QString& name, int days, const std::vector<std::pair<int, int>>& slots)
@@ -284,8 +289,10 @@ Json periodTimeCollection(qint64 id, const QString& name, qint64 days, qint64 pe
 PreparedImport preparedDocument(
     const ImporterResult& result, const QString& source, const QString& service, const QString& summaryPattern)
 {
-    return PreparedImport{serializedDocument(result.school, source), result.warnings, result.counts,
-        service + QStringLiteral(": ") + result.summary(summaryPattern) + QStringLiteral(" -> ")};
+    return PreparedImport{.document = serializedDocument(result.school, source),
+        .warnings = result.warnings,
+        .counts = result.counts,
+        .summaryLead = service + QStringLiteral(": ") + result.summary(summaryPattern) + QStringLiteral(" -> ")};
 }
 
 }  // namespace xml_import

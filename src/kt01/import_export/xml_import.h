@@ -155,9 +155,13 @@ struct LectureSessionRecord {
 };
 Json lectureSessionJson(const LectureSessionRecord& record);
 
-// Checks that the document opens with the school reader, then writes it atomically to the
-// output path, replacing a file there. On any failure nothing is left at the path (an existing
-// file stays as it was) and the reader's or the file system's message is raised.
+// Writes the document atomically to the output path, replacing a file there. On failure
+// nothing is left at the path (an existing file stays as it was) and the file system's message
+// is raised.
+void writeDocument(const QByteArray& document, const QString& outputPath);
+
+// Checks that the document opens with the school reader, then writes it as writeDocument does;
+// the reader's message is raised when it does not open.
 void writeCheckedDocument(const QByteArray& document, const QString& outputPath);
 
 // The one time collection of an imported school: every one of `days` days has the same slots,

@@ -69,15 +69,21 @@ void DocumentValidator::validateSchoolJson(const Json& school)
     checkBounds(school, 0, "school");
 }
 
-Json DocumentValidator::parseDocument(const QByteArray& utf8, int schoolDepth)
+void DocumentValidator::checkDocumentLimits(const QByteArray& utf8, int schoolDepth)
 {
     try {
         // Containers deeper than the limit are refused here; a scalar one level below the
         // deepest accepted container is left to validateSchoolJson's exact walk.
-        return json::parse(utf8, json::ParseLimits{kMaxDepth + schoolDepth, kMaxStringLength, kMaxValues});
+        json::checkLimits(utf8, json::ParseLimits{kMaxDepth + schoolDepth, kMaxStringLength, kMaxValues});
     } catch (const json::ParseLimitError& error) {
         throw DocumentValidationException(parseLimitMessage(error.limit));
     }
+}
+
+Json DocumentValidator::parseDocument(const QByteArray& utf8, int schoolDepth)
+{
+    checkDocumentLimits(utf8, schoolDepth);
+    return json::parse(utf8);
 }
 
 void DocumentValidator::checkLists(const Json& school)

@@ -42,6 +42,8 @@ public:
     // the value of a key of the top-level object); the limits count from there. Malformed JSON
     // raises FormatException.
     static Json parseDocument(const QByteArray& utf8, int schoolDepth = 1);
+    // The limits of parseDocument alone, on the text, building nothing.
+    static void checkDocumentLimits(const QByteArray& utf8, int schoolDepth = 1);
 
 private:
     static void checkLists(const Json& school);

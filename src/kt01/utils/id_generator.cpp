@@ -29,10 +29,28 @@ IdKind kindAt(std::size_t index)
 }
 }  // namespace
 
+namespace {
+// The counters of the innermost ThreadScope living on this thread, if any.
+thread_local IDGenerator* t_scoped = nullptr;
+}  // namespace
+
 IDGenerator& IDGenerator::instance()
 {
+    if (t_scoped)
+        return *t_scoped;
     static IDGenerator generator;
     return generator;
+}
+
+IDGenerator::ThreadScope::ThreadScope()
+    : m_outer(t_scoped)
+{
+    t_scoped = &m_counters;
+}
+
+IDGenerator::ThreadScope::~ThreadScope()
+{
+    t_scoped = m_outer;
 }
 
 IDGenerator::IDGenerator()

@@ -33,7 +33,9 @@ class IDGenerator {
 public:
     static constexpr std::size_t kKindCount = 13;
 
-    // The single instance, created on first use.
+    class ThreadScope;
+
+    // The single instance, created on first use; on a thread inside a ThreadScope, that scope's.
     static IDGenerator& instance();
 
     IDGenerator(const IDGenerator&) = delete;
@@ -80,6 +82,21 @@ private:
     qint64& counter(IdKind kind) { return m_counters[static_cast<std::size_t>(kind)]; }
 
     std::array<qint64, kKindCount> m_counters;
+};
+
+// While it lives, the thread that made it draws and raises ids from counters of its own, each
+// starting at 1, and leaves the process-wide ones alone: a school read on a worker thread only
+// to be checked and dropped neither races the program's own thread nor moves its counters.
+class IDGenerator::ThreadScope {
+public:
+    ThreadScope();
+    ~ThreadScope();
+    ThreadScope(const ThreadScope&) = delete;
+    ThreadScope& operator=(const ThreadScope&) = delete;
+
+private:
+    IDGenerator m_counters;
+    IDGenerator* m_outer;
 };
 
 }  // namespace kt

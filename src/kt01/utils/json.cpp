@@ -456,10 +456,11 @@ private:
     qsizetype m_count = 0;
 };
 
-// Checks the limits on the raw text. Syntax is left to the parser: a malformed text passes
-// the scan when it is within the limits and then fails to parse; the parser builds no more of
-// it than the scan counted.
-void scanLimits(const QByteArray& utf8, const ParseLimits& limits)
+}  // namespace
+
+// Syntax is left to the parser: a malformed text passes the scan when it is within the limits
+// and then fails to parse; the parser builds no more of it than the scan counted.
+void checkLimits(const QByteArray& utf8, const ParseLimits& limits)
 {
     const qsizetype noLimit = std::numeric_limits<qsizetype>::max();
     std::vector<char> open;  // '{' or '[' of every open container
@@ -507,11 +508,9 @@ void scanLimits(const QByteArray& utf8, const ParseLimits& limits)
     }
 }
 
-}  // namespace
-
 Json parse(const QByteArray& utf8, const ParseLimits& limits)
 {
-    scanLimits(utf8, limits);
+    checkLimits(utf8, limits);
     return parse(utf8);
 }
 

@@ -89,6 +89,9 @@ struct ParseLimits;
 // make the decoder exhaust memory or the stack.
 Json parse(const QByteArray& utf8, const ParseLimits& limits);
 
+// That scan alone: raises ParseLimitError where parse(utf8, limits) would, builds nothing.
+void checkLimits(const QByteArray& utf8, const ParseLimits& limits);
+
 // A variant (as carried by message maps) as JSON: maps become objects, lists arrays, an invalid
 // or null variant null, a date and time its ISO-8601 text; other kinds their text form.
 Json fromVariant(const QVariant& value);

@@ -139,6 +139,37 @@ TEST_F(ImportConverterTest, ErrorsReachTheCallerWithTheirMessageAndWriteNothing)
     EXPECT_TRUE(console.lines().filter(QStringLiteral("EchoConverter")).isEmpty());
 }
 
+// A format that checks its document where it prepares it, from the school tree it keeps.
+PreparedImport checkedEchoDocument(const QByteArray& bytes, const QString& inputPath)
+{
+    Json envelope = json::parse(bytes);
+    return import_conversion::checkedHere(echoDocument(bytes, inputPath), std::move(envelope["school"]));
+}
+
+TEST_F(ImportConverterTest, ADocumentCheckedOnTheWorkerLeavesTheProgramsIdCountersAlone)
+{
+    // A professor id above any other test's: a read with the program's counters would raise them.
+    const QByteArray document =
+        R"({"metadata":{"version":1},"school":{"id":0,"name":"S","professors":[{"id":950001,"name":"Ada"}]}})";
+    test::writeFileBytes(path(QStringLiteral("in.echo")), document);
+    test::writeFileBytes(path(QStringLiteral("broken.echo")), R"({"metadata":{"version":1},"school":{"name":5}})");
+    const ImportConverter converter = fileConverter(checkedEchoDocument);
+    const qint64 counterBefore = IDGenerator::instance().peek(IdKind::professor);
+    ASSERT_LT(counterBefore, 950001);
+
+    const QString output = path(QStringLiteral("out.ktt"));
+    test::waitForTask(converter(path(QStringLiteral("in.echo")), output));
+    EXPECT_EQ(test::fileBytes(output), document);
+    EXPECT_EQ(IDGenerator::instance().peek(IdKind::professor), counterBefore);
+
+    // The check still refuses a school that would not open, and nothing is written.
+    const QString fresh = path(QStringLiteral("fresh.ktt"));
+    const QString message = test::errorMessageOf<KTException>(
+        [&] { test::waitForTask(converter(path(QStringLiteral("broken.echo")), fresh)); });
+    EXPECT_NE(message, QStringLiteral("<no error>"));
+    EXPECT_FALSE(QFile::exists(fresh));
+}
+
 TEST_F(ImportConverterTest, AReportingConverterAnnouncesCompletesOnTheCallersThreadAndWrapsFailures)
 {
     test::writeFileBytes(path(QStringLiteral("in.echo")), kDocument);

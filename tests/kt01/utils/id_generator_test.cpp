@@ -1,3 +1,5 @@
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "kt01/exceptions/kt_exceptions.h"
@@ -96,4 +98,28 @@ TEST_F(IDGeneratorTest, LoadFromJsonRejectsNonIntegersAfterApplyingEarlierKeys)
         EXPECT_EQ(ids.peek(IdKind::session), 5);
         EXPECT_EQ(ids.peek(IdKind::professor), 1);
     }
+}
+
+TEST_F(IDGeneratorTest, AThreadScopeDrawsFromCountersOfItsOwnOnItsThreadOnly)
+{
+    ids.registerId(IdKind::professor, 40);  // the program's counter now 41
+    {
+        const IDGenerator::ThreadScope outer;
+        EXPECT_NE(&IDGenerator::instance(), &ids);
+        EXPECT_EQ(IDGenerator::instance().getNextProfessorId(), 1);
+        IDGenerator::instance().registerId(IdKind::room, 500);
+        {
+            const IDGenerator::ThreadScope inner;
+            EXPECT_EQ(IDGenerator::instance().peek(IdKind::room), 1);
+        }
+        // The inner scope's end gives back the outer one's counters, not the program's.
+        EXPECT_EQ(IDGenerator::instance().peek(IdKind::room), 501);
+        // Another thread keeps drawing from the program's counters meanwhile.
+        qint64 drawnElsewhere = 0;
+        std::thread([&] { drawnElsewhere = IDGenerator::instance().getNextProfessorId(); }).join();
+        EXPECT_EQ(drawnElsewhere, 41);
+    }
+    EXPECT_EQ(&IDGenerator::instance(), &ids);
+    EXPECT_EQ(ids.peek(IdKind::professor), 42);
+    EXPECT_EQ(ids.peek(IdKind::room), 1);
 }
