@@ -6,8 +6,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return kt::fuzz::runImport(
-        data, size, QStringLiteral("/fuzz/input.xml"), [](const QByteArray& bytes, const QString& path) {
-            return kt::AscConverterService::prepare(bytes, path).document;
-        });
+    return kt::fuzz::runImport(data, size, QStringLiteral("/fuzz/input.xml"), &kt::AscConverterService::prepareChecked);
 }

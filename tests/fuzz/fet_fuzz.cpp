@@ -5,8 +5,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return kt::fuzz::runImport(
-        data, size, QStringLiteral("/fuzz/input.fet"), [](const QByteArray& bytes, const QString& path) {
-            return kt::FetConverterService::prepare(bytes, path).document;
-        });
+    return kt::fuzz::runImport(data, size, QStringLiteral("/fuzz/input.fet"), &kt::FetConverterService::prepareChecked);
 }

@@ -7,7 +7,5 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     return kt::fuzz::runImport(
-        data, size, QStringLiteral("/fuzz/input.csv"), [](const QByteArray& bytes, const QString& path) {
-            return kt::TimetablerConverterService::prepare(bytes, path).document;
-        });
+        data, size, QStringLiteral("/fuzz/input.csv"), &kt::TimetablerConverterService::prepareChecked);
 }

@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return kt::fuzz::runImport(
         data, size, QStringLiteral("/fuzz/input.xlsx"), [](const QByteArray& bytes, const QString& path) {
             const QByteArray workbook = bytes.startsWith("PK") ? bytes : templateAround(bytes);
-            return kt::ExcelTemplateConverterService::prepare(workbook, path).document;
+            return kt::ExcelTemplateConverterService::prepareChecked(workbook, path);
         });
 }

@@ -149,19 +149,19 @@ ImportConverter reportingFileConverter(QString service, QString errorPrefix, Com
 
 // What every converter service has alike: converter(), the conversion the wizard calls, and
 // convertFile, which runs that conversion for a caller that awaits it directly. A format read
-// from one file has the converter given here, whose worker step is the service's
-// `prepare(bytes, inputPath)` and writes the document it prepares; any other format hides it
-// with its own.
+// from one file has the converter given here, whose worker step is prepareChecked and writes the
+// document it prepares; any other format hides it with its own.
 template <typename Service>
 class ConverterService {
 public:
-    static ImportConverter converter()
+    static ImportConverter converter() { return import_conversion::fileConverter(&prepareChecked); }
+
+    // The service's `prepare(bytes, inputPath)`, its document checked where it was made
+    // (import_conversion::checkedHere).
+    static PreparedImport prepareChecked(const QByteArray& bytes, const QString& inputPath)
     {
-        return import_conversion::fileConverter([](const QByteArray& bytes, const QString& inputPath) {
-            auto prepared = Service::prepare(bytes, inputPath);
-            return import_conversion::checkedHere(
-                std::move(prepared.document), std::move(prepared.importResult.school));
-        });
+        auto prepared = Service::prepare(bytes, inputPath);
+        return import_conversion::checkedHere(std::move(prepared.document), std::move(prepared.importResult.school));
     }
 
     static QCoro::Task<ImportConversionResult> convertFile(QString inputPath, QString outputPath)
