@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <system_error>
 
 #include <cadical.hpp>
 
+#include "deferred_release.h"
 #include "model_encoder.h"
 #include "solve_log.h"
 
@@ -95,7 +99,19 @@ private:
     std::atomic<bool> m_flag{false};
 };
 
+// A turn's answer, written by its thread, and whether it has come.
+struct MaxSatSearch::TurnState {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    int answer = 0;
+    bool left = false;  // the search no longer waits for it: its answer must not cut the main calls
+};
+
 namespace {
+
+// How often a search waiting for the second solver's turn asks whether it should stop.
+constexpr auto kTurnWaitPoll = std::chrono::milliseconds(2);
 
 long long asLong(__int128 value)
 {
@@ -612,9 +628,9 @@ MaxSatSearch::Step MaxSatSearch::cheaperSolutionStep(std::int64_t budget)
 
 void MaxSatSearch::askFirstGoalApart(CaDiCaL::Solver& solver, std::function<std::int64_t()> conflicts)
 {
-    m_firstGoalStop = std::make_unique<FlaggedStop>(m_shouldStop);
+    m_firstGoalStop = std::make_shared<FlaggedStop>(m_shouldStop);
     solver.connect_terminator(m_firstGoalStop.get());
-    m_answeredApart = std::make_unique<FlaggedStop>(m_shouldStop);
+    m_answeredApart = std::make_shared<FlaggedStop>(m_shouldStop);
     m_solver.connect_terminator(m_answeredApart.get());
     m_firstGoal = &solver;
     m_firstGoalConflicts = std::move(conflicts);
@@ -645,31 +661,49 @@ void MaxSatSearch::startFirstGoalTurn(std::int64_t budget)
         return;  // a turn is still under way
     CaDiCaL::Solver& apart = *m_firstGoal;
     apart.limit("conflicts", static_cast<int>(std::min<std::int64_t>(budget, INT32_MAX)));
-    m_firstGoalAnswer = 0;
+    m_turn = std::make_shared<TurnState>();
     m_firstGoalTurnTaken = true;
+    // The thread holds what it touches, the solver apart (released after it is joined): it may
+    // still be running when the search is gone.
+    auto take = [&apart, turn = m_turn, stop = m_firstGoalStop, answered = m_answeredApart] {
+        const int answer = apart.solve();
+        const std::lock_guard lock(turn->mutex);
+        if (answer != 0 && !turn->left)
+            answered->raise();
+        turn->answer = answer;
+        turn->done = true;
+        turn->answered.notify_all();
+    };
     try {
-        m_firstGoalTurn = std::thread([this, &apart] {
-            m_firstGoalAnswer = apart.solve();
-            if (m_firstGoalAnswer != 0)
-                m_answeredApart->raise();
-        });
+        m_firstGoalTurn = std::thread(take);
     } catch (const std::system_error&) {
-        // No thread to be had: the turn is taken here, before the main search's calls.
-        m_firstGoalAnswer = apart.solve();
-        if (m_firstGoalAnswer != 0)
-            m_answeredApart->raise();
+        take();  // no thread to be had: the turn is taken here, before the main search's calls
     }
+}
+
+// True once the turn has answered or run out of its budget; false when the search should stop
+// first (the turn is then left to end on its own).
+bool MaxSatSearch::waitForTurn()
+{
+    std::unique_lock lock(m_turn->mutex);
+    while (!m_turn->answered.wait_for(lock, kTurnWaitPoll, [this] { return m_turn->done; }))
+        if (m_shouldStop())
+            return false;
+    lock.unlock();
+    if (m_firstGoalTurn.joinable())
+        m_firstGoalTurn.join();
+    return true;
 }
 
 MaxSatSearch::Step MaxSatSearch::endFirstGoalTurn()
 {
     if (!m_firstGoalTurnTaken)
         return Step::Progress;
-    if (m_firstGoalTurn.joinable())
-        m_firstGoalTurn.join();
+    if (!waitForTurn())
+        return Step::Stopped;
     m_firstGoalTurnTaken = false;
     m_answeredApart->lower();
-    const int answer = m_firstGoalAnswer;
+    const int answer = m_turn->answer;
     // All its conflicts so far, over every turn.
     const long long used = static_cast<long long>(m_firstGoalConflicts());
     if (answer == kSatisfiable) {
@@ -696,20 +730,32 @@ bool MaxSatSearch::answeredApart() const
     return m_answeredApart && m_answeredApart->raised();
 }
 
-// A turn under way is ended at once. The second solver's memory stays with the session, which
-// frees it after the answer.
+// A turn under way is told to end and left to do so on the release thread: the second solver
+// answers its terminator between steps, but some of its steps (a reduction of its learned
+// clauses, a garbage collection over millions of clauses) take a few tenths of a second at 3,000
+// sessions, which neither a stop nor the main search's next call should wait for. The second
+// solver's memory stays with the session, which releases it after the answer.
 void MaxSatSearch::dropFirstGoal()
 {
-    if (m_firstGoalTurn.joinable()) {
-        m_firstGoalStop->raise();
-        m_firstGoalTurn.join();
-    }
+    if (m_firstGoalTurn.joinable())
+        leaveTurn();
+    else if (m_firstGoal)
+        m_firstGoal->disconnect_terminator();
     m_firstGoalTurnTaken = false;
     if (m_answeredApart)
         m_answeredApart->lower();
-    if (m_firstGoal)
-        m_firstGoal->disconnect_terminator();
     m_firstGoal = nullptr;
+}
+
+void MaxSatSearch::leaveTurn()
+{
+    {
+        const std::lock_guard lock(m_turn->mutex);
+        m_turn->left = true;
+    }
+    m_firstGoalStop->raise();
+    DeferredRelease::instance().post(
+        [turn = std::make_shared<std::thread>(std::move(m_firstGoalTurn))] { turn->join(); });
 }
 
 void MaxSatSearch::prepareNeighbourhoods()

@@ -78,7 +78,10 @@ public:
     // goal hard in the main solver; a refutation ends the question. The main solver's terminator
     // is the search's own from then on (the same stop, and the end of a call once the second
     // solver has answered), until the search is destroyed.
-    // conflicts counts the second solver's conflicts.
+    // conflicts counts the second solver's conflicts. The search never waits for a turn that a
+    // stop or a settled question has ended: the turn's thread is joined on the release thread
+    // (`DeferredRelease`), so the solver, its learner and whatever conflicts reads must be
+    // released there too, after the search.
     void askFirstGoalApart(CaDiCaL::Solver& solver, std::function<std::int64_t()> conflicts);
 
 private:
@@ -182,13 +185,17 @@ private:
     CaDiCaL::Solver* m_firstGoal = nullptr;
     std::function<std::int64_t()> m_firstGoalConflicts;
     class FlaggedStop;
-    std::unique_ptr<FlaggedStop> m_firstGoalStop;
+    // Shared with a turn's thread, which may outlive the search.
+    std::shared_ptr<FlaggedStop> m_firstGoalStop;
     // Raised by a turn's thread when it has an answer; the main search's calls then end at once.
-    std::unique_ptr<FlaggedStop> m_answeredApart;
+    std::shared_ptr<FlaggedStop> m_answeredApart;
     bool answeredApart() const;
+    struct TurnState;
+    std::shared_ptr<TurnState> m_turn;  // the turn under way, or the last one
     std::thread m_firstGoalTurn;
     bool m_firstGoalTurnTaken = false;  // a turn began and its answer is not yet read
-    int m_firstGoalAnswer = 0;  // written by the turn's thread, read after it is joined
+    bool waitForTurn();
+    void leaveTurn();
 };
 
 }  // namespace ktsolver

@@ -1,6 +1,7 @@
 #include "solve_session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -39,7 +40,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kLongestTimeLimitSeconds = 1e7;
 constexpr auto kCountingTime = std::chrono::milliseconds(250);
-// Beyond this many clauses the main solver neither reduces its learned clauses nor inprocesses.
+// Beyond this many clauses the main solver neither reduces its learned clauses nor inprocesses
+// (the second solver, asked the first goal apart, does both at any size).
 constexpr std::int64_t kLargestReducedFormula = 200'000;
 // Up to this many clause literals a dominant first goal is also asked apart, in a second SAT
 // solver holding the same formula: beyond it the copy's memory and hand-over cost too much.
@@ -84,14 +86,15 @@ class ConflictCounter : public CaDiCaL::Learner {
 public:
     bool learning(int) override
     {
-        ++m_conflicts;
+        m_conflicts.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
     void learn(int) override { }
-    std::int64_t conflicts() const { return m_conflicts; }
+    // Read from another thread than the solver's while a second solver's turn ends on its own.
+    std::int64_t conflicts() const { return m_conflicts.load(std::memory_order_relaxed); }
 
 private:
-    std::int64_t m_conflicts = 0;
+    std::atomic<std::int64_t> m_conflicts = 0;
 };
 
 double threadCpuSeconds()
@@ -305,18 +308,16 @@ public:
         }
         solver->disconnect_terminator();
         solver->disconnect_learner();
-        if (m_firstGoal) {
-            m_firstGoal->disconnect_terminator();
-            m_firstGoal->disconnect_learner();
-        }
         // The answer first: while the solver is being freed, the allocator's locks are busy and
         // building a large answer beside it took a quarter of a second.
         std::string response = answer ? *answer : finish();
         // Freeing millions of clauses takes a good part of a second: not on the caller's time.
         // Nor the encoding tables, two small vectors per variable. The model lives in an arena,
-        // whose few large blocks are freed at once.
+        // whose few large blocks are freed at once. The second solver and its learner go after
+        // the search has had its last turn joined there (see MaxSatSearch::askFirstGoalApart).
         DeferredRelease::instance().post([released = std::shared_ptr<CaDiCaL::Solver>(std::move(solver)),
                                              firstGoal = std::shared_ptr<CaDiCaL::Solver>(std::move(m_firstGoal)),
+                                             firstGoalConflicts = m_firstGoalConflicts,
                                              encoder = std::shared_ptr<ModelEncoder>(std::move(m_encoder))] {});
         return response;
     }
@@ -450,7 +451,7 @@ private:
             [this] { return m_stopper.terminate(); }, [this] { return m_conflicts.conflicts(); });
         search.setProgressListener([this](const SearchResult& reached) { reportProgress(reached); });
         if (m_firstGoal)
-            search.askFirstGoalApart(*m_firstGoal, [this] { return m_firstGoalConflicts.conflicts(); });
+            search.askFirstGoalApart(*m_firstGoal, [this] { return m_firstGoalConflicts->conflicts(); });
         m_result = search.run();
         m_numBooleans = sink.numVariables();
     }
@@ -494,7 +495,15 @@ private:
             if (sink.numLiterals() <= kLargestFirstGoalFormula) {
                 m_firstGoal = std::make_unique<CaDiCaL::Solver>();
                 chooseSearchOptions(*m_firstGoal);
-                chooseOptionsForSize(*m_firstGoal, sink.numClauses());
+                // It reduces its learned clauses and inprocesses at any size: it makes its
+                // conflicts fast and by the hundred thousand on tight schools, where a database
+                // never reduced slowed every propagation. Tight generated schools of 1,000 and
+                // 2,000 sessions, three seeds each, shim alone on two cores: conflicts to a
+                // complete timetable of 2,000 sessions with 15 % spare 697,000-770,000 ->
+                // 265,000-267,000 (28-33 s -> 15 s); the hard real models, whose searches are
+                // short, lose a little (DGS-Pro 0.9 -> 1.8 s, the German school 2.3 -> 3.0 s).
+                // The passes that ask no terminator cost the stop nothing: a turn told to end is
+                // left to do so (MaxSatSearch::dropFirstGoal).
                 // Its question is satisfiable whenever a complete timetable exists, and the
                 // assignment closest to one so far (CaDiCaL's target phases) is worth returning
                 // to in both modes, not only in stable mode as by default. The solves' conflicts
@@ -515,7 +524,7 @@ private:
                 // as before (the German one 2.4 -> 3.2 s, its main search then first).
                 m_firstGoal->set("rephase", 0);
                 m_firstGoal->connect_terminator(&m_stopper);
-                m_firstGoal->connect_learner(&m_firstGoalConflicts);
+                m_firstGoal->connect_learner(m_firstGoalConflicts.get());
                 sink.setMirror(m_firstGoal.get());
             }
         }
@@ -572,7 +581,7 @@ private:
             }
         }
         response.set_num_booleans(m_numBooleans);
-        response.set_num_conflicts(m_conflicts.conflicts() + m_firstGoalConflicts.conflicts());
+        response.set_num_conflicts(m_conflicts.conflicts() + m_firstGoalConflicts->conflicts());
         response.set_solution_info(format("core-guided MaxSAT and neighbourhood search: %d solutions, %d cores, "
                                           "%d of %d neighbourhoods improved",
             m_result.solutionsFound, m_result.coresFound, m_result.neighbourhoodsImproved,
@@ -580,7 +589,7 @@ private:
         m_log.line(format("Done: %s after %.3fs, %lld conflicts (%lld of them asking the first goal apart)",
             cpsat::CpSolverStatus_Name(response.status()).c_str(), m_log.elapsedSeconds(),
             static_cast<long long>(response.num_conflicts()),
-            static_cast<long long>(m_firstGoalConflicts.conflicts())));
+            static_cast<long long>(m_firstGoalConflicts->conflicts())));
         return serialise(response);
     }
 
@@ -607,7 +616,8 @@ private:
     ConflictCounter m_conflicts;
     // The first goal asked apart (see MaxSatSearch::askFirstGoalApart), when there is one.
     std::unique_ptr<CaDiCaL::Solver> m_firstGoal;
-    ConflictCounter m_firstGoalConflicts;
+    // Shared with the release of the second solver, whose last turn may still be learning.
+    std::shared_ptr<ConflictCounter> m_firstGoalConflicts = std::make_shared<ConflictCounter>();
     double m_cpuStart;
     std::shared_ptr<ModelReading> m_reading = std::make_shared<ModelReading>();
     cpsat::CpModelProto& m_model = m_reading->model;

@@ -1226,6 +1226,64 @@ TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileReadingAHugeModel)
     EXPECT_EQ(response->status(), cpsat::OPTIMAL);
 }
 
+// Twelve sessions for eleven slots, each session's placements costing 1 to 11 in an order of its
+// own (no two interchangeable, every one as cheap at best): the hinted timetable leaves one out,
+// and placing all is a pigeonhole question that neither solver settles in seconds. A stop while the second solver's
+// turn is under way answers the best partial timetable without waiting for that turn, which ends
+// on its own afterwards; the next solve is answered as usual.
+TEST(KtsolverSolve, AStopLeavesTheSecondSolversTurnToEndOnItsOwn)
+{
+    constexpr int kSessions = 12;
+    constexpr int kSlots = 11;
+    constexpr std::int64_t kUnplacedCost = 1'000'000;
+    ModelBuilder builder;
+    std::vector<std::vector<int>> bySlot(kSlots);
+    std::vector<int> vars;
+    std::vector<std::int64_t> costs;
+    for (int session = 0; session < kSessions; ++session) {
+        std::vector<int> choice;
+        for (int slot = 0; slot < kSlots; ++slot) {
+            choice.push_back(builder.boolean());
+            bySlot[static_cast<std::size_t>(slot)].push_back(choice.back());
+            costs.push_back(1 + (session + slot) % kSlots);
+        }
+        choice.push_back(builder.boolean());
+        costs.push_back(kUnplacedCost);
+        // A hint that places every session but the last, which opens the first goal at once.
+        builder.hint(session < kSlots ? choice[static_cast<std::size_t>(session)] : choice.back(), 1);
+        builder.exactlyOne(choice);
+        vars.insert(vars.end(), choice.begin(), choice.end());
+    }
+    // Each slot's sessions exclude each other pair by pair, as clauses: stated as one set, the
+    // shim would count the slots short at once.
+    for (const std::vector<int>& slot : bySlot)
+        for (std::size_t i = 0; i < slot.size(); ++i)
+            for (std::size_t j = i + 1; j < slot.size(); ++j)
+                builder.boolOr({ModelBuilder::negated(slot[i]), ModelBuilder::negated(slot[j])});
+    builder.minimise(vars, costs);
+    static constexpr double kStopAfter = 1.0;
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "time limit");
+        static constexpr std::int64_t kJob = 6263;
+        const auto [response, late] = solveStopped(builder.bytes(), kStopAfter, cancelled, kJob);
+
+        ASSERT_TRUE(response);
+        EXPECT_LT(late, 1.0);
+        EXPECT_EQ(response->status(), cpsat::FEASIBLE) << response->solve_log();
+        EXPECT_GE(response->objective_value(), static_cast<double>(kUnplacedCost));
+        EXPECT_LT(response->objective_value(), static_cast<double>(2 * kUnplacedCost));
+        EXPECT_TRUE(isFeasible(builder.model(), solutionOf(*response)));
+        EXPECT_NE(response->solve_log().find("First goal also asked apart"), std::string::npos)
+            << response->solve_log();
+        EXPECT_EQ(response->solve_log().find("First goal refuted apart"), std::string::npos);
+    }
+    ModelBuilder small;
+    small.exactlyOne({small.boolean(), small.boolean()});
+    const auto response = callShim(small.bytes(), 5.0);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status(), cpsat::OPTIMAL);
+}
+
 // A bool_and of `size` literals under `size` enforcement literals: one clause per literal, each
 // holding every enforcement literal, size * (size + 1) clause literals from a model of a few
 // kilobytes per thousand.
