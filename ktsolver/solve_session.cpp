@@ -504,6 +504,12 @@ private:
                 // short, lose a little (DGS-Pro 0.9 -> 1.8 s, the German school 2.3 -> 3.0 s).
                 // The passes that ask no terminator cost the stop nothing: a turn told to end is
                 // left to do so (MaxSatSearch::dropFirstGoal).
+                // Its reductions come every 2,000 conflicts, not CaDiCaL's 300: with all eight
+                // cores loaded, the same models and the hard real ones, the tight schools
+                // that complete 84 -> 70 s in sum (2,000 sessions with 15 % spare 13.7-15.8 s ->
+                // 10.2-15.9 s), the German school 3.3 -> 2.1 s, Syria 0.66 -> 0.50 s, DGS-Pro
+                // 2.0 s either way.
+                m_firstGoal->set("reduceint", 2000);
                 // Its question is satisfiable whenever a complete timetable exists, and the
                 // assignment closest to one so far (CaDiCaL's target phases) is worth returning
                 // to in both modes, not only in stable mode as by default. The solves' conflicts
