@@ -1196,6 +1196,16 @@ StoppedSolve solveStopped(const std::string& model, double stopAfter, bool cance
     return {std::move(response), late};
 }
 
+// After a solve that left work to end on its own: the next one is answered as usual.
+void expectTheNextSolveAnswered()
+{
+    ModelBuilder small;
+    small.exactlyOne({small.boolean(), small.boolean()});
+    const auto response = callShim(small.bytes(), 5.0);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status(), cpsat::OPTIMAL);
+}
+
 // Five million Booleans take seconds to parse and check, none of it interruptible: the model is
 // read beside the caller, who answers when its time is up or its cancel comes. The bound allows
 // for a busy machine; reading alone took 2 to 6 s here.
@@ -1218,12 +1228,8 @@ TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileReadingAHugeModel)
         EXPECT_EQ(response->status(), cpsat::UNKNOWN);
         EXPECT_NE(response->solve_log().find("Stopped while reading the model"), std::string::npos);
     }
-    // The abandoned readings end on their own; the next solve is answered as usual.
-    ModelBuilder small;
-    small.exactlyOne({small.boolean(), small.boolean()});
-    const auto response = callShim(small.bytes(), 5.0);
-    ASSERT_TRUE(response);
-    EXPECT_EQ(response->status(), cpsat::OPTIMAL);
+    // The abandoned readings end on their own.
+    expectTheNextSolveAnswered();
 }
 
 // Twelve sessions for eleven slots, each session's placements costing 1 to 11 in an order of its
@@ -1277,11 +1283,7 @@ TEST(KtsolverSolve, AStopLeavesTheSecondSolversTurnToEndOnItsOwn)
             << response->solve_log();
         EXPECT_EQ(response->solve_log().find("First goal refuted apart"), std::string::npos);
     }
-    ModelBuilder small;
-    small.exactlyOne({small.boolean(), small.boolean()});
-    const auto response = callShim(small.bytes(), 5.0);
-    ASSERT_TRUE(response);
-    EXPECT_EQ(response->status(), cpsat::OPTIMAL);
+    expectTheNextSolveAnswered();
 }
 
 // A bool_and of `size` literals under `size` enforcement literals: one clause per literal, each
