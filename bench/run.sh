@@ -26,6 +26,9 @@
 #   KT_BENCH_TIGHT    tight generated schools as SESSIONS-SPARE, SPARE the teachers' spare share in
 #                     percent of full weeks (default "500-20 1000-15 1000-20 2000-15 2000-20", each
 #                     completed by fet-cl in 2-25 s on two cores; empty leaves them out)
+#   KT_BENCH_FET_RUNS runs of fet-cl per file (default 3): it seeds its search afresh on every run
+#                     and its time to a timetable varies several-fold between runs, so the tables
+#                     give its median run and the range
 #
 # Writes BUILD_DIR/bench/solve.md, and beside it the CSV and the logs the table is made from. Each
 # file is solved in a process of its own, so that its peak memory (by /usr/bin/time, where
@@ -39,6 +42,7 @@ seed="${KT_BENCH_SEED:-1}"
 read -r -a sizes <<<"${KT_BENCH_SIZES:-200 1000 3000 6000}"
 read -r -a engines <<<"${KT_BENCH_ENGINES:-auto heuristic cpsat}"
 read -r -a tight <<<"${KT_BENCH_TIGHT-500-20 1000-15 1000-20 2000-15 2000-20}"
+fet_runs="${KT_BENCH_FET_RUNS:-3}"
 examples=/usr/share/doc/fet-data/examples
 out="$build/bench"
 
@@ -162,34 +166,45 @@ for engine in "${engines[@]}"; do
   done
 done
 
-# fet-cl on the .fet files the importer maps without loss (as the first engine's run counted);
-# its verdict is the last line of its result log; its CPU time is measured as ours is.
+# fet-cl on the .fet files the importer maps without loss (as the first engine's run counted),
+# $fet_runs times each, a row a run; its verdict is the last line of its result log; its CPU time
+# is measured as ours is.
 fet_csv="$out/fet-cl.csv"
-echo "file,status,seconds,cpu_s" >"$fet_csv"
+echo "file,run,status,seconds,cpu_s" >"$fet_csv"
 mapfile -t comparable < <(python3 -c '
 import csv, sys
 for row in csv.DictReader(open(sys.argv[1], encoding="utf-8")):
     if row["file"].lower().endswith(".fet") and row["unmapped_constraints"] == "0" and row["sessions"] != "0":
         print(row["file"])' "$out/solve-${engines[0]}.csv")
 comparable+=("${hard_files[@]}")
+
+# One run of fet-cl on one file, appending its row.
+fet_cl_run() {
+  local path="$1" run="$2" result
+  result="$out/fet-cl/$(basename "$path" .fet)-$run"
+  rm -rf "$result" "$result.time"
+  local timing=()
+  if [ -x /usr/bin/time ]; then
+    timing=(/usr/bin/time -f '%U %S' -o "$result.time")
+  fi
+  local start milliseconds status cpu
+  start="$(date +%s%N)"
+  "${timing[@]}" timeout "$((limit + 60))" fet-cl --inputfile="$path" --outputdir="$result" \
+    --timelimitseconds="$limit" --htmllevel=0 --writetimetablesstatistics=false --writetimetablesxml=false \
+    >"$result.log" 2>&1 || true
+  milliseconds=$((($(date +%s%N) - start) / 1000000))
+  status="$(grep -v '^$' "$result/logs/result.txt" 2>/dev/null | tail -n 1 || true)"
+  cpu="$(awk 'NF == 2 { printf "%.2f", $1 + $2 }' "$result.time" 2>/dev/null || true)"
+  printf '"%s",%d,"%s",%d.%03d,%s\n' "$path" "$run" "${status:-no result}" $((milliseconds / 1000)) \
+    $((milliseconds % 1000)) "$cpu" >>"$fet_csv"
+}
+
 if command -v fet-cl >/dev/null; then
   for path in "${comparable[@]}"; do
-    echo "fet-cl --timelimitseconds=$limit: $path"
-    result="$out/fet-cl/$(basename "$path" .fet)"
-    rm -rf "$result" "$result.time"
-    timing=()
-    if [ -x /usr/bin/time ]; then
-      timing=(/usr/bin/time -f '%U %S' -o "$result.time")
-    fi
-    start="$(date +%s%N)"
-    "${timing[@]}" timeout "$((limit + 60))" fet-cl --inputfile="$path" --outputdir="$result" \
-      --timelimitseconds="$limit" --htmllevel=0 --writetimetablesstatistics=false --writetimetablesxml=false \
-      >"$result.log" 2>&1 || true
-    milliseconds=$((($(date +%s%N) - start) / 1000000))
-    status="$(grep -v '^$' "$result/logs/result.txt" 2>/dev/null | tail -n 1 || true)"
-    cpu="$(awk 'NF == 2 { printf "%.2f", $1 + $2 }' "$result.time" 2>/dev/null || true)"
-    printf '"%s","%s",%d.%03d,%s\n' "$path" "${status:-no result}" $((milliseconds / 1000)) \
-      $((milliseconds % 1000)) "$cpu" >>"$fet_csv"
+    for run in $(seq "$fet_runs"); do
+      echo "fet-cl --timelimitseconds=$limit, run $run of $fet_runs: $path"
+      fet_cl_run "$path" "$run"
+    done
   done
 elif [ ${#comparable[@]} -gt 0 ]; then
   echo "fet is not installed (apt-get install fet): no comparison with fet-cl" >&2
@@ -198,11 +213,11 @@ load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 printf '%s\n' "${hard_files[@]}" >"$out/hard.txt"
 printf '%s\n' "${tight_files[@]}" >"$out/tight.txt"
-python3 - "$out" "$limit" "$seed" "$load_before" "$load_after" "$(nproc)" "$examples/" "${engines[@]}" <<'EOF'
+python3 - "$out" "$limit" "$seed" "$load_before" "$load_after" "$(nproc)" "$examples/" "$fet_runs" "${engines[@]}" <<'EOF'
 import csv, os, re, sys, datetime, statistics
 
-out, limit, seed, load_before, load_after, cores, examples = sys.argv[1:8]
-engines = sys.argv[8:]
+out, limit, seed, load_before, load_after, cores, examples, fet_runs = sys.argv[1:9]
+engines = sys.argv[9:]
 
 def listed(name):
     return [line.strip() for line in open(os.path.join(out, name), encoding="utf-8") if line.strip()]
@@ -271,7 +286,27 @@ for engine in engines:
         row["cpu_s"] = f"{max(0.0, float(cpu) - float(row.get('rule_check_s') or 0)):.2f}" if cpu else ""
         rows.setdefault(row["file"], {})[engine] = row
 
-fet = {row["file"]: row for row in csv.DictReader(open(os.path.join(out, "fet-cl.csv"), encoding="utf-8"))}
+def fet_completed(row):
+    return row["status"].startswith("Simulation successful")
+
+# fet-cl's runs of a file, stood for by its median run (the faster of the middle two for an even
+# count; a run that did not complete counts as slower than every one that did), which also
+# carries the range of the runs that completed.
+def fet_median_runs():
+    runs = {}
+    for row in csv.DictReader(open(os.path.join(out, "fet-cl.csv"), encoding="utf-8")):
+        runs.setdefault(row["file"], []).append(row)
+    medians = {}
+    for file, file_runs in runs.items():
+        ordered = sorted(file_runs, key=lambda row: (not fet_completed(row), float(row["seconds"])))
+        median = dict(ordered[(len(ordered) - 1) // 2])
+        done = [float(row["seconds"]) for row in ordered if fet_completed(row)]
+        spread = f"{min(done):.2f}-{max(done):.2f}, " if done else ""
+        median["runs"] = f"{spread}{len(done)} of {len(ordered)} complete"
+        medians[file] = median
+    return medians
+
+fet = fet_median_runs()
 
 def complete(row):
     return (not row["error"] and int(row["sessions"]) > 0 and row["placed"] == row["sessions"]
@@ -333,15 +368,15 @@ if broken_rules:
 def beside_fet_cl(files):
     table = [
         "| file | sessions | " + " | ".join(f"{engine} s" for engine in engines)
-        + " | fet-cl | fet-cl s | fet-cl cpu s | "
+        + " | fet-cl | fet-cl s | fet-cl cpu s | fet-cl runs s | "
         + " | ".join(f"{engine} / fet-cl" for engine in engines) + " |",
-        "|---|---:|" + "---:|" * len(engines) + "---|---:|---:|" + "---:|" * len(engines),
+        "|---|---:|" + "---:|" * len(engines) + "---|---:|---:|---|" + "---:|" * len(engines),
     ]
     ratios = {engine: [] for engine in engines}
     for file in files:
         by_engine = rows[file]
         fet_seconds = float(fet[file]["seconds"])
-        fet_complete = fet[file]["status"].startswith("Simulation successful")
+        fet_complete = fet_completed(fet[file])
         times, shares = [], []
         for engine in engines:
             row = by_engine.get(engine)
@@ -354,7 +389,8 @@ def beside_fet_cl(files):
                 shares.append("–")
         sessions = next(iter(by_engine.values()))["sessions"]
         table.append(f"| {short(file)} | {sessions} | " + " | ".join(times) + f" | {fet[file]['status']} | "
-                     f"{fet_seconds:.2f} | {fet[file].get('cpu_s') or ''} | " + " | ".join(shares) + " |")
+                     f"{fet_seconds:.2f} | {fet[file].get('cpu_s') or ''} | {fet[file]['runs']} | "
+                     + " | ".join(shares) + " |")
     medians = [f"{engine} {statistics.median(ratios[engine]):.2f}" if ratios[engine]
                else f"{engine} none (no file completed by both)" for engine in engines]
     return table + ["", "Median ratio to fet-cl: " + ", ".join(medians) + "."]
@@ -367,8 +403,9 @@ lines += section_beside_fet_cl(
     "Beside fet-cl",
     "The .fet files our importer maps without loss, so both solve the same problem, with the same time "
     "limit. Our time is the whole run to a complete timetable (– when it ended incomplete); fet-cl's is "
-    "its wall time, and its CPU time is beside it (ours is in the cpu column above). The ratio is ours over "
-    "fet-cl's where both completed.",
+    f"the wall time of its median run of {fet_runs} (it seeds its search afresh each run), with that run's "
+    "CPU time (ours is in the cpu column above) and the range of its runs that completed. The ratio is ours "
+    "over fet-cl's median run where both completed.",
     [file for file in rows if file in fet and file not in hard and file not in tight])
 lines += section_beside_fet_cl(
     "Tight generated schools",
@@ -385,20 +422,20 @@ if hard_rows:
         "## Hard real files",
         "",
         "Tight real schools that a weaker search fails to complete. Each keeps rules our importer cannot map "
-        "(counted as unmapped above), and fet-cl solves the whole file, those rules included: its time is the "
-        "one to beat, not a like-for-like figure. Our time is the whole run to a complete timetable (– when "
+        "(counted as unmapped above), and fet-cl solves the whole file, those rules included: its median run's "
+        "time is the one to beat, not a like-for-like figure. Our time is the whole run to a complete timetable (– when "
         "it ended incomplete; the placed count is in the table above).",
         "",
         "| file | sessions | " + " | ".join(f"{engine} s" for engine in engines)
-        + " | fet-cl | fet-cl s | fet-cl cpu s |",
-        "|---|---:|" + "---:|" * len(engines) + "---|---:|---:|",
+        + " | fet-cl | fet-cl s | fet-cl cpu s | fet-cl runs s |",
+        "|---|---:|" + "---:|" * len(engines) + "---|---:|---:|---|",
     ]
     for file in hard_rows:
         by_engine = rows[file]
         times = [to_complete(by_engine[engine]) if engine in by_engine else "" for engine in engines]
         sessions = next(iter(by_engine.values()))["sessions"]
         lines.append(f"| {short(file)} | {sessions} | " + " | ".join(times) + f" | {fet[file]['status']} | "
-                     f"{float(fet[file]['seconds']):.2f} | {fet[file].get('cpu_s') or ''} |")
+                     f"{float(fet[file]['seconds']):.2f} | {fet[file].get('cpu_s') or ''} | {fet[file]['runs']} |")
 
 with open(os.path.join(out, "solve.md"), "w", encoding="utf-8") as table:
     table.write("\n".join(lines) + "\n")
