@@ -333,8 +333,8 @@ void MaxSatSearch::improve()
     // is waited for before the next. Once it has an answer the main search's round ends at once,
     // its SAT call cut short: the answer read only at the round's end came up to a third of the
     // solve later (tight generated schools of 2,000 sessions, complete after 22.4 s instead of
-    // 30.2 s). Until then both searches are deterministic; from then on the main search's
-    // learned clauses depend on where that call was cut.
+    // 30.2 s). Until then both searches are deterministic; from then on the threads' speeds
+    // decide whether the main search got there first and where its call was cut.
     std::int64_t firstGoalBudget = kFirstGoalTurnShare * coreBudget;
     std::int64_t wholeModelBudget = kFirstWholeModelBudget;
     std::int64_t share = kFirstNeighbourhoodShare;

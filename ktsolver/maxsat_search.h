@@ -7,7 +7,8 @@
 // solution through assumptions and asks for a strictly cheaper solution, growing the
 // neighbourhood after a proof that it holds nothing better and shrinking it after a budget runs
 // out. Every improved solution is kept, so a stopped search still answers its best solution. Work
-// is shared by conflicts, not by time, so a search that is not stopped is deterministic.
+// is shared by conflicts, not by time, so a search that is not stopped is deterministic until a
+// second solver asked its first goal apart answers (see improve).
 #pragma once
 
 #include <array>

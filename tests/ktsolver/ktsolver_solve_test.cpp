@@ -8,7 +8,6 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -942,9 +941,9 @@ TEST(KtsolverSolve, AWeightAboveAllOthersTogetherIsTheFirstGoal)
 
 // A first solution that leaves a session out (here the hint's) opens the first goal, which a
 // second solver is also asked on its own; whichever answers, the result is the optimum: every
-// session placed where the slots allow it, one left out where there is a session too many. The
-// second solver's turns run on a thread of their own and each answer is read at a fixed point of
-// the main search, so a second solve takes the same steps (its log without the times).
+// session placed where the slots allow it, one left out where there is a session too many. Which
+// one answers depends on the two threads' speeds (an answer apart cuts the main search's call),
+// so each of two solves is held to the optimum, not to the other's steps.
 TEST(KtsolverSolve, AFirstGoalAskedApartKeepsTheOptimum)
 {
     struct Case {
@@ -979,21 +978,17 @@ TEST(KtsolverSolve, AFirstGoalAskedApartKeepsTheOptimum)
         const std::optional<double> optimum = bruteForceOptimum(builder.model());
         ASSERT_TRUE(optimum);
 
-        const auto response = callShim(builder.bytes());
+        for (int solve = 1; solve <= 2; ++solve) {
+            SCOPED_TRACE(testing::Message() << "solve " << solve);
+            const auto response = callShim(builder.bytes());
 
-        ASSERT_TRUE(response);
-        EXPECT_EQ(response->status(), cpsat::OPTIMAL) << response->solve_log();
-        EXPECT_EQ(response->objective_value(), *optimum);
-        EXPECT_TRUE(isFeasible(builder.model(), solutionOf(*response)));
-        EXPECT_NE(response->solve_log().find("First goal also asked apart"), std::string::npos)
-            << response->solve_log();
-        const auto again = callShim(builder.bytes());
-        ASSERT_TRUE(again);
-        const auto withoutTimes = [](const std::string& log) {
-            return std::regex_replace(log, std::regex(R"(\(?-?[0-9.]+s\)?)"), "");
-        };
-        EXPECT_EQ(withoutTimes(again->solve_log()), withoutTimes(response->solve_log()));
-        EXPECT_EQ(solutionOf(*again), solutionOf(*response));
+            ASSERT_TRUE(response);
+            EXPECT_EQ(response->status(), cpsat::OPTIMAL) << response->solve_log();
+            EXPECT_EQ(response->objective_value(), *optimum);
+            EXPECT_TRUE(isFeasible(builder.model(), solutionOf(*response)));
+            EXPECT_NE(response->solve_log().find("First goal also asked apart"), std::string::npos)
+                << response->solve_log();
+        }
     }
 }
 
