@@ -59,6 +59,9 @@ struct FetYear {
 struct FetRoom {
     QString name;
     std::optional<qint64> capacity;
+    // A virtual room stands for one real room of each of its sets at once: as many activities
+    // may use it at a time as its sets have rooms to go round.
+    bool isVirtual = false;
 };
 
 struct FetActivity {

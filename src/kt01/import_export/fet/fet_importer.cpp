@@ -231,14 +231,21 @@ QString FetImporter::activityRoomId(const FetData& data, const FetActivity& acti
             const QStringList& named = level.front()->front().rooms;
             const bool one = !named.isEmpty()
                 && std::all_of(named.begin(), named.end(), [&](const QString& room) { return room == named.front(); });
-            return one ? m_roomIds.value(named.front()) : QString();
+            return one ? lectureRoomId(named.front()) : QString();
         }
         QSet<QString> rooms = roomsAllowedBy(*level.front());
         for (std::size_t i = 1; i < level.size() && !rooms.isEmpty(); ++i)
             rooms.intersect(roomsAllowedBy(*level[i]));
-        return rooms.size() == 1 ? m_roomIds.value(*rooms.constBegin()) : QString();
+        return rooms.size() == 1 ? lectureRoomId(*rooms.constBegin()) : QString();
     }
     return {};
+}
+
+// The id of the room a lecture is held in; none for a room the file does not list, or one that
+// holds several sessions at a time.
+QString FetImporter::lectureRoomId(const QString& room) const
+{
+    return m_virtualRooms.contains(room) ? QString() : m_roomIds.value(room);
 }
 
 QSet<QString> FetImporter::roomsAllowedBy(const QList<FetRoomRule>& rules)
@@ -364,6 +371,8 @@ void FetImporter::assignRooms(const FetData& data)
         }
         const RoomRecord record{&room, nextId()};
         m_roomIds.insert(room.name, idText(record.id));
+        if (room.isVirtual)
+            m_virtualRooms.insert(room.name);
         m_rooms.push_back(record);
     }
 }
@@ -721,10 +730,14 @@ void FetImporter::warnListing(const char* code, const QString& text, const QStri
 void FetImporter::countRoomRules(const FetData& data)
 {
     // A rule of one room is held by the lectures it reaches, unless the room is not in the
-    // file: such a rule holds nothing and needs review.
+    // file, or is a virtual one no lecture is given: such a rule needs review.
     data.roomRules.forEachRule([&](const FetRoomRule& rule) {
         if (rule.rooms.size() != 1)
             return;
+        if (m_virtualRooms.contains(rule.rooms.first())) {
+            ++m_unmapped[rule.kind];
+            return;
+        }
         if (m_roomIds.contains(rule.rooms.first())) {
             ++m_preferredRooms;
             return;

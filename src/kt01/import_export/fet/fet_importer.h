@@ -149,8 +149,9 @@ private:
     // The grid of the wish values: impossible on the cells, good elsewhere.
     Json gridJson(const FetWeekCells& cells) const;
     // The one room the activity's most specific room rules leave, as id text; empty when they
-    // leave none, a choice of several, or no rule reaches the activity.
+    // leave none, a choice of several, a virtual room, or no rule reaches the activity.
     QString activityRoomId(const FetData& data, const FetActivity& activity);
+    QString lectureRoomId(const QString& room) const;
     // The rooms every one of the rules allows; worked out once per list of rules.
     QSet<QString> roomsAllowedBy(const QList<FetRoomRule>& rules);
     // The rooms a group lecture of these sessions holds: their common room, else the school's
@@ -237,6 +238,9 @@ private:
     std::vector<Json> m_professorProfiles;
     QHash<int, QString> m_dailyLimitProfiles;
     QHash<QString, QString> m_roomIds;
+    // Rooms of the file no lecture can be given (virtual ones): a room of ours holds one session
+    // at a time, where such a room holds several.
+    QSet<QString> m_virtualRooms;
     QHash<const QList<FetRoomRule>*, QSet<QString>> m_allowedRooms;
     std::vector<YearAgg> m_years;
     QHash<QString, int> m_yearIndex;

@@ -191,7 +191,8 @@ private:
         // A capacity outside 32 bits is no capacity any school has; it reads as none.
         bool ok = false;
         const int capacity = roomNode.childText(u"Capacity").toInt(&ok);
-        m_data.rooms.append(FetRoom{name, ok ? std::optional<qint64>(capacity) : std::nullopt});
+        m_data.rooms.append(FetRoom{name, ok ? std::optional<qint64>(capacity) : std::nullopt,
+            roomNode.childText(u"Virtual").toLower() == u"true"});
     }
 
     void readActivity(const XmlElement& node)

@@ -688,6 +688,38 @@ TEST(FetImporterTest, FaultyRecordsAreNamedInAWarningOncePerKind)
     }
 }
 
+// A virtual room stands for one real room of each of its sets, so several activities may be in
+// it at once; as a room of ours it would hold one session at a time and the school could lose
+// its timetable. Its lessons get no room, and the rule that names it needs review.
+TEST(FetImporterTest, ALessonOfAVirtualRoomGetsNoRoom)
+{
+    const QString lesson = QStringLiteral(
+        "<Activity><Id>%1</Id><Subject>%2</Subject><Students>Y</Students><Duration>1</Duration></Activity>");
+    const QString preferredRoom =
+        QStringLiteral("<ConstraintSubjectPreferredRoom><Weight_Percentage>100</Weight_Percentage><Subject>%1</Subject>"
+                       "<Room>%2</Room></ConstraintSubjectPreferredRoom>");
+    const ImporterResult result =
+        importLists(QStringLiteral("<Students_List><Year><Name>Y</Name></Year></Students_List>"
+                                   "<Rooms_List><Room><Name>Gym</Name></Room>"
+                                   "<Room><Name>Sports</Name><Virtual>true</Virtual><Number_of_Sets_of_Real_Rooms>1"
+                                   "</Number_of_Sets_of_Real_Rooms><Set_of_Real_Rooms><Number_of_Real_Rooms>1"
+                                   "</Number_of_Real_Rooms><Real_Room>Gym</Real_Room></Set_of_Real_Rooms></Room>"
+                                   "</Rooms_List><Activities_List>")
+            + lesson.arg(1).arg(QStringLiteral("PE")) + lesson.arg(2).arg(QStringLiteral("Dance"))
+            + QStringLiteral("</Activities_List><Space_Constraints_List>")
+            + preferredRoom.arg(QStringLiteral("PE"), QStringLiteral("Sports"))
+            + preferredRoom.arg(QStringLiteral("Dance"), QStringLiteral("Gym"))
+            + QStringLiteral("</Space_Constraints_List>"));
+
+    const Json& school = result.school;
+    EXPECT_EQ(sessionRooms(school, "Y", "PE"), std::vector<std::string>{""});
+    EXPECT_EQ(sessionRooms(school, "Y", "Dance"), std::vector<std::string>{roomIdNamed(school, "Gym")});
+    const std::vector<std::pair<QString, qint64>> unmapped(
+        result.unmappedConstraints.begin(), result.unmappedConstraints.end());
+    EXPECT_EQ(
+        unmapped, (std::vector<std::pair<QString, qint64>>{{QStringLiteral("ConstraintSubjectPreferredRoom"), 1}}));
+}
+
 TEST(FetImporterTest, ActivitiesWithoutStudentsBecomeMeetingsOfTheirTeachers)
 {
     const QString duty = QStringLiteral("<Activity><Id>%1</Id>%2<Subject>Duty</Subject>%3<Duration>%4</Duration>"
