@@ -45,7 +45,12 @@ constexpr auto kCountingTime = std::chrono::milliseconds(250);
 constexpr std::int64_t kLargestReducedFormula = 200'000;
 // Up to this many clause literals a dominant first goal is also asked apart, in a second SAT
 // solver holding the same formula: beyond it the copy's memory and hand-over cost too much.
-constexpr std::int64_t kLargestFirstGoalFormula = 8'000'000;
+// Schools whose classes fill a week of seven days by ten periods make 9 to 18 million at 900 to
+// 1,600 sessions: at the former 8 million, seven of nine such fet-data schools were incomplete
+// after 60 s (fet-cl completes all nine in 0.5-35 s). With their second solver six of those
+// seven complete in 11-56 s, one more in 13 s instead of 39 s, one in 33 s instead of 26 s. The
+// copy doubles the solve's memory there (1,517 sessions: 1.0 -> 1.8 GB).
+constexpr std::int64_t kLargestFirstGoalFormula = 20'000'000;
 // Freed memory at the top of the heap up to this much stays in the process.
 constexpr int kTrimThreshold = 256 * 1024 * 1024;
 // What glibc adds to each request for more heap. A thread's heap is a reserved range of at most
