@@ -19,6 +19,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -103,8 +104,14 @@ Run solveOnce(NativeShimLibrary& shim, const std::string& model, double limit)
     const auto solve = shim.function<NativeShimLibrary::SolveFunction>("ktsolver_solve");
     const auto release = shim.function<NativeShimLibrary::FreeFunction>("ktsolver_free");
     std::int64_t length = 0;
-    std::uint8_t* answer = solve(reinterpret_cast<const std::uint8_t*>(model.data()),
-        static_cast<std::int64_t>(model.size()), limit, 0, 1, &length);
+    std::uint8_t* answer = nullptr;
+    // On a thread of its own, as the application solves (in a worker): the shim prepares the heap
+    // of such a thread and leaves the main one, the host's, alone (solve_session.cpp). On the
+    // main thread fet-data's WTHS took 5.5 s to encode instead of 3.7 s.
+    std::thread([&] {
+        answer = solve(reinterpret_cast<const std::uint8_t*>(model.data()), static_cast<std::int64_t>(model.size()),
+            limit, 0, 1, &length);
+    }).join();
     cpsat::CpSolverResponse response;
     if (answer) {
         response.ParseFromArray(answer, static_cast<int>(length));
