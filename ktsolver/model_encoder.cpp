@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <cadical.hpp>
 
@@ -76,6 +77,23 @@ bool ModelEncoder::encode(const std::function<bool()>& shouldStop)
         const bool implied = subsumed[static_cast<std::size_t>(i)];
         m_numImpliedSets += implied ? 1 : 0;
         encodeConstraint(m_model.constraints(i), implied);
+    }
+    // A group's "at most one" waits for the blocks the other constraints define (a session's
+    // starts on one day, for a rule on days): within each block pairwise, and between the blocks'
+    // disjunctions and the literals in none, pairwise again. It propagates as the plain pairwise
+    // set does, through literals the formula already has, with far fewer clauses where a group is
+    // large: schools of seven days by ten periods, sessions of 58 places, 1,653 clauses each
+    // instead of about 220 (Putuavanga 5.6 -> 4.3 million clauses, WTHS 6.6 -> 5.7 million). Their
+    // searches need a third of the conflicts (WTHS 358,000 -> 99,000, Rehoboth 344,000 -> 95,000),
+    // and of nine such fet-data schools 7 to 9 complete within 40 s instead of 5 (runs side by
+    // side on two cores each). Tight generated schools are as fast or a little faster (their
+    // groups hold about 24 places; kept pairwise, nine of them took a third longer), the hard real
+    // models within the spread that the order of their clauses alone gives them (DGS-Pro 2.3 ->
+    // 3.6 s, the German school 2.3 -> 3.4 s, where a mere reordering made them 0.7 to 1.6 s).
+    for (std::size_t group = 0; group < m_exactlyOneModelGroups.size(); ++group) {
+        if (group % kStopCheckInterval == 0 && shouldStop())
+            return false;
+        encodeGroupAtMostOne(group);
     }
     return true;
 }
@@ -196,6 +214,7 @@ void ModelEncoder::indexExactlyOneGroups()
                 m_groupOfVariable[static_cast<std::size_t>(ref)] = group;
         ++group;
     }
+    m_blocksOfGroup.resize(static_cast<std::size_t>(group));
 }
 
 std::vector<Lit> ModelEncoder::atMostOneItems(const google::protobuf::RepeatedField<std::int32_t>& refs)
@@ -238,8 +257,49 @@ Lit ModelEncoder::disjunctionOf(const std::vector<int>& variables)
         clause.push_back(lit);
     }
     m_sink.addClause(clause);
-    m_disjunctions.emplace(variables, any);
+    noteBlock(m_disjunctions.emplace(variables, any).first->first);
     return any;
+}
+
+void ModelEncoder::noteBlock(const std::vector<int>& variables)
+{
+    const int group = m_groupOfVariable[static_cast<std::size_t>(variables.front())];
+    const bool oneGroup = std::all_of(variables.begin(), variables.end(),
+        [&](int var) { return m_groupOfVariable[static_cast<std::size_t>(var)] == group; });
+    if (group >= 0 && oneGroup)
+        m_blocksOfGroup[static_cast<std::size_t>(group)].push_back(&variables);
+}
+
+void ModelEncoder::encodeGroupAtMostOne(std::size_t group)
+{
+    const std::vector<int>& refs = m_exactlyOneModelGroups[group];
+    std::vector<const std::vector<int>*> blocks = m_blocksOfGroup[group];
+    std::vector<int> variables;
+    for (const int ref : refs)
+        variables.push_back(ref >= 0 ? ref : -ref - 1);
+    std::sort(variables.begin(), variables.end());
+    // A variable named twice must be false, which only the plain pairwise set says; and a set too
+    // large to be stated pairwise has a smaller encoding than through its blocks.
+    if (blocks.empty() || !atMostOneIsPairwise(refs.size())
+        || std::adjacent_find(variables.begin(), variables.end()) != variables.end()) {
+        encodeAtMostOne(m_sink, m_exactlyOneGroups[group]);
+        return;
+    }
+    // Disjoint blocks, the largest first.
+    std::stable_sort(blocks.begin(), blocks.end(), [](const auto* a, const auto* b) { return a->size() > b->size(); });
+    std::unordered_set<int> covered;
+    std::vector<Lit> items;
+    for (const std::vector<int>* block : blocks) {
+        if (std::any_of(block->begin(), block->end(), [&](int var) { return covered.count(var) > 0; }))
+            continue;
+        covered.insert(block->begin(), block->end());
+        encodeAtMostOne(m_sink, literals(*block));
+        items.push_back(m_disjunctions.at(*block));
+    }
+    for (const int ref : refs)
+        if (ref < 0 || !covered.count(ref))
+            items.push_back(literal(ref));
+    encodeAtMostOne(m_sink, items);
 }
 
 PbSum ModelEncoder::linearSumOverSets(const cpsat::LinearConstraintProto& linear)
@@ -314,8 +374,9 @@ void ModelEncoder::encodeConstraint(const cpsat::ConstraintProto& constraint, bo
         addVariables(constraint.exactly_one().literals());
         const std::vector<Lit> lits = literals(constraint.exactly_one().literals());
         m_sink.addClause(lits);
-        encodeAtMostOne(m_sink, lits);
-        if (constraint.enforcement_literal().empty()) {
+        if (!constraint.enforcement_literal().empty()) {
+            encodeAtMostOne(m_sink, lits);  // an unconditional one's comes last (see encode)
+        } else {
             m_exactlyOneGroups.push_back(lits);
             const auto& refs = constraint.exactly_one().literals();
             m_exactlyOneModelGroups.emplace_back(refs.begin(), refs.end());

@@ -103,6 +103,11 @@ private:
     // block in the set of every teacher, group and room of the session, and the disjunction is
     // shared by all of them: at 1,000 sessions 47,000 of 124,000 set literals lie in such blocks.
     std::vector<Lit> atMostOneItems(const google::protobuf::RepeatedField<std::int32_t>& refs);
+    // Keeps a new disjunction whose variables all lie in one exactly-one group as a block of it.
+    void noteBlock(const std::vector<int>& variables);
+    // "At most one" of an unconditional exactly-one group, once every constraint is encoded: through
+    // its blocks where the other constraints made some (see encode).
+    void encodeGroupAtMostOne(std::size_t group);
     void setPhases(CaDiCaL::Solver& solver, int variable, std::int64_t value) const;
     std::int64_t clampedHint(int variable, std::int64_t value) const;
 
@@ -119,6 +124,8 @@ private:
     int m_numImpliedSets = 0;
     std::map<std::vector<int>, Lit> m_disjunctions;
     std::vector<int> m_groupOfVariable;
+    // Per exactly-one group: the variables (keys of m_disjunctions) of its blocks.
+    std::vector<std::vector<const std::vector<int>*>> m_blocksOfGroup;
     // Indexed by SAT variable: the model variable it encodes, or -1, and which of that
     // variable's order literals it is.
     std::vector<int> m_modelVariableOfSat;

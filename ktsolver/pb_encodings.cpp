@@ -441,10 +441,15 @@ PbSum normalizeSum(const std::vector<WeightedLit>& signedTerms, __int128 constan
     return sum;
 }
 
+bool atMostOneIsPairwise(std::size_t literals)
+{
+    return literals <= kPairwiseAtMostOneLimit;
+}
+
 void encodeAtMostOne(ClauseSink& sink, const std::vector<Lit>& literals)
 {
     const std::size_t n = literals.size();
-    if (n <= kPairwiseAtMostOneLimit) {
+    if (atMostOneIsPairwise(n)) {
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t j = i + 1; j < n; ++j)
                 sink.addClause({-literals[i], -literals[j]});

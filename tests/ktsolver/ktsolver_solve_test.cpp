@@ -345,8 +345,8 @@ int impliedSetsInLog(const std::string& log)
 
 // Sets that overlap are encoded with shortcuts that must change no answer: a set that a larger
 // unconditional set holds adds no clauses (but not one that repeats a literal, lies in an
-// enforced set or differs in a negation), and the literals of one exactly-one group inside a set
-// stand as one. For every assignment of six Booleans, the shim accepts it exactly when every
+// enforced set or differs in a negation), the literals of one exactly-one group inside a set
+// stand as one, and such blocks carry the group's own "at most one". For every assignment of six Booleans, the shim accepts it exactly when every
 // constraint does.
 TEST(KtsolverSolve, OverlappingSetsAcceptExactlyTheirAssignments)
 {
@@ -378,6 +378,16 @@ TEST(KtsolverSolve, OverlappingSetsAcceptExactlyTheirAssignments)
         {"a repeated literal in a block", {{Kind::ExactlyOne, {0, 1, 2}}, {Kind::AtMostOne, {0, 1, 0, 3}}}, 0},
         {"a block in an enforced set", {{Kind::ExactlyOne, {0, 1, 2}}, {Kind::EnforcedAtMostOne, {0, 1, 3}}}, 0},
         {"a block with a negation", {{Kind::ExactlyOne, {0, 1, 2}}, {Kind::AtMostOne, {0, notB0, 1, 4}}}, 0},
+        {"a group through its blocks",
+            {{Kind::ExactlyOne, {0, 1, 2, 3}}, {Kind::AtMostOne, {0, 1, 4}}, {Kind::AtMostOne, {2, 3, 5}}}, 0},
+        {"a group through overlapping blocks",
+            {{Kind::ExactlyOne, {0, 1, 2, 3}}, {Kind::AtMostOne, {0, 1, 4}}, {Kind::AtMostOne, {1, 2, 5}}}, 0},
+        {"a group with a negation through a block",
+            {{Kind::ExactlyOne, {0, 1, ModelBuilder::negated(2), 3}}, {Kind::AtMostOne, {0, 1, 4}}}, 0},
+        {"a group naming a literal twice, with a block",
+            {{Kind::ExactlyOne, {0, 1, 2, 1}}, {Kind::AtMostOne, {0, 1, 4}}}, 0},
+        {"a group whose block lies in an enforced set",
+            {{Kind::ExactlyOne, {0, 1, 2, 3}}, {Kind::EnforcedAtMostOne, {0, 1, 4}}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,6 +415,8 @@ TEST(KtsolverSolve, OverlappingSetsAcceptExactlyTheirAssignments)
             fixed.model() = sets.model();
             for (int i = 0; i < 6; ++i)
                 fixed.boolOr({values[static_cast<std::size_t>(i)] != 0 ? i : ModelBuilder::negated(i)});
+            // Past the search at the objective's bound, so that the encoding is what answers.
+            fixed.payUnavoidableCost();
             const auto response = callShim(fixed.bytes());
             ASSERT_TRUE(response);
             ASSERT_EQ(response->status(), isFeasible(sets.model(), values) ? cpsat::OPTIMAL : cpsat::INFEASIBLE)
