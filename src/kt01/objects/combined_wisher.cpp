@@ -1,6 +1,7 @@
 #include "kt01/objects/combined_wisher.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/interfaces/wishable.h"
@@ -117,12 +118,11 @@ int CombinedWisher::resourcesWish(const SessionResources& resources, const KTInt
         raiseTo(result, wishOf(owner, interval));
         return isBusy(usage());
     };
+    const int day = interval.getDay();
     for (Professor* teacher : resources.professors()) {
-        if (visit(teacher, [&] {
-                return Professor::placedColliding(
-                    sessionsOf(*teacher, [&] { return m_resourceSessions->teacherLectures.sessionsOf(*teacher); }),
-                    interval);
-            }))
+        const auto findSessions = [&] { return m_resourceSessions->teacherLectures.sessionsOf(*teacher); };
+        if (visit(teacher,
+                [&] { return Professor::placedColliding(placedSessionsOn(*teacher, day, findSessions), interval); }))
             return WishValue::busy;
     }
     for (Room* room : resources.rooms()) {
@@ -132,20 +132,35 @@ int CombinedWisher::resourcesWish(const SessionResources& resources, const KTInt
     for (StudentGroup* group : resources.groups()) {
         if (visit(group, [&] {
                 return StudentGroup::colliding(
-                    sessionsOf(*group, [group] { return group->attendedSessions(); }), interval);
+                    placedSessionsOn(*group, day, [group] { return group->attendedSessions(); }), interval);
             }))
             return WishValue::busy;
     }
     return result;
 }
 
-const std::vector<Session*>& CombinedWisher::sessionsOf(
-    const KTObject& resource, const std::function<std::vector<Session*>()>& find) const
+const std::vector<Session*>& CombinedWisher::placedSessionsOn(
+    const KTObject& resource, int day, const std::function<std::vector<Session*>()>& find) const
 {
+    static const std::vector<Session*> none;
     auto& known = m_resourceSessions->byResource;
-    if (const auto found = known.find(&resource); found != known.end())
-        return found->second;
-    return known.emplace(&resource, find()).first->second;
+    auto found = known.find(&resource);
+    if (found == known.end()) {
+        std::vector<std::vector<Session*>> byDay;
+        for (Session* session : find()) {
+            const std::optional<KTInterval> place =
+                session && isPlacedStatus(session->getStatus()) ? session->getInterval() : std::nullopt;
+            if (!place || place->getDay() < 0)
+                continue;
+            const auto placeDay = static_cast<std::size_t>(place->getDay());
+            if (byDay.size() <= placeDay)
+                byDay.resize(placeDay + 1);
+            byDay[placeDay].push_back(session);
+        }
+        found = known.emplace(&resource, std::move(byDay)).first;
+    }
+    const std::vector<std::vector<Session*>>& byDay = found->second;
+    return day >= 0 && static_cast<std::size_t>(day) < byDay.size() ? byDay[static_cast<std::size_t>(day)] : none;
 }
 
 bool CombinedWisher::isBusy(const std::vector<Session*>& users) const

@@ -29,7 +29,9 @@ public:
     // The sessions a teacher or group could be busy with, by resource, and the school's group
     // lectures by teacher (found on the first teacher asked about).
     struct ResourceSessions {
-        std::unordered_map<const KTObject*, std::vector<Session*>> byResource;
+        // Only the placed sessions, by the day of their place: the others never make a resource
+        // busy, and a school just imported has hundreds of them per group, asked at every cell.
+        std::unordered_map<const KTObject*, std::vector<std::vector<Session*>>> byResource;
         TeacherLectureIndex teacherLectures;
     };
 
@@ -60,10 +62,10 @@ private:
     int resourcesWish(const SessionResources& resources, const KTInterval& interval) const;
     int lectureWish(KTObject* lecture, const KTInterval& interval) const;
     bool isBusy(const std::vector<Session*>& users) const;
-    // The sessions a teacher or group could be busy with, found on the first question about
-    // that resource (by `find`) and kept.
-    const std::vector<Session*>& sessionsOf(
-        const KTObject& resource, const std::function<std::vector<Session*>()>& find) const;
+    // The placed sessions of a teacher or group on the day, from all its sessions found on the
+    // first question about that resource (by `find`) and kept.
+    const std::vector<Session*>& placedSessionsOn(
+        const KTObject& resource, int day, const std::function<std::vector<Session*>()>& find) const;
     void computeProfileMatrices(const SessionResources& resources, KTObject* lecture) const;
     void addTeacherMatrix(const Professor* teacher) const;
     void addLectureMatrix(const GroupLecture& lecture) const;
