@@ -38,9 +38,9 @@ PbSum normalizeSum(const std::vector<WeightedLit>& signedTerms, __int128 constan
 
 // At most one literal true: pairwise for short lists, the product encoding (a grid of row and
 // column variables, recursively) for long ones.
+void encodeAtMostOne(ClauseSink& sink, const std::vector<Lit>& literals);
 // Whether encodeAtMostOne states a set of this many literals pairwise, a clause per pair.
 bool atMostOneIsPairwise(std::size_t literals);
-void encodeAtMostOne(ClauseSink& sink, const std::vector<Lit>& literals);
 
 // Totalizer over the inputs; output k-1 is true when at least k inputs are true. Outputs stop at
 // cap (the last one then means "at least cap"). upward: k inputs force output k-1; downward:
