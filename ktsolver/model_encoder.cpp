@@ -42,6 +42,17 @@ std::int64_t checkedWeight(__int128 weight)
     return static_cast<std::int64_t>(weight);
 }
 
+// Whether a list of model literals names one variable twice (maybe once negated).
+bool namesAVariableTwice(const std::vector<int>& refs)
+{
+    std::vector<int> variables;
+    variables.reserve(refs.size());
+    for (const int ref : refs)
+        variables.push_back(ref >= 0 ? ref : -ref - 1);
+    std::sort(variables.begin(), variables.end());
+    return std::adjacent_find(variables.begin(), variables.end()) != variables.end();
+}
+
 }  // namespace
 
 ModelEncoder::ModelEncoder(const cpsat::CpModelProto& model, ClauseSink& sink)
@@ -273,15 +284,10 @@ void ModelEncoder::noteBlock(const std::vector<int>& variables)
 void ModelEncoder::encodeGroupAtMostOne(std::size_t group)
 {
     const std::vector<int>& refs = m_exactlyOneModelGroups[group];
-    std::vector<const std::vector<int>*> blocks = m_blocksOfGroup[group];
-    std::vector<int> variables;
-    for (const int ref : refs)
-        variables.push_back(ref >= 0 ? ref : -ref - 1);
-    std::sort(variables.begin(), variables.end());
-    // A variable named twice must be false, which only the plain pairwise set says; and a set too
-    // large to be stated pairwise has a smaller encoding than through its blocks.
-    if (blocks.empty() || !atMostOneIsPairwise(refs.size())
-        || std::adjacent_find(variables.begin(), variables.end()) != variables.end()) {
+    std::vector<const std::vector<int>*>& blocks = m_blocksOfGroup[group];
+    // A set too large to be stated pairwise has a smaller encoding than through its blocks; and a
+    // variable named twice must be false, which only the plain pairwise set says.
+    if (blocks.empty() || !atMostOneIsPairwise(refs.size()) || namesAVariableTwice(refs)) {
         encodeAtMostOne(m_sink, m_exactlyOneGroups[group]);
         return;
     }

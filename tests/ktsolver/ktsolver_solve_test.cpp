@@ -346,8 +346,8 @@ int impliedSetsInLog(const std::string& log)
 // Sets that overlap are encoded with shortcuts that must change no answer: a set that a larger
 // unconditional set holds adds no clauses (but not one that repeats a literal, lies in an
 // enforced set or differs in a negation), the literals of one exactly-one group inside a set
-// stand as one, and such blocks carry the group's own "at most one". For every assignment of six Booleans, the shim accepts it exactly when every
-// constraint does.
+// stand as one, and such blocks carry the group's own "at most one". For every assignment of six
+// Booleans, the shim accepts it exactly when every constraint does.
 TEST(KtsolverSolve, OverlappingSetsAcceptExactlyTheirAssignments)
 {
     enum class Kind { AtMostOne, ExactlyOne, EnforcedAtMostOne };
