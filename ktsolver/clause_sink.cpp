@@ -1,7 +1,6 @@
 #include "clause_sink.h"
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 #include <cadical.hpp>
@@ -45,21 +44,18 @@ void ClauseSink::checkStop()
         throw EncodingStopped("stopped while encoding");
 }
 
-template <typename GoOn>
-void ClauseSink::feed(CaDiCaL::Solver& solver, bool freeBlocks, const GoOn& goOn)
+void ClauseSink::feed()
 {
     int sinceCheck = 0;
     for (std::vector<Lit>& block : m_collected) {
         for (const Lit lit : block) {
-            solver.add(lit);
+            m_solver.add(lit);
             if (lit == 0 && ++sinceCheck == kStopCheckInterval) {
                 sinceCheck = 0;
-                if (!goOn())
-                    return;
+                checkStop();
             }
         }
-        if (freeBlocks)
-            std::vector<Lit>().swap(block);
+        std::vector<Lit>().swap(block);
     }
 }
 
@@ -70,58 +66,9 @@ void ClauseSink::handOver()
     m_collecting = false;
     // CaDiCaL's tables for all variables at once, not grown step by step as the clauses arrive.
     m_solver.reserve(static_cast<int>(m_numVariables));
-    if (m_mirror)
-        handOverToMirror();
-    try {
-        // Blocks go as soon as they are added, unless the mirror still reads them.
-        const bool freeBlocks = !m_mirrorFeed.joinable();
-        feed(m_solver, freeBlocks, [this] {
-            checkStop();
-            return true;
-        });
-    } catch (...) {
-        // A stop or a failure: the mirror's feed ends too, before the blocks it reads can go.
-        m_abandonMirrorFeed = true;
-        if (m_mirrorFeed.joinable())
-            m_mirrorFeed.join();
-        throw;
-    }
-    joinMirrorFeed();
+    feed();
     std::vector<std::vector<Lit>>().swap(m_collected);
     m_solver.freeze(m_true);
-}
-
-// The mirror takes the same clauses on a thread of its own, beside the main solver: adding a
-// clause to CaDiCaL is an allocation and a watch or two, and the two solvers share nothing. At
-// 2,000 sessions (1.5 million clauses) the hand-over took a second in one thread. The collected
-// blocks are read by both and freed once both are done.
-void ClauseSink::handOverToMirror()
-{
-    CaDiCaL::Solver& mirror = *m_mirror;
-    mirror.reserve(static_cast<int>(m_numVariables));
-    const auto feedMirror = [this, &mirror] {
-        feed(mirror, false, [this] { return !m_abandonMirrorFeed.load(std::memory_order_relaxed); });
-    };
-    try {
-        m_mirrorFeed = std::thread([this, feedMirror] {
-            try {
-                feedMirror();
-            } catch (...) {
-                m_mirrorFeedError = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        feedMirror();  // no thread to be had: the mirror first, then the main solver
-    }
-}
-
-void ClauseSink::joinMirrorFeed()
-{
-    if (!m_mirrorFeed.joinable())
-        return;
-    m_mirrorFeed.join();
-    if (m_mirrorFeedError)
-        std::rethrow_exception(std::exchange(m_mirrorFeedError, nullptr));
 }
 
 Lit ClauseSink::newVar()
@@ -178,11 +125,6 @@ void ClauseSink::emit()
     for (const Lit lit : m_scratch)
         m_solver.add(lit);
     m_solver.add(0);
-    if (m_mirror) {
-        for (const Lit lit : m_scratch)
-            m_mirror->add(lit);
-        m_mirror->add(0);
-    }
 }
 
 void ClauseSink::requireRoomFor(std::int64_t literals) const

@@ -3,13 +3,10 @@
 // and appends the literals of the active guard to every clause (how enforcement literals work).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace CaDiCaL {
@@ -67,10 +64,6 @@ public:
     // Hands the collected clauses to CaDiCaL; from then on clauses go to it directly.
     void handOver();
 
-    // While set, every clause that reaches CaDiCaL (handed over or added directly) reaches this
-    // solver too, which then holds the same formula; nullptr ends it. Set before handOver().
-    void setMirror(CaDiCaL::Solver* mirror) { m_mirror = mirror; }
-
     // Raises EncodingTooLarge at once when this many more clause literals would exceed the
     // budget: an encoding known to be too large is refused before seconds go into building it.
     void requireRoomFor(std::int64_t literals) const;
@@ -101,15 +94,11 @@ private:
     void checkStop();
     // Adds the clause in m_scratch, or keeps it while collecting.
     void emit();
-    // Adds every collected clause to the solver, asking goOn every few thousand clauses (false
-    // ends the feed); with freeBlocks each block is freed once added.
-    template <typename GoOn>
-    void feed(CaDiCaL::Solver& solver, bool freeBlocks, const GoOn& goOn);
-    void handOverToMirror();
-    void joinMirrorFeed();
+    // Adds every collected clause to the solver, each block freed once added, asking the stop
+    // every few thousand clauses.
+    void feed();
 
     CaDiCaL::Solver& m_solver;
-    CaDiCaL::Solver* m_mirror = nullptr;
     Budget m_budget;
     Lit m_true = 0;
     std::int64_t m_numVariables = 0;
@@ -122,10 +111,6 @@ private:
     std::vector<std::vector<Lit>> m_collected;
     std::function<bool()> m_shouldStop;
     int m_sinceStopCheck = 0;
-    // The mirror's share of a hand-over, under way beside the main solver's.
-    std::thread m_mirrorFeed;
-    std::atomic<bool> m_abandonMirrorFeed{false};
-    std::exception_ptr m_mirrorFeedError;
 };
 
 }  // namespace ktsolver

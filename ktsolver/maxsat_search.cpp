@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include <cadical.hpp>
 
@@ -626,24 +627,24 @@ MaxSatSearch::Step MaxSatSearch::cheaperSolutionStep(std::int64_t budget)
     return Step::Stopped;
 }
 
-void MaxSatSearch::askFirstGoalApart(CaDiCaL::Solver& solver, std::function<std::int64_t()> conflicts)
+void MaxSatSearch::askFirstGoalApart(std::function<CaDiCaL::Solver*()> start, std::function<std::int64_t()> conflicts)
 {
     m_firstGoalStop = std::make_shared<FlaggedStop>(m_shouldStop);
-    solver.connect_terminator(m_firstGoalStop.get());
     m_answeredApart = std::make_shared<FlaggedStop>(m_shouldStop);
     m_solver.connect_terminator(m_answeredApart.get());
-    m_firstGoal = &solver;
+    m_startFirstGoal = std::move(start);
     m_firstGoalConflicts = std::move(conflicts);
 }
 
 void MaxSatSearch::prepareFirstGoal(std::int64_t dominant)
 {
+    // The best solution already meets it: the second solver is never made.
+    if (!m_startFirstGoal || m_result.cost < dominant)
+        return;
+    m_firstGoal = std::exchange(m_startFirstGoal, nullptr)();
     if (!m_firstGoal)
         return;
-    if (m_result.cost < dominant) {
-        dropFirstGoal();  // the best solution already meets it
-        return;
-    }
+    m_firstGoal->connect_terminator(m_firstGoalStop.get());
     for (const WeightedLit& term : m_objective.terms) {
         if (term.weight >= dominant) {
             m_firstGoal->add(-term.lit);

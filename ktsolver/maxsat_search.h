@@ -70,8 +70,10 @@ public:
     SearchResult run();
     // Hears the result so far after every step the log records (a solution, a core, a bound).
     void setProgressListener(std::function<void(const SearchResult&)> listener) { m_onProgress = std::move(listener); }
-    // A second SAT solver holding the same formula as the main one (the model, not the search's
-    // own clauses), used while a dominant first goal is open: it is asked only whether every
+    // A second SAT solver holding the same formula as the main one, used while a dominant first
+    // goal is open: start makes it, once a first solution has left that goal open (a school
+    // whose first solution is complete never pays for its copy of the formula, nor its memory).
+    // It is asked only whether every
     // term of that weight can be at its cheap value, with options of its own and without
     // assumptions, taking turns with the main search by conflicts. A tight school whose first
     // goal this question settles in 891 conflicts took the main solver, which asks it under
@@ -83,7 +85,7 @@ public:
     // stop or a settled question has ended: the turn's thread is joined on the release thread
     // (`DeferredRelease`), so the solver, its learner and whatever conflicts reads must be
     // released there too, after the search.
-    void askFirstGoalApart(CaDiCaL::Solver& solver, std::function<std::int64_t()> conflicts);
+    void askFirstGoalApart(std::function<CaDiCaL::Solver*()> start, std::function<std::int64_t()> conflicts);
 
 private:
     enum class SatAnswer { Satisfiable, Unsatisfiable, OutOfBudget, Stopped };
@@ -184,6 +186,7 @@ private:
     std::optional<TighteningUpperBound> m_cheaper;
     // The second solver asked the first goal apart, while the question is open.
     CaDiCaL::Solver* m_firstGoal = nullptr;
+    std::function<CaDiCaL::Solver*()> m_startFirstGoal;
     std::function<std::int64_t()> m_firstGoalConflicts;
     class FlaggedStop;
     // Shared with a turn's thread, which may outlive the search.

@@ -22,6 +22,7 @@
 #include "bound_search.h"
 #include "clause_sink.h"
 #include "deferred_release.h"
+#include "formula_copy.h"
 #include "interchangeable_groups.h"
 #include "job_registry.h"
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
@@ -44,7 +45,7 @@ constexpr auto kCountingTime = std::chrono::milliseconds(250);
 // (the second solver, asked the first goal apart, does both at any size).
 constexpr std::int64_t kLargestReducedFormula = 200'000;
 // Up to this many clause literals a dominant first goal is also asked apart, in a second SAT
-// solver holding the same formula: beyond it the copy's memory and hand-over cost too much.
+// solver holding the same formula: beyond it the copy's memory and its making cost too much.
 // Schools whose classes fill a week of seven days by ten periods make 9 to 18 million at 900 to
 // 1,600 sessions: at the former 8 million, seven of nine such fet-data schools were incomplete
 // after 60 s (fet-cl completes all nine in 0.5-35 s). With their second solver six of those
@@ -435,10 +436,6 @@ private:
         }
         for (const CountingRow& row : countingResult.rows)
             encoder.addAtLeast(row.literals, row.need);
-        // The search's own clauses (core totalizers, hardened terms) are the main instance's.
-        sink.setMirror(nullptr);
-        if (m_firstGoal)
-            orderInterchangeableSessions(*m_firstGoal, sink, encoder);
         if (!countingResult.rows.empty())
             m_log.line(format("Counting: %zu implied rows for over-full resources (%.3fs)", countingResult.rows.size(),
                 m_log.elapsedSeconds()));
@@ -455,8 +452,9 @@ private:
             solver, sink, encoder, objective, m_log, [this](__int128 cost) { return objectiveValue(cost); },
             [this] { return m_stopper.terminate(); }, [this] { return m_conflicts.conflicts(); });
         search.setProgressListener([this](const SearchResult& reached) { reportProgress(reached); });
-        if (m_firstGoal)
-            search.askFirstGoalApart(*m_firstGoal, [this] { return m_firstGoalConflicts->conflicts(); });
+        if (m_firstGoalWanted)
+            search.askFirstGoalApart([this, &solver, &sink] { return startFirstGoal(solver, sink); },
+                [this] { return m_firstGoalConflicts->conflicts(); });
         m_result = search.run();
         m_numBooleans = sink.numVariables();
     }
@@ -497,51 +495,62 @@ private:
             // focused mode took a thousand, half a second at 1,000 sessions. Without such a
             // stratum the core-guided calls, mostly unsatisfiable, keep the usual alternation.
             solver.set("stabilizeonly", 1);
-            if (sink.numLiterals() <= kLargestFirstGoalFormula) {
-                m_firstGoal = std::make_unique<CaDiCaL::Solver>();
-                chooseSearchOptions(*m_firstGoal);
-                // It reduces its learned clauses and inprocesses at any size: it makes its
-                // conflicts fast and by the hundred thousand on tight schools, where a database
-                // never reduced slowed every propagation. Tight generated schools of 1,000 and
-                // 2,000 sessions, three seeds each, shim alone on two cores: conflicts to a
-                // complete timetable of 2,000 sessions with 15 % spare 697,000-770,000 ->
-                // 265,000-267,000 (28-33 s -> 15 s); the hard real models, whose searches are
-                // short, lose a little (DGS-Pro 0.9 -> 1.8 s, the German school 2.3 -> 3.0 s).
-                // The passes that ask no terminator cost the stop nothing: a turn told to end is
-                // left to do so (MaxSatSearch::dropFirstGoal).
-                // Its reductions come every 2,000 conflicts, not CaDiCaL's 300: with all eight
-                // cores loaded, the same models and the hard real ones, the tight schools
-                // that complete 84 -> 70 s in sum (2,000 sessions with 15 % spare 13.7-15.8 s ->
-                // 10.2-15.9 s), the German school 3.3 -> 2.1 s, Syria 0.66 -> 0.50 s, DGS-Pro
-                // 2.0 s either way.
-                m_firstGoal->set("reduceint", 2000);
-                // Its question is satisfiable whenever a complete timetable exists, and the
-                // assignment closest to one so far (CaDiCaL's target phases) is worth returning
-                // to in both modes, not only in stable mode as by default. The solves' conflicts
-                // to a complete timetable, both solvers together: DGS-Pro 423,396 -> 157,595,
-                // Syria's high school 630,738 -> 52,484 (met apart after 26,016 of them, where
-                // the main search had got there first), Vartholomio 8,619 -> 8,039.
-                m_firstGoal->set("target", 2);
-                // And, since it takes interchangeable sessions in one order, stable mode only, as
-                // the main search: tight generated schools of 1,000 and 2,000 sessions (three of
-                // each), complete within 40 s 3 -> 5; the hard real models' conflicts about the
-                // same, DGS-Pro's 14,646 -> 55,845 (still 3 s, where fet-cl takes 5-6 s).
-                m_firstGoal->set("stabilizeonly", 1);
-                // It keeps its phases: rephasing (back to all true, inverted, the best or a
-                // random walk's assignment every thousand conflicts or so) throws away the near
-                // complete timetable the target phases hold. Tight generated schools, shim alone
-                // on two cores, 40 s: complete 13 -> 16 of 18 (those of 2,000 sessions with 15 %
-                // spare 0 -> 3 of 4); 500 sessions 1.3-4.3 s -> 1.0-1.1 s; the hard real models
-                // as before (the German one 2.4 -> 3.2 s, its main search then first).
-                m_firstGoal->set("rephase", 0);
-                m_firstGoal->connect_terminator(&m_stopper);
-                m_firstGoal->connect_learner(m_firstGoalConflicts.get());
-                sink.setMirror(m_firstGoal.get());
-            }
+            m_firstGoalWanted = sink.numLiterals() <= kLargestFirstGoalFormula;
         }
         chooseOptionsForSize(solver, sink.numClauses());
         sink.handOver();
         return true;
+    }
+
+    // The second solver, made when a first solution has left the first goal open: the main
+    // solver's formula copied into it (the search's own clauses with it, which only define
+    // literals of its own or rule out solutions costlier than the best). Made from the start and
+    // fed beside the main solver, it cost every solve with a first goal its hand-over, the
+    // search for interchangeable sessions and twice the memory, though most schools' first
+    // solution is complete.
+    CaDiCaL::Solver* startFirstGoal(CaDiCaL::Solver& solver, ClauseSink& sink)
+    {
+        m_firstGoal = std::make_unique<CaDiCaL::Solver>();
+        chooseSearchOptions(*m_firstGoal);
+        // It reduces its learned clauses and inprocesses at any size: it makes its
+        // conflicts fast and by the hundred thousand on tight schools, where a database
+        // never reduced slowed every propagation. Tight generated schools of 1,000 and
+        // 2,000 sessions, three seeds each, shim alone on two cores: conflicts to a
+        // complete timetable of 2,000 sessions with 15 % spare 697,000-770,000 ->
+        // 265,000-267,000 (28-33 s -> 15 s); the hard real models, whose searches are
+        // short, lose a little (DGS-Pro 0.9 -> 1.8 s, the German school 2.3 -> 3.0 s).
+        // The passes that ask no terminator cost the stop nothing: a turn told to end is
+        // left to do so (MaxSatSearch::dropFirstGoal).
+        // Its reductions come every 2,000 conflicts, not CaDiCaL's 300: with all eight
+        // cores loaded, the same models and the hard real ones, the tight schools
+        // that complete 84 -> 70 s in sum (2,000 sessions with 15 % spare 13.7-15.8 s ->
+        // 10.2-15.9 s), the German school 3.3 -> 2.1 s, Syria 0.66 -> 0.50 s, DGS-Pro
+        // 2.0 s either way.
+        m_firstGoal->set("reduceint", 2000);
+        // Its question is satisfiable whenever a complete timetable exists, and the
+        // assignment closest to one so far (CaDiCaL's target phases) is worth returning
+        // to in both modes, not only in stable mode as by default. The solves' conflicts
+        // to a complete timetable, both solvers together: DGS-Pro 423,396 -> 157,595,
+        // Syria's high school 630,738 -> 52,484 (met apart after 26,016 of them, where
+        // the main search had got there first), Vartholomio 8,619 -> 8,039.
+        m_firstGoal->set("target", 2);
+        // And, since it takes interchangeable sessions in one order, stable mode only, as
+        // the main search: tight generated schools of 1,000 and 2,000 sessions (three of
+        // each), complete within 40 s 3 -> 5; the hard real models' conflicts about the
+        // same, DGS-Pro's 14,646 -> 55,845 (still 3 s, where fet-cl takes 5-6 s).
+        m_firstGoal->set("stabilizeonly", 1);
+        // It keeps its phases: rephasing (back to all true, inverted, the best or a
+        // random walk's assignment every thousand conflicts or so) throws away the near
+        // complete timetable the target phases hold. Tight generated schools, shim alone
+        // on two cores, 40 s: complete 13 -> 16 of 18 (those of 2,000 sessions with 15 %
+        // spare 0 -> 3 of 4); 500 sessions 1.3-4.3 s -> 1.0-1.1 s; the hard real models
+        // as before (the German one 2.4 -> 3.2 s, its main search then first).
+        m_firstGoal->set("rephase", 0);
+        m_firstGoal->connect_learner(m_firstGoalConflicts.get());
+        copyFormula(solver, *m_firstGoal);
+        orderInterchangeableSessions(*m_firstGoal, sink, *m_encoder);
+        m_log.line(format("Second solver: the formula copied (%.3fs)", m_log.elapsedSeconds()));
+        return m_firstGoal.get();
     }
 
     // The figures a response would carry, for a caller watching the search.
@@ -625,7 +634,9 @@ private:
     SolveProgress& m_progress;
     Stopper m_stopper;
     ConflictCounter m_conflicts;
-    // The first goal asked apart (see MaxSatSearch::askFirstGoalApart), when there is one.
+    // Whether a first goal may be asked apart (see MaxSatSearch::askFirstGoalApart), and the
+    // second solver that asks it, once made.
+    bool m_firstGoalWanted = false;
     std::unique_ptr<CaDiCaL::Solver> m_firstGoal;
     // Shared with the release of the second solver, whose last turn may still be learning.
     std::shared_ptr<ConflictCounter> m_firstGoalConflicts = std::make_shared<ConflictCounter>();

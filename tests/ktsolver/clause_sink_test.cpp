@@ -1,5 +1,5 @@
-// The hand-over of collected clauses to CaDiCaL and to a mirror solver fed beside it: both hold
-// the same formula afterwards, and a stop during the hand-over ends both feeds.
+// The hand-over of collected clauses to CaDiCaL: the solver holds the formula afterwards, and a
+// stop during the hand-over ends it.
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,45 +34,35 @@ void quiet(CaDiCaL::Solver& solver)
     solver.set("quiet", 1);
 }
 
-TEST(ClauseSinkHandOver, GivesTheMirrorTheSameFormula)
+TEST(ClauseSinkHandOver, GivesTheSolverTheCollectedFormula)
 {
     CaDiCaL::Solver main;
-    CaDiCaL::Solver mirror;
     quiet(main);
-    quiet(mirror);
     ClauseSink sink(main, ClauseSink::Budget{}, ClauseSink::Delivery::Collected);
     const std::vector<Lit> chain = addChain(sink, 60'000);
-    sink.setMirror(&mirror);
     sink.handOver();
-    // Added directly after the hand-over: reaches both while the mirror is set, then only main.
+    // Added directly after the hand-over.
     const Lit extra = sink.newVar();
     sink.addClause({-chain.back(), extra});
-    sink.setMirror(nullptr);
-    sink.addClause({-extra});
 
-    ASSERT_EQ(mirror.solve(), kSatisfiable);
+    ASSERT_EQ(main.solve(), kSatisfiable);
     for (const Lit lit : chain)
-        ASSERT_GT(mirror.val(lit), 0) << lit;
-    EXPECT_GT(mirror.val(extra), 0);
-    // The main solver holds the chain, the clause forcing extra, and the one forbidding it.
+        ASSERT_GT(main.val(lit), 0) << lit;
+    EXPECT_GT(main.val(extra), 0);
+    sink.addClause({-extra});
     EXPECT_NE(main.solve(), kSatisfiable);
 }
 
-TEST(ClauseSinkHandOver, AStopDuringTheHandOverEndsBothFeeds)
+TEST(ClauseSinkHandOver, AStopDuringTheHandOverRaises)
 {
     CaDiCaL::Solver main;
-    CaDiCaL::Solver mirror;
     quiet(main);
-    quiet(mirror);
     bool stopping = false;
     ClauseSink sink(main, ClauseSink::Budget{}, ClauseSink::Delivery::Collected);
     sink.setStopCheck([&stopping] { return stopping; });
     addChain(sink, 60'000);
-    sink.setMirror(&mirror);
     stopping = true;
     EXPECT_THROW(sink.handOver(), ktsolver::EncodingStopped);
-    // The sink and both solvers are destroyed here: a feed still running would end the program
-    // (a thread left joinable) or read the freed blocks under the sanitizers.
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// Copies the formula a CaDiCaL solver holds into another, so that a second solver can be started
+// from the first one's clauses only once it is needed, without keeping the encoding's clauses
+// aside for it.
+#pragma once
+
+namespace CaDiCaL {
+class Solver;
+}
+
+namespace ktsolver {
+
+// Adds to target the clauses that hold in source: its irredundant clauses, the units it has
+// derived, and the clauses its simplifications set aside, so that target holds a formula
+// equivalent to source's (its learned clauses and assumptions stay behind). Target takes the
+// variables source has; its options are left as they are (chosen before its first clause).
+// Source is only read, and must not be solving meanwhile.
+void copyFormula(CaDiCaL::Solver& source, CaDiCaL::Solver& target);
+
+}  // namespace ktsolver
