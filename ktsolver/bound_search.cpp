@@ -25,6 +25,13 @@ namespace cpsat = kt::cpsat;
 // solution at the bound, lose 0.03-0.05 s more to it.
 constexpr std::int64_t kWorkPerModelLiteral = 256;
 constexpr std::int64_t kWorkAllowance = 4'000'000;
+// Within that budget the search goes on only while it gets further: once this much work per model
+// literal has passed since its deepest assignment at a conflict so far, it gives up. A school
+// whose bound cannot be reached (a wish no timetable meets) fails at the same few sessions again
+// and again, and spent the whole budget there: ordinary generated schools of 1,000 sessions
+// 6 to 8 times the conflicts of the former budget, before an encoding that solves them in a few
+// hundred. Those that are solved at the bound after many conflicts keep reaching deeper.
+constexpr std::int64_t kStalledWorkPerModelLiteral = 32;
 constexpr std::int64_t kStopCheckWork = 1 << 16;
 // Conflicts before the first restart; each restart allows half as many again.
 constexpr std::int64_t kFirstRestartConflicts = 32;
@@ -163,7 +170,9 @@ public:
     {
         if (!load())
             return m_result;
-        m_budget = kWorkPerModelLiteral * static_cast<std::int64_t>(m_lits.size() + m_rowLits.size()) + kWorkAllowance;
+        const auto modelLiterals = static_cast<std::int64_t>(m_lits.size() + m_rowLits.size());
+        m_budget = kWorkPerModelLiteral * modelLiterals + kWorkAllowance;
+        m_stalledBudget = kStalledWorkPerModelLiteral * modelLiterals + kWorkAllowance;
         m_result.outcome = search();
         if (m_result.outcome == BoundSearchResult::Outcome::Found)
             fillSolution();
@@ -757,6 +766,8 @@ private:
             const std::int32_t conflict = propagate();
             if (conflict != kNoConflict) {
                 ++m_result.conflicts;
+                if (stalled())
+                    return Outcome::OutOfBudget;
                 if (conflict >= 0)
                     countConflict(conflict);
                 if (m_decisions.empty())
@@ -786,6 +797,18 @@ private:
             m_decisions.push_back(lit);
             assign(lit);
         }
+    }
+
+    // Whether the search has gone on for its stalled budget without an assignment deeper than
+    // the deepest it had at a conflict before.
+    bool stalled()
+    {
+        if (m_trail.size() > m_deepestTrail) {
+            m_deepestTrail = m_trail.size();
+            m_workAtDeepest = m_work;
+            return false;
+        }
+        return m_work - m_workAtDeepest > m_stalledBudget;
     }
 
     void fillSolution()
@@ -850,6 +873,9 @@ private:
     std::vector<std::size_t> m_levelStart;
     std::int64_t m_work = 0;
     std::int64_t m_budget = 0;
+    std::int64_t m_stalledBudget = 0;
+    std::size_t m_deepestTrail = 0;
+    std::int64_t m_workAtDeepest = 0;
     std::int64_t m_nextLoadingCheck = kStopCheckWork;
     int m_restarts = 0;
     std::mt19937 m_random{20261215};
