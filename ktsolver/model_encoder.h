@@ -4,8 +4,10 @@
 // Lives for one solve; reads the model it is given without copying it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -103,6 +105,12 @@ private:
     // block in the set of every teacher, group and room of the session, and the disjunction is
     // shared by all of them: at 1,000 sessions 47,000 of 124,000 set literals lie in such blocks.
     std::vector<Lit> atMostOneItems(const google::protobuf::RepeatedField<std::int32_t>& refs);
+    // An unconditional set's items at most one: pairwise, as encodeAtMostOne states them, but each
+    // pair only once over all sets. Sets of a group and of its subgroups, of a teacher and of a
+    // class, overlap without one holding the other, and stated set by set the same binary clause
+    // came up to four times: a secondary school of 817 sessions 2.1 million pairs, 622,000
+    // distinct (the pairs of sets inside larger ones left out, 1.6 million clauses).
+    void encodeSetOnce(const std::vector<Lit>& items);
     // Keeps a new disjunction whose variables all lie in one exactly-one group as a block of it.
     void noteBlock(const std::vector<int>& variables);
     // "At most one" of an unconditional exactly-one group, once every constraint is encoded: through
@@ -123,6 +131,8 @@ private:
     bool m_setsIndexed = false;
     int m_numImpliedSets = 0;
     std::map<std::vector<int>, Lit> m_disjunctions;
+    // The item pairs the unconditional sets have stated (two literals' bits), while they are encoded.
+    std::unordered_set<std::uint64_t> m_statedPairs;
     std::vector<int> m_groupOfVariable;
     // Per exactly-one group: the variables (keys of m_disjunctions) of its blocks.
     std::vector<std::vector<const std::vector<int>*>> m_blocksOfGroup;

@@ -346,7 +346,8 @@ int impliedSetsInLog(const std::string& log)
 // Sets that overlap are encoded with shortcuts that must change no answer: a set that a larger
 // unconditional set holds adds no clauses (but not one that repeats a literal, lies in an
 // enforced set or differs in a negation), the literals of one exactly-one group inside a set
-// stand as one, and such blocks carry the group's own "at most one". For every assignment of six
+// stand as one, such blocks carry the group's own "at most one", and a pair that several sets
+// hold is stated once. For every assignment of six
 // Booleans, the shim accepts it exactly when every constraint does.
 TEST(KtsolverSolve, OverlappingSetsAcceptExactlyTheirAssignments)
 {
@@ -388,6 +389,18 @@ TEST(KtsolverSolve, OverlappingSetsAcceptExactlyTheirAssignments)
             {{Kind::ExactlyOne, {0, 1, 2, 1}}, {Kind::AtMostOne, {0, 1, 4}}}, 0},
         {"a group whose block lies in an enforced set",
             {{Kind::ExactlyOne, {0, 1, 2, 3}}, {Kind::EnforcedAtMostOne, {0, 1, 4}}}, 0},
+        {"sets sharing pairs, none inside another",
+            {{Kind::AtMostOne, {0, 1, 2}}, {Kind::AtMostOne, {2, 1, 3}}, {Kind::AtMostOne, {0, 3, 4}},
+                {Kind::AtMostOne, {4, 2, 5}}},
+            0},
+        {"sets sharing a pair with a negation",
+            {{Kind::AtMostOne, {notB0, 1, 2}}, {Kind::AtMostOne, {1, 0, 3}}, {Kind::AtMostOne, {3, notB0, 4}}}, 0},
+        {"sets sharing a block and a literal",
+            {{Kind::ExactlyOne, {0, 1, 2}}, {Kind::AtMostOne, {0, 1, 3, 4}}, {Kind::AtMostOne, {1, 0, 3, 5}},
+                {Kind::AtMostOne, {3, 4, 5}}},
+            0},
+        {"a pair shared with an enforced set",
+            {{Kind::EnforcedAtMostOne, {0, 1, 2}}, {Kind::AtMostOne, {1, 0, 3}}, {Kind::AtMostOne, {3, 1, 4}}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
