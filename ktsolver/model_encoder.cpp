@@ -101,7 +101,7 @@ bool ModelEncoder::encode(const std::function<bool()>& shouldStop)
     // groups hold about 24 places; kept pairwise, nine of them took a third longer), the hard real
     // models within the spread that the order of their clauses alone gives them (DGS-Pro 2.3 ->
     // 3.6 s, the German school 2.3 -> 3.4 s, where a mere reordering made them 0.7 to 1.6 s).
-    std::unordered_set<std::uint64_t>().swap(m_statedPairs);
+    m_statedPairs.release();
     for (std::size_t group = 0; group < m_exactlyOneModelGroups.size(); ++group) {
         if (group % kStopCheckInterval == 0 && shouldStop())
             return false;
@@ -317,9 +317,7 @@ void ModelEncoder::encodeSetOnce(const std::vector<Lit>& items)
     }
     for (std::size_t i = 0; i < items.size(); ++i)
         for (std::size_t j = i + 1; j < items.size(); ++j) {
-            const auto a = static_cast<std::uint32_t>(items[i]);
-            const auto b = static_cast<std::uint32_t>(items[j]);
-            if (m_statedPairs.insert(std::uint64_t{std::min(a, b)} << 32 | std::max(a, b)).second)
+            if (m_statedPairs.insert(items[i], items[j]))
                 m_sink.addClause({-items[i], -items[j]});
         }
 }

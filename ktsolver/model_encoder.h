@@ -13,6 +13,7 @@
 
 #include "clause_sink.h"
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
+#include "literal_pair_set.h"
 #include "pb_encodings.h"
 
 namespace CaDiCaL {
@@ -131,8 +132,8 @@ private:
     bool m_setsIndexed = false;
     int m_numImpliedSets = 0;
     std::map<std::vector<int>, Lit> m_disjunctions;
-    // The item pairs the unconditional sets have stated (two literals' bits), while they are encoded.
-    std::unordered_set<std::uint64_t> m_statedPairs;
+    // The item pairs the unconditional sets have stated, while they are encoded.
+    LiteralPairSet m_statedPairs;
     std::vector<int> m_groupOfVariable;
     // Per exactly-one group: the variables (keys of m_disjunctions) of its blocks.
     std::vector<std::vector<const std::vector<int>*>> m_blocksOfGroup;
