@@ -25,12 +25,15 @@ namespace cpsat = kt::cpsat;
 // solution at the bound, lose 0.03-0.05 s more to it.
 constexpr std::int64_t kWorkPerModelLiteral = 256;
 constexpr std::int64_t kWorkAllowance = 4'000'000;
-// Within that budget the search goes on only while it gets further: once this much work per model
-// literal has passed since its deepest assignment at a conflict so far, it gives up. A school
-// whose bound cannot be reached (a wish no timetable meets) fails at the same few sessions again
-// and again, and spent the whole budget there: ordinary generated schools of 1,000 sessions
-// 6 to 8 times the conflicts of the former budget, before an encoding that solves them in a few
-// hundred. Those that are solved at the bound after many conflicts keep reaching deeper.
+// On a model of up to this many literals the search goes on only while it gets further: once
+// kStalledWorkPerModelLiteral has passed since its deepest assignment at a conflict so far, it
+// gives up. Such models encode in about a second, and real schools of 800 to 1,400 sessions,
+// whose timetables this search does not find, spent the whole budget failing at the same
+// sessions (57,000 to 80,000 conflicts, a second and more) before an encoding that completed
+// them in a few thousand. Larger models keep the whole budget: their encoding takes tens of
+// seconds or exceeds its budget, and a generated school of 6,000 sessions was found at the bound
+// after 350 million units of work without getting deeper (of 360 million).
+constexpr std::int64_t kLargestModelGivenUpWhenStalled = 1'000'000;
 constexpr std::int64_t kStalledWorkPerModelLiteral = 32;
 constexpr std::int64_t kStopCheckWork = 1 << 16;
 // Conflicts before the first restart; each restart allows half as many again.
@@ -172,7 +175,9 @@ public:
             return m_result;
         const auto modelLiterals = static_cast<std::int64_t>(m_lits.size() + m_rowLits.size());
         m_budget = kWorkPerModelLiteral * modelLiterals + kWorkAllowance;
-        m_stalledBudget = kStalledWorkPerModelLiteral * modelLiterals + kWorkAllowance;
+        m_stalledBudget = modelLiterals <= kLargestModelGivenUpWhenStalled
+            ? kStalledWorkPerModelLiteral * modelLiterals + kWorkAllowance
+            : m_budget;
         m_result.outcome = search();
         if (m_result.outcome == BoundSearchResult::Outcome::Found)
             fillSolution();
