@@ -9,7 +9,9 @@
 # that both solve the same problem. A set of hard real files is solved by both as well, in a table
 # of its own, so that a weaker search shows at once, and so is a series of tight generated schools
 # (every group's week full, few spare teachers) where fet-cl needs seconds, with the median ratio
-# of our time to fet-cl's. Every timetable of a .fet file is also read back onto the file's
+# of our time to fet-cl's, and so are generated schools of ordinary slack and real schools of
+# 800-1,400 activities of ordinary difficulty, each in a table of its own, so that a set-up that grew
+# with the size of the school shows as well as a weaker search. Every timetable of a .fet file is also read back onto the file's
 # activities and checked against the file's own rules, apart from our validation: the table counts
 # the rules a complete timetable breaks, and lists them by kind.
 # Prints figures and never fails on time.
@@ -23,9 +25,13 @@
 #   KT_BENCH_ENGINES  engines to run (default "auto heuristic cpsat")
 #   KT_BENCH_FET      a file naming .fet files, one a line, in place of the list below
 #   KT_BENCH_HARD     0 leaves out the hard real files (the second list below)
+#   KT_BENCH_ORDINARY 0 leaves out the real files of ordinary difficulty (the third list below)
 #   KT_BENCH_TIGHT    tight generated schools as SESSIONS-SPARE, SPARE the teachers' spare share in
 #                     percent of full weeks (default "500-20 1000-15 1000-20 2000-15 2000-20", each
 #                     completed by fet-cl in 2-25 s on two cores; empty leaves them out)
+#   KT_BENCH_SLACK    generated schools of ordinary slack as SESSIONS-SPARE, written as the tight
+#                     ones but with more teachers to spare (default "1000-40 2000-40 3000-40", each
+#                     completed by fet-cl in 1-4 s on two cores; empty leaves them out)
 #   KT_BENCH_FET_RUNS runs of fet-cl per file (default 3): it seeds its search afresh on every run
 #                     and its time to a timetable varies several-fold between runs, so the tables
 #                     give its median run and the range
@@ -42,6 +48,7 @@ seed="${KT_BENCH_SEED:-1}"
 read -r -a sizes <<<"${KT_BENCH_SIZES:-200 1000 3000 6000}"
 read -r -a engines <<<"${KT_BENCH_ENGINES:-auto heuristic cpsat}"
 read -r -a tight <<<"${KT_BENCH_TIGHT-500-20 1000-15 1000-20 2000-15 2000-20}"
+read -r -a slack <<<"${KT_BENCH_SLACK-1000-40 2000-40 3000-40}"
 fet_runs="${KT_BENCH_FET_RUNS:-3}"
 examples=/usr/share/doc/fet-data/examples
 out="$build/bench"
@@ -68,9 +75,23 @@ hard_list=(
   FET-5-official/Greece/Vartholomio/2008-2009.fet
   FET-5-official/Syria/Hama/2019/High-school.fet
   FET-5-official/Germany/secondary-school-1/using_subactivities_constraints/German_subact_constr.fet
+  FET-5-official/Germany/secondary-school-2/GYR.fet
 )
 if [ "${KT_BENCH_HARD:-1}" = 0 ]; then
   hard_list=()
+fi
+
+# Real timetables of fet-data of 800 to 1,400 activities that neither fet-cl nor ours finds hard
+# (each complete in seconds), beside fet-cl like the hard ones: the time a solve spends before its
+# search grows with the school, and on such files it is most of the solve.
+ordinary_list=(
+  FET-5-official/Brazil/2/EEBLJ-Diurno.fet
+  FET-5-official/Morocco/Goulmima/Lycee-Goulmima.fet
+  FET-5-official/India/2021/St-Joseph-EMHSS-Puthanangadi/stjosephemhss.fet
+  FET-5-official/Namibia/by-Bobby/set-1/PBS.fet
+)
+if [ "${KT_BENCH_ORDINARY:-1}" = 0 ]; then
+  ordinary_list=()
 fi
 
 for tool in solve_bench generate_school; do
@@ -100,16 +121,31 @@ for school in "${tight[@]}"; do
   tight_files+=("$out/schools/tight-$school.fet")
 done
 files+=("${tight_files[@]}")
+# The schools of ordinary slack, in a table of their own as well.
+slack_files=()
+for school in "${slack[@]}"; do
+  "$build/bin/generate_school" "$out/schools" --seed "$seed" --fet --tight "${school#*-}" "${school%%-*}"
+  slack_files+=("$out/schools/tight-$school.fet")
+done
+files+=("${slack_files[@]}")
 
 if [ -n "${KT_BENCH_FET:-}" ]; then
   mapfile -t fet_list <"$KT_BENCH_FET"
 fi
 fet_files=()
 hard_files=()
+ordinary_files=()
 if [ -d "$examples" ]; then
   for name in "${hard_list[@]}"; do
     if [ -f "$examples/$name" ]; then
       hard_files+=("$examples/$name")
+    else
+      echo "not found, skipped: $examples/$name" >&2
+    fi
+  done
+  for name in "${ordinary_list[@]}"; do
+    if [ -f "$examples/$name" ]; then
+      ordinary_files+=("$examples/$name")
     else
       echo "not found, skipped: $examples/$name" >&2
     fi
@@ -129,7 +165,7 @@ if [ -d "$examples" ]; then
 else
   echo "fet-data is not installed (apt-get install fet-data): only the generated schools are run" >&2
 fi
-files+=("${fet_files[@]}" "${hard_files[@]}")
+files+=("${fet_files[@]}" "${ordinary_files[@]}" "${hard_files[@]}")
 
 # Solves one file with one engine, appending its CSV row, its log, its peak memory in KiB and its CPU
 # time (user and system, in seconds): on a machine shared with other work the wall time follows
@@ -176,7 +212,7 @@ import csv, sys
 for row in csv.DictReader(open(sys.argv[1], encoding="utf-8")):
     if row["file"].lower().endswith(".fet") and row["unmapped_constraints"] == "0" and row["sessions"] != "0":
         print(row["file"])' "$out/solve-${engines[0]}.csv")
-comparable+=("${hard_files[@]}")
+comparable+=("${ordinary_files[@]}" "${hard_files[@]}")
 
 # One run of fet-cl on one file, appending its row.
 fet_cl_run() {
@@ -213,6 +249,8 @@ load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 printf '%s\n' "${hard_files[@]}" >"$out/hard.txt"
 printf '%s\n' "${tight_files[@]}" >"$out/tight.txt"
+printf '%s\n' "${slack_files[@]}" >"$out/slack.txt"
+printf '%s\n' "${ordinary_files[@]}" >"$out/ordinary.txt"
 python3 - "$out" "$limit" "$seed" "$load_before" "$load_after" "$(nproc)" "$examples/" "$fet_runs" "${engines[@]}" <<'EOF'
 import csv, os, re, sys, datetime, statistics
 
@@ -223,6 +261,7 @@ def listed(name):
     return [line.strip() for line in open(os.path.join(out, name), encoding="utf-8") if line.strip()]
 
 hard, tight = listed("hard.txt"), listed("tight.txt")
+slack, ordinary = listed("slack.txt"), listed("ordinary.txt")
 
 def short(path):
     return path[len(examples):] if path.startswith(examples) else os.path.basename(path)
@@ -406,7 +445,7 @@ lines += section_beside_fet_cl(
     f"the wall time of its median run of {fet_runs} (it seeds its search afresh each run), with that run's "
     "CPU time (ours is in the cpu column above) and the range of its runs that completed. The ratio is ours "
     "over fet-cl's median run where both completed.",
-    [file for file in rows if file in fet and file not in hard and file not in tight])
+    [file for file in rows if file in fet and file not in hard + tight + slack + ordinary])
 lines += section_beside_fet_cl(
     "Tight generated schools",
     "Generated schools named tight-SESSIONS-SPARE: every group's week holds its lectures and no spare "
@@ -414,28 +453,46 @@ lines += section_beside_fet_cl(
     "needs seconds. Each is mapped without loss, as the table beside fet-cl above, with the same time limit; "
     "the median ratio counts the files both completed (a file neither completes may have no timetable).",
     [file for file in tight if file in rows and file in fet])
+lines += section_beside_fet_cl(
+    "Generated schools of ordinary slack",
+    "Written as the tight schools, but with SPARE percent of full weeks of teachers to spare where fet-cl "
+    "needs a second or a few: schools no search finds hard, where the time before the search shows most.",
+    [file for file in slack if file in rows and file in fet])
 
-hard_rows = [file for file in hard if file in rows and file in fet]
-if hard_rows:
-    lines += [
+# A section of real files beside fet-cl, which keep rules our importer cannot map.
+def section_real_files(title, text, files):
+    if not files:
+        return []
+    section = [
         "",
-        "## Hard real files",
+        f"## {title}",
         "",
-        "Tight real schools that a weaker search fails to complete. Each keeps rules our importer cannot map "
-        "(counted as unmapped above), and fet-cl solves the whole file, those rules included: its median run's "
-        "time is the one to beat, not a like-for-like figure. Our time is the whole run to a complete timetable (– when "
-        "it ended incomplete; the placed count is in the table above).",
+        text + " Each keeps rules our importer cannot map (counted as unmapped above), and fet-cl solves the "
+        "whole file, those rules included: its median run's time is the one to beat, not a like-for-like "
+        "figure. Our time is the whole run to a complete timetable (– when it ended incomplete; the placed "
+        "count is in the table above).",
         "",
         "| file | sessions | " + " | ".join(f"{engine} s" for engine in engines)
         + " | fet-cl | fet-cl s | fet-cl cpu s | fet-cl runs s |",
         "|---|---:|" + "---:|" * len(engines) + "---|---:|---:|---|",
     ]
-    for file in hard_rows:
+    for file in files:
         by_engine = rows[file]
         times = [to_complete(by_engine[engine]) if engine in by_engine else "" for engine in engines]
         sessions = next(iter(by_engine.values()))["sessions"]
-        lines.append(f"| {short(file)} | {sessions} | " + " | ".join(times) + f" | {fet[file]['status']} | "
-                     f"{float(fet[file]['seconds']):.2f} | {fet[file].get('cpu_s') or ''} | {fet[file]['runs']} |")
+        section.append(f"| {short(file)} | {sessions} | " + " | ".join(times) + f" | {fet[file]['status']} | "
+                       f"{float(fet[file]['seconds']):.2f} | {fet[file].get('cpu_s') or ''} | {fet[file]['runs']} |")
+    return section
+
+lines += section_real_files(
+    "Real files of ordinary difficulty",
+    "Real schools of 800 to 1,400 activities that both complete in seconds: a set-up that grows with the "
+    "school shows here.",
+    [file for file in ordinary if file in rows and file in fet])
+lines += section_real_files(
+    "Hard real files",
+    "Tight real schools that a weaker search fails to complete.",
+    [file for file in hard if file in rows and file in fet])
 
 with open(os.path.join(out, "solve.md"), "w", encoding="utf-8") as table:
     table.write("\n".join(lines) + "\n")
