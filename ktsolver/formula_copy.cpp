@@ -8,49 +8,59 @@ namespace ktsolver {
 
 namespace {
 
-// Receives the clauses of both traversals and adds each to the target.
+// Clauses copied between two stop checks: a check costs a clock read, a few thousand clauses take
+// well under a millisecond.
+constexpr int kStopCheckInterval = 4096;
+
+// Receives the clauses of both traversals and adds each to the target; answers false, which ends
+// the traversal, once the stop has come.
 class ClauseAdder : public CaDiCaL::ClauseIterator, public CaDiCaL::WitnessIterator {
 public:
-    explicit ClauseAdder(CaDiCaL::Solver& target)
+    ClauseAdder(CaDiCaL::Solver& target, const std::function<bool()>& shouldStop)
         : m_target(target)
+        , m_shouldStop(shouldStop)
     {
     }
 
-    bool clause(const std::vector<int>& literals) override
-    {
-        add(literals);
-        return true;
-    }
+    bool clause(const std::vector<int>& literals) override { return add(literals); }
 
-    bool witness(const std::vector<int>& literals, const std::vector<int>&) override
-    {
-        add(literals);
-        return true;
-    }
+    bool witness(const std::vector<int>& literals, const std::vector<int>&) override { return add(literals); }
+
+    bool stopped() const { return m_stopped; }
 
 private:
-    void add(const std::vector<int>& literals)
+    bool add(const std::vector<int>& literals)
     {
         for (const int lit : literals)
             m_target.add(lit);
         m_target.add(0);
+        if (++m_sinceStopCheck == kStopCheckInterval) {
+            m_sinceStopCheck = 0;
+            m_stopped = m_shouldStop();
+        }
+        return !m_stopped;
     }
 
     CaDiCaL::Solver& m_target;
+    const std::function<bool()>& m_shouldStop;
+    int m_sinceStopCheck = 0;
+    bool m_stopped = false;
 };
 
 }  // namespace
 
-void copyFormula(CaDiCaL::Solver& source, CaDiCaL::Solver& target)
+bool copyFormula(CaDiCaL::Solver& source, CaDiCaL::Solver& target, const std::function<bool()>& shouldStop)
 {
     target.reserve(source.vars());
-    ClauseAdder adder(target);
+    ClauseAdder adder(target, shouldStop);
     // The irredundant clauses without the literals fixed false at the root, and the units of
     // frozen variables.
     source.traverse_clauses(adder);
     // The clauses a simplification took out of the formula and the units of the variables that
     // are not frozen: only with these is the copy equivalent to the original formula.
-    source.traverse_witnesses_forward(adder);
+    if (!adder.stopped())
+        source.traverse_witnesses_forward(adder);
+    return !adder.stopped();
 }
 
 }  // namespace ktsolver

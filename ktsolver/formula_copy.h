@@ -3,6 +3,8 @@
 // aside for it.
 #pragma once
 
+#include <functional>
+
 namespace CaDiCaL {
 class Solver;
 }
@@ -13,7 +15,8 @@ namespace ktsolver {
 // derived, and the clauses its simplifications set aside, so that target holds a formula
 // equivalent to source's (its learned clauses and assumptions stay behind). Target takes the
 // variables source has; its options are left as they are (chosen before its first clause).
-// Source is only read, and must not be solving meanwhile.
-void copyFormula(CaDiCaL::Solver& source, CaDiCaL::Solver& target);
+// Source is only read, and must not be solving meanwhile. shouldStop is asked every few thousand
+// clauses: when it answers true the copy ends, incomplete, and copyFormula returns false.
+bool copyFormula(CaDiCaL::Solver& source, CaDiCaL::Solver& target, const std::function<bool()>& shouldStop);
 
 }  // namespace ktsolver

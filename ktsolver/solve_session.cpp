@@ -547,7 +547,9 @@ private:
         // as before (the German one 2.4 -> 3.2 s, its main search then first).
         m_firstGoal->set("rephase", 0);
         m_firstGoal->connect_learner(m_firstGoalConflicts.get());
-        copyFormula(solver, *m_firstGoal);
+        // Stopped while copying, the second solver would miss clauses: it is not asked.
+        if (!copyFormula(solver, *m_firstGoal, [this] { return m_stopper.terminate(); }))
+            return nullptr;
         orderInterchangeableSessions(*m_firstGoal, sink, *m_encoder);
         m_log.line(format("Second solver: the formula copied (%.3fs)", m_log.elapsedSeconds()));
         return m_firstGoal.get();

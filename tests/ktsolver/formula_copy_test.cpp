@@ -87,7 +87,7 @@ TEST_P(FormulaCopy, AllowsExactlyTheOriginalAssignments)
         source.solve();
         CaDiCaL::Solver copy;
         copy.set("quiet", 1);
-        ktsolver::copyFormula(source, copy);
+        ASSERT_TRUE(ktsolver::copyFormula(source, copy, [] { return false; }));
         for (std::uint32_t assignment = 0; assignment < (1U << kCopyVariables); ++assignment) {
             for (int var = 1; var <= kCopyVariables; ++var)
                 copy.assume((assignment >> (var - 1)) & 1U ? var : -var);
@@ -103,6 +103,35 @@ TEST_P(FormulaCopy, AllowsExactlyTheOriginalAssignments)
 INSTANTIATE_TEST_SUITE_P(Sources, FormulaCopy,
     ::testing::Values(CopyCase{"Searched", false}, CopyCase{"Eliminating", true}),
     [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+
+// A chain of implications long enough for many stop checks: a stop ends the copy at the first,
+// and a copy left to run asks all the way through.
+TEST(FormulaCopyStop, AStopEndsTheCopyAtItsNextCheck)
+{
+    constexpr int kLinks = 50'000;
+    CaDiCaL::Solver source;
+    source.set("quiet", 1);
+    for (int var = 1; var < kLinks; ++var) {
+        source.add(-var);
+        source.add(var + 1);
+        source.add(0);
+    }
+    for (const bool stopping : {true, false}) {
+        SCOPED_TRACE(stopping ? "stopped" : "left to run");
+        CaDiCaL::Solver copy;
+        copy.set("quiet", 1);
+        int asked = 0;
+        const bool complete = ktsolver::copyFormula(source, copy, [&] {
+            ++asked;
+            return stopping;
+        });
+        EXPECT_EQ(complete, !stopping);
+        if (stopping)
+            EXPECT_EQ(asked, 1);
+        else
+            EXPECT_GE(asked, kLinks / 4096);
+    }
+}
 
 }  // namespace
 }  // namespace kt::test
