@@ -114,20 +114,22 @@ files=()
 for size in "${sizes[@]}"; do
   files+=("$out/schools/generated-$size.fet")
 done
-# The tight schools, solved by both like the others but shown in a table of their own.
-tight_files=()
-for school in "${tight[@]}"; do
-  "$build/bin/generate_school" "$out/schools" --seed "$seed" --fet --tight "${school#*-}" "${school%%-*}"
-  tight_files+=("$out/schools/tight-$school.fet")
+# Writes the named SESSIONS-SPARE schools with every group's week full, printing their paths.
+write_full_weeks() {
+  local school
+  for school in "$@"; do
+    "$build/bin/generate_school" "$out/schools" --seed "$seed" --fet --tight "${school#*-}" "${school%%-*}" >&2
+    printf '%s\n' "$out/schools/tight-$school.fet"
+  done
+}
+# The tight schools and those of ordinary slack, solved by both like the others but each shown in a
+# table of its own.
+mapfile -t tight_files < <(write_full_weeks "${tight[@]}")
+mapfile -t slack_files < <(write_full_weeks "${slack[@]}")
+for path in "${tight_files[@]}" "${slack_files[@]}"; do
+  [ -f "$path" ] || { echo "$path was not written" >&2; exit 2; }
 done
-files+=("${tight_files[@]}")
-# The schools of ordinary slack, in a table of their own as well.
-slack_files=()
-for school in "${slack[@]}"; do
-  "$build/bin/generate_school" "$out/schools" --seed "$seed" --fet --tight "${school#*-}" "${school%%-*}"
-  slack_files+=("$out/schools/tight-$school.fet")
-done
-files+=("${slack_files[@]}")
+files+=("${tight_files[@]}" "${slack_files[@]}")
 
 if [ -n "${KT_BENCH_FET:-}" ]; then
   mapfile -t fet_list <"$KT_BENCH_FET"
@@ -135,21 +137,20 @@ fi
 fet_files=()
 hard_files=()
 ordinary_files=()
+# The paths of the named fet-data files that exist, one a line; a missing one is reported.
+existing_examples() {
+  local name
+  for name in "$@"; do
+    if [ -f "$examples/$name" ]; then
+      printf '%s\n' "$examples/$name"
+    else
+      echo "not found, skipped: $examples/$name" >&2
+    fi
+  done
+}
 if [ -d "$examples" ]; then
-  for name in "${hard_list[@]}"; do
-    if [ -f "$examples/$name" ]; then
-      hard_files+=("$examples/$name")
-    else
-      echo "not found, skipped: $examples/$name" >&2
-    fi
-  done
-  for name in "${ordinary_list[@]}"; do
-    if [ -f "$examples/$name" ]; then
-      ordinary_files+=("$examples/$name")
-    else
-      echo "not found, skipped: $examples/$name" >&2
-    fi
-  done
+  mapfile -t hard_files < <(existing_examples "${hard_list[@]}")
+  mapfile -t ordinary_files < <(existing_examples "${ordinary_list[@]}")
   for name in "${fet_list[@]}"; do
     [ -z "$name" ] && continue
     case "$name" in
