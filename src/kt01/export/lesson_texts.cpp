@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include <QHash>
 #include <QSet>
 
 #include "kt01/objects/course.h"
+#include "kt01/objects/group_classes.h"
 #include "kt01/objects/name_order.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room.h"
@@ -75,8 +77,25 @@ QString subjectOf(const Session& session)
     return subjects.join(kSeparator);
 }
 
+// Whether the name begins with the course's name as a word of its own: "7a" and "3ESO-B" in the
+// courses 7 and 3ESO, but not "10a" in the course 1.
+bool startsWithCourseName(const QString& name, const QString& course)
+{
+    if (course.isEmpty() || !name.startsWith(course))
+        return false;
+    if (name.size() == course.size())
+        return true;
+    const QChar last = course.back();
+    const QChar next = name.at(course.size());
+    return !(last.isDigit() && next.isDigit()) && !(last.isLetter() && next.isLetter());
+}
+
+// "Course: group", or the group's name alone where it already says its course ("7a" of 7).
 QString groupLabel(const StudentGroup& group)
 {
+    const Course* course = group.getCourse();
+    if (course && startsWithCourseName(group.getName(), course->getName()))
+        return group.getName();
     const QString description = group.getDescription();
     return description.isEmpty() ? group.getName() : description;
 }
@@ -89,37 +108,88 @@ std::vector<StudentGroup*> wholeCourse(const Course& course)
     return groups.empty() ? course.studentGroups() : groups;
 }
 
-// One group by its label; several by course: a course all of whose groups take part by its name,
-// the others by their labels.
-std::vector<LessonTexts::Part> groupParts(const std::vector<StudentGroup*>& groups)
+using GroupSet = QSet<const StudentGroup*>;
+
+// A class of the course: the course's groups that name it (classNamesOf).
+struct CourseClass {
+    QString name;
+    std::vector<const StudentGroup*> members;
+};
+
+// The classes of the course that lie wholly within the groups, in the order the course's groups
+// first name them.
+std::vector<CourseClass> classesWithin(const Course& course, const GroupSet& groups)
 {
-    std::vector<LessonTexts::Part> parts;
-    if (groups.size() == 1) {
-        if (groups.front())
-            parts.push_back({groups.front(), groupLabel(*groups.front())});
-        return parts;
-    }
-    QSet<const StudentGroup*> taking;
-    for (const StudentGroup* group : groups)
-        taking.insert(group);
-    QSet<const Course*> named;
-    for (const StudentGroup* group : groups) {
-        if (!group)
-            continue;
-        const Course* course = group->getCourse();
-        const std::vector<StudentGroup*> members = course ? wholeCourse(*course) : std::vector<StudentGroup*>();
-        const bool wholeCourseTakesPart = course && !course->name().isEmpty() && !members.empty()
-            && std::all_of(
-                members.begin(), members.end(), [&](const StudentGroup* member) { return taking.contains(member); });
-        if (!wholeCourseTakesPart) {
-            parts.push_back({group, groupLabel(*group)});
-        } else if (!named.contains(course)) {
-            named.insert(course);
-            parts.push_back({course, course->name()});
+    std::vector<CourseClass> classes;
+    QHash<QString, std::size_t> indexOf;
+    for (const StudentGroup* group : course.studentGroups()) {
+        for (const QString& name : classNamesOf(*group)) {
+            auto found = indexOf.constFind(name);
+            if (found == indexOf.constEnd()) {
+                found = indexOf.insert(name, classes.size());
+                classes.push_back({name, {}});
+            }
+            classes[found.value()].members.push_back(group);
         }
     }
-    sortParts(parts);
-    return parts;
+    std::erase_if(classes, [&](const CourseClass& candidate) {
+        return candidate.name.isEmpty()
+            || !std::all_of(candidate.members.begin(), candidate.members.end(),
+                [&](const StudentGroup* member) { return groups.contains(member); });
+    });
+    return classes;
+}
+
+// Names the groups of `uncovered` by classes, greedily: each time the class that covers most of
+// them (the larger class on a tie, then the first), until no class covers any. The named groups
+// leave `uncovered`.
+void nameByClasses(std::vector<CourseClass> classes, GroupSet& uncovered, std::vector<LessonTexts::Part>& parts)
+{
+    while (!uncovered.isEmpty()) {
+        const auto gain = [&](const CourseClass& candidate) {
+            return std::count_if(candidate.members.begin(), candidate.members.end(),
+                [&](const StudentGroup* member) { return uncovered.contains(member); });
+        };
+        const auto best = std::max_element(classes.begin(), classes.end(), [&](const auto& a, const auto& b) {
+            const auto gainA = gain(a);
+            const auto gainB = gain(b);
+            return gainA != gainB ? gainA < gainB : a.members.size() < b.members.size();
+        });
+        if (best == classes.end() || gain(*best) == 0)
+            return;
+        for (const StudentGroup* member : best->members)
+            uncovered.remove(member);
+        // A class of one group stands for that group, so its page leaves it out like a label.
+        const KTObject* object = best->members.size() == 1 ? best->members.front() : nullptr;
+        parts.push_back({object, best->name});
+        classes.erase(best);
+    }
+}
+
+// The names of one course's groups among a lesson's: the course's name when all its groups take
+// part (and the lesson has other groups too, so a single group keeps its own name), then
+// classes, then the labels of the groups left.
+void nameCourseGroups(const Course* course, const std::vector<const StudentGroup*>& groups, bool alone,
+    std::vector<LessonTexts::Part>& parts)
+{
+    GroupSet uncovered(groups.begin(), groups.end());
+    if (course) {
+        const std::vector<StudentGroup*> members = wholeCourse(*course);
+        const bool wholeCourseTakesPart = !alone && !course->name().isEmpty() && !members.empty()
+            && std::all_of(
+                members.begin(), members.end(), [&](const StudentGroup* member) { return uncovered.contains(member); });
+        if (wholeCourseTakesPart) {
+            parts.push_back({course, course->name()});
+            for (const StudentGroup* member : members)
+                uncovered.remove(member);
+        }
+        const GroupSet taking(groups.begin(), groups.end());
+        nameByClasses(classesWithin(*course, taking), uncovered, parts);
+    }
+    for (const StudentGroup* group : groups) {
+        if (uncovered.contains(group))
+            parts.push_back({group, groupLabel(*group)});
+    }
 }
 
 template <typename T>
@@ -152,6 +222,28 @@ QString joinedWithout(const std::vector<LessonTexts::Part>& parts, const KTObjec
 
 }  // namespace
 
+std::vector<LessonTexts::Part> LessonTexts::groupNames(const std::vector<StudentGroup*>& groups)
+{
+    std::vector<const Course*> courses;
+    QHash<const Course*, std::vector<const StudentGroup*>> byCourse;
+    for (const StudentGroup* group : groups) {
+        if (!group)
+            continue;
+        const Course* course = group->getCourse();
+        std::vector<const StudentGroup*>& ofCourse = byCourse[course];
+        if (ofCourse.empty())
+            courses.push_back(course);
+        if (std::find(ofCourse.begin(), ofCourse.end(), group) == ofCourse.end())
+            ofCourse.push_back(group);
+    }
+    const bool alone = byCourse.size() == 1 && byCourse.begin()->size() == 1;
+    std::vector<Part> parts;
+    for (const Course* course : courses)
+        nameCourseGroups(course, byCourse.value(course), alone, parts);
+    sortParts(parts);
+    return parts;
+}
+
 LessonTexts LessonTexts::of(const Session& session)
 {
     // A fresh set: a session's cached one is not marked stale by every change of its room.
@@ -163,7 +255,7 @@ LessonTexts LessonTexts::of(const Session& session, const SessionResources& reso
 {
     LessonTexts texts;
     texts.subject = subjectOf(session);
-    texts.groups = groupParts(resources.getGroups());
+    texts.groups = groupNames(resources.getGroups());
     texts.teachers = namedParts(resources.getProfessors());
     texts.rooms = namedParts(resources.getRooms());
     if (isSharedLesson(session)) {

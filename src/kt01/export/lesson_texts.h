@@ -2,9 +2,11 @@
 // teaches, its teachers and its rooms. The PDF pages, the web bundle and the workbook all take
 // their cell texts from here, so the three say the same thing about one session.
 //
-// A shared lesson (a multi-session over the lectures of several groups: a whole class made of
-// subgroups, or several classes together) names every group it teaches: a course whose groups
-// all take part by the course's name, any other group by its label ("Course: group"), sorted.
+// A lesson names the set of groups it teaches by the fewest names that cover it exactly
+// (groupNames): a course all of whose groups take part by the course's name, a class of the
+// source file all of whose groups take part by the class's name ("5c" for "5cDF", "5cMP", ...;
+// group_classes.h), any other group by its label ("Course: group", or the group's name where it
+// begins with its course's name: "7a" of 7, "3ESO-B" of 3ESO), sorted.
 // Its teachers and rooms are those of all its lectures, sorted, so the texts do not depend on the
 // order the document happens to list its children in. The "Any Room" placeholder is never a room.
 //
@@ -25,6 +27,7 @@ namespace kt {
 class KTObject;
 class Session;
 class SessionResources;
+class StudentGroup;
 
 class LessonTexts {
 public:
@@ -45,6 +48,11 @@ public:
     static LessonTexts of(const Session& session);
     // The same from the session's set of resources, worked out by the caller.
     static LessonTexts of(const Session& session, const SessionResources& resources);
+    // The names of a set of groups: per course, the course's name when all its groups take part
+    // (unless the set is that one group), then the classes that lie wholly within the set, each
+    // time the one that names most of the groups still unnamed, then the labels of the groups
+    // left; sorted. A part of a class of one group names that group; of a larger class, nothing.
+    static std::vector<Part> groupNames(const std::vector<StudentGroup*>& groups);
 
     // A list without the item itself, joined with ", ": a teacher's own name is left out on her
     // page, a room's on its page, a group's label on its page (a course named for a whole-class

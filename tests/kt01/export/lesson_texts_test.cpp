@@ -1,6 +1,7 @@
 #include "kt01/export/lesson_texts.h"
 
 #include <QDir>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +18,7 @@
 #include "kt01/export/timetable_item.h"
 #include "kt01/export/web/export_orchestrator.h"
 #include "kt01/import_export/xlsx/xlsx_reader.h"
+#include "kt01/objects/group_classes.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/file_bytes.h"
 
@@ -52,11 +54,11 @@ const LessonCase kCases[] = {
     {"whole class, its teacher", Kind::teacher, "Ada", 0, 0, "Maths", "7", "", "R101"},
     {"whole class, one of its groups", Kind::group, "7: 7a", 0, 0, "Maths", "7", "Ada", "R101"},
     {"whole class, its room", Kind::room, "R101", 0, 0, "Maths", "7", "Ada", ""},
-    {"two classes, one teacher", Kind::teacher, "Bruno", 2, 2, "PE", "8, 9: 9a", "Chen", "Gym"},
-    {"two classes, the other teacher", Kind::teacher, "Chen", 2, 2, "PE", "8, 9: 9a", "Bruno", "Gym"},
+    {"two classes, one teacher", Kind::teacher, "Bruno", 2, 2, "PE", "8, 9a", "Chen", "Gym"},
+    {"two classes, the other teacher", Kind::teacher, "Chen", 2, 2, "PE", "8, 9a", "Bruno", "Gym"},
     {"two classes, the group of the partial class", Kind::group, "9: 9a", 2, 2, "PE", "8", "Bruno, Chen", "Gym"},
-    {"two classes, their room", Kind::room, "Gym", 2, 2, "PE", "8, 9: 9a", "Bruno, Chen", ""},
-    {"any room, its teacher", Kind::teacher, "Chen", 1, 1, "Art", "7: 7a", "", ""},
+    {"two classes, their room", Kind::room, "Gym", 2, 2, "PE", "8, 9a", "Bruno, Chen", ""},
+    {"any room, its teacher", Kind::teacher, "Chen", 1, 1, "Art", "7a", "", ""},
     {"any room, its group", Kind::group, "7: 7a", 1, 1, "Art", "", "Chen", ""},
 };
 
@@ -201,11 +203,11 @@ TEST(LessonTexts, ACourseIsNamedOnlyWhenAllItsGroupsTakePart)
     // The course stays on a group's page: the lesson is the whole class's.
     EXPECT_EQ(whole.groupsFor(s.group7a), QStringLiteral("7"));
     const LessonTexts two = LessonTexts::of(*s.twoClasses);
-    EXPECT_EQ(two.groupsFor(nullptr), QStringLiteral("8, 9: 9a"));
+    EXPECT_EQ(two.groupsFor(nullptr), QStringLiteral("8, 9a"));
     EXPECT_EQ(two.groupsFor(s.group9a), QStringLiteral("8"));
     EXPECT_EQ(two.teachersFor(s.chen), QStringLiteral("Bruno"));
-    // A single group keeps its label, even when it is its course's only group taking part.
-    EXPECT_EQ(LessonTexts::of(*s.art).groupsFor(nullptr), QStringLiteral("7: 7a"));
+    // A single group keeps its own name, even when it is its course's only group taking part.
+    EXPECT_EQ(LessonTexts::of(*s.art).groupsFor(nullptr), QStringLiteral("7a"));
 }
 
 TEST(LessonTexts, TheAnyRoomPlaceholderIsNeverARoom)
@@ -218,6 +220,105 @@ TEST(LessonTexts, TheAnyRoomPlaceholderIsNeverARoom)
     lecture->addRoomID(QString::number(s.r101->id));
     s.art->notifyListeners();
     EXPECT_EQ(LessonTexts::of(*s.art).roomsFor(nullptr), QStringLiteral("R101"));
+}
+
+// Course 5 of four groups in two pairs of overlapping classes (5a, 5b by form; 5DF, 5MP by
+// language), course 6 of two groups that are each a class of their own, course 7 without classes.
+struct ClassesSchool {
+    ClassesSchool()
+    {
+        IDGenerator::instance().resetForTests();
+        TimeCollection* week = builder.addGrid(std::vector<std::vector<SlotSpec>>(1, {{480, 60}}));
+        Course* five = builder.addCourse(QStringLiteral("5"), week);
+        add(*five, "5aDF", {"5a", "5DF"});
+        add(*five, "5aMP", {"5a", "5MP"});
+        add(*five, "5bDF", {"5b", "5DF"});
+        add(*five, "5bMP", {"5b", "5MP"});
+        Course* six = builder.addCourse(QStringLiteral("6"), week);
+        add(*six, "6a", {"6a"});
+        add(*six, "6b", {"6b"});
+        Course* seven = builder.addCourse(QStringLiteral("7"), week);
+        add(*seven, "7a", {});
+        add(*seven, "7b", {});
+    }
+
+    void add(Course& course, const char* name, const QStringList& classes)
+    {
+        StudentGroup* group = builder.addGroup(course, QString::fromUtf8(name));
+        if (!classes.isEmpty())
+            setClassNames(*group, classes);
+        groups.insert(group->getName(), group);
+    }
+
+    std::vector<StudentGroup*> set(const QString& names) const
+    {
+        std::vector<StudentGroup*> chosen;
+        for (const QString& name : names.split(QLatin1Char(' ')))
+            chosen.push_back(groups.value(name));
+        return chosen;
+    }
+
+    SchoolBuilder builder;
+    QHash<QString, StudentGroup*> groups;
+};
+
+QString joinedNames(const std::vector<LessonTexts::Part>& parts)
+{
+    QStringList texts;
+    for (const LessonTexts::Part& part : parts)
+        texts.append(part.text);
+    return texts.join(QStringLiteral(", "));
+}
+
+TEST(LessonTexts, ASetOfGroupsIsNamedByTheFewestNamesThatCoverItExactly)
+{
+    const ClassesSchool s;
+    const std::pair<const char*, const char*> cases[] = {
+        {"5aDF 5aMP", "5a"},
+        {"5aDF 5bDF", "5DF"},
+        {"5aDF 5aMP 5bDF 5bMP", "5"},
+        // Overlapping classes may both be named: two names instead of three groups.
+        {"5aDF 5aMP 5bDF", "5a, 5DF"},
+        // A class is named only when all its groups take part.
+        {"5aDF 5bMP", "5aDF, 5bMP"},
+        {"5aDF", "5aDF"},
+        // A class of one group names it; the whole course takes the course's name.
+        {"6a", "6a"},
+        {"6a 6b", "6"},
+        {"5aDF 5aMP 6b", "5a, 6b"},
+        // Without classes: the course, else the groups' labels.
+        {"7a 7b", "7"},
+        {"7a", "7a"},
+        {"7a 5aDF 5aMP 5bDF 5bMP", "5, 7a"},
+        // A group listed twice counts once.
+        {"5aDF 5aMP 5aDF", "5a"},
+    };
+    for (const auto& [set, expected] : cases) {
+        SCOPED_TRACE(set);
+        EXPECT_EQ(joinedNames(LessonTexts::groupNames(s.set(QString::fromUtf8(set)))), QString::fromUtf8(expected));
+    }
+}
+
+TEST(LessonTexts, AClassOfOneGroupIsLeftOutOnThatGroupsPageALargerClassStays)
+{
+    const ClassesSchool s;
+    LessonTexts texts;
+    texts.groups = LessonTexts::groupNames(s.set(QStringLiteral("6a")));
+    EXPECT_EQ(texts.groupsFor(s.groups.value(QStringLiteral("6a"))), QString());
+    texts.groups = LessonTexts::groupNames(s.set(QStringLiteral("5aDF 5aMP")));
+    EXPECT_EQ(texts.groupsFor(s.groups.value(QStringLiteral("5aDF"))), QStringLiteral("5a"));
+}
+
+TEST(LessonTexts, AClassesParameterThatIsNoListOfTextsNamesNoClass)
+{
+    const ClassesSchool s;
+    StudentGroup* group = s.groups.value(QStringLiteral("7a"));
+    for (const char* text : {"5a", "[\"5a\", 3]", "{\"5a\": 1}", "[\"5a\""}) {
+        SCOPED_TRACE(text);
+        group->setImportParameter(kClassesParameter, QString::fromUtf8(text));
+        EXPECT_TRUE(classNamesOf(*group).isEmpty());
+        EXPECT_EQ(joinedNames(LessonTexts::groupNames(s.set(QStringLiteral("7a")))), QStringLiteral("7a"));
+    }
 }
 
 }  // namespace

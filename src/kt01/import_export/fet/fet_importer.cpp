@@ -6,6 +6,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/xml_import.h"
+#include "kt01/objects/group_classes.h"
 #include "kt01/objects/model_json.h"
 #include "kt01/objects/room.h"
 #include "kt01/objects/sessions/session_status.h"
@@ -423,8 +424,23 @@ void FetImporter::collectYears(const FetData& data)
                 appendOnce(m_setUnits[fetGroup.name], unit);
                 appendOnce(yearUnits, unit);
             }
+            recordClass(fetGroup.name, m_setUnits[fetGroup.name]);
         }
         m_setUnits[fetYear.name] = yearUnits;
+    }
+}
+
+void FetImporter::recordClass(const QString& group, const std::vector<int>& units)
+{
+    const int year = m_units[static_cast<std::size_t>(units.front())].year;
+    const bool oneCourse = std::all_of(
+        units.begin(), units.end(), [&](int unit) { return m_units[static_cast<std::size_t>(unit)].year == year; });
+    for (const int unit : units) {
+        QStringList& classes = m_units[static_cast<std::size_t>(unit)].classes;
+        if (!oneCourse)
+            classes.removeAll(group);
+        else if (!classes.contains(group))
+            classes.append(group);
     }
 }
 
@@ -437,7 +453,7 @@ int FetImporter::unitFor(int yearIndex, const QString& name)
         return *found;
     const int unit = static_cast<int>(m_units.size());
     m_unitIndex.insert(name, unit);
-    m_units.push_back(Unit{name, {}, {}});
+    m_units.push_back(Unit{name, yearIndex, {}, {}, {}});
     m_years[static_cast<std::size_t>(yearIndex)].units.push_back(unit);
     appendOnce(m_setUnits[name], unit);
     return unit;
@@ -781,6 +797,9 @@ Json FetImporter::course(const YearAgg& year, const QString& timeCollectionId)
         FetWeekCells unavailable = m_breaks;
         unavailable |= m_units[static_cast<std::size_t>(unit)].unavailable;
         studentGroup["wisher"] = wisherJson(gridJson(unavailable));
+        if (const QStringList& classes = m_units[static_cast<std::size_t>(unit)].classes; !classes.isEmpty()) {
+            studentGroup["importParameters"] = Json{{toUtf8(kClassesParameter), toUtf8(classesParameterText(classes))}};
+        }
         groups.push_back(std::move(studentGroup));
         ++m_groups;
     }

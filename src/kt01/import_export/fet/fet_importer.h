@@ -1,6 +1,10 @@
 // Maps the records of a FET file onto the school object of a new document. The smallest student
 // sets of the file become the student groups: a subgroup where its group is divided, else the
 // group, else the year as one group; each year becomes a course of the groups first named in it.
+// The file's groups are its classes ("5c" of the subgroups "5cDF", "5cMP", ...): each student
+// group keeps the classes it belongs to in its "classes" import parameter (group_classes.h),
+// which the document keeps without a change of format, so that the exports name a lesson all of
+// a class attends by the class.
 // Each subject of a year becomes course lectures with a group lecture for each group that takes
 // it. A lecture's sessions lie on different days, so activities share a lecture only where the
 // file requires that of them (a full-weight rule of at least one day between them) and they have
@@ -109,9 +113,12 @@ private:
     // A student group of the document: the smallest student set of the file.
     struct Unit {
         QString name;
+        int year = 0;  // the year that names it first, whose course it joins
         FetWeekCells unavailable;  // by the file's student-set unavailability
         // Per subject, one request per distinct set of teachers, in order of first appearance.
         FetMap<QString, std::vector<LectureRequest>> subjects;
+        // The file's groups (classes) it belongs to, in file order.
+        QStringList classes;
     };
     // The activities of one subject and one set of teachers without students.
     struct MeetingAgg {
@@ -169,6 +176,9 @@ private:
     QString dailyLimitProfileId(int hours);
     Json rooms(const FetData& data) const;
     void collectYears(const FetData& data);
+    // Notes the group as a class of its units when they all joined one course: a class is named
+    // within its course, so one spread over two years names none of them.
+    void recordClass(const QString& group, const std::vector<int>& units);
     int unitFor(int yearIndex, const QString& name);
     void applyStudentSetUnavailability(const FetData& data);
     void collectActivities(const FetData& data);

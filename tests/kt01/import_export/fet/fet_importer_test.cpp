@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "kt01/export/lesson_texts.h"
 #include "kt01/import_export/fet/fet_fixture.h"
 #include "kt01/import_export/json_names.h"
+#include "kt01/objects/group_classes.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
+#include "kt01/objects/student_group.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/utils/kt_color.h"
 
@@ -125,7 +128,7 @@ TEST(FetImporterTest, SchoolKeysAndRecordsInTheirOrder)
         R"({"id":6,"name":"7A","groupLectures":[{"id":8,"name":"Maths","type":"simple","courseLectureID":"7",)"
         R"("studentGroupID":"6","doOptional":true,"professorIDs":["2"],"roomIDs":["-10"],"sessionIDs":["9"]}],)"
         R"("professorIDs":[],"tutorProfessorID":null,"roomIDs":[],"color":"#00FF00","timeCollectionID":"1",)"
-        R"("wisher":{"wishes":[[0,0,0],[0,0,0]]}})");
+        R"("wisher":{"wishes":[[0,0,0],[0,0,0]]},"importParameters":{"classes":"[\"7A\"]"}})");
     EXPECT_EQ(school["sessions"][0].dump(),
         R"({"id":9,"type":"SimpleLectureSession","day":-1,"hour":-1,"length":1,"status":4,"lectureID":"8"})");
     EXPECT_EQ(result.count(u"teachers"), 2);
@@ -1101,6 +1104,56 @@ TEST(FetImporterTest, EachActivityIsReadBackThroughTheSessionThatPlacesIt)
     EXPECT_EQ(sessionById(result.school, std::to_string(sessions.value(8)))["length"], 2);
     EXPECT_EQ(typeOf(9), "MeetingSession");
     EXPECT_FALSE(sessions.contains(10));
+}
+
+TEST(FetImporterTest, EachGroupKeepsTheClassesOfTheFileItBelongsTo)
+{
+    const Json school = importFixture(QStringLiteral("classes.fet")).school;
+    const auto classesOf = [&](const std::string& group) {
+        const Json& record = groupNamed(school, group);
+        return record.contains("importParameters") ? record["importParameters"].dump() : std::string("none");
+    };
+    // A subgroup belongs to every group that lists it.
+    EXPECT_EQ(classesOf("5aDF"), R"({"classes":"[\"5a\",\"5DF\"]"})");
+    EXPECT_EQ(classesOf("5bMP"), R"({"classes":"[\"5b\",\"5MP\"]"})");
+    // A group that is not divided is a class of one group.
+    EXPECT_EQ(classesOf("6a"), R"({"classes":"[\"6a\"]"})");
+    // A group whose subgroups joined two courses is no class of either.
+    EXPECT_EQ(classesOf("8x"), "none");
+    // The document reads the classes back.
+    const std::unique_ptr<School> model = School::fromJson(school);
+    const std::vector<StudentGroup*> groups = model->studentGroups();
+    const auto group = std::find_if(
+        groups.begin(), groups.end(), [](const StudentGroup* g) { return g->getName() == QStringLiteral("5aDF"); });
+    ASSERT_NE(group, groups.end());
+    EXPECT_EQ(classNamesOf(**group), (QStringList{QStringLiteral("5a"), QStringLiteral("5DF")}));
+}
+
+TEST(FetImporterTest, ALessonIsNamedByTheStudentSetsOfTheFile)
+{
+    FetImporter importer;
+    const ImporterResult result = importer.build(parseFetFixture(QStringLiteral("classes.fet")), QStringLiteral("S"));
+    const std::unique_ptr<School> school = School::fromJson(result.school);
+    const std::pair<qint64, const char*> cases[] = {
+        {1, "5a"},
+        {2, "5DF"},
+        {3, "5"},
+        // Overlapping classes cover the lesson with fewer names than its groups.
+        {4, "5a, 5DF"},
+        // All the course's classes: the course.
+        {5, "5"},
+        {6, "6a"},
+        {7, "6"},
+        // "Mixed" spans two courses: its groups are named by what covers them in each.
+        {8, "5aDF, 8"},
+        {9, "5aDF"},
+    };
+    for (const auto& [activity, expected] : cases) {
+        SCOPED_TRACE(activity);
+        const Session* session = school->findSessionById(QString::number(importer.activitySessions().value(activity)));
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(LessonTexts::of(*session).groupsFor(nullptr), QString::fromUtf8(expected));
+    }
 }
 
 }  // namespace
