@@ -60,7 +60,6 @@
     collections: new Map(),
     buttons: new Map(),
     currentId: null,
-    currentType: null,
     labels: null,
   };
 
@@ -252,8 +251,12 @@
     return rows;
   }
 
+  // The lines of a cell in the order of every export: subject, groups, teachers, rooms. The data
+  // decides what the page shows (its own item is already left out of each list), so every field
+  // present is printed.
   function cellLines(session) {
-    return [text(session.lectureName), text(session.professorName), text(session.roomName)].filter(Boolean);
+    return [text(session.lectureName), text(session.studentGroupName), text(session.professorName), text(session.roomName)]
+      .filter(Boolean);
   }
 
   function sessionBlock(session, details) {
@@ -265,8 +268,6 @@
     // text is in the numbered note below the grid.
     const lines = cellLines(session).map((line) => (line.length > CELL_TEXT_LIMIT ? line.slice(0, CELL_TEXT_LIMIT - 1) + '…' : line));
     lines.forEach((line, index) => block.append(element('span', index === 0 ? 'session-lecture' : 'session-line', line)));
-    if (text(session.studentGroupName) && state.currentType !== 'studentGroup')
-      block.append(element('span', 'session-line session-group', session.studentGroupName));
     if (detail) {
       block.classList.add('has-detail');
       block.title = detail.fullContent;
@@ -372,7 +373,6 @@
     // for the item still chosen is drawn.
     if (state.currentId !== item.id) return;
     const sessions = Array.isArray(timetable.sessions) ? timetable.sessions : [];
-    state.currentType = item.type;
 
     const withMinutes = sessions
       .map((session) => ({ session, minutes: session ? sessionMinutes(session, slotsByIndex) : null }))

@@ -280,14 +280,28 @@ QString LessonTexts::roomsFor(const KTObject* item) const
     return joinedWithout(rooms, item);
 }
 
-QStringList LessonTexts::linesFor(const KTObject* item) const
+LessonTexts::Lines LessonTexts::cellLinesFor(const KTObject* item) const
 {
-    QStringList lines;
-    for (const QString& line : {subject, groupsFor(item), teachersFor(item), roomsFor(item)}) {
-        if (!line.isEmpty() && !lines.contains(line))
-            lines.append(line);
+    Lines lines{subject, groupsFor(item), teachersFor(item), roomsFor(item)};
+    QStringList earlier;
+    for (QString* line : {&lines.subject, &lines.groups, &lines.teachers, &lines.rooms}) {
+        if (earlier.contains(*line))
+            line->clear();
+        else if (!line->isEmpty())
+            earlier.append(*line);
     }
     return lines;
+}
+
+QStringList LessonTexts::linesFor(const KTObject* item) const
+{
+    const Lines lines = cellLinesFor(item);
+    QStringList shown;
+    for (const QString& line : {lines.subject, lines.groups, lines.teachers, lines.rooms}) {
+        if (!line.isEmpty())
+            shown.append(line);
+    }
+    return shown;
 }
 
 }  // namespace kt

@@ -60,8 +60,16 @@ public:
     QString groupsFor(const KTObject* item) const;
     QString teachersFor(const KTObject* item) const;
     QString roomsFor(const KTObject* item) const;
-    // The subject, then the groups, teachers and rooms for the item: each line only when it is
-    // not empty and not already a line.
+    // The four lines of a cell for the item, in the one order every export prints them: the
+    // subject, the groups, the teachers, the rooms. A line that repeats an earlier one is empty.
+    struct Lines {
+        QString subject;
+        QString groups;
+        QString teachers;
+        QString rooms;
+    };
+    Lines cellLinesFor(const KTObject* item) const;
+    // The lines of cellLinesFor that are not empty, in their order.
     QStringList linesFor(const KTObject* item) const;
 };
 

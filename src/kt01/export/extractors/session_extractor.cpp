@@ -23,15 +23,10 @@ std::optional<QString> present(const QString& text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-// The full text of a cell: the lecture name, all teachers and all rooms that are present.
-QString cellText(const LessonTexts& texts)
+// The full text of the item's cell: its lines (LessonTexts) in their order.
+QString cellText(const LessonTexts& texts, const KTObject* item)
 {
-    QStringList lines;
-    for (const QString& line : {texts.subject, texts.teachersFor(nullptr), texts.roomsFor(nullptr)}) {
-        if (!line.isEmpty())
-            lines << line;
-    }
-    return lines.join(QLatin1Char('\n'));
+    return texts.linesFor(item).join(QLatin1Char('\n'));
 }
 
 // The colour text of the session's lecture (a meeting for a meeting session); empty without one.
@@ -85,14 +80,17 @@ SessionData SessionExtractor::extractSession(
     const Session& session, const LessonTexts& texts, const ColorData& colors, const KTObject* item) const
 {
     SessionData data;
-    data.lectureName = present(texts.subject);
-    data.studentGroupName = present(texts.groupsFor(item));
-    data.professorName = present(texts.teachersFor(item));
-    data.roomName = present(texts.roomsFor(item));
+    // The viewer prints the present fields in this order, so a line that repeats an earlier one
+    // is left out here, as the other exports leave it out.
+    const LessonTexts::Lines lines = texts.cellLinesFor(item);
+    data.lectureName = present(lines.subject);
+    data.studentGroupName = present(lines.groups);
+    data.professorName = present(lines.teachers);
+    data.roomName = present(lines.rooms);
     data.backgroundColor = colors.backgroundColor;
     data.fontColor = colors.fontColor;
     // The texts are read once: the cell's text is joined from the values just read.
-    if (cellText(texts).size() > kMaxCellTextLength)
+    if (cellText(texts, item).size() > kMaxCellTextLength)
         data.multiSessionRef = QStringLiteral("ms_") + QString::number(session.id);
     data.timeSlot = session.getHour();
     data.dayOfWeek = session.getDay();
@@ -100,19 +98,19 @@ SessionData SessionExtractor::extractSession(
     return data;
 }
 
-QString SessionExtractor::extractSessionText(const Session& session) const
+QString SessionExtractor::extractSessionText(const Session& session, const KTObject* item) const
 {
-    return cellText(LessonTexts::of(session));
+    return cellText(LessonTexts::of(session), item);
 }
 
-QString SessionExtractor::extractSessionText(const LessonTexts& texts)
+QString SessionExtractor::extractSessionText(const LessonTexts& texts, const KTObject* item)
 {
-    return cellText(texts);
+    return cellText(texts, item);
 }
 
-bool SessionExtractor::needsMultiSessionDetail(const Session& session) const
+bool SessionExtractor::needsMultiSessionDetail(const Session& session, const KTObject* item) const
 {
-    return extractSessionText(session).size() > kMaxCellTextLength;
+    return extractSessionText(session, item).size() > kMaxCellTextLength;
 }
 
 ColorData SessionExtractor::extractColors(const Session& session) const

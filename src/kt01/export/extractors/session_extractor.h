@@ -31,11 +31,12 @@ public:
     // The same from the session's texts and colours, worked out by the caller (an export's index).
     SessionData extractSession(
         const Session& session, const LessonTexts& texts, const ColorData& colors, const KTObject* item) const;
-    // The lecture name, the teachers' names and the rooms' names that are present, one per line.
-    QString extractSessionText(const Session& session) const;
-    static QString extractSessionText(const LessonTexts& texts);
-    // The session's text is longer than a cell shows.
-    bool needsMultiSessionDetail(const Session& session) const;
+    // The lines of the item's cell (subject, groups, teachers, rooms; LessonTexts), one per line:
+    // what a multi-session detail spells out.
+    QString extractSessionText(const Session& session, const KTObject* item = nullptr) const;
+    static QString extractSessionText(const LessonTexts& texts, const KTObject* item);
+    // The session's text in the item's cell is longer than a cell shows.
+    bool needsMultiSessionDetail(const Session& session, const KTObject* item = nullptr) const;
     // The lecture's colour when it is a CSS colour the viewer takes, the default otherwise, and
     // the black or white text that contrasts with it.
     ColorData extractColors(const Session& session) const;

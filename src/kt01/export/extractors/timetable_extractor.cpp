@@ -107,7 +107,7 @@ TimetableData TimetableExtractor::extractTimetable(const ExportItem& item, const
         // Only a session whose text is too long for its cell carries a reference; its text is
         // then read for the detail it refers to.
         if (data.multiSessionRef)
-            details.push_back({*data.multiSessionRef, SessionExtractor::extractSessionText(texts)});
+            details.push_back({*data.multiSessionRef, SessionExtractor::extractSessionText(texts, item.source)});
         timetable.sessions.push_back(std::move(data));
     }
     if (!details.empty())

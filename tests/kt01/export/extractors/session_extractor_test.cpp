@@ -47,25 +47,31 @@ TEST(SessionExtractor, SessionWithoutLectureGetsTheDefaultColours)
         SessionExtractor().extractColors(session), (ColorData{QStringLiteral("#E3F2FD"), QStringLiteral("#000000")}));
 }
 
-TEST(SessionExtractor, TextIsLectureTeachersAndRoomsOnePerLine)
+TEST(SessionExtractor, TextIsTheCellsLinesOnePerLine)
 {
     WebBundleSchool s;
     const SessionExtractor extractor;
-    EXPECT_EQ(
-        extractor.extractSessionText(*s.fifty), QStringLiteral("Natural Sciences and Technology Workshop\nZoë Núñez"));
-    EXPECT_EQ(extractor.extractSessionText(*s.fifty).size(), 50);
-    EXPECT_EQ(extractor.extractSessionText(*s.fiftyOne).size(), 51);
+    // On the group's own page its label is left out.
+    EXPECT_EQ(extractor.extractSessionText(*s.fifty, s.group1A),
+        QStringLiteral("Natural Sciences and Technology Workshop\nZoë Núñez"));
+    EXPECT_EQ(extractor.extractSessionText(*s.fifty, s.group1A).size(), 50);
+    EXPECT_EQ(extractor.extractSessionText(*s.fiftyOne, s.group1A).size(), 51);
+    // Elsewhere the groups come second, as in every export.
+    EXPECT_EQ(extractor.extractSessionText(*s.fifty),
+        QStringLiteral("Natural Sciences and Technology Workshop\nESO1: 1A\nZoë Núñez"));
 }
 
 TEST(SessionExtractor, OnlyTextsLongerThanFiftyCharactersGetAReference)
 {
     WebBundleSchool s;
     const SessionExtractor extractor;
-    EXPECT_FALSE(extractor.needsMultiSessionDetail(*s.fifty));
-    EXPECT_FALSE(extractor.extractSession(*s.fifty).multiSessionRef.has_value());
-    EXPECT_TRUE(extractor.needsMultiSessionDetail(*s.fiftyOne));
-    EXPECT_EQ(
-        extractor.extractSession(*s.fiftyOne).multiSessionRef, QStringLiteral("ms_") + QString::number(s.fiftyOne->id));
+    EXPECT_FALSE(extractor.needsMultiSessionDetail(*s.fifty, s.group1A));
+    EXPECT_FALSE(extractor.extractSession(*s.fifty, s.group1A).multiSessionRef.has_value());
+    EXPECT_TRUE(extractor.needsMultiSessionDetail(*s.fiftyOne, s.group1A));
+    EXPECT_EQ(extractor.extractSession(*s.fiftyOne, s.group1A).multiSessionRef,
+        QStringLiteral("ms_") + QString::number(s.fiftyOne->id));
+    // Seen from no item, all its lines make the same lesson too long for its cell.
+    EXPECT_TRUE(extractor.needsMultiSessionDetail(*s.fifty));
 }
 
 TEST(SessionExtractor, PlacedSessionCarriesItsTextsAndTiming)

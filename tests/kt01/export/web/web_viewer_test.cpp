@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "kt01/export/shared_lesson_school.h"
 #include "kt01/export/web/static_http_server.h"
 #include "kt01/export/web/web_export_fixture.h"
 #include "kt01/services/localization/message_lookup.h"
+#include "kt01/solver_cpsat/wait_for_task.h"
 #include "kt01/ui/support/screenshot.h"
 #include "support/file_bytes.h"
 
@@ -228,6 +230,42 @@ TEST_F(WebViewerInBrowser, ALongNameWrapsInTheHeading)
         runBrowser(browser, {QStringLiteral("--dump-dom"), server.url(QStringLiteral("heading.html"))}));
     // The heading is "ESO1: " and the group's name.
     EXPECT_TRUE(dom.contains(QStringLiteral("length=506 overflow=false end"))) << dom.toStdString();
+}
+
+// A shared lesson prints its lines in the order of the other exports (subject, groups, teachers,
+// rooms), and a group's page names the other groups that share it, as its data says.
+TEST(WebViewerLines, ACellFollowsItsDataInTheOrderOfEveryExport)
+{
+    const QString browser = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (browser.isEmpty())
+        GTEST_SKIP() << "chromium is not installed: the viewer is not run here";
+    SharedLessonSchool s;
+    const QTemporaryDir folder;
+    const QTemporaryDir logos;
+    ExportOrchestrator orchestrator(TemplateCopier(), LogoCopier(LogoStore(logos.path())));
+    const ExportResult exported = waitForTask(orchestrator.exportBundle(
+        ExportConfig{{ExportType::studentGroups, ExportType::professors}, folder.path(), QStringLiteral("bundle")},
+        s.school()));
+    ASSERT_TRUE(exported.success);
+    StaticHttpServer server(QDir(folder.path()).filePath(QStringLiteral("bundle")));
+    ASSERT_TRUE(server.isListening());
+    const auto cellOf = [&](const QString& item) {
+        return QString::fromUtf8(
+            runBrowser(browser, {QStringLiteral("--dump-dom"), server.url(QStringLiteral("index.html#") + item)}));
+    };
+    const auto lines = [](std::initializer_list<const char*> texts) {
+        QString html;
+        for (const char* text : texts) {
+            html += (html.isEmpty() ? QStringLiteral(R"(<span class="session-lecture">)")
+                                    : QStringLiteral(R"(<span class="session-line">)"))
+                + QString::fromUtf8(text) + QStringLiteral("</span>");
+        }
+        return html;
+    };
+    const QString group = cellOf(QStringLiteral("sg_") + QString::number(s.group9a->id));
+    EXPECT_TRUE(group.contains(lines({"PE", "8", "Bruno, Chen", "Gym"}))) << group.toStdString();
+    const QString teacher = cellOf(QStringLiteral("prof_") + QString::number(s.bruno->id));
+    EXPECT_TRUE(teacher.contains(lines({"PE", "8, 9a", "Chen", "Gym"}))) << teacher.toStdString();
 }
 
 }  // namespace
