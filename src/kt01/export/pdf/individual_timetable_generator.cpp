@@ -182,7 +182,7 @@ TimetablePageContent IndividualTimetableGenerator::buildContent(
         content.days.push_back(dayColumn(item, finder, axis, day, layout, itemSessions, labels.dayName(day)));
     for (const Session* session : layout.extensiveMultiSessions())
         content.details.append(
-            TimetableSessionTexts::fullSessionDescription(*session, itemSessions.textsOf(*session), labels));
+            TimetableSessionTexts::fullSessionDescription(*session, itemSessions.textsOf(*session), &item, labels));
     return content;
 }
 

@@ -143,15 +143,15 @@ QString TimetableSessionTexts::joinCellTexts(QStringList texts)
     return texts.join(QLatin1Char('\n'));
 }
 
-QString TimetableSessionTexts::fullSessionDescription(const Session& session)
+QString TimetableSessionTexts::fullSessionDescription(const Session& session, const KTObject* item)
 {
-    return fullSessionDescription(session, LessonTexts::of(session));
+    return fullSessionDescription(session, LessonTexts::of(session), item);
 }
 
 QString TimetableSessionTexts::fullSessionDescription(
-    const Session& session, const LessonTexts& texts, const PdfStrings& labels)
+    const Session& session, const LessonTexts& texts, const KTObject* item, const PdfStrings& labels)
 {
-    QStringList parts = sessionDescription(session, texts, nullptr).split(QLatin1Char('\n'));
+    QStringList parts = sessionDescription(session, texts, item).split(QLatin1Char('\n'));
     if (const auto* multi = dynamic_cast<const MultiSession*>(&session); multi && isPlainMultiSession(session))
         parts.append(weekPatternText(multi->getWeekPattern(), labels));
     return parts.join(QStringLiteral(" \u00B7 "));

@@ -36,12 +36,12 @@ public:
     // when no line is left.
     static QString sessionDescription(const Session& session, const KTObject* item);
     static QString sessionDescription(const Session& session, const LessonTexts& texts, const KTObject* item);
-    // The lines of a session without an item, joined with " · ", and for a plain multi-session
-    // its week pattern (in the words of the labels): what the details block below the grid spells
-    // out.
-    static QString fullSessionDescription(const Session& session);
-    static QString fullSessionDescription(
-        const Session& session, const LessonTexts& texts, const PdfStrings& labels = PdfStrings());
+    // The lines of a session as seen from the item (without it, every line), joined with " · ",
+    // and for a plain multi-session its week pattern (in the words of the labels): what the
+    // details block below the item's grid spells out, which never repeats the page's own item.
+    static QString fullSessionDescription(const Session& session, const KTObject* item = nullptr);
+    static QString fullSessionDescription(const Session& session, const LessonTexts& texts, const KTObject* item,
+        const PdfStrings& labels = PdfStrings());
 
     // The text of a session in a school report row: the lines of sessionDescription for the
     // row's item, none equal to the row's label; without any, the session's description, else

@@ -84,9 +84,10 @@ TEST(IndividualTimetableGenerator, ALongMultiSessionIsCutInItsCellAndGoesToTheDe
     EXPECT_EQ(day(content, QStringLiteral("Thu")).cells[1].text,
         QStringLiteral("Advanced Mathematics, Environmental Sciences, Phy\u2026 *\nESO1: 1A"));
     EXPECT_EQ(layout.extensiveMultiSessions(), (std::vector<const Session*>{s.options}));
+    // The details below Ada's grid do not repeat Ada.
     EXPECT_EQ(content.details,
-        QStringList{QStringLiteral("Advanced Mathematics, Environmental Sciences, Physics \u00B7 ESO1: 1A \u00B7 Ada "
-                                   "Lovelace \u00B7 Pattern: Every week")});
+        QStringList{QStringLiteral(
+            "Advanced Mathematics, Environmental Sciences, Physics \u00B7 ESO1: 1A \u00B7 Pattern: Every week")});
 }
 
 TEST(IndividualTimetableGenerator, ASessionOnAnotherGridShowsInTheRowThatMatchesIt)

@@ -140,6 +140,10 @@ TEST(TimetableSessionTexts, AMultiSessionLongerThanFiftyIsCutInItsCellAndSpelled
     EXPECT_EQ(TimetableSessionTexts::fullSessionDescription(*longer),
         QString(25, QLatin1Char('C')) + QStringLiteral(", ") + QString(25, QLatin1Char('D'))
             + QStringLiteral(" \u00B7 ESO1: 1A \u00B7 Ada Lovelace \u00B7 Pattern: Every week"));
+    // Below the teacher's own grid the details leave her out, as her cells do.
+    EXPECT_EQ(TimetableSessionTexts::fullSessionDescription(*longer, f.ada),
+        QString(25, QLatin1Char('C')) + QStringLiteral(", ") + QString(25, QLatin1Char('D'))
+            + QStringLiteral(" \u00B7 ESO1: 1A \u00B7 Pattern: Every week"));
 }
 
 TEST(TimetableSessionTexts, FullDescriptionSpellsOutTheLinesAndTheWeekPattern)
