@@ -1,5 +1,6 @@
 #include "kt01/export/pdf/pdf_generator.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <QDateTime>
@@ -278,7 +279,7 @@ QCoro::Task<QStringList> PDFGenerator::individualTimetables(
         }
         try {
             files.push_back({std::make_shared<const PdfDocument>(generator.generateTimetable(*item, run.config)),
-                run.pathFor(kind + QLatin1Char('_') + sanitizeFilename(itemName(*item)) + QStringLiteral(".pdf"))});
+                run.pathFor(kind + QLatin1Char('_') + fileStem(*item) + QStringLiteral(".pdf"))});
         } catch (...) {
             failure = std::current_exception();
             break;
@@ -450,6 +451,13 @@ QString PDFGenerator::itemName(const KTObject& item)
     if (const QString name = item.getName(); !name.isEmpty())
         return name;
     return item.toString();
+}
+
+QString PDFGenerator::fileStem(const KTObject& item)
+{
+    const QString stem = sanitizeFilename(item.getName());
+    const bool saysSomething = std::any_of(stem.begin(), stem.end(), [](QChar c) { return c != QLatin1Char('_'); });
+    return saysSomething ? stem : QString::number(item.id);
 }
 
 QString PDFGenerator::sanitizeFilename(const QString& name)

@@ -68,6 +68,9 @@ public:
     static QString itemLabel(const KTObject& item);
     // The item's name unless empty, else its text form.
     static QString itemName(const KTObject& item);
+    // The part of an item's own file name after its kind: its name made safe, else (a blank
+    // name, or one of nothing but characters a file name cannot keep) its id ("Room_21.pdf").
+    static QString fileStem(const KTObject& item);
     // One safe file-name part: control characters dropped, < > : " / \ | ? * made "_", each run
     // of white space one "_", trimmed and cut to kMaxNameLength.
     static QString sanitizeFilename(const QString& name);

@@ -249,6 +249,23 @@ TEST(PDFGenerator, SeparateFilesAreNamedByKindAndItem)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
 }
 
+TEST(PDFGenerator, AnItemWithoutANameGivesAFileNamedByKindAndId)
+{
+    const QTemporaryDir folder;
+    TeacherSchool s({QString(), QStringLiteral("Ada"), QStringLiteral("\u0007")});
+    QStringList expected{QStringLiteral("Professor_Ada.pdf")};
+    for (const Professor* teacher : s.school().professors()) {
+        if (teacher->getName() != QStringLiteral("Ada"))
+            expected.append(QStringLiteral("Professor_%1.pdf").arg(teacher->id));
+    }
+    ASSERT_EQ(expected.size(), 3);
+    PDFGenerator generator(s.school());
+    QStringList names = fileNames(exportNow(generator, exportTo(folder.path())));
+    names.sort();
+    expected.sort();
+    EXPECT_EQ(names, expected);
+}
+
 TEST(PDFGenerator, TwoItemsNamedAlikeGetTwoFiles)
 {
     const QTemporaryDir folder;
