@@ -417,12 +417,6 @@ QString columnLetters(int column)
     return letters;
 }
 
-QString cellReference(int row, int column)
-{
-    requireIndex(row, "row");
-    return columnLetters(column) + QString::number(qint64(row) + 1);
-}
-
 QString numberText(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);

@@ -146,8 +146,6 @@ namespace xlsx {
 
 // The bijective base-26 letters of a column index: 0 is "A", 25 "Z", 26 "AA", 702 "AAA".
 QString columnLetters(int column);
-// "B3" for row 2, column 1.
-QString cellReference(int row, int column);
 // A whole number without fraction ("12"), else the shortest text that reads back the same.
 QString numberText(double value);
 // The text without the characters XML 1.0 forbids.
