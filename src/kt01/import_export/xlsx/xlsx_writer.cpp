@@ -214,6 +214,14 @@ void XlsxSheet::setColWidth(int column, double width)
     m_columnWidths[column] = width;
 }
 
+void XlsxSheet::freezePanes(int rows, int columns)
+{
+    requireIndex(rows, "row");
+    requireIndex(columns, "column");
+    m_frozenRows = rows;
+    m_frozenColumns = columns;
+}
+
 void XlsxSheet::setRowHeight(int row, double points)
 {
     requireIndex(row, "row");
@@ -235,7 +243,7 @@ QByteArray XlsxSheet::xml() const
         appendReference(xml, m_lastRow, m_lastColumn);
         xml += R"("/>)";
     }
-    xml += R"(<sheetViews><sheetView workbookViewId="0"/></sheetViews>)";
+    appendSheetView(xml);
     if (!m_columnWidths.empty()) {
         xml += "<cols>";
         for (const auto& [column, width] : m_columnWidths) {
@@ -280,7 +288,10 @@ QByteArray XlsxSheet::xml() const
         xml += "</mergeCells>";
     }
     if (m_pageSetup) {
-        xml += R"(<pageSetup orientation=")";
+        xml += "<pageSetup";
+        if (m_pageSetup->paper)
+            xml += R"( paperSize=")" + QByteArray::number(int(*m_pageSetup->paper)) + '"';
+        xml += R"( orientation=")";
         xml += m_pageSetup->landscape ? "landscape" : "portrait";
         xml += '"';
         if (fitsToPages) {
@@ -291,6 +302,25 @@ QByteArray XlsxSheet::xml() const
     }
     xml += "</worksheet>";
     return xml;
+}
+
+void XlsxSheet::appendSheetView(QByteArray& xml) const
+{
+    if (m_frozenRows == 0 && m_frozenColumns == 0) {
+        xml += R"(<sheetViews><sheetView workbookViewId="0"/></sheetViews>)";
+        return;
+    }
+    // The pane that scrolls is the one right of and below the frozen cells.
+    const char* pane = m_frozenRows == 0 ? "topRight" : m_frozenColumns == 0 ? "bottomLeft" : "bottomRight";
+    xml += R"(<sheetViews><sheetView workbookViewId="0"><pane)";
+    if (m_frozenColumns > 0)
+        xml += R"( xSplit=")" + QByteArray::number(m_frozenColumns) + '"';
+    if (m_frozenRows > 0)
+        xml += R"( ySplit=")" + QByteArray::number(m_frozenRows) + '"';
+    xml += R"( topLeftCell=")";
+    appendReference(xml, m_frozenRows, m_frozenColumns);
+    xml += R"(" activePane=")" + QByteArray(pane) + R"(" state="frozen"/><selection pane=")" + QByteArray(pane)
+        + R"("/></sheetView></sheetViews>)";
 }
 
 XlsxWorkbook::XlsxWorkbook()

@@ -46,12 +46,16 @@ struct XlsxStyle {
 
 size_t qHash(const XlsxStyle& style, size_t seed = 0);
 
-// How a sheet prints: its orientation and, when given, the number of pages wide and high it is
-// scaled to fit (0 for as many as its content needs).
+// The paper sizes a sheet may ask for; none leaves the choice to the printing program.
+enum class XlsxPaper { letter = 1, a4 = 9 };
+
+// How a sheet prints: its orientation, its paper and, when given, the number of pages wide and
+// high it is scaled to fit (0 for as many as its content needs).
 struct XlsxPageSetup {
     bool landscape = false;
     std::optional<int> fitToWidth;
     std::optional<int> fitToHeight;
+    std::optional<XlsxPaper> paper;
 
     bool operator==(const XlsxPageSetup&) const = default;
 };
@@ -90,6 +94,8 @@ public:
     // rather than fitting the row to its first line.
     void setRowHeight(int row, double points);
     void setPageSetup(const XlsxPageSetup& setup) { m_pageSetup = setup; }
+    // Keeps the first rows and columns in view while the rest scrolls (0 of either: none).
+    void freezePanes(int rows, int columns);
 
     // The worksheet part.
     QByteArray xml() const;
@@ -103,6 +109,7 @@ private:
         int firstRow, firstColumn, lastRow, lastColumn;
     };
     void include(int row, int column);
+    void appendSheetView(QByteArray& xml) const;
 
     QString m_name;
     XlsxStyleRegistry* m_styles;
@@ -111,6 +118,8 @@ private:
     std::map<int, double> m_columnWidths;
     std::map<int, double> m_rowHeights;
     std::optional<XlsxPageSetup> m_pageSetup;
+    int m_frozenRows = 0;
+    int m_frozenColumns = 0;
     qsizetype m_cellCount = 0;
     int m_lastRow = -1;
     int m_lastColumn = -1;

@@ -189,6 +189,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, XlsxWriterCaseTest,
             [](XlsxWorkbook& w) { w.addSheet(QStringLiteral("S")).setPageSetup(XlsxPageSetup{}); }, kSheet1,
             {QStringLiteral(R"(</sheetData><pageSetup orientation="portrait"/></worksheet>)")},
             {QStringLiteral("<sheetPr>"), QStringLiteral("fitTo")}},
+        WriterCase{"APageSetupNamesItsPaper",
+            [](XlsxWorkbook& w) {
+                w.addSheet(QStringLiteral("A4")).setPageSetup(XlsxPageSetup{true, 1, 0, XlsxPaper::a4});
+            },
+            kSheet1, {QStringLiteral(R"(<pageSetup paperSize="9" orientation="landscape" fitToWidth="1")")}, {}},
+        WriterCase{"LetterIsPaperSizeOne",
+            [](XlsxWorkbook& w) {
+                w.addSheet(QStringLiteral("Letter")).setPageSetup(XlsxPageSetup{false, {}, {}, XlsxPaper::letter});
+            },
+            kSheet1, {QStringLiteral(R"(<pageSetup paperSize="1" orientation="portrait"/>)")}, {}},
+        WriterCase{"FrozenRowsAndColumnsMakeAFrozenPane",
+            [](XlsxWorkbook& w) { w.addSheet(QStringLiteral("S")).freezePanes(2, 1); }, kSheet1,
+            {QStringLiteral(R"(<sheetViews><sheetView workbookViewId="0"><pane xSplit="1" ySplit="2" )"
+                            R"(topLeftCell="B3" activePane="bottomRight" state="frozen"/>)"
+                            R"(<selection pane="bottomRight"/></sheetView></sheetViews><sheetData>)")},
+            {}},
+        WriterCase{"FrozenRowsAloneScrollTheBottomPane",
+            [](XlsxWorkbook& w) { w.addSheet(QStringLiteral("S")).freezePanes(1, 0); }, kSheet1,
+            {QStringLiteral(R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)")},
+            {QStringLiteral("xSplit")}},
+        WriterCase{"NothingFrozenMakesNoPane",
+            [](XlsxWorkbook& w) { w.addSheet(QStringLiteral("S")).freezePanes(0, 0); }, kSheet1,
+            {QStringLiteral(R"(<sheetViews><sheetView workbookViewId="0"/></sheetViews>)")}, {QStringLiteral("<pane")}},
         WriterCase{"RelationshipsNameEverySheetAndTheStyles",
             [](XlsxWorkbook& w) {
                 w.addSheet(QStringLiteral("A"));
