@@ -150,7 +150,8 @@ public:
         const XlsxGrid* grid = m_workbook.find(sheet);
         if (!grid)
             return QStringLiteral("<no sheet>");
-        return grid->at(static_cast<std::size_t>(slot) + 1).at(static_cast<std::size_t>(day) + 1);
+        // Under the title row and the day headers.
+        return grid->at(static_cast<std::size_t>(slot) + 2).at(static_cast<std::size_t>(day) + 1);
     }
 
 private:

@@ -15,7 +15,20 @@ ExcelStrings ExcelStrings::fromCatalogue(const S& strings)
     labels.teacherPosterTitle = strings.excelTeachersPosterTitle();
     labels.studentGroupsLabel = strings.studentGroups();
     labels.professorsLabel = strings.professors();
+    labels.paper = paperOf(QLocale::system());
     return labels;
+}
+
+XlsxPaper ExcelStrings::paperOf(const QLocale& region)
+{
+    switch (region.territory()) {
+    case QLocale::UnitedStates:
+    case QLocale::Canada:
+    case QLocale::Mexico:
+        return XlsxPaper::letter;
+    default:
+        return XlsxPaper::a4;
+    }
 }
 
 QString ExcelStrings::dayName(int day) const

@@ -1,10 +1,13 @@
-// The labels of the spreadsheet export (day names, column and poster titles), filled once by the
-// export dialog from the message catalogue and read by the sheet builders and the export service.
-// A plain value; the defaults are the English texts.
+// The labels of the spreadsheet export (day names, column and poster titles) and its paper, filled
+// once by the export dialog from the message catalogue and the system's region, and read by the
+// sheet builders and the export service. A plain value; the defaults are the English texts on A4.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
+
+#include "kt01/import_export/xlsx/xlsx_writer.h"
 
 namespace kt {
 
@@ -25,8 +28,13 @@ struct ExcelStrings {
     QString studentGroupsLabel = QStringLiteral("Student Groups");
     QString professorsLabel = QStringLiteral("Professors");
 
-    // The labels in the catalogue's language.
+    // The paper every sheet asks to be printed on.
+    XlsxPaper paper = XlsxPaper::a4;
+
+    // The labels in the catalogue's language, on the paper of the system's region.
     static ExcelStrings fromCatalogue(const S& strings);
+    // Letter in the United States, Canada and Mexico, A4 everywhere else.
+    static XlsxPaper paperOf(const QLocale& region);
 
     // The name of the day at that index; "Day " and the index + 1 outside the names ("Day 8" for
     // 7, "Day 0" for -1).

@@ -18,6 +18,14 @@ namespace {
 constexpr double kTimeColumnWidth = 14;
 constexpr double kDayColumnWidth = 22;
 constexpr double kSessionFontSize = 10;
+constexpr double kTitleFontSize = 14;
+// The sheet's rows: the item's name, the day headers, then the grid.
+constexpr int kTitleRow = 0;
+constexpr int kHeaderRow = 1;
+constexpr int kFirstGridRow = 2;
+// A row grows for at most this many lines of its cells: a longer text (a lesson of many groups)
+// stays whole in its cell, but does not stretch the printed week over many pages.
+constexpr int kMostLinesARowShows = 6;
 
 // One cell of a day column: the rows from `row` to row + span - 1.
 struct ItemCell {
@@ -89,22 +97,23 @@ void writeColumn(XlsxSheet& sheet, int sheetColumn, const DayColumn& column)
 {
     for (const auto& [row, limit] : coveredRows(column)) {
         const ItemCell& cell = column.at(row);
-        sheet.setCell(row + 1, sheetColumn, cell.text, cell.style);
+        sheet.setCell(row + kFirstGridRow, sheetColumn, cell.text, cell.style);
         for (int covered = row + 1; covered < row + limit; ++covered)
-            sheet.setCell(covered + 1, sheetColumn, QString(), cell.style);
+            sheet.setCell(covered + kFirstGridRow, sheetColumn, QString(), cell.style);
         if (limit > 1)
-            sheet.merge(row + 1, sheetColumn, row + limit, sheetColumn);
+            sheet.merge(row + kFirstGridRow, sheetColumn, row + limit - 1 + kFirstGridRow, sheetColumn);
     }
 }
 
-// Every grid row as high as the lines of the cells over it need: a cell over several rows
-// shares its height among them.
+// Every grid row as high as the lines of the cells over it need, up to kMostLinesARowShows: a
+// cell over several rows shares its height among them.
 void setRowHeights(XlsxSheet& sheet, int rowCount, const std::map<int, DayColumn>& columns)
 {
     std::vector<double> heights(static_cast<std::size_t>(rowCount), rowHeightForLines(1, kSessionFontSize));
     for (const auto& [sheetColumn, column] : columns) {
         for (const auto& [row, limit] : coveredRows(column)) {
-            const int lines = wrappedLineCount(column.at(row).text, kDayColumnWidth, kSessionFontSize);
+            const int lines = std::min(
+                kMostLinesARowShows * limit, wrappedLineCount(column.at(row).text, kDayColumnWidth, kSessionFontSize));
             const double share = rowHeightForLines(lines, kSessionFontSize) / limit;
             for (int covered = row; covered < row + limit; ++covered)
                 heights[static_cast<std::size_t>(covered)] =
@@ -112,7 +121,19 @@ void setRowHeights(XlsxSheet& sheet, int rowCount, const std::map<int, DayColumn
         }
     }
     for (int row = 0; row < rowCount; ++row)
-        sheet.setRowHeight(row + 1, heights[static_cast<std::size_t>(row)]);
+        sheet.setRowHeight(row + kFirstGridRow, heights[static_cast<std::size_t>(row)]);
+}
+
+// The item's name above the week, so that a printed sheet says whose it is. Its text runs on
+// over the empty cells beside it.
+void writeTitle(XlsxSheet& sheet, const QString& name)
+{
+    XlsxStyle style;
+    style.bold = true;
+    style.fontSize = kTitleFontSize;
+    style.vertical = XlsxVAlign::center;
+    sheet.setCell(kTitleRow, 0, name, style);
+    sheet.setRowHeight(kTitleRow, rowHeightForLines(1, kTitleFontSize));
 }
 
 }  // namespace
@@ -179,11 +200,12 @@ void buildIndividualSheet(XlsxSheet& sheet, const TimetableData& timetable,
     const int rowCount = rows.gridRowCount(timetable.sessions);
     const std::vector<int> days = shownDays(timetable, timeGrids);
 
-    sheet.setCell(0, 0, strings.timeColumnHeader, sheet_styles::header());
+    writeTitle(sheet, timetable.name);
+    sheet.setCell(kHeaderRow, 0, strings.timeColumnHeader, sheet_styles::header());
     sheet.setColWidth(0, kTimeColumnWidth);
     for (std::size_t index = 0; index < days.size(); ++index) {
         const int column = static_cast<int>(index) + 1;
-        sheet.setCell(0, column, strings.dayName(days[index]), sheet_styles::header());
+        sheet.setCell(kHeaderRow, column, strings.dayName(days[index]), sheet_styles::header());
         sheet.setColWidth(column, kDayColumnWidth);
     }
     const int timeRowCount = static_cast<int>(rows.timeRows().size());
@@ -194,9 +216,9 @@ void buildIndividualSheet(XlsxSheet& sheet, const TimetableData& timetable,
             ? timeRangeLabel(rows.timeRows()[static_cast<std::size_t>(row)].startTime,
                 rows.timeRows()[static_cast<std::size_t>(row)].endTime)
             : QString::number(row + 1);
-        sheet.setCell(row + 1, 0, label, labelStyle);
+        sheet.setCell(row + kFirstGridRow, 0, label, labelStyle);
         for (std::size_t index = 0; index < days.size(); ++index)
-            sheet.setCell(row + 1, static_cast<int>(index) + 1, QString(), emptyStyle);
+            sheet.setCell(row + kFirstGridRow, static_cast<int>(index) + 1, QString(), emptyStyle);
     }
 
     std::map<int, DayColumn> columns;
@@ -212,7 +234,9 @@ void buildIndividualSheet(XlsxSheet& sheet, const TimetableData& timetable,
     for (const auto& [column, cells] : columns)
         writeColumn(sheet, column, cells);
     setRowHeights(sheet, rowCount, columns);
-    sheet.setPageSetup(sheet_styles::printedSheet());
+    // The title and the day headers stay in view, and the times beside them.
+    sheet.freezePanes(kFirstGridRow, 1);
+    sheet.setPageSetup(sheet_styles::printedSheet(strings.paper));
 }
 
 QString _composeCell(const SessionData& session)

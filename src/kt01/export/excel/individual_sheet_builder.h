@@ -1,6 +1,8 @@
 // The sheet of one exported item (student group, teacher, room or meeting) in the spreadsheet
-// export: an ordinary week with a column per day and a row per distinct time interval of the
-// item's time grids, each session a cell merged over the rows it covers. Built from the same
+// export: the item's name as a title, then an ordinary week with a column per day and a row per
+// distinct time interval of the item's time grids, each session a cell merged over the rows it
+// covers. The title and day headers are frozen, and the sheet prints on the paper the strings
+// name. Built from the same
 // extracted timetable as the item's web timetable. The export service owns the workbook; the
 // builder fills one empty sheet of it.
 //

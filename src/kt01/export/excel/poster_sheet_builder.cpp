@@ -258,7 +258,9 @@ void PosterData::write(XlsxSheet& sheet, const QString& cornerTitle) const
     const int columnCount = static_cast<int>(m_axis.columns().size());
     for (std::size_t index = 0; index < m_rows.size(); ++index)
         writeItemRow(sheet, static_cast<int>(index) + 2, m_rows[index].label, m_rows[index].cells, columnCount);
-    sheet.setPageSetup(sheet_styles::printedSheet());
+    // The day and time headers stay in view, and the names beside them.
+    sheet.freezePanes(2, 1);
+    sheet.setPageSetup(sheet_styles::printedSheet(m_strings.paper));
 }
 
 void buildPosterSheet(XlsxSheet& sheet, const std::vector<const KTObject*>& items, const PosterRowLabel& rowLabel,

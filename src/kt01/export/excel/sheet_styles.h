@@ -60,10 +60,11 @@ inline XlsxStyle session(double size)
     return style;
 }
 
-// Every sheet prints landscape, scaled to one page wide and as many pages high as it needs.
-inline XlsxPageSetup printedSheet()
+// Every sheet prints landscape on the paper, scaled to one page wide and as many pages high as it
+// needs.
+inline XlsxPageSetup printedSheet(XlsxPaper paper)
 {
-    return XlsxPageSetup{true, 1, 0};
+    return XlsxPageSetup{true, 1, 0, paper};
 }
 
 // The grey line under every sheet's content.

@@ -112,10 +112,12 @@ TEST_F(ExcelExportTest, TheCreditStandsOneEmptyRowBelowTheContent)
     test::SchoolBuilder::place(*lecture, 0, 0, 2);
     const XlsxGrids grids = exportAndRead(*builder.school, {ExportType::professors}, path(QStringLiteral("c.xlsx")));
     const XlsxGrid& ada = *grids.find(QStringLiteral("Ada"));
-    ASSERT_EQ(ada.size(), 12);
-    EXPECT_EQ(ada.at(9).at(0), QStringLiteral("14:40-15:25"));
-    EXPECT_EQ(ada.at(10), QStringList(ada.at(10).size(), QString()));
-    EXPECT_EQ(ada.at(11).at(0), kCredit);
+    // The title, the day headers, nine rows of the grid, an empty row, the credit.
+    ASSERT_EQ(ada.size(), 13);
+    EXPECT_EQ(ada.at(0).at(0), QStringLiteral("Ada"));
+    EXPECT_EQ(ada.at(10).at(0), QStringLiteral("14:40-15:25"));
+    EXPECT_EQ(ada.at(11), QStringList(ada.at(11).size(), QString()));
+    EXPECT_EQ(ada.at(12).at(0), kCredit);
     for (const XlsxSheetGrid& sheet : grids.sheets)
         EXPECT_EQ(sheet.grid.last().first(), kCredit) << sheet.name.toStdString();
 }

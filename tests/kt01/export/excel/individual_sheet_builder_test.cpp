@@ -1,11 +1,17 @@
 #include "kt01/export/excel/individual_sheet_builder.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include "kt01/export/excel/excel_format_utils.h"
 #include "kt01/export/excel/excel_strings.h"
 #include "kt01/export/excel/sheet_probe.h"
 #include "kt01/import_export/xlsx/xlsx_writer.h"
+#include "support/run_to_end.h"
 
 namespace kt {
 namespace {
@@ -63,13 +69,13 @@ TEST(IndividualSheet, WithoutGridsOrSessionsItShowsOneEmptyMondayRow)
 {
     const ItemSheet item({}, {});
     const test::SheetProbe& sheet = *item.probe;
-    EXPECT_EQ(sheet.text(QStringLiteral("A1")), QStringLiteral("Time"));
-    EXPECT_EQ(sheet.text(QStringLiteral("B1")), QStringLiteral("Monday"));
-    EXPECT_EQ(sheet.text(QStringLiteral("A2")), QStringLiteral("1"));
-    EXPECT_EQ(sheet.text(QStringLiteral("B2")), QString());
-    EXPECT_TRUE(sheet.style(QStringLiteral("B2")).border);
-    EXPECT_FALSE(sheet.style(QStringLiteral("B2")).fillColor);
-    EXPECT_EQ(sheet.dimension, QStringLiteral("A1:B2"));
+    EXPECT_EQ(sheet.text(QStringLiteral("A2")), QStringLiteral("Time"));
+    EXPECT_EQ(sheet.text(QStringLiteral("B2")), QStringLiteral("Monday"));
+    EXPECT_EQ(sheet.text(QStringLiteral("A3")), QStringLiteral("1"));
+    EXPECT_EQ(sheet.text(QStringLiteral("B3")), QString());
+    EXPECT_TRUE(sheet.style(QStringLiteral("B3")).border);
+    EXPECT_FALSE(sheet.style(QStringLiteral("B3")).fillColor);
+    EXPECT_EQ(sheet.dimension, QStringLiteral("A1:B3"));
     EXPECT_TRUE(sheet.merges.isEmpty());
 }
 
@@ -78,11 +84,11 @@ TEST(IndividualSheet, TimeRowsAreDistinctAndTheLongerComesFirstAtOneStart)
     const ItemSheet item({},
         {grid(QStringLiteral("1"), 1, {{480, 45}, {530, 45}}), grid(QStringLiteral("2"), 1, {{480, 90}, {530, 45}})});
     const test::SheetProbe& sheet = *item.probe;
-    EXPECT_EQ(sheet.text(QStringLiteral("A2")), QStringLiteral("08:00-09:30"));
-    EXPECT_EQ(sheet.text(QStringLiteral("A3")), QStringLiteral("08:00-08:45"));
-    EXPECT_EQ(sheet.text(QStringLiteral("A4")), QStringLiteral("08:50-09:35"));
-    EXPECT_FALSE(sheet.has(QStringLiteral("A5")));
-    EXPECT_EQ(sheet.style(QStringLiteral("A2")).fillColor, QStringLiteral("F2F2F2"));
+    EXPECT_EQ(sheet.text(QStringLiteral("A3")), QStringLiteral("08:00-09:30"));
+    EXPECT_EQ(sheet.text(QStringLiteral("A4")), QStringLiteral("08:00-08:45"));
+    EXPECT_EQ(sheet.text(QStringLiteral("A5")), QStringLiteral("08:50-09:35"));
+    EXPECT_FALSE(sheet.has(QStringLiteral("A6")));
+    EXPECT_EQ(sheet.style(QStringLiteral("A3")).fillColor, QStringLiteral("F2F2F2"));
 }
 
 TEST(IndividualSheet, ASessionOverTwoRowsIsOneMergedCell)
@@ -90,14 +96,14 @@ TEST(IndividualSheet, ASessionOverTwoRowsIsOneMergedCell)
     const ItemSheet item(
         {session(QStringLiteral("Maths"), 0, 480, 45, 95)}, {grid(QStringLiteral("1"), 1, kGappedRows)});
     const test::SheetProbe& sheet = *item.probe;
-    EXPECT_EQ(sheet.merges, QStringList{QStringLiteral("B2:B3")});
-    EXPECT_EQ(sheet.text(QStringLiteral("B2")), QStringLiteral("Maths"));
-    EXPECT_EQ(sheet.text(QStringLiteral("B3")), QString());
-    const XlsxStyle& style = sheet.style(QStringLiteral("B2"));
+    EXPECT_EQ(sheet.merges, QStringList{QStringLiteral("B3:B4")});
+    EXPECT_EQ(sheet.text(QStringLiteral("B3")), QStringLiteral("Maths"));
+    EXPECT_EQ(sheet.text(QStringLiteral("B4")), QString());
+    const XlsxStyle& style = sheet.style(QStringLiteral("B3"));
     EXPECT_EQ(style.fillColor, QStringLiteral("1976D2"));
     EXPECT_EQ(style.fontColor, QStringLiteral("FFFFFF"));
     EXPECT_TRUE(style.wrapText);
-    EXPECT_EQ(sheet.style(QStringLiteral("B3")), style);
+    EXPECT_EQ(sheet.style(QStringLiteral("B4")), style);
 }
 
 TEST(IndividualSheet, ASessionBelowTheTimeRowsAddsNumberedRows)
@@ -109,11 +115,11 @@ TEST(IndividualSheet, ASessionBelowTheTimeRowsAddsNumberedRows)
         six.push_back({480 + 60 * i, 45});
     const ItemSheet item({late}, {grid(QStringLiteral("1"), 1, six)});
     const test::SheetProbe& sheet = *item.probe;
-    EXPECT_EQ(sheet.text(QStringLiteral("A7")), QStringLiteral("13:00-13:45"));
+    EXPECT_EQ(sheet.text(QStringLiteral("A8")), QStringLiteral("13:00-13:45"));
     for (int row = 7; row <= 10; ++row)
-        EXPECT_EQ(sheet.text(QStringLiteral("A%1").arg(row + 1)), QString::number(row));
-    EXPECT_FALSE(sheet.has(QStringLiteral("A12")));
-    EXPECT_EQ(sheet.text(QStringLiteral("B11")), QStringLiteral("Late"));
+        EXPECT_EQ(sheet.text(QStringLiteral("A%1").arg(row + 2)), QString::number(row));
+    EXPECT_FALSE(sheet.has(QStringLiteral("A13")));
+    EXPECT_EQ(sheet.text(QStringLiteral("B12")), QStringLiteral("Late"));
 }
 
 TEST(IndividualSheet, DaysFollowTheGridsAndThePlacedSessions)
@@ -121,10 +127,10 @@ TEST(IndividualSheet, DaysFollowTheGridsAndThePlacedSessions)
     const ItemSheet item({session(QStringLiteral("Sunday Club"), 6, 480), session(QStringLiteral("Nowhere"), -1, 480)},
         {grid(QStringLiteral("1"), 5, {{480, 45}})});
     const test::SheetProbe& sheet = *item.probe;
-    EXPECT_EQ(sheet.text(QStringLiteral("F1")), QStringLiteral("Friday"));
-    EXPECT_EQ(sheet.text(QStringLiteral("G1")), QStringLiteral("Sunday"));
-    EXPECT_FALSE(sheet.has(QStringLiteral("H1")));
-    EXPECT_EQ(sheet.text(QStringLiteral("G2")), QStringLiteral("Sunday Club"));
+    EXPECT_EQ(sheet.text(QStringLiteral("F2")), QStringLiteral("Friday"));
+    EXPECT_EQ(sheet.text(QStringLiteral("G2")), QStringLiteral("Sunday"));
+    EXPECT_FALSE(sheet.has(QStringLiteral("H2")));
+    EXPECT_EQ(sheet.text(QStringLiteral("G3")), QStringLiteral("Sunday Club"));
     for (const auto& [reference, cell] : sheet.cells)
         EXPECT_NE(cell.text, QStringLiteral("Nowhere")) << reference.toStdString();
 }
@@ -137,10 +143,10 @@ TEST(IndividualSheet, ASessionStartingInsideAnotherJoinsItsCell)
         {session(QStringLiteral("Maths"), 0, 480, 45, 95), second, session(QStringLiteral("Maths"), 0, 480)},
         {grid(QStringLiteral("1"), 1, kGappedRows)});
     const test::SheetProbe& sheet = *item.probe;
-    EXPECT_EQ(sheet.merges, QStringList{QStringLiteral("B2:B3")});
-    EXPECT_EQ(sheet.text(QStringLiteral("B2")), QStringLiteral("Maths\nPhysics"));
-    EXPECT_EQ(sheet.style(QStringLiteral("B2")).fillColor, QStringLiteral("1976D2"));
-    EXPECT_EQ(sheet.text(QStringLiteral("B3")), QString());
+    EXPECT_EQ(sheet.merges, QStringList{QStringLiteral("B3:B4")});
+    EXPECT_EQ(sheet.text(QStringLiteral("B3")), QStringLiteral("Maths\nPhysics"));
+    EXPECT_EQ(sheet.style(QStringLiteral("B3")).fillColor, QStringLiteral("1976D2"));
+    EXPECT_EQ(sheet.text(QStringLiteral("B4")), QString());
 }
 
 TEST(IndividualSheet, AMergeStopsBeforeTheNextSessionOfTheDay)
@@ -149,8 +155,8 @@ TEST(IndividualSheet, AMergeStopsBeforeTheNextSessionOfTheDay)
         {grid(QStringLiteral("1"), 1, kGappedRows)});
     const test::SheetProbe& sheet = *item.probe;
     EXPECT_TRUE(sheet.merges.isEmpty());
-    EXPECT_EQ(sheet.text(QStringLiteral("B2")), QStringLiteral("Maths"));
-    EXPECT_EQ(sheet.text(QStringLiteral("B3")), QStringLiteral("Physics"));
+    EXPECT_EQ(sheet.text(QStringLiteral("B3")), QStringLiteral("Maths"));
+    EXPECT_EQ(sheet.text(QStringLiteral("B4")), QStringLiteral("Physics"));
 }
 
 TEST(IndividualSheet, AColourThatDoesNotNormaliseLeavesTheCellUnfilledWithBlackText)
@@ -159,10 +165,100 @@ TEST(IndividualSheet, AColourThatDoesNotNormaliseLeavesTheCellUnfilledWithBlackT
     pale.backgroundColor = QStringLiteral("#ABC");
     pale.fontColor = QStringLiteral("rgb(0, 0, 0)");
     const ItemSheet item({pale}, {grid(QStringLiteral("1"), 1, kGappedRows)});
-    const XlsxStyle& style = item.probe->style(QStringLiteral("B2"));
+    const XlsxStyle& style = item.probe->style(QStringLiteral("B3"));
     EXPECT_FALSE(style.fillColor);
     EXPECT_FALSE(style.fontColor);
     EXPECT_TRUE(style.border);
+}
+
+// A printed sheet says whose it is, keeps its headers in view and asks for the region's paper.
+TEST(IndividualSheet, ATitleRowNamesTheItemAboveFrozenHeadersOnTheRegionsPaper)
+{
+    TimetableData timetable;
+    timetable.name = QStringLiteral("ESO1: 1A");
+    timetable.sessions = {session(QStringLiteral("Maths"), 0, 480)};
+    for (const auto& [paper, code] : {std::pair{XlsxPaper::a4, "9"}, std::pair{XlsxPaper::letter, "1"}}) {
+        SCOPED_TRACE(code);
+        ExcelStrings strings;
+        strings.paper = paper;
+        XlsxWorkbook workbook;
+        XlsxSheet& built = workbook.addSheet(QStringLiteral("Item"));
+        buildIndividualSheet(built, timetable, {grid(QStringLiteral("1"), 2, kGappedRows)}, strings);
+        const test::SheetProbe sheet(built, workbook.styles());
+        EXPECT_EQ(sheet.text(QStringLiteral("A1")), QStringLiteral("ESO1: 1A"));
+        EXPECT_TRUE(sheet.style(QStringLiteral("A1")).bold);
+        EXPECT_GT(sheet.style(QStringLiteral("A1")).fontSize, sheet.style(QStringLiteral("A2")).fontSize);
+        EXPECT_EQ(sheet.text(QStringLiteral("A2")), QStringLiteral("Time"));
+        EXPECT_EQ(sheet.text(QStringLiteral("B3")), QStringLiteral("Maths"));
+        EXPECT_EQ(sheet.pageSetup.at(QStringLiteral("paperSize")), QString::fromLatin1(code));
+        EXPECT_EQ(sheet.pane,
+            (std::map<QString, QString>{{QStringLiteral("xSplit"), QStringLiteral("1")},
+                {QStringLiteral("ySplit"), QStringLiteral("2")}, {QStringLiteral("topLeftCell"), QStringLiteral("B3")},
+                {QStringLiteral("activePane"), QStringLiteral("bottomRight")},
+                {QStringLiteral("state"), QStringLiteral("frozen")}}));
+    }
+}
+
+TEST(IndividualSheet, ALongCellDoesNotStretchItsRowBeyondSixLines)
+{
+    SessionData crowded = session(QStringLiteral("History"), 0, 480);
+    QStringList groups;
+    for (int i = 0; i < 105; ++i)
+        groups.append(QStringLiteral("2BAC-B-%1").arg(i));
+    crowded.studentGroupName = groups.join(QStringLiteral(", "));
+    const ItemSheet item({crowded}, {grid(QStringLiteral("1"), 1, kGappedRows)});
+    const test::SheetProbe& sheet = *item.probe;
+    // The whole text stays in the cell; only the row's height is bounded.
+    EXPECT_TRUE(sheet.text(QStringLiteral("B3")).contains(QStringLiteral("2BAC-B-104")));
+    EXPECT_EQ(sheet.rowHeight(2), rowHeightForLines(6, 10));
+}
+
+// A week of lessons of a hundred groups each (a class listed group by group) prints on at most
+// two pages, as the office suite lays it out.
+TEST(IndividualSheet, AWeekOfLongTextsPrintsOnAtMostTwoPages)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (soffice.isEmpty() || pdfinfo.isEmpty())
+        GTEST_SKIP() << "soffice or pdfinfo not found (Debian packages libreoffice-calc-nogui, poppler-utils); the "
+                        "printed page count is not checked here";
+    QStringList groups;
+    for (int i = 0; i < 105; ++i)
+        groups.append(QStringLiteral("2BAC-B-%1").arg(i));
+    std::vector<std::pair<int, int>> periods;
+    for (int slot = 0; slot < 8; ++slot)
+        periods.push_back({480 + 60 * slot, 55});
+    TimetableData timetable;
+    timetable.name = QStringLiteral("GH2");
+    for (int day = 0; day < 5; ++day) {
+        for (const auto& [start, length] : periods) {
+            SessionData lesson = session(QStringLiteral("Historia de España"), day, start, length, length);
+            lesson.studentGroupName = groups.join(QStringLiteral(", "));
+            timetable.sessions.push_back(lesson);
+        }
+    }
+    XlsxWorkbook workbook;
+    buildIndividualSheet(
+        workbook.addSheet(QStringLiteral("GH2")), timetable, {grid(QStringLiteral("1"), 5, periods)}, ExcelStrings());
+    const QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("long.xlsx")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(workbook.encode());
+    file.close();
+    test::convertWorkbook(soffice, file.fileName(), QStringLiteral("pdf"), folder.path());
+    const QString info = QString::fromUtf8(test::runToEnd(pdfinfo, {folder.filePath(QStringLiteral("long.pdf"))}));
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
+    EXPECT_LE(pages.captured(1).toInt(), 2);
+}
+
+TEST(ExcelStrings, LetterInNorthAmericaA4Elsewhere)
+{
+    const std::pair<const char*, XlsxPaper> cases[] = {{"en_US", XlsxPaper::letter}, {"fr_CA", XlsxPaper::letter},
+        {"en_CA", XlsxPaper::letter}, {"es_MX", XlsxPaper::letter}, {"en_GB", XlsxPaper::a4}, {"de_DE", XlsxPaper::a4},
+        {"es_ES", XlsxPaper::a4}, {"pt_BR", XlsxPaper::a4}, {"C", XlsxPaper::a4}};
+    for (const auto& [locale, paper] : cases)
+        EXPECT_EQ(ExcelStrings::paperOf(QLocale(QString::fromLatin1(locale))), paper) << locale;
 }
 
 TEST(IndividualSheet, RowsOfASessionFollowItsStartAndSlotLength)
@@ -198,12 +294,13 @@ TEST(IndividualSheet, EveryRowIsTallEnoughForTheLinesOverItAndTheSheetPrintsOneP
     four.roomName = QStringLiteral("Gym");
     const ItemSheet item({three, four}, {grid(QStringLiteral("1"), 2, kGappedRows)});
     const test::SheetProbe& sheet = *item.probe;
-    ASSERT_EQ(sheet.merges, QStringList{QStringLiteral("C2:C3")});
-    EXPECT_GE(sheet.rowHeight(1), rowHeightForLines(3, 10));
-    EXPECT_GE(sheet.rowHeight(1) + sheet.rowHeight(2), rowHeightForLines(4, 10));
-    EXPECT_GT(sheet.rowHeight(2), rowHeightForLines(1, 10));
+    ASSERT_EQ(sheet.merges, QStringList{QStringLiteral("C3:C4")});
+    EXPECT_GE(sheet.rowHeight(2), rowHeightForLines(3, 10));
+    EXPECT_GE(sheet.rowHeight(2) + sheet.rowHeight(3), rowHeightForLines(4, 10));
+    EXPECT_GT(sheet.rowHeight(3), rowHeightForLines(1, 10));
     EXPECT_EQ(sheet.pageSetup,
-        (std::map<QString, QString>{{QStringLiteral("orientation"), QStringLiteral("landscape")},
+        (std::map<QString, QString>{{QStringLiteral("paperSize"), QStringLiteral("9")},
+            {QStringLiteral("orientation"), QStringLiteral("landscape")},
             {QStringLiteral("fitToWidth"), QStringLiteral("1")},
             {QStringLiteral("fitToHeight"), QStringLiteral("0")}}));
 }

@@ -190,6 +190,10 @@ TEST_F(TimetablePosters, TheStudentPosterJoinsCollisionsAndMarksMultiSessions)
     const int collisionRow = collision.mid(1).toInt() - 1;
     EXPECT_GE(sheet.rowHeight(collisionRow), rowHeightForLines(2, 9));
     EXPECT_EQ(sheet.pageSetup.at(QStringLiteral("fitToWidth")), QStringLiteral("1"));
+    EXPECT_EQ(sheet.pageSetup.at(QStringLiteral("paperSize")), QStringLiteral("9"));
+    // The day and time headers and the names beside them stay in view.
+    EXPECT_EQ(sheet.pane.at(QStringLiteral("topLeftCell")), QStringLiteral("B3"));
+    EXPECT_EQ(sheet.pane.at(QStringLiteral("state")), QStringLiteral("frozen"));
 }
 
 TEST_F(TimetablePosters, TheTeacherPosterAddsTheGroupsUnlessTheyEqualTheLecture)

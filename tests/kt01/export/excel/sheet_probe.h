@@ -1,6 +1,6 @@
 // Reads back what the spreadsheet export wrote into one sheet (its worksheet part): the text and
-// style of each cell by reference ("B3"), the merged ranges ("B2:B3"), the row heights and the
-// page setup's attributes, for the sheet tests.
+// style of each cell by reference ("B3"), the merged ranges ("B2:B3"), the row heights, the frozen
+// pane's attributes and the page setup's attributes, for the sheet tests.
 #pragma once
 
 #include <map>
@@ -34,6 +34,9 @@ struct SheetProbe {
             } else if (xml.name() == u"pageSetup") {
                 for (const QXmlStreamAttribute& attribute : attributes)
                     pageSetup[attribute.name().toString()] = attribute.value().toString();
+            } else if (xml.name() == u"pane") {
+                for (const QXmlStreamAttribute& attribute : attributes)
+                    pane[attribute.name().toString()] = attribute.value().toString();
             } else if (xml.name() == u"c") {
                 reference = attributes.value(QStringLiteral("r")).toString();
                 const int style =
@@ -67,6 +70,7 @@ struct SheetProbe {
     std::map<QString, ProbedCell> cells;
     std::map<int, double> rowHeights;
     std::map<QString, QString> pageSetup;
+    std::map<QString, QString> pane;
     QStringList merges;
     QString dimension;
 };
