@@ -11,19 +11,23 @@
 //   listed     a lesson of whole groups (classes) of the file is named subgroup by subgroup
 //
 // With KT_NAMES_LIST set, each lesson not named by file sets is listed: its students, then the
-// names printed. Never fails on a figure.
+// names printed. With --workbook, the school's workbook (groups, teachers, rooms) is written into
+// FOLDER as FILE.xlsx, to be printed and looked at. Never fails on a figure.
 //
-//   fet_names_bench FILE.fet...
+//   fet_names_bench [--workbook FOLDER] FILE.fet...
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <set>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/export/excel/excel_export_service.h"
 #include "kt01/export/lesson_texts.h"
 #include "kt01/import_export/fet/fet_importer.h"
 #include "kt01/import_export/fet/fet_xml_parser.h"
@@ -33,6 +37,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
+#include "run_to_end.h"
 
 namespace {
 
@@ -152,7 +157,16 @@ void print(const char* what, const Figures& figures)
         what, figures.hours, figures.exact, figures.fileSets, figures.literal, figures.listed);
 }
 
-void run(const QString& path)
+// The school's workbook of groups, teachers and rooms, as the export dialog writes it.
+void writeWorkbook(const kt::School& school, const QString& path)
+{
+    kt::ExcelExportService service;
+    kt::bench::runToEnd(service.exportWorkbook(school,
+        {kt::ExportType::studentGroups, kt::ExportType::professors, kt::ExportType::rooms}, path, kt::ExcelStrings()));
+    std::printf("  workbook: %s\n", qPrintable(path));
+}
+
+void run(const QString& path, const QString& workbookFolder)
 {
     const kt::FetData data = kt::FetXmlParser::parse(kt::xml_import::readInputFile(path));
     kt::FetImporter importer;
@@ -161,6 +175,9 @@ void run(const QString& path)
     std::printf("%s\n", qPrintable(path));
 
     print("with classes", figuresOf(data, importer, *school));
+    if (!workbookFolder.isEmpty())
+        writeWorkbook(
+            *school, QDir(workbookFolder).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx")));
     for (kt::StudentGroup* group : school->studentGroups())
         group->setImportParameter(kt::kClassesParameter, QString());
     print("without classes", figuresOf(data, importer, *school));
@@ -171,13 +188,19 @@ void run(const QString& path)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: fet_names_bench FILE.fet...\n");
+    QString workbookFolder;
+    int first = 1;
+    if (argc > 2 && QByteArray(argv[1]) == "--workbook") {
+        workbookFolder = QString::fromLocal8Bit(argv[2]);
+        first = 3;
+    }
+    if (argc <= first) {
+        std::fprintf(stderr, "usage: fet_names_bench [--workbook FOLDER] FILE.fet...\n");
         return 2;
     }
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         try {
-            run(QString::fromLocal8Bit(argv[i]));
+            run(QString::fromLocal8Bit(argv[i]), workbookFolder);
         } catch (const kt::KTException& error) {
             std::fprintf(stderr, "%s: %s\n", argv[i], qPrintable(error.message()));
             return 1;
