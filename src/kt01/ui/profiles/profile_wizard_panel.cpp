@@ -1,5 +1,7 @@
 #include "kt01/ui/profiles/profile_wizard_panel.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -126,6 +128,36 @@ std::optional<QString> numberProblem(const QString& text, int min, std::optional
     return std::nullopt;
 }
 
+// An existing profile's item shown in its target input; true when the item holds a value (0
+// included) that puts its section in force.
+bool readTargetInput(const Profile& profile, WizardInput& input)
+{
+    const std::vector<ProfileItem*> items = itemsOfClass(profile, *input.target);
+    if (items.empty())
+        return false;
+    const ProfileValue value = items.front()->getValue();
+    if (const std::optional<QString> text = valueText(value))
+        input.val = *text;
+    return isSetValue(value);
+}
+
+// A profile key shown in its field input; true when the key holds a number above 0 (0 is no
+// value for a field), or a text other than "" and "-1".
+bool readFieldInput(const Json& profileJson, WizardInput& input)
+{
+    const std::string key = input.field->toStdString();
+    if (!profileJson.contains(key) || profileJson.at(key).is_null())
+        return false;
+    const Json& value = profileJson.at(key);
+    const QString text =
+        value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
+    if (value.is_number_integer() || value.is_string())
+        input.val = text;
+    bool isNumber = false;
+    const int number = text.trimmed().toInt(&isNumber);
+    return isNumber ? number > 0 : !text.isEmpty() && text != QStringLiteral("-1");
+}
+
 }  // namespace
 
 // The listener of the definition: the steps, and a redraw after each once loading is over.
@@ -228,9 +260,7 @@ void ProfileWizardPanel::_createNewProfile()
     if (!m_profile)
         return;
     m_profile->setSchool(&school);
-    m_settingName = true;
-    m_nameField->setText(m_profile->name());
-    m_settingName = false;
+    _showProfileName();
     m_dataEnvironment.broadcastChange(DataChange(ChangeType::updated, change_entity::profile));
 }
 
@@ -250,44 +280,35 @@ QString ProfileWizardPanel::_uniqueName(const QString& base, const QStringList& 
 
 void ProfileWizardPanel::_applyInitialProfile()
 {
-    m_settingName = true;
-    m_nameField->setText(m_profile->name());
-    m_settingName = false;
+    _showProfileName();
     const Json json = m_profile->toJson();
     for (WizardStep& step : m_steps->steps()) {
         bool active = false;
         for (WizardInput& input : step.inputs) {
-            if (input.target) {
-                const std::vector<ProfileItem*> items = itemsOfClass(*m_profile, *input.target);
-                if (items.empty())
-                    continue;
-                const ProfileValue value = items.front()->getValue();
-                if (const std::optional<QString> text = valueText(value))
-                    input.val = *text;
-                active = active || isSetValue(value);
-            } else if (input.field) {
-                const std::string key = input.field->toStdString();
-                if (!json.contains(key) || json[key].is_null())
-                    continue;
-                const Json& value = json[key];
-                const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                                       : QString::fromStdString(value.dump());
-                if (value.is_number_integer() || value.is_string())
-                    input.val = text;
-                bool ok = false;
-                const int number = text.trimmed().toInt(&ok);
-                active = active || (ok ? number > 0 : !text.isEmpty() && text != QStringLiteral("-1"));
-            }
+            if (input.target)
+                active = readTargetInput(*m_profile, input) || active;
+            else if (input.field)
+                active = readFieldInput(json, input) || active;
         }
-        if (!active)
-            continue;
-        for (const WizardStep& section : m_steps->steps()) {
-            if (section.top && section.next == step.id) {
-                m_sectionSwitches[section.id] = true;
-                break;
-            }
-        }
+        if (active)
+            _switchOnSectionOf(step);
     }
+}
+
+void ProfileWizardPanel::_showProfileName()
+{
+    m_settingName = true;
+    m_nameField->setText(m_profile->name());
+    m_settingName = false;
+}
+
+void ProfileWizardPanel::_switchOnSectionOf(const WizardStep& content)
+{
+    const std::vector<WizardStep>& all = steps();
+    const auto section =
+        std::ranges::find_if(all, [&content](const WizardStep& step) { return step.top && step.next == content.id; });
+    if (section != all.end())
+        m_sectionSwitches[section->id] = true;
 }
 
 // ---- Edits ----

@@ -70,6 +70,9 @@ private:
     QCoro::Task<> _loadWizardData(QString definitionPath);
     void _createNewProfile();
     void _applyInitialProfile();
+    void _showProfileName();
+    // Switches on the section whose fields are those of the content step.
+    void _switchOnSectionOf(const WizardStep& content);
     void _autoSave();
     void applyKey(const QString& key, const QString& text);
     void switchOn(const WizardStep& content);
