@@ -247,21 +247,32 @@ void ProfileWizardPanel::_createNewProfile()
     const auto strings = appStrings();
     School& school = m_dataEnvironment.school();
     if (m_kind == kProfessorKind) {
-        const QString name =
-            _uniqueName(strings->profileWizardTitleNewProfessor(), namesOf(school.professorProfiles()));
-        m_profile = school.addProfessorProfile(std::make_unique<ProfessorProfile>(name));
+        m_ownedProfile = std::make_unique<ProfessorProfile>(
+            _uniqueName(strings->profileWizardTitleNewProfessor(), namesOf(school.professorProfiles())));
     } else if (m_kind == kLectureKind) {
-        const QString name = _uniqueName(strings->profileWizardTitleNewLecture(), namesOf(school.lectureProfiles()));
-        m_profile = school.addLectureProfile(std::make_unique<LectureProfile>(name));
+        m_ownedProfile = std::make_unique<LectureProfile>(
+            _uniqueName(strings->profileWizardTitleNewLecture(), namesOf(school.lectureProfiles())));
     } else {
         m_ownedProfile = std::make_unique<ProfessorProfile>(strings->profileWizardTitleNewGeneric());
-        m_profile = m_ownedProfile.get();
     }
-    if (!m_profile)
-        return;
+    m_profile = m_ownedProfile.get();
     m_profile->setSchool(&school);
     _showProfileName();
-    m_dataEnvironment.broadcastChange(DataChange(ChangeType::updated, change_entity::profile));
+}
+
+void ProfileWizardPanel::_addNewProfileToSchool()
+{
+    if (!m_ownedProfile)
+        return;
+    School& school = m_dataEnvironment.school();
+    // The panel made the profile of its kind, so the cast names its own type.
+    if (m_kind == kProfessorKind) {
+        m_profile = school.addProfessorProfile(
+            std::unique_ptr<ProfessorProfile>(static_cast<ProfessorProfile*>(m_ownedProfile.release())));
+    } else if (m_kind == kLectureKind) {
+        m_profile = school.addLectureProfile(
+            std::unique_ptr<LectureProfile>(static_cast<LectureProfile*>(m_ownedProfile.release())));
+    }
 }
 
 QString ProfileWizardPanel::_uniqueName(const QString& base, const QStringList& existing)
@@ -390,6 +401,9 @@ void ProfileWizardPanel::switchOff(const WizardStep& content)
 void ProfileWizardPanel::_autoSave()
 {
     if (steps().empty() || !m_profile)
+        return;
+    _addNewProfileToSchool();
+    if (!m_profile)
         return;
     for (const WizardStep& section : steps()) {
         if (!section.top)

@@ -2,10 +2,12 @@
 // a name field and one card per section, each with a switch and, while it is on, the section's
 // fields. There is no save button: every keystroke, switch, picked time and name change is
 // applied to the profile at once and reported to the document as a "profile" change. A new
-// teacher or lecture profile is added to the school as soon as the wizard opens.
+// teacher or lecture profile is added to the school with the first thing set in the form:
+// opening the wizard alone changes nothing.
 //
-// Ownership: the school owns the profiles it holds; the panel owns only a profile of another kind
-// (never added to a school). The document outlives the panel.
+// Ownership: the school owns the profiles it holds; the panel owns a new profile until something
+// is set in it, and a profile of another kind (never added to a school). The document outlives
+// the panel.
 #pragma once
 
 #include <map>
@@ -69,6 +71,8 @@ private:
 
     QCoro::Task<> _loadWizardData(QString definitionPath);
     void _createNewProfile();
+    // A new teacher or lecture profile joins the school when the first thing is set in it.
+    void _addNewProfileToSchool();
     void _applyInitialProfile();
     void _showProfileName();
     // Switches on the section whose fields are those of the content step.

@@ -211,10 +211,16 @@ TEST_F(ProfileManagementPanelTest, DeletingAProfileLeavesItsUsersWithoutOne)
 TEST_F(ProfileManagementPanelTest, NewAndEditShowTheWizardAndBackShowsTheList)
 {
     ProfileManagementPanel& shown = list(QStringLiteral("ProfessorProfile"));
+    // A form left without setting anything leaves the list as it was.
+    ASSERT_TRUE(press(&shown, QStringLiteral("New Professor Profile")));
+    ASSERT_TRUE(shown.isShowingWizard());
+    ASSERT_TRUE(press(&shown, appStrings()->profileMgmtPanelBackToList()));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Compact")});
     ASSERT_TRUE(press(&shown, QStringLiteral("New Professor Profile")));
     ASSERT_TRUE(shown.isShowingWizard());
     ASSERT_NE(shown.wizard(), nullptr);
     EXPECT_EQ(shown.wizard()->profile()->name(), QStringLiteral("New Professor Profile"));
+    shown.wizard()->setSectionOn(22, true);
     ASSERT_TRUE(press(&shown, appStrings()->profileMgmtPanelBackToList()));
     EXPECT_FALSE(shown.isShowingWizard());
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Compact"), QStringLiteral("New Professor Profile")}));

@@ -2,6 +2,8 @@
 // typed texts and picked times reach the profile, and what it reports to the document.
 #include "kt01/ui/profiles/profile_wizard_panel.h"
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -108,13 +110,14 @@ TEST_F(ProfileWizardPanelTest, ANewProfileTakesTheFirstFreeDefaultName)
     ProfileWizardPanel& shown = wizard(QStringLiteral("ProfessorProfile"));
     ASSERT_NE(shown.profile(), nullptr);
     EXPECT_EQ(shown.profile()->name(), QStringLiteral("New Professor Profile 3"));
-    EXPECT_EQ(fixture.school->professorProfiles().back(), shown.profile());
     EXPECT_EQ(shown.nameField()->text(), QStringLiteral("New Professor Profile 3"));
     EXPECT_EQ(title(), QStringLiteral("New Professor Profile"));
+    shown.setSectionOn(kFreeTime, true);
+    EXPECT_EQ(fixture.school->professorProfiles().back(), shown.profile());
     QCoreApplication::processEvents();
     EXPECT_EQ(reported, 1);
 
-    wizard(QStringLiteral("LectureProfile"));
+    wizard(QStringLiteral("LectureProfile")).setSectionOn(0, true);
     EXPECT_EQ(panel->profile()->name(), QStringLiteral("New Lecture Profile"));
     EXPECT_EQ(fixture.school->lectureProfiles().back(), panel->profile());
 }
@@ -122,10 +125,63 @@ TEST_F(ProfileWizardPanelTest, ANewProfileTakesTheFirstFreeDefaultName)
 TEST_F(ProfileWizardPanelTest, UniqueNamesIgnoreCaseAndSurroundingSpaces)
 {
     const QString kind = QStringLiteral("LectureProfile");
-    EXPECT_EQ(wizard(kind).profile()->name(), QStringLiteral("New Lecture Profile"));
-    EXPECT_EQ(wizard(kind).profile()->name(), QStringLiteral("New Lecture Profile 2"));
+    // Each wizard keeps its profile by switching a section on.
+    const auto keptName = [this, &kind] {
+        wizard(kind).setSectionOn(0, true);
+        return panel->profile()->name();
+    };
+    EXPECT_EQ(keptName(), QStringLiteral("New Lecture Profile"));
+    EXPECT_EQ(keptName(), QStringLiteral("New Lecture Profile 2"));
     fixture.school->addLectureProfile(std::make_unique<LectureProfile>(QStringLiteral(" new lecture profile 3 ")));
-    EXPECT_EQ(wizard(kind).profile()->name(), QStringLiteral("New Lecture Profile 4"));
+    EXPECT_EQ(keptName(), QStringLiteral("New Lecture Profile 4"));
+}
+
+// Looking at a form is not an edit: neither a new profile nor an existing one changes the
+// document (no profile added, no change reported, which is what marks it changed) until something
+// is set in it, and then the new profile joins the school.
+TEST_F(ProfileWizardPanelTest, OpeningTheFormChangesNothingUntilSomethingIsSet)
+{
+    ProfessorProfile& existing = addProfessorProfile(QStringLiteral("Existing"));
+    existing.setMaxGaps(1);
+    int reported = 0;
+    auto listening = fixture.document->changeStream().listen([&](const DataChange&) { ++reported; });
+    const auto profileCount = [this] {
+        return fixture.school->professorProfiles().size() + fixture.school->lectureProfiles().size();
+    };
+    const std::size_t before = profileCount();
+    struct Opened {
+        QString kind;
+        Profile* profile;
+    };
+    for (const Opened& opened :
+        {Opened{QStringLiteral("ProfessorProfile"), nullptr}, Opened{QStringLiteral("LectureProfile"), nullptr},
+            Opened{QStringLiteral("ProfessorProfile"), &existing}}) {
+        SCOPED_TRACE(opened.kind.toStdString() + (opened.profile ? " existing" : " new"));
+        wizard(opened.kind, opened.profile);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(profileCount(), before);
+        EXPECT_EQ(reported, 0);
+    }
+    EXPECT_EQ(existing.maxGaps(), 1);
+
+    struct Setting {
+        const char* what;
+        std::function<void(ProfileWizardPanel&)> set;
+    };
+    const std::vector<Setting> settings = {
+        {"a typed name", [](ProfileWizardPanel& shown) { QTest::keyClicks(shown.nameField(), QStringLiteral("s")); }},
+        {"a section switched on", [](ProfileWizardPanel& shown) { shown.setSectionOn(kStay, true); }},
+    };
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.what);
+        const std::size_t count = fixture.school->professorProfiles().size();
+        ProfileWizardPanel& shown = wizard(QStringLiteral("ProfessorProfile"));
+        setting.set(shown);
+        EXPECT_EQ(fixture.school->professorProfiles().size(), count + 1);
+        EXPECT_EQ(fixture.school->professorProfiles().back(), shown.profile());
+    }
+    QCoreApplication::processEvents();  // changes reach their listeners from the event loop
+    EXPECT_GE(reported, 2);
 }
 
 TEST_F(ProfileWizardPanelTest, AnEmptyNameBecomesUnnamedAndATakenNameIsAccepted)
@@ -282,9 +338,10 @@ TEST_F(ProfileWizardPanelTest, APickedTimeIsWrittenWithTwoDigitHours)
     EXPECT_EQ(profile.maxDailyPermanenceHours(), 9 * 60 + 5);
 }
 
-TEST_F(ProfileWizardPanelTest, ADefinitionWithoutSectionsSaysSoButStillAddsTheProfile)
+TEST_F(ProfileWizardPanelTest, ADefinitionWithoutSectionsSaysSoAndAddsNothing)
 {
     QTemporaryDir dir;
+    const std::size_t before = fixture.school->lectureProfiles().size();
     panel = std::make_unique<ProfileWizardPanel>(*fixture.document, QStringLiteral("LectureProfile"), nullptr, nullptr,
         dir.filePath(QStringLiteral("none.xml")));
     EXPECT_TRUE(panel->steps().empty());
@@ -293,7 +350,9 @@ TEST_F(ProfileWizardPanelTest, ADefinitionWithoutSectionsSaysSoButStillAddsThePr
     for (const QLabel* label : panel->findChildren<QLabel*>())
         said = said || label->text() == QStringLiteral("No configuration sections found.");
     EXPECT_TRUE(said);
-    EXPECT_EQ(fixture.school->lectureProfiles().back(), panel->profile());
+    // A form without sections offers nothing to set, so nothing joins the school.
+    ASSERT_NE(panel->profile(), nullptr);
+    EXPECT_EQ(fixture.school->lectureProfiles().size(), before);
 }
 
 TEST_F(ProfileWizardPanelTest, TitlesAndLabelsComeFromTheCatalogue)
