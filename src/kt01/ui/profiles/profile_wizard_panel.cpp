@@ -128,6 +128,58 @@ std::optional<QString> numberProblem(const QString& text, int min, std::optional
     return std::nullopt;
 }
 
+// Two number fields of which the first must not exceed the second: a day's fewest sessions can
+// be neither above its most nor above the week's most, the fewest availability periods not above
+// the most, the fewest hours at school not above the most.
+struct LimitPair {
+    const char* lower;
+    const char* upper;
+};
+
+constexpr LimitPair kLimitPairs[] = {
+    {"MinSessionsDayItem", "MaxSessionsDayItem"},
+    {"MinSessionsDayItem", "maxSessions"},
+    {"MinGapsItem", "MaxGapsItem"},
+    {"StayMinItem", "StayMaxItem"},
+};
+
+const QString kStayMin = QStringLiteral("StayMinItem");
+const QString kDailyStay = QStringLiteral("MaxDailyStayItem");
+
+const WizardInput* findInput(
+    const WizardStep& content, const QString& key, WizardInputType type = WizardInputType::integer)
+{
+    const auto found = std::ranges::find_if(content.inputs,
+        [&key, type](const WizardInput& input) { return input.type == type && inputKey(input) == key; });
+    return found != content.inputs.end() ? &*found : nullptr;
+}
+
+// A time of day written H:MM or HH:MM, in minutes.
+std::optional<int> minutesOf(const std::optional<QString>& text)
+{
+    const QStringList parts = text.value_or(QString()).trimmed().split(QLatin1Char(':'));
+    bool hoursRead = false;
+    bool minutesRead = false;
+    const int hours = parts.size() == 2 ? parts[0].toInt(&hoursRead) : 0;
+    const int minutes = parts.size() == 2 ? parts[1].toInt(&minutesRead) : 0;
+    if (!hoursRead || !minutesRead)
+        return std::nullopt;
+    return hours * 60 + minutes;
+}
+
+int daysOf(const TimeCollection* week)
+{
+    return week ? week->getDays() : 0;
+}
+
+// The number a field holds for the profile: none when it holds no whole number.
+std::optional<int> numberIn(const WizardInput& input)
+{
+    bool isNumber = false;
+    const int value = input.val.value_or(QString()).trimmed().toInt(&isNumber);
+    return isNumber ? std::optional<int>(value) : std::nullopt;
+}
+
 // An existing profile's item shown in its target input; true when the item holds a value (0
 // included) that puts its section in force.
 bool readTargetInput(const Profile& profile, WizardInput& input)
@@ -357,11 +409,22 @@ void ProfileWizardPanel::setInputText(int stepId, int index, const QString& text
 
 void ProfileWizardPanel::_onTimePicked(int stepId, int index, const QTime& time)
 {
-    if (WizardInput* input = inputAt(stepId, index)) {
-        input->val = time.toString(QStringLiteral("HH:mm"));
-        rebuild();
-        _autoSave();
+    WizardInput* input = inputAt(stepId, index);
+    if (!input)
+        return;
+    const QString text = time.toString(QStringLiteral("HH:mm"));
+    if (inputKey(*input) == kDailyStay) {
+        if (const std::optional<QString> problem = _dailyStayProblem(*m_steps->findStep(stepId), text)) {
+            if (auto* label = m_body->findChild<QLabel*>(inputKey(*input) + QStringLiteral("Problem"))) {
+                label->setText(*problem);
+                label->show();
+            }
+            return;
+        }
     }
+    input->val = text;
+    rebuild();
+    _autoSave();
 }
 
 void ProfileWizardPanel::applyKey(const QString& key, const QString& text)
@@ -396,6 +459,71 @@ void ProfileWizardPanel::switchOff(const WizardStep& content)
             applyKey(*input.field, QStringLiteral("-1"));
         }
     }
+}
+
+std::optional<QString> ProfileWizardPanel::_onNumberEdited(int stepId, int index, const QString& text)
+{
+    WizardInput* input = inputAt(stepId, index);
+    if (!input)
+        return std::nullopt;
+    const std::optional<QString> start = m_editStarts.try_emplace({stepId, index}, input->val).first->second;
+    std::optional<QString> problem = _numberProblem(*m_steps->findStep(stepId), *input, text);
+    const std::optional<QString> applied = problem ? start : std::optional<QString>(text);
+    if (input->val != applied) {
+        input->val = applied;
+        _autoSave();
+    }
+    return problem;
+}
+
+std::optional<QString> ProfileWizardPanel::_numberProblem(
+    const WizardStep& content, const WizardInput& input, const QString& text) const
+{
+    const QString key = inputKey(input);
+    const std::optional<int> largest = largestValue(key, m_dataEnvironment.school().getTimeCollection());
+    if (std::optional<QString> problem = numberProblem(text, input.min, largest))
+        return problem;
+    const int value = text.trimmed().toInt();
+    for (const LimitPair& pair : kLimitPairs) {
+        const bool isLower = key == QLatin1String(pair.lower);
+        if (!isLower && key != QLatin1String(pair.upper))
+            continue;
+        const WizardInput* partner = findInput(content, QLatin1String(isLower ? pair.upper : pair.lower));
+        const std::optional<int> limit = partner ? numberIn(*partner) : std::nullopt;
+        // An unset maximum (-1) and a minimum of 0 bound nothing.
+        if (limit && isLower && *limit >= 0 && value > *limit)
+            return appStrings()->profileWizardNotAbove(*limit, _localizedInputLabel(*partner));
+        if (limit && !isLower && *limit > 0 && value < *limit)
+            return appStrings()->profileWizardNotBelow(*limit, _localizedInputLabel(*partner));
+    }
+    return key == kStayMin ? _stayMinProblem(content, value) : std::nullopt;
+}
+
+std::optional<QString> ProfileWizardPanel::_stayMinProblem(const WizardStep& content, int hours) const
+{
+    const WizardInput* daily = findInput(content, kDailyStay, WizardInputType::time);
+    const int dayMinutes = daily ? minutesOf(daily->val).value_or(-1) : -1;
+    const int days = daysOf(m_dataEnvironment.school().getTimeCollection());
+    if (dayMinutes < 0 || days <= 0)
+        return std::nullopt;
+    const int weekHours = dayMinutes * days / 60;
+    if (hours > weekHours)
+        return appStrings()->profileWizardStayAboveDays(weekHours, *daily->val);
+    return std::nullopt;
+}
+
+std::optional<QString> ProfileWizardPanel::_dailyStayProblem(const WizardStep& content, const QString& text) const
+{
+    const WizardInput* stayMin = findInput(content, kStayMin);
+    const int fewest = stayMin ? numberIn(*stayMin).value_or(0) : 0;
+    const int dayMinutes = minutesOf(text).value_or(-1);
+    const int days = daysOf(m_dataEnvironment.school().getTimeCollection());
+    if (fewest <= 0 || dayMinutes < 0 || days <= 0 || dayMinutes * days >= fewest * 60)
+        return std::nullopt;
+    // The shortest day at school that the week's days can hold the fewest hours in.
+    const int shortest = (fewest * 60 + days - 1) / days;
+    const QString least = QStringLiteral("%1:%2").arg(shortest / 60).arg(shortest % 60, 2, 10, QLatin1Char('0'));
+    return appStrings()->profileWizardDailyStayBelowWeek(least, _localizedInputLabel(*stayMin));
 }
 
 void ProfileWizardPanel::_autoSave()
@@ -500,6 +628,8 @@ QString ProfileWizardPanel::_localizedInputLabel(const WizardInput& input)
 
 void ProfileWizardPanel::rebuild()
 {
+    // The new form shows each field's value as the profile holds it.
+    m_editStarts.clear();
     if (m_body) {
         // The name field lives on across forms, so its text and focus survive a redraw.
         m_nameField->setParent(this);
@@ -638,6 +768,7 @@ QWidget* ProfileWizardPanel::_buildInputWidget(int stepId, int index, const Wiza
         row->addStretch(1);
         row->addWidget(clock);
         connect(clock, &QToolButton::clicked, this, [this, stepId, index] { pickTime(stepId, index); });
+        _addProblemLabel(input, column, field);
         return field;
     }
     if (input.type != WizardInputType::integer) {
@@ -647,8 +778,19 @@ QWidget* ProfileWizardPanel::_buildInputWidget(int stepId, int index, const Wiza
     }
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
     edit->setPlaceholderText(appStrings()->profileWizardEnterNumberHint(input.min));
-    // As the other forms do: a value that cannot be meant says so under its field, and the
-    // profile keeps its last good value.
+    QLabel* problem = _addProblemLabel(input, column, field);
+    connect(edit, &QLineEdit::textEdited, this, [this, stepId, index, problem](const QString& text) {
+        const std::optional<QString> message = _onNumberEdited(stepId, index, text);
+        problem->setText(message.value_or(QString()));
+        problem->setVisible(message.has_value());
+    });
+    // Return or leaving the field ends the edit: the next one starts from what the profile holds.
+    connect(edit, &QLineEdit::editingFinished, this, [this, stepId, index] { m_editStarts.erase({stepId, index}); });
+    return field;
+}
+
+QLabel* ProfileWizardPanel::_addProblemLabel(const WizardInput& input, QVBoxLayout* column, QWidget* field)
+{
     auto* problem = new QLabel(field);
     problem->setObjectName(inputKey(input) + QStringLiteral("Problem"));
     problem->setTextFormat(Qt::PlainText);
@@ -658,16 +800,7 @@ QWidget* ProfileWizardPanel::_buildInputWidget(int stepId, int index, const Wiza
     problem->setPalette(palette);
     problem->hide();
     column->addWidget(problem);
-    const std::optional<int> largest = largestValue(inputKey(input), m_dataEnvironment.school().getTimeCollection());
-    connect(edit, &QLineEdit::textEdited, this,
-        [this, stepId, index, problem, min = input.min, largest](const QString& text) {
-            const std::optional<QString> message = numberProblem(text, min, largest);
-            problem->setText(message.value_or(QString()));
-            problem->setVisible(message.has_value());
-            if (!message)
-                setInputText(stepId, index, text);
-        });
-    return field;
+    return problem;
 }
 
 QCoro::Task<> ProfileWizardPanel::pickTime(int stepId, int index)

@@ -1,9 +1,11 @@
 // Edits one constraint profile, new or existing, through the sections of the wizard definition:
 // a name field and one card per section, each with a switch and, while it is on, the section's
-// fields. There is no save button: every keystroke, switch, picked time and name change is
-// applied to the profile at once and reported to the document as a "profile" change. A new
-// teacher or lecture profile is added to the school with the first thing set in the form:
-// opening the wizard alone changes nothing.
+// fields. There is no save button: every switch, picked time, name change and number the field
+// takes is applied to the profile at once and reported to the document as a "profile" change. A
+// number field holding a text it refuses (not a number, out of the week's range, or contradicting
+// its partner field, such as a minimum above the maximum) keeps the value the profile had before
+// that edit began, and says why under the field. A new teacher or lecture profile is added to the
+// school with the first thing set in the form: opening the wizard alone changes nothing.
 //
 // Ownership: the school owns the profiles it holds; the panel owns a new profile until something
 // is set in it, and a profile of another kind (never added to a school). The document outlives
@@ -18,6 +20,7 @@
 
 #include "kt01/ui/profiles/profile_wizard_parser.h"
 
+class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QTime;
@@ -78,6 +81,17 @@ private:
     // Switches on the section whose fields are those of the content step.
     void _switchOnSectionOf(const WizardStep& content);
     void _autoSave();
+    // A text typed into a number field: applied when the field takes it, otherwise the value the
+    // edit began with is applied again. Returns why the text is refused.
+    std::optional<QString> _onNumberEdited(int stepId, int index, const QString& text);
+    // Why a number field refuses a text: not a whole number, outside the week's range, or past the
+    // value of its partner field.
+    std::optional<QString> _numberProblem(
+        const WizardStep& content, const WizardInput& input, const QString& text) const;
+    // The fewest weekly hours at school cannot be more than the week's days of the longest daily
+    // stay hold, nor can a picked daily stay be too short to hold them.
+    std::optional<QString> _stayMinProblem(const WizardStep& content, int hours) const;
+    std::optional<QString> _dailyStayProblem(const WizardStep& content, const QString& text) const;
     void applyKey(const QString& key, const QString& text);
     void switchOn(const WizardStep& content);
     void switchOff(const WizardStep& content);
@@ -87,6 +101,8 @@ private:
     QWidget* _buildSectionItem(const WizardStep& section);
     QWidget* _buildSectionContent(const WizardStep& section, QWidget* parent);
     QWidget* _buildInputWidget(int stepId, int index, const WizardInput& input, QWidget* parent);
+    // The message under a field, hidden until the field refuses something.
+    QLabel* _addProblemLabel(const WizardInput& input, QVBoxLayout* column, QWidget* field);
     QCoro::Task<> pickTime(int stepId, int index);
 
     DataEnvironment& m_dataEnvironment;
@@ -98,6 +114,8 @@ private:
     Profile* m_profile = nullptr;
     std::unique_ptr<Profile> m_ownedProfile;
     bool m_settingName = false;
+    // The value each number field (step id, index) held when its current edit began.
+    std::map<std::pair<int, int>, std::optional<QString>> m_editStarts;
 
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_body = nullptr;

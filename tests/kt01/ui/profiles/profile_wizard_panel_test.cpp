@@ -1,8 +1,10 @@
 // The profile wizard on the shipped definition: the profile it creates or shows, how switches,
-// typed texts and picked times reach the profile, and what it reports to the document.
+// typed texts and picked times reach the profile, what it refuses, and what it reports to the
+// document.
 #include "kt01/ui/profiles/profile_wizard_panel.h"
 
 #include <functional>
+#include <limits>
 
 #include <QCheckBox>
 #include <QFile>
@@ -93,6 +95,42 @@ protected:
     {
         const auto [step, index] = inputOf(key);
         panel->setInputText(step, index, text);
+    }
+
+    // Types into a number field over its text and ends the edit with Return, as a person does.
+    void typeAndFinish(const QString& key, const QString& text)
+    {
+        auto* field = qobject_cast<QLineEdit*>(panel->inputWidget(key));
+        ASSERT_NE(field, nullptr) << key.toStdString();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    // The number a teacher profile holds for a field's target item or its key.
+    static int storedNumber(const ProfessorProfile& profile, const QString& key)
+    {
+        if (key == QStringLiteral("maxSessions"))
+            return profile.maxSessions;
+        for (const ProfileItem* item : profile.items()) {
+            if (item->className() == key)
+                return std::get<int>(item->getValue());
+        }
+        ADD_FAILURE() << "no item " << key.toStdString();
+        return -1;
+    }
+
+    // The longest day of the fixture's week, in slots, and the week's slots.
+    std::pair<int, int> weekSize() const
+    {
+        const TimeCollection& week = *fixture.school->getTimeCollection();
+        int longestDay = 0;
+        int weekSlots = 0;
+        for (int day = 0; day < week.getDays(); ++day) {
+            longestDay = std::max(longestDay, week.getNumSlots(day));
+            weekSlots += week.getNumSlots(day);
+        }
+        return {longestDay, weekSlots};
     }
 
     ConsoleCapture console;
@@ -218,7 +256,7 @@ TEST_F(ProfileWizardPanelTest, ASectionSwitchedOnAppliesItsTextsAndOffUnsetsThem
 }
 
 // A number field takes only a whole number the school's week can mean; anything else is said
-// under the field, and the profile keeps its last good value.
+// under the field, and the profile keeps the value it had before the edit.
 TEST_F(ProfileWizardPanelTest, ANumberFieldRefusesWhatTheWeekCannotMeanWithAMessageUnderIt)
 {
     const TimeCollection& week = *fixture.school->getTimeCollection();
@@ -273,7 +311,8 @@ TEST_F(ProfileWizardPanelTest, ANumberFieldRefusesWhatTheWeekCannotMeanWithAMess
     EXPECT_EQ(profile.maxDailySessions(), longestDay);
     typeInto(QStringLiteral("MaxGapsItem"), QStringLiteral("3a"));
     EXPECT_EQ(shown.inputProblem(QStringLiteral("MaxGapsItem")), QStringLiteral("Enter a whole number"));
-    EXPECT_EQ(profile.maxGaps(), 3);
+    // Not the 3 the field held on the way: the 2 the profile had before this edit began.
+    EXPECT_EQ(profile.maxGaps(), 2);
     QTest::keyClick(qobject_cast<QLineEdit*>(shown.inputWidget(QStringLiteral("MaxGapsItem"))), Qt::Key_Backspace);
     EXPECT_EQ(shown.inputProblem(QStringLiteral("MaxGapsItem")), QString());
     EXPECT_EQ(profile.maxGaps(), 3);
@@ -288,6 +327,110 @@ TEST_F(ProfileWizardPanelTest, ANumberFieldRefusesWhatTheWeekCannotMeanWithAMess
     EXPECT_EQ(deutsch.inputProblem(QStringLiteral("MaxSessionsDayItem")),
         QStringLiteral("Geben Sie eine Zahl von 1 bis %1 ein").arg(longestDay));
     EXPECT_TRUE(test::saveScreenshot(deutsch, QStringLiteral("profile_wizard_number_refused_de"), deutsch.size()));
+}
+
+// What a number field stores for a typed text ended with Return: its number, or nothing at all
+// (refused: the profile keeps what it had, and the field says why). A row may first type into
+// another field. The definition's defaults stand until edited: sessions a day at most 6 and at
+// least 0, in a row at most 4, a week at most 25; availability periods at most 2 and at least 0;
+// hours at school a week at most 30 and at least 0, each day at most 08:00.
+TEST_F(ProfileWizardPanelTest, ATypedTextIsStoredAsItsNumberOrRefusedWhole)
+{
+    const auto [longestDay, weekSlots] = weekSize();
+    const int days = fixture.school->getTimeCollection()->getDays();
+    ASSERT_GE(days, 4);  // so that eight hours a day hold more than the 30 hours a week
+    ASSERT_GE(longestDay, 7);
+    ASSERT_LT(longestDay, 62);
+    ASSERT_GE(weekSlots, 25);
+    constexpr int kRefused = std::numeric_limits<int>::min();
+    struct Case {
+        QString key;
+        QString typed;
+        int stored;
+        QString firstKey = {};
+        QString firstTyped = {};
+    };
+    const QString maxDay = QStringLiteral("MaxSessionsDayItem");
+    const QString minDay = QStringLiteral("MinSessionsDayItem");
+    const QString inARow = QStringLiteral("MaxContinuousSessionsItem");
+    const QString week = QStringLiteral("maxSessions");
+    const QString maxGaps = QStringLiteral("MaxGapsItem");
+    const QString minGaps = QStringLiteral("MinGapsItem");
+    const QString stayMax = QStringLiteral("StayMaxItem");
+    const QString stayMin = QStringLiteral("StayMinItem");
+    const std::vector<Case> cases = {
+        {maxDay, QStringLiteral("5"), 5},
+        {maxDay, QStringLiteral("25abc"), kRefused},
+        {maxDay, QStringLiteral("62"), kRefused},
+        {maxDay, QString::number(longestDay), longestDay},
+        {maxDay, QStringLiteral("3"), 3, minDay, QStringLiteral("3")},
+        {maxDay, QStringLiteral("2"), kRefused, minDay, QStringLiteral("3")},  // a maximum below the minimum
+        {minDay, QStringLiteral("3"), 3},
+        {minDay, QStringLiteral("7"), kRefused},  // a minimum above the maximum
+        {minDay, QStringLiteral("5"), kRefused, week, QStringLiteral("4")},  // above the week's maximum
+        {inARow, QStringLiteral("40"), kRefused},
+        {inARow, QStringLiteral("0"), kRefused},
+        {inARow, QStringLiteral("3"), 3},
+        {week, QStringLiteral("20"), 20},
+        {week, QStringLiteral("x"), kRefused},
+        {week, QString::number(weekSlots + 1), kRefused},
+        {maxGaps, QStringLiteral("-2"), kRefused},
+        {maxGaps, QStringLiteral("0"), 0},
+        {maxGaps, QStringLiteral("1"), kRefused, minGaps, QStringLiteral("2")},
+        {minGaps, QStringLiteral("3"), kRefused},
+        {minGaps, QStringLiteral("2"), 2},
+        {stayMax, QStringLiteral("40"), 40},
+        {stayMin, QStringLiteral("31"), kRefused},
+        {stayMax, QStringLiteral("20"), kRefused, stayMin, QStringLiteral("25")},
+        // The week's days of at most eight hours hold 8 x days hours, no more.
+        {stayMin, QString::number(8 * days), 8 * days, stayMax, QString::number(8 * days + 10)},
+        {stayMin, QString::number(8 * days + 1), kRefused, stayMax, QString::number(8 * days + 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstKey.toStdString() + " " + c.firstTyped.toStdString() + " then " + c.key.toStdString() + " "
+            + c.typed.toStdString());
+        ProfileWizardPanel& shown = wizard(QStringLiteral("ProfessorProfile"));
+        for (const int section : {kSessions, kAvailability, kStay})
+            shown.setSectionOn(section, true);
+        auto& profile = static_cast<ProfessorProfile&>(*shown.profile());
+        if (!c.firstKey.isEmpty()) {
+            typeAndFinish(c.firstKey, c.firstTyped);
+            ASSERT_EQ(shown.inputProblem(c.firstKey), QString());
+        }
+        const int before = storedNumber(profile, c.key);
+        typeAndFinish(c.key, c.typed);
+        if (c.stored == kRefused) {
+            EXPECT_EQ(storedNumber(profile, c.key), before);
+            EXPECT_NE(shown.inputProblem(c.key), QString());
+        } else {
+            EXPECT_EQ(storedNumber(profile, c.key), c.stored);
+            EXPECT_EQ(shown.inputProblem(c.key), QString());
+        }
+    }
+}
+
+// A contradiction names the field it contradicts and its value, in the interface's language.
+TEST_F(ProfileWizardPanelTest, AContradictionIsSaidBesideTheFieldWithItsPartner)
+{
+    ProfileWizardPanel& shown = wizard(QStringLiteral("ProfessorProfile"));
+    shown.setSectionOn(kSessions, true);
+    typeAndFinish(QStringLiteral("MinSessionsDayItem"), QStringLiteral("7"));
+    EXPECT_EQ(shown.inputProblem(QStringLiteral("MinSessionsDayItem")),
+        QStringLiteral("Cannot be more than 6, the value of “Max. number of sessions (daily)”"));
+    typeAndFinish(QStringLiteral("MinSessionsDayItem"), QStringLiteral("4"));
+    typeAndFinish(QStringLiteral("MaxSessionsDayItem"), QStringLiteral("3"));
+    EXPECT_EQ(shown.inputProblem(QStringLiteral("MaxSessionsDayItem")),
+        QStringLiteral("Cannot be less than 4, the value of “Min. number of sessions (daily)”"));
+    EXPECT_EQ(static_cast<ProfessorProfile&>(*shown.profile()).maxDailySessions(), 6);
+    EXPECT_TRUE(test::saveScreenshot(shown, QStringLiteral("profile_wizard_contradiction"), shown.size()));
+
+    ScopedAppLanguage french(QStringLiteral("fr"));
+    ProfileWizardPanel& inFrench = wizard(QStringLiteral("ProfessorProfile"));
+    inFrench.setSectionOn(kAvailability, true);
+    typeAndFinish(QStringLiteral("MinGapsItem"), QStringLiteral("3"));
+    const QString problem = inFrench.inputProblem(QStringLiteral("MinGapsItem"));
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("Ne peut pas dépasser 2, la valeur de « "))) << problem.toStdString();
+    EXPECT_EQ(test::clippedWidgets(inFrench), test::WidgetFaults());
 }
 
 TEST_F(ProfileWizardPanelTest, AnExistingProfileShowsTheSectionsItUses)
@@ -336,6 +479,39 @@ TEST_F(ProfileWizardPanelTest, APickedTimeIsWrittenWithTwoDigitHours)
     ASSERT_NE(stay, nullptr);
     EXPECT_EQ(stay->text(), QStringLiteral("09:05"));
     EXPECT_EQ(profile.maxDailyPermanenceHours(), 9 * 60 + 5);
+}
+
+// A daily stay too short for the fewest weekly hours is refused beside the field, and the profile
+// keeps its daily stay.
+TEST_F(ProfileWizardPanelTest, ADailyStayTooShortForTheWeeklyHoursIsRefused)
+{
+    const int days = fixture.school->getTimeCollection()->getDays();
+    ASSERT_EQ(days, 5);
+    ProfileWizardPanel& shown = wizard(QStringLiteral("ProfessorProfile"));
+    auto& profile = static_cast<ProfessorProfile&>(*shown.profile());
+    shown.setSectionOn(kStay, true);
+    typeAndFinish(QStringLiteral("StayMinItem"), QStringLiteral("28"));
+    ASSERT_EQ(profile.minPermanenceHours(), 28);
+    const auto pick = [&shown](QTime time) {
+        auto* stay = qobject_cast<QLineEdit*>(shown.inputWidget(QStringLiteral("MaxDailyStayItem")));
+        ASSERT_NE(stay, nullptr);
+        stay->findChild<QToolButton*>()->click();
+        QCoreApplication::processEvents();
+        AlertDialog* picker = openAlert();
+        ASSERT_NE(picker, nullptr);
+        picker->findChild<QTimeEdit*>()->setTime(time);
+        ASSERT_TRUE(answerAlert(appStrings()->ok()));
+        QCoreApplication::processEvents();
+    };
+    pick(QTime(5, 30));  // 5 x 5:30 = 27:30 hours
+    EXPECT_EQ(shown.inputProblem(QStringLiteral("MaxDailyStayItem")),
+        QStringLiteral("Cannot be less than 5:36, or the week's days cannot hold the value of "
+                       "“Min. number of hours spent at school (weekly)”"));
+    EXPECT_EQ(profile.maxDailyPermanenceHours(), 8 * 60);
+    EXPECT_TRUE(test::saveScreenshot(shown, QStringLiteral("profile_wizard_daily_stay_refused"), shown.size()));
+    pick(QTime(5, 36));
+    EXPECT_EQ(shown.inputProblem(QStringLiteral("MaxDailyStayItem")), QString());
+    EXPECT_EQ(profile.maxDailyPermanenceHours(), 5 * 60 + 36);
 }
 
 TEST_F(ProfileWizardPanelTest, ADefinitionWithoutSectionsSaysSoAndAddsNothing)
