@@ -84,8 +84,10 @@ private:
     double m_lineWidth;
 };
 
-// One row: severity icon, title (600), description (two lines at most), entity label (italic),
-// a forward arrow; padding 12 x 8 and a thin divider at the bottom.
+// One row: severity icon, title (600), description, entity label (italic), a forward arrow;
+// padding 12 x 8 and a thin divider at the bottom. The title and the description wrap onto as
+// many lines as they need: in the narrow rail a longer language's sentence would otherwise lose
+// its end, and a finding is read there, not elsewhere.
 class ProblemRowDelegate : public QStyledItemDelegate {
 public:
     explicit ProblemRowDelegate(QWidget* owner)
@@ -129,7 +131,7 @@ public:
             y += 4;
             painter->setFont(TextStyles::bodySmall());
             painter->drawText(QRect(origin.x() + textLeft, origin.y() + y, textWidth, rows.description),
-                Qt::AlignLeft | Qt::AlignTop, rows.descriptionText);
+                Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, rows.descriptionText);
             y += rows.description;
         }
         if (rows.entity > 0) {
@@ -178,10 +180,10 @@ private:
                          .height();
         const QString description = index.data(ProblemsListModel::DescriptionRole).toString();
         if (!description.isEmpty()) {
-            const QFontMetrics metrics(TextStyles::bodySmall());
-            rows.descriptionText = twoLines(description, metrics, width);
-            rows.description =
-                metrics.lineSpacing() * static_cast<int>(rows.descriptionText.count(QLatin1Char('\n')) + 1);
+            rows.descriptionText = description.simplified();
+            rows.description = QFontMetrics(TextStyles::bodySmall())
+                                   .boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, rows.descriptionText)
+                                   .height();
         }
         if (!index.data(ProblemsListModel::EntityLabelRole).toString().isEmpty())
             rows.entity = QFontMetrics(entityFont()).lineSpacing();
@@ -190,27 +192,6 @@ private:
                 20, rows.title + (rows.description ? 4 + rows.description : 0) + (rows.entity ? 4 + rows.entity : 0))
             + 8;
         return rows;
-    }
-
-    // The text wrapped at word boundaries into at most two lines, the second cut with an ellipsis.
-    static QString twoLines(const QString& text, const QFontMetrics& metrics, int width)
-    {
-        const QString flat = text.simplified();
-        if (metrics.horizontalAdvance(flat) <= width)
-            return flat;
-        int cut = 0;
-        int lastSpace = -1;
-        for (int i = 1; i <= flat.size(); ++i) {
-            if (metrics.horizontalAdvance(flat.left(i)) > width)
-                break;
-            cut = i;
-            if (i < flat.size() && flat.at(i) == QLatin1Char(' '))
-                lastSpace = i;
-        }
-        const int end = lastSpace > 0 ? lastSpace : std::max(1, cut);
-        const QString first = flat.left(end);
-        const QString rest = flat.mid(end).trimmed();
-        return first + QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideRight, width);
     }
 
     QWidget* m_owner;

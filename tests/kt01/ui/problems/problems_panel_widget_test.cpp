@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
 #include <QToolButton>
 
+#include "generated/messages.h"
 #include "kt01/objects/course.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/problems/auto_check_countdown.h"
 #include "kt01/ui/problems/count_pill.h"
 #include "kt01/ui/problems/problems_list_model.h"
 #include "kt01/ui/problems/problems_panel_widget.h"
 #include "kt01/ui/problems/problems_rail.h"
+#include "kt01/ui/support/app_language.h"
 #include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/theme/app_theme.h"
@@ -386,6 +390,46 @@ TEST(ProblemsRailTest, EntityChipsWrapInsideTheRail)
             }
         }
         EXPECT_GE(rows, rail->width() <= 200 ? 2 : 1);
+    }
+}
+
+// The checks-not-run reminder at 1280 x 800 is read whole in the open rail in the longer
+// languages too: its row is as tall as its title and its whole sentence wrapped at the row's text
+// width (the row less its icon column, 12 + 20 + 12, and its arrow column, 8 + 14 + 12).
+TEST(ProblemsRailTest, TheChecksNotRunSentenceWrapsWholeInTheRail)
+{
+    ManualClock clock(at(0));
+    ScopedClock installed(clock);
+    for (const char* language : {"en", "de", "fr"}) {
+        SCOPED_TRACE(language);
+        test::ScopedAppLanguage chosen(QString::fromLatin1(language));
+        ProblemsPanel panel;
+        panel.updateProblems({problem(ProblemSeverity::warning, "ignored", "ignored", std::nullopt, std::nullopt,
+            ProblemType::validationNotPerformed)});
+        QWidget window;
+        AppTheme::attach(&window, AppTheme::light());
+        window.resize(1280, 752);
+        auto* rail = new ProblemsRail(&panel, &window);
+        rail->setFixedHeight(752);
+        window.show();
+        QCoreApplication::processEvents();
+        QListView* list = rail->panelWidget()->listView();
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        const int textWidth = list->viewport()->width() - (12 + 20 + 12) - (8 + 14 + 12);
+        const QRect wrap(0, 0, textWidth, 10000);
+        const QFontMetrics descriptionFont(TextStyles::bodySmall());
+        const int sentence =
+            descriptionFont.boundingRect(wrap, Qt::TextWordWrap, appStrings()->validationNotPerformedMessage())
+                .height();
+        const int title = QFontMetrics(TextStyles::sized(14, 600))
+                              .boundingRect(wrap, Qt::TextWordWrap, appStrings()->validationNotPerformedTitle())
+                              .height();
+        if (QString::fromLatin1(language) != QStringLiteral("en")) {
+            ASSERT_GT(sentence, 2 * descriptionFont.lineSpacing()) << "the sentence takes three lines or more";
+        }
+        EXPECT_GE(list->visualRect(list->model()->index(0, 0)).height(), 8 + title + 4 + sentence + 8);
+        EXPECT_TRUE(
+            test::saveScreenshot(*rail, QStringLiteral("problems_rail_not_checked_%1").arg(language), rail->size()));
     }
 }
 
