@@ -85,7 +85,6 @@ struct ListTexts {
     TextWith errorAdding = nullptr;  // with the error's text
     TextWith errorDeleting = nullptr;
     TextWith errorEditing = nullptr;
-    Text loading = nullptr;
     Text managementView = nullptr;
     TextWith noMatch = nullptr;  // with the search text
     Text searchHint = nullptr;

@@ -312,9 +312,9 @@ QString meetingType(const Meeting& meeting)
             &S::objectGeneratorList##Kind##EditTitle, &S::objectGeneratorList##Kind##EntityDeleted,                    \
             &S::objectGeneratorList##Kind##EntityRemoved, &S::objectGeneratorList##Kind##ErrorAdding,                  \
             &S::objectGeneratorList##Kind##ErrorDeleting, &S::objectGeneratorList##Kind##ErrorEditing,                 \
-            &S::objectGeneratorList##Kind##Loading, &S::objectGeneratorList##Kind##ManagementView,                     \
-            &S::objectGeneratorList##Kind##NoMatch, &S::objectGeneratorList##Kind##SearchHint,                         \
-            &S::objectGeneratorList##Kind##SearchName, &S::objectGeneratorList##Kind##SelectFromTree                   \
+            &S::objectGeneratorList##Kind##ManagementView, &S::objectGeneratorList##Kind##NoMatch,                     \
+            &S::objectGeneratorList##Kind##SearchHint, &S::objectGeneratorList##Kind##SearchName,                      \
+            &S::objectGeneratorList##Kind##SelectFromTree                                                              \
     }
 
 EntityConfiguration professorConfig()

@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -94,17 +93,6 @@ ObjectGeneratorList::ObjectGeneratorList(
     column->addWidget(m_content, 1);
     m_pages->addWidget(m_listPage);
 
-    m_busyView = new QWidget(m_content);
-    auto* busyColumn = new QVBoxLayout(m_busyView);
-    busyColumn->addStretch(1);
-    auto* progress = new QProgressBar(m_busyView);
-    progress->setRange(0, 0);
-    progress->setMaximumWidth(200);
-    busyColumn->addWidget(progress, 0, Qt::AlignHCenter);
-    busyColumn->addSpacing(16);
-    busyColumn->addWidget(plainLabel(say(m_config.texts.loading), m_busyView));
-    busyColumn->addStretch(1);
-    m_content->addWidget(m_busyView);
     m_emptyView = buildEmptyView();
     m_content->addWidget(m_emptyView);
 
@@ -312,15 +300,15 @@ void ObjectGeneratorList::rebuild()
         return;
     }
     m_pages->setCurrentWidget(m_listPage);
+    // While one of the list's dialogs is open the list stays in view behind it; only a second
+    // dialog is held back.
     m_addButton->setEnabled(!m_busy);
+    m_emptyButton->setEnabled(!m_busy);
     m_model->setObjects(computeVisibleObjects());
     const ColumnConfig* column = sortColumn();
     const int section = column ? static_cast<int>(column - m_config.columns.data()) : -1;
     m_table->horizontalHeader()->setSortIndicator(section, m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-    if (m_busy) {
-        m_view = View::busy;
-        m_content->setCurrentWidget(m_busyView);
-    } else if (m_model->rowCount() == 0) {
+    if (m_model->rowCount() == 0) {
         m_view = View::empty;
         showEmptyView();
     } else {

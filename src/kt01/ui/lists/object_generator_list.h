@@ -29,7 +29,7 @@ class EntityTableModel;
 class ObjectGeneratorList : public QWidget {
     Q_OBJECT
 public:
-    enum class View { noGenerator, busy, empty, table };
+    enum class View { noGenerator, empty, table };
 
     ObjectGeneratorList(EntityConfiguration configuration, DataEnvironment& dataEnvironment, MessageBus& messageBus,
         QWidget* parent = nullptr);
@@ -99,7 +99,6 @@ private:
     QStackedWidget* m_pages = nullptr;
     QWidget* m_listPage = nullptr;
     QStackedWidget* m_content = nullptr;
-    QWidget* m_busyView = nullptr;
     QWidget* m_emptyView = nullptr;
     QLineEdit* m_search = nullptr;
     QPushButton* m_addButton = nullptr;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "generated/messages.h"
@@ -317,6 +318,24 @@ TEST_F(ObjectGeneratorListTest, DeletingAsksWithTheWarningAndReportsAnObjectAlre
         QStringLiteral("Could not delete meeting “Staff”. It may have already been removed — try refreshing."));
 }
 
+TEST_F(ObjectGeneratorListTest, TheListStaysInViewBehindItsAddDialog)
+{
+    auto list = makeList(professorConfig());
+    list->show();
+    QCoreApplication::processEvents();
+    QCoro::Task<> adding = list->addObject();
+    auto* dialog = test::openDialog<AddProfessorDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->view(), ObjectGeneratorList::View::table);
+    EXPECT_TRUE(list->table()->isVisible());
+    EXPECT_EQ(namesOf(*list), (QStringList{QStringLiteral("Ada"), QStringLiteral("Bob")}));
+    EXPECT_FALSE(list->addButton()->isEnabled());
+    dialog->reject();
+    test::completeAnswering(adding, std::nullopt);
+    EXPECT_TRUE(list->addButton()->isEnabled());
+}
+
 TEST_F(ObjectGeneratorListTest, ARowsEditButtonRenamesThroughTheDialogAndAHeaderClickTurnsTheOrder)
 {
     auto list = makeList(roomConfig());
@@ -330,12 +349,14 @@ TEST_F(ObjectGeneratorListTest, ARowsEditButtonRenamesThroughTheDialogAndAHeader
     edit->click();
     auto* dialog = test::openDialog<EditRoomDialog>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(list->view(), ObjectGeneratorList::View::busy);
+    // The list stays in view behind its dialog; only a second dialog is held back.
+    EXPECT_EQ(list->view(), ObjectGeneratorList::View::table);
+    EXPECT_TRUE(list->table()->isVisible());
     EXPECT_FALSE(list->addButton()->isEnabled());
     dialog->nameField()->setText(QStringLiteral("Annex"));
     test::confirmAnswering(*dialog);
-    for (int spin = 0; spin < 10 && list->view() != ObjectGeneratorList::View::table; ++spin)
-        QCoreApplication::processEvents();
+    // The edit is over once the list takes dialogs again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->addButton()->isEnabled(); }));
     EXPECT_EQ(namesOf(*list), (QStringList{QStringLiteral("R1"), QStringLiteral("Annex")}));
     EXPECT_TRUE(console.contains(QStringLiteral("Room updated: Annex")));
 }
