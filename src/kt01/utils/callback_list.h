@@ -1,6 +1,6 @@
 // An ordered list of callbacks, each removable by the token its registration returned, and the
 // rule by which the observer lists of the program deliver (the message bus, the school's events,
-// a document's change stream; Notifier keeps the same rule on its own):
+// a document's change stream, every `Notifier`):
 // - a delivery calls the callbacks registered when it began, in registration order, so one that
 //   registers during the delivery hears from the next delivery on;
 // - a callback removed before its turn is not called: its owner may be gone (a panel deleted by

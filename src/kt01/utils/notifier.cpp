@@ -1,6 +1,5 @@
 #include "kt01/utils/notifier.h"
 
-#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -13,9 +12,7 @@ Notifier::Token Notifier::addListener(Callback callback)
 {
     if (m_disposed)
         return 0;
-    const Token token = m_nextToken++;
-    m_listeners.push_back({token, std::move(callback)});
-    return token;
+    return m_listeners.add(std::move(callback));
 }
 
 Subscription Notifier::subscribe(Callback callback)
@@ -30,7 +27,7 @@ Subscription Notifier::subscribe(Callback callback)
 
 void Notifier::removeListener(Token token)
 {
-    std::erase_if(m_listeners, [token](const Entry& e) { return e.token == token; });
+    m_listeners.remove(token);
 }
 
 void Notifier::notifyListeners()
@@ -44,29 +41,9 @@ void Notifier::notifyListeners()
 
 void Notifier::callListeners()
 {
-    // Walk a snapshot of tokens so callbacks may add or remove listeners safely.
-    std::vector<Token> tokens;
-    tokens.reserve(m_listeners.size());
-    for (const Entry& e : m_listeners)
-        tokens.push_back(e.token);
-
-    for (Token token : tokens) {
-        auto it =
-            std::find_if(m_listeners.begin(), m_listeners.end(), [token](const Entry& e) { return e.token == token; });
-        if (it == m_listeners.end())
-            continue;
-        Callback callback = it->callback;  // the entry may be erased while the callback runs
-        try {
-            callback();
-        } catch (...) {
-            Console::print(QStringLiteral("Error in listener callback: ") + errorText(std::current_exception()));
-        }
-    }
-}
-
-bool Notifier::hasListener(Token token) const
-{
-    return std::any_of(m_listeners.begin(), m_listeners.end(), [token](const Entry& e) { return e.token == token; });
+    m_listeners.deliver([](const std::exception_ptr& error) {
+        Console::print(QStringLiteral("Error in listener callback: ") + errorText(error));
+    });
 }
 
 void Notifier::dispose()

@@ -1,5 +1,6 @@
-// A plain observable: an ordered list of argument-less callbacks, each removable by its token.
-// Model objects, wish grids, the time monitor and the message bus notify through it.
+// A plain observable: an ordered list of argument-less callbacks, each removable by its token,
+// delivered by the rule of `CallbackList`. Model objects, wish grids, the time monitor and the
+// message bus notify through it.
 // Subscription is the scoped form of a registration: it removes its callback when it goes out of
 // scope, so a panel that holds one cannot be called after it is gone.
 #pragma once
@@ -7,7 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
+
+#include "kt01/utils/callback_list.h"
 
 namespace kt {
 
@@ -16,8 +18,8 @@ class Subscription;
 
 class Notifier {
 public:
-    using Callback = std::function<void()>;
-    using Token = std::uint64_t;
+    using Callback = CallbackList<>::Callback;
+    using Token = CallbackList<>::Token;
 
     Notifier() = default;
     Notifier(const Notifier&) = delete;
@@ -33,7 +35,7 @@ public:
     void removeListener(Token token);
     // Calls every callback registered at the time of the call, in registration order. A callback
     // that throws is logged and the next one is still called. Callbacks removed during the walk
-    // are skipped. While a NotificationHold holds the notifier, the call is only remembered. Virtual,
+    // are skipped; a callback may even destroy the notifier. While a NotificationHold holds the notifier, the call is only remembered. Virtual,
     // so a subclass that must react to its own changes (a session marks its resources stale) does
     // so however it is reached.
     virtual void notifyListeners();
@@ -41,22 +43,17 @@ public:
     void dispose();
 
     bool isDisposed() const { return m_disposed; }
-    bool hasListener(Token token) const;
+    bool hasListener(Token token) const { return m_listeners.contains(token); }
     std::size_t listenerCount() const { return m_listeners.size(); }
 
 private:
     friend class NotificationHold;
-    struct Entry {
-        Token token;
-        Callback callback;
-    };
     void callListeners();
 
-    std::vector<Entry> m_listeners;
+    CallbackList<> m_listeners;
     // The holds in force, and whether a notification was asked for under them.
     int m_holds = 0;
     bool m_heldNotification = false;
-    Token m_nextToken = 1;
     bool m_disposed = false;
     // Subscriptions watch this to learn that the notifier is gone before they end. Made at the
     // first subscription: most model objects never have one, and a large school holds

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "kt01/utils/notifier.h"
@@ -37,6 +38,26 @@ TEST(Notifier, RemovalDuringNotificationAndDispose)
     notifier.dispose();
     EXPECT_EQ(notifier.addListener([] {}), 0u);
     EXPECT_EQ(notifier.listenerCount(), 0u);
+}
+
+// A listener may end the notifier that calls it (a panel closing its document): the listeners
+// before it have heard the notification, those after it are gone with it, and nothing touches the
+// freed notifier.
+TEST(Notifier, AListenerMayDestroyTheNotifierWhileItRuns)
+{
+    auto notifier = std::make_unique<Notifier>();
+    QStringList calls;
+    notifier->addListener([&] { calls << "first"; });
+    notifier->addListener([&] {
+        calls << "destroyer";
+        notifier.reset();
+    });
+    notifier->addListener([&] { calls << "after"; });
+
+    notifier->notifyListeners();
+
+    EXPECT_EQ(notifier, nullptr);
+    EXPECT_EQ(calls, QStringList({"first", "destroyer"}));
 }
 
 // Notifications asked for under a hold reach the listeners once, when the outermost hold ends;
