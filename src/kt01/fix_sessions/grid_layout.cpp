@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "generated/messages.h"
 #include "kt01/objects/sessions/session.h"
-#include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
 
 namespace kt {
@@ -70,29 +68,6 @@ double steppedZoom(double zoom, int direction)
 QString zoomText(double zoom)
 {
     return QString::number(std::lround(zoom * 100)) + QLatin1Char('%');
-}
-
-QString dayLabel(int day)
-{
-    const auto strings = appStrings();
-    switch (day) {
-    case 0:
-        return strings->monday();
-    case 1:
-        return strings->tuesday();
-    case 2:
-        return strings->wednesday();
-    case 3:
-        return strings->thursday();
-    case 4:
-        return strings->friday();
-    case 5:
-        return strings->saturday();
-    case 6:
-        return strings->sunday();
-    default:
-        return strings->fixSessionsPanelDayNumber(day + 1);
-    }
 }
 
 std::vector<SlotRun> sessionSegments(const Session& session, const TimeCollection* collection, bool isSpecial)

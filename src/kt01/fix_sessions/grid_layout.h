@@ -56,8 +56,6 @@ struct GridMetrics {
 double steppedZoom(double zoom, int direction);
 // "125%"
 QString zoomText(double zoom);
-// "Monday" ... "Sunday", then "Day 8", "Day 9", ...
-QString dayLabel(int day);
 
 // The runs of slots a session covers on the grid: Break and Lunch sessions in one piece, any
 // other session split at the break slots of the collection (which it steps over uncounted).

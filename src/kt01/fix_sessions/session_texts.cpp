@@ -1,10 +1,10 @@
 #include "kt01/fix_sessions/session_texts.h"
 
 #include "generated/messages.h"
-#include "kt01/fix_sessions/grid_layout.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/time/weekday_name.h"
 
 namespace kt {
 
@@ -35,7 +35,7 @@ std::optional<QString> sessionPlaceLabel(const Session& session, const TimeColle
         || session.hour >= collection->getNumSlots(session.day))
         return std::nullopt;
     const QString start = collection->getInterval(session.day, session.hour).getStart().toString();
-    return appStrings()->fixSessionsPanelDayHour(dayLabel(session.day), start);
+    return appStrings()->fixSessionsPanelDayHour(weekdayName(session.day), start);
 }
 
 }  // namespace kt

@@ -37,9 +37,6 @@ TEST(FixSessionsGridLayout, DayColumnsFallBackTo150WhenTooNarrow)
     EXPECT_DOUBLE_EQ(eight.totalWidth, 1200);
     EXPECT_DOUBLE_EQ(
         GridMetrics::compute(5, 0, 600, 960, 480, 1.0, GridDensity::comfortable).columnWidth, (800.0 - 72) / 5);
-    EXPECT_EQ(dayLabel(0), QStringLiteral("Monday"));
-    EXPECT_EQ(dayLabel(6), QStringLiteral("Sunday"));
-    EXPECT_EQ(dayLabel(7), QStringLiteral("Day 8"));
 }
 
 TEST(FixSessionsGridLayout, PixelsPerMinuteHaveAFloorBeforeZoomAndDensity)

@@ -28,6 +28,7 @@
 #include "kt01/objects/sessions/session_overlap.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/time/weekday_name.h"
 #include "kt01/ui/fix_sessions/fix_sessions_band.h"
 #include "kt01/ui/fix_sessions/fix_sessions_panel.h"
 #include "kt01/ui/panels/panel_style.h"
@@ -624,7 +625,7 @@ void FixSessionsGrid::buildHeader(TimeCollection& collection)
 {
     m_dayLabels.clear();
     for (int day = 0; day < collection.getDays(); ++day)
-        m_dayLabels << dayLabel(day);
+        m_dayLabels << weekdayName(day);
     auto* row = new DayHeaderRow(m_dayLabels, m_metrics.columnWidth);
     row->setFixedSize(px(m_metrics.totalWidth), px(C::kHeaderHeight));
     delete m_headerScroll->takeWidget();

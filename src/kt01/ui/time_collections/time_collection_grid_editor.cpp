@@ -10,9 +10,9 @@
 
 #include "generated/messages.h"
 #include "kt01/exceptions/kt_exceptions.h"
-#include "kt01/fix_sessions/grid_layout.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/time/weekday_name.h"
 #include "kt01/utils/console.h"
 
 namespace kt {
@@ -234,7 +234,7 @@ void TimeCollectionGridEditor::paintGrid(QPainter& painter) const
         const int left = kTimeColumnWidth + day * dayWidth();
         painter.setFont(bold);
         painter.setPen(palette.color(QPalette::Text));
-        painter.drawText(QRect(left, 0, dayWidth(), kHeaderHeight), Qt::AlignCenter, dayLabel(day % 7));
+        painter.drawText(QRect(left, 0, dayWidth(), kHeaderHeight), Qt::AlignCenter, weekdayName(day));
         painter.setFont(slotFont);
         for (int slot = 0; slot < m_collection.getNumSlots(day); ++slot) {
             const int type = m_collection.getSlotType(day, slot);

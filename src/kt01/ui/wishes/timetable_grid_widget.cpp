@@ -12,6 +12,7 @@
 #include "generated/messages.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/time/weekday_name.h"
 #include "kt01/time/wisher.h"
 #include "kt01/ui/theme/app_colors.h"
 #include "kt01/ui/theme/app_theme.h"
@@ -341,14 +342,6 @@ void TimetableGridWidget::relayout()
     m_verticalScroll->widget()->resize(viewWidth, gridHeight + barHeight);
     m_dayCanvas->update();
     m_timeColumn->update();
-}
-
-QString weekdayName(int day)
-{
-    const auto strings = appStrings();
-    const QString names[] = {strings->monday(), strings->tuesday(), strings->wednesday(), strings->thursday(),
-        strings->friday(), strings->saturday(), strings->sunday()};
-    return names[((day % 7) + 7) % 7];
 }
 
 std::vector<TimeSlot> TimetableGridWidget::_getUniqueTimeSlots(const TimeCollection& collection)

@@ -73,9 +73,6 @@ struct TimetableGridHandlers {
     std::function<void(int, bool)> dayHeaderTap;
 };
 
-// The weekday a day header of the grid shows for the index, Monday first, day 7 being Monday again.
-QString weekdayName(int day);
-
 class TimetableGridWidget : public QWidget {
     Q_OBJECT
 public:

@@ -4,13 +4,13 @@
 #include <map>
 #include <set>
 
-#include "kt01/fix_sessions/grid_layout.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/profiles/professor_profile.h"
 #include "kt01/objects/profiles/profile_item.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/time/weekday_name.h"
 #include "kt01/utils/console.h"
 #include "kt01/validation/checks/check_support.h"
 
@@ -218,7 +218,7 @@ private:
     {
         const DayMeasure day = measure(plan);
         // The day by its name: a teacher reads "Tuesday", not "Day 2".
-        const QString dayName = dayLabel(plan.day);
+        const QString dayName = weekdayName(plan.day);
         // Compact days are a wish both solvers weigh as a cost, like balanced days: a timetable
         // that leaves a gap still keeps every rule, so the gap is told, not called an error.
         if (m_profile.compactSessions && day.gaps > 0) {
@@ -328,7 +328,7 @@ private:
             if (!stay || stay->second <= stay->first || stay->second - stay->first <= limit)
                 continue;
             add(ProblemType::profileMaxStay, m_strings->problemProfileLogicDailyStayTooLongTitle(),
-                m_strings->problemProfileLogicDailyStayTooLongDesc(dayLabel(plan.day),
+                m_strings->problemProfileLogicDailyStayTooLongDesc(weekdayName(plan.day),
                     ProfileLogic::hoursText(stay->second - stay->first), ProfileLogic::hoursText(limit)));
         }
     }

@@ -131,13 +131,6 @@ TEST_F(TimetableGridWidgetTest, ValuesLookGoodPossibleOrImpossible)
     }
 }
 
-TEST_F(TimetableGridWidgetTest, DayNamesRepeatEverySevenDays)
-{
-    EXPECT_EQ(weekdayName(0), QStringLiteral("Monday"));
-    EXPECT_EQ(weekdayName(6), QStringLiteral("Sunday"));
-    EXPECT_EQ(weekdayName(8), QStringLiteral("Tuesday"));
-}
-
 TEST_F(TimetableGridWidgetTest, ATapInTheTimeColumnReportsTheMinuteOfItsRow)
 {
     const auto collection = hours(5, 8);
