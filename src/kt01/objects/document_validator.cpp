@@ -43,13 +43,28 @@ QString lengthMessage()
     return QStringLiteral("A text field exceeds the maximum length of 1048576 characters.");
 }
 
-QString parseLimitMessage(json::ParseLimitError::Limit limit)
+QString tooManyKeys(std::string_view key, qsizetype entries)
 {
-    switch (limit) {
+    return QStringLiteral("Too many keys in %1: %2 (max 100000).").arg(quoted(key)).arg(entries);
+}
+
+// The top-level value is the document around the school.
+std::string containerKey(const json::ParseLimitError& error)
+{
+    return error.key.isEmpty() ? std::string("document") : error.key.toStdString();
+}
+
+QString parseLimitMessage(const json::ParseLimitError& error)
+{
+    switch (error.limit) {
     case json::ParseLimitError::Limit::depth:
         return depthMessage();
     case json::ParseLimitError::Limit::stringLength:
         return lengthMessage();
+    case json::ParseLimitError::Limit::listEntries:
+        return tooManyEntries(containerKey(error), error.entries);
+    case json::ParseLimitError::Limit::objectMembers:
+        return tooManyKeys(containerKey(error), error.entries);
     case json::ParseLimitError::Limit::values:
         break;
     }
@@ -74,9 +89,10 @@ void DocumentValidator::checkDocumentLimits(const QByteArray& utf8, int schoolDe
     try {
         // Containers deeper than the limit are refused here; a scalar one level below the
         // deepest accepted container is left to validateSchoolJson's exact walk.
-        json::checkLimits(utf8, json::ParseLimits{kMaxDepth + schoolDepth, kMaxStringLength, kMaxValues});
+        json::checkLimits(
+            utf8, json::ParseLimits{kMaxDepth + schoolDepth, kMaxStringLength, kMaxValues, kMaxListEntries});
     } catch (const json::ParseLimitError& error) {
-        throw DocumentValidationException(parseLimitMessage(error.limit));
+        throw DocumentValidationException(parseLimitMessage(error));
     }
 }
 
@@ -121,9 +137,7 @@ void DocumentValidator::checkBounds(const Json& value, int depth, std::string_vi
         return;
     const auto entries = static_cast<qsizetype>(value.size());
     if (entries > kMaxListEntries)
-        throw DocumentValidationException(value.is_array()
-                ? tooManyEntries(key, entries)
-                : QStringLiteral("Too many keys in %1: %2 (max 100000).").arg(quoted(key)).arg(entries));
+        throw DocumentValidationException(value.is_array() ? tooManyEntries(key, entries) : tooManyKeys(key, entries));
     if (value.is_array()) {
         for (const Json& element : value)
             checkBounds(element, depth + 1, key);

@@ -35,8 +35,8 @@ public:
     // DocumentValidationException with the first violation. The limits are inclusive.
     static void validateSchoolJson(const Json& school);
 
-    // A document text parsed under the nesting, text-length and value-count limits, enforced
-    // before any value is built: a refusal raises DocumentValidationException with the message
+    // A document text parsed under the nesting, text-length, entry and value-count limits,
+    // enforced before any value is built: a refusal raises DocumentValidationException with the message
     // of validateSchoolJson (or, for the count, "Document holds too many values (max
     // 10000000)."). `schoolDepth` is the depth of the school object in the text (1 when it is
     // the value of a key of the top-level object); the limits count from there. Malformed JSON

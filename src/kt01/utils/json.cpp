@@ -456,6 +456,29 @@ private:
     qsizetype m_count = 0;
 };
 
+// A list or object the scan is inside: what it is, the key it stands under and its entries.
+struct OpenContainer {
+    char bracket;  // '{' or '['
+    std::string_view key;
+    qsizetype entries = 0;
+};
+
+// Refuses a container that holds more entries than the limit; counted to its end, so that the
+// message gives the real number. The scan builds nothing, so a list of millions costs no memory.
+void checkEntries(const OpenContainer& container, qsizetype maxEntries)
+{
+    if (container.entries <= maxEntries)
+        return;
+    const bool list = container.bracket == '[';
+    ParseLimitError error(list ? ParseLimitError::Limit::listEntries : ParseLimitError::Limit::objectMembers,
+        QStringLiteral("Invalid JSON: more than %1 entries in one %2")
+            .arg(maxEntries)
+            .arg(list ? QLatin1String("list") : QLatin1String("object")));
+    error.key = QString::fromUtf8(container.key.data(), static_cast<qsizetype>(container.key.size()));
+    error.entries = container.entries;
+    throw error;
+}
+
 }  // namespace
 
 // Syntax is left to the parser: a malformed text passes the scan when it is within the limits
@@ -463,7 +486,8 @@ private:
 void checkLimits(const QByteArray& utf8, const ParseLimits& limits)
 {
     const qsizetype noLimit = std::numeric_limits<qsizetype>::max();
-    std::vector<char> open;  // '{' or '[' of every open container
+    std::vector<OpenContainer> open;
+    std::string_view lastKey;  // the key of the member being read in the innermost object
     bool keyNext = false;
     ValueCounter values(limits.maxValues);
     const char* p = utf8.constData();
@@ -474,38 +498,58 @@ void checkLimits(const QByteArray& utf8, const ParseLimits& limits)
         const char c = *p++;
         switch (c) {
         case '{':
-        case '[':
+        case '[': {
             if (static_cast<qsizetype>(open.size()) > limits.maxDepth)
                 throw ParseLimitError(ParseLimitError::Limit::depth,
                     QStringLiteral("Invalid JSON: nesting deeper than %1 levels").arg(limits.maxDepth));
-            open.push_back(c);
+            // A list inside a list is named by the outer one's key.
+            const std::string_view key = open.empty() ? std::string_view()
+                : open.back().bracket == '{'          ? lastKey
+                                                      : open.back().key;
+            open.push_back({c, key});
             keyNext = c == '{';
-            if (c == '[' && valueFollows(p, end))
+            if (c == '[' && valueFollows(p, end)) {
                 values.add();
+                open.back().entries = 1;
+            }
             break;
+        }
         case '}':
         case ']':
-            if (!open.empty())
+            if (!open.empty()) {
+                checkEntries(open.back(), limits.maxEntries);
                 open.pop_back();
+            }
             keyNext = false;
             break;
         case ',':
-            keyNext = !open.empty() && open.back() == '{';
-            if (!open.empty() && open.back() == '[')
+            keyNext = !open.empty() && open.back().bracket == '{';
+            if (!open.empty() && open.back().bracket == '[') {
                 values.add();
+                ++open.back().entries;
+            }
             break;
         case ':':
             keyNext = false;
             values.add();
+            if (!open.empty())
+                ++open.back().entries;
             break;
-        case '"':
+        case '"': {
+            const char* const start = p;
             p = skipString(p, end, keyNext ? noLimit : limits.maxStringLength);
+            if (keyNext)
+                lastKey = std::string_view(start, static_cast<std::size_t>(std::max<std::ptrdiff_t>(p - start - 1, 0)));
             keyNext = false;
             break;
+        }
         default:
             break;
         }
     }
+    // An unclosed container is the parser's to refuse, but its entries are counted all the same.
+    for (const OpenContainer& container : open)
+        checkEntries(container, limits.maxEntries);
 }
 
 Json parse(const QByteArray& utf8, const ParseLimits& limits)

@@ -19,18 +19,24 @@ struct ParseLimits {
     // The most values of the whole text, containers and scalars alike: bounds the memory the
     // parsed value takes, which the text's size alone does not (a number is two bytes of text).
     qsizetype maxValues = std::numeric_limits<qsizetype>::max();
+    // The most elements of any one list and members of any one object.
+    qsizetype maxEntries = std::numeric_limits<qsizetype>::max();
 };
 
 // A text that breaks one of the ParseLimits; the parser stopped before building anything.
 class ParseLimitError : public FormatException {
 public:
-    enum class Limit { depth, stringLength, values };
+    enum class Limit { depth, stringLength, values, listEntries, objectMembers };
     ParseLimitError(Limit limit, const QString& message)
         : FormatException(message)
         , limit(limit)
     {
     }
     Limit limit;
+    // For a container over maxEntries: the key it stands under (a list inside a list, its outer
+    // list's; empty for the top-level value) and how many entries it holds.
+    QString key;
+    qsizetype entries = 0;
 };
 
 }  // namespace kt::json

@@ -171,14 +171,11 @@ TEST_F(DocumentFileTest, LoadFailures)
         {"many-keys.ktt",
             test::documentWithMany(
                 "{", 200000, [](int i) { return "\"k" + QByteArray::number(i) + "\":0"; }, "}"),
-            refused
-                + QStringLiteral(R"(DocumentValidationException: Too many keys in "school": 200000 (max 100000).)")},
+            refused + QStringLiteral(R"(Too many keys in "school": 200000 (max 100000).)")},
         {"many-ids.ktt",
             test::documentWithMany(R"({"courses": [{"studentGroups": [{"groupLectures": [{"sessionIDs": [)", 200000,
                 [](int i) { return "\"" + QByteArray::number(i) + "\""; }, "]}]}]}]}"),
-            refused
-                + QStringLiteral(
-                    R"(DocumentValidationException: Too many entries in "sessionIDs": 200000 (max 100000).)")},
+            refused + QStringLiteral(R"(Too many entries in "sessionIDs": 200000 (max 100000).)")},
         {"many-values.ktt",
             test::documentWithMany(R"({"unknown": [)", 10000001, [](int) { return QByteArray("0"); }, "]}"),
             refused + QStringLiteral("Document holds too many values (max 10000000).")},

@@ -1,6 +1,15 @@
 #include "kt01/objects/document_validator.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <new>
 
 namespace kt {
 namespace {
@@ -116,6 +125,44 @@ QString parseRefusal(const QByteArray& text)
     }
 }
 
+// The address space this process has mapped, in bytes.
+rlim_t mappedBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    statm >> pages;
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Run in a child: reads 9.8 million strings of 16 letters (196 MB) under an unknown key with
+// one gigabyte of address space beyond what is mapped already. The exit code tells the outcome.
+int readManyShortStringsWithinAGigabyte()
+{
+    constexpr int kStrings = 9800000;
+    const rlimit limit{mappedBytes() + (rlim_t(1) << 30), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        return 4;
+    try {
+        QByteArray text;
+        text.reserve(qsizetype(kStrings) * 19 + 64);
+        text += R"({"school":{"unknown":[)";
+        char entry[24];
+        for (int i = 0; i < kStrings; ++i) {
+            const int length = std::snprintf(entry, sizeof entry, "%s\"abcdefgh%08d\"", i > 0 ? "," : "", i);
+            text.append(entry, length);
+        }
+        text += "]}}";
+        DocumentValidator::parseDocument(text);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 2;
+    } catch (const DocumentValidationException& error) {
+        return error.message() == QStringLiteral(R"(Too many entries in "unknown": 9800000 (max 100000).)") ? 0 : 3;
+    } catch (...) {
+        return 3;
+    }
+}
+
 // A document whose school holds a value nested `depth` levels below it, as text: lists all the
 // way down, the innermost one holding `innermost` (or nothing when it is empty).
 QByteArray nestedDocument(int depth, const QByteArray& innermost)
@@ -178,6 +225,57 @@ TEST(DocumentValidatorTest, ParseRefusesMoreValuesThanTheLimitBeforeBuildingThem
     text += QByteArray(",0").repeated(DocumentValidator::kMaxValues - 3);
     text += "]}}";
     EXPECT_EQ(parseRefusal(text), QStringLiteral("Document holds too many values (max 10000000)."));
+}
+
+// A list or object past the entry limit is refused by the scan, named as the walk over a parsed
+// school names it and counted to its end, before any value is built.
+TEST(DocumentValidatorTest, ParseRefusesAContainerOverTheEntryLimitBeforeBuildingIt)
+{
+    const auto many = [](const char* open, int count, const char* element, const char* close) {
+        QByteArray text = open;
+        for (int i = 0; i < count; ++i)
+            text += (i > 0 ? "," : "") + QByteArray(element).replace("#", QByteArray::number(i));
+        return text + close;
+    };
+    const struct {
+        const char* name;
+        QByteArray text;
+        QString refusal;
+    } cases[] = {
+        {"a list at the limit", many(R"({"school":{"rooms":[)", 100000, "0", "]}}"), QString()},
+        {"a list past it", many(R"({"school":{"unknown":[)", 100001, R"("s#")", "]}}"),
+            QStringLiteral(R"(Too many entries in "unknown": 100001 (max 100000).)")},
+        {"a list in a list, by the outer key", many(R"({"school":{"wishes":[[)", 100002, "1", "]]}}"),
+            QStringLiteral(R"(Too many entries in "wishes": 100002 (max 100000).)")},
+        {"an object's members",
+            many(R"({"school":{"rooms":[{"id":1},{"importParameters":{)", 100001, R"("k#":0)", "}}]}}"),
+            QStringLiteral(R"(Too many keys in "importParameters": 100001 (max 100000).)")},
+        {"the document itself", many("{", 100001, R"("k#":0)", "}"),
+            QStringLiteral(R"(Too many keys in "document": 100001 (max 100000).)")},
+        {"a list left open", many(R"({"school":{"unknown":[)", 100001, "0", ""),
+            QStringLiteral(R"(Too many entries in "unknown": 100001 (max 100000).)")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseRefusal(c.text), c.refusal) << c.name;
+}
+
+// The reader refuses a document of millions of short strings under a key it does not know while
+// it scans the text: 9.8 million of them once took 1.55 GB to build before the list's length
+// was looked at. A child process reads it with one gigabyte of address space to spare.
+TEST(DocumentValidatorTest, ManyShortStringsAreRefusedWithinAGigabyte)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own reservations do not fit a bound on the address space";
+#else
+    const pid_t child = fork();
+    ASSERT_NE(child, -1) << std::strerror(errno);
+    if (child == 0)
+        _exit(readManyShortStringsWithinAGigabyte());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: accepted, 2: out of memory, 3: another refusal";
+#endif
 }
 
 TEST(DocumentValidatorTest, ParseReportsMalformedTextAsFormatError)
