@@ -235,8 +235,10 @@ QCoro::Task<DataEnvironment*> GUIEnvironment::createDataEnvironment(QString path
 {
     if (isFileOpen(path))
         throw StateError(QStringLiteral("File is already open: ") + path);
+    // Without a school the document is about to be read from its file: a placeholder that draws
+    // no id keeps the counters the file stores.
     if (!school)
-        school = std::make_unique<School>();
+        school = std::make_unique<School>(QString(), true);
     auto owned = std::make_unique<DataEnvironment>(path, std::move(school));
     ValidationSetup::configure();
     DataEnvironment* document = registerDocument(std::move(owned));

@@ -158,6 +158,31 @@ TEST_F(GUIEnvironmentTest, OpeningRegistersTheDocumentAndRemembersIt)
     EXPECT_EQ(workspace.dataEnvironments().size(), 1u);
 }
 
+// Opening builds no school of its own that would draw an id: a school opened and saved
+// unchanged keeps its bytes, however often this program opens it (its counters included). The
+// metadata before it counts the saves.
+TEST_F(GUIEnvironmentTest, OpeningAndSavingUnchangedKeepsTheSchoolsBytesInOneRun)
+{
+    const QString path = writeDocument("school.ktt");
+    const auto readBytes = [&] {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        return bytes.mid(bytes.indexOf("\"school\":"));
+    };
+    const auto openSaveClose = [&] {
+        DataEnvironment* document = open(path);
+        ASSERT_NE(document, nullptr);
+        waitForTask(document->saveToFile());
+        waitForTask(workspace.closeDataEnvironment(*document));
+    };
+    openSaveClose();
+    const QByteArray first = readBytes();
+    openSaveClose();
+    EXPECT_EQ(readBytes(), first);
+    EXPECT_TRUE(first.contains("\"nextTimeCollectionId\""));
+}
+
 TEST_F(GUIEnvironmentTest, AnOpenDocumentIsFoundUnderEveryFormOfItsPath)
 {
     const QString path = writeDocument("school.ktt");
