@@ -100,10 +100,10 @@ void addKeepOpenAction(AlertDialog* alert, const QString& label, QObject* contex
 
 // One shell command of the server instructions, selectable, with a button that puts it on the
 // clipboard; the button says "copied" for two seconds (timed by the current clock).
-class ExportDialog::_CommandBlock : public QWidget {
+class ExportDialog::CommandBlock : public QWidget {
 public:
-    _CommandBlock(const QString& label, const QString& command, DesktopServices& desktop, QWidget* parent = nullptr);
-    ~_CommandBlock() override;
+    CommandBlock(const QString& label, const QString& command, DesktopServices& desktop, QWidget* parent = nullptr);
+    ~CommandBlock() override;
 
 private:
     void _copy();
@@ -860,10 +860,10 @@ QCoro::Task<> ExportDialog::_showHttpServerInstructions(QString folder)
     intro->setWordWrap(true);
     column->addWidget(intro);
     column->addSpacing(kGap);
-    column->addWidget(new _CommandBlock(strings->exportServerMacLinux(), posixServerCommand(folder), m_desktop, body));
+    column->addWidget(new CommandBlock(strings->exportServerMacLinux(), posixServerCommand(folder), m_desktop, body));
     column->addSpacing(kGap);
     if (const std::optional<QString> windows = windowsServerCommand(folder)) {
-        column->addWidget(new _CommandBlock(strings->exportServerWindows(), *windows, m_desktop, body));
+        column->addWidget(new CommandBlock(strings->exportServerWindows(), *windows, m_desktop, body));
     } else {
         column->addWidget(boldLabel(strings->exportServerWindows(), body));
         QLabel* refused = helperLabel(strings->exportServerWindowsUnquotable(), body);
@@ -886,7 +886,7 @@ QCoro::Task<> ExportDialog::_showHttpServerInstructions(QString folder)
     co_await std::move(showing);
 }
 
-ExportDialog::_CommandBlock::_CommandBlock(
+ExportDialog::CommandBlock::CommandBlock(
     const QString& label, const QString& command, DesktopServices& desktop, QWidget* parent)
     : QWidget(parent)
     , m_command(command)
@@ -913,13 +913,13 @@ ExportDialog::_CommandBlock::_CommandBlock(
     row->addWidget(text, 1);
     row->addWidget(m_button);
     column->addWidget(box);
-    connect(m_button, &QToolButton::clicked, this, &_CommandBlock::_copy);
+    connect(m_button, &QToolButton::clicked, this, &CommandBlock::_copy);
     setCopied(false);
 }
 
-ExportDialog::_CommandBlock::~_CommandBlock() = default;
+ExportDialog::CommandBlock::~CommandBlock() = default;
 
-void ExportDialog::_CommandBlock::_copy()
+void ExportDialog::CommandBlock::_copy()
 {
     m_desktop.setClipboardText(m_command);
     setCopied(true);
@@ -927,7 +927,7 @@ void ExportDialog::_CommandBlock::_copy()
     m_reset = Clock::current().singleShot(std::chrono::seconds(2), [this] { setCopied(false); });
 }
 
-void ExportDialog::_CommandBlock::setCopied(bool copied)
+void ExportDialog::CommandBlock::setCopied(bool copied)
 {
     m_button->setToolTip(copied ? appStrings()->exportServerCopied() : appStrings()->exportServerCopy());
     // The check mark comes from the icon font; "Copy" stays a word, which reads plainly.

@@ -39,7 +39,7 @@ class PreferenceStore;
 class School;
 
 // What the dialog's controls stand for; the widgets show it and write it back.
-struct _ExportDialogState {
+struct ExportDialogState {
     ExportFormat format = ExportFormat::html;
     // In the order the user ticked them: the PDF runs follow it.
     std::vector<ExportType> selectedTypes;
@@ -74,7 +74,7 @@ public:
     static QCoro::Task<> open(
         const School& school, PreferenceStore& preferences, DesktopServices& desktop, QWidget* parent);
 
-    const _ExportDialogState& state() const { return m_state; }
+    const ExportDialogState& state() const { return m_state; }
 
     QAbstractButton* formatButton(ExportFormat format) const;
     QCheckBox* typeBox(ExportType type) const;
@@ -115,7 +115,7 @@ public:
     static QString workbookFileName(const QString& name);
 
 private:
-    class _CommandBlock;
+    class CommandBlock;
 
     QCoro::Task<> _selectOutputFolder();
     // Checks the options and runs the export of the selected format; ends when its result dialog
@@ -170,7 +170,7 @@ private:
     DesktopServices& m_desktop;
     // Shared with the run in progress, which may outlive the dialog.
     std::shared_ptr<Exporters> m_exporters;
-    _ExportDialogState m_state;
+    ExportDialogState m_state;
 
     std::vector<QAbstractButton*> m_formatButtons;
     std::vector<std::pair<ExportType, QCheckBox*>> m_typeBoxes;
