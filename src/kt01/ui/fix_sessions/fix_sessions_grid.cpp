@@ -1,6 +1,8 @@
 #include "kt01/ui/fix_sessions/fix_sessions_grid.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -687,90 +689,115 @@ void FixSessionsGrid::placeCells(TimeCollection& collection, QWidget* body)
     }
 }
 
-void FixSessionsGrid::placeSessions(QWidget* body)
+namespace {
+
+// A pinned session shares a slot with a session of a lecture it is synchronised with.
+bool hasPinnedMultiLectureConflict(FixSessionsModel& model, Session& session, const TimeCollection* collection)
+{
+    if (!isPinnedForDrag(session.getStatus()))
+        return false;
+    int counted = 0;
+    for (int slot = session.hour; slot < C::kMaxSlotWalk && counted < session.getLength(); ++slot) {
+        if (collection && collection->isBreakSlotAt(session.day, slot))
+            continue;
+        ++counted;
+        if (model.hasMultiLectureConflict(session, session.day, slot))
+            return true;
+    }
+    return false;
+}
+
+// Another placed session, neither a break nor the one being dragged, overlaps it in time.
+bool overlapsAnotherPlaced(FixSessionsModel& model, const Session& session)
+{
+    const auto placed = model.placedSessions();
+    return std::any_of(placed.begin(), placed.end(), [&](const Session* other) {
+        return other->id != session.id && other != model.draggingSession() && other->isScheduled()
+            && !FixSessionsModel::isBreakSession(*other) && sessionsOverlapInTime(session, *other);
+    });
+}
+
+// The top and height in pixels of a run of slots in the session's own collection; a height of 0
+// where the collection does not reach the run.
+std::pair<double, double> runExtent(
+    const Session& session, const SlotRun& run, const TimeCollection* own, const GridMetrics& metrics)
+{
+    if (!own || run.firstSlot >= own->getNumSlots(session.day))
+        return {0, 0};
+    const double top =
+        (own->getInterval(session.day, run.firstSlot).getStartMinutes() - metrics.gridStart) * metrics.pixelsPerMinute;
+    double height = 0;
+    for (int slot = run.firstSlot; slot < run.firstSlot + run.slotCount && slot < own->getNumSlots(session.day); ++slot)
+        height += own->getInterval(session.day, slot).getDurationMinutes() * metrics.pixelsPerMinute;
+    return {top, height};
+}
+
+}  // namespace
+
+struct FixSessionsGrid::PlacedSegment {
+    GridSessionItem* item;
+    int day;
+    int first;
+    int end;
+    bool flagged;
+
+    bool overlaps(const PlacedSegment& other) const
+    {
+        return day == other.day && first < other.end && other.first < end;
+    }
+};
+
+std::vector<Session*> FixSessionsGrid::_sessionsToDraw() const
 {
     FixSessionsModel& model = m_panel.model();
-    TimeCollection* panelCollection = model.getTimeCollection();
     std::vector<Session*> drawn = model.placedSessions();
     if (Session* last = model.selectedSession();
         last && last->isScheduled() && std::find(drawn.begin(), drawn.end(), last) == drawn.end())
         drawn.push_back(last);
-    drawn = m_panel.stacking().sorted(drawn);
+    return m_panel.stacking().sorted(drawn);
+}
 
-    struct Segment {
-        GridSessionItem* item;
-        int day;
-        int first;
-        int end;
-        bool flagged;
-    };
-    std::vector<Segment> segments;
-    for (Session* session : drawn) {
-        if (!session->isScheduled())
+void FixSessionsGrid::_placeSessionSegments(Session& session, QWidget* body, std::vector<PlacedSegment>& segments)
+{
+    FixSessionsModel& model = m_panel.model();
+    TimeCollection* panelCollection = model.getTimeCollection();
+    const bool overlapFound = overlapsAnotherPlaced(model, session);
+    const bool conflict = overlapFound || hasPinnedMultiLectureConflict(model, session, panelCollection)
+        || model.hasGlobalResourceConflict(session);
+    const bool isDragged = model.draggingSession() && model.draggingSession()->id == session.id;
+    const bool flag = conflict && session.getStatus() != SessionStatus::fixed
+        && session.getStatus() != SessionStatus::locked && !isDragged;
+    TimeCollection* own = model.timeCollectionOf(session) ? model.timeCollectionOf(session) : panelCollection;
+    for (const SlotRun& run : sessionSegments(session, panelCollection, FixSessionsModel::isBreakOrLunch(session))) {
+        const auto [top, height] = runExtent(session, run, own, m_metrics);
+        if (height <= 0)
             continue;
-        const bool pinned = isPinnedForDrag(session->getStatus());
-        bool multiConflict = false;
-        if (pinned) {
-            int counted = 0;
-            for (int slot = session->hour; slot < C::kMaxSlotWalk && counted < session->getLength() && !multiConflict;
-                 ++slot) {
-                if (panelCollection && panelCollection->isBreakSlotAt(session->day, slot))
-                    continue;
-                ++counted;
-                multiConflict = model.hasMultiLectureConflict(*session, session->day, slot);
-            }
-        }
-        bool overlapFound = false;
-        for (const Session* other : model.placedSessions()) {
-            if (other->id != session->id && other != model.draggingSession() && other->isScheduled()
-                && !FixSessionsModel::isBreakSession(*other) && sessionsOverlapInTime(*session, *other)) {
-                overlapFound = true;
-                break;
-            }
-        }
-        const bool conflict = multiConflict || overlapFound || model.hasGlobalResourceConflict(*session);
-        const bool isDragged = model.draggingSession() && model.draggingSession()->id == session->id;
-        const bool flag = conflict && session->getStatus() != SessionStatus::fixed
-            && session->getStatus() != SessionStatus::locked && !isDragged;
-        TimeCollection* own = model.timeCollectionOf(*session) ? model.timeCollectionOf(*session) : panelCollection;
-        for (const SlotRun& run :
-            sessionSegments(*session, panelCollection, FixSessionsModel::isBreakOrLunch(*session))) {
-            double top = 0;
-            double height = 0;
-            if (own && run.firstSlot < own->getNumSlots(session->day)) {
-                top = (own->getInterval(session->day, run.firstSlot).getStartMinutes() - m_metrics.gridStart)
-                    * m_metrics.pixelsPerMinute;
-                for (int slot = run.firstSlot;
-                     slot < run.firstSlot + run.slotCount && slot < own->getNumSlots(session->day); ++slot)
-                    height += own->getInterval(session->day, slot).getDurationMinutes() * m_metrics.pixelsPerMinute;
-            }
-            if (height <= 0)
-                continue;
-            auto* item = new GridSessionItem(m_panel, *session, flag, overlapFound, body);
-            item->setSlotRect(
-                QRect(px(session->day * m_metrics.columnWidth), px(top), px(m_metrics.columnWidth), px(height)));
-            if (model.draggingSession())
-                item->setAttribute(Qt::WA_TransparentForMouseEvents);
-            segments.push_back({item, session->day, run.firstSlot, run.firstSlot + run.slotCount, flag});
-        }
+        auto* item = new GridSessionItem(m_panel, session, flag, overlapFound, body);
+        item->setSlotRect(
+            QRect(px(session.day * m_metrics.columnWidth), px(top), px(m_metrics.columnWidth), px(height)));
+        if (model.draggingSession())
+            item->setAttribute(Qt::WA_TransparentForMouseEvents);
+        segments.push_back({item, session.day, run.firstSlot, run.firstSlot + run.slotCount, flag});
+    }
+}
+
+void FixSessionsGrid::placeSessions(QWidget* body)
+{
+    std::vector<PlacedSegment> segments;
+    for (Session* session : _sessionsToDraw()) {
+        if (session->isScheduled())
+            _placeSessionSegments(*session, body, segments);
     }
     // Boxes in conflict, and those they overlap, are drawn last, on top.
-    const auto touchesFlagged = [&](const Segment& segment) {
-        return std::any_of(segments.begin(), segments.end(), [&](const Segment& flagged) {
-            return flagged.flagged && flagged.day == segment.day && flagged.first < segment.end
-                && segment.first < flagged.end;
-        });
-    };
-    std::vector<Segment*> order;
-    for (Segment& segment : segments) {
-        if (!touchesFlagged(segment))
-            order.push_back(&segment);
+    std::vector<PlacedSegment*> below;
+    std::vector<PlacedSegment*> onTop;
+    for (PlacedSegment& segment : segments) {
+        const bool touchesFlagged = std::any_of(segments.begin(), segments.end(),
+            [&](const PlacedSegment& flagged) { return flagged.flagged && flagged.overlaps(segment); });
+        (touchesFlagged ? onTop : below).push_back(&segment);
     }
-    for (Segment& segment : segments) {
-        if (touchesFlagged(segment))
-            order.push_back(&segment);
-    }
-    for (Segment* segment : order) {
+    below.insert(below.end(), onTop.begin(), onTop.end());
+    for (PlacedSegment* segment : below) {
         segment->item->raise();
         segment->item->show();
         m_items.push_back(segment->item);

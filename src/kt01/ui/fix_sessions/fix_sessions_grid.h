@@ -164,6 +164,12 @@ private:
     void buildBody(TimeCollection& collection);
     void placeCells(TimeCollection& collection, QWidget* body);
     void placeSessions(QWidget* body);
+    struct PlacedSegment;
+    // The placed sessions in stacking order, with the selected one even where the model's
+    // placed list leaves it out.
+    std::vector<Session*> _sessionsToDraw() const;
+    // Adds a box to the body for every run of slots the session covers.
+    void _placeSessionSegments(Session& session, QWidget* body, std::vector<PlacedSegment>& segments);
 
     FixSessionsPanel& m_panel;
     GridMetrics m_metrics;
