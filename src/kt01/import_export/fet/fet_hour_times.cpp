@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace kt {
 
@@ -127,76 +128,113 @@ std::optional<int> mostCommon(const std::vector<int>& lengths)
     return best;
 }
 
-// The periods of an ordered day with at least one time, or none when its hours do not fit.
-std::optional<std::vector<std::pair<int, int>>> timedSlots(const std::vector<std::optional<FetHourTimes>>& day)
-{
-    const auto count = static_cast<qsizetype>(day.size());
-    // The lengths the names give: an hour's own end, or the next hour's start.
-    std::vector<int> lengths;
-    for (qsizetype i = 0; i < count; ++i) {
-        const std::optional<FetHourTimes>& hour = day[static_cast<std::size_t>(i)];
-        if (!hour)
-            continue;
-        if (hour->end)
-            lengths.push_back(*hour->end - hour->start);
-        else if (i + 1 < count && day[static_cast<std::size_t>(i + 1)])
-            lengths.push_back(day[static_cast<std::size_t>(i + 1)]->start - hour->start);
-    }
-    const int common = mostCommon(lengths).value_or(kDefaultDuration);
+using OrderedDay = std::vector<std::optional<FetHourTimes>>;
 
-    std::vector<std::pair<int, int>> periods(static_cast<std::size_t>(count));
+// The most common of the lengths the names give (an hour's own end, or the next hour's start),
+// or the default length where none gives one.
+int commonLength(const OrderedDay& day)
+{
+    std::vector<int> lengths;
+    for (std::size_t i = 0; i < day.size(); ++i) {
+        if (!day[i])
+            continue;
+        if (day[i]->end)
+            lengths.push_back(*day[i]->end - day[i]->start);
+        else if (i + 1 < day.size() && day[i + 1])
+            lengths.push_back(day[i + 1]->start - day[i]->start);
+    }
+    return mostCommon(lengths).value_or(kDefaultDuration);
+}
+
+// The first timed hour after `i`, or the day's end.
+std::size_t nextTimedHour(const OrderedDay& day, std::size_t i)
+{
+    do
+        ++i;
+    while (i < day.size() && !day[i]);
+    return i;
+}
+
+// The periods (start, length) of one ordered day, filled in around its timed hours; each step
+// answers false when the hours do not fit.
+class DayPeriods {
+public:
+    DayPeriods(const OrderedDay& day, int common)
+        : m_day(day)
+        , m_common(common)
+        , m_periods(day.size())
+    {
+    }
+
+    // Hours before the first timed one lead up to it, each of the common length.
+    bool leadUpTo(std::size_t firstTimed)
+    {
+        const int firstStart = m_day[firstTimed]->start;
+        const int dayStart = firstStart - static_cast<int>(firstTimed) * m_common;
+        return dayStart >= 0 && (firstTimed == 0 || share(0, firstTimed, dayStart, firstStart));
+    }
+
+    // Up to the next time: this hour until its end, the hours without a time between sharing the
+    // rest; without an end, this hour shares too.
+    bool fillUpToNext(std::size_t i, std::size_t next)
+    {
+        const FetHourTimes& hour = *m_day[i];
+        const int nextStart = m_day[next]->start;
+        if (!hour.end)
+            return share(i, next, hour.start, nextStart);
+        m_periods[i] = {hour.start, *hour.end - hour.start};
+        return next == i + 1 || share(i + 1, next, *hour.end, nextStart);
+    }
+
+    // After the last time every hour takes the common length, from this hour's end.
+    bool fillAfterLast(std::size_t i)
+    {
+        const FetHourTimes& hour = *m_day[i];
+        m_periods[i] = {hour.start, hour.end ? *hour.end - hour.start : m_common};
+        int running = hour.start + m_periods[i].second;
+        for (std::size_t after = i + 1; after < m_day.size(); ++after) {
+            m_periods[after] = {running, m_common};
+            running += m_common;
+        }
+        return running <= kMinutesPerDay;
+    }
+
+    std::vector<std::pair<int, int>> take() { return std::move(m_periods); }
+
+private:
     // Hours [first, last) share the minutes from `from` to `to` evenly, the last taking the rest.
-    const auto share = [&](qsizetype first, qsizetype last, int from, int to) {
+    bool share(std::size_t first, std::size_t last, int from, int to)
+    {
         const auto sharing = static_cast<int>(last - first);
         const int each = (to - from) / sharing;
         if (each < kShortestSlot)
             return false;
-        for (qsizetype i = first; i < last; ++i) {
+        for (std::size_t i = first; i < last; ++i) {
             const int start = from + static_cast<int>(i - first) * each;
-            periods[static_cast<std::size_t>(i)] = {start, i + 1 == last ? to - start : each};
+            m_periods[i] = {start, i + 1 == last ? to - start : each};
         }
         return true;
-    };
-    qsizetype firstTimed = 0;
-    while (!day[static_cast<std::size_t>(firstTimed)])
-        ++firstTimed;
-    // Hours before the first time lead up to it, each of the common length.
-    const int firstStart = day[static_cast<std::size_t>(firstTimed)]->start;
-    const int dayStart = firstStart - static_cast<int>(firstTimed) * common;
-    if (dayStart < 0 || (firstTimed > 0 && !share(0, firstTimed, dayStart, firstStart)))
+    }
+
+    const OrderedDay& m_day;
+    int m_common;
+    std::vector<std::pair<int, int>> m_periods;
+};
+
+// The periods of an ordered day with at least one time, or none when its hours do not fit.
+std::optional<std::vector<std::pair<int, int>>> timedSlots(const OrderedDay& day)
+{
+    DayPeriods periods(day, commonLength(day));
+    std::size_t i = day.front() ? 0 : nextTimedHour(day, 0);
+    if (!periods.leadUpTo(i))
         return std::nullopt;
-    qsizetype i = firstTimed;
-    while (i < count) {
-        const FetHourTimes& hour = *day[static_cast<std::size_t>(i)];
-        qsizetype next = i + 1;
-        while (next < count && !day[static_cast<std::size_t>(next)])
-            ++next;
-        if (next < count) {
-            // Up to the next time: this hour until its end, the hours without a time between
-            // sharing the rest; without an end, this hour shares too.
-            const int nextStart = day[static_cast<std::size_t>(next)]->start;
-            if (hour.end) {
-                periods[static_cast<std::size_t>(i)] = {hour.start, *hour.end - hour.start};
-                if (next > i + 1 && !share(i + 1, next, *hour.end, nextStart))
-                    return std::nullopt;
-            } else if (!share(i, next, hour.start, nextStart)) {
-                return std::nullopt;
-            }
-        } else {
-            // After the last time every hour takes the common length, from this hour's end.
-            int running = hour.start;
-            periods[static_cast<std::size_t>(i)] = {hour.start, hour.end ? *hour.end - hour.start : common};
-            running += periods[static_cast<std::size_t>(i)].second;
-            for (qsizetype after = i + 1; after < count; ++after) {
-                periods[static_cast<std::size_t>(after)] = {running, common};
-                running += common;
-            }
-            if (running > kMinutesPerDay)
-                return std::nullopt;
-        }
+    while (i < day.size()) {
+        const std::size_t next = nextTimedHour(day, i);
+        if (!(next < day.size() ? periods.fillUpToNext(i, next) : periods.fillAfterLast(i)))
+            return std::nullopt;
         i = next;
     }
-    return periods;
+    return periods.take();
 }
 
 }  // namespace
