@@ -238,6 +238,12 @@ QCoro::Task<> recoverFiles(WelcomeWorkspace& workspace, QStringList paths)
     }
 }
 
+// The colour of the card's secondary lines.
+QString mutedStyle(const AppTheme& theme)
+{
+    return QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name());
+}
+
 }  // namespace
 
 WelcomeScreen::Dialogs WelcomeScreen::Dialogs::modal()
@@ -294,27 +300,9 @@ QString WelcomeScreen::newDocumentPath()
 
 QWidget* WelcomeScreen::buildCard()
 {
-    const auto strings = appStrings();
     const AppTheme& theme = AppTheme::of(parentWidget());
     auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("welcomeCard"));
-    // Children of a style-sheeted widget take their text colour from the sheet, not the palette.
-    card->setStyleSheet(
-        QStringLiteral("#welcomeCard { background: %1; border-radius: 24px; } QLabel { color: %2; }")
-            .arg(withOpacity(theme.roles.surface, 0.95).name(QColor::HexArgb), theme.colors.textPrimary.name()));
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(20);
-    shadow->setOffset(0, 10);
-    shadow->setColor(QColor(0, 0, 0, theme.isDark ? 128 : 26));
-    card->setGraphicsEffect(shadow);
-    auto* outer = new QVBoxLayout(card);
-    outer->setContentsMargins(0, kScrollInset, kScrollInset, kScrollInset);
-    auto* scroll = new QScrollArea(card);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    outer->addWidget(scroll);
+    QScrollArea* scroll = _buildCardFrame(*card, theme);
     auto* content = new QWidget(scroll);
     m_cardContent = content;
     // The card follows the content's height as its layout settles.
@@ -323,25 +311,62 @@ QWidget* WelcomeScreen::buildCard()
     m_cardColumn = column;
     column->setContentsMargins(48, 48 - kScrollInset, 48 - kScrollInset, 48 - kScrollInset);
     column->setSpacing(0);
+    _addCardTitle(*column, theme);
+    _addCardActions(*column, theme);
+    _addRecentSection(*column, theme);
+    _addCardFooter(*column, theme);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    updateRestoreBlock();
+    return card;
+}
 
-    auto* title = new QLabel(QStringLiteral("Kestrune Timetable"), content);
+QScrollArea* WelcomeScreen::_buildCardFrame(QFrame& card, const AppTheme& theme)
+{
+    card.setObjectName(QStringLiteral("welcomeCard"));
+    // Children of a style-sheeted widget take their text colour from the sheet, not the palette.
+    card.setStyleSheet(
+        QStringLiteral("#welcomeCard { background: %1; border-radius: 24px; } QLabel { color: %2; }")
+            .arg(withOpacity(theme.roles.surface, 0.95).name(QColor::HexArgb), theme.colors.textPrimary.name()));
+    auto* shadow = new QGraphicsDropShadowEffect(&card);
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 10);
+    shadow->setColor(QColor(0, 0, 0, theme.isDark ? 128 : 26));
+    card.setGraphicsEffect(shadow);
+    auto* outer = new QVBoxLayout(&card);
+    outer->setContentsMargins(0, kScrollInset, kScrollInset, kScrollInset);
+    auto* scroll = new QScrollArea(&card);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    outer->addWidget(scroll);
+    return scroll;
+}
+
+void WelcomeScreen::_addCardTitle(QVBoxLayout& column, const AppTheme& theme)
+{
+    auto* title = new QLabel(QStringLiteral("Kestrune Timetable"), m_cardContent);
     QFont titleFont = TextStyles::headline();
     titleFont.setPixelSize(32);
     titleFont.setBold(true);
     title->setFont(titleFont);
     title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    column->addWidget(spacing(8, content));
-    auto* subtitle = new QLabel(strings->welcomeScreenSubtitle(), content);
+    column.addWidget(title);
+    column.addWidget(spacing(8, m_cardContent));
+    auto* subtitle = new QLabel(appStrings()->welcomeScreenSubtitle(), m_cardContent);
     subtitle->setAlignment(Qt::AlignCenter);
-    const QString muted = QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name());
-    subtitle->setStyleSheet(muted);
-    column->addWidget(subtitle);
-    column->addWidget(spacing(48, content));
+    subtitle->setStyleSheet(mutedStyle(theme));
+    column.addWidget(subtitle);
+    column.addWidget(spacing(48, m_cardContent));
+}
 
+void WelcomeScreen::_addCardActions(QVBoxLayout& column, const AppTheme& theme)
+{
+    const auto strings = appStrings();
     const auto button = [&](const QString& icon, const QString& text, bool filled) {
         auto* b = new QPushButton(Icons::icon(icon, 20, filled ? theme.roles.onPrimary : theme.roles.primary),
-            QStringLiteral(" ") + text, content);
+            QStringLiteral(" ") + text, m_cardContent);
         b->setIconSize(QSize(20, 20));
         if (filled)
             styleFilledButton(b, theme, 16);
@@ -352,35 +377,38 @@ QWidget* WelcomeScreen::buildCard()
     m_openButton = button(QStringLiteral("folder_open"), strings->welcomeScreenOpenFile(), true);
     connect(m_openButton, &QPushButton::clicked, this,
         [this] { runDetached(openFile(), QStringLiteral("WelcomeScreen.openFile")); });
-    column->addWidget(m_openButton);
-    column->addWidget(spacing(16, content));
+    column.addWidget(m_openButton);
+    column.addWidget(spacing(16, m_cardContent));
     m_newButton = button(QStringLiteral("note_add"), strings->welcomeScreenNewDocument(), false);
     connect(m_newButton, &QPushButton::clicked, this,
         [this] { runDetached(createNewDocument(), QStringLiteral("WelcomeScreen.createNewDocument")); });
-    column->addWidget(m_newButton);
-    column->addWidget(spacing(16, content));
+    column.addWidget(m_newButton);
+    column.addWidget(spacing(16, m_cardContent));
     m_quickSetupButton = button(QStringLiteral("auto_awesome"), strings->welcomeScreenQuickSetup(), false);
     connect(m_quickSetupButton, &QPushButton::clicked, this,
         [this] { runDetached(quickSchoolSetup(), QStringLiteral("WelcomeScreen.quickSchoolSetup")); });
-    column->addWidget(m_quickSetupButton);
-    m_restoreGap = spacing(16, content);
-    column->addWidget(m_restoreGap);
+    column.addWidget(m_quickSetupButton);
+    m_restoreGap = spacing(16, m_cardContent);
+    column.addWidget(m_restoreGap);
     m_restoreButton = button(QStringLiteral("restore"), strings->welcomeScreenRestoreLastSession(), false);
     connect(m_restoreButton, &QPushButton::clicked, this,
         [this] { runDetached(restoreLastSession(), QStringLiteral("WelcomeScreen.restoreLastSession")); });
-    column->addWidget(m_restoreButton);
+    column.addWidget(m_restoreButton);
+}
 
-    m_recentSection = new QWidget(content);
+void WelcomeScreen::_addRecentSection(QVBoxLayout& column, const AppTheme& theme)
+{
+    m_recentSection = new QWidget(m_cardContent);
     auto* recent = new QVBoxLayout(m_recentSection);
     m_recentColumn = recent;
     recent->setContentsMargins(0, 48, 0, 0);
     recent->setSpacing(16);
     auto* heading = new QHBoxLayout();
-    auto* recentTitle = new QLabel(strings->welcomeScreenRecentFiles(), m_recentSection);
+    auto* recentTitle = new QLabel(appStrings()->welcomeScreenRecentFiles(), m_recentSection);
     recentTitle->setFont(TextStyles::sized(18, 500));
     heading->addWidget(recentTitle);
     heading->addStretch(1);
-    auto* clear = new QPushButton(strings->welcomeScreenClear(), m_recentSection);
+    auto* clear = new QPushButton(appStrings()->welcomeScreenClear(), m_recentSection);
     clear->setFlat(true);
     clear->setCursor(Qt::PointingHandCursor);
     clear->setStyleSheet(
@@ -396,21 +424,25 @@ QWidget* WelcomeScreen::buildCard()
     m_recentList->setContentsMargins(0, 4, 0, 4);
     m_recentList->setSpacing(0);
     recent->addWidget(list);
-    column->addWidget(m_recentSection);
+    column.addWidget(m_recentSection);
+}
 
-    column->addWidget(spacing(48, content));
-    m_versionLabel = new QLabel(strings->welcomeScreenVersion(m_appVersion), content);
+void WelcomeScreen::_addCardFooter(QVBoxLayout& column, const AppTheme& theme)
+{
+    const auto strings = appStrings();
+    column.addWidget(spacing(48, m_cardContent));
+    m_versionLabel = new QLabel(strings->welcomeScreenVersion(m_appVersion), m_cardContent);
     m_versionLabel->setAlignment(Qt::AlignCenter);
     m_versionLabel->setFont(TextStyles::bodySmall());
-    m_versionLabel->setStyleSheet(muted);
-    column->addWidget(m_versionLabel);
-    column->addWidget(spacing(8, content));
-    auto* notice = new QLabel(strings->welcomeScreenLocalNotice(), content);
+    m_versionLabel->setStyleSheet(mutedStyle(theme));
+    column.addWidget(m_versionLabel);
+    column.addWidget(spacing(8, m_cardContent));
+    auto* notice = new QLabel(strings->welcomeScreenLocalNotice(), m_cardContent);
     notice->setAlignment(Qt::AlignCenter);
     notice->setFont(TextStyles::bodySmall());
-    notice->setStyleSheet(muted);
-    column->addWidget(notice);
-    auto* licenses = new QPushButton(strings->welcomeScreenOssLicenses(), content);
+    notice->setStyleSheet(mutedStyle(theme));
+    column.addWidget(notice);
+    auto* licenses = new QPushButton(strings->welcomeScreenOssLicenses(), m_cardContent);
     licenses->setFlat(true);
     licenses->setCursor(Qt::PointingHandCursor);
     licenses->setStyleSheet(
@@ -420,11 +452,7 @@ QWidget* WelcomeScreen::buildCard()
         if (m_dialogs.showLicenses)
             m_dialogs.showLicenses(this);
     });
-    column->addWidget(licenses, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    scroll->setWidget(content);
-    updateRestoreBlock();
-    return card;
+    column.addWidget(licenses, 0, Qt::AlignHCenter);
 }
 
 void WelcomeScreen::rebuildRecentFiles()

@@ -21,9 +21,11 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class QFrame;
+class QScrollArea;
 
 namespace kt {
 
+struct AppTheme;
 class WelcomeBackgroundSync;
 class WelcomeWorkspace;
 
@@ -87,7 +89,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The card in the middle of the screen: the product's title, the ways into a document, the
+    // recent files and the version, built in that order.
     QWidget* buildCard();
+    QScrollArea* _buildCardFrame(QFrame& card, const AppTheme& theme);
+    void _addCardTitle(QVBoxLayout& column, const AppTheme& theme);
+    void _addCardActions(QVBoxLayout& column, const AppTheme& theme);
+    void _addRecentSection(QVBoxLayout& column, const AppTheme& theme);
+    void _addCardFooter(QVBoxLayout& column, const AppTheme& theme);
     void rebuildRecentFiles();
     void updateRestoreBlock();
     void showPicture(const std::optional<QString>& url);
