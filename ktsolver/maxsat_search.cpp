@@ -303,95 +303,142 @@ void MaxSatSearch::moveTo(std::vector<std::int64_t> values)
         adopt(std::move(values), cost);
 }
 
-// The two searches take turns: a core-guided step, then neighbourhoods until they have used
-// their share of conflicts (a multiple of the core-guided search's). A core-guided call that runs
-// out of its budget is asked again later with twice the budget, keeping what it learned, and the
-// neighbourhoods' share doubles: on timetables such calls under hundreds of assumptions rarely
+// The budgets of the searches' turns and the conflicts each has spent. A core-guided call that
+// runs out of its budget is asked again later with twice the budget, keeping what it learned, and
+// the neighbourhoods' share doubles: on timetables such calls under hundreds of assumptions rarely
 // end within a minute, while most neighbourhoods pay off.
-void MaxSatSearch::improve()
-{
-    startCoreGuided();
-    const bool withNeighbourhoods = !m_encoder.exactlyOneGroups().empty();
-    const bool wholeModel = m_encoder.exactlyOneGroups().size() <= kLargestWholeModelSearch;
-    const std::optional<std::int64_t> dominant = dominantWeight();
-    if (dominant)
-        m_log.line(format(
-            "First goal: the terms of weight %lld, above all others together", static_cast<long long>(*dominant)));
-    const auto topStratumOpen = [&] { return dominant && m_threshold && *m_threshold == *dominant; };
+struct MaxSatSearch::Turns {
+    std::optional<std::int64_t> dominant;
+    bool withNeighbourhoods = false;
+    bool wholeModel = false;
     std::int64_t coreBudget = kFirstCoreBudget;
-    if (dominant)
-        coreBudget = std::max(
-            coreBudget, kTopStratumBudgetPerGroup * static_cast<std::int64_t>(m_encoder.exactlyOneGroups().size()));
-    if (dominant)
-        prepareFirstGoal(*dominant);
-    else
-        dropFirstGoal();
-    // The second solver takes a turn beside each round of the main search's calls, on a thread
-    // of its own, with a budget of its own that doubles when it runs out, as the core-guided
-    // calls' does. Taken in turn on one thread, its conflicts were added to the main search's:
-    // Syria's high school, which the main search completes after 330,799 of its conflicts
-    // either way, took 2.4 times the CPU time of the solve without the second solver. Each turn
-    // is waited for before the next. Once it has an answer the main search's round ends at once,
-    // its SAT call cut short: the answer read only at the round's end came up to a third of the
-    // solve later (tight generated schools of 2,000 sessions, complete after 22.4 s instead of
-    // 30.2 s). Until then both searches are deterministic; from then on the threads' speeds
-    // decide whether the main search got there first and where its call was cut.
-    std::int64_t firstGoalBudget = kFirstGoalTurnShare * coreBudget;
+    std::int64_t firstGoalBudget = 0;
     std::int64_t wholeModelBudget = kFirstWholeModelBudget;
     std::int64_t share = kFirstNeighbourhoodShare;
     std::int64_t coreConflicts = 0;
     std::int64_t neighbourhoodConflicts = 0;
+};
+
+// The two searches take turns: a core-guided step, then neighbourhoods until they have used
+// their share of conflicts (a multiple of the core-guided search's).
+void MaxSatSearch::improve()
+{
+    startCoreGuided();
+    Turns turns = firstTurns();
     while (m_result.lowerBound < m_result.cost) {
-        if (m_firstGoal)
-            startFirstGoalTurn(firstGoalBudget);
-        const std::int64_t before = m_conflicts();
-        const Step step = coreGuidedStep(coreBudget);
-        coreConflicts += m_conflicts() - before;
+        const Step step = improvementRound(turns);
         if (step == Step::Stopped)
             return;
         if (step == Step::Optimal)
             break;
-        if (step == Step::OutOfBudget && !answeredApart()) {
-            coreBudget *= 2;
-            if (!topStratumOpen())
-                share = std::min(kLargestNeighbourhoodShare, share * 2);
-        }
-        if (wholeModel && m_result.lowerBound < m_result.cost && !answeredApart()) {
-            const std::int64_t start = m_conflicts();
-            const Step cheaper = cheaperSolutionStep(wholeModelBudget);
-            coreConflicts += m_conflicts() - start;
-            if (cheaper == Step::Stopped)
-                return;
-            if (cheaper == Step::Optimal)
-                break;
-            if (cheaper == Step::OutOfBudget)
-                wholeModelBudget *= 2;
-        }
-        const std::int64_t neighbourhoodShare = topStratumOpen() ? kTopStratumShare : share;
-        while (withNeighbourhoods && neighbourhoodConflicts < neighbourhoodShare * coreConflicts
-            && m_result.lowerBound < m_result.cost && !answeredApart()) {
-            std::int64_t used = 0;
-            const Step neighbourhood = neighbourhoodStep(used);
-            neighbourhoodConflicts += std::max(kLeastNeighbourhoodCost, used);
-            if (neighbourhood == Step::Stopped)
-                return;
-        }
-        if (m_firstGoal) {
-            // Met (or refuted) by the main search meanwhile: the turn's answer is not needed.
-            if (!topStratumOpen() || m_result.lowerBound >= m_result.cost) {
-                dropFirstGoal();
-                continue;
-            }
-            const Step apart = endFirstGoalTurn();
-            if (apart == Step::Stopped)
-                return;
-            if (apart == Step::OutOfBudget)
-                firstGoalBudget *= 2;
-        }
     }
     dropFirstGoal();
     m_result.outcome = SearchResult::Outcome::Optimal;
     logProgress("#Optimal");
+}
+
+// The second solver takes a turn beside each round of the main search's calls, on a thread of its
+// own, with a budget of its own that doubles when it runs out, as the core-guided calls' does.
+// Taken in turn on one thread, its conflicts were added to the main search's: Syria's high school,
+// which the main search completes after 330,799 of its conflicts either way, took 2.4 times the
+// CPU time of the solve without the second solver. Each turn is waited for before the next. Once
+// it has an answer the main search's round ends at once, its SAT call cut short: the answer read
+// only at the round's end came up to a third of the solve later (tight generated schools of 2,000
+// sessions, complete after 22.4 s instead of 30.2 s). Until then both searches are deterministic;
+// from then on the threads' speeds decide whether the main search got there first and where its
+// call was cut.
+MaxSatSearch::Turns MaxSatSearch::firstTurns()
+{
+    Turns turns;
+    turns.withNeighbourhoods = !m_encoder.exactlyOneGroups().empty();
+    turns.wholeModel = m_encoder.exactlyOneGroups().size() <= kLargestWholeModelSearch;
+    turns.dominant = dominantWeight();
+    if (turns.dominant) {
+        m_log.line(format("First goal: the terms of weight %lld, above all others together",
+            static_cast<long long>(*turns.dominant)));
+        turns.coreBudget = std::max(turns.coreBudget,
+            kTopStratumBudgetPerGroup * static_cast<std::int64_t>(m_encoder.exactlyOneGroups().size()));
+        prepareFirstGoal(*turns.dominant);
+    } else {
+        dropFirstGoal();
+    }
+    turns.firstGoalBudget = kFirstGoalTurnShare * turns.coreBudget;
+    return turns;
+}
+
+// Progress, or the step that ends the search (stopped, or the best solution proven optimal).
+MaxSatSearch::Step MaxSatSearch::improvementRound(Turns& turns)
+{
+    if (m_firstGoal)
+        startFirstGoalTurn(turns.firstGoalBudget);
+    for (const auto turn : {&MaxSatSearch::coreGuidedTurn, &MaxSatSearch::wholeModelTurn,
+             &MaxSatSearch::neighbourhoodTurns, &MaxSatSearch::firstGoalTurnAnswer}) {
+        const Step step = (this->*turn)(turns);
+        if (step == Step::Stopped || step == Step::Optimal)
+            return step;
+    }
+    return Step::Progress;
+}
+
+MaxSatSearch::Step MaxSatSearch::coreGuidedTurn(Turns& turns)
+{
+    const std::int64_t before = m_conflicts();
+    const Step step = coreGuidedStep(turns.coreBudget);
+    turns.coreConflicts += m_conflicts() - before;
+    if (step == Step::OutOfBudget && !answeredApart()) {
+        turns.coreBudget *= 2;
+        if (!topStratumOpen(turns))
+            turns.share = std::min(kLargestNeighbourhoodShare, turns.share * 2);
+    }
+    return step;
+}
+
+MaxSatSearch::Step MaxSatSearch::wholeModelTurn(Turns& turns)
+{
+    if (!turns.wholeModel || m_result.lowerBound >= m_result.cost || answeredApart())
+        return Step::Progress;
+    const std::int64_t before = m_conflicts();
+    const Step step = cheaperSolutionStep(turns.wholeModelBudget);
+    turns.coreConflicts += m_conflicts() - before;
+    if (step == Step::OutOfBudget)
+        turns.wholeModelBudget *= 2;
+    return step;
+}
+
+MaxSatSearch::Step MaxSatSearch::neighbourhoodTurns(Turns& turns)
+{
+    if (!turns.withNeighbourhoods)
+        return Step::Progress;
+    const std::int64_t share = topStratumOpen(turns) ? kTopStratumShare : turns.share;
+    while (turns.neighbourhoodConflicts < share * turns.coreConflicts && m_result.lowerBound < m_result.cost
+        && !answeredApart()) {
+        std::int64_t used = 0;
+        const Step step = neighbourhoodStep(used);
+        turns.neighbourhoodConflicts += std::max(kLeastNeighbourhoodCost, used);
+        if (step == Step::Stopped)
+            return step;
+    }
+    return Step::Progress;
+}
+
+MaxSatSearch::Step MaxSatSearch::firstGoalTurnAnswer(Turns& turns)
+{
+    if (!m_firstGoal)
+        return Step::Progress;
+    // Met (or refuted) by the main search meanwhile: the turn's answer is not needed.
+    if (!topStratumOpen(turns) || m_result.lowerBound >= m_result.cost) {
+        dropFirstGoal();
+        return Step::Progress;
+    }
+    const Step step = endFirstGoalTurn();
+    if (step == Step::OutOfBudget)
+        turns.firstGoalBudget *= 2;
+    return step;
+}
+
+bool MaxSatSearch::topStratumOpen(const Turns& turns) const
+{
+    return turns.dominant && m_threshold && *m_threshold == *turns.dominant;
 }
 
 void MaxSatSearch::startCoreGuided()

@@ -101,7 +101,18 @@ private:
     void adopt(std::vector<std::int64_t> values, __int128 cost);
     // Makes values the best solution when they cost no more than it (a step along a plateau).
     void moveTo(std::vector<std::int64_t> values);
+
+    // The turns of the searches once there is a solution, round by round, until the best one is
+    // proven optimal or the search is stopped.
+    struct Turns;
     void improve();
+    Turns firstTurns();
+    Step improvementRound(Turns& turns);
+    Step coreGuidedTurn(Turns& turns);
+    Step wholeModelTurn(Turns& turns);
+    Step neighbourhoodTurns(Turns& turns);
+    Step firstGoalTurnAnswer(Turns& turns);
+    bool topStratumOpen(const Turns& turns) const;
 
     // Core-guided MaxSAT as resumable steps: each step makes one bounded SAT call of a round.
     void startCoreGuided();
