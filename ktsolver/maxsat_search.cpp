@@ -674,7 +674,8 @@ MaxSatSearch::Step MaxSatSearch::cheaperSolutionStep(std::int64_t budget)
     return Step::Stopped;
 }
 
-void MaxSatSearch::askFirstGoalApart(std::function<CaDiCaL::Solver*()> start, std::function<std::int64_t()> conflicts)
+void MaxSatSearch::askFirstGoalApart(
+    std::function<std::shared_ptr<CaDiCaL::Solver>()> start, std::function<std::int64_t()> conflicts)
 {
     m_firstGoalStop = std::make_shared<FlaggedStop>(m_shouldStop);
     m_answeredApart = std::make_shared<FlaggedStop>(m_shouldStop);
@@ -707,14 +708,14 @@ void MaxSatSearch::startFirstGoalTurn(std::int64_t budget)
 {
     if (m_firstGoalTurnTaken)
         return;  // a turn is still under way
-    CaDiCaL::Solver& apart = *m_firstGoal;
-    apart.limit("conflicts", static_cast<int>(std::min<std::int64_t>(budget, INT32_MAX)));
+    m_firstGoal->limit("conflicts", static_cast<int>(std::min<std::int64_t>(budget, INT32_MAX)));
     m_turn = std::make_shared<TurnState>();
     m_firstGoalTurnTaken = true;
-    // The thread holds what it touches, the solver apart (released after it is joined): it may
-    // still be running when the search is gone.
-    auto take = [&apart, turn = m_turn, stop = m_firstGoalStop, answered = m_answeredApart] {
-        const int answer = apart.solve();
+    // The thread owns what it touches, the solver and its terminator included: it may still be
+    // running when the search and the session are gone. The terminator asks the solve's stop only
+    // until the turn is left, which raises its flag first.
+    auto take = [apart = m_firstGoal, turn = m_turn, stop = m_firstGoalStop, answered = m_answeredApart] {
+        const int answer = apart->solve();
         const std::lock_guard lock(turn->mutex);
         if (answer != 0 && !turn->left)
             answered->raise();
@@ -781,8 +782,8 @@ bool MaxSatSearch::answeredApart() const
 // A turn under way is told to end and left to do so on the release thread: the second solver
 // answers its terminator between steps, but some of its steps (a reduction of its learned
 // clauses, a garbage collection over millions of clauses) take a few tenths of a second at 3,000
-// sessions, which neither a stop nor the main search's next call should wait for. The second
-// solver's memory stays with the session, which releases it after the answer.
+// sessions, which neither a stop nor the main search's next call should wait for. The thread
+// keeps its share of the second solver until it ends there.
 void MaxSatSearch::dropFirstGoal()
 {
     if (m_firstGoalTurn.joinable())

@@ -83,9 +83,11 @@ public:
     // solver has answered), until the search is destroyed.
     // conflicts counts the second solver's conflicts. The search never waits for a turn that a
     // stop or a settled question has ended: the turn's thread is joined on the release thread
-    // (`DeferredRelease`), so the solver, its learner and whatever conflicts reads must be
-    // released there too, after the search.
-    void askFirstGoalApart(std::function<CaDiCaL::Solver*()> start, std::function<std::int64_t()> conflicts);
+    // (`DeferredRelease`) and holds its own share of the solver meanwhile, so whoever shares the
+    // solver (the learner it calls included) may let go of it at any time. `start` makes the
+    // second solver when it is first needed; it answers none when a stop came first.
+    void askFirstGoalApart(
+        std::function<std::shared_ptr<CaDiCaL::Solver>()> start, std::function<std::int64_t()> conflicts);
 
 private:
     enum class SatAnswer { Satisfiable, Unsatisfiable, OutOfBudget, Stopped };
@@ -196,8 +198,8 @@ private:
     // The whole model's objective held below the best solution's cost, once that search began.
     std::optional<TighteningUpperBound> m_cheaper;
     // The second solver asked the first goal apart, while the question is open.
-    CaDiCaL::Solver* m_firstGoal = nullptr;
-    std::function<CaDiCaL::Solver*()> m_startFirstGoal;
+    std::shared_ptr<CaDiCaL::Solver> m_firstGoal;
+    std::function<std::shared_ptr<CaDiCaL::Solver>()> m_startFirstGoal;
     std::function<std::int64_t()> m_firstGoalConflicts;
     class FlaggedStop;
     // Shared with a turn's thread, which may outlive the search.

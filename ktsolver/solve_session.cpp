@@ -103,6 +103,21 @@ private:
     std::atomic<std::int64_t> m_conflicts = 0;
 };
 
+// The second solver together with the counter it reports its conflicts to: whoever holds a share
+// of the solver holds its learner too, a turn's thread that outlives the session included.
+struct CountedSolver {
+    std::shared_ptr<ConflictCounter> conflicts;
+    CaDiCaL::Solver solver;
+
+    static std::shared_ptr<CaDiCaL::Solver> make(std::shared_ptr<ConflictCounter> counter)
+    {
+        auto owner = std::make_shared<CountedSolver>();
+        owner->conflicts = std::move(counter);
+        owner->solver.connect_learner(owner->conflicts.get());
+        return {owner, &owner->solver};
+    }
+};
+
 double threadCpuSeconds()
 {
     timespec time{};
@@ -319,12 +334,11 @@ public:
         std::string response = answer ? *answer : finish();
         // Freeing millions of clauses takes a good part of a second: not on the caller's time.
         // Nor the encoding tables, two small vectors per variable. The model lives in an arena,
-        // whose few large blocks are freed at once. The second solver and its learner go after
-        // the search has had its last turn joined there (see MaxSatSearch::askFirstGoalApart).
-        DeferredRelease::instance().post([released = std::shared_ptr<CaDiCaL::Solver>(std::move(solver)),
-                                             firstGoal = std::shared_ptr<CaDiCaL::Solver>(std::move(m_firstGoal)),
-                                             firstGoalConflicts = m_firstGoalConflicts,
-                                             encoder = std::shared_ptr<ModelEncoder>(std::move(m_encoder))] {});
+        // whose few large blocks are freed at once. A turn of the second solver that is still
+        // ending holds its own share of it, which goes with its thread.
+        DeferredRelease::instance().post(
+            [released = std::shared_ptr<CaDiCaL::Solver>(std::move(solver)), firstGoal = std::move(m_firstGoal),
+                encoder = std::shared_ptr<ModelEncoder>(std::move(m_encoder))] {});
         return response;
     }
 
@@ -508,9 +522,9 @@ private:
     // fed beside the main solver, it cost every solve with a first goal its hand-over, the
     // search for interchangeable sessions and twice the memory, though most schools' first
     // solution is complete.
-    CaDiCaL::Solver* startFirstGoal(CaDiCaL::Solver& solver, ClauseSink& sink)
+    std::shared_ptr<CaDiCaL::Solver> startFirstGoal(CaDiCaL::Solver& solver, ClauseSink& sink)
     {
-        m_firstGoal = std::make_unique<CaDiCaL::Solver>();
+        m_firstGoal = CountedSolver::make(m_firstGoalConflicts);
         chooseSearchOptions(*m_firstGoal);
         // It reduces its learned clauses and inprocesses at any size: it makes its
         // conflicts fast and by the hundred thousand on tight schools, where a database
@@ -546,13 +560,12 @@ private:
         // spare 0 -> 3 of 4); 500 sessions 1.3-4.3 s -> 1.0-1.1 s; the hard real models
         // as before (the German one 2.4 -> 3.2 s, its main search then first).
         m_firstGoal->set("rephase", 0);
-        m_firstGoal->connect_learner(m_firstGoalConflicts.get());
         // Stopped while copying, the second solver would miss clauses: it is not asked.
         if (!copyFormula(solver, *m_firstGoal, [this] { return m_stopper.terminate(); }))
             return nullptr;
         orderInterchangeableSessions(*m_firstGoal, sink, *m_encoder);
         m_log.line(format("Second solver: the formula copied (%.3fs)", m_log.elapsedSeconds()));
-        return m_firstGoal.get();
+        return m_firstGoal;
     }
 
     // The figures a response would carry, for a caller watching the search.
@@ -639,8 +652,8 @@ private:
     // Whether a first goal may be asked apart (see MaxSatSearch::askFirstGoalApart), and the
     // second solver that asks it, once made.
     bool m_firstGoalWanted = false;
-    std::unique_ptr<CaDiCaL::Solver> m_firstGoal;
-    // Shared with the release of the second solver, whose last turn may still be learning.
+    std::shared_ptr<CaDiCaL::Solver> m_firstGoal;
+    // Shared with the second solver, whose last turn may still be learning.
     std::shared_ptr<ConflictCounter> m_firstGoalConflicts = std::make_shared<ConflictCounter>();
     double m_cpuStart;
     std::shared_ptr<ModelReading> m_reading = std::make_shared<ModelReading>();
