@@ -212,7 +212,7 @@ void keepFreedMemoryNearby()
 // heap, grown by brk below the break, is the host's and is left alone.
 class ThreadHeapPreparation {
 public:
-    explicit ThreadHeapPreparation(std::size_t modelBytes)
+    ThreadHeapPreparation(std::size_t modelBytes, SolveLog& log)
     {
         // A chunk of the thread's own heap shows where that heap lies; it is freed once the heap
         // is prepared.
@@ -221,7 +221,7 @@ public:
             return;
         if (probe >= sbrk(0))
             prepare(reinterpret_cast<std::uintptr_t>(probe) & ~(kThreadHeapRange - 1),
-                std::min<std::size_t>(kThreadHeapRange, modelBytes * kHeapBytesPerModelByte));
+                std::min<std::size_t>(kThreadHeapRange, modelBytes * kHeapBytesPerModelByte), log);
         std::free(probe);
     }
     ~ThreadHeapPreparation()
@@ -233,7 +233,7 @@ public:
     ThreadHeapPreparation& operator=(const ThreadHeapPreparation&) = delete;
 
 private:
-    void prepare(std::uintptr_t heap, std::size_t bytes)
+    void prepare(std::uintptr_t heap, std::size_t bytes, SolveLog& log)
     {
         // Advice only: a kernel without huge pages refuses it, and the solve goes on as before.
         madvise(reinterpret_cast<void*>(heap), kThreadHeapRange, MADV_HUGEPAGE);
@@ -244,10 +244,13 @@ private:
                 // come as they are written, as before.
                 madvise(reinterpret_cast<void*>(heap), bytes, MADV_POPULATE_WRITE);
             });
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& error) {
+            log.line(
+                format("Heap not prepared ahead, no thread to be had (%s): its pages come as written", error.what()));
         }
 #else
         (void)bytes;
+        (void)log;
 #endif
     }
 
@@ -314,7 +317,7 @@ public:
         default:
             break;
         }
-        const ThreadHeapPreparation heap(size);
+        const ThreadHeapPreparation heap(size, m_log);
         auto solver = std::make_unique<CaDiCaL::Solver>();
         chooseSearchOptions(*solver);
         solver->connect_terminator(&m_stopper);
