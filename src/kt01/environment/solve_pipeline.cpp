@@ -88,9 +88,10 @@ QCoro::Task<> SolvePipeline::performSolving(bool isAdmin, std::optional<QString>
     m_runSessions = std::move(collected.sessions);
     const int count = m_runSessions.size();
     if (count == 0) {
-        // Meetings are no solver's to place: their sessions left out are said, not called placed.
+        // Every lesson session is fixed, locked or absent, placed or not, and meetings are no
+        // solver's to place: the line claims no placement, and names the meeting sessions left out.
         const QString byHand = SolverResultWriter::byHandText(SolverResultWriter::countUnplacedByHand(*m_school));
-        show(QStringLiteral("Nothing to schedule — all sessions are already placed.")
+        show(appStrings()->solverStatusNothingToSchedule()
                 + (byHand.isEmpty() ? QString() : QStringLiteral(" ") + byHand),
             1.0);
         co_return;

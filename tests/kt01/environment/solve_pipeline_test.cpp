@@ -72,7 +72,8 @@ TEST_F(SolvePipelineTest, NothingToScheduleWhenEveryLectiveSessionIsFixedOrLocke
     useEngine();
     run();
 
-    EXPECT_EQ(statuses.last(), QStringLiteral("Nothing to schedule — all sessions are already placed."));
+    EXPECT_EQ(
+        statuses.last(), QStringLiteral("Nothing to schedule — no lesson session is left for the solver to place."));
     EXPECT_DOUBLE_EQ(document->solverState().progress(), 1.0);
     EXPECT_FALSE(document->solverState().stats().has_value());
     EXPECT_EQ(engine.calls, 0);
@@ -92,8 +93,8 @@ TEST_F(SolvePipelineTest, NothingToScheduleNamesTheMeetingSessionsLeftToPlaceByH
     run();
 
     EXPECT_EQ(statuses.last(),
-        QStringLiteral("Nothing to schedule — all sessions are already placed. 2 meeting sessions are not placed: no "
-                       "solver places meetings, so place them by hand."));
+        QStringLiteral("Nothing to schedule — no lesson session is left for the solver to place. 2 meeting sessions "
+                       "are not placed: no solver places meetings, so place them by hand."));
 }
 
 TEST_F(SolvePipelineTest, SessionReachedThroughTwoGroupLecturesIsScheduledOnce)
