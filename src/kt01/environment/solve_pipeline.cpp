@@ -4,6 +4,7 @@
 #include <span>
 
 #include <QCoro/QCoroTimer>
+#include <QScopeGuard>
 
 #include "kt01/environment/data_environment.h"
 #include "kt01/environment/solver_result_upload.h"
@@ -18,6 +19,7 @@
 #include "kt01/solver_v2/cluster_splitter.h"
 #include "kt01/solver_v2/solver_session.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/utils/clock.h"
 #include "kt01/utils/console.h"
 
 namespace kt {
@@ -103,14 +105,122 @@ QCoro::Task<> SolvePipeline::performSolving(bool isAdmin, std::optional<QString>
     show(QStringLiteral("Analysing constraints for %1 session(s)…").arg(count), 0.1);
     co_await pause(pauses.afterStatus);
 
-    EnginePhase engine = co_await runCpSat();
-    if (engine.finished)
+    const SolverServices& services = m_document.solverServices();
+    std::unique_ptr<SolverEngine> engine = services.engine ? services.engine() : nullptr;
+    if (engine) {
+        QCoro::Task<> solving =
+            runEngineWithHeuristicAlongside(*engine, std::move(collected.adapters), isAdmin, std::move(token));
+        co_await std::move(solving);
         co_return;
-    if (engine.partial)
-        collected.adapters = startingFrom(engine.partial->schedule, std::move(collected.adapters));
-    QCoro::Task<> heuristic =
-        runHeuristic(std::move(collected.adapters), isAdmin, std::move(token), std::move(engine.partial));
+    }
+    QCoro::Task<> heuristic = runHeuristic(std::move(collected.adapters), isAdmin, std::move(token), std::nullopt);
     co_await std::move(heuristic);
+}
+
+QCoro::Task<> SolvePipeline::runEngineWithHeuristicAlongside(
+    SolverEngine& engine, std::vector<solver::SessionPtr> adapters, bool isAdmin, std::optional<QString> token)
+{
+    m_heuristicSilent = true;
+    const bool large = static_cast<int>(adapters.size()) >= kAlongsideFromSessions;
+    QCoro::Task<HeuristicSearch> alongside = searchAlongside(adapters);
+    EnginePhase phase;
+    // Kept until the search beside the engine has ended: it uses this run.
+    std::exception_ptr engineError;
+    try {
+        // On a large school the heuristic decomposes first: the decomposition and the engine's
+        // compile, both on this thread, took turns and the heuristic's first placements came
+        // seconds later (143 placed at a limit of 3 s on 12,000 sessions instead of 1,291).
+        while (large && !m_heuristicDecomposed && !heuristicStopped())
+            co_await pause(kAlongsidePoll);
+        QCoro::Task<EnginePhase> running = runCpSat(engine);
+        phase = co_await std::move(running);
+    } catch (...) {
+        engineError = std::current_exception();
+    }
+    if (engineError) {
+        co_await dropAlongside(std::move(alongside));
+        std::rethrow_exception(engineError);
+    }
+    using Next = EnginePhase::Next;
+    if (phase.next == Next::interrupted || phase.next == Next::continueFromPartial
+        || (phase.next == Next::write && !cancelRequested())) {
+        co_await dropAlongside(std::move(alongside));
+        if (phase.next == Next::write) {
+            QCoro::Task<> applying = applyEngineOutcome(*phase.outcome);
+            co_await std::move(applying);
+        } else if (phase.next == Next::continueFromPartial) {
+            adapters = startingFrom(phase.outcome->schedule, std::move(adapters));
+            QCoro::Task<> heuristic =
+                runHeuristic(std::move(adapters), isAdmin, std::move(token), std::move(phase.outcome));
+            co_await std::move(heuristic);
+        }
+        co_return;
+    }
+    // Stopped with the best asked for, or ended without a timetable: the heuristic's search has
+    // the run now, and the better of the two timetables is written.
+    m_heuristicHandedOver = true;
+    m_heuristicSilent = false;
+    const HeuristicSearch search = co_await std::move(alongside);
+    if (search.error)
+        std::rethrow_exception(search.error);
+    if (!search.searched && !cancelRequested()) {
+        QCoro::Task<> heuristic = runHeuristic(std::move(adapters), isAdmin, std::move(token), std::nullopt);
+        co_await std::move(heuristic);
+        co_return;
+    }
+    QCoro::Task<> writing = writeHeuristic(search, isAdmin, std::move(token), std::move(phase.outcome));
+    co_await std::move(writing);
+}
+
+QCoro::Task<SolvePipeline::HeuristicSearch> SolvePipeline::searchAlongside(std::vector<solver::SessionPtr> adapters)
+{
+    HeuristicSearch search;
+    // However it ends, the engine waits no longer for its decomposition.
+    const auto decomposed = qScopeGuard([this] { m_heuristicDecomposed = true; });
+    try {
+        QCoro::Task<bool> waiting = alongsideWanted(static_cast<int>(adapters.size()));
+        if (co_await std::move(waiting)) {
+            if (m_heuristicSilent)
+                Console::print(
+                    QStringLiteral("[SOLVER] No engine timetable yet — the classic engine searches alongside"));
+            QCoro::Task<HeuristicSearch> searching = searchHeuristic(std::move(adapters));
+            search = co_await std::move(searching);
+        }
+    } catch (...) {
+        search.error = std::current_exception();
+    }
+    co_return search;
+}
+
+QCoro::Task<bool> SolvePipeline::alongsideWanted(int sessions)
+{
+    const qint64 start = Clock::current().now().microsecondsSinceEpoch();
+    const auto graceOver = [start] {
+        const qint64 elapsed = Clock::current().now().microsecondsSinceEpoch() - start;
+        return std::chrono::microseconds(elapsed) >= kAlongsideGrace;
+    };
+    const auto engineHasTimetable = [this] { return m_document.solverState().searchFigures().has_value(); };
+    if (sessions < kAlongsideFromSessions) {
+        while (!m_heuristicHandedOver && !heuristicStopped() && !engineHasTimetable() && !graceOver())
+            co_await pause(kAlongsidePoll);
+    }
+    co_return !heuristicStopped() && (m_heuristicHandedOver || !engineHasTimetable());
+}
+
+QCoro::Task<> SolvePipeline::dropAlongside(QCoro::Task<HeuristicSearch> alongside)
+{
+    m_heuristicDropped->store(true);
+    const HeuristicSearch search = co_await std::move(alongside);
+    m_heuristicDropped->store(false);
+    m_heuristicSilent = false;
+    if (!search.error)
+        co_return;
+    try {
+        std::rethrow_exception(search.error);
+    } catch (const std::exception& error) {
+        // The run goes on without it; the document's own checks still stop the run if it closed.
+        Console::print(QStringLiteral("[SOLVER] The search beside the engine ended: ") + errorText(error));
+    }
 }
 
 std::vector<solver::SessionPtr> SolvePipeline::startingFrom(
@@ -155,12 +265,8 @@ SolvePipeline::Collected SolvePipeline::collectSessions()
     return collected;
 }
 
-QCoro::Task<SolvePipeline::EnginePhase> SolvePipeline::runCpSat()
+QCoro::Task<SolvePipeline::EnginePhase> SolvePipeline::runCpSat(SolverEngine& engine)
 {
-    const SolverServices& services = m_document.solverServices();
-    std::unique_ptr<SolverEngine> engine = services.engine ? services.engine() : nullptr;
-    if (!engine)
-        co_return EnginePhase{};
     show(QStringLiteral("Solving timetable…"), 0.25);
     std::optional<CpSatOutcome> outcome;
     std::optional<QString> failure;
@@ -181,7 +287,7 @@ QCoro::Task<SolvePipeline::EnginePhase> SolvePipeline::runCpSat()
     try {
         // Started in a statement of its own: no temporary of the call lives across the wait.
         QCoro::Task<std::optional<CpSatOutcome>> solving =
-            engine->solve(*m_school, onPhase, shouldCancel, onFigures, m_deadline);
+            engine.solve(*m_school, onPhase, shouldCancel, onFigures, m_deadline);
         outcome = co_await std::move(solving);
     } catch (const std::exception& error) {
         failure = errorText(error);
@@ -193,7 +299,7 @@ QCoro::Task<SolvePipeline::EnginePhase> SolvePipeline::runCpSat()
     }
     if (interruptedWithoutBest()) {
         show(QStringLiteral("Interrupted by user."), m_document.solverState().progress());
-        co_return EnginePhase{true, std::nullopt};
+        co_return EnginePhase{EnginePhase::Next::interrupted, std::nullopt};
     }
     if (!outcome) {
         Console::print(QStringLiteral("[CPSAT] no outcome — falling back to classic engine"));
@@ -210,11 +316,9 @@ QCoro::Task<SolvePipeline::EnginePhase> SolvePipeline::runCpSat()
     if (improvable) {
         Console::print(QStringLiteral("[CPSAT] %1 session(s) left unplaced — the classic engine continues from it")
                            .arg(outcome->totalCount - outcome->placedCount));
-        co_return EnginePhase{false, std::move(outcome)};
+        co_return EnginePhase{EnginePhase::Next::continueFromPartial, std::move(outcome)};
     }
-    QCoro::Task<> applying = applyEngineOutcome(*outcome);
-    co_await std::move(applying);
-    co_return EnginePhase{true, std::nullopt};
+    co_return EnginePhase{EnginePhase::Next::write, std::move(outcome)};
 }
 
 QCoro::Task<> SolvePipeline::applyEngineOutcome(const CpSatOutcome& outcome)
@@ -228,41 +332,56 @@ QCoro::Task<> SolvePipeline::applyEngineOutcome(const CpSatOutcome& outcome)
 QCoro::Task<> SolvePipeline::runHeuristic(std::vector<solver::SessionPtr> adapters, bool isAdmin,
     std::optional<QString> token, std::optional<CpSatOutcome> enginePartial)
 {
+    QCoro::Task<HeuristicSearch> searching = searchHeuristic(std::move(adapters));
+    const HeuristicSearch search = co_await std::move(searching);
+    QCoro::Task<> writing = writeHeuristic(search, isAdmin, std::move(token), std::move(enginePartial));
+    co_await std::move(writing);
+}
+
+QCoro::Task<SolvePipeline::HeuristicSearch> SolvePipeline::searchHeuristic(std::vector<solver::SessionPtr> adapters)
+{
     const SolverServices& services = m_document.solverServices();
-    const SolverPauses pauses = services.pauses;
-    show(QStringLiteral("Decomposing into independent clusters…"), 0.2);
-    co_await pause(pauses.afterStatus);
+    showHeuristic(QStringLiteral("Decomposing into independent clusters…"), 0.2);
+    co_await pause(services.pauses.afterStatus);
     const std::weak_ptr<int> alive = m_documentAlive;
     const SolverState* state = &m_document.solverState();
     // A large school takes a while to decompose: a stop request ends it early.
-    const solver::StopCheck shouldStop = [alive, state] { return alive.expired() || state->cancelRequested(); };
+    const solver::StopCheck shouldStop = [alive, state, dropped = m_heuristicDropped] {
+        return alive.expired() || state->cancelRequested() || dropped->load();
+    };
     QCoro::Task<solver::DecompositionResult> decomposing = services.decompose(std::move(adapters), shouldStop);
     const solver::DecompositionResult decomposition = co_await std::move(decomposing);
+    m_heuristicDecomposed = true;
     checkDocument();
-    show(QStringLiteral("Found %1 cluster(s) — %2 independent, %3 weakly coupled, %4 strongly coupled.")
-             .arg(decomposition.totalClusters())
-             .arg(decomposition.independent.size())
-             .arg(decomposition.weaklyCoupled.size())
-             .arg(decomposition.stronglyCoupled.size()),
+    showHeuristic(QStringLiteral("Found %1 cluster(s) — %2 independent, %3 weakly coupled, %4 strongly coupled.")
+                      .arg(decomposition.totalClusters())
+                      .arg(decomposition.independent.size())
+                      .arg(decomposition.weaklyCoupled.size())
+                      .arg(decomposition.stronglyCoupled.size()),
         0.3);
-    if (interruptedWithoutBest() || (cancelRequested() && !enginePartial)) {
-        show(QStringLiteral("Interrupted — no changes made to the timetable."), m_document.solverState().progress());
-        co_return;
-    }
+    HeuristicSearch search;
+    if (heuristicStopped())
+        co_return search;
 
     const std::vector<SessionCluster> clusters = orderClusters(decomposition);
     const Schedule initial = _buildInitialSchedule(*m_school);
     Console::print(QStringLiteral("[SOLVER] Pre-seeded initial schedule: %1 already-placed session(s)")
                        .arg(initial.assignedCount()));
-    int total = 0;
     for (const SessionCluster& cluster : clusters)
-        total += cluster.size();
+        search.total += cluster.size();
+    search.outcome = co_await runAttempts(clusters, initial, search.total);
+    search.searched = true;
+    co_return search;
+}
 
-    const AttemptsOutcome outcome = co_await runAttempts(clusters, initial, total);
-    if (interruptedWithoutBest()) {
+QCoro::Task<> SolvePipeline::writeHeuristic(const HeuristicSearch& search, bool isAdmin, std::optional<QString> token,
+    std::optional<CpSatOutcome> enginePartial)
+{
+    if (interruptedWithoutBest() || (!search.searched && !enginePartial)) {
         show(QStringLiteral("Interrupted — no changes made to the timetable."), m_document.solverState().progress());
         co_return;
     }
+    const AttemptsOutcome& outcome = search.outcome;
     if (enginePartial && enginePartial->placedCount >= outcome.bestPlaced) {
         Console::print(QStringLiteral("[SOLVER] The classic engine placed %1: the CP-SAT timetable (%2) is kept")
                            .arg(outcome.bestPlaced)
@@ -274,16 +393,16 @@ QCoro::Task<> SolvePipeline::runHeuristic(std::vector<solver::SessionPtr> adapte
     SolverResultWriter writer(m_document, m_runSessions);
     if (outcome.best && !outcome.best->isEmpty()) {
         show(QStringLiteral("Applying solver results…"), 0.95);
-        co_await pause(pauses.afterStatus);
+        co_await pause(m_document.solverServices().pauses.afterStatus);
         QCoro::Task<int> applying = writer.applyScheduleToV1Sessions(*outcome.best, [this] { checkDocument(); });
         co_await std::move(applying);
         m_appliedResult = true;
         if (isAdmin)
             Console::print(QStringLiteral("[SOLVER] Skipping upload for admin user"));
         else
-            SolverResultUpload::start(m_document, token, *outcome.best, outcome.bestPlaced, total);
+            SolverResultUpload::start(m_document, token, *outcome.best, outcome.bestPlaced, search.total);
     }
-    QCoro::Task<> reporting = writer.report(outcome.bestPlaced, total, [this] { checkDocument(); });
+    QCoro::Task<> reporting = writer.report(outcome.bestPlaced, search.total, [this] { checkDocument(); });
     co_await std::move(reporting);
 }
 
@@ -295,7 +414,7 @@ QCoro::Task<SolvePipeline::AttemptsOutcome> SolvePipeline::runAttempts(
     // With a time the user gave, the retries go on until it has passed: five attempts of a large
     // school ended after a quarter of a five-minute limit.
     for (int attempt = 0; attempt < kGlobalAttempts || timeLeft(); ++attempt) {
-        if (cancelRequested())
+        if (heuristicStopped())
             break;
         if (attempt >= kGlobalAttempts)
             Console::print(QStringLiteral("[SOLVER] Global retry %1 (time left)").arg(attempt + 1));
@@ -308,7 +427,7 @@ QCoro::Task<SolvePipeline::AttemptsOutcome> SolvePipeline::runAttempts(
             outcome.best = std::move(result.combined);
         }
         if (result.failed) {
-            if (!cancelRequested())
+            if (!heuristicStopped())
                 joinEmptiedCluster(order, result);
             continue;
         }
@@ -346,12 +465,13 @@ QCoro::Task<SolvePipeline::AttemptResult> SolvePipeline::runAttempt(
     AttemptResult result;
     int index = 0;
     for (; index < static_cast<int>(clusters.size()); ++index) {
-        if (cancelRequested())
+        if (heuristicStopped())
             break;
         const int count = static_cast<int>(clusters.size());
         const ProgressBand band = clusterBand(index, count);
-        show(attempt == 0 ? QStringLiteral("Solving cluster %1 of %2…").arg(index + 1).arg(count)
-                          : QStringLiteral("Retry %1: cluster %2 of %3…").arg(attempt + 1).arg(index + 1).arg(count),
+        showHeuristic(attempt == 0
+                ? QStringLiteral("Solving cluster %1 of %2…").arg(index + 1).arg(count)
+                : QStringLiteral("Retry %1: cluster %2 of %3…").arg(attempt + 1).arg(index + 1).arg(count),
             band.start);
         co_await pause(services.pauses.beforeCluster);
 
@@ -409,7 +529,7 @@ QCoro::Task<std::optional<int>> SolvePipeline::searchWithEarlier(int attempt, st
     const ProgressBand band = clusterBand(index, static_cast<int>(clusters.size()));
     const auto begin = clusters.begin();
     int size = clusters[static_cast<std::size_t>(index)].size();
-    for (int first = index - 1; first >= 0 && !cancelRequested(); --first) {
+    for (int first = index - 1; first >= 0 && !heuristicStopped(); --first) {
         size += clusters[static_cast<std::size_t>(first)].size();
         if (size > kLargestJoinedCluster)
             break;
@@ -470,13 +590,14 @@ QCoro::Task<SolvePipeline::ClusterAnswer> SolvePipeline::searchCluster(int attem
     std::unique_ptr<ClusterSearch> search = services.clusterSearch();
     const std::weak_ptr<int> alive = m_documentAlive;
     DataEnvironment* document = &m_document;
-    const solver::BacktrackingSolver::ProgressCallback onProgress = [alive, document, band](int done, int all) {
-        if (all == 0 || alive.expired())
+    // The run outlives its searches, so the progress may ask whether the search is silent.
+    const solver::BacktrackingSolver::ProgressCallback onProgress = [this, alive, document, band](int done, int all) {
+        if (all == 0 || alive.expired() || m_heuristicSilent)
             return;
         document->updateSolverProgressOnly(band.start + band.span * done / all);
     };
-    const solver::BacktrackingSolver::CancelCheck shouldCancel = [alive, document] {
-        return alive.expired() || document->solverState().cancelRequested();
+    const solver::BacktrackingSolver::CancelCheck shouldCancel = [alive, document, dropped = m_heuristicDropped] {
+        return alive.expired() || document->solverState().cancelRequested() || dropped->load();
     };
     QCoro::Task<std::optional<Schedule>> searching =
         search->solve(cluster, *m_school, config, seed, greedy, onProgress, shouldCancel);
@@ -639,6 +760,12 @@ void SolvePipeline::show(const QString& text, double fraction)
     m_document.updateSolverProgress(text, fraction);
 }
 
+void SolvePipeline::showHeuristic(const QString& text, double fraction)
+{
+    if (!m_heuristicSilent)
+        show(text, fraction);
+}
+
 QCoro::Task<> SolvePipeline::pause(std::chrono::milliseconds duration)
 {
     co_await QCoro::sleepFor(duration);
@@ -661,6 +788,11 @@ bool SolvePipeline::timeLeft() const
 bool SolvePipeline::cancelRequested() const
 {
     return m_document.solverState().cancelRequested();
+}
+
+bool SolvePipeline::heuristicStopped() const
+{
+    return cancelRequested() || m_heuristicDropped->load();
 }
 
 bool SolvePipeline::interruptedWithoutBest() const

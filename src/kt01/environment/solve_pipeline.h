@@ -5,13 +5,19 @@
 // times; after an engine's partial timetable the search starts from it. The result is written as a pending solution and
 // a heuristic result is handed to the uploader. DataEnvironment::runSolver makes one per run.
 //
+// An engine slow to find its first timetable (a large school, or none within kAlongsideGrace) has
+// the heuristic search beside it, silently, so that a stop at any moment hands back at least the
+// heuristic's timetable; an engine that ends without a timetable hands its run to that search.
+//
 // Edits while a run searches: the run holds session ids, never model pointers, and resolves them
 // again when it writes, skipping sessions deleted meanwhile and sessions fixed or locked since.
 // A run whose document is closed stops at its next step without touching it; a run whose
 // document was reloaded ends with an error and writes nothing.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,6 +54,15 @@ public:
     // A cluster proved unsolvable around the ones before it is searched together with them up
     // to this many sessions: a merged cluster and the one before it.
     static constexpr int kLargestJoinedCluster = 2 * kLargestMergedCluster;
+    // How long the engine may go without a timetable before the heuristic searches beside it.
+    static constexpr std::chrono::milliseconds kAlongsideGrace{2000};
+    // From this many sessions the heuristic searches beside the engine from the start: the
+    // engine's compile and set-up alone then take longer than a short time limit (a generated
+    // school of 12,000 sessions answered none placed at 1 to 25 s, where the heuristic alone
+    // placed 2,400 by 2 s).
+    static constexpr int kAlongsideFromSessions = 5000;
+    // How often the run looks whether the heuristic is wanted beside the engine.
+    static constexpr std::chrono::milliseconds kAlongsidePoll{20};
 
     SolvePipeline(DataEnvironment& document, std::weak_ptr<int> documentAlive);
 
@@ -85,19 +100,39 @@ private:
         std::vector<solver::SessionPtr> adapters;
         SolverRunSessions sessions;
     };
-    // How the engine's part of the run ended: the run is over (a result was written or the user
-    // stopped it), or the heuristic follows, from scratch or from the engine's partial timetable.
+    // How the engine's part of the run ended: the user stopped it without asking for the best,
+    // it has no timetable (the heuristic's run follows), a timetable the heuristic continues
+    // from, or a timetable to be written.
     struct EnginePhase {
-        bool finished = false;
-        std::optional<CpSatOutcome> partial;
+        enum class Next { interrupted, heuristic, continueFromPartial, write };
+        Next next = Next::heuristic;
+        std::optional<CpSatOutcome> outcome;
     };
     struct AttemptsOutcome {
         std::optional<solver::Schedule> best;
         int bestPlaced = 0;
     };
+    // What a heuristic search found: whether it searched at all (not when stopped first), its
+    // best schedule over the sessions of its clusters, and the error that ended it, if any.
+    struct HeuristicSearch {
+        bool searched = false;
+        AttemptsOutcome outcome;
+        int total = 0;
+        std::exception_ptr error;
+    };
 
     Collected collectSessions();
-    QCoro::Task<EnginePhase> runCpSat();
+    // The engine's run beside a silent heuristic search, and which of their timetables is kept.
+    QCoro::Task<> runEngineWithHeuristicAlongside(
+        SolverEngine& engine, std::vector<solver::SessionPtr> adapters, bool isAdmin, std::optional<QString> token);
+    QCoro::Task<EnginePhase> runCpSat(SolverEngine& engine);
+    // The heuristic beside the engine: it starts once the engine is slow to find a timetable (or
+    // has ended without one) and searches silently until the run tells it its part.
+    QCoro::Task<HeuristicSearch> searchAlongside(std::vector<solver::SessionPtr> adapters);
+    // Waits until the heuristic is wanted beside the engine; false when it is not wanted at all.
+    QCoro::Task<bool> alongsideWanted(int sessions);
+    // Tells the search beside the engine to stop and waits for it; its result is not used.
+    QCoro::Task<> dropAlongside(QCoro::Task<HeuristicSearch> alongside);
     // Writes the engine's timetable in slices, the event loop running between them.
     QCoro::Task<> applyEngineOutcome(const CpSatOutcome& outcome);
     // The adapters, those the schedule places preferring where it places them.
@@ -106,6 +141,11 @@ private:
     // With the engine's partial timetable, the heuristic starts from it and the better of the two
     // is written (the engine's when they place as many).
     QCoro::Task<> runHeuristic(std::vector<solver::SessionPtr> adapters, bool isAdmin, std::optional<QString> token,
+        std::optional<CpSatOutcome> enginePartial);
+    // Decomposes the sessions and searches their clusters; stopped first, it has not searched.
+    QCoro::Task<HeuristicSearch> searchHeuristic(std::vector<solver::SessionPtr> adapters);
+    // Writes the better of the heuristic's schedule and the engine's partial timetable, if any.
+    QCoro::Task<> writeHeuristic(const HeuristicSearch& search, bool isAdmin, std::optional<QString> token,
         std::optional<CpSatOutcome> enginePartial);
     QCoro::Task<AttemptsOutcome> runAttempts(
         const std::vector<solver::SessionCluster>& clusters, const solver::Schedule& initial, int total);
@@ -160,10 +200,14 @@ private:
     QCoro::Task<std::optional<int>> searchWithEarlier(int attempt, std::vector<solver::SessionCluster>& clusters,
         int index, const solver::Schedule& initial, int total, AttemptResult& result);
     void show(const QString& text, double fraction);
+    // A status of the heuristic, shown unless it searches silently beside the engine.
+    void showHeuristic(const QString& text, double fraction);
     QCoro::Task<> pause(std::chrono::milliseconds duration);
     // Raises when the document closed or its school was replaced while the run waited.
     void checkDocument() const;
     bool cancelRequested() const;
+    // The user's stop, or the run's own stop of the heuristic beside the engine.
+    bool heuristicStopped() const;
     bool interruptedWithoutBest() const;
     // Whether the user gave the run a time and some of it is left.
     bool timeLeft() const;
@@ -175,6 +219,14 @@ private:
     bool m_appliedResult = false;
     // The end of the time the user gave the run (SolverServices::timeLimit), if any.
     std::optional<SolverEngine::Deadline> m_deadline;
+    // The heuristic beside the engine: silent while the engine has the run, stopped when the run
+    // no longer needs it (shared with the search's stop checks), and handed the run when the
+    // engine ended without a timetable.
+    bool m_heuristicSilent = false;
+    std::shared_ptr<std::atomic<bool>> m_heuristicDropped = std::make_shared<std::atomic<bool>>(false);
+    bool m_heuristicHandedOver = false;
+    // The heuristic beside the engine has decomposed its sessions (or will not).
+    bool m_heuristicDecomposed = false;
 };
 
 }  // namespace kt

@@ -9,12 +9,15 @@
 #include <map>
 #include <set>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/time/wisher.h"
+#include "kt01/utils/clock.h"
 #include "solver_document.h"
 #include "support/school_generator.h"
 
@@ -311,6 +314,96 @@ TEST_F(SolvePipelineTest, BestRequestDuringTheContinuingHeuristicKeepsTheBetterT
     EXPECT_EQ(search.calls.size(), 1u);
     EXPECT_EQ(document->solverState().pendingSessionIds().size(), 3);
     EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 3, 5}));
+}
+
+// An engine without a timetable after the grace has the heuristic search beside it, silently;
+// the best asked for while it searches hands back the better of the two timetables.
+struct AlongsideCase {
+    const char* name;
+    int enginePlaced;  // -1: the engine has no timetable when stopped
+    int heuristicPlaced;
+    int written;
+};
+
+class SolvePipelineAlongsideTest : public SolvePipelineTest, public ::testing::WithParamInterface<AlongsideCase> { };
+
+TEST_P(SolvePipelineAlongsideTest, BestAskedWhileTheEngineIsSlowKeepsTheBetterTimetable)
+{
+    const AlongsideCase& c = GetParam();
+    ManualClock clock;
+    ScopedClock useClock{clock};
+    addTwoLectures();
+    open();
+    useEngine();
+    if (c.enginePlaced >= 0) {
+        engine.outcome = outcomeFor(lectiveSessionIds().mid(0, c.enginePlaced), 5);
+        engine.outcome->status = QStringLiteral("FEASIBLE");
+    }
+    engine.answerWhen = [] { return false; };
+    planClusters({{5}});
+    search.placed = [&c](int, const solver::SessionCluster&) { return c.heuristicPlaced; };
+    // The stop comes while the heuristic searches its cluster.
+    search.whileSearching = [this](int) { document->requestBestSolution(); };
+    QCoro::Task<> running = document->runSolver(false, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return engine.calls == 1; }));
+    EXPECT_TRUE(search.calls.empty());  // within the grace the engine has the run alone
+    clock.advance(SolvePipeline::kAlongsideGrace);
+    test::waitForTask(std::move(running));
+
+    ASSERT_EQ(search.calls.size(), 1u);
+    EXPECT_TRUE(engine.sawCancel);
+    EXPECT_TRUE(console.contains(QStringLiteral("the classic engine searches alongside")));
+    EXPECT_FALSE(statuses.contains(QStringLiteral("Decomposing into independent clusters…")));
+    EXPECT_EQ(countStatus(SessionStatus::autolocated), c.written);
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, c.written, 5}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, SolvePipelineAlongsideTest,
+    ::testing::Values(AlongsideCase{"EngineWithoutTimetable", -1, 4, 4}, AlongsideCase{"EnginePlacingFewer", 2, 4, 4},
+        AlongsideCase{"EnginePlacingMore", 4, 3, 4}),
+    [](const ::testing::TestParamInfo<AlongsideCase>& info) { return std::string(info.param.name); });
+
+// The engine that finds its timetable while the heuristic searches beside it keeps the run: the
+// heuristic is told to stop and its schedule is not written.
+TEST_F(SolvePipelineTest, EngineTimetableFoundAfterTheGraceIsWrittenAndTheHeuristicStopped)
+{
+    ManualClock clock;
+    ScopedClock useClock{clock};
+    addTwoLectures();
+    open();
+    useEngine();
+    engine.outcome = outcomeFor(lectiveSessionIds(), 5);
+    engine.answerWhen = [this] { return !search.calls.empty(); };
+    planClusters({{5}});
+    search.placed = [](int, const solver::SessionCluster&) { return 2; };
+    search.waitsForStop = true;
+    document->solverServices().uploader = &uploader;
+    QCoro::Task<> running = document->runSolver(false, QStringLiteral("a.b.c"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return engine.calls == 1; }));
+    clock.advance(SolvePipeline::kAlongsideGrace);
+    test::waitForTask(std::move(running));
+
+    ASSERT_EQ(search.calls.size(), 1u);  // stopped, not retried, once the engine had answered
+    EXPECT_TRUE(search.calls[0].stopped);
+    EXPECT_FALSE(document->solverState().cancelRequested());
+    EXPECT_EQ(countStatus(SessionStatus::autolocated), 5);
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 5, 5}));
+    EXPECT_TRUE(uploader.calls.empty());
+}
+
+// An engine that ends without a timetable hands the run to the heuristic, which then shows its
+// steps as its own run would.
+TEST_F(SolvePipelineTest, EngineEndingWithoutTimetableHandsTheRunToTheHeuristic)
+{
+    addTwoLectures();
+    open();
+    useEngine();
+    planClusters({{5}});
+    run();
+
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Decomposing into independent clusters…")));
+    EXPECT_EQ(search.calls.size(), 1u);
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 5, 5}));
 }
 
 TEST_F(SolvePipelineTest, ClusterSearchesGetTimeOutsByTheirSize)

@@ -27,6 +27,9 @@ struct EngineScript {
     std::optional<CpSatOutcome> outcome;
     std::optional<QString> error;
     std::function<void()> whileSolving;
+    // When set, the engine answers only once this holds or the run is stopped: an engine slow to
+    // find a timetable.
+    std::function<bool()> answerWhen;
     // Reported one after the other once the search began, as the native search would.
     std::vector<SearchFigures> figures;
     int calls = 0;
@@ -56,6 +59,8 @@ public:
                 onFigures(figures);
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        while (m_script.answerWhen && !m_script.answerWhen() && !shouldCancel())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         m_script.sawCancel = shouldCancel();
         if (m_script.error)
             throw std::runtime_error(m_script.error->toStdString());
@@ -77,6 +82,8 @@ struct SearchCall {
     // The cluster's sessions that prefer a slot (where they stand, or where an engine put them).
     int preferring = 0;
     QStringList sessionIds;
+    // Whether the run had told the search to stop when it answered.
+    bool stopped = false;
 };
 
 // Decides each search: how many of the cluster's sessions it places (all of them: an answer;
@@ -87,6 +94,8 @@ struct SearchScript {
     std::function<void(int call)> whileSearching;
     // Whether a search without an answer proved its cluster cannot be completed.
     std::function<bool(int call)> proved = [](int) { return false; };
+    // A search that answers only once the run tells it to stop.
+    bool waitsForStop = false;
     std::vector<SearchCall> calls;
     int nextCell = 0;
 
@@ -114,7 +123,8 @@ public:
 
     QCoro::Task<std::optional<solver::Schedule>> solve(const solver::SessionCluster& cluster, const School&,
         const solver::SolverConfig& config, const solver::Schedule& seed, int maxGreedyAttempts,
-        solver::BacktrackingSolver::ProgressCallback onProgress, solver::BacktrackingSolver::CancelCheck) override
+        solver::BacktrackingSolver::ProgressCallback onProgress,
+        solver::BacktrackingSolver::CancelCheck shouldCancel) override
     {
         const int call = static_cast<int>(m_script.calls.size());
         const int preferring = static_cast<int>(
@@ -129,6 +139,9 @@ public:
             m_script.whileSearching(call);
         onProgress(1, 2);
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        while (m_script.waitsForStop && !shouldCancel())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        m_script.calls[static_cast<std::size_t>(call)].stopped = shouldCancel();
         const int placed = m_script.placed(call, cluster);
         solver::Schedule schedule = seed.copy();
         for (int i = 0; i < placed; ++i)
