@@ -1,5 +1,6 @@
 #include "kt01/environment/data_environment.h"
 
+#include <atomic>
 #include <exception>
 
 #include "kt01/exceptions/kt_exceptions.h"
@@ -53,9 +54,17 @@ bool DataEnvironment::isUseRooms() const
     return m_school->isUseRooms;
 }
 
+std::uint64_t DataEnvironment::nextProblemsRevision()
+{
+    static std::atomic<std::uint64_t> revisions{0};
+    return ++revisions;
+}
+
 void DataEnvironment::removeProblems(ProblemType type)
 {
-    std::erase_if(m_problems, [type](const TimetableProblem& problem) { return problem.problemType() == type; });
+    if (std::erase_if(m_problems, [type](const TimetableProblem& problem) { return problem.problemType() == type; })
+        > 0)
+        m_problemsRevision = nextProblemsRevision();
 }
 
 bool DataEnvironment::hasFatalErrors() const
@@ -201,6 +210,7 @@ QCoro::Task<> DataEnvironment::performValidation()
 {
     const std::weak_ptr<int> alive = m_lifetime;
     m_problems.clear();
+    m_problemsRevision = nextProblemsRevision();
     m_hasValidated = true;
     try {
         const auto deadline = ValidationEngine::Clock::now() + m_validationTimeLimit;
@@ -213,6 +223,7 @@ QCoro::Task<> DataEnvironment::performValidation()
                     m_school.get(), {.severity = ProblemSeverity::warning, .entityType = QStringLiteral("school")}));
         for (TimetableProblem& problem : outcome.problems)
             m_problems.push_back(std::move(problem));
+        m_problemsRevision = nextProblemsRevision();
         if (outcome.timedOut) {
             Console::print(QStringLiteral("Validation timeout: Validation timeout"));
             addSchoolProblem(QStringLiteral("Validation Timeout"),

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,12 +68,24 @@ public:
     bool isTemporaryFilePath() const { return isTemporaryDocumentPath(m_filePath); }
 
     // ---- Problems ----
-    // A copy of the current findings.
-    std::vector<TimetableProblem> problems() const { return m_problems; }
-    void addProblem(TimetableProblem problem) { m_problems.push_back(std::move(problem)); }
+    // The current findings.
+    const std::vector<TimetableProblem>& problems() const { return m_problems; }
+    // Moves on whenever the findings change, to a value no findings of any document had before:
+    // the document notifies on every step of a solve, and views that re-read thousands of
+    // findings each time held the window for seconds.
+    std::uint64_t problemsRevision() const { return m_problemsRevision; }
+    void addProblem(TimetableProblem problem)
+    {
+        m_problems.push_back(std::move(problem));
+        m_problemsRevision = nextProblemsRevision();
+    }
     // Removes every finding of that kind.
     void removeProblems(ProblemType type);
-    void setProblems(std::vector<TimetableProblem> problems) { m_problems = std::move(problems); }
+    void setProblems(std::vector<TimetableProblem> problems)
+    {
+        m_problems = std::move(problems);
+        m_problemsRevision = nextProblemsRevision();
+    }
     bool hasFatalErrors() const;
 
     // ---- Windows ----
@@ -223,6 +236,8 @@ private:
     Notifier::Token m_schoolListener = 0;
     std::vector<DataChange> m_changeHistory;
     std::vector<TimetableProblem> m_problems;
+    static std::uint64_t nextProblemsRevision();
+    std::uint64_t m_problemsRevision = nextProblemsRevision();
     UndoRedoService m_undoRedo;
     QSet<QString> m_windowIds;
     ChangeStream m_changeStream;

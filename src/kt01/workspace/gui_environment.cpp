@@ -675,9 +675,15 @@ void GUIEnvironment::onDataEnvironmentChanged()
 void GUIEnvironment::aggregateProblems()
 {
     if (m_activeDataEnvironment) {
-        m_problemsPanel.updateProblems(m_activeDataEnvironment->problems());
+        // Every step of a solve notifies: the panel re-reads the findings only when they changed.
+        const std::uint64_t revision = m_activeDataEnvironment->problemsRevision();
+        if (revision != m_aggregatedRevision) {
+            m_aggregatedRevision = revision;
+            m_problemsPanel.updateProblems(m_activeDataEnvironment->problems());
+        }
         m_problemsPanel.setAutoCheckSchedule(m_activeDataEnvironment->autoValidationCycleStart());
     } else {
+        m_aggregatedRevision = 0;
         m_problemsPanel.clearProblems();
         m_problemsPanel.setAutoCheckSchedule(std::nullopt);
     }

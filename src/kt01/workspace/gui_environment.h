@@ -9,6 +9,7 @@
 // kept, inert, until the workspace ends, so an operation still holding one never dangles.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -207,6 +208,8 @@ private:
     std::map<DocumentWindow*, Notifier::Token> m_windowListeners;
     CanvasWindowManager m_canvasWindowManager;
     ProblemsPanel m_problemsPanel;
+    // The revision of the findings the panel shows (DataEnvironment::problemsRevision); 0: none.
+    std::uint64_t m_aggregatedRevision = 0;
     MessagesPanel m_messagesPanel;
     FileDialogService m_fileDialogService{m_messagesPanel};
     AppPreferencesService m_preferences;

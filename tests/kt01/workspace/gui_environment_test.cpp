@@ -183,6 +183,32 @@ TEST_F(GUIEnvironmentTest, OpeningAndSavingUnchangedKeepsTheSchoolsBytesInOneRun
     EXPECT_TRUE(first.contains("\"nextTimeCollectionId\""));
 }
 
+// A solve notifies on each of its steps: the problems panel takes the findings again only when
+// they changed, so thousands of them are not re-read and re-listed at every step.
+TEST_F(GUIEnvironmentTest, TheProblemsPanelTakesTheFindingsOnlyWhenTheyChanged)
+{
+    DataEnvironment* document = open(writeDocument("school.ktt"));
+    ASSERT_NE(document, nullptr);
+    int updates = 0;
+    const Subscription listening = workspace.problemsPanel().subscribe([&updates] { ++updates; });
+    const std::size_t before = document->problems().size();
+
+    document->addProblem(TimetableProblem(QStringLiteral("Clash"), QStringLiteral("Two lessons at once"),
+        &document->school(), {.severity = ProblemSeverity::error}));
+    document->notifyListeners();
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(workspace.problemsPanel().problems().size(), before + 1);
+
+    document->updateSolverProgress(QStringLiteral("Solving timetable…"), 0.5);
+    document->notifyListeners();
+    EXPECT_EQ(updates, 1);
+
+    document->setProblems({});
+    document->notifyListeners();
+    EXPECT_EQ(updates, 2);
+    EXPECT_TRUE(workspace.problemsPanel().problems().empty());
+}
+
 TEST_F(GUIEnvironmentTest, AnOpenDocumentIsFoundUnderEveryFormOfItsPath)
 {
     const QString path = writeDocument("school.ktt");

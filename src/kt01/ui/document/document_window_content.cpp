@@ -152,9 +152,14 @@ void DocumentWindowContent::buildTreePanel(QWidget* body)
     m_treePanel->layout()->addWidget(m_tree);
     // The badges follow each new set of findings (a check, a change that makes it stale).
     m_tree->setProblems(m_window.dataEnvironment().problems());
+    m_treeProblemsRevision = m_window.dataEnvironment().problemsRevision();
+    // The document notifies on every step of a solve; the badges follow only new findings.
     m_problemsSubscription = m_window.dataEnvironment().subscribe([this] {
-        if (m_tree)
-            m_tree->setProblems(m_window.dataEnvironment().problems());
+        const DataEnvironment& document = m_window.dataEnvironment();
+        if (!m_tree || document.problemsRevision() == m_treeProblemsRevision)
+            return;
+        m_treeProblemsRevision = document.problemsRevision();
+        m_tree->setProblems(document.problems());
     });
     m_handle = new ResizeHandle(
         *m_controller, [this] { m_persistence.saveTreePanelWidth(m_controller->size()); }, body);

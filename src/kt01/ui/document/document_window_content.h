@@ -6,6 +6,7 @@
 // the window and the preference access; the window outlives its content.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,6 +84,7 @@ private:
     Subscription m_controllerSubscription;
     Subscription m_windowSubscription;
     Subscription m_problemsSubscription;
+    std::uint64_t m_treeProblemsRevision = 0;
     QWidget* m_body = nullptr;
     QWidget* m_treePanel = nullptr;
     SchoolTreeView* m_tree = nullptr;
