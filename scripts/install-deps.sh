@@ -11,7 +11,7 @@ PACKAGES=(
   libqrencode-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev
   fonts-roboto-unhinted fonts-material-design-icons-iconfont
-  poppler-utils xvfb xauth fet-data python3 clang-format openssl
+  poppler-utils xvfb xauth fet-data python3 clang-format openssl qt6-translations-l10n
   xdotool imagemagick at-spi2-core dbus-daemon python3-pyatspi python3-xlib
 )
 

@@ -255,6 +255,7 @@ void KestruneApp::applyLocale()
 {
     m_locale = resolveLocale(m_services.localizationService.currentLocale());
     QLocale::setDefault(m_locale);
+    m_qtTranslations.use(m_locale);
 }
 
 void KestruneApp::buildHome()

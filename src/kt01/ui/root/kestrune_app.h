@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include "kt01/services/localization/qt_translations.h"
 #include "kt01/ui/root/multi_window_root.h"
 #include "kt01/utils/notifier.h"
 
@@ -135,6 +136,8 @@ private:
     QPointer<MultiWindowRoot> m_root;
     FileOpenHandler* m_fileOpen = nullptr;
     QLocale m_locale;
+    // Qt's own dialogs and menus speak the interface language too.
+    QtTranslations m_qtTranslations;
     bool m_closing = false;
     bool m_closeAllowed = false;
     Subscription m_authSubscription;
