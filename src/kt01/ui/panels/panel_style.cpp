@@ -4,19 +4,14 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "kt01/ui/theme/icons.h"
 #include "kt01/ui/theme/material_icons.h"
 
 namespace kt {
 
 QLabel* makeIconLabel(char16_t codePoint, int pixelSize, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(materialIconName(codePoint), parent);
-    label->setFont(materialIconFont(pixelSize));
-    label->setAlignment(Qt::AlignCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return new IconLabel(materialIconName(codePoint), pixelSize, color, parent);
 }
 
 QIcon makeIcon(char16_t codePoint, int pixelSize, const QColor& color)

@@ -80,7 +80,8 @@ QIcon icon(const QString& name, int pixels, const QColor& colour)
 }  // namespace Icons
 
 IconLabel::IconLabel(const QString& name, int pixels, const QColor& colour, QWidget* parent)
-    : QLabel(name, parent)
+    : QLabel(parent)
+    , m_name(name)
 {
     setFont(Icons::font(pixels));
     setAlignment(Qt::AlignCenter);
@@ -91,7 +92,8 @@ IconLabel::IconLabel(const QString& name, int pixels, const QColor& colour, QWid
 
 void IconLabel::setIcon(const QString& name)
 {
-    setText(name);
+    m_name = name;
+    update();
 }
 
 void IconLabel::setColour(const QColor& colour)
@@ -100,6 +102,16 @@ void IconLabel::setColour(const QColor& colour)
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, colour);
     setPalette(palette);
+}
+
+void IconLabel::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), static_cast<int>(alignment()), m_name);
 }
 
 }  // namespace kt

@@ -33,7 +33,9 @@ QIcon icon(const QString& name, int pixels, const QColor& colour);
 
 }  // namespace Icons
 
-// A label that shows one icon of the font; its text is the icon's name.
+// A label that shows one icon of the font. It draws the icon's name as a ligature but holds no
+// text, so a screen reader is never told the name ("auto_awesome"): an icon beside a text is
+// decoration, and an icon that means something on its own gets an accessible name where it is used.
 class IconLabel : public QLabel {
     Q_OBJECT
 public:
@@ -41,10 +43,14 @@ public:
 
     void setIcon(const QString& name);
     void setColour(const QColor& colour);
-    QString iconName() const { return text(); }
+    QString iconName() const { return m_name; }
     QColor colour() const { return m_colour; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    QString m_name;
     QColor m_colour;
 };
 
