@@ -173,9 +173,7 @@ void DataEnvironment::markValidationStale(bool notify)
     const bool alreadyStale = std::any_of(m_problems.begin(), m_problems.end(),
         [](const TimetableProblem& problem) { return problem.problemType() == ProblemType::validationNotPerformed; });
     if (!alreadyStale)
-        addSchoolProblem(QStringLiteral("Re-check Required"),
-            QStringLiteral("The timetable was changed after the last check. Please run Check Errors again before "
-                           "using the solver."),
+        addSchoolProblem(appStrings()->problemRecheckRequiredTitle(), appStrings()->problemRecheckRequiredDesc(),
             ProblemSeverity::error, ProblemType::validationNotPerformed, QStringLiteral("System"));
     if (notify)
         notifyListeners();
@@ -218,24 +216,23 @@ QCoro::Task<> DataEnvironment::performValidation()
         if (alive.expired())
             co_return;
         if (m_school->name().isEmpty())
-            outcome.problems.push_back(
-                TimetableProblem(QStringLiteral("Empty School Name"), QStringLiteral("The school name is empty"),
-                    m_school.get(), {.severity = ProblemSeverity::warning, .entityType = QStringLiteral("school")}));
+            outcome.problems.push_back(TimetableProblem(appStrings()->problemEmptySchoolNameTitle(),
+                appStrings()->problemEmptySchoolNameDesc(), m_school.get(),
+                {.severity = ProblemSeverity::warning, .entityType = QStringLiteral("school")}));
         for (TimetableProblem& problem : outcome.problems)
             m_problems.push_back(std::move(problem));
         m_problemsRevision = nextProblemsRevision();
         if (outcome.timedOut) {
             Console::print(QStringLiteral("Validation timeout: Validation timeout"));
-            addSchoolProblem(QStringLiteral("Validation Timeout"),
-                QStringLiteral("Validation took too long and was cancelled. Showing partial results."),
-                ProblemSeverity::warning);
+            addSchoolProblem(appStrings()->problemValidationTimeoutTitle(),
+                appStrings()->problemValidationTimeoutDesc(), ProblemSeverity::warning);
         }
     } catch (const std::exception& error) {
         if (alive.expired())
             co_return;
         Console::print(QStringLiteral("Validation check failed: ") + errorText(error));
-        addSchoolProblem(QStringLiteral("Validation Check Failed"),
-            QStringLiteral("A validation check encountered an error: ") + errorText(error), ProblemSeverity::error);
+        addSchoolProblem(appStrings()->problemValidationCheckFailedTitle(),
+            appStrings()->problemValidationCheckFailedDesc(errorText(error)), ProblemSeverity::error);
     }
 }
 

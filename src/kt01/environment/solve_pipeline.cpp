@@ -83,7 +83,7 @@ QCoro::Task<> SolvePipeline::performSolving(bool isAdmin, std::optional<QString>
     const SolverPauses pauses = m_document.solverServices().pauses;
     co_await pause(pauses.beforeCollecting);
     m_document.solverState().setSoftSnapshot(_captureSoftSnapshot(*m_school));
-    show(QStringLiteral("Collecting sessions to schedule…"), 0.05);
+    show(appStrings()->solverStatusCollecting(), 0.05);
     co_await pause(pauses.afterStatus);
 
     Collected collected = collectSessions();
@@ -99,10 +99,10 @@ QCoro::Task<> SolvePipeline::performSolving(bool isAdmin, std::optional<QString>
         co_return;
     }
     if (cancelRequested()) {
-        show(QStringLiteral("Interrupted by user."), m_document.solverState().progress());
+        show(appStrings()->solverStatusInterrupted(), m_document.solverState().progress());
         co_return;
     }
-    show(QStringLiteral("Analysing constraints for %1 session(s)…").arg(count), 0.1);
+    show(appStrings()->solverStatusAnalysing(count), 0.1);
     co_await pause(pauses.afterStatus);
 
     const SolverServices& services = m_document.solverServices();
@@ -267,7 +267,7 @@ SolvePipeline::Collected SolvePipeline::collectSessions()
 
 QCoro::Task<SolvePipeline::EnginePhase> SolvePipeline::runCpSat(SolverEngine& engine)
 {
-    show(QStringLiteral("Solving timetable…"), 0.25);
+    show(appStrings()->solverStatusSolving(), 0.25);
     std::optional<CpSatOutcome> outcome;
     std::optional<QString> failure;
     const std::weak_ptr<int> alive = m_documentAlive;
@@ -298,7 +298,7 @@ QCoro::Task<SolvePipeline::EnginePhase> SolvePipeline::runCpSat(SolverEngine& en
         co_return EnginePhase{};
     }
     if (interruptedWithoutBest()) {
-        show(QStringLiteral("Interrupted by user."), m_document.solverState().progress());
+        show(appStrings()->solverStatusInterrupted(), m_document.solverState().progress());
         co_return EnginePhase{EnginePhase::Next::interrupted, std::nullopt};
     }
     if (!outcome) {
@@ -341,7 +341,7 @@ QCoro::Task<> SolvePipeline::runHeuristic(std::vector<solver::SessionPtr> adapte
 QCoro::Task<SolvePipeline::HeuristicSearch> SolvePipeline::searchHeuristic(std::vector<solver::SessionPtr> adapters)
 {
     const SolverServices& services = m_document.solverServices();
-    showHeuristic(QStringLiteral("Decomposing into independent clusters…"), 0.2);
+    showHeuristic(appStrings()->solverStatusDecomposing(), 0.2);
     co_await pause(services.pauses.afterStatus);
     const std::weak_ptr<int> alive = m_documentAlive;
     const SolverState* state = &m_document.solverState();
@@ -353,11 +353,10 @@ QCoro::Task<SolvePipeline::HeuristicSearch> SolvePipeline::searchHeuristic(std::
     const solver::DecompositionResult decomposition = co_await std::move(decomposing);
     m_heuristicDecomposed = true;
     checkDocument();
-    showHeuristic(QStringLiteral("Found %1 cluster(s) — %2 independent, %3 weakly coupled, %4 strongly coupled.")
-                      .arg(decomposition.totalClusters())
-                      .arg(decomposition.independent.size())
-                      .arg(decomposition.weaklyCoupled.size())
-                      .arg(decomposition.stronglyCoupled.size()),
+    showHeuristic(appStrings()->solverStatusClusters(decomposition.totalClusters(),
+                      static_cast<qint64>(decomposition.independent.size()),
+                      static_cast<qint64>(decomposition.weaklyCoupled.size()),
+                      static_cast<qint64>(decomposition.stronglyCoupled.size())),
         0.3);
     HeuristicSearch search;
     if (heuristicStopped())
@@ -378,7 +377,7 @@ QCoro::Task<> SolvePipeline::writeHeuristic(const HeuristicSearch& search, bool 
     std::optional<CpSatOutcome> enginePartial)
 {
     if (interruptedWithoutBest() || (!search.searched && !enginePartial)) {
-        show(QStringLiteral("Interrupted — no changes made to the timetable."), m_document.solverState().progress());
+        show(appStrings()->solverStatusInterruptedNoChanges(), m_document.solverState().progress());
         co_return;
     }
     const AttemptsOutcome& outcome = search.outcome;
@@ -392,7 +391,7 @@ QCoro::Task<> SolvePipeline::writeHeuristic(const HeuristicSearch& search, bool 
     }
     SolverResultWriter writer(m_document, m_runSessions);
     if (outcome.best && !outcome.best->isEmpty()) {
-        show(QStringLiteral("Applying solver results…"), 0.95);
+        show(appStrings()->solverStatusApplying(), 0.95);
         co_await pause(m_document.solverServices().pauses.afterStatus);
         QCoro::Task<int> applying = writer.applyScheduleToV1Sessions(*outcome.best, [this] { checkDocument(); });
         co_await std::move(applying);
@@ -469,9 +468,8 @@ QCoro::Task<SolvePipeline::AttemptResult> SolvePipeline::runAttempt(
             break;
         const int count = static_cast<int>(clusters.size());
         const ProgressBand band = clusterBand(index, count);
-        showHeuristic(attempt == 0
-                ? QStringLiteral("Solving cluster %1 of %2…").arg(index + 1).arg(count)
-                : QStringLiteral("Retry %1: cluster %2 of %3…").arg(attempt + 1).arg(index + 1).arg(count),
+        showHeuristic(attempt == 0 ? appStrings()->solverStatusSolvingCluster(index + 1, count)
+                                   : appStrings()->solverStatusRetryCluster(attempt + 1, index + 1, count),
             band.start);
         co_await pause(services.pauses.beforeCluster);
 
@@ -809,7 +807,7 @@ QCoro::Task<> DataEnvironment::runSolver(bool isAdmin, std::optional<QString> to
         co_return;
     const std::weak_ptr<int> alive = m_lifetime;
     m_solverState.beginRun();
-    updateSolverProgress(QStringLiteral("Initializing solver…"), 0.0);
+    updateSolverProgress(appStrings()->solverStatusInitializing(), 0.0);
     bool applied = false;
     std::optional<QString> failure;
     try {
@@ -827,7 +825,8 @@ QCoro::Task<> DataEnvironment::runSolver(bool isAdmin, std::optional<QString> to
     if (failure) {
         // No stack trace is kept for C++ errors; the line names the error.
         Console::print(QStringLiteral("DataEnvironment.runSolver error: ") + *failure + QStringLiteral("\n"));
-        updateSolverProgress(QStringLiteral("Error: ") + *failure, m_solverState.progress());
+        m_solverState.markRunFailed();
+        updateSolverProgress(appStrings()->solverStatusError(*failure), m_solverState.progress());
     }
     m_solverState.endRun();
     notifyListeners();

@@ -70,7 +70,7 @@ QString descriptionOf(const Session& session, const QString& id)
         if (!description.isEmpty())
             return description;
     }
-    return QStringLiteral("Session ") + id;
+    return appStrings()->sessionNumbered(id);
 }
 
 // Whether the session fits somewhere in its week on its own: a run of class slots as long as the
@@ -278,7 +278,7 @@ void SolverResultWriter::logPlacement(
 
 QCoro::Task<> SolverResultWriter::applyCpSatOutcome(const CpSatOutcome& outcome, AfterTurn afterTurn)
 {
-    showStatus(QStringLiteral("Applying solver results…"), kApplyingFraction);
+    showStatus(appStrings()->solverStatusApplying(), kApplyingFraction);
     QCoro::Task<int> applying = applyScheduleToV1Sessions(outcome.schedule, afterTurn);
     co_await std::move(applying);
     QCoro::Task<> reporting = report(outcome.placedCount, outcome.totalCount, std::move(afterTurn));
@@ -341,8 +341,8 @@ QString SolverResultWriter::resultText(int placed, int total, const std::optiona
     if (placed > 0 && remaining > 0)
         return strings->solverStatusBestAppliedNoBlocker(placed, remaining);
     if (placed > 0)
-        return QStringLiteral("%1 session(s) scheduled.").arg(placed);
-    return QStringLiteral("Solver could not find a valid placement for any session.");
+        return strings->solverStatusScheduled(placed);
+    return strings->solverStatusNothingPlaced();
 }
 
 std::vector<SolverMovedSession> SolverResultWriter::movedSessions() const

@@ -7,6 +7,7 @@ void SolverState::beginRun()
     m_isSolving = true;
     m_cancelRequested = false;
     m_bestRequested = false;
+    m_lastRunFailed = false;
     endEngineStep();
     m_stats.reset();
 }

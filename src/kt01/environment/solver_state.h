@@ -78,6 +78,8 @@ public:
     bool bestRequested() const { return m_bestRequested; }
     double progress() const { return m_progress; }
     const QString& statusText() const { return m_statusText; }
+    // Whether the last run ended in an error, which its status line then names.
+    bool lastRunFailed() const { return m_lastRunFailed; }
     SolverPhase phase() const { return m_phase; }
     // The constraint search's figures while it runs and has found a timetable; none otherwise.
     const std::optional<SearchFigures>& searchFigures() const { return m_searchFigures; }
@@ -103,6 +105,7 @@ public:
     // ---- Changes (the pipeline and the pending-solution operations) ----
     // Sets isSolving and clears both requests, the engine's step and the summary.
     void beginRun();
+    void markRunFailed() { m_lastRunFailed = true; }
     void endRun()
     {
         m_isSolving = false;
@@ -137,6 +140,7 @@ private:
     bool m_bestRequested = false;
     double m_progress = 0.0;
     QString m_statusText;
+    bool m_lastRunFailed = false;
     SolverPhase m_phase = SolverPhase::none;
     std::optional<SearchFigures> m_searchFigures;
     ProgressNotifier m_progressNotifier;

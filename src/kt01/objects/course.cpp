@@ -9,6 +9,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/kt_color.h"
 #include "kt01/utils/logging_system.h"
@@ -563,8 +564,9 @@ int Course::getNumNonLectiveMinutesAssigned() const
 
 QStringList Course::summaryHeaders() const
 {
-    return {QStringLiteral("Name"), QStringLiteral("Color"), QStringLiteral("Sessions"), QStringLiteral("Optional"),
-        QStringLiteral("Type")};
+    const auto strings = appStrings();
+    return {strings->name(), strings->courseLecturePanelColor(), strings->sessions(),
+        strings->courseLectureDialogOptional(), strings->standByDialogTypeLabel()};
 }
 
 QList<QVariantList> Course::getSummaryContent()

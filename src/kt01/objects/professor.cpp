@@ -19,6 +19,7 @@
 #include "kt01/objects/sessions/multi_session_sorter.h"
 #include "kt01/objects/stand_by.h"
 #include "kt01/objects/student_group.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/logging_system.h"
 
@@ -669,8 +670,9 @@ int Professor::retainSessionIDs(const QSet<QString>& validIDs)
 
 QStringList Professor::summaryHeaders() const
 {
-    return {QStringLiteral("Course"), QStringLiteral("Group"), QStringLiteral("Lecture"), QStringLiteral("Room"),
-        QStringLiteral("Sessions")};
+    const auto strings = appStrings();
+    return {
+        strings->course(), strings->multiEntityPanelsGroup(), strings->lecture(), strings->room(), strings->sessions()};
 }
 
 void Professor::appendTutorRows(QList<QVariantList>& rows) const

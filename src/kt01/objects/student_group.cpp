@@ -12,6 +12,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/lecture_session.h"
 #include "kt01/objects/sessions/multi_session.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/utils/logging_system.h"
 
@@ -387,7 +388,9 @@ qint64 StudentGroup::getNumSlotsAvailable() const
 
 QStringList StudentGroup::summaryHeaders() const
 {
-    return {QStringLiteral("Tutor"), QStringLiteral("Main Room"), QStringLiteral("Sessions"), QStringLiteral("Slots")};
+    const auto strings = appStrings();
+    return {strings->statisticsHeaderTutor(), strings->statisticsHeaderMainRoom(), strings->sessions(),
+        strings->statisticsHeaderSlots()};
 }
 
 QList<QVariantList> StudentGroup::getSummaryContent()

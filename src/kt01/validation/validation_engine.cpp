@@ -11,6 +11,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/utils/console.h"
 #include "kt01/validation/checked_document.h"
 #include "kt01/validation/validation_registry.h"
@@ -57,9 +58,9 @@ QString problemLine(const TimetableProblem& problem)
 
 TimetableProblem validationErrorProblem(const QString& checkName, const QString& error)
 {
-    return TimetableProblem(QStringLiteral("Validation Error"),
-        QStringLiteral("An error occurred during validation: %1: %2. Showing partial results.").arg(checkName, error),
-        nullptr, {.severity = ProblemSeverity::error});
+    const auto strings = appStrings();
+    return TimetableProblem(strings->problemValidationErrorTitle(),
+        strings->problemValidationErrorDesc(checkName, error), nullptr, {.severity = ProblemSeverity::error});
 }
 
 ValidationEngine::ValidationEngine(CheckedDocument& document, std::weak_ptr<void> lifetime)

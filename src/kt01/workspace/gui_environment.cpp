@@ -763,7 +763,7 @@ QString GUIEnvironment::suggestedFileName(const DataEnvironment& document)
         if (asciiLetterOrDigit || c == QLatin1Char('_') || c == QLatin1Char('-') || c.isSpace())
             cleaned += c == QLatin1Char(' ') ? QLatin1Char('_') : c;
     }
-    return cleaned.isEmpty() ? QStringLiteral("timetable.ktt") : cleaned + QStringLiteral(".ktt");
+    return (cleaned.isEmpty() ? appStrings()->fileDialogDefaultDocumentName() : cleaned) + QStringLiteral(".ktt");
 }
 
 QCoro::Task<bool> GUIEnvironment::saveDocumentAs(DataEnvironment& document)

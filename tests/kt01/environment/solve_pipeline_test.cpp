@@ -125,9 +125,9 @@ TEST_F(SolvePipelineTest, EngineOutcomeIsAppliedWithTheStatusSequence)
     run();
 
     const QStringList expected{QStringLiteral("Initializing solver…"),
-        QStringLiteral("Collecting sessions to schedule…"), QStringLiteral("Analysing constraints for 5 session(s)…"),
+        QStringLiteral("Collecting sessions to schedule…"), QStringLiteral("Analysing constraints for 5 sessions…"),
         QStringLiteral("Solving timetable…"), QStringLiteral("Applying solver results…"),
-        QStringLiteral("5 session(s) scheduled.")};
+        QStringLiteral("5 sessions scheduled.")};
     EXPECT_EQ(statuses, expected);
     EXPECT_EQ(fractions, (std::vector<double>{0.0, 0.05, 0.1, 0.25, 0.95, 1.0}));
     EXPECT_EQ(document->solverState().pendingSessionIds(), ids);
@@ -219,7 +219,7 @@ TEST_F(SolvePipelineTest, FailingEngineFallsBackToTheHeuristicWithoutAStatusLine
     EXPECT_FALSE(statuses.join('|').contains(QStringLiteral("model too large")));
     EXPECT_TRUE(statuses.contains(QStringLiteral("Decomposing into independent clusters…")));
     EXPECT_EQ(search.calls.size(), 1u);
-    EXPECT_EQ(statuses.last(), QStringLiteral("5 session(s) scheduled."));
+    EXPECT_EQ(statuses.last(), QStringLiteral("5 sessions scheduled."));
 }
 
 TEST_F(SolvePipelineTest, EngineWithoutOutcomeFallsBackWithAConsoleLine)
@@ -431,7 +431,7 @@ TEST_F(SolvePipelineTest, StronglyCoupledClustersAreSearchedAsOneMergedCluster)
     EXPECT_EQ(search.calls[0].clusterSize, 120);
     EXPECT_EQ(search.calls[0].timeout, 230s);
     EXPECT_TRUE(
-        statuses.contains(QStringLiteral("Found 3 cluster(s) — 0 independent, 0 weakly coupled, 3 strongly coupled.")));
+        statuses.contains(QStringLiteral("Found 3 clusters — 0 independent, 0 weakly coupled, 3 strongly coupled.")));
 }
 
 // Merged whole, the strongly coupled clusters of a large school made one cluster of thousands of
@@ -496,7 +496,7 @@ TEST_F(SolvePipelineTest, ClustersAboveTheLargestSearchedClusterAreSearchedInPar
     all.sort();
     EXPECT_EQ(searched, all);
     EXPECT_EQ(document->solverState().pendingSessionIds().size(), total);
-    EXPECT_EQ(statuses.last(), QStringLiteral("%1 session(s) scheduled.").arg(total));
+    EXPECT_EQ(statuses.last(), QStringLiteral("%1 sessions scheduled.").arg(total));
 }
 
 // Joined, two clusters would pass kLargestSearchedCluster: the one left without a place is
@@ -516,7 +516,7 @@ TEST_F(SolvePipelineTest, AClusterLeftWithoutAnyPlaceIsNotJoinedBeyondTheLargest
         sizes.push_back(call.clusterSize);
     EXPECT_EQ(sizes, (std::vector<int>{before, 21, before, 21}));
     EXPECT_FALSE(console.contains(QStringLiteral("had no place left")));
-    EXPECT_EQ(statuses.last(), QStringLiteral("%1 session(s) scheduled.").arg(before + 21));
+    EXPECT_EQ(statuses.last(), QStringLiteral("%1 sessions scheduled.").arg(before + 21));
 }
 
 // A generated school searched as one cluster of more than kLargestSearchedCluster sessions, as a
@@ -531,7 +531,7 @@ TEST_F(SolvePipelineTest, AGeneratedSchoolInOneLargeClusterIsCompletedInParts)
     planClusters({{sessions}});
     run();
 
-    EXPECT_EQ(statuses.last(), QStringLiteral("%1 session(s) scheduled.").arg(sessions));
+    EXPECT_EQ(statuses.last(), QStringLiteral("%1 sessions scheduled.").arg(sessions));
     EXPECT_EQ(countStatus(SessionStatus::autolocated), sessions);
     EXPECT_TRUE(console.contains(QStringLiteral("[SOLVER] Cluster 1: placed")));
     EXPECT_FALSE(console.contains(QStringLiteral("Global retry")));
@@ -654,7 +654,7 @@ TEST_F(SolvePipelineTest, ClusterLeftWithoutAnyPlaceIsSearchedWithTheOneBeforeIt
     EXPECT_TRUE(console.contains(
         QStringLiteral("[SOLVER] Cluster 1 had no place left: the next attempt searches it with cluster 0")));
     EXPECT_TRUE(statuses.contains(QStringLiteral("Retry 2: cluster 1 of 2…")));
-    EXPECT_EQ(statuses.last(), QStringLiteral("9 session(s) scheduled."));
+    EXPECT_EQ(statuses.last(), QStringLiteral("9 sessions scheduled."));
 }
 
 // A cluster proved unsolvable around the clusters before it is searched at once together with
@@ -699,7 +699,7 @@ TEST_P(SolvePipelineJoinTest, AClusterProvedUnsolvableIsSearchedWithTheClustersB
     EXPECT_EQ(sizes, c.sizes);
     EXPECT_EQ(seeded, c.seeded);
     EXPECT_TRUE(console.contains(QString::fromUtf8(c.line))) << c.line;
-    EXPECT_EQ(statuses.last(), QStringLiteral("9 session(s) scheduled."));
+    EXPECT_EQ(statuses.last(), QStringLiteral("9 sessions scheduled."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SolvePipelineJoinTest,
@@ -736,7 +736,7 @@ TEST_F(SolvePipelineTest, AClusterIsNotJoinedBeyondTheLargestJoinedCluster)
     EXPECT_EQ(sizes, (std::vector<int>{before, before, failing, before + failing, before, before, failing}));
     EXPECT_TRUE(console.contains(QStringLiteral("searching clusters 1 to 2 together")));
     EXPECT_FALSE(console.contains(QStringLiteral("searching clusters 0 to 2 together")));
-    EXPECT_EQ(statuses.last(), QStringLiteral("%1 session(s) scheduled.").arg(2 * before + failing));
+    EXPECT_EQ(statuses.last(), QStringLiteral("%1 sessions scheduled.").arg(2 * before + failing));
 }
 
 // A week of two days with two periods. Ada teaches Maths to group A and Art to group B; group B
@@ -763,7 +763,7 @@ TEST_F(SolvePipelineTest, AClusterProvedUnsolvableAroundTheOneBeforeIsSearchedWi
     planClusters({{2}, {2}});
     run();
 
-    EXPECT_EQ(statuses.last(), QStringLiteral("4 session(s) scheduled."));
+    EXPECT_EQ(statuses.last(), QStringLiteral("4 sessions scheduled."));
     EXPECT_EQ(countStatus(SessionStatus::autolocated), 4);
     EXPECT_FALSE(console.contains(QStringLiteral("[SOLVER] Global retry 2/5")));
     std::set<int> artDays;
@@ -814,7 +814,7 @@ TEST_F(SolvePipelineTest, RetryThatSolvesEveryClusterEndsTheAttempts)
 
     EXPECT_EQ(search.calls.size(), 2u);
     EXPECT_TRUE(console.contains(QStringLiteral("[SOLVER] All clusters solved successfully on attempt 2")));
-    EXPECT_EQ(statuses.last(), QStringLiteral("3 session(s) scheduled."));
+    EXPECT_EQ(statuses.last(), QStringLiteral("3 sessions scheduled."));
 }
 
 TEST_F(SolvePipelineTest, BestRequestAppliesTheBestAttemptIncludingTheInterruptedOne)
@@ -955,7 +955,7 @@ TEST_F(SolvePipelineTest, SessionDeletedDuringTheEngineRunIsSkipped)
     expected.removeAt(1);
     EXPECT_EQ(document->solverState().pendingSessionIds(), expected);
     EXPECT_EQ(sessionById(ids[1]), nullptr);
-    EXPECT_EQ(statuses.last(), QStringLiteral("5 session(s) scheduled."));
+    EXPECT_EQ(statuses.last(), QStringLiteral("5 sessions scheduled."));
 }
 
 TEST_F(SolvePipelineTest, SessionDeletedDuringTheBacktrackingSearchIsSkipped)

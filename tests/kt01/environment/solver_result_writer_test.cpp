@@ -9,6 +9,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/lecture_session.h"
 #include "kt01/objects/sessions/session.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
 #include "solver_document.h"
 
@@ -192,7 +193,7 @@ TEST_F(SolverResultWriterTest, MeetingSessionsLeftUnplacedAreCountedAndTold)
     EXPECT_EQ(SolverResultWriter::countUnplacedByHand(*model), 2);
     EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 1, 1, 2}));
     EXPECT_EQ(document->solverState().statusText(),
-        QStringLiteral("1 session(s) scheduled. 2 meeting sessions are not placed: no solver places meetings, so "
+        QStringLiteral("1 session scheduled. 2 meeting sessions are not placed: no solver places meetings, so "
                        "place them by hand."));
     // One left: the singular.
     test::place(*staff->getSessions()[0], 3, 3, SessionStatus::fixed);
@@ -239,7 +240,8 @@ TEST_F(SolverResultWriterTest, FinalTextTable)
         QString expected;
     };
     const std::vector<Case> cases{
-        {12, 12, std::nullopt, QStringLiteral("12 session(s) scheduled.")},
+        {12, 12, std::nullopt, QStringLiteral("12 sessions scheduled.")},
+        {1, 1, std::nullopt, QStringLiteral("1 session scheduled.")},
         {10, 12, QStringLiteral("Maths-A: Algebra"),
             QStringLiteral("10 session(s) placed (best attempt); 2 could not be placed. First blocked session: "
                            "Maths-A: Algebra")},
@@ -253,6 +255,25 @@ TEST_F(SolverResultWriterTest, FinalTextTable)
     for (const Case& c : cases)
         EXPECT_EQ(SolverResultWriter::resultText(c.placed, c.total, c.blocked), c.expected)
             << c.placed << "/" << c.total;
+}
+
+// The line the solver dialog and its notice show is the interface language's, with its plural.
+TEST_F(SolverResultWriterTest, FinalTextInTheInterfaceLanguage)
+{
+    struct Case {
+        const char* language;
+        int placed;
+        const char* expected;
+    };
+    const Case cases[] = {{"de", 1, "1 Einheit eingeplant."}, {"de", 12, "12 Einheiten eingeplant."},
+        {"de", 0, "Der Solver hat für keine Einheit einen gültigen Platz gefunden."}, {"fr", 1, "1 séance planifiée."},
+        {"fr", 12, "12 séances planifiées."}};
+    for (const Case& c : cases) {
+        updateAppStrings(QLocale(QString::fromLatin1(c.language)));
+        const QString text = SolverResultWriter::resultText(c.placed, c.placed, std::nullopt);
+        updateAppStrings(QLocale(QStringLiteral("en")));
+        EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.language << " " << c.placed;
+    }
 }
 
 TEST_F(SolverResultWriterTest, BlockedSessionIsTheFirstUnplacedOneWithNoRoomAnywhere)

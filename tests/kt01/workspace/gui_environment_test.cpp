@@ -471,15 +471,22 @@ TEST_F(GUIEnvironmentTest, SuggestedNamesForSaveAs)
         const char* fileName;
         const char* schoolName;
         const char* expected;
+        // The interface language: a school without a usable name gets its word for a timetable.
+        const char* language = "en";
     };
     const Case cases[] = {
         {"untitled_3.ktt", "Lycée Saint-Jean (2024)", "Lyce_Saint-Jean_2024.ktt"},
         {"untitled_1.ktt", "(((é)))", "timetable.ktt"},
-        {"plan.ktt", "Anything", "plan.ktt"},
+        {"untitled_1.ktt", "", "stundenplan.ktt", "de"},
+        {"untitled_1.ktt", "", "emploi_du_temps.ktt", "fr"},
+        {"plan.ktt", "Anything", "plan.ktt", "de"},
     };
     for (const Case& c : cases) {
         DataEnvironment document(dir.filePath(c.fileName), std::make_unique<School>(QString::fromUtf8(c.schoolName)));
-        EXPECT_EQ(GUIEnvironment::suggestedFileName(document), QString::fromUtf8(c.expected)) << c.schoolName;
+        updateAppStrings(QLocale(QString::fromLatin1(c.language)));
+        const QString suggested = GUIEnvironment::suggestedFileName(document);
+        updateAppStrings(QLocale(QStringLiteral("en")));
+        EXPECT_EQ(suggested, QString::fromUtf8(c.expected)) << c.schoolName << " in " << c.language;
     }
 }
 

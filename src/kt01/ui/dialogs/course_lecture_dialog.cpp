@@ -23,11 +23,6 @@ namespace kt {
 
 namespace {
 
-QString capitalised(const QString& text)
-{
-    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
-}
-
 QString onesJoined(int count)
 {
     QStringList ones;
@@ -45,14 +40,38 @@ bool courseHasTopic(const Course& course, qint64 topicId)
     return false;
 }
 
+// The stored value of each offered lecture type and its name in the interface language.
+struct LectureTypeName {
+    const char* value;
+    QString (S::*label)() const;
+};
+
+constexpr LectureTypeName kLectureTypes[] = {{"theory", &S::lectureTypeTheory}, {"lab", &S::lectureTypeLab},
+    {"laboratory", &S::lectureTypeLaboratory}, {"seminar", &S::lectureTypeSeminar},
+    {"practice", &S::lectureTypePractice}, {"practical", &S::lectureTypePractical},
+    {"tutorial", &S::lectureTypeTutorial}, {"workshop", &S::lectureTypeWorkshop}};
+
 }  // namespace
 
 const QStringList& CourseLectureDialog::lectureTypes()
 {
-    static const QStringList types = {QStringLiteral("theory"), QStringLiteral("lab"), QStringLiteral("laboratory"),
-        QStringLiteral("seminar"), QStringLiteral("practice"), QStringLiteral("practical"), QStringLiteral("tutorial"),
-        QStringLiteral("workshop")};
+    static const QStringList types = [] {
+        QStringList values;
+        for (const LectureTypeName& type : kLectureTypes)
+            values << QString::fromLatin1(type.value);
+        return values;
+    }();
     return types;
+}
+
+QString CourseLectureDialog::lectureTypeLabel(const QString& type)
+{
+    const auto strings = appStrings();
+    for (const LectureTypeName& known : kLectureTypes) {
+        if (type.compare(QLatin1String(known.value), Qt::CaseInsensitive) == 0)
+            return ((*strings).*(known.label))();
+    }
+    return type;
 }
 
 CourseLectureDialog::CourseLectureDialog(
@@ -81,7 +100,7 @@ CourseLectureDialog::CourseLectureDialog(
         requiredText(strings->courseLectureDialogNameRequired()));
     m_type = new QComboBox();
     for (const QString& type : lectureTypes())
-        m_type->addItem(capitalised(type), type);
+        m_type->addItem(lectureTypeLabel(type), type);
     addRow(makeCaptioned(strings->courseLectureDialogTypeLabel(), m_type, this));
 
     m_sessionPicker = new SessionCountPicker(
@@ -106,7 +125,10 @@ CourseLectureDialog::CourseLectureDialog(
 
     if (lecture) {
         m_name->setText(lecture->name());
-        m_type->setCurrentIndex(std::max(0, m_type->findData(lecture->lectureType)));
+        // A type read from another program's file is kept as it is, not turned into the first one.
+        if (m_type->findData(lecture->lectureType) < 0)
+            m_type->addItem(lectureTypeLabel(lecture->lectureType), lecture->lectureType);
+        m_type->setCurrentIndex(m_type->findData(lecture->lectureType));
         m_optional->setChecked(lecture->optional);
     }
     m_name->setFocus();

@@ -29,8 +29,11 @@ class SessionCountPicker;
 class CourseLectureDialog : public ObjectDialog {
     Q_OBJECT
 public:
-    // The lecture types offered, in order; each is shown with a capital first letter.
+    // The stored values of the lecture types offered, in order.
     static const QStringList& lectureTypes();
+    // A lecture type as the interface names it; a type the list does not offer (one read from
+    // another program's file) as it is stored.
+    static QString lectureTypeLabel(const QString& type);
     // Offered when the course's week has no slots or there is no time collection.
     static constexpr int kDefaultMaxSessions = 10;
 

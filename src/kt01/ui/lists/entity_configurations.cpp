@@ -635,7 +635,8 @@ EntityConfiguration courseLectureConfig()
     };
     config.matchesSearch = [](const KTObject& object, const QString& query) {
         const auto& lecture = static_cast<const CourseLecture&>(object);
-        return contains(courseLectureDisplayName(lecture), query) || contains(lecture.lectureType, query)
+        return contains(courseLectureDisplayName(lecture), query)
+            || contains(CourseLectureDialog::lectureTypeLabel(lecture.lectureType), query)
             || (lecture.seminar && contains(*lecture.seminar, query));
     };
     config.deletionBlocker = [](const KTObject& object) -> std::optional<QString> {
@@ -667,12 +668,15 @@ EntityConfiguration courseLectureConfig()
             strings->standByDialogTypeLabel(), QStringLiteral("type"), false,
             [](const CourseLecture& l) {
                 Cell cell;
-                cell.text = l.lectureType;
+                cell.text = CourseLectureDialog::lectureTypeLabel(l.lectureType);
                 cell.weight = 500;
                 cell.color = lectureTypeColor(l.lectureType);
                 return cell;
             },
-            [](const CourseLecture& a, const CourseLecture& b) { return compareText(a.lectureType, b.lectureType); }),
+            [](const CourseLecture& a, const CourseLecture& b) {
+                return compareText(CourseLectureDialog::lectureTypeLabel(a.lectureType),
+                    CourseLectureDialog::lectureTypeLabel(b.lectureType));
+            }),
         countColumn<CourseLecture>(strings->courseLectureConfigLabelSessionsPerWeek(), QStringLiteral("sessions"),
             list_colors::blue700, [](const CourseLecture& l) { return qint64{l.sessionsPerWeek()}; }),
         column<CourseLecture>(

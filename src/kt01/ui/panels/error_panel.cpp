@@ -76,7 +76,7 @@ ErrorPanel::ErrorPanel(DataEnvironment& dataEnvironment, QString message, QStrin
     mono.setPixelSize(12);
     m_detailsLabel->setFont(mono);
     boxLayout->addWidget(m_detailsLabel);
-    m_detailsBox->setAccessibleName(QStringLiteral("Error details"));
+    m_detailsBox->setAccessibleName(appStrings()->errorPanelDetails());
     m_detailsBox->setAccessibleDescription(m_details);
     column->addSpacing(8);
     column->addWidget(m_detailsBox);
@@ -99,7 +99,7 @@ void ErrorPanel::updateToggle()
     m_toggle->setText(text);
     m_toggle->setIcon(makeIcon(icon, 18, AppColors::of(this).accent));
     withActionButtonSemantics(
-        m_toggle, m_detailsShown ? QStringLiteral("Hide error details") : QStringLiteral("Show error details"), text);
+        m_toggle, m_detailsShown ? strings->errorPanelHideDetails() : strings->errorPanelShowDetails(), text);
     m_detailsBox->setVisible(m_detailsShown);
 }
 

@@ -4,6 +4,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "generated/messages.h"
+#include "kt01/services/localization/app_strings.h"
+
 namespace kt {
 
 namespace {
@@ -28,7 +31,7 @@ QWidget* withActionButtonSemantics(QWidget* widget, const QString& label, const 
 
 QWidget* withErrorSemantics(QWidget* widget, const QString& message)
 {
-    describe(widget, QStringLiteral("error"), QStringLiteral("Error"), message);
+    describe(widget, QStringLiteral("error"), appStrings()->errorAccessibleName(), message);
     // A live region: tell assistive technology that the value changed.
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent event(widget, message);

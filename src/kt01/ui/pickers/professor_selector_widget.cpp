@@ -62,13 +62,13 @@ public:
     }
 };
 
-QPushButton* makeArrowButton(const QString& iconName, QWidget* parent)
+QPushButton* makeArrowButton(const QString& iconName, const QString& accessibleName, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setIcon(Icons::icon(iconName, 24, AppColors::of(parent).accent));
     button->setIconSize(QSize(24, 24));
     button->setFixedSize(48, 40);
-    button->setAccessibleName(iconName);
+    button->setAccessibleName(accessibleName);
     return button;
 }
 
@@ -218,8 +218,10 @@ ProfessorSelectorWidget::ProfessorSelectorWidget(std::vector<Professor*> availab
     auto* column = new QVBoxLayout(arrows);
     column->setSpacing(16);
     column->addStretch(1);
-    m_assignButton = makeArrowButton(QStringLiteral("arrow_forward"), arrows);
-    m_removeButton = makeArrowButton(QStringLiteral("arrow_back"), arrows);
+    const auto strings = appStrings();
+    m_assignButton =
+        makeArrowButton(QStringLiteral("arrow_forward"), strings->professorSelectorAssignSelected(), arrows);
+    m_removeButton = makeArrowButton(QStringLiteral("arrow_back"), strings->professorSelectorRemoveSelected(), arrows);
     column->addWidget(m_assignButton, 0, Qt::AlignHCenter);
     column->addWidget(m_removeButton, 0, Qt::AlignHCenter);
     column->addStretch(1);

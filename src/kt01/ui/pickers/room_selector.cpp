@@ -31,22 +31,30 @@ namespace kt {
 
 namespace {
 
-// Where an assignment comes from, as the row says it; always English, like the model's names.
+// Where an assignment comes from, as the row says it.
 QString sourceLabel(RoomAssignmentSource source)
 {
+    const auto strings = appStrings();
     switch (source) {
     case RoomAssignmentSource::session:
-        return QStringLiteral("Session");
+        return strings->roomSelectorFromSession();
     case RoomAssignmentSource::groupLecture:
-        return QStringLiteral("Group Lecture");
+        return strings->roomSelectorFromGroupLecture();
     case RoomAssignmentSource::courseLecture:
-        return QStringLiteral("Course Lecture");
+        return strings->roomSelectorFromCourseLecture();
     case RoomAssignmentSource::studentGroup:
-        return QStringLiteral("Student Group");
+        return strings->roomSelectorFromStudentGroup();
     case RoomAssignmentSource::none:
         break;
     }
     return {};
+}
+
+// A room as the lists name it: the placeholder for any room in the interface language, every
+// other room by the name the school gave it.
+QString roomLabel(const Room& room)
+{
+    return room.id == Room::kAnyRoomId ? appStrings()->roomSelectorAnyRoom() : room.name();
 }
 
 // A dense row that reports every press as a tap: a double click arrives as a press and a
@@ -150,14 +158,15 @@ void addEmptyText(QVBoxLayout& rows, const QString& text)
     rows.addWidget(label, 1);
 }
 
-QPushButton* makeArrowButton(const QString& iconName, const QColor& background, QWidget* parent)
+QPushButton* makeArrowButton(
+    const QString& iconName, const QString& accessibleName, const QColor& background, QWidget* parent)
 {
     const AppColors colors = AppColors::of(parent);
     auto* button = new QPushButton(parent);
     button->setIcon(Icons::icon(iconName, 24, Qt::white));
     button->setIconSize(QSize(24, 24));
     button->setMinimumSize(60, 40);
-    button->setAccessibleName(iconName);
+    button->setAccessibleName(accessibleName);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 6px; }"
                                          "QPushButton:disabled { background: %2; }")
                               .arg(background.name(), colors.textSecondary.lighter(150).name()));
@@ -189,8 +198,10 @@ RoomSelector::RoomSelector(DataEnvironment& dataEnvironment, Roomable& object, Q
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(16);
     buttons->addStretch(1);
-    m_assignButton = makeArrowButton(QStringLiteral("arrow_forward"), colors.accent, controls);
-    m_unassignButton = makeArrowButton(QStringLiteral("arrow_back"), colors.danger, controls);
+    m_assignButton = makeArrowButton(
+        QStringLiteral("arrow_forward"), strings->roomSelectorAssignSelectedRoom(), colors.accent, controls);
+    m_unassignButton = makeArrowButton(
+        QStringLiteral("arrow_back"), strings->roomSelectorRemoveSelectedRoom(), colors.danger, controls);
     buttons->addWidget(m_assignButton, 0, Qt::AlignHCenter);
     buttons->addWidget(m_unassignButton, 0, Qt::AlignHCenter);
     buttons->addStretch(1);
@@ -377,8 +388,8 @@ void RoomSelector::fillAvailable(const std::vector<Room*>& rooms)
     for (int index = 0; index < static_cast<int>(rooms.size()); ++index) {
         const Room* room = rooms[static_cast<std::size_t>(index)];
         auto* row = new TapRow([this, index] { tapAvailableRow(index); }, room == m_selectedRoom, page);
-        m_availableTexts << room->name();
-        row->layout()->addWidget(plainLabel(room->name(), row));
+        m_availableTexts << roomLabel(*room);
+        row->layout()->addWidget(plainLabel(roomLabel(*room), row));
         m_availableColumn->addWidget(row);
     }
     m_availableColumn->addStretch(1);
@@ -399,10 +410,10 @@ void RoomSelector::fillAssigned(const std::vector<RoomAssignment>& assignments)
         const bool selected = m_selectedAssignment == assignment;
         auto* row = new TapRow([this, index] { tapAssignedRow(index); }, selected, page);
         auto* rowLayout = static_cast<QHBoxLayout*>(row->layout());
-        QString text = assignment.room->name();
-        rowLayout->addWidget(plainLabel(assignment.room->name(), row));
+        QString text = roomLabel(*assignment.room);
+        rowLayout->addWidget(plainLabel(text, row));
         if (assignment.source != RoomAssignmentSource::none) {
-            const QString source = QStringLiteral("(") + sourceLabel(assignment.source) + QStringLiteral(")");
+            const QString source = sourceLabel(assignment.source);
             text += QLatin1Char(' ') + source;
             QLabel* label = plainLabel(source, row);
             QFont italic = TextStyles::sized(12);

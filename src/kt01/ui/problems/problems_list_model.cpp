@@ -2,6 +2,7 @@
 
 #include "kt01/objects/kt_object.h"
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/ui/panels/entity_kind_label.h"
 #include "kt01/validation/problems_panel.h"
 
 namespace kt {
@@ -80,7 +81,8 @@ QString ProblemsListModel::entityLabelOf(const TimetableProblem& problem)
         if (const QString name = source->getName().trimmed(); !name.isEmpty())
             return name;
     }
-    return (*problem.entityType() + QLatin1Char(' ') + problem.entityId().value_or(QString())).trimmed();
+    return (entityKindLabel(*problem.entityType()) + QLatin1Char(' ') + problem.entityId().value_or(QString()))
+        .trimmed();
 }
 
 }  // namespace kt

@@ -23,6 +23,7 @@ void DocumentSolverRun::detach()
         return;
     m_last.progress = solverProgress();
     m_last.statusText = solverStatusText();
+    m_last.failed = lastRunFailed();
     m_last.summary = lastSolverSummary();
     m_last.moved = solverMovedWished();
     m_documentSubscription.reset();
@@ -45,6 +46,11 @@ double DocumentSolverRun::solverProgress() const
 QString DocumentSolverRun::solverStatusText() const
 {
     return m_document ? m_document->solverState().statusText() : m_last.statusText;
+}
+
+bool DocumentSolverRun::lastRunFailed() const
+{
+    return m_document ? m_document->solverState().lastRunFailed() : m_last.failed;
 }
 
 SolverPhase DocumentSolverRun::solverPhase() const

@@ -30,6 +30,7 @@ public:
     bool isSolving() const override;
     double solverProgress() const override;
     QString solverStatusText() const override;
+    bool lastRunFailed() const override;
     SolverPhase solverPhase() const override;
     std::optional<SearchFigures> searchFigures() const override;
     std::optional<SolverSummary> lastSolverSummary() const override;
@@ -53,6 +54,7 @@ private:
     struct LastState {
         double progress = 0.0;
         QString statusText;
+        bool failed = false;
         std::optional<SolverSummary> summary;
         std::vector<MovedPlacement> moved;
     };

@@ -58,8 +58,8 @@ public:
     // Whether a run may start now: none is going and the document has no error (a fresh request
     // to check again included): the toolbar's gate for Solve, which "Solve again" obeys too.
     virtual bool canStartRun() const = 0;
-    // Whether the last run ended in an error (its status line then reads "Error: ...").
-    virtual bool lastRunFailed() const { return solverStatusText().startsWith(QStringLiteral("Error: ")); }
+    // Whether the last run ended in an error (its status line then names it).
+    virtual bool lastRunFailed() const = 0;
 
     virtual void requestBestSolution() = 0;
     virtual void cancelSolver() = 0;

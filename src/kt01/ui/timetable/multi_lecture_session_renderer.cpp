@@ -125,7 +125,8 @@ QString MultiLectureSessionRenderer::_buildTooltip(const Session& session, const
     const std::vector<const KTObject*> subLectures = subLecturesOf(session, groupLecture);
     if (subLectures.empty())
         return {};
-    QStringList lines{QStringLiteral("Synchronized SubLectures (%1):").arg(subLectures.size()), QString()};
+    QStringList lines{
+        appStrings()->timetableSynchronizedSubLectures(static_cast<qint64>(subLectures.size())), QString()};
     for (std::size_t i = 0; i < subLectures.size(); ++i) {
         if (i > 0)
             lines.append(QString());

@@ -11,6 +11,7 @@
 #include "kt01/objects/sessions/session_links.h"
 #include "kt01/objects/sessions/session_status.h"
 #include "kt01/objects/student_group.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/theme/app_colors.h"
 #include "kt01/utils/console.h"
 #include "kt01/utils/kt_color.h"
@@ -65,7 +66,7 @@ QStringList memberBlock(const Session& member)
     const KTObject* parent = member.getLecture();
     QString label = parent ? lectureLabel(*parent) : QString();
     if (label.trimmed().isEmpty())
-        label = QStringLiteral("Session %1").arg(member.id);
+        label = appStrings()->sessionNumbered(member.id);
     QStringList lines{label};
     const auto* groupLecture = dynamic_cast<const GroupLecture*>(parent);
     if (!groupLecture)
@@ -85,14 +86,14 @@ QStringList SessionPresentationManager::get(const Session& session, const KTObje
 {
     if (const KTObject* owner = session_visuals::ownerOf(session))
         return getLectureSession(session, *owner, viewEntity);
-    return {QStringLiteral("Session %1").arg(session.id)};
+    return {appStrings()->sessionNumbered(session.id)};
 }
 
 QStringList SessionPresentationManager::getLectureSession(
     const Session& session, const KTObject& owner, const KTObject* viewEntity)
 {
     try {
-        QStringList lines{owner.getName().isEmpty() ? QStringLiteral("Unknown") : owner.getName()};
+        QStringList lines{owner.getName().isEmpty() ? appStrings()->unknownName() : owner.getName()};
         const QString viewKind = viewEntity ? viewEntity->className() : QString();
         const bool meeting = session.className() == QLatin1String("MeetingSession");
         if (!meeting && viewKind != QLatin1String("StudentGroup")) {
@@ -111,7 +112,7 @@ QStringList SessionPresentationManager::getLectureSession(
             lines.append(rooms);
         return lines;
     } catch (const std::exception& error) {
-        return {QStringLiteral("Error: ") + errorText(error)};
+        return {appStrings()->solverStatusError(errorText(error))};
     }
 }
 
@@ -206,7 +207,7 @@ QStringList multiSessionDisplayNames(const MultiSession& multiSession)
 QString multiSessionTooltip(const MultiSession& multiSession)
 {
     const auto members = multiSession.getChildSessions(MultiSession::kEveryWeek);
-    QStringList lines{QStringLiteral("Synchronized Sessions (%1):").arg(members.size()), QString()};
+    QStringList lines{appStrings()->timetableSynchronizedSessions(static_cast<qint64>(members.size())), QString()};
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (i > 0)
             lines.append(QString());

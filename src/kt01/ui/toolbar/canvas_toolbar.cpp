@@ -84,7 +84,7 @@ const std::vector<CanvasToolbar::Spec>& CanvasToolbar::specs()
         {Command::saveAs, kFile, [](const S& s) { return s.canvasToolbarLabelSaveAs(); }, [](const S& s) { return s.canvasToolbarSaveAsTooltip(); }, "save_as"},
         {Command::newDocument, kFile, [](const S& s) { return s.canvasToolbarLabelNew(); }, [](const S& s) { return s.welcomeScreenNewDocument(); }, "note_add"},
         {Command::open, kFile, [](const S& s) { return s.canvasToolbarLabelOpen(); }, [](const S& s) { return s.welcomeScreenOpenFile(); }, "folder_open"},
-        {Command::import, kFile, [](const S& s) { return s.import(); }, [](const S& s) { return s.canvasToolbarImportBrevantData(); }, "file_upload"},
+        {Command::import, kFile, [](const S& s) { return s.import(); }, [](const S& s) { return s.canvasToolbarImportTooltip(); }, "file_upload"},
         {Command::cloudImport, kFile, [](const S& s) { return s.awsImportDialogImportFromAws(); }, [](const S& s) { return s.awsImportDialogImportFromAws(); }, "cloud_download"},
         {Command::check, kTimetable, [](const S& s) { return s.canvasToolbarLabelCheck(); }, [](const S& s) { return s.canvasToolbarCheckErrors(); }, "fact_check"},
         {Command::solve, kTimetable, [](const S& s) { return s.canvasToolbarLabelSolve(); }, [](const S& s) { return s.canvasToolbarRunSolver(); }, "auto_fix_high"},

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -97,10 +98,11 @@ std::optional<int> ItineraryPanel::scheduledMinuteOfWeek(const KTObject* object)
 
 QString ItineraryPanel::formatTime(int minuteOfWeek)
 {
-    static const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     const int day = minuteOfWeek / kMinutesPerDay + 1;
     const int minute = minuteOfWeek % kMinutesPerDay;
-    const QString dayText = day <= 7 ? QString::fromLatin1(kDays[day - 1]) : QStringLiteral("Day %1").arg(day);
+    // The week's days as the interface language shortens them; a day past the week by its number.
+    const QString dayText =
+        day <= 7 ? QLocale().dayName(day, QLocale::ShortFormat) : appStrings()->fixSessionsPanelDayNumber(day);
     return QStringLiteral("%1 %2:%3")
         .arg(dayText)
         .arg(minute / 60, 2, 10, QLatin1Char('0'))

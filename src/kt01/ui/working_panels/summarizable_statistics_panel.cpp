@@ -14,6 +14,7 @@
 #include "kt01/objects/kt_object.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/entity_panels/panel_parts.h"
+#include "kt01/ui/panels/entity_kind_label.h"
 #include "kt01/ui/panels/flow_layout.h"
 #include "kt01/ui/panels/panel_factory.h"
 #include "kt01/ui/theme/app_colors.h"
@@ -113,8 +114,9 @@ void SummarizableStatisticsPanel::redraw()
     m_table = nullptr;
     m_summaryTexts.clear();
     const auto strings = appStrings();
-    const StatisticsHeader header = makeStatisticsHeader(nameOf(m_object, *strings),
-        m_object ? m_object->className() : QString(), strings->statisticsPanelRefreshStatistics(), this);
+    const StatisticsHeader header =
+        makeStatisticsHeader(nameOf(m_object, *strings), m_object ? entityKindLabel(m_object->className()) : QString(),
+            strings->statisticsPanelRefreshStatistics(), this);
     connect(header.refresh, &QToolButton::clicked, this, &SummarizableStatisticsPanel::loadStatistics,
         Qt::QueuedConnection);
     m_header = header.bar;

@@ -46,7 +46,7 @@ std::vector<Professor*> collisionTeachers(const Session& session)
 
 QString sessionLabel(const Session& session)
 {
-    return QStringLiteral("Session ") + QString::number(session.id);
+    return appStrings()->sessionNumbered(session.id);
 }
 
 }  // namespace

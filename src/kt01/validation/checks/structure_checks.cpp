@@ -171,7 +171,8 @@ public:
         for (const Tutoring& tutoring : tutorings) {
             if (tutoring.groupNames.size() < 2)
                 continue;
-            const QString name = tutoring.tutor->name().isEmpty() ? QStringLiteral("Unknown") : tutoring.tutor->name();
+            const QString name =
+                tutoring.tutor->name().isEmpty() ? appStrings()->unknownName() : tutoring.tutor->name();
             found.emplace_back(strings->problemDuplicateTutorTitle(name),
                 strings->problemDuplicateTutorDesc(name, static_cast<qint64>(tutoring.groupNames.size()),
                     tutoring.groupNames.join(QStringLiteral(", "))),

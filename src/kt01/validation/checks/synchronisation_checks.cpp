@@ -77,7 +77,7 @@ private:
                 info.description = info.owner->name();
         }
         if (info.description.isEmpty())
-            info.description = QStringLiteral("Session ") + idString(child.id);
+            info.description = appStrings()->sessionNumbered(idString(child.id));
         return info;
     }
 
@@ -157,8 +157,8 @@ public:
                 metadata["synchedLectureId"] = toUtf8(idString(other->id));
                 metadata["synchedLectureName"] = toUtf8(otherDescription);
                 found.emplace_back(strings->problemMultiSessionProfessorSharedTitle(),
-                    strings->problemMultiSessionRoomSharedDesc(QStringLiteral("Professor \"%1\"").arg(shared->name()),
-                        lecture->getDescription(), otherDescription),
+                    strings->problemMultiSessionRoomSharedDesc(
+                        strings->problemProfessorNamed(shared->name()), lecture->getDescription(), otherDescription),
                     lecture,
                     syncOptions(ProblemType::professorRepeatedInSynch, QStringLiteral("GroupLecture"), *lecture,
                         std::move(metadata)));
@@ -183,8 +183,8 @@ std::optional<MultiLectureView> viewOf(KTObject& entity)
     if (!lecture)
         return std::nullopt;
     const StudentGroup* group = lecture->getGroup();
-    return MultiLectureView{lecture, group ? group->name() : QStringLiteral("Unknown Group"), lecture->subLectures(),
-        dynamic_cast<CourseMultiLecture*>(lecture->courseLecture())};
+    return MultiLectureView{lecture, group ? group->name() : appStrings()->problemUnknownGroup(),
+        lecture->subLectures(), dynamic_cast<CourseMultiLecture*>(lecture->courseLecture())};
 }
 
 ProblemOptions multiLectureOptions(ProblemType type, const MultiLectureView& view, Json metadata)

@@ -81,7 +81,7 @@ TEST(Translations, PluralMessagesShowTheCountAndEveryValueInEveryForm)
             }
         }
     }
-    EXPECT_EQ(pluralMessages, 8 * 25);
+    EXPECT_EQ(pluralMessages, 8 * 28);
 }
 
 TEST(Translations, FrenchAndPortugueseSayZeroForACountOfZero)
@@ -132,15 +132,17 @@ const std::map<std::string, std::set<std::string_view>> kSameAsEnglish = {
             "sublecturesTabErrorDescription", "professor", "professors", "multiEntityPanelsProfessor",
             "applyScopeProfessorsHeader", "fixSessionsPanelProfessorsLabel", "sessions",
             "multiEntityPanelsSessionsCount", "meetingConfigLabelParticipants", "meetingConfigParticipantsCount",
-            "wishesPanelPossible", "wishesPanelImpossible"}},
+            "wishesPanelPossible", "wishesPanelImpossible", "errorAccessibleName", "solverStatusError",
+            "statisticsHeaderTutor"}},
     {"de",
         {"courseWizardCountryPortugal", "ok", "canvasToolbarOffline", "name", "standByDialogNameLabel",
             "professorConfigLabelStatus", "fixSessionsPanelSessionStatus", "solverProgressDialogSolver",
-            "welcomeScreenVersion"}},
+            "welcomeScreenVersion", "lectureTypeSeminar", "problemEntitySystem"}},
     {"es",
         {"courseWizardCountryPortugal", "courseWizardCountryAustralia", "courseWizardCountryEstonia",
-            "courseLecturePanelColor", "panelTitleGeneral", "specializedPanelsNo", "sublecturesTabErrorDescription"}},
-    {"et", {"courseWizardCountryPortugal", "ok"}},
+            "courseLecturePanelColor", "panelTitleGeneral", "specializedPanelsNo", "sublecturesTabErrorDescription",
+            "errorAccessibleName", "solverStatusError", "statisticsHeaderTutor"}},
+    {"et", {"courseWizardCountryPortugal", "ok", "lectureTypeSeminar"}},
     {"fr",
         {"courseWizardCountryPortugal", "courseWizardCountryFrance", "courseWizardCountryPhilippines", "ok",
             "courseConfigLabelCode", "courseConfigLabelCycle", "schoolLevelPanelsCycles",
@@ -152,7 +154,7 @@ const std::map<std::string, std::set<std::string_view>> kSameAsEnglish = {
     {"it",
         {"courseWizardCountryAustralia", "courseWizardCountryEstonia", "ok", "canvasToolbarAccount",
             "loginScreenPassword", "specializedPanelsNo"}},
-    {"pt", {"courseWizardCountryPortugal", "ok", "professor", "multiEntityPanelsProfessor"}},
+    {"pt", {"courseWizardCountryPortugal", "ok", "professor", "multiEntityPanelsProfessor", "problemProfessorNamed"}},
 };
 
 QString formatted(const S& catalogue, const MessageInfo& info, qint64 count)

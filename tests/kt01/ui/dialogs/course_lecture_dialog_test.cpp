@@ -13,6 +13,7 @@
 #include "kt01/time/time_collection.h"
 #include "kt01/ui/pickers/distribution_dropdown.h"
 #include "kt01/ui/pickers/session_count_picker.h"
+#include "kt01/ui/support/app_language.h"
 #include "kt01/ui/support/dialog_driver.h"
 #include "kt01/ui/support/fixture_school.h"
 #include "kt01/ui/support/screenshot.h"
@@ -101,6 +102,25 @@ TEST_F(CourseLectureDialogTest, ANewLectureIsBuiltFromTheFormWithThePaletteColou
     EXPECT_EQ(lecture->getCourse(), f.year1);
     CourseLecture* stored = f.year1->addLecture(std::move(lecture));
     EXPECT_EQ(f.year1->getLecture(stored->id), stored);
+}
+
+// The offered types speak the interface language; a type read from another program's file is
+// offered too and kept, instead of turning into the first type when the lecture is saved.
+TEST_F(CourseLectureDialogTest, TheTypesAreTranslatedAndAnImportedTypeIsKept)
+{
+    f.maths->lectureType = QStringLiteral("Sport");
+    {
+        test::ScopedAppLanguage german(QStringLiteral("de"));
+        CourseLectureDialog dialog(*f.document, *f.year1, f.maths);
+        QComboBox* types = dialog.typeBox();
+        EXPECT_EQ(types->count(), CourseLectureDialog::lectureTypes().size() + 1);
+        EXPECT_EQ(types->itemText(types->findData(QStringLiteral("theory"))), QStringLiteral("Theorie"));
+        EXPECT_EQ(types->itemText(types->findData(QStringLiteral("practical"))), QStringLiteral("Praktikum"));
+        EXPECT_EQ(types->currentText(), QStringLiteral("Sport"));
+        test::confirmAnswering(dialog);
+        EXPECT_TRUE(dialog.isClosed());
+    }
+    EXPECT_EQ(f.maths->lectureType, QStringLiteral("Sport"));
 }
 
 TEST_F(CourseLectureDialogTest, EditingWritesTheFormButNeverTheColourAndMarksTheDocumentChanged)

@@ -11,6 +11,7 @@
 #include "kt01/objects/stand_by.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/ui/support/app_language.h"
 #include "kt01/ui/support/fixture_school.h"
 #include "support/console_capture.h"
 
@@ -52,6 +53,9 @@ TEST_F(EntityConfigurationsTest, LectureTypeColoursIgnoreCase)
         EXPECT_EQ(lectureTypeColor(type), color) << type.toStdString();
     f.maths->lectureType = QStringLiteral("Laboratory");
     EXPECT_EQ(cellOf(courseLectureConfig(), QStringLiteral("type"), *f.maths).color, list_colors::green700);
+    // The column names the type in the interface language.
+    test::ScopedAppLanguage german(QStringLiteral("de"));
+    EXPECT_EQ(cellOf(courseLectureConfig(), QStringLiteral("type"), *f.maths).text, QStringLiteral("Laboratorium"));
 }
 
 TEST_F(EntityConfigurationsTest, AnEmptyNameShowsAQuestionMarkAvatar)

@@ -31,6 +31,7 @@ public:
     bool isSolving() const override { return solving; }
     double solverProgress() const override { return progress; }
     QString solverStatusText() const override { return status; }
+    bool lastRunFailed() const override { return status.startsWith(QStringLiteral("Error: ")); }
     SolverPhase solverPhase() const override { return phase; }
     std::optional<SearchFigures> searchFigures() const override { return figures; }
     std::optional<SolverSummary> lastSolverSummary() const override { return summary; }

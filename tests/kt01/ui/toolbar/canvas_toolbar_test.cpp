@@ -215,7 +215,8 @@ TEST_F(CanvasToolbarTest, LaunchedDialogsAreDisabledWithATooltipUntilRegistered)
 {
     workspace.addDocument(QStringLiteral("/data/a.ktt"));
     EXPECT_FALSE(enabled(Command::import));
-    EXPECT_EQ(toolbar().button(Command::import)->toolTip(), QStringLiteral("Import Brevant Data (not available yet)"));
+    EXPECT_EQ(toolbar().button(Command::import)->toolTip(),
+        QStringLiteral("Import a timetable from another program or a spreadsheet (not available yet)"));
     EXPECT_FALSE(enabled(Command::reports));
 
     QStringList opened;

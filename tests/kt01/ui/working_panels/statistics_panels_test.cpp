@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTableWidget>
 
+#include "generated/messages.h"
 #include "kt01/environment/data_change.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/course_lecture.h"
@@ -12,6 +13,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/time/time_collection.h"
 #include "kt01/ui/support/fixture_school.h"
 #include "kt01/ui/support/panel_fixture.h"
@@ -42,7 +44,7 @@ TEST_F(StatisticsPanelsTest, ARoomHasNoSummaryTable)
     EXPECT_EQ(panel.table(), nullptr);
     const QStringList texts = labelTexts(panel);
     EXPECT_TRUE(texts.contains(QStringLiteral("R1")));
-    EXPECT_TRUE(texts.contains(f.r1->className()));
+    EXPECT_TRUE(texts.contains(appStrings()->room()));
     EXPECT_TRUE(texts.contains(QStringLiteral("No data available")));
     SummarizableStatisticsPanel nothing(*f.document, nullptr);
     EXPECT_TRUE(labelTexts(nothing).contains(QStringLiteral("Unknown")));
