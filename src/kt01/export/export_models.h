@@ -38,6 +38,8 @@ struct ExportConfig {
     QString folderName;
     // The viewer's words, written into the manifest.
     ViewerLabels labels;
+    // The school's title while it has no name, as the school tree shows it.
+    QString untitledSchool = QStringLiteral("New Timetable");
 
     // baseFolder + "/" + folderName.
     QString outputPath() const;

@@ -14,6 +14,7 @@
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/school_display_name.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/time/time_collection.h"
@@ -194,7 +195,7 @@ void IndividualTimetableGenerator::addTimetablePage(
     IndividualTimetableLayout layout = PDFLayoutCalculator::calculateIndividualTimetableLayout(
         item, config.pageSize, config.orientation, m_sessions.get());
     TimetablePageContent content = buildContent(item, layout, *m_sessions, config.labels);
-    content.schoolName = m_school.getName();
+    content.schoolName = schoolDisplayName(m_school, config.labels.untitledSchool);
     content.logo = m_logo;
     content.exportDate = formatExportDate(QDate::currentDate());
     addIndividualTimetablePage(document, layout.pageFormat, content, m_styles);

@@ -22,6 +22,7 @@
 #include "kt01/objects/professor.h"
 #include "kt01/objects/room.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/school_display_name.h"
 #include "kt01/objects/stand_by.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/time/time_collection.h"
@@ -240,7 +241,7 @@ QCoro::Task<QStringList> PDFGenerator::generateCombinedPDF(std::vector<ExportTyp
             items.push_back(item);
     }
     Export run(config);
-    const QString fileName = sanitizeFilename(m_school.getName()) + QStringLiteral("_Timetables.pdf");
+    const QString fileName = sanitizeFilename(schoolTitle(config)) + QStringLiteral("_Timetables.pdf");
     QCoro::Task<QStringList> writing =
         combinedFile(run, std::move(items), fileName, std::move(onProgress), std::move(token));
     co_return co_await std::move(writing);
@@ -252,7 +253,7 @@ QCoro::Task<QStringList> PDFGenerator::individualTimetables(
     const std::vector<const KTObject*> items = itemsForExport(m_school, run.config.exportType);
     logInfo(QStringLiteral("%1 items of %2").arg(items.size()).arg(toString(run.config.exportType)));
     if (run.config.combinePdfs) {
-        const QString fileName = sanitizeFilename(m_school.getName()) + QLatin1Char('_')
+        const QString fileName = sanitizeFilename(schoolTitle(run.config)) + QLatin1Char('_')
             + typeWord(run.config.exportType) + QStringLiteral("_Timetables.pdf");
         QCoro::Task<QStringList> writing = combinedFile(run, items, fileName, std::move(onProgress), std::move(token));
         co_return co_await std::move(writing);
@@ -302,15 +303,15 @@ QCoro::Task<QStringList> PDFGenerator::combinedFile(Export& run, std::vector<con
     PDFProgressCallback onProgress, std::optional<CancellationToken> token)
 {
     m_styles.initFonts();
-    auto document = std::make_shared<PdfDocument>(m_styles.themeData(), m_school.getName());
+    const QString title = schoolTitle(run.config);
+    auto document = std::make_shared<PdfDocument>(m_styles.themeData(), title);
     auto entries = std::make_shared<std::vector<ContentsEntry>>();
     for (const KTObject* item : items)
         entries->push_back({itemLabel(*item), std::nullopt});
     int contentsPages = 0;
     if (run.config.includeTableOfContents) {
         const PageFormat format = PDFLayoutCalculator::getPageFormat(run.config.pageSize, run.config.orientation);
-        contentsPages =
-            PDFContentsPages::addPages(*document, format, m_school.getName(), entries, m_styles, run.config.labels);
+        contentsPages = PDFContentsPages::addPages(*document, format, title, entries, m_styles, run.config.labels);
     }
     IndividualTimetableGenerator generator(m_school, m_styles);
     try {
@@ -366,8 +367,8 @@ QCoro::Task<QStringList> PDFGenerator::schoolReport(
         co_return QStringList();
     }
     const QString kind = teachers ? QStringLiteral("Professor") : QStringLiteral("StudentGroup");
-    const QString path =
-        run.pathFor(sanitizeFilename(m_school.getName()) + QLatin1Char('_') + kind + QStringLiteral("_Report.pdf"));
+    const QString path = run.pathFor(
+        sanitizeFilename(schoolTitle(run.config)) + QLatin1Char('_') + kind + QStringLiteral("_Report.pdf"));
     QCoro::Task<QStringList> writing =
         writeOffTheEventLoop({{std::move(document), path}}, std::move(onProgress), token);
     const QStringList paths = co_await std::move(writing);
@@ -393,10 +394,15 @@ void PDFGenerator::validateConfig(const PDFExportConfig& config)
     }
 }
 
+QString PDFGenerator::schoolTitle(const PDFExportConfig& config) const
+{
+    return schoolDisplayName(m_school, config.labels.untitledSchool);
+}
+
 void PDFGenerator::validateData(const School& school)
 {
-    if (school.getName().isEmpty())
-        throw PDFGenerationException::data(QStringLiteral("School name is missing"));
+    // A school without a name is exported under the title the tree shows for it: a new school is
+    // printed before anyone thinks of naming it.
     try {
         const TimeCollection* collection = school.getTimeCollection();
         if (!collection) {

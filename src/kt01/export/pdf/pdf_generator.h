@@ -59,8 +59,8 @@ public:
     // Checks a given save location: not blank, created when missing, writable (a probe file is
     // written and removed). Raises PDFGenerationException of the category configuration.
     static void validateConfig(const PDFExportConfig& config);
-    // Checks that the school has a name and a time grid with a slot. Raises
-    // PDFGenerationException of the category data.
+    // Checks that the school has a time grid with a slot (a school without a name is printed under
+    // the labels' untitled name). Raises PDFGenerationException of the category data.
     static void validateData(const School& school);
     // The items of a type in the school's order; student groups course by course.
     static std::vector<const KTObject*> itemsForExport(const School& school, ExportType type);
@@ -86,6 +86,8 @@ private:
         PDFProgressCallback onProgress, std::optional<CancellationToken> token);
     QCoro::Task<QStringList> schoolReport(
         Export& run, PDFProgressCallback onProgress, std::optional<CancellationToken> token);
+    // The school's name on the pages and in the file names: the untitled name while it has none.
+    QString schoolTitle(const PDFExportConfig& config) const;
 
     const School& m_school;
     PDFStyleManager m_styles;

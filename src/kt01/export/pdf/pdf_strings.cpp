@@ -30,6 +30,7 @@ PdfStrings PdfStrings::fromCatalogue(const S& strings)
     labels.everyWeek = strings.pdfWeekPatternEvery();
     labels.evenWeeks = strings.pdfWeekPatternEven();
     labels.oddWeeks = strings.pdfWeekPatternOdd();
+    labels.untitledSchool = strings.schoolTreeViewNewTimetable();
     return labels;
 }
 

@@ -35,6 +35,8 @@ struct PdfStrings {
     QString everyWeek = QStringLiteral("Pattern: Every week");
     QString evenWeeks = QStringLiteral("Pattern: Even weeks");
     QString oddWeeks = QStringLiteral("Pattern: Odd weeks");
+    // The title of a school that has no name yet, as the school tree shows it.
+    QString untitledSchool = QStringLiteral("New Timetable");
 
     // The words in the catalogue's language. Reads the catalogue: call it where the catalogue may
     // be read (the user interface's thread).

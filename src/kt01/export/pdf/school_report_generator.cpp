@@ -17,6 +17,7 @@
 #include "kt01/export/timetable_item.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/school_display_name.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/time/time_collection.h"
@@ -157,12 +158,12 @@ public:
         , m_rows(m_chunks.size())
         , m_cellStyle(styles.getCellStyle())
     {
-        m_content.schoolName = school.getName();
+        m_content.schoolName = schoolDisplayName(school, config.labels.untitledSchool);
         m_content.title = teachers ? config.labels.professorReportTitle : config.labels.studentGroupReportTitle;
         m_content.labels = config.labels;
         m_content.logo = std::move(logo);
         m_content.exportDate = formatExportDate(QDate::currentDate());
-        m_document = PdfDocument(styles.themeData(), school.getName());
+        m_document = PdfDocument(styles.themeData(), m_content.schoolName);
     }
 
     // Adds the next item's rows; false when every item has its rows.

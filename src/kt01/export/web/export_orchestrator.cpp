@@ -6,6 +6,7 @@
 #include "kt01/export/web/bundle_folder.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/school_display_name.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/utils/clock.h"
 #include "kt01/utils/event_loop_yield.h"
@@ -44,10 +45,10 @@ std::optional<QString> courseOf(const ExportItem& item)
 }
 
 ManifestData buildManifest(const School& school, const std::vector<ExportItem>& items,
-    const std::vector<TimeCollectionData>& collections, std::optional<QString> logoFile, const ViewerLabels& labels)
+    const std::vector<TimeCollectionData>& collections, std::optional<QString> logoFile, const ExportConfig& config)
 {
-    ManifestData manifest{QStringLiteral("1.0"), Clock::current().now().toIso(), school.name(),
-        SchoolBranding{std::move(logoFile)}, {}, {}, labels};
+    ManifestData manifest{QStringLiteral("1.0"), Clock::current().now().toIso(),
+        schoolDisplayName(school, config.untitledSchool), SchoolBranding{std::move(logoFile)}, {}, {}, config.labels};
     for (const ExportItem& item : items)
         manifest.items.push_back({item.id, item.name, exportTypeText(item.type),
             QStringLiteral("timetables/tt_") + item.id + QStringLiteral(".json"), courseOf(item)});
@@ -103,8 +104,7 @@ QCoro::Task<ExportResult> ExportOrchestrator::runExport(
         _emitProgress(QStringLiteral("Processing school branding..."), 0.5);
         QCoro::Task<std::optional<QString>> logoCopy = m_logoCopier.copyLogo(folder->workPath(), school);
         std::optional<QString> logo = co_await std::move(logoCopy);
-        extracted.manifest =
-            buildManifest(school, extracted.items, extracted.timeCollections, std::move(logo), config.labels);
+        extracted.manifest = buildManifest(school, extracted.items, extracted.timeCollections, std::move(logo), config);
         token.throwIfCancelled();
         _emitProgress(QStringLiteral("Validating export data..."), 0.6);
         QCoro::Task<std::vector<ExportError>> validating =

@@ -27,6 +27,7 @@
 #include "kt01/export/web/viewer_labels.h"
 #include "kt01/import_export/safe_file_name.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/school_display_name.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/services/storage/preference_store.h"
 #include "kt01/ui/dialogs/dialog_answer.h"
@@ -176,7 +177,8 @@ ExportDialog::ExportDialog(const School& school, PreferenceStore& preferences, D
     connect(m_export, &QPushButton::clicked, this,
         [this] { runDetached(_startExport(), QStringLiteral("ExportDialog::_startExport")); });
 
-    const QString preset = presetName(m_school.name(), Clock::current().now().toDateTime().toLocalTime().date());
+    const QString preset = presetName(schoolDisplayName(m_school, strings->schoolTreeViewNewTimetable()),
+        Clock::current().now().toDateTime().toLocalTime().date());
     m_folderName->setText(preset);
     m_fileName->setText(preset + QStringLiteral(".xlsx"));
     setType(ExportType::studentGroups, true);
@@ -581,6 +583,7 @@ QCoro::Task<> ExportDialog::_exportHtml()
     config.baseFolder = *m_state.outputFolder;
     config.folderName = m_folderName->text().trimmed();
     config.labels = ViewerLabels::fromCatalogue(*appStrings());
+    config.untitledSchool = appStrings()->schoolTreeViewNewTimetable();
     QCoro::Task<ExportResult> running = exporters->exportBundle(config, progress, *m_state.token);
     const ExportResult result = co_await std::move(running);
     if (!self)

@@ -13,6 +13,7 @@
 #include "kt01/objects/room.h"
 #include "kt01/objects/room_category.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/school_display_name.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/utils/natural_order.h"
 
@@ -212,7 +213,7 @@ std::vector<SchoolTreeNode> SchoolTreeBuilder::build(const School& school, const
     std::vector<SchoolTreeNode> rows;
     SchoolTreeNode header;
     header.nodeString = QStringLiteral("school");
-    header.label = school.name().isEmpty() ? strings.schoolTreeViewNewTimetable() : school.name();
+    header.label = schoolDisplayName(school, strings.schoolTreeViewNewTimetable());
     rows.push_back(std::move(header));
 
     SchoolTreeNode courses = sectionRow(QStringLiteral("courses"), strings.courses());

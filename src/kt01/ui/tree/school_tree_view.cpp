@@ -23,6 +23,7 @@
 #include "kt01/objects/course.h"
 #include "kt01/objects/professor.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/school_display_name.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/ui/theme/app_colors.h"
 #include "kt01/ui/theme/app_theme.h"
@@ -265,7 +266,7 @@ SchoolTreeView::SchoolTreeView(School& school, const S& strings, MessageBus* mes
     auto* header = new QHBoxLayout;
     header->setContentsMargins(8, 2, 4, 2);
     header->setSpacing(4);
-    auto* title = new QLabel(school.name().isEmpty() ? strings.schoolTreeViewNewTimetable() : school.name(), this);
+    auto* title = new QLabel(schoolDisplayName(school, strings.schoolTreeViewNewTimetable()), this);
     // A long name wraps beside the buttons instead of being cut by them.
     title->setWordWrap(true);
     title->setObjectName(QStringLiteral("schoolTreeTitle"));
@@ -303,7 +304,9 @@ SchoolTreeView::SchoolTreeView(School& school, const S& strings, MessageBus* mes
     };
     connect(m_tree, &QTreeView::expanded, this, [track](const QModelIndex& index) { track(index, true); });
     connect(m_tree, &QTreeView::collapsed, this, [track](const QModelIndex& index) { track(index, false); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+    // The rows are rebuilt whenever the school changes; a renamed school renames the title too.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this, title] {
+        title->setText(schoolDisplayName(m_model->school(), m_strings->schoolTreeViewNewTimetable()));
         applyExpansion();
         applyHighlight();
     });

@@ -14,6 +14,7 @@
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/school_display_name.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/ui/entity_panels/panel_parts.h"
@@ -105,7 +106,7 @@ void SchoolStatisticsPanel::redraw()
     const auto strings = appStrings();
     const School& school = dataEnvironment().school();
     const StatisticsHeader header =
-        makeStatisticsHeader(school.name().isEmpty() ? strings->schoolTreeViewNewTimetable() : school.name(),
+        makeStatisticsHeader(schoolDisplayName(school, strings->schoolTreeViewNewTimetable()),
             strings->statisticsPanelOverallSystemMetrics(), strings->statisticsPanelRefreshStatistics(), this);
     connect(header.refresh, &QToolButton::clicked, this, &SchoolStatisticsPanel::redraw, Qt::QueuedConnection);
     m_header = header.bar;

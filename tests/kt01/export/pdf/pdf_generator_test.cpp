@@ -181,7 +181,6 @@ TEST(PDFGenerator, SchoolValidation)
         QString message;
     };
     const std::vector<Case> cases = {
-        {QString(), Grid::usable, QStringLiteral("School name is missing")},
         {QStringLiteral("S"), Grid::none,
             QStringLiteral("TimeCollection is missing. A valid time grid is required for PDF generation.")},
         {QStringLiteral("S"), Grid::noDays,
@@ -204,6 +203,39 @@ TEST(PDFGenerator, SchoolValidation)
     emptyGrid(*valid.addGrid({{{480, 60}}, {{480, 60}}}));
     valid.school->getTimeCollection()->addSlot(1, 480, 60, TimeCollection::kClassSlot);
     EXPECT_NO_THROW(PDFGenerator::validateData(*valid.school));
+    // A new school is printed before anyone names it.
+    SchoolBuilder nameless{QString()};
+    nameless.addGrid({{{480, 60}}});
+    EXPECT_NO_THROW(PDFGenerator::validateData(*nameless.school));
+}
+
+// An unnamed school is printed under the title the school tree shows for it, in the labels'
+// language: on the pages, in the file's title and in the file names.
+TEST(PDFGenerator, AnUnnamedSchoolIsTitledAsTheTreeShowsIt)
+{
+    KT_REQUIRE_POPPLER();
+    ConsoleCapture console;
+    for (const QString& name : {QString(), QStringLiteral("   ")}) {
+        const QTemporaryDir folder;
+        TeacherSchool s({QStringLiteral("Ada")}, QString());
+        s.school().setName(name);
+        PDFGenerator generator(s.school());
+        PDFExportConfig config = exportTo(folder.path(), ExportType::professors, true);
+        config.labels.untitledSchool = QStringLiteral("Neuer Stundenplan");
+        const QStringList combined = waitForTask(generator.generateCombinedPDF({ExportType::professors}, config, {}));
+        config.reportType = ReportType::schoolProfessorReport;
+        const QStringList report = exportNow(generator, config);
+        EXPECT_EQ(fileNames(combined + report),
+            QStringList({"Neuer_Stundenplan_Timetables.pdf", "Neuer_Stundenplan_Professor_Report.pdf"}));
+        for (const QString& path : combined + report) {
+            const QString info = runPoppler(QStringLiteral("pdfinfo"), {path});
+            EXPECT_TRUE(info.contains(QRegularExpression(
+                QStringLiteral("^Title:\\s+Neuer Stundenplan$"), QRegularExpression::MultilineOption)))
+                << info.toStdString();
+            EXPECT_TRUE(runPoppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
+                            .contains(QStringLiteral("Neuer Stundenplan")));
+        }
+    }
 }
 
 TEST(PDFGenerator, ItemsComeInTheSchoolsOrderAndGroupsCourseByCourse)
@@ -499,16 +531,17 @@ TEST(PDFGenerator, WithoutASaveLocationFilesGoToTheDocumentsFolder)
 TEST(PDFGenerator, ValidationFailsBeforeAnyFileIsWritten)
 {
     const QTemporaryDir folder;
-    SchoolBuilder nameless{QString()};
-    nameless.addGrid({{{480, 60}}});
-    PDFGenerator generator(*nameless.school);
+    SchoolBuilder gridless{QStringLiteral("S")};
+    PDFGenerator generator(*gridless.school);
     ConsoleCapture console;
+    const QString missing =
+        QStringLiteral("TimeCollection is missing. A valid time grid is required for PDF generation.");
     EXPECT_EQ(exportError([&] { exportNow(generator, exportTo(folder.path(), ExportType::professors, true)); }),
-        std::make_pair(QStringLiteral("School name is missing"), ErrorCategory::data));
+        std::make_pair(missing, ErrorCategory::data));
     EXPECT_EQ(exportError([&] {
         waitForTask(generator.generateCombinedPDF({ExportType::rooms}, exportTo(folder.path()), {}));
     }),
-        std::make_pair(QStringLiteral("School name is missing"), ErrorCategory::data));
+        std::make_pair(missing, ErrorCategory::data));
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 }
 

@@ -209,8 +209,22 @@ TEST_F(WebExport, CancelledRunRemovesItsWorkAndSaysSo)
     EXPECT_TRUE(baseEntries().isEmpty());
 }
 
+// An unnamed school's bundle carries the title the school tree shows for it.
+TEST_F(WebExport, AnUnnamedSchoolIsTitledAsTheTreeShowsIt)
+{
+    s.school().setName(QString());
+    ExportConfig german = config();
+    german.untitledSchool = QStringLiteral("Neuer Stundenplan");
+    const ExportRun done = run(german);
+    ASSERT_TRUE(done.result.success) << done.result.errorMessage.value_or(QString()).toStdString();
+    const Json manifest =
+        Json::parse(fileBytes(QDir(bundle()).filePath(QStringLiteral("manifest.json"))).toStdString());
+    EXPECT_EQ(manifest["schoolName"], "Neuer Stundenplan");
+}
+
 TEST_F(WebExport, SevenProblemsListThreeAndCountTheRest)
 {
+    // Neither a name nor a title for an unnamed school: the manifest's own check speaks.
     s.school().setName(QString());
     for (StudentGroup* group : {s.group1A, s.guests}) {
         for (Session* session : group->getSessions()) {
@@ -218,7 +232,9 @@ TEST_F(WebExport, SevenProblemsListThreeAndCountTheRest)
                 session->setLocation(9, session->getHour());
         }
     }
-    const ExportRun done = run(config(QStringLiteral("Timetable"), {ExportType::studentGroups}));
+    ExportConfig untitled = config(QStringLiteral("Timetable"), {ExportType::studentGroups});
+    untitled.untitledSchool.clear();
+    const ExportRun done = run(untitled);
     EXPECT_FALSE(done.result.success);
     EXPECT_EQ(done.result.errorMessage,
         QStringLiteral("Export validation failed (7 errors):\nManifest schoolName is empty\n"

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLocale>
 #include <QTest>
 #include <QToolButton>
@@ -206,6 +207,28 @@ TEST_F(SchoolTreeViewTest, ASelectionMadeElsewhereOpensItsPathAndIsPublished)
     const auto count = messages.size();
     view->setSelectionInputs(QStringLiteral("group"), {QString::number(group->id)}, {group});
     EXPECT_EQ(messages.size(), count);
+}
+
+// The title above the tree and the school's row follow the school's name, and show the
+// placeholder while it has none.
+TEST_F(SchoolTreeViewTest, TheTitleAndTheSchoolRowFollowTheSchoolsName)
+{
+    const auto view = makeView();
+    const auto* title = view->findChild<QLabel*>(QStringLiteral("schoolTreeTitle"));
+    ASSERT_NE(title, nullptr);
+    const auto shown = [&] {
+        return std::make_pair(title->text(), view->model()->index(0, 0).data(Qt::DisplayRole).toString());
+    };
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("Lycée Victor Hugo"), QStringLiteral("Lycée Victor Hugo")},
+        {QString(), QStringLiteral("New Timetable")},
+        {QStringLiteral("IES Kestrune"), QStringLiteral("IES Kestrune")},
+    };
+    for (const auto& [name, expected] : cases) {
+        school->setName(name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model()->isRebuildPending(); }));
+        EXPECT_EQ(shown(), std::make_pair(expected, expected)) << name.toStdString();
+    }
 }
 
 TEST_F(SchoolTreeViewTest, HiddenOptionalLecturesLeaveTheTree)
