@@ -430,8 +430,8 @@ QCoro::Task<> CanvasToolbar::createNewDocument()
         const qint64 now = Clock::current().now().toDateTime().toMSecsSinceEpoch();
         const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("untitled_%1.ktt").arg(now));
         const bool firstWindow = !workspace.hasDocumentWindows();
-        DataEnvironment* document =
-            co_await workspace.createDataEnvironment(path, std::make_unique<School>(QStringLiteral("New School")));
+        DataEnvironment* document = co_await workspace.createDataEnvironment(
+            path, std::make_unique<School>(appStrings()->welcomeScreenNewSchoolName()));
         co_await workspace.createDocumentWindow(*document, firstWindow);
         if (self)
             workspace.messagesPanel().showSuccess(

@@ -612,7 +612,7 @@ QCoro::Task<> WelcomeScreen::createNewDocument()
     WelcomeWorkspace& workspace = m_workspace;
     try {
         ErrorLogger::logDebug(kContext, QStringLiteral("Creating new document"));
-        auto school = std::make_unique<School>(QString());
+        auto school = std::make_unique<School>(appStrings()->welcomeScreenNewSchoolName());
         const QString name = school->getName();
         ErrorLogger::logDebug(kContext, QStringLiteral("Creating data environment with school: ") + name);
         co_await openAsNewDocument(workspace, std::move(school), false);

@@ -17,6 +17,7 @@
 #include "kt01/objects/professor.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
+#include "kt01/ui/support/app_language.h"
 #include "kt01/ui/support/layout_checks.h"
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/toolbar/account_menu_button.h"
@@ -363,6 +364,14 @@ TEST_F(CanvasToolbarTest, NewDocumentIsUntitledInTheTemporaryFolder)
     EXPECT_TRUE(workspace.documents[0]->isTemporaryFilePath());
     EXPECT_EQ(workspace.calls, QStringList({"create:New School", "window:maximised"}));
     EXPECT_EQ(workspace.messageTexts(), QStringList({"success: Created new document: " + QFileInfo(path).fileName()}));
+}
+
+TEST_F(CanvasToolbarTest, ANewSchoolIsNamedInTheInterfaceLanguage)
+{
+    test::ScopedAppLanguage german(QStringLiteral("de"));
+    waitForTask(toolbar().createNewDocument());
+    ASSERT_EQ(workspace.documents.size(), 1u);
+    EXPECT_EQ(workspace.documents[0]->school().name(), QStringLiteral("Neue Schule"));
 }
 
 TEST_F(CanvasToolbarTest, OpeningAnOpenFileSaysSoAndCreatesNoWindow)

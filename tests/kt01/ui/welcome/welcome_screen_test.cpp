@@ -359,7 +359,7 @@ TEST(WelcomeScreenTest, NewDocumentGetsAnUntitledTemporaryPath)
     WelcomeScreen screen(workspace, script.dialogs());
     QCoro::waitFor(screen.createNewDocument());
     const QStringList steps{"[WelcomeScreen] Debug: Creating new document",
-        "[WelcomeScreen] Debug: Creating data environment with school: ",
+        "[WelcomeScreen] Debug: Creating data environment with school: New School",
         "[WelcomeScreen] Debug: Creating document window",
         "[WelcomeScreen] Debug: Document window created successfully"};
     qsizetype previous = -1;
@@ -373,7 +373,27 @@ TEST(WelcomeScreenTest, NewDocumentGetsAnUntitledTemporaryPath)
     EXPECT_FALSE(document.hasUnsavedChanges()) << "an empty school holds nothing to lose";
     EXPECT_TRUE(document.isTemporaryFilePath());
     EXPECT_TRUE(document.filePath().section('/', -1).startsWith("untitled_"));
-    EXPECT_EQ(workspace.messageTitles(), QStringList({"Created new document: "}));
+    EXPECT_EQ(workspace.messageTitles(), QStringList({"Created new document: New School"}));
+}
+
+// A new school is named in the interface language, so that its exports have a title and its
+// tree a name, before anyone thinks of naming it.
+TEST(WelcomeScreenTest, ANewSchoolIsNamedInTheInterfaceLanguage)
+{
+    ManualClock clock;
+    ScopedClock installed(clock);
+    const std::pair<const char*, const char*> cases[] = {
+        {"en", "New School"}, {"de", "Neue Schule"}, {"fr", "Nouvel établissement"}};
+    for (const auto& [code, name] : cases) {
+        test::ScopedAppLanguage language(QString::fromLatin1(code));
+        FakeWorkspace workspace;
+        ScriptedDialogs script;
+        test::ConsoleCapture console;
+        WelcomeScreen screen(workspace, script.dialogs());
+        QCoro::waitFor(screen.createNewDocument());
+        ASSERT_EQ(workspace.documents.size(), 1u) << code;
+        EXPECT_EQ(workspace.documents[0]->school().name(), QString::fromUtf8(name)) << code;
+    }
 }
 
 TEST(WelcomeScreenTest, QuickSetupBuildsTheDemoSchoolOrNothing)
