@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -27,6 +28,8 @@ namespace {
 
 const QString kContext = QStringLiteral("FreeFormPanel");
 constexpr int kLogoFrameHeight = 150;
+// As long as the account's school name may be.
+constexpr int kMaxSchoolNameLength = 200;
 
 }  // namespace
 
@@ -40,6 +43,8 @@ FreeFormPanel::FreeFormPanel(DataEnvironment& dataEnvironment, LogoStore logos, 
     QWidget* scroll = makeCentredScrollPage(16, &column, this);
     QWidget* body = column->parentWidget();
     column->setSpacing(0);
+    column->addWidget(nameSection(body));
+    column->addSpacing(24);
     column->addWidget(logoSection(body));
     column->addSpacing(24);
     auto* divider = new QFrame(body);
@@ -56,6 +61,31 @@ void FreeFormPanel::registerWithFactory(PanelFactory& factory)
 {
     factory.registerBuilder(QStringLiteral("FreeFormPanel"),
         [](const PanelBuildContext& context) -> BasePanel* { return new FreeFormPanel(context.dataEnvironment); });
+}
+
+QWidget* FreeFormPanel::nameSection(QWidget* parent)
+{
+    const auto strings = appStrings();
+    QVBoxLayout* column = nullptr;
+    QWidget* section = makeTitledSection(strings->schoolLevelPanelsSchoolName(), &column, parent);
+    m_name = new QLineEdit(dataEnvironment().school().name(), section);
+    m_name->setPlaceholderText(strings->enterSchoolName());
+    m_name->setAccessibleName(strings->schoolLevelPanelsSchoolName());
+    m_name->setMaxLength(kMaxSchoolNameLength);
+    connect(m_name, &QLineEdit::editingFinished, this, &FreeFormPanel::applyName);
+    column->addWidget(m_name);
+    return section;
+}
+
+void FreeFormPanel::applyName()
+{
+    School& school = dataEnvironment().school();
+    const QString name = m_name->text().trimmed();
+    if (name == school.name())
+        return;
+    school.setName(name);
+    dataEnvironment().broadcastChange(DataChange(
+        ChangeType::updated, change_entity::school, std::nullopt, std::nullopt, QStringLiteral("School name updated")));
 }
 
 QWidget* FreeFormPanel::logoSection(QWidget* parent)

@@ -239,6 +239,42 @@ TEST_F(SchoolLevelPanelsTest, ALogoThatIsNoImageOrOutsideTheStoreIsRefused)
     console.clear();
 }
 
+// The school is named on its first tab: Enter or leaving the field takes the name, which marks
+// the document changed; the same name again changes nothing, an emptied field unnames the school.
+TEST_F(SchoolLevelPanelsTest, TheSchoolIsNamedOnItsFirstTab)
+{
+    f.school->setName(QStringLiteral("Neue Schule"));
+    markSaved();
+    FreeFormPanel panel(*f.document, LogoStore(logoFolder.path()));
+    QLineEdit* field = panel.nameField();
+    EXPECT_EQ(field->text(), QStringLiteral("Neue Schule"));
+    EXPECT_EQ(field->accessibleName(), QStringLiteral("School Name"));
+    const auto typeAndEnter = [&](const QString& text) {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    const auto changes = [&] { return f.document->changeHistory().size(); };
+
+    typeAndEnter(QStringLiteral("  Lycée Victor Hugo "));
+    EXPECT_EQ(f.school->name(), QStringLiteral("Lycée Victor Hugo"));
+    EXPECT_TRUE(recorded(QStringLiteral("School name updated")));
+    EXPECT_TRUE(f.document->hasUnsavedChanges());
+    EXPECT_EQ(writes, 0) << "a name marks the document; saving is the user's";
+
+    const std::size_t before = changes();
+    typeAndEnter(QStringLiteral("Lycée Victor Hugo"));
+    EXPECT_EQ(changes(), before) << "the same name is no change";
+
+    typeAndEnter(QString());
+    EXPECT_EQ(f.school->name(), QString());
+    EXPECT_EQ(changes(), before + 1);
+    EXPECT_TRUE(test::saveScreenshot(panel, QStringLiteral("free_form_panel_unnamed"), QSize(760, 700)));
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Enter school name"));
+    EXPECT_EQ(test::clippedWidgets(panel), test::WidgetFaults());
+}
+
 TEST_F(SchoolLevelPanelsTest, LeavingTheCommentsRecordsAndWritesThem)
 {
     FreeFormPanel panel(*f.document, LogoStore(logoFolder.path()));
