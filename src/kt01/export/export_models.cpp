@@ -60,9 +60,10 @@ QString ExportConfig::outputPath() const
     return baseFolder + QLatin1Char('/') + folderName;
 }
 
-ExportError::ExportError(ExportErrorType type, const QString& message)
+ExportError::ExportError(ExportErrorType type, const QString& message, std::exception_ptr cause)
     : KTException(message)
     , m_type(type)
+    , m_cause(std::move(cause))
 {
 }
 

@@ -4,6 +4,7 @@
 // their items with createExportItems. Items borrow their source object from the school.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <set>
 #include <vector>
@@ -66,6 +67,9 @@ struct ExportResult {
     int itemCount = 0;
     // The run stopped because its cancellation token was cancelled; nothing was written.
     bool cancelled = false;
+    // The error that ended a failed run, for the caller to word for the user (errorMessage is the
+    // console's English); none for a cancellation or for data that failed its checks.
+    std::exception_ptr error;
 };
 
 enum class ExportErrorType { fileSystem, dataValidation, templateNotFound };
@@ -73,14 +77,18 @@ enum class ExportErrorType { fileSystem, dataValidation, templateNotFound };
 // A failure of an export step, or one problem found in the extracted data.
 class ExportError : public KTException {
 public:
-    ExportError(ExportErrorType type, const QString& message);
+    // `cause` is the error the step met (a full disk's file-system error), kept for the words
+    // the user reads.
+    ExportError(ExportErrorType type, const QString& message, std::exception_ptr cause = nullptr);
 
     ExportErrorType type() const { return m_type; }
+    const std::exception_ptr& cause() const { return m_cause; }
     // "ExportError(ExportErrorType.fileSystem): Failed to copy templates: ..."
     QString toString() const override;
 
 private:
     ExportErrorType m_type;
+    std::exception_ptr m_cause;
 };
 
 // The school the items' sources belong to (that of the first source that has one), or none.

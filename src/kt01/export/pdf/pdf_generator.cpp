@@ -1,7 +1,10 @@
 #include "kt01/export/pdf/pdf_generator.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <functional>
 
 #include <QDateTime>
 #include <QDir>
@@ -26,6 +29,7 @@
 #include "kt01/objects/stand_by.h"
 #include "kt01/objects/student_group.h"
 #include "kt01/time/time_collection.h"
+#include "kt01/utils/atomic_file.h"
 #include "kt01/utils/event_loop_yield.h"
 #include "kt01/utils/logging_system.h"
 #include "kt01/utils/worker_task.h"
@@ -70,27 +74,52 @@ bool isCancelled(const std::optional<CancellationToken>& token)
     return token && token->isCancelled();
 }
 
+// Runs one file operation; when it fails, `error` keeps the system's error number it left.
+bool succeeded(const std::function<bool()>& operation, int& error)
+{
+    errno = 0;
+    if (operation())
+        return true;
+    error = errno;
+    return false;
+}
+
+// The system's reason of an error number, as the console reads it.
+QString systemReason(int error)
+{
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("no reason given");
+}
+
 // Raises the configuration error unless the folder exists or can be made.
 void makeFolder(const QString& location)
 {
-    if (!QDir().mkpath(location)) {
-        throw PDFGenerationException::configuration(QStringLiteral("Cannot create save location: ") + location,
-            std::make_exception_ptr(FileSystemException(QStringLiteral("Cannot create directory"), location)));
+    int error = 0;
+    if (!succeeded([&] { return QDir().mkpath(location); }, error)) {
+        throw PDFGenerationException::configuration(
+            QStringLiteral("Cannot create save location: ") + location + QStringLiteral(": ") + systemReason(error),
+            std::make_exception_ptr(FileSystemException(systemReason(error), location, error)));
     }
 }
 
-// Writes a probe file of a name no one else uses and removes it again, whatever happens.
+// Writes a probe file of a name no one else uses and removes it again, whatever happens. The
+// error names the system's reason: a full disk is not a folder without permission.
 void probeWritable(const QString& location)
 {
     QTemporaryFile probe(
         QDir(location).filePath(QStringLiteral(".pdf_export_test_%1_XXXXXX").arg(QDateTime::currentMSecsSinceEpoch())));
-    const bool written = probe.open() && probe.write("test") == 4 && probe.flush();
-    const QString error = probe.errorString();
-    probe.remove();
-    if (!written) {
-        throw PDFGenerationException::configuration(QStringLiteral("Save location is not writable: ") + location,
-            std::make_exception_ptr(FileSystemException(error, location)));
+    int error = 0;
+    const bool written = succeeded([&] { return probe.open(); }, error)
+        && succeeded([&] { return probe.write("test") == 4; }, error)
+        && succeeded([&] { return probe.flush(); }, error);
+    if (written) {
+        probe.remove();
+        return;
     }
+    const FileSystemException failure = fileFailure(probe, location, error);
+    probe.remove();
+    throw PDFGenerationException::configuration(
+        QStringLiteral("Cannot write to the save location ") + location + QStringLiteral(": ") + failure.message(),
+        std::make_exception_ptr(failure));
 }
 
 // A finished document and the path it is written to.
@@ -115,8 +144,9 @@ QStringList paintAndWrite(
             if (isCancelled(token))
                 break;
             const QString folder = QFileInfo(file.path).absolutePath();
-            if (!QDir().mkpath(folder))
-                throw FileSystemException(QStringLiteral("Cannot create directory"), folder);
+            if (int error = 0; !succeeded([&] { return QDir().mkpath(folder); }, error))
+                throw FileSystemException(
+                    QStringLiteral("Cannot create directory: ") + systemReason(error), folder, error);
             file.document->save(file.path, [&](int painted, int) {
                 if (token)
                     token->throwIfCancelled();

@@ -105,8 +105,9 @@ BundleFolder BundleFolder::create(const ExportConfig& config)
             QByteArrayLiteral("A timetable export of Kestrune Timetable. A later export may replace this folder.\n"));
     } catch (const std::exception& error) {
         folder.cleanup();
-        throw folderError(
-            QStringLiteral("Cannot write into ") + quoted(folder.m_workPath) + QStringLiteral(": ") + errorText(error));
+        throw ExportError(ExportErrorType::fileSystem,
+            QStringLiteral("Cannot write into ") + quoted(folder.m_workPath) + QStringLiteral(": ") + errorText(error),
+            std::current_exception());
     }
     return folder;
 }

@@ -134,7 +134,9 @@ QCoro::Task<ExportResult> ExportOrchestrator::runExport(
         if (folder)
             folder->cleanup();
         _emitProgress(QStringLiteral("Export failed"), 0.0);
-        co_return failure(QStringLiteral("Export failed: ") + errorText(error));
+        ExportResult failed = failure(QStringLiteral("Export failed: ") + errorText(error));
+        failed.error = std::current_exception();
+        co_return failed;
     }
 }
 

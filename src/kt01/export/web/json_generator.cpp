@@ -14,9 +14,10 @@ namespace kt {
 
 namespace {
 
+// Called while the error is being handled: it is kept as the step's cause.
 ExportError stepError(const QString& failurePrefix, const std::exception& error)
 {
-    return ExportError(ExportErrorType::fileSystem, failurePrefix + fileErrorText(error));
+    return ExportError(ExportErrorType::fileSystem, failurePrefix + fileErrorText(error), std::current_exception());
 }
 
 void writeJson(const QString& path, const Json& json)

@@ -31,7 +31,8 @@ void copyFile(const QString& relativePath, const QString& sourceFolder, const QS
         writeBundleFile(target, bytes);
     } catch (const std::exception& error) {
         throw ExportError(ExportErrorType::fileSystem,
-            QStringLiteral("Failed to copy file ") + relativePath + QStringLiteral(": ") + fileErrorText(error));
+            QStringLiteral("Failed to copy file ") + relativePath + QStringLiteral(": ") + fileErrorText(error),
+            std::current_exception());
     }
 }
 
@@ -62,7 +63,8 @@ QCoro::Task<> TemplateCopier::copyTemplates(QString exportPath) const
     try {
         copyAll(m_sourceFolder, exportPath);
     } catch (const std::exception& error) {
-        throw ExportError(ExportErrorType::fileSystem, QStringLiteral("Failed to copy templates: ") + errorText(error));
+        throw ExportError(ExportErrorType::fileSystem, QStringLiteral("Failed to copy templates: ") + errorText(error),
+            std::current_exception());
     }
     QCoro::Task<> turn = yieldToEventLoop();
     co_await std::move(turn);

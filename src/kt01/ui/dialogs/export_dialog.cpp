@@ -24,6 +24,7 @@
 #include "generated/messages.h"
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/export/excel/excel_strings.h"
+#include "kt01/export/export_failure.h"
 #include "kt01/export/web/viewer_labels.h"
 #include "kt01/import_export/safe_file_name.h"
 #include "kt01/objects/school.h"
@@ -543,7 +544,7 @@ QCoro::Task<> ExportDialog::_startExport()
         co_return;
     endRun();
     if (failure) {
-        QCoro::Task<> showing = _showError(appStrings()->exportFailedDetail(describeError(failure)));
+        QCoro::Task<> showing = _showFailure(failure);
         co_await std::move(showing);
     }
 }
@@ -595,8 +596,13 @@ QCoro::Task<> ExportDialog::_exportHtml()
     } else if (result.success) {
         QCoro::Task<> showing = _showSuccess(result);
         co_await std::move(showing);
+    } else if (result.error) {
+        QCoro::Task<> showing = _showFailure(result.error);
+        co_await std::move(showing);
     } else {
-        QCoro::Task<> showing = _showError(result.errorMessage.value_or(appStrings()->exportFailed()));
+        // Data that failed the bundle's own checks: a fault of ours, whose list is for the log.
+        ErrorLogger::logWarning(kLogContext, result.errorMessage.value_or(QStringLiteral("Export failed")));
+        QCoro::Task<> showing = _showError(appStrings()->exportUnexpectedFailure());
         co_await std::move(showing);
     }
 }
@@ -672,7 +678,7 @@ QCoro::Task<> ExportDialog::_exportPdf()
         co_return;
     endRun();
     if (failure) {
-        QCoro::Task<> showing = _showError(appStrings()->exportPdfFailedDetail(describeError(failure)));
+        QCoro::Task<> showing = _showFailure(failure);
         co_await std::move(showing);
     } else if (token.isCancelled()) {
         QCoro::Task<> showing = _showCancellationMessage(int(written.size()));
@@ -734,6 +740,14 @@ QCoro::Task<> ExportDialog::_showError(QString message)
     AlertDialog* alert = messageDialog(appStrings()->exportErrorTitle(), message);
     alert->addAction(appStrings()->ok(), 0, true);
     QCoro::Task<std::optional<int>> showing = showAlert(alert);
+    co_await std::move(showing);
+}
+
+QCoro::Task<> ExportDialog::_showFailure(std::exception_ptr error)
+{
+    // The whole error, class and causes, is for the log; the user reads the catalogue's sentence.
+    ErrorLogger::logError(kLogContext, QStringLiteral("export"), error);
+    QCoro::Task<> showing = _showError(exportFailureMessage(*appStrings(), error));
     co_await std::move(showing);
 }
 

@@ -7,6 +7,7 @@
 // ones over the school unless a test hands it others.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -153,6 +154,8 @@ private:
     // Shows the message with "OK", which closes it and then this dialog.
     QCoro::Task<> closeAfter(AlertDialog* alert);
     QCoro::Task<> _showError(QString message);
+    // Logs the whole error and shows the catalogue's sentence for it.
+    QCoro::Task<> _showFailure(std::exception_ptr error);
     QCoro::Task<> _showPdfSuccess(QStringList files);
     QCoro::Task<> _showCancellationMessage(int count);
     // A web or spreadsheet run stopped by Cancel leaves nothing behind.

@@ -1,5 +1,8 @@
 #include "kt01/export/pdf/pdf_generator.h"
 
+#include <cerrno>
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +13,7 @@
 
 #include "generated/messages.h"
 
+#include "kt01/export/export_failure.h"
 #include "kt01/export/pdf/pdf_contents_pages.h"
 #include "kt01/export/pdf/pdf_generation_exception.h"
 #include "kt01/export/pdf/pdf_layout_calculator.h"
@@ -18,6 +22,7 @@
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/console_capture.h"
+#include "support/refused_writes.h"
 #include "support/scoped_env.h"
 #include "support/without_file_capabilities.h"
 
@@ -143,8 +148,10 @@ TEST(PDFGenerator, ConfigurationValidation)
     const QString file = root.filePath(QStringLiteral("plain.txt"));
     QFile(file).open(QIODevice::WriteOnly);
     const QString below = file + QStringLiteral("/sub");
-    EXPECT_EQ(exportError([&] { PDFGenerator::validateConfig(exportTo(below)); }),
-        std::make_pair(QStringLiteral("Cannot create save location: ") + below, ErrorCategory::configuration));
+    const auto [message, category] = exportError([&] { PDFGenerator::validateConfig(exportTo(below)); });
+    EXPECT_EQ(category, ErrorCategory::configuration);
+    EXPECT_EQ(message,
+        QStringLiteral("Cannot create save location: ") + below + QStringLiteral(": ") + systemReason(ENOTDIR));
 }
 
 TEST(PDFGenerator, AFolderNoOneMayWriteIntoIsRefused)
@@ -153,8 +160,11 @@ TEST(PDFGenerator, AFolderNoOneMayWriteIntoIsRefused)
     const QString location = QStringLiteral("/proc/self");
     if (!QFileInfo(location).isDir())
         GTEST_SKIP() << "no /proc";
-    EXPECT_EQ(exportError([&] { PDFGenerator::validateConfig(exportTo(location)); }),
-        std::make_pair(QStringLiteral("Save location is not writable: ") + location, ErrorCategory::configuration));
+    const auto [message, category] = exportError([&] { PDFGenerator::validateConfig(exportTo(location)); });
+    EXPECT_EQ(category, ErrorCategory::configuration);
+    const QString prefix = QStringLiteral("Cannot write to the save location ") + location + QStringLiteral(": ");
+    EXPECT_TRUE(message.startsWith(prefix)) << message.toStdString();
+    EXPECT_GT(message.size(), prefix.size()) << "the system's reason follows";
 }
 
 TEST(PDFGenerator, AnUnwritableFolderIsRefusedAndKeepsNoProbe)
@@ -167,9 +177,67 @@ TEST(PDFGenerator, AnUnwritableFolderIsRefusedAndKeepsNoProbe)
     QDir().mkpath(locked);
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_EQ(exportError([&] { PDFGenerator::validateConfig(exportTo(locked)); }),
-        std::make_pair(QStringLiteral("Save location is not writable: ") + locked, ErrorCategory::configuration));
+        std::make_pair(
+            QStringLiteral("Cannot write to the save location ") + locked + QStringLiteral(": ") + systemReason(EACCES),
+            ErrorCategory::configuration));
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// The error an export raised, for the sentence the user reads; fails the test when none.
+std::exception_ptr failureOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (...) {
+        return std::current_exception();
+    }
+    ADD_FAILURE() << "the export did not fail";
+    return nullptr;
+}
+
+// A full disk is named as one, whether the probe of the save location meets it or the PDF itself
+// does: the log has the system's reason, the user reads that the disk is full, and nothing is left.
+TEST(PDFGenerator, AFullDiskSaysTheDiskIsFull)
+{
+    SmallTmpfs disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.failure().toStdString();
+    const QString folder = QDir(disk.path()).filePath(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TeacherSchool s({QStringLiteral("Ada")});
+    PDFGenerator generator(s.school());
+    ConsoleCapture console;
+    ASSERT_TRUE(disk.fill());
+    const std::exception_ptr probed = failureOf([&] { exportNow(generator, exportTo(folder)); });
+    disk.release();
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(exportError([&] { std::rethrow_exception(probed); }),
+        std::make_pair(
+            QStringLiteral("Cannot write to the save location ") + folder + QStringLiteral(": ") + systemReason(ENOSPC),
+            ErrorCategory::configuration));
+    EXPECT_EQ(exportFailureMessage(*appStrings(), probed),
+        QStringLiteral("The files cannot be saved in the folder ") + folder + QStringLiteral(": the disk is full."));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(PDFGenerator, AFileTooLargeForTheDiskIsNamedAfterTheProbePassed)
+{
+    const QTemporaryDir folder;
+    TeacherSchool s({QStringLiteral("Ada")});
+    PDFGenerator generator(s.school());
+    ConsoleCapture console;
+    // The probe's four bytes pass the limit; the page does not.
+    exportNow(generator, exportTo(folder.path()));
+    std::exception_ptr cut;
+    {
+        const FileSizeLimit limit(kRefusedWriteLimit);
+        cut = failureOf([&] { exportNow(generator, exportTo(folder.path())); });
+    }
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("Professor_Ada.pdf"));
+    EXPECT_EQ(exportFailureMessage(*appStrings(), cut),
+        QStringLiteral("The file ") + path + QStringLiteral(" could not be written: the file is too large."));
+    EXPECT_GT(QFileInfo(path).size(), qint64(kRefusedWriteLimit)) << "the file written before stays whole";
 }
 
 TEST(PDFGenerator, SchoolValidation)

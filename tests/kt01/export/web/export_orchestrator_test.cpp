@@ -128,6 +128,7 @@ TEST_F(WebExport, FolderNameMustBeOneSafeComponent)
         EXPECT_FALSE(done.result.success);
         EXPECT_TRUE(done.result.errorMessage->startsWith(kFailurePrefix + QStringLiteral("The folder name \"") + name))
             << done.result.errorMessage->toStdString();
+        EXPECT_TRUE(done.result.error) << "the error itself, for the dialog's own words";
         EXPECT_FALSE(done.result.outputPath.has_value());
         EXPECT_EQ(done.messages(), QStringList({"Starting export...", "Export failed"}));
         EXPECT_TRUE(baseEntries().isEmpty()) << baseEntries().join(QLatin1Char(' ')).toStdString();
@@ -198,6 +199,7 @@ TEST_F(WebExport, CancelledRunRemovesItsWorkAndSaysSo)
     });
     EXPECT_FALSE(done.result.success);
     EXPECT_TRUE(done.result.cancelled);
+    EXPECT_FALSE(done.result.error) << "a cancellation is no error";
     EXPECT_EQ(done.result.errorMessage, QStringLiteral("Export cancelled"));
     EXPECT_EQ(done.messages().last(), QStringLiteral("Export cancelled"));
     EXPECT_FALSE(done.messages().contains(QStringLiteral("Extracting timetable data...")));

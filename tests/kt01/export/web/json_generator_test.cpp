@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "generated/messages.h"
+#include "kt01/export/export_failure.h"
 #include "kt01/export/export_models.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "support/error_message.h"
 #include "support/file_bytes.h"
@@ -80,15 +83,27 @@ TEST(JsonGenerator, ARefusedManifestNamesTheSystemsReason)
     const auto refusalOf = [&](const QString& bundle) {
         return errorMessageOf<ExportError>([&] { waitForTask(generator.generateManifest(bundle, manifest)); });
     };
+    // What the user reads: the step's error keeps the system's error as its cause.
+    const auto sentenceOf = [&](const QString& bundle) {
+        try {
+            waitForTask(generator.generateManifest(bundle, manifest));
+        } catch (...) {
+            return exportFailureMessage(*appStrings(), std::current_exception());
+        }
+        return QString();
+    };
     {
         QTemporaryDir bundle;
         QString message;
+        QString sentence;
         {
             const FileSizeLimit limited(kRefusedWriteLimit);
             message = refusalOf(bundle.path());
+            sentence = sentenceOf(bundle.path());
         }
         EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to generate manifest.json: ") + systemReason(EFBIG)))
             << message.toStdString();
+        EXPECT_TRUE(sentence.endsWith(QStringLiteral(": the file is too large."))) << sentence.toStdString();
     }
     const SmallTmpfs disk;
     if (!disk.isMounted())
@@ -97,6 +112,8 @@ TEST(JsonGenerator, ARefusedManifestNamesTheSystemsReason)
     const QString message = refusalOf(disk.path());
     EXPECT_TRUE(message.startsWith(QStringLiteral("Failed to generate manifest.json: ") + systemReason(ENOSPC)))
         << message.toStdString();
+    const QString sentence = sentenceOf(disk.path());
+    EXPECT_TRUE(sentence.endsWith(QStringLiteral(": the disk is full."))) << sentence.toStdString();
 }
 
 }  // namespace

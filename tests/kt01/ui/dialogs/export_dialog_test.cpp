@@ -1,6 +1,7 @@
 #include "kt01/ui/dialogs/export_dialog.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 
 #include "generated/messages.h"
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/export/pdf/pdf_generation_exception.h"
 #include "kt01/objects/school.h"
 #include "kt01/services/localization/app_strings.h"
 #include "kt01/services/storage/preference_store.h"
@@ -40,7 +42,8 @@ namespace {
 
 // Exporters that write nothing: they record every call, report progress half-way and answer at
 // once, except the call numbered `blockAt`, which then waits until its run is cancelled. With
-// `failure` set every call fails with it (an empty text is a bundle failure without a message).
+// `failure` set every call fails with that error (a null error is a bundle whose data failed its
+// checks).
 class FakeExporters : public Exporters {
 public:
     struct Call {
@@ -60,7 +63,7 @@ public:
     std::optional<CancellationToken> lastToken;
     // Files each separate PDF run writes; a cancelled one has finished the first only.
     int filesPerRun = 2;
-    std::optional<QString> failure;
+    std::optional<std::exception_ptr> failure;
 
     QCoro::Task<QStringList> generatePDFs(PDFExportConfig config, Progress progress, CancellationToken token) override
     {
@@ -104,8 +107,8 @@ public:
             co_return result;
         }
         if (failure) {
-            if (!failure->isEmpty())
-                result.errorMessage = *failure;
+            result.errorMessage = *failure ? errorText(*failure) : QStringLiteral("Export validation failed");
+            result.error = *failure;
             co_return result;
         }
         result.success = true;
@@ -130,7 +133,7 @@ private:
     void throwFailure() const
     {
         if (failure)
-            throw std::runtime_error(failure->toStdString());
+            std::rethrow_exception(*failure);
     }
     void record(Call call, const CancellationToken& token)
     {
@@ -770,30 +773,47 @@ TEST_F(ExportDialogTest, ARunOutlivingItsDialogEndsWithoutTouchingIt)
     }
 }
 
-TEST_F(ExportDialogTest, AFailedRunShowsItsErrorAndKeepsTheDialogOpen)
+TEST_F(ExportDialogTest, AFailedRunShowsTheCataloguesSentenceAndKeepsTheDialogOpen)
 {
+    const QString folder = QStringLiteral("/exports");
+    const QString file = QStringLiteral("/exports/Timetable.xlsx");
     const QString full = QStringLiteral("No space left on device");
+    const std::exception_ptr fullDisk = std::make_exception_ptr(FileSystemException(full, file, ENOSPC));
+    const std::exception_ptr fullFolder = std::make_exception_ptr(
+        PDFGenerationException::configuration(QStringLiteral("Cannot write to the save location /exports: ") + full,
+            std::make_exception_ptr(FileSystemException(full, folder, ENOSPC))));
+    const std::exception_ptr noGrid = std::make_exception_ptr(
+        PDFGenerationException::data(QStringLiteral("TimeCollection is missing. A valid time grid is required.")));
     struct Case {
         ExportFormat format;
-        QString failure;
+        std::exception_ptr failure;
         QString message;
     };
+    const auto strings = appStrings();
     const Case cases[] = {
-        {ExportFormat::html, full, full},
-        {ExportFormat::html, QString(), appStrings()->exportFailed()},
-        {ExportFormat::pdf, full, appStrings()->exportPdfFailedDetail(full)},
-        {ExportFormat::excel, full, appStrings()->exportFailedDetail(full)},
+        {ExportFormat::html, fullDisk, strings->exportFileNotWritten(file, strings->fileReasonDiskFull())},
+        {ExportFormat::html, nullptr, strings->exportUnexpectedFailure()},
+        {ExportFormat::pdf, fullFolder, strings->exportFolderNotWritable(folder, strings->fileReasonDiskFull())},
+        {ExportFormat::pdf, noGrid, strings->exportNoTimeGrid()},
+        {ExportFormat::excel, fullDisk, strings->exportFileNotWritten(file, strings->fileReasonDiskFull())},
+        {ExportFormat::excel, std::make_exception_ptr(std::runtime_error("bad_alloc in a worker")),
+            strings->exportUnexpectedFailure()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         fake->failure = c.failure;
         auto dialog = makeFakeDialog();
         dialog->selectFormat(c.format);
-        EXPECT_EQ(runExport(*dialog), QStringList{c.message});
+        const QStringList shown = runExport(*dialog);
+        EXPECT_EQ(shown, QStringList{c.message});
+        for (const char* technical : {"Exception", "ErrorCategory", "bad_alloc"})
+            EXPECT_FALSE(shown.join(u' ').contains(QLatin1String(technical))) << technical;
         EXPECT_FALSE(dialog->state().exporting());
         EXPECT_TRUE(dialog->exportButton()->isEnabled()) << "the user may try again";
         EXPECT_NE(dialog->result(), QDialog::Accepted);
     }
+    EXPECT_TRUE(console.contains(QStringLiteral("ErrorCategory.configuration"))) << "the whole error is logged";
+    console.clear();
 }
 
 TEST_F(ExportDialogTest, TheOutcomeOpensOverADialogThatIsNoLongerExporting)
