@@ -50,13 +50,26 @@ void refuseAbove(const QString& input, qint64 count, qint64 limit, const QString
     }
 }
 
+namespace {
+
+// Refuses anything but a regular file: a folder is named as one, since it exists; a pipe or a
+// device would hold the reading for ever.
+void refuseIrregular(const QString& path, mode_t mode)
+{
+    if (S_ISDIR(mode))
+        throw FileSystemException(appStrings()->importIsFolder(path), path, EISDIR);
+    if (!S_ISREG(mode))
+        throw FileSystemException(appStrings()->importNotRegularFile(path), path);
+}
+
+}  // namespace
+
 void checkInputFile(const QString& path)
 {
     struct stat status { };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISDIR(status.st_mode))
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         throw PathNotFoundException(QStringLiteral("File not found: ") + path, path);
-    if (!S_ISREG(status.st_mode))
-        throw FileSystemException(appStrings()->importNotRegularFile(path), path);
+    refuseIrregular(path, status.st_mode);
 }
 
 QByteArray readInputFile(const QString& path)
@@ -80,8 +93,9 @@ QByteArray readInputFile(const QString& path)
             QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString(), path);
     }
     struct stat status { };
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    if (::fstat(descriptor, &status) != 0)
         throw FileSystemException(appStrings()->importNotRegularFile(path), path);
+    refuseIrregular(path, status.st_mode);
     if (status.st_size > kMaxInputBytes) {
         throw FormatException(QStringLiteral("The file is too large to import (%1 bytes; at most %2).")
                                   .arg(qint64(status.st_size))

@@ -84,9 +84,9 @@ inline constexpr int kMaxFrameSlotsPerDay = 96;
 void refuseAbove(const QString& input, qint64 count, qint64 limit, const QString& what);
 
 // The one check of every input before it is read: raises PathNotFoundException "File not found:
-// <path>" when no file is there (a folder counts as none), and FileSystemException
-// (importNotRegularFile) for anything but a regular file or a link to one: a pipe, a device or a
-// socket would hold the reading for ever or never end.
+// <path>" when nothing is there, FileSystemException (importIsFolder, EISDIR) for a folder, and
+// FileSystemException (importNotRegularFile) for anything else but a regular file or a link to
+// one: a pipe, a device or a socket would hold the reading for ever or never end.
 void checkInputFile(const QString& path);
 
 // The whole file, after checkInputFile. Raises as it does, FormatException for a file above

@@ -74,6 +74,22 @@ TEST_F(SpecialInputTest, PipesAndDevicesAreRefusedByEveryFileFormat)
     }
 }
 
+// A folder exists: the import says it is a folder, not that no file is there; "." too, which a
+// path field left at the current folder gives.
+TEST_F(SpecialInputTest, AFolderIsNamedAsAFolderByEveryFileFormat)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("Timetables"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const FormatConverter& format : everyConverter()) {
+        for (const QString& input : {folder, QStringLiteral(".")}) {
+            const QString message = refusal(format.converter, input);
+            EXPECT_TRUE(message.contains(appStrings()->importIsFolder(input)))
+                << format.name << ": " << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("not found"))) << format.name;
+        }
+    }
+}
+
 TEST_F(SpecialInputTest, AnUntisFolderReadsRegularFilesOnly)
 {
     const QString folder = m_dir.filePath(QStringLiteral("export"));

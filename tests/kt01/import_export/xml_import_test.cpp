@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "generated/messages.h"
 #include "kt01/environment/document_metadata.h"
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/services/localization/app_strings.h"
 #include "kt01/utils/clock.h"
 #include "kt01/utils/timestamp.h"
 #include "support/error_message.h"
@@ -72,8 +74,10 @@ TEST(XmlImportTest, MissingInputIsReportedWithItsPath)
     const QString path = QStringLiteral("/nonexistent/folder/file.fet");
     EXPECT_EQ(test::errorMessageOf<PathNotFoundException>([&] { xml_import::readInputFile(path); }),
         QStringLiteral("File not found: ") + path);
+    // A folder exists: it is named as a folder, not as missing.
     QTemporaryDir dir;
-    EXPECT_THROW(xml_import::readInputFile(dir.path()), PathNotFoundException);
+    EXPECT_EQ(test::errorMessageOf<FileSystemException>([&] { xml_import::readInputFile(dir.path()); }),
+        appStrings()->importIsFolder(dir.path()));
 }
 
 TEST(XmlImportTest, CheckedWriteReplacesAnExistingFile)
