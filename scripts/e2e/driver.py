@@ -525,6 +525,7 @@ OTHER_PATHS = {
     "relations": "a relation between two lectures added and seen from both",
     "signin": "sign-in from the account menu against a local account service, the profile, sign-out",
     "language": "the interface language switched offline from the account menu",
+    "newschool": "a new school named, filled, checked, solved and printed as PDF, in English and in German",
 }
 
 

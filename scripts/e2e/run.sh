@@ -16,7 +16,10 @@
 # (opened with pdfinfo when poppler-utils is installed) and as a web bundle;
 # KT_E2E_PATH=settings opens the school's Time Collections and Statistics tabs and a course's Options;
 # KT_E2E_PATH=relations adds a relation between two lectures and sees it listed on both;
-# KT_E2E_PATH=language switches the interface to German and back from the account menu, offline.
+# KT_E2E_PATH=language switches the interface to German and back from the account menu, offline;
+# KT_E2E_PATH=newschool makes a school from the welcome screen's New Document, names it, adds a
+# teacher, a room, a course, a group and a lecture, checks, solves and prints it as one PDF whose
+# title must be the school's name, once in English and once in German.
 #
 # Widgets are found by their accessible names over the accessibility bus and driven with real X
 # input events. The program runs with a private HOME, XDG and temporary folder, English and the
