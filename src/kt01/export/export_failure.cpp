@@ -24,6 +24,9 @@ constexpr int kMaxCauseDepth = 16;
 struct FailureParts {
     std::optional<ErrorCategory> category;
     std::optional<FileSystemException> fileSystem;
+    // The web bundle's own refusal of its folder (one not written by an export, a name that is
+    // no folder name), which says itself what the user can do.
+    std::optional<QString> folderRefusal;
 };
 
 FailureParts partsOf(const std::exception_ptr& error)
@@ -38,6 +41,8 @@ FailureParts partsOf(const std::exception_ptr& error)
                 parts.category = pdf.category();
             current = pdf.cause();
         } catch (const ExportError& bundle) {
+            if (!bundle.cause() && bundle.type() == ExportErrorType::fileSystem)
+                parts.folderRefusal = bundle.message();
             current = bundle.cause();
         } catch (const FileSystemException& file) {
             parts.fileSystem = file;
@@ -68,6 +73,8 @@ QString exportFailureMessage(const S& strings, const std::exception_ptr& error)
     const bool aboutTheFolder = parts.category == ErrorCategory::configuration;
     if (parts.fileSystem)
         return fileSystemSentence(strings, *parts.fileSystem, aboutTheFolder);
+    if (parts.folderRefusal)
+        return *parts.folderRefusal;
     // The one configuration error without a file-system cause is a blank location.
     return aboutTheFolder ? strings.exportSelectBaseFolder() : strings.exportUnexpectedFailure();
 }

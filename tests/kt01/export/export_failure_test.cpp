@@ -68,6 +68,10 @@ TEST(ExportFailure, EachErrorGetsTheCataloguesSentence)
                 failedFileError(QStringLiteral("/srv/exports/Web/timetables/tt_sg_1.json"), ENOSPC))),
             QStringLiteral(
                 "The file /srv/exports/Web/timetables/tt_sg_1.json could not be written: the disk is full.")},
+        {"a web bundle's refusal of its folder, which says itself what to do",
+            std::make_exception_ptr(ExportError(ExportErrorType::fileSystem,
+                QStringLiteral("The folder \"/srv/Web\" already exists and was not written by a timetable export"))),
+            QStringLiteral("The folder \"/srv/Web\" already exists and was not written by a timetable export")},
         {"a web bundle's error without a cause",
             std::make_exception_ptr(
                 ExportError(ExportErrorType::templateNotFound, QStringLiteral("index.html not found"))),
