@@ -250,9 +250,9 @@ TEST_F(SchoolLevelPanelsTest, TheSchoolIsNamedOnItsFirstTab)
     EXPECT_EQ(field->text(), QStringLiteral("Neue Schule"));
     EXPECT_EQ(field->accessibleName(), QStringLiteral("School Name"));
     const auto typeAndEnter = [&](const QString& text) {
+        // Typed as an edit would put it (QTest types only ASCII keys), then Enter.
         field->selectAll();
-        QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, text);
+        field->insert(text);
         QTest::keyClick(field, Qt::Key_Return);
     };
     const auto changes = [&] { return f.document->changeHistory().size(); };
