@@ -19,6 +19,7 @@ import shutil
 import subprocess
 
 from atspi_x import Node, StepFailed
+from driver import poll_for
 from language_path import catalogue
 from lists_path import tree_children
 from relations_path import tree_right
@@ -133,6 +134,12 @@ class NewSchool:
             path.start_program()
             path.wait_for("the welcome screen's New Document", name=self.word("welcomeScreenNewDocument"),
                           role="push button")
+            # The run before this one left the backup of its discarded school; it is not wanted.
+            question = self.word("welcomeScreenUnsavedWorkFoundTitle")
+            if poll_for(self.run, 8, lambda: path.desk.window(question)):
+                path.click(path.wait_for("its Ignore button", name=self.word("welcomeScreenIgnore"),
+                                         role="push button", root=path.desk.window(question)))
+                path.wait_gone("the recovery question", lambda: path.desk.window(question))
 
         with self.step("new document"):
             path.click(path.find(name=self.word("welcomeScreenNewDocument"), role="push button"))
@@ -173,6 +180,22 @@ class NewSchool:
                            "studentGroupDialogNameLabel", GROUP)
         self.add_from_list(lambda: self.child(course(), words("lectures")), "objectGeneratorListLectureAddNew",
                            "courseLectureDialogAddTitle", "courseLectureDialogNameLabel", LECTURE)
+
+    def room_for_the_lecture(self):
+        """The lecture's Rooms tab: the room moved from the available rooms to the assigned ones,
+        since a session needs a room to be placed."""
+        path = self.path
+        with self.step("room assigned"):
+            lecture = self.tree_cell(LECTURE)
+            path.click(lecture)
+            path.click(path.wait_for(f"the Rooms tab of {LECTURE}", name=self.word("rooms"), role="page tab"))
+            room = path.wait_for(f"{ROOM} among the available rooms",
+                                 match=lambda n: n.name == ROOM and n.role != "table cell")
+            path.click(room)
+            path.click(path.wait_for("the assign button", name="arrow_forward", role="push button",
+                                     match=lambda n: n.enabled()))
+            path.wait_for("the assign button greyed once the room is assigned", name="arrow_forward",
+                          role="push button", match=lambda n: not n.enabled())
 
     def check_and_solve(self):
         path = self.path
@@ -224,7 +247,7 @@ class NewSchool:
             path.click(toolbar_button(path, self.word("reports")))
             dialog = path.wait_dialog(title)
             path.wait_for("the remembered folder", name=folder, role="label", root=dialog)
-            path.click(path.wait_for("the PDF format", name="PDF", role="push button", root=dialog))
+            path.click(path.wait_for("the PDF format", name="PDF", root=dialog))
             path.wait_for("the PDF options", name=self.word("exportReportTypeIndividual"), role="combo box",
                           root=path.desk.window(title))
             self.choose(title, self.word("professors"), True)
@@ -261,6 +284,7 @@ class NewSchool:
         self.new_document()
         self.name_the_school()
         self.add_objects()
+        self.room_for_the_lecture()
         self.check_and_solve()
         self.export_pdf(folder)
         self.close_discarding()
