@@ -15,6 +15,7 @@
 #include "kt01/export/excel/sheet_styles.h"
 #include "kt01/export/extractors/timecollection_extractor.h"
 #include "kt01/export/extractors/timetable_extractor.h"
+#include "kt01/export/printable_text.h"
 #include "kt01/export/timetable_item.h"
 #include "kt01/import_export/xlsx/xlsx_writer.h"
 #include "kt01/objects/professor.h"
@@ -169,7 +170,9 @@ XlsxWorkbook ExcelExportService::assemble(
     const int total = static_cast<int>(extracted.items.size()) + 2;
     const auto addSheet = [&](const QString& name) -> XlsxSheet& {
         token.throwIfCancelled();
-        sheets.push_back(&workbook.addSheet(sanitizeSheetName(name, usedNames)));
+        sheets.push_back(&workbook.addSheet(sanitizeSheetName(printableText(name), usedNames)));
+        // The workbook prints what the PDF pages and the web bundle print.
+        sheets.back()->setTextFilter(printableText);
         return *sheets.back();
     };
     extracted.students->write(addSheet(strings.studentPosterTitle), strings.studentGroupsLabel);

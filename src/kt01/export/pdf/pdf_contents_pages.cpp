@@ -8,6 +8,7 @@
 
 #include "kt01/export/pdf/pdf_blocks.h"
 #include "kt01/export/pdf/pdf_style_manager.h"
+#include "kt01/export/printable_text.h"
 
 namespace kt {
 
@@ -37,7 +38,7 @@ void paintRow(QPainter& painter, const QRectF& row, const ContentsEntry& entry, 
     const double pageWidth = page.isEmpty() ? 0 : metrics.horizontalAdvance(page) + kPageNumberGap;
     const double labelWidth = std::max(0.0, row.width() - pageWidth);
     const QString label = metrics.elidedText(
-        QString(entry.label).replace(QLatin1Char('\n'), QLatin1Char(' ')), Qt::ElideRight, labelWidth);
+        printableText(entry.label).replace(QLatin1Char('\n'), QLatin1Char(' ')), Qt::ElideRight, labelWidth);
     painter.save();
     painter.setFont(style.font);
     painter.setPen(style.color);

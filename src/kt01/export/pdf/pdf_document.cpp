@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/export/printable_text.h"
 #include "kt01/utils/atomic_file.h"
 
 namespace kt {
@@ -91,7 +92,7 @@ QByteArray PdfDocument::toPdf(const PageObserver& observer) const
     QPdfWriter writer(&buffer);
     writer.setResolution(kPointsPerInch);
     writer.setCreator(QStringLiteral("Kestrune Timetable"));
-    writer.setTitle(m_title);
+    writer.setTitle(printableText(m_title));
     writer.setPageLayout(layoutOf(m_pages.front().format));
     QPainter painter;
     if (!painter.begin(&writer))

@@ -1,5 +1,6 @@
 #include "kt01/export/web/json_generator.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <QDir>
@@ -7,6 +8,7 @@
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/export/export_models.h"
+#include "kt01/export/printable_text.h"
 #include "kt01/utils/atomic_file.h"
 #include "kt01/utils/worker_task.h"
 
@@ -18,6 +20,32 @@ namespace {
 ExportError stepError(const QString& failurePrefix, const std::exception& error)
 {
     return ExportError(ExportErrorType::fileSystem, failurePrefix + fileErrorText(error), std::current_exception());
+}
+
+// Whether the UTF-8 text may hold a character printableText takes out: a C0 control or DEL, a C1
+// control (lead byte 0xC2) or U+FFFE/U+FFFF (lead byte 0xEF). Most texts hold none of these bytes.
+bool mayHoldUnprintable(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || byte == 0xC2 || byte == 0xEF;
+    });
+}
+
+// Every text of the value, at any depth, as printableText gives it: the viewer shows the names
+// and cells as the PDF pages and the workbook print them.
+void makePrintable(Json& value)
+{
+    if (value.is_string()) {
+        std::string& text = value.get_ref<std::string&>();
+        if (mayHoldUnprintable(text))
+            text = printableText(QString::fromStdString(text)).toStdString();
+        return;
+    }
+    if (!value.is_structured())
+        return;
+    for (Json& child : value)
+        makePrintable(child);
 }
 
 void writeJson(const QString& path, const Json& json)
@@ -97,7 +125,9 @@ QString fileErrorText(const std::exception& error)
 
 QByteArray JsonGenerator::encode(const Json& json)
 {
-    const std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace);
+    Json printable = json;
+    makePrintable(printable);
+    const std::string text = printable.dump(2, ' ', false, Json::error_handler_t::replace);
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 

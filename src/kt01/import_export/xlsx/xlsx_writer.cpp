@@ -190,7 +190,8 @@ void XlsxSheet::setCell(int row, int column, const QString& text, int styleIndex
 {
     include(row, column);
     Q_ASSERT(styleIndex >= 0 && styleIndex < m_styles->styles().size());
-    auto [cell, added] = m_rows[row].insert_or_assign(column, Cell{text, styleIndex});
+    auto [cell, added] =
+        m_rows[row].insert_or_assign(column, Cell{m_textFilter ? m_textFilter(text) : text, styleIndex});
     if (added)
         ++m_cellCount;
 }

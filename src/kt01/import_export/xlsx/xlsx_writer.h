@@ -96,6 +96,9 @@ public:
     void setPageSetup(const XlsxPageSetup& setup) { m_pageSetup = setup; }
     // Keeps the first rows and columns in view while the rest scrolls (0 of either: none).
     void freezePanes(int rows, int columns);
+    // A rule every text set afterwards passes through (an export's cleaning of what it prints).
+    using TextFilter = QString (*)(const QString&);
+    void setTextFilter(TextFilter filter) { m_textFilter = filter; }
 
     // The worksheet part.
     QByteArray xml() const;
@@ -120,6 +123,7 @@ private:
     std::optional<XlsxPageSetup> m_pageSetup;
     int m_frozenRows = 0;
     int m_frozenColumns = 0;
+    TextFilter m_textFilter = nullptr;
     qsizetype m_cellCount = 0;
     int m_lastRow = -1;
     int m_lastColumn = -1;
