@@ -23,9 +23,13 @@ constexpr double kDetailsHeadingGap = 10;
 constexpr double kDetailsRowGap = 8;
 constexpr double kSectionGap = 10;
 constexpr double kDetailsGap = 20;
-// Below this a grid row no longer holds a line of cell text; a page whose details block would
-// squeeze the grid further is drawn smaller as a whole.
-constexpr double kMinimumRowHeight = 16;
+// Below this a grid row no longer holds a line of cell text at the smallest size; a page whose
+// grid would get less is drawn smaller as a whole, but never below the smallest text size.
+constexpr double kMinimumRowHeight = 18;
+// The details share the grid's page only while its rows keep this height (three lines of the
+// smallest text and the padding); the rest continue on pages of their own, so a long details
+// list never squeezes the grid.
+constexpr double kSharedRowHeight = 32;
 
 // The text styles a page paints with, copied from the export's style manager.
 struct PageStyles {
@@ -160,13 +164,56 @@ PdfBlock detailsBlock(const QStringList& details, const QString& heading, const 
             inside.top() + measureText(painter, heading, styles.header, inside.width()).height() + kDetailsHeadingGap;
         const double mark = measureText(painter, QStringLiteral("* "), styles.cell).width();
         for (const QString& text : details) {
-            const double height = detailsRowHeight(painter, text, styles, inside.width());
+            // A description longer than a whole page is cut at its bottom, ending in "…".
+            const double height =
+                std::min(detailsRowHeight(painter, text, styles, inside.width()), inside.bottom() - y);
+            if (height <= 0)
+                break;
             paintText(painter, QRectF(inside.left(), y, mark, height), QStringLiteral("* "), styles.cell);
             paintText(painter, QRectF(inside.left() + mark, y, inside.width() - mark, height), text, styles.cell);
             y += height + kDetailsRowGap;
         }
     };
     return block;
+}
+
+// The details as they are spread over the pages: first those that fit under the grid while its
+// rows keep kSharedRowHeight, then as many pages of their own as they fill. Measured in points
+// before any page is painted.
+std::vector<QStringList> spreadDetails(const TimetablePageContent& content, const PageFormat& format,
+    const PageStyles& styles, const PdfBlock& header, const PdfBlock& footer)
+{
+    PointMeasure measure;
+    QPainter& painter = measure.painter();
+    const QRectF area = format.contentRect();
+    const double frame = header.sizeFor(painter, area.width()).height() + footer.sizeFor(painter, area.width()).height()
+        + 2 * kSectionGap;
+    const double inner = area.width() - 2 * kBandPadding;
+    const double heading = 2 * kBandPadding
+        + measureText(painter, content.labels.multiSessionDetails, styles.header, inner).height() + kDetailsHeadingGap;
+    const double grid = static_cast<double>(content.rowLabels.size() + 1) * kSharedRowHeight;
+    double room = area.height() - frame - grid - kDetailsGap - heading;
+    std::vector<QStringList> pages(1);
+    double used = 0;
+    for (const QString& text : content.details) {
+        const double row = detailsRowHeight(painter, text, styles, inner) + kDetailsRowGap;
+        const bool freshPage = pages.size() > 1 && pages.back().isEmpty();
+        if (used + row > room && !freshPage) {
+            pages.emplace_back();
+            used = 0;
+            room = area.height() - frame - heading;
+        }
+        pages.back() << text;
+        used += row;
+    }
+    return pages;
+}
+
+void addColumnPage(PdfDocument& document, const PageFormat& format, std::vector<ColumnItem> items, double floor)
+{
+    document.addPage(format, [format, items = std::move(items), floor](QPainter& painter, const PageContext& page) {
+        paintColumn(painter, format.contentRect(), items, page, floor);
+    });
 }
 
 }  // namespace
@@ -177,19 +224,31 @@ void addIndividualTimetablePage(
     const PageStyles pageStyles{
         styles.getHeaderStyle(), styles.getCellStyle(), styles.getCellStyle(pdf_colors::kSubtitle)};
     const auto shared = std::make_shared<const TimetablePageContent>(content);
-    std::vector<ColumnItem> items{ColumnItem::of(headerBand(content.title, content.subtitle, pageStyles,
-                                      buildSchoolIdentity(styles, content.schoolName, content.logo))),
-        ColumnItem::spacer(kSectionGap),
+    const PdfBlock header = headerBand(
+        content.title, content.subtitle, pageStyles, buildSchoolIdentity(styles, content.schoolName, content.logo));
+    const PdfBlock footer = buildPageFooter(styles, content.exportDate, content.labels);
+    const double floor = minimumColumnScale(styles.getFooterStyle());
+    const std::vector<QStringList> details = content.details.isEmpty()
+        ? std::vector<QStringList>(1)
+        : spreadDetails(content, format, pageStyles, header, footer);
+    std::vector<ColumnItem> items{ColumnItem::of(header), ColumnItem::spacer(kSectionGap),
         ColumnItem::filling(gridBlock(shared, pageStyles), (content.rowLabels.size() + 1) * kMinimumRowHeight)};
-    if (!content.details.isEmpty()) {
+    const QString& heading = content.labels.multiSessionDetails;
+    if (!details.front().isEmpty()) {
         items.push_back(ColumnItem::spacer(kDetailsGap));
-        items.push_back(ColumnItem::of(detailsBlock(content.details, content.labels.multiSessionDetails, pageStyles)));
+        items.push_back(ColumnItem::of(detailsBlock(details.front(), heading, pageStyles)));
     }
     items.push_back(ColumnItem::spacer(kSectionGap));
-    items.push_back(ColumnItem::of(buildPageFooter(styles, content.exportDate, content.labels)));
-    document.addPage(format, [format, items](QPainter& painter, const PageContext& page) {
-        paintColumn(painter, format.contentRect(), items, page);
-    });
+    items.push_back(ColumnItem::of(footer));
+    addColumnPage(document, format, std::move(items), floor);
+    // The details that did not fit under the grid, under the same header on pages of their own.
+    for (std::size_t page = 1; page < details.size(); ++page) {
+        addColumnPage(document, format,
+            {ColumnItem::of(header), ColumnItem::spacer(kSectionGap),
+                ColumnItem::of(detailsBlock(details[page], heading, pageStyles)), ColumnItem::filling(PdfBlock{}),
+                ColumnItem::spacer(kSectionGap), ColumnItem::of(footer)},
+            floor);
+    }
 }
 
 }  // namespace kt

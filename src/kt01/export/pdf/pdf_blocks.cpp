@@ -1,77 +1,28 @@
 #include "kt01/export/pdf/pdf_blocks.h"
 
 #include <algorithm>
-#include <limits>
+#include <cmath>
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
+
+#include "kt01/export/pdf/pdf_text_layout.h"
 
 namespace kt {
 
 namespace {
 
-constexpr int kWrapFlags = Qt::TextWordWrap;
-// Steps of the search for the scale at which a text fits; the last step is below 0.1 %.
-constexpr int kFitSteps = 12;
 // The smallest scale at which a text keeps its own lines rather than wrapping its words.
 constexpr double kKeepLinesScale = 0.8;
 
-// A wrapped text is wider than its width only when a word is: how far it may stand out unnoticed.
-constexpr double kWidthTolerance = 0.01;
-
-QRectF textBounds(const QPainter& painter, const QString& text, const PdfTextStyle& style, double maxWidth)
+// The smallest scale at which text of the font may be drawn by the painter: no text of a page is
+// printed under kMinimumPdfTextSize points, whatever the painter's own scale (a page drawn a
+// little smaller to fit).
+double floorScale(const QPainter& painter, const QFont& font, double minimumScale)
 {
-    const QFontMetricsF metrics(style.font, painter.device());
-    return metrics.boundingRect(QRectF(0, 0, maxWidth, std::numeric_limits<int>::max()), kWrapFlags, text);
-}
-
-// The text as it is shown in that width: a word wider than a line (a name of hundreds of letters
-// without a blank) is cut to the line and ends in "…", rather than running over the edge where
-// the page or the cell cuts it off unseen.
-QString shownText(const QPainter& painter, const QString& text, const PdfTextStyle& style, double width)
-{
-    if (text.isEmpty() || width <= 0 || textBounds(painter, text, style, width).width() <= width + kWidthTolerance)
-        return text;
-    const QFontMetricsF metrics(style.font, painter.device());
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        QStringList words = line.split(QLatin1Char(' '));
-        for (QString& word : words) {
-            if (metrics.horizontalAdvance(word) > width)
-                word = metrics.elidedText(word, Qt::ElideRight, width);
-        }
-        line = words.join(QLatin1Char(' '));
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
-bool fitsAtScale(
-    const QPainter& painter, const QString& text, const PdfTextStyle& style, const QSizeF& box, double scale)
-{
-    const QRectF bounds = textBounds(painter, text, style, box.width() / scale);
-    return bounds.width() * scale <= box.width() + 1e-6 && bounds.height() * scale <= box.height() + 1e-6;
-}
-
-double fittingScale(const QPainter& painter, const QString& text, const PdfTextStyle& style, const QSizeF& box)
-{
-    // A little smaller text reads better than lines broken in the middle ("ESO1: / 1A").
-    const QSizeF natural = textBounds(painter, text, style, std::numeric_limits<int>::max()).size();
-    const double unbroken = std::min({1.0, box.width() / natural.width(), box.height() / natural.height()});
-    if (unbroken >= kKeepLinesScale)
-        return unbroken;
-    if (fitsAtScale(painter, text, style, box, 1.0))
-        return 1.0;
-    double low = 0.0;
-    double high = 1.0;
-    for (int step = 0; step < kFitSteps; ++step) {
-        const double middle = (low + high) / 2;
-        if (middle > 0 && fitsAtScale(painter, text, style, box, middle))
-            low = middle;
-        else
-            high = middle;
-    }
-    return low;
+    const double drawn = font.pointSizeF() * std::sqrt(std::abs(painter.worldTransform().determinant()));
+    const double floor = drawn > kMinimumPdfTextSize ? kMinimumPdfTextSize / drawn : 1.0;
+    return std::clamp(std::max(floor, minimumScale), 0.0, 1.0);
 }
 
 double itemHeight(QPainter& painter, double width, const ColumnItem& item)
@@ -109,6 +60,21 @@ void stackColumn(QPainter& painter, const QRectF& rect, const std::vector<Column
 
 }  // namespace
 
+PointMeasure::PointMeasure()
+    : m_image(1, 1, QImage::Format_RGB32)
+    , m_painter(std::make_unique<QPainter>())
+{
+    constexpr int kDotsPerMeterAt72Dpi = 2835;
+    m_image.setDotsPerMeterX(kDotsPerMeterAt72Dpi);
+    m_image.setDotsPerMeterY(kDotsPerMeterAt72Dpi);
+    m_painter->begin(&m_image);
+}
+
+PointMeasure::~PointMeasure()
+{
+    m_painter->end();
+}
+
 QRectF paintBox(QPainter& painter, const QRectF& rect, const BoxStyle& style)
 {
     if (style.fill)
@@ -134,66 +100,65 @@ QRectF paintBox(QPainter& painter, const QRectF& rect, const BoxStyle& style)
 QSizeF measureText(
     const QPainter& painter, const QString& text, const PdfTextStyle& style, std::optional<double> maxWidth)
 {
-    if (text.isEmpty())
+    const PdfTextLayout layout(painter, text, style.font);
+    if (layout.isEmpty())
         return QSizeF(0, 0);
-    if (!maxWidth)
-        return textBounds(painter, text, style, std::numeric_limits<int>::max()).size();
-    return textBounds(painter, shownText(painter, text, style, *maxWidth), style, *maxWidth).size();
+    return maxWidth ? layout.wrappedSize(*maxWidth) : layout.naturalSize();
 }
 
 void paintText(
     QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style, Qt::Alignment alignment)
 {
     painter.save();
-    painter.setFont(style.font);
     painter.setPen(style.color);
-    painter.drawText(rect, static_cast<int>(alignment) | kWrapFlags, shownText(painter, text, style, rect.width()));
+    PdfTextLayout(painter, text, style.font).paint(painter, rect, alignment);
     painter.restore();
 }
 
 double fittedTextScale(
     const QPainter& painter, const QString& text, const PdfTextStyle& style, const QSizeF& box, double minimumScale)
 {
-    if (text.isEmpty() || box.width() <= 0 || box.height() <= 0)
-        return 1.0;
-    return std::max(fittingScale(painter, text, style, box), minimumScale);
+    return PdfTextLayout(painter, text, style.font)
+        .fittingScale(box, floorScale(painter, style.font, minimumScale), kKeepLinesScale);
 }
 
 double paintFittedText(QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style,
     Qt::Alignment alignment, double minimumScale)
 {
-    if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
+    const PdfTextLayout layout(painter, text, style.font);
+    if (layout.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
         return 1.0;
-    const double scale = fittedTextScale(painter, text, style, rect.size(), minimumScale);
-    if (scale <= 0)
-        return 0.0;
+    const double scale =
+        layout.fittingScale(rect.size(), floorScale(painter, style.font, minimumScale), kKeepLinesScale);
     painter.save();
-    const bool fits = fitsAtScale(painter, text, style, rect.size(), scale);
-    if (!fits) {
-        // Too long even at the smallest size allowed: what fits is shown, from the top.
-        painter.setClipRect(rect, Qt::IntersectClip);
-        alignment = (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-    }
-    painter.translate(rect.topLeft());
-    painter.scale(scale, scale);
-    paintText(painter, QRectF(QPointF(0, 0), rect.size() / scale), text, style, alignment);
+    painter.setPen(style.color);
+    layout.paint(painter, rect, alignment, scale);
     painter.restore();
     return scale;
 }
 
-void paintColumn(QPainter& painter, const QRectF& rect, const std::vector<ColumnItem>& items, const PageContext& page)
+void paintColumn(QPainter& painter, const QRectF& rect, const std::vector<ColumnItem>& items, const PageContext& page,
+    double minimumScale)
 {
     const double needed = fixedHeight(painter, rect.width(), items) + minimumFilling(items);
     if (needed <= rect.height() || needed <= 0 || rect.height() <= 0) {
         stackColumn(painter, rect, items, page);
         return;
     }
-    const double scale = rect.height() / needed;
+    // Below its least scale the column is not drawn any smaller: the filling item gets less than
+    // its minimum instead, and its text is cut where it does not fit.
+    const double scale = std::max(rect.height() / needed, std::min(minimumScale, 1.0));
     painter.save();
     painter.translate(rect.topLeft());
     painter.scale(scale, scale);
-    stackColumn(painter, QRectF(0, 0, rect.width() / scale, needed), items, page);
+    stackColumn(painter, QRectF(0, 0, rect.width() / scale, rect.height() / scale), items, page);
     painter.restore();
+}
+
+double minimumColumnScale(const PdfTextStyle& smallest)
+{
+    const double size = smallest.font.pointSizeF();
+    return size > kMinimumPdfTextSize ? kMinimumPdfTextSize / size : 1.0;
 }
 
 }  // namespace kt

@@ -9,11 +9,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
@@ -49,26 +51,49 @@ struct BoxStyle {
 // edge) and returns the rectangle inside the padding.
 QRectF paintBox(QPainter& painter, const QRectF& rect, const BoxStyle& style);
 
+// No text of a PDF page is printed under this many points: a text that does not fit its box at
+// this size is cut, ending in "…", and a page is never drawn so small that its text would be.
+constexpr double kMinimumPdfTextSize = 6;
+
 // The size of the text laid out with line breaks at "\n" and, when maxWidth is given, words
-// wrapped at that width (a word wider than the width cut to it, ending in "…"). Measured for the
-// painter's device (points on a PDF page).
+// wrapped at that width (a word wider than the width counts as the width: it is cut there, ending
+// in "…"). Measured for the painter's device (points on a PDF page); see PdfTextLayout.
 QSizeF measureText(const QPainter& painter, const QString& text, const PdfTextStyle& style,
     std::optional<double> maxWidth = std::nullopt);
 // Paints the text inside the rectangle, wrapping words at its width; a word wider than the
-// rectangle is cut to it and ends in "…".
+// rectangle is cut to it and ends in "…", and lines below the rectangle are left out, the last
+// line shown ending in "…".
 void paintText(QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style,
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
 // Paints the text inside the rectangle at the largest scale of at most 1 at which it fits: its
 // own lines unbroken when that needs no less than 0.8, else words wrapped at the (scaled) width.
 // A text that fits is drawn at its own size, never larger. The scale never goes below
-// `minimumScale`: a text that does not fit even then is drawn at that scale, wrapped, from the
-// top, with words wider than the rectangle ending in "…", and cut at its bottom. Returns the
-// scale used.
+// `minimumScale`, nor below kMinimumPdfTextSize points on the page (the painter's own scale
+// counted): a text that does not fit even then is drawn at that scale, wrapped, from the top,
+// with words wider than the rectangle and its last line shown ending in "…". A word too long for
+// the rectangle at the smallest size does not shrink the rest of the text: it is cut. Returns
+// the scale used.
 double paintFittedText(QPainter& painter, const QRectF& rect, const QString& text, const PdfTextStyle& style,
     Qt::Alignment alignment = Qt::AlignCenter, double minimumScale = 0);
-// The scale paintFittedText would draw the text at in a box of the size, at least `minimumScale`.
+// The scale paintFittedText would draw the text at in a box of the size with the painter.
 double fittedTextScale(const QPainter& painter, const QString& text, const PdfTextStyle& style, const QSizeF& box,
     double minimumScale = 0);
+
+// A painter on a one-pixel image at 72 dpi: text measured with it comes out in points, as on a
+// PDF page. Page builders measure with it before any page is painted.
+class PointMeasure {
+public:
+    PointMeasure();
+    ~PointMeasure();
+    PointMeasure(const PointMeasure&) = delete;
+    PointMeasure& operator=(const PointMeasure&) = delete;
+
+    QPainter& painter() { return *m_painter; }
+
+private:
+    QImage m_image;
+    std::unique_ptr<QPainter> m_painter;
+};
 
 // A piece of a page that knows its size for a width and paints itself into a rectangle. An empty
 // block (no painter) takes no room.
@@ -103,7 +128,12 @@ struct ColumnItem {
 
 // Stacks the items from the top of the rectangle, each as wide as the rectangle; the flexible
 // item gets the height the others leave. When that is less than its minimum, the whole column is
-// drawn smaller, so that everything fits on the page rather than overlapping.
-void paintColumn(QPainter& painter, const QRectF& rect, const std::vector<ColumnItem>& items, const PageContext& page);
+// drawn smaller, so that everything fits on the page rather than overlapping, but never smaller
+// than `minimumScale`: below it the flexible item gets less than its minimum.
+void paintColumn(QPainter& painter, const QRectF& rect, const std::vector<ColumnItem>& items, const PageContext& page,
+    double minimumScale = 0);
+// The least scale a column of text in the style (its smallest) may be drawn at: at least
+// kMinimumPdfTextSize points.
+double minimumColumnScale(const PdfTextStyle& smallest);
 
 }  // namespace kt

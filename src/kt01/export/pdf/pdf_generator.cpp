@@ -320,8 +320,18 @@ QCoro::Task<QStringList> PDFGenerator::individualTimetables(
             co_await std::move(turn);
         }
     }
-    // Each file is one page: the pages painted are the items done.
-    QCoro::Task<QStringList> writing = writeOffTheEventLoop(std::move(files), onProgress, token);
+    // A file holds one page, or more when the item's details go on: the items done are the files
+    // whose pages are all painted.
+    std::vector<int> fileEnds;
+    for (const PendingPdf& file : files)
+        fileEnds.push_back((fileEnds.empty() ? 0 : fileEnds.back()) + file.document->pageCount());
+    auto onPages = [onProgress, fileEnds](int painted, int) {
+        if (onProgress) {
+            const auto done = std::upper_bound(fileEnds.begin(), fileEnds.end(), painted) - fileEnds.begin();
+            onProgress(static_cast<int>(done), static_cast<int>(fileEnds.size()));
+        }
+    };
+    QCoro::Task<QStringList> writing = writeOffTheEventLoop(std::move(files), std::move(onPages), token);
     const QStringList paths = co_await std::move(writing);
     logWritten(paths);
     if (failure)
@@ -361,9 +371,10 @@ QCoro::Task<QStringList> PDFGenerator::combinedFile(Export& run, std::vector<con
         const bool added = LoggingSystem::guarded(
             kLogPrefix + QStringLiteral("Skipped the timetable of ") + itemName(*items[index]) + QStringLiteral(": "),
             [&] { generator.addTimetablePage(*document, *items[index], run.config); }, true);
-        // Only a page that was really added gets a number in the contents.
+        // Only a page that was really added gets a number in the contents: the first of the
+        // item's pages (its details may go on over more).
         if (added && document->pageCount() > pagesBefore)
-            (*entries)[index].page = document->pageCount();
+            (*entries)[index].page = pagesBefore + 1;
         if (yield.due()) {
             QCoro::Task<> turn = yield();
             co_await std::move(turn);

@@ -75,25 +75,6 @@ std::vector<Chunk> chunksOf(const SchoolReportLayout& layout)
     return columnChunks(layout.timeColumns, SchoolReportGenerator::columnsPerPage(layout.pageFormat));
 }
 
-// A painter on a one-pixel image at 72 dpi: text measured with it comes out in points, as on a
-// PDF page.
-struct PointMeasure {
-    PointMeasure()
-        : image(1, 1, QImage::Format_RGB32)
-    {
-        constexpr int kDotsPerMeterAt72Dpi = 2835;
-        image.setDotsPerMeterX(kDotsPerMeterAt72Dpi);
-        image.setDotsPerMeterY(kDotsPerMeterAt72Dpi);
-        painter.begin(&image);
-    }
-    ~PointMeasure() { painter.end(); }
-    PointMeasure(const PointMeasure&) = delete;
-    PointMeasure& operator=(const PointMeasure&) = delete;
-
-    QImage image;
-    QPainter painter;
-};
-
 template <typename Item>
 std::vector<const KTObject*> objects(const std::vector<Item*>& list)
 {
@@ -178,7 +159,7 @@ public:
             const ReportPage columns{m_chunks[chunk].first, m_chunks[chunk].second, 0, 0};
             m_rows[chunk].push_back(buildRow(item, m_layout, columns, *m_sessions));
             const double width = columnWidth(gridWidth, columns.columnEnd - columns.columnStart);
-            needed = std::max(needed, neededRowHeight(m_measure.painter, m_rows[chunk].back(), width, m_cellStyle));
+            needed = std::max(needed, neededRowHeight(m_measure.painter(), m_rows[chunk].back(), width, m_cellStyle));
         }
         m_needed.push_back(needed);
         return true;
@@ -186,7 +167,7 @@ public:
 
     PdfDocument finish()
     {
-        const double rowSpace = schoolReportRowSpace(m_measure.painter, m_layout.pageFormat, m_content, m_styles);
+        const double rowSpace = schoolReportRowSpace(m_measure.painter(), m_layout.pageFormat, m_content, m_styles);
         for (const ReportPage& page : paginate(m_layout, m_needed, rowSpace)) {
             const auto chunk = static_cast<std::size_t>(
                 std::find(m_chunks.begin(), m_chunks.end(), Chunk{page.columnStart, page.columnEnd})
@@ -362,7 +343,11 @@ std::optional<QString> SchoolReportGenerator::fittedText(
         return std::nullopt;
     if (!maxLines)
         return text;
-    return text.section(QLatin1Char('\n'), 0, std::max(1, *maxLines) - 1);
+    const int kept = std::max(1, *maxLines);
+    if (text.count(QLatin1Char('\n')) < kept)
+        return text;
+    // The lines left out are marked, as a cell's text cut at its bottom is.
+    return text.section(QLatin1Char('\n'), 0, kept - 1) + QChar(0x2026);
 }
 
 QString SchoolReportGenerator::itemLabel(const KTObject& item)

@@ -21,6 +21,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "kt01/export/pdf/pdf_blocks.h"
 #include "kt01/export/pdf/pdf_document.h"
 #include "kt01/export/pdf/pdf_export_config.h"
 #include "kt01/export/pdf/pdf_layout_calculator.h"
@@ -31,7 +32,6 @@ namespace kt {
 class ItemSessions;
 class KTObject;
 class PDFStyleManager;
-struct PdfTextStyle;
 class School;
 class Session;
 
@@ -68,7 +68,7 @@ public:
     static constexpr int kMaxCellLines = 5;
     // No text of a report is printed smaller than this many points: rows that need more room
     // for their lines go on more pages instead.
-    static constexpr double kMinimumTextSize = 6;
+    static constexpr double kMinimumTextSize = kMinimumPdfTextSize;
     // The least height of an item row: one line of the smallest text and the cell's padding.
     static constexpr double kRowUnit = 18;
     // The grid's header row: a day and a time on two lines.
@@ -97,7 +97,7 @@ public:
     // The width of one time column beside the label column; 46 when the width is unknown.
     static double columnWidth(double maxWidth, int columnCount);
     // What a cell of the size shows: none for a blank text or a box under 9 points either way;
-    // else the text, cut to `maxLines` lines when given.
+    // else the text, cut to `maxLines` lines when given, the last one then ending in "…".
     static std::optional<QString> fittedText(
         const QString& text, double width, double height, std::optional<int> maxLines = std::nullopt);
     // The smallest scale at which text of the style may be drawn: kMinimumTextSize points.

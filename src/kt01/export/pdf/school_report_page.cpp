@@ -178,8 +178,9 @@ void addSchoolReportPage(
     PdfDocument& document, const PageFormat& format, const ReportPageContent& content, const PDFStyleManager& styles)
 {
     const std::vector<ColumnItem> items = pageItems(content, styles);
-    document.addPage(format, [format, items](QPainter& painter, const PageContext& page) {
-        paintColumn(painter, format.contentRect(), items, page);
+    const double floor = minimumColumnScale(styles.getFooterStyle());
+    document.addPage(format, [format, items, floor](QPainter& painter, const PageContext& page) {
+        paintColumn(painter, format.contentRect(), items, page, floor);
     });
 }
 

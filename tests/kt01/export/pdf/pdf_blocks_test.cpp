@@ -128,5 +128,61 @@ TEST(PdfBlocks, AColumnThatCannotGiveTheFillingItemItsMinimumIsDrawnSmaller)
     EXPECT_DOUBLE_EQ(canvas.painter.transform().m11(), 1.0);
 }
 
+TEST(PdfBlocks, AColumnIsNeverDrawnBelowItsLeastScale)
+{
+    PointCanvas canvas;
+    std::vector<std::pair<QRectF, double>> placed;
+    const auto block = [&](double height) {
+        return PdfBlock{[height](QPainter&, double width) { return QSizeF(width, height); },
+            [&placed](QPainter& painter, const QRectF& rect, const PageContext&) {
+                placed.emplace_back(rect, painter.transform().m11());
+            }};
+    };
+    paintColumn(canvas.painter, QRectF(0, 0, 200, 300),
+        {ColumnItem::of(block(240)), ColumnItem::spacer(10), ColumnItem::filling(block(0), 100)}, PageContext{}, 0.95);
+    ASSERT_EQ(placed.size(), 2U);
+    EXPECT_DOUBLE_EQ(placed[0].second, 0.95);
+    // The filling item gets what is left at that scale, less than its minimum.
+    EXPECT_NEAR(placed[1].first.height(), 300 / 0.95 - 250, 1e-9);
+    EXPECT_LT(placed[1].first.height(), 100);
+}
+
+TEST(PdfBlocks, FittedTextNeverGoesBelowSixPointsOnThePage)
+{
+    PointCanvas canvas;
+    const PdfTextStyle style = tenPoint();
+    QString many;
+    for (int n = 0; n < 80; ++n)
+        many += QStringLiteral("Group%1 ").arg(n);
+    EXPECT_DOUBLE_EQ(paintFittedText(canvas.painter, QRectF(0, 0, 60, 30), many, style), 0.6);
+    // A page drawn at half its size leaves the text no room to shrink: 10 points at 0.5 is 5.
+    canvas.painter.save();
+    canvas.painter.scale(0.5, 0.5);
+    EXPECT_DOUBLE_EQ(paintFittedText(canvas.painter, QRectF(0, 0, 60, 30), many, style), 1.0);
+    canvas.painter.restore();
+}
+
+TEST(PdfBlocks, AWordTooLongForItsBoxIsCutRatherThanShrinkingTheText)
+{
+    PointCanvas canvas;
+    const PdfTextStyle style = tenPoint();
+    const QString word = QStringLiteral("Solid") + QString(492, QLatin1Char('x')) + QStringLiteral("END");
+    const QRectF box(0, 0, 100, 60);
+    EXPECT_DOUBLE_EQ(paintFittedText(canvas.painter, box, QStringLiteral("Maths\n") + word, style), 1.0);
+    EXPECT_LE(measureText(canvas.painter, word, style, box.width()).width(), box.width());
+    // A word a little too wide is shrunk to fit whole.
+    const QString longer = QStringLiteral("Naturwissenschaften");
+    const double natural = measureText(canvas.painter, longer, style).width();
+    EXPECT_NEAR(paintFittedText(canvas.painter, QRectF(0, 0, natural * 0.7, 60), longer, style), 0.7, 1e-3);
+}
+
+TEST(PdfBlocks, MeasuredTextLeavesOutControlCharacters)
+{
+    PointCanvas canvas;
+    const PdfTextStyle style = tenPoint();
+    EXPECT_EQ(measureText(canvas.painter, QStringLiteral("Ctl\x01\x07\x1b[31mRed"), style),
+        measureText(canvas.painter, QStringLiteral("Ctl[31mRed"), style));
+}
+
 }  // namespace
 }  // namespace kt::test

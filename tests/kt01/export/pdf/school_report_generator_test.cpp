@@ -144,7 +144,9 @@ TEST(SchoolReportGenerator, TextInACellUnderNinePointsIsHidden)
     EXPECT_EQ(SchoolReportGenerator::fittedText(text, 30, 9.0), std::nullopt);
     EXPECT_EQ(SchoolReportGenerator::fittedText(QStringLiteral(" \n "), 30, 30), std::nullopt);
     EXPECT_EQ(SchoolReportGenerator::fittedText(text, 9.5, 9.5), text);
-    EXPECT_EQ(SchoolReportGenerator::fittedText(text, 30, 30, 5), QStringLiteral("1\n2\n3\n4\n5"));
+    EXPECT_EQ(SchoolReportGenerator::fittedText(text, 30, 30, 5), QStringLiteral("1\n2\n3\n4\n5\u2026"));
+    EXPECT_EQ(
+        SchoolReportGenerator::fittedText(QStringLiteral("1\n2\n3\n4\n5"), 30, 30, 5), QStringLiteral("1\n2\n3\n4\n5"));
 }
 
 // Ada's row over the whole week, or over the columns of the page given.
