@@ -17,6 +17,11 @@ missing=()
 for tool in "${TOOLS[@]}"; do
   command -v "${tool%%:*}" >/dev/null 2>&1 || missing+=("${tool#*:}")
 done
+# A Chinese font (the smallest in Debian, 5 MB) for the test that reads CJK names back from the
+# PDF's text layer; fc-list finds one any package installed.
+if ! fc-list :lang=zh-cn family 2>/dev/null | grep -q .; then
+  missing+=(fonts-wqy-microhei)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

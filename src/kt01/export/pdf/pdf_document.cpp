@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/export/printable_text.h"
@@ -51,7 +52,65 @@ void writeExactMediaBoxes(QByteArray& pdf, const std::vector<PageFormat>& format
     }
 }
 
+// The ideograph a radical stands for: a Kangxi radical or a CJK radical supplement with a
+// decomposition of one character gives that character; any other code is kept.
+ushort writtenForm(ushort code)
+{
+    constexpr ushort kFirstRadical = 0x2E80;
+    constexpr ushort kLastRadical = 0x2FDF;
+    if (code < kFirstRadical || code > kLastRadical)
+        return code;
+    const QString decomposed = QChar(code).decomposition();
+    return decomposed.size() == 1 ? decomposed.front().unicode() : code;
+}
+
+// Rewrites the four hex digits at the position with the written form of their code.
+void restoreCode(QByteArray& pdf, qsizetype at)
+{
+    bool ok = false;
+    const auto code = static_cast<ushort>(pdf.mid(at, 4).toUInt(&ok, 16));
+    const ushort written = ok ? writtenForm(code) : code;
+    if (written != code)
+        pdf.replace(at, 4, QByteArray::number(written, 16).toUpper().rightJustified(4, '0'));
+}
+
+// One line of a bfrange section: "<first> <last> <code>" (a code per glyph counting up from it)
+// or "<first> <last> [<code> <code> ...]". A counting range is mended only when it is one glyph.
+void restoreRangeLine(QByteArray& pdf, qsizetype start, qsizetype end)
+{
+    static const QRegularExpression kLine(QStringLiteral("^<([0-9A-Fa-f]{4})> <([0-9A-Fa-f]{4})> (\\[?)"));
+    const QRegularExpressionMatch match = kLine.match(QString::fromLatin1(pdf.mid(start, end - start)));
+    if (!match.hasMatch())
+        return;
+    const bool list = !match.captured(3).isEmpty();
+    if (!list && match.captured(1).compare(match.captured(2), Qt::CaseInsensitive) != 0)
+        return;
+    for (qsizetype at = start + match.capturedEnd(0); at + 5 < end; ++at) {
+        if (pdf.at(at) == '<' && pdf.at(at + 5) == '>')
+            restoreCode(pdf, at + 1);
+    }
+}
+
 }  // namespace
+
+void restoreIdeographsInTextLayer(QByteArray& pdf)
+{
+    static const QByteArray kBegin = QByteArrayLiteral("beginbfrange\n");
+    static const QByteArray kEnd = QByteArrayLiteral("endbfrange");
+    for (qsizetype from = pdf.indexOf(kBegin); from >= 0; from = pdf.indexOf(kBegin, from)) {
+        const qsizetype sectionEnd = pdf.indexOf(kEnd, from);
+        if (sectionEnd < 0)
+            return;
+        for (qsizetype line = from + kBegin.size(); line < sectionEnd;) {
+            qsizetype lineEnd = pdf.indexOf('\n', line);
+            if (lineEnd < 0 || lineEnd > sectionEnd)
+                lineEnd = sectionEnd;
+            restoreRangeLine(pdf, line, lineEnd);
+            line = lineEnd + 1;
+        }
+        from = sectionEnd;
+    }
+}
 
 PageFormat PageFormat::landscape() const
 {
@@ -119,6 +178,7 @@ QByteArray PdfDocument::toPdf(const PageObserver& observer) const
     for (const Page& page : m_pages)
         formats.push_back(page.format);
     writeExactMediaBoxes(pdf, formats);
+    restoreIdeographsInTextLayer(pdf);
     return pdf;
 }
 

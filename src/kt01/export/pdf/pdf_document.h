@@ -91,4 +91,11 @@ private:
     std::vector<Page> m_pages;
 };
 
+// Mends the text layer of a PDF written by Qt: its writer names each glyph of a font by the lowest
+// code point the font maps to it, so a CJK font that draws the Kangxi radical ⼭ (U+2F2D) and the
+// ideograph 山 (U+5C71) with one glyph makes a reader find, copy and search radicals instead of
+// the name. Each radical code in the ToUnicode maps (written uncompressed, four hex digits a
+// code) becomes the ideograph it decomposes to, in place, so no offset of the file moves.
+void restoreIdeographsInTextLayer(QByteArray& pdf);
+
 }  // namespace kt

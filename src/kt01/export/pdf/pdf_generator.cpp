@@ -19,6 +19,8 @@
 #include "kt01/export/pdf/pdf_generation_exception.h"
 #include "kt01/export/pdf/pdf_layout_calculator.h"
 #include "kt01/export/pdf/school_report_generator.h"
+#include "kt01/export/pdf/timetable_session_texts.h"
+#include "kt01/export/printable_text.h"
 #include "kt01/import_export/safe_file_name.h"
 #include "kt01/objects/course.h"
 #include "kt01/objects/meeting.h"
@@ -61,6 +63,20 @@ QString typeWord(ExportType type)
         return QStringLiteral("Meeting");
     }
     return QStringLiteral("Item");
+}
+
+// The kind of the items the export prints: a report's rows, else the config's kind.
+ExportType reportItemType(const PDFExportConfig& config)
+{
+    switch (config.reportType) {
+    case ReportType::schoolProfessorReport:
+        return ExportType::professors;
+    case ReportType::schoolStudentGroupReport:
+        return ExportType::studentGroups;
+    case ReportType::individualTimetables:
+        break;
+    }
+    return config.exportType;
 }
 
 template <typename Item>
@@ -242,6 +258,7 @@ QCoro::Task<QStringList> PDFGenerator::generatePDFs(
     try {
         validateConfig(config);
         validateData(m_school);
+        noteUnprintableTitles(itemsForExport(m_school, reportItemType(config)), config.labels);
         Export run(config);
         if (config.reportType != ReportType::individualTimetables) {
             QCoro::Task<QStringList> report = schoolReport(run, std::move(onProgress), std::move(token));
@@ -270,6 +287,7 @@ QCoro::Task<QStringList> PDFGenerator::generateCombinedPDF(std::vector<ExportTyp
         for (const KTObject* item : itemsForExport(m_school, type))
             items.push_back(item);
     }
+    noteUnprintableTitles(items, config.labels);
     Export run(config);
     const QString fileName = sanitizeFilename(schoolTitle(config)) + QStringLiteral("_Timetables.pdf");
     QCoro::Task<QStringList> writing =
@@ -415,6 +433,17 @@ QCoro::Task<QStringList> PDFGenerator::schoolReport(
     const QStringList paths = co_await std::move(writing);
     logWritten(paths);
     co_return paths;
+}
+
+void PDFGenerator::noteUnprintableTitles(const std::vector<const KTObject*>& items, const PdfStrings& labels)
+{
+    m_styles.initFonts();
+    for (const KTObject* item : items) {
+        const QString title = printableText(TimetableSessionTexts::itemTitle(item));
+        const QString warning = labels.missingGlyphs.arg(title);
+        if (!m_styles.canShow(title) && !m_warnings.contains(warning))
+            m_warnings << warning;
+    }
 }
 
 void PDFGenerator::validateConfig(const PDFExportConfig& config)

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -56,6 +57,11 @@ public:
     QCoro::Task<QStringList> generateCombinedPDF(std::vector<ExportType> types, PDFExportConfig config,
         PDFProgressCallback onProgress, std::optional<CancellationToken> token = {});
 
+    // The warnings of the calls since the last take, in the words of their labels, each once:
+    // every item whose title no installed font can show whole (its missing characters print as
+    // empty boxes). Taking them empties the list.
+    QStringList takeWarnings() { return std::exchange(m_warnings, {}); }
+
     // Checks a given save location: not blank, created when missing, writable (a probe file is
     // written and removed). Raises PDFGenerationException of the category configuration.
     static void validateConfig(const PDFExportConfig& config);
@@ -89,8 +95,12 @@ private:
     // The school's name on the pages and in the file names: the untitled name while it has none.
     QString schoolTitle(const PDFExportConfig& config) const;
 
+    // Adds a warning for each item whose title the fonts cannot show.
+    void noteUnprintableTitles(const std::vector<const KTObject*>& items, const PdfStrings& labels);
+
     const School& m_school;
     PDFStyleManager m_styles;
+    QStringList m_warnings;
 };
 
 }  // namespace kt

@@ -31,6 +31,7 @@ PdfStrings PdfStrings::fromCatalogue(const S& strings)
     labels.evenWeeks = strings.pdfWeekPatternEven();
     labels.oddWeeks = strings.pdfWeekPatternOdd();
     labels.untitledSchool = strings.schoolTreeViewNewTimetable();
+    labels.missingGlyphs = strings.pdfMissingGlyphs(first);
     return labels;
 }
 

@@ -37,6 +37,10 @@ struct PdfStrings {
     QString oddWeeks = QStringLiteral("Pattern: Odd weeks");
     // The title of a school that has no name yet, as the school tree shows it.
     QString untitledSchool = QStringLiteral("New Timetable");
+    // The export's warning about a name no installed font can show whole; %1 is the name.
+    QString missingGlyphs =
+        QStringLiteral("No installed font can show every character of \u201C%1\u201D: those characters print as "
+                       "empty boxes.");
 
     // The words in the catalogue's language. Reads the catalogue: call it where the catalogue may
     // be read (the user interface's thread).

@@ -1,8 +1,12 @@
 #include "kt01/export/pdf/pdf_style_manager.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QHash>
+#include <QTextLayout>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/group_lecture.h"
@@ -72,6 +76,24 @@ QFont PDFStyleManager::font(bool bold, double pointSize) const
     // Metrics at 72 dpi would otherwise be snapped to whole points.
     result.setHintingPreference(QFont::PreferNoHinting);
     return result;
+}
+
+bool PDFStyleManager::canShow(const QString& text) const
+{
+    if (text.trimmed().isEmpty())
+        return true;
+    // Qt's layout picks a fallback font for each character the first font lacks; a character no
+    // font has keeps glyph 0, the empty box.
+    QTextLayout layout(text, font(false, kCellSize));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (std::find(glyphs.begin(), glyphs.end(), 0U) != glyphs.end())
+            return false;
+    }
+    return true;
 }
 
 PdfTheme PDFStyleManager::themeData() const

@@ -71,6 +71,11 @@ public:
     // readable one. Every page that fills a cell with a session uses it.
     static QColor sessionColor(const Session& session);
 
+    // Whether the page fonts, or the system's fonts Qt falls back to for characters they lack,
+    // have a glyph for every character of the text: a text they cannot show prints with empty
+    // boxes. Needs initFonts.
+    bool canShow(const QString& text) const;
+
     // The school's logo through the logo store: none when the school names none, and none with
     // the store's warning when the file is missing, too large or not an image.
     std::optional<QImage> loadSchoolLogo(const School& school) const;

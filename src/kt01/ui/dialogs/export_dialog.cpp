@@ -677,6 +677,7 @@ QCoro::Task<> ExportDialog::_exportPdf()
     if (!self)
         co_return;
     endRun();
+    const QStringList warnings = m_exporters->takePdfWarnings();
     if (failure) {
         QCoro::Task<> showing = _showFailure(failure);
         co_await std::move(showing);
@@ -684,7 +685,7 @@ QCoro::Task<> ExportDialog::_exportPdf()
         QCoro::Task<> showing = _showCancellationMessage(int(written.size()));
         co_await std::move(showing);
     } else {
-        QCoro::Task<> showing = _showPdfSuccess(written);
+        QCoro::Task<> showing = _showPdfSuccess(written, warnings);
         co_await std::move(showing);
     }
 }
@@ -757,11 +758,14 @@ QString ExportDialog::outputLocation() const
                                                                     : appStrings()->exportUnknownLocation();
 }
 
-QCoro::Task<> ExportDialog::_showPdfSuccess(QStringList files)
+QCoro::Task<> ExportDialog::_showPdfSuccess(QStringList files, QStringList warnings)
 {
     const QString location = files.isEmpty() ? outputLocation() : QFileInfo(files.front()).path();
-    QCoro::Task<> closing = closeAfter(messageDialog(
-        appStrings()->exportPdfSuccessTitle(), appStrings()->exportPdfSuccessBody(files.size(), location)));
+    // A name that prints with empty boxes is told with the files, so it can be mended.
+    QStringList body{appStrings()->exportPdfSuccessBody(files.size(), location)};
+    body += warnings;
+    QCoro::Task<> closing =
+        closeAfter(messageDialog(appStrings()->exportPdfSuccessTitle(), body.join(QStringLiteral("\n\n"))));
     co_await std::move(closing);
 }
 

@@ -156,7 +156,7 @@ private:
     QCoro::Task<> _showError(QString message);
     // Logs the whole error and shows the catalogue's sentence for it.
     QCoro::Task<> _showFailure(std::exception_ptr error);
-    QCoro::Task<> _showPdfSuccess(QStringList files);
+    QCoro::Task<> _showPdfSuccess(QStringList files, QStringList warnings);
     QCoro::Task<> _showCancellationMessage(int count);
     // A web or spreadsheet run stopped by Cancel leaves nothing behind.
     QCoro::Task<> _showNothingWritten();

@@ -38,6 +38,9 @@ public:
         PDFExportConfig config, Progress progress, CancellationToken token) = 0;
     virtual QCoro::Task<QStringList> generateCombinedPDF(
         std::vector<ExportType> types, PDFExportConfig config, Progress progress, CancellationToken token) = 0;
+    // As PDFGenerator::takeWarnings: what the PDF runs since the last take have to tell besides
+    // their files.
+    virtual QStringList takePdfWarnings() { return {}; }
     // As ExportOrchestrator::exportBundle; `progress` sees every event before the result arrives.
     virtual QCoro::Task<ExportResult> exportBundle(
         ExportConfig config, BundleProgress progress, CancellationToken token) = 0;
@@ -53,6 +56,7 @@ public:
     QCoro::Task<QStringList> generatePDFs(PDFExportConfig config, Progress progress, CancellationToken token) override;
     QCoro::Task<QStringList> generateCombinedPDF(
         std::vector<ExportType> types, PDFExportConfig config, Progress progress, CancellationToken token) override;
+    QStringList takePdfWarnings() override { return m_pdf.takeWarnings(); }
     QCoro::Task<ExportResult> exportBundle(
         ExportConfig config, BundleProgress progress, CancellationToken token) override;
     QCoro::Task<QString> exportWorkbook(std::set<ExportType> types, QString path, ExcelStrings strings,
