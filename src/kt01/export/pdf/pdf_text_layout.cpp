@@ -180,10 +180,15 @@ double PdfTextLayout::widestWordUpTo(double limit) const
     return widest;
 }
 
-std::vector<PdfTextLayout::Line> PdfTextLayout::lines(double width) const
+std::vector<PdfTextLayout::Line> PdfTextLayout::lines(double width, std::size_t limit) const
 {
     std::vector<Line> result;
     forEachLine(width, [&](const Paragraph& paragraph, std::size_t first, std::size_t end, double used) {
+        // Lines past the limit are only counted: they are not shown, so their words are not cut.
+        if (result.size() >= limit) {
+            result.push_back({QString(), used});
+            return;
+        }
         QStringList words;
         for (std::size_t index = first; index < end; ++index) {
             const Word& word = paragraph[index];
@@ -218,9 +223,9 @@ bool PdfTextLayout::paint(QPainter& painter, const QRectF& rect, Qt::Alignment a
     if (isEmpty() || rect.width() <= 0 || rect.height() <= 0 || scale <= 0)
         return true;
     const QSizeF box = rect.size() / scale;
-    std::vector<Line> shown = lines(box.width());
     // At least one line is shown, cut at the rectangle, rather than none.
     const auto fitting = static_cast<std::size_t>(std::max(1.0, std::floor(box.height() / m_lineHeight + 1e-3)));
+    std::vector<Line> shown = lines(box.width(), fitting);
     const bool whole = shown.size() <= fitting;
     if (!whole) {
         shown.resize(fitting);

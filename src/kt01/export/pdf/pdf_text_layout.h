@@ -56,8 +56,9 @@ private:
         double width = 0;
     };
 
-    // The lines at the width, with the words wider than it cut (and so not shaped until painted).
-    std::vector<Line> lines(double width) const;
+    // The lines at the width, with the words wider than it cut (and so not shaped until painted);
+    // the lines after the first `limit` are counted but left empty.
+    std::vector<Line> lines(double width, std::size_t limit) const;
     // Walks the paragraphs' lines at the width: `take` is told each line's first and past-the-end
     // word and its width.
     template <typename Take>
