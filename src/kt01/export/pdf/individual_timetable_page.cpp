@@ -178,8 +178,9 @@ PdfBlock detailsBlock(const QStringList& details, const QString& heading, const 
 }
 
 // The details as they are spread over the pages: first those that fit under the grid while its
-// rows keep kSharedRowHeight, then as many pages of their own as they fill. Measured in points
-// before any page is painted.
+// rows keep kSharedRowHeight, then as many pages of their own as they fill. A description the
+// list holds already (two lessons of one shared group in a week) tells the reader nothing new and
+// is printed once. Measured in points before any page is painted.
 std::vector<QStringList> spreadDetails(const TimetablePageContent& content, const PageFormat& format,
     const PageStyles& styles, const PdfBlock& header, const PdfBlock& footer)
 {
@@ -195,7 +196,9 @@ std::vector<QStringList> spreadDetails(const TimetablePageContent& content, cons
     double room = area.height() - frame - grid - kDetailsGap - heading;
     std::vector<QStringList> pages(1);
     double used = 0;
-    for (const QString& text : content.details) {
+    QStringList distinct = content.details;
+    distinct.removeDuplicates();
+    for (const QString& text : distinct) {
         const double row = detailsRowHeight(painter, text, styles, inner) + kDetailsRowGap;
         const bool freshPage = pages.size() > 1 && pages.back().isEmpty();
         if (used + row > room && !freshPage) {

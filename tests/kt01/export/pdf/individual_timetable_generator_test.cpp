@@ -293,7 +293,10 @@ TEST(IndividualTimetableGenerator, ManyLongMultiSessionsShrinkThePageRatherThanO
     renderPng(path);
     const QString bbox = runPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
     ASSERT_GE(count, 30U);
-    EXPECT_EQ(bbox.count(QStringLiteral(">Pattern:</word>")), static_cast<qsizetype>(count - 1));
+    // Every cell of the grid (five days of three slots) holds placed multi-sessions and is marked;
+    // they share one description, printed once with its bullet.
+    EXPECT_EQ(bbox.count(QStringLiteral(">*</word>")), 5 * 3 + 1);
+    EXPECT_EQ(bbox.count(QStringLiteral(">Pattern:</word>")), 1);
     // The last grid row ends above the details, and the footer stays inside the page's margins.
     EXPECT_LT(wordSpan(bbox, QStringLiteral("10:00-11:00")).second, wordSpan(bbox, QStringLiteral("Details:")).first);
     EXPECT_LT(wordSpan(bbox, QStringLiteral("Page")).second, 841.89 - 56.69 + 0.5);
