@@ -6,8 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return kt::fuzz::runImport(
-        data, size, QStringLiteral("/fuzz/input.hor"), [](const QByteArray& bytes, const QString&) {
+    return kt::fuzz::runImport(data, size, QStringLiteral("/fuzz/input.hor"),
+        [](const QByteArray& bytes, const QString&, const kt::CancellationToken&) {
             return kt::BrevantConverterService::document(kt::BrevantConverterService::prepare(bytes));
         });
 }

@@ -32,7 +32,7 @@ int runImport(const std::uint8_t* data, std::size_t size, const QString& inputPa
     // A copy, so that the input ends in a terminator like every QByteArray read from a file.
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     try {
-        const PreparedImport prepared = prepare(bytes, inputPath);
+        const PreparedImport prepared = prepare(bytes, inputPath, CancellationToken());
         if (!prepared.checked)
             checkImportedDocumentOpens(prepared.document);
     } catch (const KTException&) {

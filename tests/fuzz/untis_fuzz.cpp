@@ -25,8 +25,8 @@ kt::UntisGpuFiles splitIntoFiles(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return kt::fuzz::runImport(
-        data, size, QStringLiteral("/fuzz/export/GPU001.TXT"), [](const QByteArray& bytes, const QString&) {
+    return kt::fuzz::runImport(data, size, QStringLiteral("/fuzz/export/GPU001.TXT"),
+        [](const QByteArray& bytes, const QString&, const kt::CancellationToken&) {
             return kt::UntisGpuConverterService::prepare(splitIntoFiles(bytes), QStringLiteral("export")).document;
         });
 }

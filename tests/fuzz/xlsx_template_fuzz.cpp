@@ -28,9 +28,9 @@ QByteArray templateAround(const QByteArray& sheet)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return kt::fuzz::runImport(
-        data, size, QStringLiteral("/fuzz/input.xlsx"), [](const QByteArray& bytes, const QString& path) {
+    return kt::fuzz::runImport(data, size, QStringLiteral("/fuzz/input.xlsx"),
+        [](const QByteArray& bytes, const QString& path, const kt::CancellationToken& cancellation) {
             const QByteArray workbook = bytes.startsWith("PK") ? bytes : templateAround(bytes);
-            return kt::ExcelTemplateConverterService::prepareChecked(workbook, path);
+            return kt::ExcelTemplateConverterService::prepareChecked(workbook, path, cancellation);
         });
 }

@@ -48,6 +48,9 @@ namespace {
     QString message;
     try {
         std::rethrow_exception(failure);
+    } catch (const CancelledException&) {
+        // The user stopped it: nothing to report as the format's failure.
+        throw;
     } catch (const std::bad_alloc&) {
         // The allocation that failed has been unwound, and nothing was written.
         message = notEnoughMemoryMessage();
@@ -96,10 +99,10 @@ ImportConversionResult finish(PreparedImport prepared, const QString& outputPath
     return ImportConversionResult{outputPath, std::move(prepared.warnings), std::move(prepared.counts)};
 }
 
-PreparedImport checkedHere(PreparedImport prepared, Json school)
+PreparedImport checkedHere(PreparedImport prepared, Json school, const CancellationToken& cancellation)
 {
     const IDGenerator::ThreadScope ownCounters;
-    checkImportedDocumentOpens(prepared.document, std::move(school));
+    checkImportedDocumentOpens(prepared.document, std::move(school), cancellation);
     prepared.checked = true;
     return prepared;
 }
@@ -123,8 +126,9 @@ QString notEnoughMemoryMessage()
     return appStrings()->importNotEnoughMemory();
 }
 
-QCoro::Task<ImportConversionResult> convert(Conversion conversion, QString outputPath)
+QCoro::Task<ImportConversionResult> convert(Conversion conversion, QString outputPath, CancellationToken cancellation)
 {
+    cancellation.throwIfCancelled();
     if (conversion.start)
         conversion.start();
     // Before any work: the import would replace a document open elsewhere.
@@ -132,12 +136,14 @@ QCoro::Task<ImportConversionResult> convert(Conversion conversion, QString outpu
     // A file whose import asks for more memory than the machine gives is refused like any other.
     std::exception_ptr failure;
     try {
-        QCoro::Task<Completion> working = runInWorker<Completion>([work = std::move(conversion.work)]() {
-            Completion complete = work();
+        QCoro::Task<Completion> working = runInWorker<Completion>([work = std::move(conversion.work), cancellation]() {
+            Completion complete = work(cancellation);
             releaseFreedMemory();
             return complete;
         });
         const Completion complete = co_await std::move(working);
+        // A cancel that came while the worker finished still writes nothing.
+        cancellation.throwIfCancelled();
         // Reading the document back builds model objects, which belong to this thread.
         co_return finish(complete(), outputPath);
     } catch (...) {
@@ -146,37 +152,44 @@ QCoro::Task<ImportConversionResult> convert(Conversion conversion, QString outpu
     raiseRefusal(failure, conversion.refuse);
 }
 
-QCoro::Task<ImportConversionResult> convert(std::function<PreparedImport()> prepare, QString outputPath)
+QCoro::Task<ImportConversionResult> convert(Prepare prepare, QString outputPath, CancellationToken cancellation)
 {
-    return convert(
-        Conversion{{}, [prepare = std::move(prepare)]() { return completed(prepare()); }, {}}, std::move(outputPath));
+    Conversion conversion;
+    conversion.work = [prepare = std::move(prepare)](
+                          const CancellationToken& token) { return completed(prepare(token)); };
+    return convert(std::move(conversion), std::move(outputPath), std::move(cancellation));
 }
 
 ImportConverter fileConverter(PrepareFromBytes prepare)
 {
     // Not a coroutine itself: the task it returns holds copies of everything, so the converter
     // may be dropped while the task runs.
-    return [prepare = std::move(prepare)](QString inputPath, QString outputPath) {
-        return convert([prepare, inputPath]() { return prepare(xml_import::readInputFile(inputPath), inputPath); },
-            std::move(outputPath));
+    return [prepare = std::move(prepare)](QString inputPath, QString outputPath, CancellationToken cancellation) {
+        return convert(
+            [prepare, inputPath](const CancellationToken& token) {
+                return prepare(xml_import::readInputFile(inputPath), inputPath, token);
+            },
+            std::move(outputPath), std::move(cancellation));
     };
 }
 
 ImportConverter reportingFileConverter(QString service, QString errorPrefix, CompletionFromBytes work)
 {
     return [service = std::move(service), errorPrefix = std::move(errorPrefix), work = std::move(work)](
-               QString inputPath, QString outputPath) {
+               QString inputPath, QString outputPath, CancellationToken cancellation) {
         Conversion conversion;
         conversion.start = [service, inputPath]() {
             xml_import::checkInputFile(inputPath);
             Console::print(service + QStringLiteral(": Processing ") + inputPath);
         };
-        conversion.work = [work, inputPath]() { return work(xml_import::readInputFile(inputPath), inputPath); };
+        conversion.work = [work, inputPath](const CancellationToken& token) {
+            return work(xml_import::readInputFile(inputPath), inputPath, token);
+        };
         conversion.refuse = [service, errorPrefix, inputPath](const QString& message) {
             Console::print(service + QStringLiteral(": Error parsing ") + inputPath + QStringLiteral(": ") + message);
             throw FormatException(errorPrefix + message);
         };
-        return convert(std::move(conversion), std::move(outputPath));
+        return convert(std::move(conversion), std::move(outputPath), std::move(cancellation));
     };
 }
 

@@ -1,6 +1,8 @@
 // The one contract between the import wizard and the converter of every foreign format: a
-// function from the input path and the output path to a task that writes a new document and
-// reports its path, warnings and counts. A conversion parses and maps on a worker thread; the
+// function from the input path, the output path and a cancellation token to a task that writes a
+// new document and reports its path, warnings and counts. A conversion parses and maps on a
+// worker thread, looking at the token between records, so that the wizard's Cancel stops it
+// within a moment and nothing is written; the
 // document is read back as a school to check that it opens, on the worker with id counters of
 // its own where the format allows, else on the caller's thread (reading draws and raises
 // `IDGenerator` ids, whose process-wide counters have no lock); the finishing step on the
@@ -19,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/utils/cancellation_token.h"
 #include "kt01/utils/json.h"
 
 namespace kt {
@@ -63,9 +66,11 @@ private:
     QStringList m_faults;
 };
 
-// Raises an error whose message the wizard shows unchanged (ImportFaultsException, listed); on failure no file is left at the
-// output path (an existing file there stays as it was).
-using ImportConverter = std::function<QCoro::Task<ImportConversionResult>(QString inputPath, QString outputPath)>;
+// Raises an error whose message the wizard shows unchanged (ImportFaultsException, listed), or
+// CancelledException once the token is cancelled; on failure no file is left at the output path
+// (an existing file there stays as it was).
+using ImportConverter = std::function<QCoro::Task<ImportConversionResult>(
+    QString inputPath, QString outputPath, CancellationToken cancellation)>;
 
 // What a conversion's worker step hands to its finishing step: the serialised document and what
 // the result reports. Made on any thread.
@@ -98,8 +103,8 @@ ImportConversionResult finish(PreparedImport prepared, const QString& outputPath
 // The prepared document checked on the thread that made it, a worker's included: its school is
 // read from the tree it was serialised from (checkImportedDocumentOpens) with id counters of this
 // thread's own (IDGenerator::ThreadScope), and the result is marked checked. Raises what the
-// check raises.
-PreparedImport checkedHere(PreparedImport prepared, Json school);
+// check raises, CancelledException once the token is cancelled.
+PreparedImport checkedHere(PreparedImport prepared, Json school, const CancellationToken& cancellation);
 
 // The refusal of a conversion that ran out of memory.
 QString notEnoughMemoryMessage();
@@ -114,27 +119,33 @@ Completion completed(PreparedImport prepared);
 // The steps of one conversion, every format's the same:
 // - start (may be empty), on the caller's thread before the output is locked: checks the input
 //   and announces the work; what it raises reaches the caller as it is;
-// - work, on a worker thread: reads, parses and maps, up to the completion;
+// - work, on a worker thread: reads, parses and maps, up to the completion, raising
+//   CancelledException (throwIfCancelled) between records once the token is cancelled;
 // - refuse (may be empty): given the message of any failure once the output is locked (an
 //   allocation that failed gives notEnoughMemoryMessage), it raises the error the format reports.
-//   Without it a failure is raised as it is, and a failed allocation as a FormatException.
+//   Without it a failure is raised as it is, and a failed allocation as a FormatException. A
+//   cancelled conversion is no failure: its CancelledException passes refuse by.
 struct Conversion {
     std::function<void()> start;
-    std::function<Completion()> work;
+    std::function<Completion(const CancellationToken& cancellation)> work;
     std::function<void(const QString& message)> refuse;
 };
 
 // Runs start, takes the output's lock (lockOutput), runs work on a worker thread, then the
-// completion and finish on the calling thread.
-QCoro::Task<ImportConversionResult> convert(Conversion conversion, QString outputPath);
+// completion and finish on the calling thread. The token is looked at before the lock is taken
+// and once more before anything is written: a conversion cancelled at any point before the
+// write raises CancelledException and leaves no file.
+QCoro::Task<ImportConversionResult> convert(Conversion conversion, QString outputPath, CancellationToken cancellation);
 
 // The same with a worker step that prepares the document itself.
-QCoro::Task<ImportConversionResult> convert(std::function<PreparedImport()> prepare, QString outputPath);
+using Prepare = std::function<PreparedImport(const CancellationToken& cancellation)>;
+QCoro::Task<ImportConversionResult> convert(Prepare prepare, QString outputPath, CancellationToken cancellation);
 
 // The converter of a format read from one file: the worker reads the whole file (raising "File
 // not found: <path>" when there is none, and refusing files above the import size cap) and
 // prepares the document from its bytes; the rest is convert's.
-using PrepareFromBytes = std::function<PreparedImport(const QByteArray& bytes, const QString& inputPath)>;
+using PrepareFromBytes = std::function<PreparedImport(
+    const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation)>;
 ImportConverter fileConverter(PrepareFromBytes prepare);
 
 // The converter of a format that reports itself on the console and wraps its failures: the input
@@ -142,7 +153,8 @@ ImportConverter fileConverter(PrepareFromBytes prepare);
 // printed, and every later failure printed as "<service>: Error parsing <path>: <message>" and
 // raised as a FormatException "<errorPrefix><message>". The worker's bytes make a completion,
 // for a format that finishes its document on the caller's thread.
-using CompletionFromBytes = std::function<Completion(const QByteArray& bytes, const QString& inputPath)>;
+using CompletionFromBytes =
+    std::function<Completion(const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation)>;
 ImportConverter reportingFileConverter(QString service, QString errorPrefix, CompletionFromBytes work);
 
 }  // namespace import_conversion
@@ -156,17 +168,20 @@ class ConverterService {
 public:
     static ImportConverter converter() { return import_conversion::fileConverter(&prepareChecked); }
 
-    // The service's `prepare(bytes, inputPath)`, its document checked where it was made
-    // (import_conversion::checkedHere).
-    static PreparedImport prepareChecked(const QByteArray& bytes, const QString& inputPath)
+    // The service's `prepare(bytes, inputPath, cancellation)`, its document checked where it was
+    // made (import_conversion::checkedHere).
+    static PreparedImport prepareChecked(
+        const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation)
     {
-        auto prepared = Service::prepare(bytes, inputPath);
-        return import_conversion::checkedHere(std::move(prepared.document), std::move(prepared.importResult.school));
+        auto prepared = Service::prepare(bytes, inputPath, cancellation);
+        return import_conversion::checkedHere(
+            std::move(prepared.document), std::move(prepared.importResult.school), cancellation);
     }
 
-    static QCoro::Task<ImportConversionResult> convertFile(QString inputPath, QString outputPath)
+    static QCoro::Task<ImportConversionResult> convertFile(
+        QString inputPath, QString outputPath, CancellationToken cancellation = {})
     {
-        return Service::converter()(std::move(inputPath), std::move(outputPath));
+        return Service::converter()(std::move(inputPath), std::move(outputPath), std::move(cancellation));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/objects/document_validator.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/school_read_cancellation.h"
 
 namespace kt {
 
@@ -15,9 +16,11 @@ void checkImportedDocumentOpens(const QByteArray& document)
     School::fromJson(std::move(envelope["school"]));
 }
 
-void checkImportedDocumentOpens(const QByteArray& document, Json school)
+void checkImportedDocumentOpens(const QByteArray& document, Json school, const CancellationToken& cancellation)
 {
     DocumentValidator::checkDocumentLimits(document);
+    const SchoolReadCancellation reading(cancellation);
+    SchoolReadCancellation::check();
     School::fromJson(std::move(school));
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include "kt01/utils/cancellation_token.h"
 #include "kt01/utils/json.h"
 
 namespace kt {
@@ -16,7 +17,8 @@ void checkImportedDocumentOpens(const QByteArray& document);
 // The same check for a document serialised from a school tree the importer still holds: the
 // bytes are checked against the document limits and the school is read from the tree, which
 // the bytes parse back to (importers write no fractional numbers, the one kind of value whose
-// text might not), so the check spares parsing the whole document again.
-void checkImportedDocumentOpens(const QByteArray& document, Json school);
+// text might not), so the check spares parsing the whole document again. The reading raises
+// CancelledException once the token is cancelled.
+void checkImportedDocumentOpens(const QByteArray& document, Json school, const CancellationToken& cancellation);
 
 }  // namespace kt

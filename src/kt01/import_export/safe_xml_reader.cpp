@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/services/localization/app_strings.h"
@@ -123,9 +124,10 @@ QStringList XmlElement::childTexts(QStringView childName) const
     return texts;
 }
 
-SafeXmlReader::SafeXmlReader(const QString& text, XmlLimits limits)
+SafeXmlReader::SafeXmlReader(const QString& text, XmlLimits limits, CancellationToken cancellation)
     : m_xml(text)
     , m_limits(limits)
+    , m_cancellation(std::move(cancellation))
 {
     // The reader has only taken the text so far; it parses nothing before it is asked to.
     refuseCrowdedElements(text.utf16(), text.utf16() + text.size(), limits.maxAttributes);
@@ -133,8 +135,9 @@ SafeXmlReader::SafeXmlReader(const QString& text, XmlLimits limits)
     m_xml.setNamespaceProcessing(false);
 }
 
-SafeXmlReader::SafeXmlReader(const QByteArray& utf8, XmlLimits limits)
+SafeXmlReader::SafeXmlReader(const QByteArray& utf8, XmlLimits limits, CancellationToken cancellation)
     : m_limits(limits)
+    , m_cancellation(std::move(cancellation))
 {
     refuseCrowdedElements(utf8.constData(), utf8.constData() + utf8.size(), limits.maxAttributes);
     // Text given first fixes the reader's encoding at UTF-8, so the declaration's encoding is
@@ -225,6 +228,7 @@ void SafeXmlReader::readToEnd()
 
 QXmlStreamReader::TokenType SafeXmlReader::next()
 {
+    m_cancellation.throwIfCancelled();
     const QXmlStreamReader::TokenType token = m_xml.readNext();
     // The declaration is reported once it is read whole, before any reference to one of its
     // entities can be met, so refusing it here leaves nothing expanded or loaded.

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include "kt01/utils/cancellation_token.h"
+
 namespace kt {
 
 // Caps a parser sets for its format; every one is checked while reading.
@@ -66,14 +68,15 @@ struct XmlElement {
 
 // Every failure raises FormatException with a message for the user: the XML reader's error with
 // line and column, a refused document type declaration, or the cap that was passed. An element
-// with more attributes than its cap is refused when the reader is made.
+// with more attributes than its cap is refused when the reader is made. Every step of the
+// reading raises CancelledException once the given token is cancelled.
 class SafeXmlReader {
 public:
-    explicit SafeXmlReader(const QString& text, XmlLimits limits = {});
+    explicit SafeXmlReader(const QString& text, XmlLimits limits = {}, CancellationToken cancellation = {});
     // Reads bytes the caller has found to be valid UTF-8 (QByteArrayView::isValidUtf8) as they
     // are, without a round trip through a QString: read as UTF-8 whatever encoding the XML
     // declaration names, as the text of a QString would be.
-    explicit SafeXmlReader(const QByteArray& utf8, XmlLimits limits = {});
+    explicit SafeXmlReader(const QByteArray& utf8, XmlLimits limits = {}, CancellationToken cancellation = {});
 
     // Moves to the root element and returns its local name; raises when there is none.
     QString enterRoot();
@@ -122,6 +125,7 @@ private:
 
     QXmlStreamReader m_xml;
     XmlLimits m_limits;
+    CancellationToken m_cancellation;
     int m_depth = 0;
 };
 

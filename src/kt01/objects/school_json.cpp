@@ -16,6 +16,7 @@
 #include "kt01/objects/room_category.h"
 #include "kt01/objects/room_instance.h"
 #include "kt01/objects/school.h"
+#include "kt01/objects/school_read_cancellation.h"
 #include "kt01/objects/sessions/multi_lecture_session.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/stand_by.h"
@@ -274,6 +275,7 @@ void School::readObjectLists(const Json& json, Json* handedOver)
     const std::vector<const Json*> rooms = objectsOf(json, "rooms");
     Json* roomList = releasableList(handedOver, "rooms");
     for (std::size_t i = 0; i < rooms.size(); ++i) {
+        SchoolReadCancellation::check();
         m_rooms.push_back(Room::fromJson(*rooms[i]));
         release(roomList, i);
     }
@@ -281,6 +283,7 @@ void School::readObjectLists(const Json& json, Json* handedOver)
     const std::vector<const Json*> courses = objectsOf(json, "courses");
     Json* courseList = releasableList(handedOver, "courses");
     for (std::size_t i = 0; i < courses.size(); ++i) {
+        SchoolReadCancellation::check();
         m_courses.push_back(Course::fromJson(*courses[i]));
         release(courseList, i, "studentGroups");
     }
@@ -330,6 +333,7 @@ void School::readSessionsAndDuties(const Json& json, Json* handedOver)
     const std::vector<const Json*> sessions = objectsOf(json, "sessions");
     Json* sessionList = releasableList(handedOver, "sessions");
     for (std::size_t i = 0; i < sessions.size(); ++i) {
+        SchoolReadCancellation::check();
         m_sessions.push_back(sessionFromJson(*sessions[i]));
         release(sessionList, i);
         // With two sessions of one id, look-ups find the first.
@@ -512,36 +516,46 @@ std::unique_ptr<School> School::read(const Json& json, Json* handedOver)
     IDGenerator::instance().loadFromJson(json);
     school->readTimeCollections(json);
     school->readObjectLists(json, handedOver);
+    SchoolReadCancellation::check();
     school->repairGroupLectureIds();
     school->readSessionsAndDuties(json, handedOver);
     school->readLectureRelations(json);
+    SchoolReadCancellation::check();
     school->refuseSharedIds();
     school->dropMissingCourseTimeCollections();
     school->linkOwners();
     // Lectures and groups know their course, and sub-lectures their course sub-lecture, only
     // after this second pass over the courses.
     if (const Json* courses = json::member(json, "courses")) {
-        for (std::size_t i = 0; i < school->m_courses.size(); ++i)
+        for (std::size_t i = 0; i < school->m_courses.size(); ++i) {
+            SchoolReadCancellation::check();
             school->m_courses[i]->restoreChildReferences((*courses)[i]);
+        }
     }
     school->repairMultiLectureSessions();
     if (const Json* professors = json::member(json, "professors")) {
         Json* professorList = releasableList(handedOver, "professors");
         for (std::size_t i = 0; i < school->m_professors.size(); ++i) {
+            SchoolReadCancellation::check();
             school->m_professors[i]->restoreChildReferences((*professors)[i], *school);
             release(professorList, i);
         }
     }
+    SchoolReadCancellation::check();
     school->dropMissingGroupLectureIds();
     school->repairCourseReferences();
+    SchoolReadCancellation::check();
     // Before any session is linked to the lecture or meeting that lists it.
     school->repairSessionOwners();
     school->bindRoomUsers();
+    SchoolReadCancellation::check();
     school->linkMeetings();
     school->linkSessionParents();
+    SchoolReadCancellation::check();
     school->raiseCountersAboveDocumentIds();
     if (school->generateBreakSessions || school->generateLunchSessions)
         school->placeMissingLunchBreakSessions();
+    SchoolReadCancellation::check();
     const int removed = school->reconcileSessionReferences();
     if (removed > 0)
         LoggingSystem::logInfo(QStringLiteral("School: %1 dangling session references removed").arg(removed));

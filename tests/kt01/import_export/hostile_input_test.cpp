@@ -88,12 +88,12 @@ protected:
             const QString input = inFolder ? folder : file;
             if (!c.refusal.isEmpty()) {
                 const QString message =
-                    test::errorMessageOf<KTException>([&] { test::waitForTask(converter(input, output)); });
+                    test::errorMessageOf<KTException>([&] { test::waitForTask(converter(input, output, {})); });
                 EXPECT_TRUE(message.startsWith(c.refusal)) << message.left(300).toStdString();
                 EXPECT_FALSE(QFile::exists(output));
                 continue;
             }
-            EXPECT_NO_THROW(test::waitForTask(converter(input, output)));
+            EXPECT_NO_THROW(test::waitForTask(converter(input, output, {})));
             ASSERT_TRUE(QFile::exists(output));
             if (c.check)
                 c.check(json::parse(test::fileBytes(output))["school"]);

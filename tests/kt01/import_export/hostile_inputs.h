@@ -83,6 +83,25 @@ inline QByteArray ascClassesOfOneLesson(int count)
         + "\" periodsperweek=\"1\"/></lessons></timetable>";
 }
 
+// aSc: one lesson naming `count` class ids that have no class record (each stands for itself).
+inline QByteArray ascClassIdsOfOneLesson(int count)
+{
+    const QByteArray ids =
+        repeated(count, [](int i) { return (i ? "," : "") + QByteArray("c") + QByteArray::number(i); });
+    return "<timetable ascttversion=\"2012\"><periods><period period=\"1\"/></periods><subjects><subject id=\"m\" "
+           "name=\"M\"/></subjects><lessons><lesson id=\"l\" subjectid=\"m\" classids=\""
+        + ids + "\" periodsperweek=\"1\"/></lessons></timetable>";
+}
+
+// GHC: `count` lessons of one subject, each for a group of its own, one session a week.
+inline QByteArray ghcLessons(int count)
+{
+    return "<horarioGHC><sesionesLectivas>" + repeated(count, [](int i) {
+        return "<sesion id=\"" + QByteArray::number(i) + "\"><materia>MAT</materia><grupo>1A" + QByteArray::number(i)
+            + "</grupo></sesion>";
+    }) + "</sesionesLectivas></horarioGHC>";
+}
+
 // GHC: one group whose name has `length` characters, beside a course of a short code.
 inline QByteArray ghcLongGroupName(int length)
 {
@@ -195,6 +214,23 @@ inline QByteArray timetablerSeparators(int bytes)
 inline QByteArray untisSeparators(int bytes)
 {
     return "1;1;;;7a;T;MA\n" + QByteArray(bytes, ';') + "\n";
+}
+
+// Additio: `count` roster sections, each of a subject of its own, of one student.
+inline QByteArray additioSubjects(int count)
+{
+    return repeated(count, [](int i) {
+        const QByteArray n = QByteArray::number(i);
+        return "Group;4B" + n + "\nSubject;Subject " + n + "\nName;Surname\nAda;Lovelace\n\n";
+    });
+}
+
+// Untis: a lessons file (GPU002) of `count` lessons of one period a week, spread over as many as
+// 50,000 classes of one grade.
+inline QByteArray untisLessons(int count)
+{
+    return repeated(count,
+        [](int i) { return QByteArray::number(i + 1) + ";1;;;7a" + QByteArray::number(i % 50'000) + ";T;MA\n"; });
 }
 
 // TimeTabler: `rows` identical lesson rows.

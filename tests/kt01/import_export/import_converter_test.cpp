@@ -14,6 +14,7 @@
 #include "kt01/solver_cpsat/wait_for_task.h"
 #include "kt01/utils/console.h"
 #include "kt01/utils/id_generator.h"
+#include "kt01/workspace/document_lock.h"
 #include "support/error_message.h"
 #include "support/file_bytes.h"
 
@@ -56,7 +57,7 @@ const QByteArray kDocument =
     R"({"metadata":{"version":1},"school":{"id":0,"name":"S","professors":[{"id":900001,"name":"Ada"}]}})";
 
 // A format whose file holds its document as it is, with one warning and one count.
-PreparedImport echoDocument(const QByteArray& bytes, const QString& inputPath)
+PreparedImport echoDocument(const QByteArray& bytes, const QString& inputPath, const CancellationToken& = {})
 {
     PreparedImport prepared;
     prepared.document = bytes;
@@ -77,13 +78,14 @@ TEST_F(ImportConverterTest, PreparesOnAWorkerAndFinishesOnTheCallersThread)
 {
     test::writeFileBytes(path(QStringLiteral("in.echo")), kDocument);
     QThread* preparedOn = nullptr;
-    const ImportConverter converter = fileConverter([&](const QByteArray& bytes, const QString& inputPath) {
-        preparedOn = QThread::currentThread();
-        return echoDocument(bytes, inputPath);
-    });
+    const ImportConverter converter =
+        fileConverter([&](const QByteArray& bytes, const QString& inputPath, const CancellationToken&) {
+            preparedOn = QThread::currentThread();
+            return echoDocument(bytes, inputPath);
+        });
     ConsoleThreads console;
     const ImportConversionResult result =
-        test::waitForTask(converter(path(QStringLiteral("in.echo")), path(QStringLiteral("out.ktt"))));
+        test::waitForTask(converter(path(QStringLiteral("in.echo")), path(QStringLiteral("out.ktt")), {}));
 
     EXPECT_EQ(result.outputPath, path(QStringLiteral("out.ktt")));
     EXPECT_EQ(result.warnings, QStringList{QStringLiteral("read in.echo")});
@@ -105,12 +107,13 @@ TEST_F(ImportConverterTest, ErrorsReachTheCallerWithTheirMessageAndWriteNothing)
     test::writeFileBytes(path(QStringLiteral("broken.echo")), R"({"metadata":{"version":1},"school":{"name":5}})");
     test::writeFileBytes(path(QStringLiteral("refused.echo")), kDocument);
     const ImportConverter echo = fileConverter(echoDocument);
-    const ImportConverter refusing = fileConverter([](const QByteArray&, const QString&) -> PreparedImport {
-        throw FormatException(QStringLiteral("This does not look like an echo file."));
-    });
+    const ImportConverter refusing =
+        fileConverter([](const QByteArray&, const QString&, const CancellationToken&) -> PreparedImport {
+            throw FormatException(QStringLiteral("This does not look like an echo file."));
+        });
     // An allocation the machine cannot give ends the conversion like any refusal.
-    const ImportConverter exhausting =
-        fileConverter([](const QByteArray&, const QString&) -> PreparedImport { throw std::bad_alloc(); });
+    const ImportConverter exhausting = fileConverter(
+        [](const QByteArray&, const QString&, const CancellationToken&) -> PreparedImport { throw std::bad_alloc(); });
     struct Case {
         const ImportConverter* converter;
         QString input;
@@ -129,7 +132,7 @@ TEST_F(ImportConverterTest, ErrorsReachTheCallerWithTheirMessageAndWriteNothing)
     for (const Case& c : cases) {
         for (const QString& output : {path(QStringLiteral("fresh.ktt")), path(QStringLiteral("existing.ktt"))}) {
             const QString message =
-                test::errorMessageOf<KTException>([&] { test::waitForTask((*c.converter)(c.input, output)); });
+                test::errorMessageOf<KTException>([&] { test::waitForTask((*c.converter)(c.input, output, {})); });
             EXPECT_NE(message, QStringLiteral("<no error>")) << c.input.toStdString();
             EXPECT_TRUE(message.startsWith(c.message)) << message.toStdString();
         }
@@ -140,10 +143,10 @@ TEST_F(ImportConverterTest, ErrorsReachTheCallerWithTheirMessageAndWriteNothing)
 }
 
 // A format that checks its document where it prepares it, from the school tree it keeps.
-PreparedImport checkedEchoDocument(const QByteArray& bytes, const QString& inputPath)
+PreparedImport checkedEchoDocument(const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancel)
 {
     Json envelope = json::parse(bytes);
-    return import_conversion::checkedHere(echoDocument(bytes, inputPath), std::move(envelope["school"]));
+    return import_conversion::checkedHere(echoDocument(bytes, inputPath), std::move(envelope["school"]), cancel);
 }
 
 TEST_F(ImportConverterTest, ADocumentCheckedOnTheWorkerLeavesTheProgramsIdCountersAlone)
@@ -158,14 +161,14 @@ TEST_F(ImportConverterTest, ADocumentCheckedOnTheWorkerLeavesTheProgramsIdCounte
     ASSERT_LT(counterBefore, 950001);
 
     const QString output = path(QStringLiteral("out.ktt"));
-    test::waitForTask(converter(path(QStringLiteral("in.echo")), output));
+    test::waitForTask(converter(path(QStringLiteral("in.echo")), output, {}));
     EXPECT_EQ(test::fileBytes(output), document);
     EXPECT_EQ(IDGenerator::instance().peek(IdKind::professor), counterBefore);
 
     // The check still refuses a school that would not open, and nothing is written.
     const QString fresh = path(QStringLiteral("fresh.ktt"));
     const QString message = test::errorMessageOf<KTException>(
-        [&] { test::waitForTask(converter(path(QStringLiteral("broken.echo")), fresh)); });
+        [&] { test::waitForTask(converter(path(QStringLiteral("broken.echo")), fresh, {})); });
     EXPECT_NE(message, QStringLiteral("<no error>"));
     EXPECT_FALSE(QFile::exists(fresh));
 }
@@ -179,7 +182,8 @@ TEST_F(ImportConverterTest, AReportingConverterAnnouncesCompletesOnTheCallersThr
     QThread* completedOn = nullptr;
     const ImportConverter converter =
         import_conversion::reportingFileConverter(QStringLiteral("EchoService"), QStringLiteral("Error parsing echo: "),
-            [&](const QByteArray& bytes, const QString& inputPath) -> import_conversion::Completion {
+            [&](const QByteArray& bytes, const QString& inputPath,
+                const CancellationToken&) -> import_conversion::Completion {
                 if (bytes == "refuse")
                     throw FormatException(QStringLiteral("not an echo"));
                 if (bytes == "exhaust")
@@ -191,7 +195,7 @@ TEST_F(ImportConverterTest, AReportingConverterAnnouncesCompletesOnTheCallersThr
             });
     ConsoleThreads console;
     const QString output = path(QStringLiteral("out.ktt"));
-    const ImportConversionResult result = test::waitForTask(converter(path(QStringLiteral("in.echo")), output));
+    const ImportConversionResult result = test::waitForTask(converter(path(QStringLiteral("in.echo")), output, {}));
     EXPECT_EQ(test::fileBytes(output), kDocument);
     EXPECT_EQ(result.count(u"bytes"), kDocument.size());
     EXPECT_EQ(result.count(u"pages"), 0);
@@ -202,7 +206,7 @@ TEST_F(ImportConverterTest, AReportingConverterAnnouncesCompletesOnTheCallersThr
     // A missing input is raised as it is, before anything is announced.
     const qsizetype linesBefore = console.lines().size();
     const QString absent = path(QStringLiteral("absent.echo"));
-    EXPECT_EQ(test::errorMessageOf<PathNotFoundException>([&] { test::waitForTask(converter(absent, output)); }),
+    EXPECT_EQ(test::errorMessageOf<PathNotFoundException>([&] { test::waitForTask(converter(absent, output, {})); }),
         QStringLiteral("File not found: ") + absent);
     EXPECT_EQ(console.lines().size(), linesBefore);
 
@@ -219,13 +223,65 @@ TEST_F(ImportConverterTest, AReportingConverterAnnouncesCompletesOnTheCallersThr
     };
     for (const Case& c : cases) {
         const QString message =
-            test::errorMessageOf<FormatException>([&] { test::waitForTask(converter(c.input, output)); });
+            test::errorMessageOf<FormatException>([&] { test::waitForTask(converter(c.input, output, {})); });
         EXPECT_TRUE(message.startsWith(c.message)) << message.toStdString();
         EXPECT_GT(message.size(), QStringLiteral("Error parsing echo: ").size()) << message.toStdString();
         EXPECT_TRUE(console.lines().contains(QStringLiteral("EchoService: Error parsing ") + c.input
             + QStringLiteral(": ") + message.mid(QStringLiteral("Error parsing echo: ").size())))
             << console.lines().join(u'\n').toStdString();
         EXPECT_FALSE(QFile::exists(output)) << c.input.toStdString();
+    }
+}
+
+// Where the conversion is when its token is cancelled: before it starts, while its worker
+// prepares (as a loop over records sees it), or once the worker has prepared the document.
+enum class CancelledAt { start, preparing, prepared };
+
+TEST_F(ImportConverterTest, ACancelledConversionRaisesCancelledAndWritesNothing)
+{
+    test::writeFileBytes(path(QStringLiteral("in.echo")), kDocument);
+    test::writeFileBytes(path(QStringLiteral("existing.ktt")), "old");
+    for (const CancelledAt at : {CancelledAt::start, CancelledAt::preparing, CancelledAt::prepared}) {
+        SCOPED_TRACE(static_cast<int>(at));
+        for (const bool reporting : {false, true}) {
+            int prepared = 0;
+            const auto prepare = [&](const QByteArray& bytes, const QString& inputPath,
+                                     const CancellationToken& cancellation) {
+                ++prepared;
+                if (at != CancelledAt::start)
+                    cancellation.cancel();
+                if (at == CancelledAt::preparing)
+                    cancellation.throwIfCancelled();
+                return echoDocument(bytes, inputPath);
+            };
+            const ImportConverter converter = reporting
+                ? import_conversion::reportingFileConverter(QStringLiteral("EchoService"),
+                    QStringLiteral("Error parsing echo: "),
+                    [&](const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation) {
+                        return import_conversion::completed(prepare(bytes, inputPath, cancellation));
+                    })
+                : fileConverter(prepare);
+            ConsoleThreads console;
+            for (const QString& output : {path(QStringLiteral("fresh.ktt")), path(QStringLiteral("existing.ktt"))}) {
+                const CancellationToken cancellation;
+                if (at == CancelledAt::start)
+                    cancellation.cancel();
+                bool cancelled = false;
+                try {
+                    test::waitForTask(converter(path(QStringLiteral("in.echo")), output, cancellation));
+                } catch (const CancelledException&) {
+                    cancelled = true;
+                }
+                EXPECT_TRUE(cancelled) << reporting;
+                EXPECT_FALSE(QFile::exists(DocumentLock::lockPathFor(output)));
+            }
+            EXPECT_EQ(prepared, at == CancelledAt::start ? 0 : 2);
+            EXPECT_FALSE(QFile::exists(path(QStringLiteral("fresh.ktt"))));
+            EXPECT_EQ(test::fileBytes(path(QStringLiteral("existing.ktt"))), "old");
+            // A cancel is no failure of the file: nothing is reported as one.
+            EXPECT_TRUE(console.lines().filter(QStringLiteral("Error parsing")).isEmpty())
+                << console.lines().join(u'\n').toStdString();
+        }
     }
 }
 
@@ -250,7 +306,7 @@ TEST_F(ImportConverterTest, TheTaskOutlivesTheConverterThatStartedIt)
     std::optional<QCoro::Task<ImportConversionResult>> task;
     {
         const ImportConverter converter = fileConverter(echoDocument);
-        task.emplace(converter(path(QStringLiteral("in.echo")), path(QStringLiteral("out.ktt"))));
+        task.emplace(converter(path(QStringLiteral("in.echo")), path(QStringLiteral("out.ktt")), {}));
     }
     const ImportConversionResult result = test::waitForTask(std::move(*task));
     EXPECT_EQ(test::fileBytes(result.outputPath), kDocument);

@@ -56,14 +56,15 @@ TEST(LockedOutputTest, EveryFormatRefusesADocumentAnotherProgramHoldsAndLeavesIt
         {
             test::LockHolder holder(document);
             ASSERT_TRUE(holder.locked());
-            EXPECT_EQ(test::errorMessageOf<StateError>([&] { test::waitForTask(format.converter(input, document)); }),
+            EXPECT_EQ(
+                test::errorMessageOf<StateError>([&] { test::waitForTask(format.converter(input, document, {})); }),
                 appStrings()->guiEnvFileOpenElsewhereDetail(QStringLiteral("school.ktt")));
             EXPECT_EQ(test::fileBytes(document), before);
         }
         // Once the other program is gone, the same import replaces the document, and lets go of it
         // when done: a second import may take it again.
         for (int run = 0; run < 2; ++run)
-            EXPECT_NO_THROW(test::waitForTask(format.converter(input, document)));
+            EXPECT_NO_THROW(test::waitForTask(format.converter(input, document, {})));
         EXPECT_NE(test::fileBytes(document), before);
         test::writeFileBytes(document, before);
     }

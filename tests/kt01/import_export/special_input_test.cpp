@@ -52,7 +52,7 @@ protected:
     QString refusal(const ImportConverter& converter, const QString& input) const
     {
         const QString message =
-            test::errorMessageOf<KTException>([&] { test::waitForTask(converter(input, output())); });
+            test::errorMessageOf<KTException>([&] { test::waitForTask(converter(input, output(), {})); });
         EXPECT_FALSE(QFile::exists(output()));
         return message;
     }
@@ -104,7 +104,7 @@ TEST_F(SpecialInputTest, AnUntisFolderReadsRegularFilesOnly)
     // A pipe of a number the import does not read is left alone.
     ASSERT_TRUE(QFile::remove(timetable));
     pipe(QStringLiteral("export/GPU099.TXT"));
-    test::waitForTask(untis(folder, output()));
+    test::waitForTask(untis(folder, output(), {}));
     EXPECT_TRUE(QFile::exists(output()));
 }
 

@@ -19,9 +19,10 @@ public:
 
     // Every step up to the serialised document, from the file's bytes (strict UTF-8, else
     // Latin-1): the worker step of converter(). Raises kNotAdditioMessage, the parser's refusal
-    // of a truncated file or the importer's refusal of a roster too large. Touches no model
-    // object, so it runs on any thread.
-    static PreparedConversion prepare(const QByteArray& bytes, const QString& inputPath);
+    // of a truncated file or the importer's refusal of a roster too large, CancelledException
+    // once the token is cancelled. Touches no model object, so it runs on any thread.
+    static PreparedConversion prepare(
+        const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation = {});
 };
 
 }  // namespace kt

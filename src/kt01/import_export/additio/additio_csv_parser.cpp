@@ -243,7 +243,8 @@ void AdditioCsvParser::_forEachRow(const QString& text, QChar delimiter, const Q
     }
 }
 
-QList<AdditioGroup> AdditioCsvParser::parseAll(const QString& text, const QString& fallbackName)
+QList<AdditioGroup> AdditioCsvParser::parseAll(
+    const QString& text, const QString& fallbackName, const CancellationToken& cancellation)
 {
     // A file of one section (or of none) is read whole as that section; a file of several is
     // read from each section's start to the next. Both readings run until a second start shows
@@ -254,6 +255,7 @@ QList<AdditioGroup> AdditioCsvParser::parseAll(const QString& text, const QStrin
     qsizetype starts = 0;
     QSet<qsizetype> watched;
     _forEachRow(text, _sniffDelimiter(text), watched, [&](const RowSummary& row) {
+        cancellation.throwIfCancelled();
         if (row.isSectionStart()) {
             // Sections past the cap are only counted, for the refusal below.
             if (++starts > xml_import::kMaxImportedRecords)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "kt01/utils/cancellation_token.h"
+
 namespace kt {
 
 // One roster section.
@@ -33,8 +35,10 @@ public:
 
     // The groups of the file, in file order, at least one. `fallbackName` is the file's name
     // without extension. Raises FormatException (kTruncatedMessage) when the text ends inside a
-    // quoted field, and for more sections than a document holds groups.
-    static QList<AdditioGroup> parseAll(const QString& text, const QString& fallbackName);
+    // quoted field, and for more sections than a document holds groups; CancelledException once
+    // the token is cancelled.
+    static QList<AdditioGroup> parseAll(
+        const QString& text, const QString& fallbackName, const CancellationToken& cancellation = {});
 
 private:
     // ";" when the first non-blank line has more semicolons than commas, else ",".

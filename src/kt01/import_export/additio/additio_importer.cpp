@@ -41,13 +41,17 @@ ImporterResult AdditioImporter::buildAll(const QList<AdditioGroup>& groups, cons
     m_tcId = idText(timeCollectionId);
     Json timeCollection = xml_import::periodTimeCollection(
         timeCollectionId, QStringLiteral("Additio"), kDays, kSlotsPerDay, kDayStart, kSlotMinutes);
-    for (const AdditioGroup& group : groups)
+    for (const AdditioGroup& group : groups) {
+        _throwIfCancelled();
         gather(group);
+    }
     checkDocumentSize();
 
     Json courses = Json::array();
-    for (const auto& [key, grade] : m_grades)
+    for (const auto& [key, grade] : m_grades) {
+        _throwIfCancelled();
         courses.push_back(course(grade));
+    }
 
     if (m_lectures > 0) {
         _warnOnce(QStringLiteral("no_hours"),
@@ -147,6 +151,7 @@ Json AdditioImporter::course(const Grade& grade)
     courseJson["courseLectures"] = Json::array();
     Json groups = Json::array();
     for (const auto& [key, section] : grade.sections) {
+        _throwIfCancelled();
         m_students += section.students;
         const QString teacherId = section.teacher ? _professorFor(*section.teacher) : QString();
         Json group = Json::object();
@@ -180,6 +185,7 @@ Json AdditioImporter::courseLecture(const Grade& grade, const QString& subjectKe
 
     std::size_t groupIndex = 0;
     for (const auto& [key, section] : grade.sections) {
+        _throwIfCancelled();
         const qint64 groupLectureId = nextId();
         const bool takes = section.subjectKeys.contains(subjectKey);
         QStringList professorIds;

@@ -29,9 +29,11 @@ public:
         "teachers, {students} students");
 
     AdditioImporter() = default;
+    // An importer that stops between records once the token is cancelled.
+    using XmlImporterBase::XmlImporterBase;
     // The school named `schoolName` ("Imported (Additio)" when empty). Called once per importer.
     // Raises FormatException when the roster would make more sessions or lectures of sections
-    // than a document holds.
+    // than a document holds, CancelledException once the importer's token is cancelled.
     ImporterResult buildAll(const QList<AdditioGroup>& groups, const QString& schoolName);
 
 private:

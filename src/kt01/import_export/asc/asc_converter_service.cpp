@@ -58,16 +58,16 @@ QString AscConverterService::_escapeBareAmpersands(const QString& text)
     return repaired.replace(bare, QStringLiteral("&amp;"));
 }
 
-AscTimetable AscConverterService::_parse(const QString& text)
+AscTimetable AscConverterService::_parse(const QString& text, const CancellationToken& cancellation)
 {
     try {
-        return AscXmlParser::parse(text);
+        return AscXmlParser::parse(text, cancellation);
     } catch (const FormatException&) {
         const QString repaired = _escapeBareAmpersands(text);
         // Without a bare ampersand the second parse would fail the same way.
         if (repaired == text)
             throw;
-        return AscXmlParser::parse(repaired);
+        return AscXmlParser::parse(repaired, cancellation);
     }
 }
 
@@ -77,14 +77,15 @@ QString AscConverterService::documentName(const QString& inputPath)
     return base.isEmpty() ? QStringLiteral("Imported (aSc)") : base;
 }
 
-PreparedConversion AscConverterService::prepare(const QByteArray& bytes, const QString& inputPath)
+PreparedConversion AscConverterService::prepare(
+    const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation)
 {
     const QString text = _decode(bytes);
     if (!AscXmlParser::looksLikeAsc(text))
         throw FormatException(kNotAscMessage);
-    const AscTimetable timetable = _parse(text);
+    const AscTimetable timetable = _parse(text, cancellation);
     PreparedConversion prepared;
-    prepared.importResult = AscImporter().build(timetable, documentName(inputPath));
+    prepared.importResult = AscImporter(cancellation).build(timetable, documentName(inputPath));
     prepared.document = xml_import::preparedDocument(
         prepared.importResult, QString(), QStringLiteral("AscConverterService"), AscImporter::kSummary);
     return prepared;

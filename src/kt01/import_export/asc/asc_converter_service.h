@@ -20,9 +20,10 @@ public:
     // Every step up to the serialised document, from the file's bytes: decoding, detection,
     // parsing (once more after the ampersand repair when the first parse fails) and mapping; the
     // worker step of converter(). Raises the detection message, the XML reader's error (of the
-    // parse after the ampersand repair) or the importer's refusal. Touches no model object, so
-    // it runs on any thread.
-    static PreparedConversion prepare(const QByteArray& bytes, const QString& inputPath);
+    // parse after the ampersand repair) or the importer's refusal, CancelledException once the
+    // token is cancelled. Touches no model object, so it runs on any thread.
+    static PreparedConversion prepare(
+        const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation = {});
 
     // The input file's base name, else "Imported (aSc)".
     static QString documentName(const QString& inputPath);
@@ -40,7 +41,7 @@ private:
 
     // The parsed export: the text as it is, else the text after the ampersand repair, whose
     // error is the one raised. Both parses refuse a document type declaration.
-    static AscTimetable _parse(const QString& text);
+    static AscTimetable _parse(const QString& text, const CancellationToken& cancellation);
 };
 
 }  // namespace kt

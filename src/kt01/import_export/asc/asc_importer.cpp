@@ -139,12 +139,15 @@ void AscImporter::collectLessons(const AscTimetable& timetable)
         cardsOfLesson[card.lessonId].push_back(&card);
     static const std::vector<const AscCard*> kNoCards;
     for (const AscLesson& lesson : timetable.lessons) {
+        _throwIfCancelled();
         const auto cards = cardsOfLesson.constFind(lesson.id);
         const std::optional<LessonShare> share = shareOf(lesson, cards == cardsOfLesson.constEnd() ? kNoCards : *cards);
         if (!share)
             continue;
-        for (const QString& className : share->classes)
+        for (const QString& className : share->classes) {
+            _throwIfCancelled();
             addShare(className, *share);
+        }
     }
 }
 
@@ -292,8 +295,10 @@ void AscImporter::checkGroupLectures() const
 Json AscImporter::courses(qint64 timeCollectionId)
 {
     Json list = Json::array();
-    for (const auto& [key, grade] : m_grades)
+    for (const auto& [key, grade] : m_grades) {
+        _throwIfCancelled();
         list.push_back(course(grade, idText(timeCollectionId)));
+    }
     return list;
 }
 
@@ -307,6 +312,7 @@ Json AscImporter::course(const Grade& grade, const QString& timeCollectionId)
     courseJson["courseLectures"] = Json::array();
     Json groups = Json::array();
     for (const auto& [key, section] : grade.sections) {
+        _throwIfCancelled();
         const QString* tutor = findIn(m_tutors, key);
         const bool hasTutor = tutor && !tutor->isEmpty();
         Json group = xml_import::objectWithRoom(9);
@@ -350,6 +356,7 @@ Json AscImporter::course(const Grade& grade, const QString& timeCollectionId)
             ++m_optional;
         std::size_t groupIndex = 0;
         for (const auto& [key, section] : grade.sections) {
+            _throwIfCancelled();
             const SubjectInClass* subject = section.subjects.find(subjectId);
             const qint64 groupLectureId = nextId();
             Json& group = groups[groupIndex++];

@@ -32,9 +32,11 @@ public:
                                                           "optional, {placed} placed, {unplaced} unplaced)");
 
     AscImporter() = default;
+    // An importer that stops between records once the token is cancelled.
+    using XmlImporterBase::XmlImporterBase;
     // The school object named `name` with the counts and warnings of the import. Raises
     // FormatException for a periods-per-week value that is not finite and for a school above
-    // the caps.
+    // the caps, CancelledException once the importer's token is cancelled.
     ImporterResult build(const AscTimetable& timetable, const QString& name);
 
 private:

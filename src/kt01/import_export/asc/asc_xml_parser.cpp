@@ -31,8 +31,8 @@ std::optional<int> parseInt(const QString& text)
 // Reads every record element wherever it stands below the root, in document order.
 class Reader {
 public:
-    explicit Reader(const QString& text)
-        : m_xml(text, XmlLimits{AscXmlParser::kMaxDepth})
+    Reader(const QString& text, const CancellationToken& cancellation)
+        : m_xml(text, XmlLimits{AscXmlParser::kMaxDepth}, cancellation)
     {
     }
 
@@ -170,9 +170,9 @@ bool AscXmlParser::looksLikeAsc(const QString& text)
     return head.contains(u"<timetable") && (head.contains(u"<lessons") || head.contains(u"<periods"));
 }
 
-AscTimetable AscXmlParser::parse(const QString& text)
+AscTimetable AscXmlParser::parse(const QString& text, const CancellationToken& cancellation)
 {
-    return Reader(text).run();
+    return Reader(text, cancellation).run();
 }
 
 std::optional<int> AscXmlParser::timeOfDay(const QString& text)

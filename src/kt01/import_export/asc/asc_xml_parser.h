@@ -10,6 +10,7 @@
 
 #include "kt01/import_export/asc/asc_timetable.h"
 #include "kt01/import_export/xml_import.h"
+#include "kt01/utils/cancellation_token.h"
 
 namespace kt {
 
@@ -30,8 +31,9 @@ public:
 
     // Raises FormatException with the XML reader's error for text that is not well-formed, has
     // no root element or carries a document type declaration, and for more days or periods than
-    // the caps or a period number beyond kMaxPeriodNumber.
-    static AscTimetable parse(const QString& text);
+    // the caps or a period number beyond kMaxPeriodNumber; CancelledException once the token is
+    // cancelled.
+    static AscTimetable parse(const QString& text, const CancellationToken& cancellation = {});
 
     // Minutes after midnight of "H:MM" (two pieces, each trimmed and an integer; no range check:
     // "25:99" gives 1599); none for anything else, "08:00:00" included.

@@ -76,13 +76,13 @@ QString BrevantConverterService::_text(const QByteArray& bytes)
     return text_import::decodeLatin1(content);
 }
 
-BrevantSchool BrevantConverterService::_parseXmlToSchool(const QString& text)
+BrevantSchool BrevantConverterService::_parseXmlToSchool(const QString& text, const CancellationToken& cancellation)
 {
     // Every "&" is taken literally: the file's escapes reach the names as written, where the
     // name table replaces its own, and a bare "&" cannot break the parse.
     QString escaped = text;
     escaped.replace(u'&', QStringLiteral("&amp;"));
-    SafeXmlReader reader(escaped, kXmlLimits);
+    SafeXmlReader reader(escaped, kXmlLimits, cancellation);
     XmlElement root;
     root.name = reader.enterRoot();
     if (const QString id = reader.attribute(u"id"); !id.isNull())
@@ -97,9 +97,9 @@ BrevantSchool BrevantConverterService::_parseXmlToSchool(const QString& text)
     return BrevantSchoolMapper::map(root);
 }
 
-BrevantSchool BrevantConverterService::prepare(const QByteArray& bytes)
+BrevantSchool BrevantConverterService::prepare(const QByteArray& bytes, const CancellationToken& cancellation)
 {
-    return _parseXmlToSchool(_text(bytes));
+    return _parseXmlToSchool(_text(bytes), cancellation);
 }
 
 PreparedImport BrevantConverterService::document(BrevantSchool school)
@@ -114,10 +114,12 @@ PreparedImport BrevantConverterService::document(BrevantSchool school)
 ImportConverter BrevantConverterService::converter()
 {
     return import_conversion::reportingFileConverter(kService, kErrorPrefix,
-        [](const QByteArray& bytes, const QString& /*inputPath*/) -> import_conversion::Completion {
+        [](const QByteArray& bytes, const QString& /*inputPath*/,
+            const CancellationToken& cancellation) -> import_conversion::Completion {
             // The ids are drawn on the caller's thread, which owns the model's counters.
-            return
-                [school = std::make_shared<BrevantSchool>(prepare(bytes))]() { return document(std::move(*school)); };
+            return [school = std::make_shared<BrevantSchool>(prepare(bytes, cancellation))]() {
+                return document(std::move(*school));
+            };
         });
 }
 

@@ -30,7 +30,8 @@ public:
     static ImportConverter converter();
 
     // The worker's step: the school of the file's bytes, with provisional group-lecture ids.
-    static BrevantSchool prepare(const QByteArray& bytes);
+    // The parsing raises CancelledException once the token is cancelled.
+    static BrevantSchool prepare(const QByteArray& bytes, const CancellationToken& cancellation = {});
     // The caller's step: draws the ids and serialises the document.
     static PreparedImport document(BrevantSchool school);
 
@@ -40,7 +41,7 @@ public:
 
 private:
     // Parses the text, every "&" taken literally, and maps it onto a school.
-    static BrevantSchool _parseXmlToSchool(const QString& text);
+    static BrevantSchool _parseXmlToSchool(const QString& text, const CancellationToken& cancellation);
 
     // The text of the file: the first entry named "horario.hor" or ending in ".xml" when the
     // bytes are a ZIP archive, else the bytes themselves; Latin-1, or UTF-8 when the XML

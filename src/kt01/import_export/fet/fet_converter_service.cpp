@@ -14,12 +14,12 @@ QString FetConverterService::documentName(const QString& institutionName, const 
     return base.isEmpty() ? QStringLiteral("Imported (FET)") : base;
 }
 
-PreparedConversion FetConverterService::prepare(
-    const QByteArray& bytes, const QString& inputPath, FetData* parsed, QHash<qint64, qint64>* activitySessions)
+PreparedConversion FetConverterService::prepare(const QByteArray& bytes, const QString& inputPath, FetData* parsed,
+    QHash<qint64, qint64>* activitySessions, const CancellationToken& cancellation)
 {
     if (!FetXmlParser::looksLikeFet(bytes))
         throw FormatException(kNotFetMessage);
-    FetData data = FetXmlParser::parse(bytes);
+    FetData data = FetXmlParser::parse(bytes, cancellation);
     PreparedConversion prepared;
     FetImporter importer;
     prepared.importResult = importer.build(data, documentName(data.institutionName, inputPath));
@@ -30,6 +30,12 @@ PreparedConversion FetConverterService::prepare(
     if (parsed)
         *parsed = std::move(data);
     return prepared;
+}
+
+PreparedConversion FetConverterService::prepare(
+    const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation)
+{
+    return prepare(bytes, inputPath, nullptr, nullptr, cancellation);
 }
 
 ImportConversionResult FetConverterService::convertFileNow(

@@ -30,9 +30,12 @@ public:
     // parsing and mapping; the worker step of converter(). Raises the detection message, the XML
     // reader's error or the importer's refusal. Touches no model object, so it runs on any thread.
     // When `activitySessions` is given, it receives the importer's session of each activity
-    // (FetImporter::activitySessions).
+    // (FetImporter::activitySessions). The parsing raises CancelledException once the token is
+    // cancelled.
     static PreparedConversion prepare(const QByteArray& bytes, const QString& inputPath, FetData* parsed = nullptr,
-        QHash<qint64, qint64>* activitySessions = nullptr);
+        QHash<qint64, qint64>* activitySessions = nullptr, const CancellationToken& cancellation = {});
+    static PreparedConversion prepare(
+        const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation);
 };
 
 }  // namespace kt

@@ -41,8 +41,8 @@ class Reader {
 public:
     // The text as a QString, or as bytes of valid UTF-8.
     template <typename Text>
-    explicit Reader(const Text& text)
-        : m_xml(text, XmlLimits{FetXmlParser::kMaxDepth})
+    Reader(const Text& text, const CancellationToken& cancellation)
+        : m_xml(text, XmlLimits{FetXmlParser::kMaxDepth}, cancellation)
     {
     }
 
@@ -497,19 +497,19 @@ bool FetXmlParser::looksLikeFet(const QByteArray& bytes)
     return looksLikeFet(text_import::decodeUtf8Lenient(bytes.left(kHeadBytes)));
 }
 
-FetData FetXmlParser::parse(const QString& text)
+FetData FetXmlParser::parse(const QString& text, const CancellationToken& cancellation)
 {
-    return Reader(text).run();
+    return Reader(text, cancellation).run();
 }
 
-FetData FetXmlParser::parse(const QByteArray& bytes)
+FetData FetXmlParser::parse(const QByteArray& bytes, const CancellationToken& cancellation)
 {
     // Valid UTF-8 without a byte-order mark is what the lenient decoding would give back: the
     // reader takes those bytes as they are, rather than a QString it would encode into UTF-8
     // again, a copy and two conversions of the whole file fewer.
     if (!bytes.startsWith(QByteArrayView("\xEF\xBB\xBF")) && QByteArrayView(bytes).isValidUtf8())
-        return Reader(bytes).run();
-    return Reader(text_import::decodeUtf8Lenient(bytes)).run();
+        return Reader(bytes, cancellation).run();
+    return Reader(text_import::decodeUtf8Lenient(bytes), cancellation).run();
 }
 
 }  // namespace kt

@@ -11,6 +11,7 @@
 
 #include "kt01/import_export/fet/fet_data.h"
 #include "kt01/time/time_limits.h"
+#include "kt01/utils/cancellation_token.h"
 
 namespace kt {
 
@@ -34,11 +35,12 @@ public:
     static bool looksLikeFet(const QByteArray& bytes);
 
     // Raises FormatException with the XML reader's error for text that is not well-formed XML,
-    // has no root element or carries a document type declaration, and for counts above the caps.
-    static FetData parse(const QString& text);
+    // has no root element or carries a document type declaration, and for counts above the caps;
+    // CancelledException once the token is cancelled.
+    static FetData parse(const QString& text, const CancellationToken& cancellation = {});
     // The bytes of a file, read as UTF-8 with every invalid sequence a replacement character and
     // one leading byte-order mark dropped (text_import::decodeUtf8Lenient); raises as above.
-    static FetData parse(const QByteArray& bytes);
+    static FetData parse(const QByteArray& bytes, const CancellationToken& cancellation = {});
 };
 
 }  // namespace kt

@@ -39,8 +39,8 @@ qsizetype elementCount(const XmlElement& element)
 
 class Reader {
 public:
-    explicit Reader(const QString& text)
-        : m_xml(text)
+    Reader(const QString& text, const CancellationToken& cancellation)
+        : m_xml(text, XmlLimits{}, cancellation)
     {
     }
 
@@ -158,9 +158,9 @@ std::optional<double> GhcDocument::number(const QString& text, const QString& wh
     return ok ? value : 0.0;
 }
 
-GhcDocument GhcDocument::read(const QString& text)
+GhcDocument GhcDocument::read(const QString& text, const CancellationToken& cancellation)
 {
-    return Reader(escapeAmpersands(text)).run();
+    return Reader(escapeAmpersands(text), cancellation).run();
 }
 
 }  // namespace kt

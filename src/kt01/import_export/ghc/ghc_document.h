@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "kt01/import_export/safe_xml_reader.h"
+#include "kt01/utils/cancellation_token.h"
 
 namespace kt {
 
@@ -33,8 +34,8 @@ struct GhcDocument {
 
     // Reads the text, which must be well-formed XML as a whole; the root may have any name.
     // Raises FormatException with the XML reader's error, for a document type declaration and
-    // for more elements than kMaxElements.
-    static GhcDocument read(const QString& text);
+    // for more elements than kMaxElements; CancelledException once the token is cancelled.
+    static GhcDocument read(const QString& text, const CancellationToken& cancellation = {});
 
     // The text with every "&" that does not begin "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" or
     // a character reference written as "&amp;", outside CDATA sections: GHC writes bare

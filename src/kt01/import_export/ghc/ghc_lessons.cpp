@@ -58,6 +58,7 @@ std::pair<GhcParser::Placements, GhcParser::Placements> GhcParser::_parseHorario
     Placements lessons;
     Placements meetings;
     for (const XmlElement& tramo : m_document.timetable) {
+        m_cancellation.throwIfCancelled();
         Placement placement;
         placement.frame = tramo.hasAttribute(u"marco") ? tramo.attribute(u"marco") : m_frameId;
         placement.day = dayAttribute(tramo);
@@ -136,6 +137,7 @@ void GhcParser::_parseSessions(const Placements& lessonPlacements)
 {
     static const std::vector<Placement> kNone;
     for (const XmlElement& sesion : m_document.lessons) {
+        m_cancellation.throwIfCancelled();
         const QString subject = sesion.childText(u"materia");
         const QString groupName = sesion.childText(u"grupo");
         if (subject.isEmpty() || groupName.isEmpty())
@@ -194,6 +196,7 @@ void GhcParser::_parseMeetings(const Placements& meetingPlacements)
 {
     static const std::vector<Placement> kNone;
     for (const XmlElement& reunion : m_document.meetings) {
+        m_cancellation.throwIfCancelled();
         const QString name = reunion.childText(u"nombre");
         if (name.isEmpty())
             continue;

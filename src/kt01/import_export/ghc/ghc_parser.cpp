@@ -47,8 +47,9 @@ QString GhcParser::slotKey(const QString& frame, qint64 day, const QString& labe
     return frame + u'|' + QString::number(day) + u'|' + label;
 }
 
-GhcParser::GhcParser(const QString& text)
-    : m_document(GhcDocument::read(text))
+GhcParser::GhcParser(const QString& text, CancellationToken cancellation)
+    : m_cancellation(std::move(cancellation))
+    , m_document(GhcDocument::read(text, m_cancellation))
 {
 }
 
@@ -81,8 +82,10 @@ Json GhcParser::parse()
     _parseMeetings(meetingPlacements);
 
     Json courses = Json::array();
-    for (const Course& course : m_courses)
+    for (const Course& course : m_courses) {
+        m_cancellation.throwIfCancelled();
         courses.push_back(courseJson(course));
+    }
     Json school = xml_import::objectWithRoom(11);
     school["id"] = 0;
     school["name"] = m_schoolName;
@@ -250,6 +253,7 @@ Json GhcParser::_wisher(const XmlElement* element)
 void GhcParser::_parseRooms()
 {
     for (const XmlElement& aula : m_document.rooms) {
+        m_cancellation.throwIfCancelled();
         const QString name = aula.childText(u"nombre");
         if (name.isEmpty() || m_roomIds.contains(name))
             continue;
@@ -266,6 +270,7 @@ void GhcParser::_parseRooms()
 void GhcParser::_parseProfessors()
 {
     for (const XmlElement& profesor : m_document.teachers) {
+        m_cancellation.throwIfCancelled();
         const QString code = profesor.childText(u"nombre");
         if (code.isEmpty() || m_teacherIds.contains(code))
             continue;
@@ -327,6 +332,7 @@ QString GhcParser::_cleanSubject(const QString& full, const QString& code)
 void GhcParser::_parseCourses()
 {
     for (const XmlElement& curso : m_document.courses) {
+        m_cancellation.throwIfCancelled();
         const QString code = curso.childText(u"nombre");
         if (code.isEmpty())
             continue;
@@ -415,6 +421,7 @@ std::vector<int> GhcParser::_spread(qint64 n) const
 void GhcParser::_parseGroups()
 {
     for (const XmlElement& grupo : m_document.groups) {
+        m_cancellation.throwIfCancelled();
         const QString name = grupo.childText(u"nombre");
         if (name.isEmpty() || m_groupByName.contains(name))
             continue;

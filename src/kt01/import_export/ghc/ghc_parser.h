@@ -42,8 +42,9 @@ public:
     static constexpr int kMaxWeeklySlots = 40;
     static inline const QString kDefaultSchoolName = QStringLiteral("Imported Timetable");
 
-    // Reads the text (GhcDocument::read); raises its FormatException.
-    explicit GhcParser(const QString& text);
+    // Reads the text (GhcDocument::read); raises its FormatException, and CancelledException
+    // once the token is cancelled, as parse does from then on.
+    explicit GhcParser(const QString& text, CancellationToken cancellation = {});
 
     // The school object of the document. Called once. Raises FormatException for a number that
     // is not finite and for a file above the caps.
@@ -147,6 +148,7 @@ private:
     static Json lectureJson(const CourseLecture& lecture);
     static Json groupJson(const StudentGroup& group);
 
+    CancellationToken m_cancellation;
     GhcDocument m_document;
     QString m_schoolName = kDefaultSchoolName;
     Json m_teachers = Json::array();

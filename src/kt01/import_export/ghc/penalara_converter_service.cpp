@@ -29,9 +29,16 @@ QString PenalaraConverterService::_decode(const QByteArray& bytes)
     return text_import::withoutByteOrderMark(std::move(text));
 }
 
-PreparedImport PenalaraConverterService::prepare(const QByteArray& bytes, const QString& /*inputPath*/)
+PreparedImport PenalaraConverterService::prepare(
+    const QByteArray& bytes, const QString& /*inputPath*/, const CancellationToken& cancellation)
 {
-    GhcParser parser(_decode(bytes));
+    return _prepare(bytes, cancellation).import;
+}
+
+PenalaraConverterService::Prepared PenalaraConverterService::_prepare(
+    const QByteArray& bytes, const CancellationToken& cancellation)
+{
+    GhcParser parser(_decode(bytes), cancellation);
     Json document = xml_import::documentEnvelope(parser.parse(), QString());
     // GHC documents name their source after the time of the conversion.
     document["metadata"]["source"] = "penalara-ghc";
@@ -43,14 +50,17 @@ PreparedImport PenalaraConverterService::prepare(const QByteArray& bytes, const 
         {QStringLiteral("lectures"), counts.lectures}, {QStringLiteral("meetings"), counts.meetings},
         {QStringLiteral("placed"), counts.placed}, {QStringLiteral("unplaced"), counts.unplaced}};
     prepared.summaryLead = kService + QStringLiteral(": Converted to ");
-    return prepared;
+    return {std::move(prepared), std::move(document["school"])};
 }
 
 ImportConverter PenalaraConverterService::converter()
 {
-    return import_conversion::reportingFileConverter(
-        kService, kErrorPrefix, [](const QByteArray& bytes, const QString& inputPath) -> import_conversion::Completion {
-            return import_conversion::completed(prepare(bytes, inputPath));
+    return import_conversion::reportingFileConverter(kService, kErrorPrefix,
+        [](const QByteArray& bytes, const QString& /*inputPath*/,
+            const CancellationToken& cancellation) -> import_conversion::Completion {
+            Prepared prepared = _prepare(bytes, cancellation);
+            return import_conversion::completed(
+                import_conversion::checkedHere(std::move(prepared.import), std::move(prepared.school), cancellation));
         });
 }
 

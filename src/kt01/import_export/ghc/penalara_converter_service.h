@@ -15,7 +15,7 @@ class PenalaraConverterService : public ConverterService<PenalaraConverterServic
 public:
     static inline const QString kErrorPrefix = QStringLiteral("Error parsing GHC file: ");
 
-    // Reads, decodes, parses and maps the file on a worker thread, then checks and writes the
+    // Reads, decodes, parses, maps and checks the file on a worker thread, then writes the
     // document on the caller's thread. Both paths are absolute; an
     // existing output file is replaced. Raises PathNotFoundException "File not found: <path>"
     // for a missing input, otherwise FormatException "Error parsing GHC file: <reason>"; on
@@ -24,8 +24,10 @@ public:
     static ImportConverter converter();
 
     // Decoding, parsing and mapping up to the serialised document. Touches no model object, so
-    // it runs on any thread. Raises the parser's errors unwrapped.
-    static PreparedImport prepare(const QByteArray& bytes, const QString& inputPath);
+    // it runs on any thread. Raises the parser's errors unwrapped, CancelledException once the
+    // token is cancelled.
+    static PreparedImport prepare(
+        const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation = {});
 
 private:
     // The text of the file. The encoding declared in the first 200 bytes decides: a name with
@@ -33,6 +35,14 @@ private:
     // none, is strict UTF-8, with Latin-1 for bytes that are not valid UTF-8. One leading
     // byte-order mark is dropped. Never raises.
     static QString _decode(const QByteArray& bytes);
+
+    // What prepare makes, and the school tree its document was serialised from, which the
+    // converter's worker reads back to check that the document opens.
+    struct Prepared {
+        PreparedImport import;
+        Json school;
+    };
+    static Prepared _prepare(const QByteArray& bytes, const CancellationToken& cancellation);
 };
 
 }  // namespace kt

@@ -13,7 +13,8 @@ QString TimetablerConverterService::documentName(const QString& inputPath)
     return base.isEmpty() ? QStringLiteral("Imported (TimeTabler)") : base;
 }
 
-PreparedConversion TimetablerConverterService::prepare(const QByteArray& bytes, const QString& inputPath)
+PreparedConversion TimetablerConverterService::prepare(
+    const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation)
 {
     const QString text = text_import::decodeUtf8OrLatin1(bytes);
     if (!TimetablerCsvParser::looksLikeTimetabler(text))
@@ -22,7 +23,12 @@ PreparedConversion TimetablerConverterService::prepare(const QByteArray& bytes, 
     TimetablerImporter importer;
     TimetablerData data;
     TimetablerCsvParser::parse(
-        text, [&](const TimetablerLesson& lesson) { importer.addLesson(lesson); }, data);
+        text,
+        [&](const TimetablerLesson& lesson) {
+            cancellation.throwIfCancelled();
+            importer.addLesson(lesson);
+        },
+        data);
     PreparedConversion prepared;
     prepared.importResult = importer.build(data, documentName(inputPath));
     prepared.document = xml_import::preparedDocument(prepared.importResult, QStringLiteral("timetabler-csv"),

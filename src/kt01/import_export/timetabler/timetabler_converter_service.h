@@ -20,8 +20,10 @@ public:
 
     // Every step up to the serialised document, from the file's bytes (strict UTF-8, else
     // Latin-1): the worker step of converter(). Raises kNotTimetablerMessage or the importer's
-    // refusal of a row or a school too large. Touches no model object, so it runs on any thread.
-    static PreparedConversion prepare(const QByteArray& bytes, const QString& inputPath);
+    // refusal of a row or a school too large, CancelledException once the token is cancelled.
+    // Touches no model object, so it runs on any thread.
+    static PreparedConversion prepare(
+        const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation = {});
 
     // The input file's base name, else "Imported (TimeTabler)".
     static QString documentName(const QString& inputPath);

@@ -69,7 +69,8 @@ UntisGpuConverterService::Folder UntisGpuConverterService::readFolder(const QStr
     return result;
 }
 
-PreparedConversion UntisGpuConverterService::prepare(const UntisGpuFiles& files, const QString& schoolName)
+PreparedConversion UntisGpuConverterService::prepare(
+    const UntisGpuFiles& files, const QString& schoolName, const CancellationToken& cancellation)
 {
     // One file of an export may be saved as UTF-16 beside 8-bit ones; a UTF-8 byte-order mark
     // stays, and trimming the first field drops it.
@@ -78,12 +79,12 @@ PreparedConversion UntisGpuConverterService::prepare(const UntisGpuFiles& files,
     };
     const UntisGpuTexts texts{decoded(files.timetable), decoded(files.lessons), decoded(files.classes),
         decoded(files.teachers), decoded(files.rooms), decoded(files.subjects), decoded(files.students)};
-    const UntisGpuData data = UntisGpuParser::parse(texts);
+    const UntisGpuData data = UntisGpuParser::parse(texts, cancellation);
     // A file of the right name that holds no lesson (a ZIP, a table of something else) is no export.
     if (data.lessons.isEmpty() && data.lessonTimes.isEmpty())
         throw FormatException(kNotUntisMessage);
     PreparedConversion prepared;
-    prepared.importResult = UntisGpuImporter().build(data, schoolName);
+    prepared.importResult = UntisGpuImporter(cancellation).build(data, schoolName);
     prepared.document = xml_import::preparedDocument(
         prepared.importResult, QString(), QStringLiteral("UntisGpuConverterService"), UntisGpuImporter::kSummary);
     return prepared;
@@ -92,13 +93,15 @@ PreparedConversion UntisGpuConverterService::prepare(const UntisGpuFiles& files,
 ImportConverter UntisGpuConverterService::converter()
 {
     // Not a coroutine itself: the task it returns holds copies of everything it needs.
-    return [](QString inputPath, QString outputPath) {
+    return [](QString inputPath, QString outputPath, CancellationToken cancellation) {
         return import_conversion::convert(
-            [inputPath]() {
+            [inputPath](const CancellationToken& token) {
                 const Folder folder = readFolder(inputPath);
-                return prepare(folder.files, folder.schoolName).document;
+                PreparedConversion prepared = prepare(folder.files, folder.schoolName, token);
+                return import_conversion::checkedHere(
+                    std::move(prepared.document), std::move(prepared.importResult.school), token);
             },
-            std::move(outputPath));
+            std::move(outputPath), std::move(cancellation));
     };
 }
 

@@ -31,9 +31,9 @@ public:
         QStringLiteral("This folder does not look like an Untis GPU export (no GPU001.TXT timetable or GPU002.TXT "
                        "lessons found).");
 
-    // Reads the folder (inputPath, or the folder of the file inputPath names) and maps it on a
-    // worker thread, then checks and writes the document on the caller's thread; an existing
-    // output file is replaced. Raises "Folder not found: <folder>", kNotUntisMessage, the size
+    // Reads the folder (inputPath, or the folder of the file inputPath names), maps it and checks
+    // that the document opens on a worker thread, then writes the document on the caller's
+    // thread; an existing output file is replaced. Raises "Folder not found: <folder>", kNotUntisMessage, the size
     // refusal, the importer's refusal of a value beyond a week or a school too large (naming
     // the file and the value), the school reader's error or the file system's error.
     static ImportConverter converter();
@@ -49,8 +49,10 @@ public:
     static Folder readFolder(const QString& inputPath);
 
     // Every step after reading, up to the serialised document. Raises kNotUntisMessage when
-    // neither the timetable nor the lessons yield a row. Touches no model object.
-    static PreparedConversion prepare(const UntisGpuFiles& files, const QString& schoolName);
+    // neither the timetable nor the lessons yield a row, CancelledException once the token is
+    // cancelled. Touches no model object.
+    static PreparedConversion prepare(
+        const UntisGpuFiles& files, const QString& schoolName, const CancellationToken& cancellation = {});
 };
 
 }  // namespace kt

@@ -226,6 +226,7 @@ void UntisGpuImporter::collectRequirements(const UntisGpuData& data)
             classesOfLesson[time.lessonNumber].insert(time.className);
     }
     for (const UntisLesson& lesson : data.lessons) {
+        _throwIfCancelled();
         if (lesson.subject.isEmpty()) {
             _warnOnce(QStringLiteral("lesson_no_subject"),
                 QStringLiteral("Some lessons referenced no subject and were skipped."));
@@ -253,11 +254,14 @@ void UntisGpuImporter::collectRequirements(const UntisGpuData& data)
 void UntisGpuImporter::collectPlacements(const UntisGpuData& data)
 {
     for (const UntisLessonTime& time : data.lessonTimes) {
+        _throwIfCancelled();
         if (!time.className.isEmpty() && !time.subject.isEmpty())
             m_placements[{time.className, time.subject}].append(&time);
     }
-    for (auto it = m_placements.constBegin(); it != m_placements.constEnd(); ++it)
+    for (auto it = m_placements.constBegin(); it != m_placements.constEnd(); ++it) {
+        _throwIfCancelled();
         m_dedupedPlacements.insert(it.key(), _dedupePlacements(it.value()));
+    }
 }
 
 void UntisGpuImporter::recordTakers()
@@ -343,8 +347,10 @@ void UntisGpuImporter::buildLectures(Course& course)
         lecture["groupLectureIDs"] = Json::array();
         lecture["roomIDs"] = Json::array();
         lecture["wisher"] = xml_import::freeWisher(m_days, m_periods);
-        for (const QString& code : course.classCodes)
+        for (const QString& code : course.classCodes) {
+            _throwIfCancelled();
             groupLecture(course, code, subject, name, lectureId, lecture);
+        }
         course.json["courseLectures"].push_back(std::move(lecture));
         ++m_lectures;
     }

@@ -29,9 +29,12 @@ public:
                                                           "unplaced), {students} students read");
 
     UntisGpuImporter() = default;
+    // An importer that stops between records once the token is cancelled.
+    using XmlImporterBase::XmlImporterBase;
     // The school named `schoolName`. Raises FormatException, before anything is built, for a
     // day or period of the timetable beyond a week, weekly periods beyond what a lesson may ask
     // and a school larger than a document holds; the message names the file and the value.
+    // Raises CancelledException once the importer's token is cancelled.
     ImporterResult build(const UntisGpuData& data, const QString& schoolName);
 
 private:

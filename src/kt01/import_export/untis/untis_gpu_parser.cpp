@@ -137,18 +137,20 @@ QStringList UntisGpuParser::splitLine(QStringView line, QChar separator, qsizety
 }
 
 template <typename Visit>
-void UntisGpuParser::_forEachRow(const std::optional<QString>& text, qsizetype fields, Visit visit)
+void UntisGpuParser::_forEachRow(
+    const std::optional<QString>& text, qsizetype fields, const CancellationToken& cancellation, Visit visit)
 {
     if (!text)
         return;
     const QChar separator = detectSeparator(*text);
     text_import::forEachLine(*text, [&](QStringView line, qsizetype) {
+        cancellation.throwIfCancelled();
         if (!trimmedView(line).isEmpty())
             visit(splitLine(line, separator, fields));
     });
 }
 
-UntisGpuData UntisGpuParser::parse(const UntisGpuTexts& texts)
+UntisGpuData UntisGpuParser::parse(const UntisGpuTexts& texts, const CancellationToken& cancellation)
 {
     checkComplete(texts.timetable, "GPU001.TXT");
     checkComplete(texts.lessons, "GPU002.TXT");
@@ -161,7 +163,7 @@ UntisGpuData UntisGpuParser::parse(const UntisGpuTexts& texts)
     UntisGpuData data;
     text_import::TextPool pool;
     const auto named = [&](const std::optional<QString>& text, qsizetype fields, auto read) {
-        _forEachRow(text, fields, [&](const QStringList& fieldsOfRow) {
+        _forEachRow(text, fields, cancellation, [&](const QStringList& fieldsOfRow) {
             const Row row(fieldsOfRow, pool);
             if (row.isNamed())
                 read(row);
@@ -176,14 +178,14 @@ UntisGpuData UntisGpuParser::parse(const UntisGpuTexts& texts)
     });
     named(texts.subjects, kNameFields, [&](const Row& row) { data.subjects.append({row.field(0), row.field(1)}); });
     named(texts.students, kStudentFields, [&](const Row& row) { data.students.append({row.field(0)}); });
-    _forEachRow(texts.lessons, kLessonFields, [&](const QStringList& fields) {
+    _forEachRow(texts.lessons, kLessonFields, cancellation, [&](const QStringList& fields) {
         const Row row(fields, pool);
         if (const std::optional<qint64> number = row.lessonNumber()) {
             data.lessons.append({*number, row.integerField(1).value_or(0), tildeList(row.field(4)), row.field(5),
                 row.field(6), tildeList(row.field(7))});
         }
     });
-    _forEachRow(texts.timetable, kTimetableFields, [&](const QStringList& fields) {
+    _forEachRow(texts.timetable, kTimetableFields, cancellation, [&](const QStringList& fields) {
         const Row row(fields, pool);
         if (const std::optional<qint64> number = row.lessonNumber()) {
             data.lessonTimes.append({*number, row.field(1), row.field(2), row.field(3), row.field(4),

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "kt01/utils/cancellation_token.h"
+
 namespace kt {
 
 struct UntisClass {
@@ -97,8 +99,9 @@ struct UntisGpuTexts {
 class UntisGpuParser {
 public:
     // The records of the texts; rows that do not fit are skipped. Raises FormatException,
-    // naming the file, when a text's last line ends inside a quoted field (a cut-off file).
-    static UntisGpuData parse(const UntisGpuTexts& texts);
+    // naming the file, when a text's last line ends inside a quoted field (a cut-off file), and
+    // CancelledException once the token is cancelled.
+    static UntisGpuData parse(const UntisGpuTexts& texts, const CancellationToken& cancellation = {});
 
     // ";" when the semicolons outside double quotes are at least as many as the commas and
     // there is one, else ",".
@@ -110,9 +113,11 @@ public:
 
 private:
     // Calls visit(fields) for every line of a file that is not blank, as splitLine splits it;
-    // nothing for an absent text. No line is kept once visited.
+    // nothing for an absent text. No line is kept once visited. Raises CancelledException
+    // before a line once the token is cancelled.
     template <typename Visit>
-    static void _forEachRow(const std::optional<QString>& text, qsizetype fields, Visit visit);
+    static void _forEachRow(
+        const std::optional<QString>& text, qsizetype fields, const CancellationToken& cancellation, Visit visit);
 };
 
 }  // namespace kt

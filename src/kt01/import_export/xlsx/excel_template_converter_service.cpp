@@ -55,15 +55,19 @@ QString ExcelTemplateConverterService::documentName(const QString& inputPath)
     return base.isEmpty() ? QStringLiteral("Imported (template)") : base;
 }
 
-PreparedConversion ExcelTemplateConverterService::prepare(const QByteArray& bytes, const QString& inputPath)
+PreparedConversion ExcelTemplateConverterService::prepare(
+    const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation)
 {
     const XlsxGrids workbook = readWorkbook(bytes);
+    cancellation.throwIfCancelled();
     if (!ExcelTemplateParser::looksLikeTemplate(workbook))
         throw FormatException(kNotTemplateMessage);
     const ExcelTemplateData data = ExcelTemplateParser::parse(workbook);
+    cancellation.throwIfCancelled();
     ExcelTemplateValidation validation = ExcelTemplateValidator::validate(data);
     if (!validation.isValid())
         throw ExcelTemplateValidationException(std::move(validation));
+    cancellation.throwIfCancelled();
     PreparedConversion prepared;
     prepared.importResult = ExcelTemplateImporter().build(data, documentName(inputPath));
     prepared.document = xml_import::preparedDocument(prepared.importResult, QStringLiteral("excel-template"),

@@ -34,9 +34,11 @@ public:
     // mapping the workbook, the worker step of converter(). Raises kUnreadableMessage for
     // anything that is not a readable workbook, a workbook's cap (rows, cells, attributes,
     // inflated size) with its own message, kNotTemplateMessage, ExcelTemplateValidationException
-    // with the undefined names, or the importer's refusal of a template too large. Touches no
-    // model object, so it runs on any thread.
-    static PreparedConversion prepare(const QByteArray& bytes, const QString& inputPath);
+    // with the undefined names, or the importer's refusal of a template too large;
+    // CancelledException once the token is cancelled, between the reading, the validation and
+    // the mapping. Touches no model object, so it runs on any thread.
+    static PreparedConversion prepare(
+        const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation = {});
 
     // Writes the blank template (ExcelTemplateBuilder::build) atomically to the path, replacing
     // any file there; raises FileSystemException when it cannot be written.

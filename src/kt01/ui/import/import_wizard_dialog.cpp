@@ -210,9 +210,11 @@ void ImportWizardDialog::selectFormat(const QString& key)
     refresh();
 }
 
-void ImportWizardDialog::setConverting(bool converting)
+void ImportWizardDialog::setConverting(bool converting, bool cancellable)
 {
     m_converting = converting;
+    if (!cancellable)
+        m_cancellation.reset();
     refresh();
 }
 
@@ -229,7 +231,7 @@ void ImportWizardDialog::refresh()
     if (m_download)
         m_download->setEnabled(!m_converting);
     m_convertingRow->setVisible(m_converting);
-    cancelButton()->setEnabled(!m_converting);
+    cancelButton()->setEnabled(!m_converting || m_cancellation.has_value());
     const bool known = std::any_of(
         m_formats.begin(), m_formats.end(), [this](const ImportFormat& format) { return format.key == m_selected; });
     confirmButton()->setEnabled(!m_converting && known && selectedEntry().isAvailable());
@@ -237,8 +239,13 @@ void ImportWizardDialog::refresh()
 
 void ImportWizardDialog::reject()
 {
-    if (!m_converting)
-        ObjectDialog::reject();
+    if (m_converting && !m_cancellation)
+        return;
+    if (m_cancellation) {
+        log(QStringLiteral("Conversion cancelled"));
+        m_cancellation->cancel();
+    }
+    ObjectDialog::reject();
 }
 
 QCoro::Task<bool> ImportWizardDialog::save()
@@ -295,19 +302,28 @@ QCoro::Task<bool> ImportWizardDialog::_handleNext()
         workspace.messagesPanel().showInfo(appStrings()->importWizardDialogFileAlreadyOpen());
         co_return false;
     }
-    setConverting(true);
+    const CancellationToken cancellation;
+    m_cancellation = cancellation;
+    setConverting(true, true);
     log(QStringLiteral("Starting conversion of ") + paths->input);
     std::optional<Faults> refused;
     QString checked;
+    bool cancelled = false;
     try {
-        QCoro::Task<ImportConversionResult> converting = format.converter(paths->input, paths->output);
+        QCoro::Task<ImportConversionResult> converting = format.converter(paths->input, paths->output, cancellation);
         ImportConversionResult result = co_await std::move(converting);
         log(QStringLiteral("Conversion successful, output: ") + result.outputPath);
+        // The document is written: opening it is no longer the conversion Cancel stops.
+        if (self)
+            setConverting(true);
         QCoro::Task<> opening = openImported(workspace, std::move(result), self);
         co_await std::move(opening);
     } catch (const ImportFaultsException& faults) {
         refused = Faults{faults.intro(), faults.faults()};
         checked = faults.checked();
+    } catch (const CancelledException&) {
+        // Asked for through Cancel, which has closed the wizard: nothing to report.
+        cancelled = true;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -326,7 +342,7 @@ QCoro::Task<bool> ImportWizardDialog::_handleNext()
     if (!self)
         co_return false;
     setConverting(false);
-    co_return !refused && !failure;
+    co_return !refused && !failure && !cancelled;
 }
 
 QCoro::Task<> ImportWizardDialog::openImported(

@@ -1,8 +1,9 @@
 // The import wizard: the user picks the program the data comes from, the file (or, for Untis, the
 // export folder) and where the new document goes; the format's converter writes the document,
 // which then opens in a window of its own, with the converter's warnings shown as messages. An
-// import never writes over a document that is open. Opened by the toolbar's Import through the
-// dialog launcher; the wizard deletes itself once closed.
+// import never writes over a document that is open. Cancel stays available while the file
+// converts: it stops the conversion, which writes nothing, and closes the wizard. Opened by the
+// toolbar's Import through the dialog launcher; the wizard deletes itself once closed.
 #pragma once
 
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "kt01/ui/dialogs/object_dialog.h"
 #include "kt01/ui/import/import_formats.h"
+#include "kt01/utils/cancellation_token.h"
 
 class QButtonGroup;
 class QPushButton;
@@ -55,7 +57,8 @@ public:
     // The dialog listing them, a bulleted line per fault under the introduction.
     static AlertDialog* faultsDialog(const Faults& faults, QWidget* parent);
 
-    // Ignored while converting: nothing may interrupt the attempt.
+    // While the file converts: stops the conversion and closes. Ignored once the converted
+    // document is opening, which nothing may interrupt.
     void reject() override;
 
 protected:
@@ -81,7 +84,8 @@ private:
     QWidget* buildTemplateHint(QWidget* parent);
     QWidget* buildConvertingRow(QWidget* parent);
     const ImportFormat& selectedEntry() const;
-    void setConverting(bool converting);
+    // `cancellable`: the converter is running, so Cancel stops it.
+    void setConverting(bool converting, bool cancellable = false);
     void refresh();
     QCoro::Task<std::optional<Paths>> askPaths(ImportFormat format);
     static QCoro::Task<> openImported(
@@ -91,6 +95,8 @@ private:
     std::vector<ImportFormat> m_formats;
     QString m_selected;
     bool m_converting = false;
+    // The running conversion's token, while Cancel may stop it.
+    std::optional<CancellationToken> m_cancellation;
     QButtonGroup* m_group = nullptr;
     std::map<QString, QRadioButton*> m_choices;
     QWidget* m_templateHint = nullptr;

@@ -97,7 +97,7 @@ TEST_F(AdditioConversionTest, HostileInputsEndInAClearErrorAndWriteNothing)
 TEST_F(AdditioConversionTest, ConverterWritesWhatConvertFileWrites)
 {
     const ImportConversionResult result =
-        test::waitForTask(AdditioConverterService::converter()(additioFixture("three_sections.csv"), output()));
+        test::waitForTask(AdditioConverterService::converter()(additioFixture("three_sections.csv"), output(), {}));
     EXPECT_EQ(result.outputPath, output());
     EXPECT_EQ(result.warnings.size(), 3);
     EXPECT_EQ(result.counts.first(), (ImportCount{QStringLiteral("grades"), 1}));

@@ -282,7 +282,7 @@ TEST_F(AscConversionTest, TheWizardsConverterWritesTheSameDocument)
     const QByteArray directBytes = test::fileBytes(output());
     const ImportConverter converter = AscConverterService::converter();
     const ImportConversionResult wrapped =
-        test::waitForTask(converter(ascFixture("golden.xml"), output(QStringLiteral("wizard.ktt"))));
+        test::waitForTask(converter(ascFixture("golden.xml"), output(QStringLiteral("wizard.ktt")), {}));
     EXPECT_EQ(withoutTime(test::fileBytes(output(QStringLiteral("wizard.ktt")))), withoutTime(directBytes));
     EXPECT_EQ(wrapped.warnings, direct.warnings);
     EXPECT_EQ(wrapped.counts,

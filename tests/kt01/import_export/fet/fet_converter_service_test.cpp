@@ -191,7 +191,7 @@ TEST_F(FetConverterServiceTest, TheWizardsConverterWritesTheSameDocument)
         const QString input = fetFixturePath(QString::fromLatin1(fixture));
         const PreparedConversion direct = FetConverterService::prepare(test::fileBytes(input), input);
         import_conversion::finish(direct.document, output(QStringLiteral("direct.ktt")));
-        const ImportConversionResult wrapped = test::waitForTask(converter(input, output()));
+        const ImportConversionResult wrapped = test::waitForTask(converter(input, output(), {}));
         EXPECT_EQ(wrapped.outputPath, output());
         const QByteArray directBytes = test::fileBytes(output(QStringLiteral("direct.ktt")));
         const QByteArray wrappedBytes = test::fileBytes(output());

@@ -275,7 +275,7 @@ TEST_F(PenalaraConverterServiceTest, TheWizardsConverterWritesTheSameDocument)
     const QString input = ghcFixturePath(QStringLiteral("golden.xml"));
     convert(input, output(QStringLiteral("direct.ktt")));
     const ImportConverter converter = PenalaraConverterService::converter();
-    const ImportConversionResult result = test::waitForTask(converter(input, output()));
+    const ImportConversionResult result = test::waitForTask(converter(input, output(), {}));
     EXPECT_EQ(result.outputPath, output());
     EXPECT_TRUE(result.warnings.isEmpty());
     EXPECT_EQ(result.counts,
@@ -286,7 +286,7 @@ TEST_F(PenalaraConverterServiceTest, TheWizardsConverterWritesTheSameDocument)
         withoutTime(test::fileBytes(output())), withoutTime(test::fileBytes(output(QStringLiteral("direct.ktt")))));
 
     const QString missing = m_dir.filePath(QStringLiteral("absent.xml"));
-    EXPECT_EQ(test::errorMessageOf<PathNotFoundException>([&] { test::waitForTask(converter(missing, output())); }),
+    EXPECT_EQ(test::errorMessageOf<PathNotFoundException>([&] { test::waitForTask(converter(missing, output(), {})); }),
         QStringLiteral("File not found: ") + missing);
 }
 

@@ -93,7 +93,7 @@ TEST_F(TimetablerConversionTest, HostileInputsEndInAClearErrorAndWriteNothing)
 TEST_F(TimetablerConversionTest, ConverterWritesWhatConvertFileWrites)
 {
     const ImportConversionResult result =
-        test::waitForTask(TimetablerConverterService::converter()(timetablerFixture("grid.csv"), output()));
+        test::waitForTask(TimetablerConverterService::converter()(timetablerFixture("grid.csv"), output(), {}));
     EXPECT_EQ(result.outputPath, output());
     EXPECT_EQ(result.warnings.size(), 2);
     EXPECT_EQ(result.counts.back(), (ImportCount{QStringLiteral("placed"), 6}));

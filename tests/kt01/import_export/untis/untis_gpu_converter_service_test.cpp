@@ -152,7 +152,7 @@ TEST_F(UntisConversionTest, HostileFoldersEndInAClearErrorAndWriteNothing)
 TEST_F(UntisConversionTest, ConverterWritesWhatConvertFileWrites)
 {
     const ImportConversionResult result =
-        test::waitForTask(UntisGpuConverterService::converter()(untisFixture("school"), output()));
+        test::waitForTask(UntisGpuConverterService::converter()(untisFixture("school"), output(), {}));
     EXPECT_EQ(result.outputPath, output());
     EXPECT_EQ(result.warnings.size(), 3);
     EXPECT_EQ(result.counts.back(), (ImportCount{QStringLiteral("students"), 350}));

@@ -168,7 +168,7 @@ TEST_F(ExcelTemplateConverterServiceTest, TheTaskAndTheWizardsConverterWriteTheS
     const ImportConversionResult direct =
         test::waitForTask(ExcelTemplateConverterService::convertFile(source, path(QStringLiteral("direct.ktt"))));
     const ImportConversionResult wrapped =
-        test::waitForTask(ExcelTemplateConverterService::converter()(source, path()));
+        test::waitForTask(ExcelTemplateConverterService::converter()(source, path(), {}));
     EXPECT_EQ(wrapped.outputPath, path());
     EXPECT_EQ(withoutTime(test::fileBytes(path())), withoutTime(test::fileBytes(path(QStringLiteral("direct.ktt")))));
     EXPECT_EQ(wrapped.warnings, direct.warnings);

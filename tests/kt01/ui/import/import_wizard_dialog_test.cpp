@@ -12,6 +12,7 @@
 
 #include "kt01/environment/data_environment.h"
 #include "kt01/exceptions/kt_exceptions.h"
+#include "kt01/import_export/hostile_inputs.h"
 #include "kt01/import_export/xlsx/excel_template_parser.h"
 #include "kt01/import_export/xlsx/xlsx_reader.h"
 #include "kt01/import_export/xml_import.h"
@@ -25,6 +26,7 @@
 #include "kt01/ui/support/screenshot.h"
 #include "kt01/ui/toolbar/fake_toolbar_workspace.h"
 #include "kt01/ui/welcome/file_dialogs.h"
+#include "kt01/workspace/document_lock.h"
 #include "support/console_capture.h"
 #include "support/file_bytes.h"
 
@@ -35,7 +37,8 @@ using test::waitForTask;
 
 const QStringList kKeys = {"brevant", "penalara", "asc", "additio", "untis", "fet", "timetabler", "template"};
 
-// What a fake converter was asked and answers; `during` runs while the wizard converts.
+// What a fake converter was asked and answers; `during` runs while the wizard converts, after
+// which the fake stops as a real converter's loop would once its token is cancelled.
 struct FakeConversion {
     QStringList calls;
     QStringList warnings;
@@ -43,11 +46,13 @@ struct FakeConversion {
     std::function<void()> during;
 };
 
-QCoro::Task<ImportConversionResult> fakeConvert(std::shared_ptr<FakeConversion> state, QString input, QString output)
+QCoro::Task<ImportConversionResult> fakeConvert(
+    std::shared_ptr<FakeConversion> state, QString input, QString output, CancellationToken cancellation)
 {
     state->calls << input + QStringLiteral(" -> ") + output;
     if (state->during)
         state->during();
+    cancellation.throwIfCancelled();
     if (state->failure)
         std::rethrow_exception(state->failure);
     co_return ImportConversionResult{output, state->warnings, {}};
@@ -57,8 +62,11 @@ QCoro::Task<ImportConversionResult> fakeConvert(std::shared_ptr<FakeConversion> 
 std::vector<ImportFormat> fakeFormats(const std::shared_ptr<FakeConversion>& state)
 {
     std::vector<ImportFormat> formats = importFormats();
-    for (ImportFormat& format : formats)
-        format.converter = [state](QString input, QString output) { return fakeConvert(state, input, output); };
+    for (ImportFormat& format : formats) {
+        format.converter = [state](QString input, QString output, CancellationToken cancellation) {
+            return fakeConvert(state, input, output, cancellation);
+        };
+    }
     return formats;
 }
 
@@ -300,7 +308,7 @@ TEST_F(ImportWizardTest, TheNewWindowIsMaximisedOnlyWhenNoWindowExists)
     EXPECT_TRUE(console.contains("ImportWizardDialog: Creating Document Window (autoMaximize=false)"));
 }
 
-TEST_F(ImportWizardTest, WhileConvertingEveryControlIsDisabledAndTheWizardStaysOpen)
+TEST_F(ImportWizardTest, WhileConvertingOnlyCancelIsEnabledAndTheWizardStaysOpen)
 {
     auto wizard = fakeWizard();
     wizard->show();
@@ -310,13 +318,11 @@ TEST_F(ImportWizardTest, WhileConvertingEveryControlIsDisabledAndTheWizardStaysO
     conversion->during = [&] {
         for (QWidget* control : controls(*wizard)) {
             if (control->isEnabled())
-                enabledWhileConverting << control->objectName() + control->property("text").toString();
+                enabledWhileConverting << control->property("text").toString();
         }
         indicatorShown = wizard->isConverting() && wizard->convertingIndicator()->isVisible();
         EXPECT_TRUE(labelTexts(*wizard).contains("Converting file..."));
         EXPECT_TRUE(test::saveScreenshot(*wizard, QStringLiteral("import_wizard_converting"), wizard->sizeHint()));
-        // Escape, or any other way of rejecting, is ignored meanwhile.
-        wizard->reject();
         EXPECT_TRUE(wizard->isVisible());
         wizard->selectFormat("fet");
         EXPECT_EQ(wizard->selectedFormat(), "template");
@@ -325,7 +331,81 @@ TEST_F(ImportWizardTest, WhileConvertingEveryControlIsDisabledAndTheWizardStaysO
     files.answers = {QStringLiteral("/data/plan.xlsx"), QStringLiteral("/out/plan.ktt")};
     next(*wizard);
     EXPECT_TRUE(indicatorShown);
-    EXPECT_TRUE(enabledWhileConverting.isEmpty()) << enabledWhileConverting.join(", ").toStdString();
+    EXPECT_EQ(enabledWhileConverting, QStringList({"Cancel"}));
+    EXPECT_FALSE(wizard->isClosed());
+}
+
+// Cancel, or any other way of rejecting, stops the conversion and closes the wizard, which then
+// reports nothing and opens nothing.
+TEST_F(ImportWizardTest, CancelWhileConvertingStopsTheConversionAndClosesTheWizard)
+{
+    for (const bool escape : {false, true}) {
+        auto wizard = fakeWizard();
+        wizard->show();
+        wizard->selectFormat("fet");
+        conversion->during = [&] {
+            EXPECT_TRUE(wizard->cancelButton()->isEnabled());
+            if (escape)
+                QTest::keyClick(wizard.get(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(wizard->cancelButton(), Qt::LeftButton);
+            EXPECT_TRUE(wizard->isClosed());
+        };
+        files.answers = {QStringLiteral("/data/school.fet"), QStringLiteral("/out/school.ktt")};
+        next(*wizard);
+        EXPECT_TRUE(wizard->isClosed()) << escape;
+        EXPECT_EQ(wizard->result(), QDialog::Rejected);
+        EXPECT_FALSE(wizard->isConverting());
+        EXPECT_TRUE(workspace.calls.isEmpty()) << workspace.calls.join(", ").toStdString();
+        EXPECT_TRUE(workspace.messageTexts().isEmpty()) << workspace.messageTexts().join(", ").toStdString();
+        EXPECT_TRUE(console.contains("ImportWizardDialog: Conversion cancelled"));
+        EXPECT_FALSE(console.contains("ImportWizardDialog: Error caught!"));
+    }
+    // Once the document is written and opening, there is nothing left to cancel.
+    struct OpeningWorkspace : test::FakeToolbarWorkspace {
+        std::function<void()> onOpen;
+        QCoro::Task<DataEnvironment*> openFile(QString path) override
+        {
+            onOpen();
+            return FakeToolbarWorkspace::openFile(path);
+        }
+    } plain;
+    ImportWizardDialog opening(plain, fakeFormats(conversion));
+    conversion->during = {};
+    bool cancelOffered = true;
+    plain.onOpen = [&] {
+        cancelOffered = opening.cancelButton()->isEnabled();
+        opening.reject();
+    };
+    files.answers = {QStringLiteral("/data/a.hor"), QStringLiteral("/out/a.ktt")};
+    next(opening);
+    EXPECT_FALSE(cancelOffered);
+    EXPECT_EQ(plain.calls, QStringList({"open:a.ktt", "promptForRestore", "window:maximised"}));
+    EXPECT_EQ(opening.result(), QDialog::Accepted);
+}
+
+// A real conversion of a large file, cancelled through the wizard's button while its worker
+// runs: it ends without a document or a lock left beside where the document would go.
+TEST_F(ImportWizardTest, CancelStopsARealConversionAndLeavesNoFile)
+{
+    const QString input = path("large.xml");
+    test::writeFileBytes(input, test::hostile::ascClassIdsOfOneLesson(100'000));
+    const QString output = path("large.ktt");
+    ImportWizardDialog wizard(workspace);
+    wizard.show();
+    wizard.selectFormat("asc");
+    files.answers = {input, output};
+    QCoro::Task<> pressing = wizard.confirm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.isConverting(); }));
+    ASSERT_TRUE(wizard.cancelButton()->isEnabled());
+    QTest::mouseClick(wizard.cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(wizard.isClosed());
+    waitForTask(std::move(pressing));
+    EXPECT_FALSE(wizard.isConverting());
+    EXPECT_FALSE(QFileInfo::exists(output));
+    EXPECT_FALSE(QFileInfo::exists(DocumentLock::lockPathFor(output)));
+    EXPECT_TRUE(workspace.calls.isEmpty());
+    EXPECT_TRUE(workspace.messageTexts().isEmpty()) << workspace.messageTexts().join(", ").toStdString();
 }
 
 // A failure shows the error's own message and leaves the wizard as it was, ready to try again.
