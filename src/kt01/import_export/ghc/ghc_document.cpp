@@ -15,6 +15,8 @@ struct Section {
     const char16_t* list;
     const char16_t* entry;
     std::vector<XmlElement> GhcDocument::*records;
+    // What each entry makes, where the entries are capped at GhcDocument::kMaxEntries.
+    const char* makes = nullptr;
 };
 
 constexpr Section kSections[] = {
@@ -25,8 +27,8 @@ constexpr Section kSections[] = {
     {u"cursos", u"curso", &GhcDocument::courses},
     {u"grupos", u"grupo", &GhcDocument::groups},
     {u"horario", u"tramo", &GhcDocument::timetable},
-    {u"sesionesLectivas", u"sesion", &GhcDocument::lessons},
-    {u"reuniones", u"reunion", &GhcDocument::meetings},
+    {u"sesionesLectivas", u"sesion", &GhcDocument::lessons, "lectures"},
+    {u"reuniones", u"reunion", &GhcDocument::meetings, "meetings"},
 };
 
 qsizetype elementCount(const XmlElement& element)
@@ -57,7 +59,7 @@ public:
                 readCentreName();
             for (const Section& section : kSections) {
                 if (name == section.list)
-                    readEntries(section.entry, m_document.*section.records);
+                    readEntries(section);
             }
         });
         m_xml.readToEnd();
@@ -85,11 +87,18 @@ private:
         });
     }
 
-    void readEntries(const char16_t* entryName, std::vector<XmlElement>& records)
+    void readEntries(const Section& section)
     {
+        std::vector<XmlElement>& records = m_document.*section.records;
         m_xml.forEachChildElement([&](const QString& name) {
-            if (name == entryName)
-                records.push_back(keep(m_xml.readElement()));
+            if (name != section.entry)
+                return;
+            // Refused at the first entry past the cap: the rest is never read.
+            if (section.makes) {
+                xml_import::refuseAbove(QStringLiteral("The file"), qint64(records.size()) + 1,
+                    GhcDocument::kMaxEntries, QString::fromLatin1(section.makes));
+            }
+            records.push_back(keep(m_xml.readElement()));
         });
     }
 

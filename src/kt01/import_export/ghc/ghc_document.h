@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "kt01/import_export/safe_xml_reader.h"
+#include "kt01/import_export/xml_import.h"
 #include "kt01/utils/cancellation_token.h"
 
 namespace kt {
@@ -18,6 +19,9 @@ struct GhcDocument {
     // Elements kept from one file, all records together: several times a large school's file,
     // far below what would exhaust memory.
     static constexpr qsizetype kMaxElements = 1'000'000;
+    // Lessons, and meetings: each entry makes one lecture or one meeting, of which a document
+    // holds no more.
+    static constexpr qsizetype kMaxEntries = xml_import::kMaxImportedRecords;
 
     // The text of otros/extensiones/centro/nombre; empty when any of them is missing.
     QString centreName;
@@ -33,8 +37,9 @@ struct GhcDocument {
     std::vector<XmlElement> meetings;  // reuniones/reunion
 
     // Reads the text, which must be well-formed XML as a whole; the root may have any name.
-    // Raises FormatException with the XML reader's error, for a document type declaration and
-    // for more elements than kMaxElements; CancelledException once the token is cancelled.
+    // Raises FormatException with the XML reader's error, for a document type declaration, for
+    // more elements than kMaxElements and for more lessons or meetings than kMaxEntries, each
+    // refused as soon as it is read; CancelledException once the token is cancelled.
     static GhcDocument read(const QString& text, const CancellationToken& cancellation = {});
 
     // The text with every "&" that does not begin "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" or

@@ -150,5 +150,31 @@ TEST(GhcDocumentTest, ElementsKeptAreCapped)
         QStringLiteral("The file holds more than 1000000 elements of timetable data; at most that many are read."));
 }
 
+// More lessons or meetings than a document holds are refused as the entry past the cap is read:
+// the rest of the file, cut off here, is never parsed, nor any entry mapped.
+TEST(GhcDocumentTest, MoreLessonsOrMeetingsThanADocumentHoldsAreRefusedWhileReading)
+{
+    struct Case {
+        const char* list;
+        const char* entry;
+        const char* makes;
+    };
+    const Case cases[] = {{"sesionesLectivas", "sesion", "lectures"}, {"reuniones", "reunion", "meetings"}};
+    for (const Case& c : cases) {
+        const QString open = QStringLiteral("<g><%1>").arg(QString::fromLatin1(c.list));
+        const QString entry = QStringLiteral("<%1/>").arg(QString::fromLatin1(c.entry));
+        const QString cut = QStringLiteral("<cut");
+        EXPECT_EQ(test::errorMessageOf<FormatException>(
+                      [&] { GhcDocument::read(open + entry.repeated(GhcDocument::kMaxEntries + 1) + cut); }),
+            QStringLiteral("The file would make 100001 %1; at most 100000 are imported.")
+                .arg(QString::fromLatin1(c.makes)));
+        // At the cap, the file's own fault is what is reported.
+        EXPECT_TRUE(test::errorMessageOf<FormatException>([&] {
+            GhcDocument::read(open + entry.repeated(GhcDocument::kMaxEntries) + cut);
+        }).startsWith("XML error"))
+            << c.list;
+    }
+}
+
 }  // namespace
 }  // namespace kt
