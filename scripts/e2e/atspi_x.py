@@ -253,12 +253,19 @@ class Desktop:
         xdotool("type", "--clearmodifiers", "--delay", 20, text)
 
     def top_level_windows(self):
-        """(X id, title) of the program's mapped top-level windows, largest first."""
+        """(X id, title) of the program's mapped top-level windows, largest first.
+
+        Raises RuntimeError when the search itself failed: xdotool walks every window of the
+        display and gives up on one destroyed meanwhile (a closing menu or tooltip), which says
+        nothing about the program's windows; a wait tries again."""
         result = subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--pid", str(self.pid), "--name", ".*"],
             capture_output=True,
             text=True,
         )
+        # Exit status 1 with nothing on stderr is xdotool's "no window matched".
+        if result.returncode != 0 and result.stderr.strip():
+            raise RuntimeError(f"xdotool search failed: {result.stderr.strip()}")
         sized = []
         for wid in (int(line) for line in result.stdout.split()):
             try:
@@ -271,11 +278,20 @@ class Desktop:
         return [(wid, title) for _, wid, title in sorted(sized, reverse=True)]
 
     def main_window(self, title_prefix):
-        """The X id of the program's main window, told by its title."""
+        """The X id of the program's main window, told by its title. Raises LookupError while it
+        is not on screen, which a wait takes as "not yet"."""
         for wid, title in self.top_level_windows():
             if title.startswith(title_prefix):
                 return wid
         raise LookupError(f"no window titled '{title_prefix}...' on screen")
+
+    def screen_drawn(self):
+        """Whether anything is drawn on the screen: a window mapped but not yet painted, or no
+        window at all, leaves the whole screen black."""
+        root = self._x.screen().root
+        geometry = root.get_geometry()
+        data = root.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF).data
+        return data.count(0) != len(data)
 
     def focus(self, wid):
         """What a window manager does when the user clicks a window: give it the keyboard."""

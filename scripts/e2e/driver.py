@@ -86,15 +86,20 @@ class Path:
         frames = [w for w in self.desk.windows() if w.role == "frame" and w.name.startswith(APP_TITLE)]
         return frames[0] if frames else None
 
+    def main_window(self):
+        """The X id of the main window once it is on screen: a window being mapped, or the search
+        racing a window that closes, finds it a moment later."""
+        return self.run.wait("the main window on screen", lambda: self.desk.main_window(APP_TITLE))
+
     def keys_to_main_window(self, *keys):
         """Gives the main window the keyboard, as clicking it would, and types the keys there."""
-        self.desk.focus(self.desk.main_window(APP_TITLE))
+        self.desk.focus(self.main_window())
         self.run.wait("the main window to be active",
                       lambda: (lambda f: f and f.states().contains(pyatspi.STATE_ACTIVE))(self.main_frame()))
         self.desk.key(*keys)
 
     def close_main_window(self):
-        self.desk.request_close(self.desk.main_window(APP_TITLE))
+        self.desk.request_close(self.main_window())
 
     def close_discarding_changes(self):
         """Closes the main window and waits for the program to end, answering Discard when it asks

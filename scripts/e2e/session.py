@@ -100,7 +100,12 @@ class Run:
         guard = self.program.check if self.program else None
         return wait_until(what, probe, timeout, guard=guard)
 
-    def screenshot(self, name):
+    def screenshot(self, name, settled=True):
+        """The whole screen as a PNG. While the program runs, a settled picture waits until the
+        screen shows something drawn: a window just mapped, or mapped anew, is black until the
+        program paints it."""
+        if settled and self.program and self.program.process.poll() is None and not self.program.expect_exit:
+            self.wait("the program's window drawn on screen", self.program.desktop.screen_drawn)
         path = os.path.join(self.out_dir, f"{self.number:02d}-{slug(name)}.png")
         subprocess.run(["import", "-window", "root", path], check=True, capture_output=True)
         self.shots.append(path)
@@ -134,10 +139,14 @@ class _Step:
 
     def __exit__(self, kind, error, trace):
         if kind is None:
-            self.run.screenshot(self.name)
-            print(f"  done in {time.monotonic() - self.began:.1f} s", flush=True)
-            return False
-        failed = self.run.screenshot(self.name + " FAILED")
+            try:
+                self.run.screenshot(self.name)
+                print(f"  done in {time.monotonic() - self.began:.1f} s", flush=True)
+                return False
+            except StepFailed as failure:
+                kind, error = StepFailed, failure
+        # The screen as it is: what failed is what the reader needs to see.
+        failed = self.run.screenshot(self.name + " FAILED", settled=False)
         message = str(error) if isinstance(error, StepFailed) else f"{kind.__name__}: {error}"
         if self.run.program:
             try:
