@@ -32,14 +32,6 @@ QString NamedRows::listed() const
                              : m_first.join(QStringLiteral(", "));
 }
 
-void XmlImporterBase::_warnOnce(const QString& code, const QString& text)
-{
-    if (m_reportedCodes.contains(code))
-        return;
-    m_reportedCodes.insert(code);
-    m_warnings.append(text);
-}
-
 namespace xml_import {
 
 void refuseAbove(const QString& input, qint64 count, qint64 limit, const QString& what)

@@ -1,4 +1,4 @@
-// What the converters of other programs' XML files share: the importer's ids and warnings, the
+// What the converters of other programs' files share: the importer's ids and warnings, the
 // counts of an import, the document they write (metadata and school), its name, the reading of
 // the input and the atomic write that only happens once the document opens.
 // Converters build the school as JSON directly and create no model objects.
@@ -13,43 +13,13 @@
 #include <QStringList>
 
 #include "kt01/import_export/import_converter.h"
-#include "kt01/import_export/import_ids.h"
+#include "kt01/import_export/importer_base.h"
 #include "kt01/import_export/importer_result.h"
 #include "kt01/objects/document_validator.h"
 #include "kt01/utils/cancellation_token.h"
 #include "kt01/utils/json.h"
 
 namespace kt {
-
-// Id drawing, warn-once collection and the cancellation of one importer; one object per
-// conversion.
-class XmlImporterBase {
-public:
-    XmlImporterBase() = default;
-    // An importer whose work stops, raising CancelledException, once the token is cancelled.
-    explicit XmlImporterBase(CancellationToken cancellation)
-        : m_cancellation(std::move(cancellation))
-    {
-    }
-
-    // The next id of the document: 1, 2, 3, ... across every kind of object (the school itself
-    // has id 0).
-    qint64 nextId() { return m_ids.next(); }
-    const QStringList& warnings() const { return m_warnings; }
-
-protected:
-    // Appends the text unless a warning of the code was reported before: the first text of a
-    // code is the one kept.
-    void _warnOnce(const QString& code, const QString& text);
-    // Raises CancelledException once the conversion is cancelled; called between records.
-    void _throwIfCancelled() const { m_cancellation.throwIfCancelled(); }
-
-private:
-    CancellationToken m_cancellation;
-    ImportIds m_ids;
-    QStringList m_warnings;
-    QSet<QString> m_reportedCodes;
-};
 
 // The rows (or lines) of a file an importer took with a default, for the one warning that names
 // them: how many there were and the first numbers of them, however many there are.

@@ -21,7 +21,7 @@
 
 namespace kt {
 
-class AdditioImporter : public XmlImporterBase {
+class AdditioImporter : public ImporterBase {
 public:
     // The console summary of the counts.
     static inline const QString kSummary = QStringLiteral(
@@ -30,7 +30,7 @@ public:
 
     AdditioImporter() = default;
     // An importer that stops between records once the token is cancelled.
-    using XmlImporterBase::XmlImporterBase;
+    using ImporterBase::ImporterBase;
     // The school named `schoolName` ("Imported (Additio)" when empty). Called once per importer.
     // Raises FormatException when the roster would make more sessions or lectures of sections
     // than a document holds, CancelledException once the importer's token is cancelled.

@@ -19,7 +19,7 @@
 
 namespace kt {
 
-class AscImporter : public XmlImporterBase {
+class AscImporter : public ImporterBase {
 public:
     // What one document may hold: more is refused with a clear error before it is built.
     static constexpr qint64 kMaxSessions = xml_import::kMaxImportedSessions;
@@ -33,7 +33,7 @@ public:
 
     AscImporter() = default;
     // An importer that stops between records once the token is cancelled.
-    using XmlImporterBase::XmlImporterBase;
+    using ImporterBase::ImporterBase;
     // The school object named `name` with the counts and warnings of the import. Raises
     // FormatException for a periods-per-week value that is not finite and for a school above
     // the caps, CancelledException once the importer's token is cancelled.

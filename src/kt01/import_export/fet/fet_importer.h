@@ -61,7 +61,7 @@ private:
     std::vector<quint64> m_words;
 };
 
-class FetImporter : public XmlImporterBase {
+class FetImporter : public ImporterBase {
 public:
     FetImporter() = default;
     // The school object named `name`, the counts and warnings of the import and the constraints

@@ -17,7 +17,7 @@
 
 namespace kt {
 
-class TimetablerImporter : public XmlImporterBase {
+class TimetablerImporter : public ImporterBase {
 public:
     // The console summary of the counts.
     static inline const QString kSummary = QStringLiteral("imported {teachers} teachers, {rooms} rooms, {years} "

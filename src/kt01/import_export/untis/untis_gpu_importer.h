@@ -21,7 +21,7 @@
 
 namespace kt {
 
-class UntisGpuImporter : public XmlImporterBase {
+class UntisGpuImporter : public ImporterBase {
 public:
     // The console summary of the counts; it has long called the courses classes.
     static inline const QString kSummary = QStringLiteral("imported {teachers} teachers, {rooms} rooms, {courses} "
@@ -30,7 +30,7 @@ public:
 
     UntisGpuImporter() = default;
     // An importer that stops between records once the token is cancelled.
-    using XmlImporterBase::XmlImporterBase;
+    using ImporterBase::ImporterBase;
     // The school named `schoolName`. Raises FormatException, before anything is built, for a
     // day or period of the timetable beyond a week, weekly periods beyond what a lesson may ask
     // and a school larger than a document holds; the message names the file and the value.

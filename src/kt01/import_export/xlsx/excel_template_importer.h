@@ -17,7 +17,7 @@
 
 namespace kt {
 
-class ExcelTemplateImporter : public XmlImporterBase {
+class ExcelTemplateImporter : public ImporterBase {
 public:
     // Hours one lesson row may ask for in a week.
     static constexpr int kMaxHoursPerRow = 200;

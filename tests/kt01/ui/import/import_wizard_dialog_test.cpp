@@ -263,8 +263,8 @@ TEST_F(ImportWizardTest, AnImportIntoAnOpenDocumentsFileWritesNothing)
 TEST_F(ImportWizardTest, OpensTheNewDocumentAndShowsEachWarningOnce)
 {
     // The converters keep the first text of each warning code.
-    struct WarningImporter : XmlImporterBase {
-        using XmlImporterBase::_warnOnce;
+    struct WarningImporter : ImporterBase {
+        using ImporterBase::_warnOnce;
     } importer;
     importer._warnOnce(QStringLiteral("room"), QStringLiteral("Room R1 is unknown"));
     importer._warnOnce(QStringLiteral("time"), QStringLiteral("No time grid"));
