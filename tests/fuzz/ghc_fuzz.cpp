@@ -6,8 +6,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return kt::fuzz::runImport(data, size, QStringLiteral("/fuzz/input.xml"),
-        [](const QByteArray& bytes, const QString& path, const kt::CancellationToken&) {
-            return kt::PenalaraConverterService::prepare(bytes, path);
-        });
+    return kt::fuzz::runImport(
+        data, size, QStringLiteral("/fuzz/input.xml"), &kt::PenalaraConverterService::prepareChecked);
 }

@@ -29,38 +29,33 @@ QString PenalaraConverterService::_decode(const QByteArray& bytes)
     return text_import::withoutByteOrderMark(std::move(text));
 }
 
-PreparedImport PenalaraConverterService::prepare(
+PreparedConversion PenalaraConverterService::prepare(
     const QByteArray& bytes, const QString& /*inputPath*/, const CancellationToken& cancellation)
-{
-    return _prepare(bytes, cancellation).import;
-}
-
-PenalaraConverterService::Prepared PenalaraConverterService::_prepare(
-    const QByteArray& bytes, const CancellationToken& cancellation)
 {
     GhcParser parser(_decode(bytes), cancellation);
     Json document = xml_import::documentEnvelope(parser.parse(), QString());
     // GHC documents name their source after the time of the conversion.
     document["metadata"]["source"] = "penalara-ghc";
     const GhcParser::Counts counts = parser.counts();
-    PreparedImport prepared;
-    prepared.document = xml_import::serialize(document);
-    prepared.counts = {{QStringLiteral("teachers"), counts.teachers}, {QStringLiteral("rooms"), counts.rooms},
-        {QStringLiteral("courses"), counts.courses}, {QStringLiteral("classes"), counts.studentGroups},
-        {QStringLiteral("lectures"), counts.lectures}, {QStringLiteral("meetings"), counts.meetings},
-        {QStringLiteral("placed"), counts.placed}, {QStringLiteral("unplaced"), counts.unplaced}};
-    prepared.summaryLead = kService + QStringLiteral(": Converted to ");
-    return {std::move(prepared), std::move(document["school"])};
+    PreparedConversion prepared;
+    prepared.importResult.counts = {{QStringLiteral("teachers"), counts.teachers},
+        {QStringLiteral("rooms"), counts.rooms}, {QStringLiteral("courses"), counts.courses},
+        {QStringLiteral("classes"), counts.studentGroups}, {QStringLiteral("lectures"), counts.lectures},
+        {QStringLiteral("meetings"), counts.meetings}, {QStringLiteral("placed"), counts.placed},
+        {QStringLiteral("unplaced"), counts.unplaced}};
+    prepared.document.document = xml_import::serialize(document);
+    prepared.document.counts = prepared.importResult.counts;
+    prepared.document.summaryLead = kService + QStringLiteral(": Converted to ");
+    prepared.importResult.school = std::move(document["school"]);
+    return prepared;
 }
 
 ImportConverter PenalaraConverterService::converter()
 {
     return import_conversion::reportingFileConverter(kService, kErrorPrefix,
-        [](const QByteArray& bytes, const QString& /*inputPath*/,
+        [](const QByteArray& bytes, const QString& inputPath,
             const CancellationToken& cancellation) -> import_conversion::Completion {
-            Prepared prepared = _prepare(bytes, cancellation);
-            return import_conversion::completed(
-                import_conversion::checkedHere(std::move(prepared.import), std::move(prepared.school), cancellation));
+            return import_conversion::completed(prepareChecked(bytes, inputPath, cancellation));
         });
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "kt01/import_export/import_converter.h"
+#include "kt01/import_export/importer_result.h"
 
 namespace kt {
 
@@ -26,7 +27,7 @@ public:
     // Decoding, parsing and mapping up to the serialised document. Touches no model object, so
     // it runs on any thread. Raises the parser's errors unwrapped, CancelledException once the
     // token is cancelled.
-    static PreparedImport prepare(
+    static PreparedConversion prepare(
         const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation = {});
 
 private:
@@ -35,14 +36,6 @@ private:
     // none, is strict UTF-8, with Latin-1 for bytes that are not valid UTF-8. One leading
     // byte-order mark is dropped. Never raises.
     static QString _decode(const QByteArray& bytes);
-
-    // What prepare makes, and the school tree its document was serialised from, which the
-    // converter's worker reads back to check that the document opens.
-    struct Prepared {
-        PreparedImport import;
-        Json school;
-    };
-    static Prepared _prepare(const QByteArray& bytes, const CancellationToken& cancellation);
 };
 
 }  // namespace kt

@@ -112,7 +112,8 @@ QString centreNameOf(const QByteArray& head, const QByteArray& name)
 {
     const QByteArray bytes =
         head + "<g><otros><extensiones><centro><nombre>" + name + "</nombre></centro></extensiones></otros></g>";
-    const Json document = json::parse(PenalaraConverterService::prepare(bytes, QStringLiteral("/in/x.xml")).document);
+    const Json document =
+        json::parse(PenalaraConverterService::prepare(bytes, QStringLiteral("/in/x.xml")).document.document);
     return fromUtf8(document["school"]["name"].get<std::string>());
 }
 
