@@ -223,8 +223,7 @@ private:
             if (!loadConstraint(constraint) || stoppedWhileLoading())
                 return false;
         m_begin.push_back(static_cast<std::int32_t>(m_lits.size()));
-        indexOccurrences();
-        if (stoppedWhileLoading(true))
+        if (!indexOccurrences() || stoppedWhileLoading(true))
             return false;
         indexRowOccurrences();
         const std::size_t numConstraints = m_kind.size();
@@ -407,18 +406,29 @@ private:
             }
     }
 
-    void indexOccurrences()
+    // False when the stop came meanwhile: on tens of millions of literals the scattered writes
+    // take most of a second, which a stop should not wait for.
+    bool indexOccurrences()
     {
         m_occBegin = occurrenceStarts(m_lits);
         m_occ.resize(m_lits.size());
         std::vector<std::int32_t> next(m_occBegin.begin(), m_occBegin.end() - 1);
+        std::int32_t nextStopCheck = static_cast<std::int32_t>(kStopCheckWork);
         for (std::size_t c = 0; c < m_kind.size(); ++c) {
             if (m_kind[c] & kAtLeastOne)
                 m_choices.push_back(static_cast<std::int32_t>(c));
             for (std::int32_t k = m_begin[c]; k < m_begin[c + 1]; ++k)
                 m_occ[static_cast<std::size_t>(next[static_cast<std::size_t>(m_lits[k])]++)] =
                     static_cast<std::int32_t>(c);
+            if (m_begin[c + 1] >= nextStopCheck) {
+                nextStopCheck = m_begin[c + 1] + static_cast<std::int32_t>(kStopCheckWork);
+                if (m_shouldStop()) {
+                    m_result.outcome = BoundSearchResult::Outcome::Stopped;
+                    return false;
+                }
+            }
         }
+        return true;
     }
 
     // -1 unassigned, 0 false, 1 true.
