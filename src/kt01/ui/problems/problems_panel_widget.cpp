@@ -197,6 +197,21 @@ private:
     QWidget* m_owner;
 };
 
+// What a severity's filter chip does, for its tooltip and for screen readers.
+QString severityFilterText(ProblemSeverity severity)
+{
+    const auto strings = appStrings();
+    switch (severity) {
+    case ProblemSeverity::error:
+        return strings->problemsPanelFilterErrors();
+    case ProblemSeverity::warning:
+        return strings->problemsPanelFilterWarnings();
+    case ProblemSeverity::info:
+        break;
+    }
+    return strings->problemsPanelFilterInfos();
+}
+
 QToolButton* makeChip(QWidget* parent)
 {
     auto* chip = new QToolButton(parent);
@@ -350,7 +365,8 @@ QWidget* ProblemsPanelWidget::buildFilterBar()
         QToolButton* chip = makeChip(bar);
         chip->setIconSize(QSize(16, 16));
         chip->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        chip->setToolTip(problemSeverityName(severity));
+        chip->setToolTip(severityFilterText(severity));
+        chip->setAccessibleName(severityFilterText(severity));
         connect(
             chip, &QToolButton::clicked, this, [this, severity](bool checked) { toggleSeverity(severity, checked); });
         m_severityChips[slotOf(severity)] = chip;
