@@ -192,9 +192,10 @@ class NewSchool:
             room = path.wait_for(f"{ROOM} among the available rooms",
                                  match=lambda n: n.name == ROOM and n.role != "table cell")
             path.click(room)
-            path.click(path.wait_for("the assign button", name="arrow_forward", role="push button",
+            assign = self.word("roomSelectorAssignSelectedRoom")
+            path.click(path.wait_for("the assign button", name=assign, role="push button",
                                      match=lambda n: n.enabled()))
-            path.wait_for("the assign button greyed once the room is assigned", name="arrow_forward",
+            path.wait_for("the assign button greyed once the room is assigned", name=assign,
                           role="push button", match=lambda n: not n.enabled())
 
     def check_and_solve(self):
