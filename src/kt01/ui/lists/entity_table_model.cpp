@@ -129,7 +129,9 @@ QVariant EntityTableModel::data(const QModelIndex& index, int role) const
 
 QVariant EntityTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > actionsColumn())
+    // The tooltip gives a header cut to fit a narrow window whole.
+    const bool shownText = role == Qt::DisplayRole || role == Qt::ToolTipRole;
+    if (orientation != Qt::Horizontal || !shownText || section < 0 || section > actionsColumn())
         return QAbstractTableModel::headerData(section, orientation, role);
     if (section == actionsColumn())
         return appStrings()->objectGeneratorListActions();

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "kt01/ui/dialogs/dialog_answer.h"
 #include "kt01/ui/dialogs/object_dialog.h"
 #include "kt01/ui/entity_panels/panel_parts.h"
+#include "kt01/ui/lists/column_fit.h"
 #include "kt01/ui/lists/entity_table_model.h"
 #include "kt01/ui/panels/tree_selection_message.h"
 #include "kt01/ui/pickers/choice_dialogs.h"
@@ -36,6 +38,9 @@ namespace kt {
 namespace {
 
 constexpr int kDeleteAnswer = 1;
+// A cut column still shows a few letters and its header's sort mark.
+constexpr int kMinimumColumnWidth = 64;
+constexpr int kMinimumNameWidth = 160;
 
 QLabel* plainLabel(const QString& text, QWidget* parent)
 {
@@ -102,6 +107,9 @@ ObjectGeneratorList::ObjectGeneratorList(
     m_table->setItemDelegate(new EntityCellDelegate(m_table));
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setShowGrid(false);
+    // A cut text ends in "…" on one line, its header too.
+    m_table->setWordWrap(false);
+    m_table->horizontalHeader()->setStyle(new ElidingHeaderStyle(m_table->horizontalHeader()));
     m_table->setAlternatingRowColors(false);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(52);
@@ -109,7 +117,8 @@ ObjectGeneratorList::ObjectGeneratorList(
     m_table->horizontalHeader()->setSortIndicatorShown(true);
     // Columns fit every row, not only those in view when the list is built.
     m_table->horizontalHeader()->setResizeContentsPrecision(-1);
-    m_table->horizontalHeader()->setMinimumSectionSize(64);
+    m_table->horizontalHeader()->setMinimumSectionSize(kMinimumColumnWidth);
+    m_table->viewport()->installEventFilter(this);
     m_table->setAccessibleName(m_config.entityNamePlural);
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section >= m_model->actionsColumn())
@@ -314,7 +323,7 @@ void ObjectGeneratorList::rebuild()
     } else {
         m_view = View::table;
         fillActions();
-        m_table->resizeColumnsToContents();
+        sizeColumns();
         m_content->setCurrentWidget(m_table);
     }
 }
@@ -369,6 +378,36 @@ void ObjectGeneratorList::fillActions()
         buttons->addStretch(1);
         m_table->setIndexWidget(m_model->index(row, actions), cell);
     }
+}
+
+void ObjectGeneratorList::sizeColumns()
+{
+    m_table->resizeColumnsToContents();
+    m_contentWidths.clear();
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        m_contentWidths.push_back(m_table->columnWidth(column));
+    fitColumns();
+}
+
+void ObjectGeneratorList::fitColumns()
+{
+    if (static_cast<int>(m_contentWidths.size()) != m_model->columnCount())
+        return;
+    // The name says which row is which and keeps the most; the row buttons are never cut.
+    std::vector<int> floors(m_contentWidths.size(), kMinimumColumnWidth);
+    floors.front() = kMinimumNameWidth;
+    const auto actions = static_cast<std::size_t>(m_model->actionsColumn());
+    floors[actions] = m_contentWidths[actions];
+    const std::vector<int> widths = fitColumnWidths(m_contentWidths, floors, m_table->viewport()->width());
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column)
+        m_table->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+}
+
+bool ObjectGeneratorList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 QPushButton* ObjectGeneratorList::editButton(int row) const

@@ -7,6 +7,8 @@
 // Ownership: a child widget of its panel or view; the document and the window's bus outlive it.
 #pragma once
 
+#include <vector>
+
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -71,6 +73,9 @@ private:
     std::vector<KTObject*> computeVisibleObjects() const;
     void showEmptyView();
     void fillActions();
+    // Sizes the columns to their contents, then cuts the widest to the table's width.
+    void sizeColumns();
+    void fitColumns();
     void setBusy(bool busy);
     const ColumnConfig* sortColumn() const;
     // One of the kind's sentences in the current language; empty (or the value alone) when the
@@ -80,6 +85,7 @@ private:
     // Whether the generator's collection holds an object of that name (trimmed, case ignored).
     bool isNameTaken(const QString& name) const;
     // The messages of the running workspace; nothing without one.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showMessage(MessageType type, const QString& title, const QString& description) const;
     QCoro::Task<> storeNewObject(std::unique_ptr<KTObject> object);
 
@@ -103,6 +109,7 @@ private:
     QLineEdit* m_search = nullptr;
     QPushButton* m_addButton = nullptr;
     QTableView* m_table = nullptr;
+    std::vector<int> m_contentWidths;  // each column's width for its contents, before fitting
     EntityTableModel* m_model = nullptr;
     QLabel* m_emptyIcon = nullptr;
     QLabel* m_emptyText = nullptr;

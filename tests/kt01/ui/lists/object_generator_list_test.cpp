@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -334,6 +335,44 @@ TEST_F(ObjectGeneratorListTest, TheListStaysInViewBehindItsAddDialog)
     dialog->reject();
     test::completeAnswering(adding, std::nullopt);
     EXPECT_TRUE(list->addButton()->isEnabled());
+}
+
+// In French beside an open problems rail a teacher list gets little width: its columns are cut
+// to fit, so every row's buttons stay in view without a horizontal scroll, and come back whole
+// once the list is wide again.
+TEST_F(ObjectGeneratorListTest, ANarrowFrenchListCutsItsColumnsAndKeepsTheRowButtonsInView)
+{
+    test::ScopedAppLanguage french(QStringLiteral("fr"));
+    f.ada->setName(QStringLiteral("Adélaïde-Marguerite de La Rochefoucauld-Montbazon"));
+    f.ada->setSeminar(QStringLiteral("Séminaire de formation des professeurs stagiaires"));
+    auto list = makeList(professorConfig());
+    list->show();
+    QCoreApplication::processEvents();
+    QTableView* table = list->table();
+    std::vector<int> wholeWidths;
+    for (int column = 0; column < list->model()->columnCount(); ++column)
+        wholeWidths.push_back(table->columnWidth(column));
+
+    list->resize(640, 480);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        for (QPushButton* button : {list->editButton(row), list->deleteButton(row)}) {
+            ASSERT_NE(button, nullptr);
+            const QRect shown(button->mapTo(table->viewport(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(table->viewport()->rect().contains(shown)) << "row " << row;
+        }
+    }
+    const int actions = list->model()->actionsColumn();
+    EXPECT_EQ(table->columnWidth(actions), wholeWidths[static_cast<std::size_t>(actions)]);
+    EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole),
+        list->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole));
+    EXPECT_TRUE(test::saveScreenshot(*list, QStringLiteral("teacher_list_narrow_fr"), list->size()));
+
+    list->resize(900, 480);
+    QCoreApplication::processEvents();
+    for (int column = 0; column < list->model()->columnCount(); ++column)
+        EXPECT_EQ(table->columnWidth(column), wholeWidths[static_cast<std::size_t>(column)]) << "column " << column;
 }
 
 TEST_F(ObjectGeneratorListTest, ARowsEditButtonRenamesThroughTheDialogAndAHeaderClickTurnsTheOrder)
