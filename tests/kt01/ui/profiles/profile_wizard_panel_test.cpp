@@ -423,6 +423,10 @@ TEST_F(ProfileWizardPanelTest, AContradictionIsSaidBesideTheFieldWithItsPartner)
         QStringLiteral("Cannot be less than 4, the value of “Min. number of sessions (daily)”"));
     EXPECT_EQ(static_cast<ProfessorProfile&>(*shown.profile()).maxDailySessions(), 6);
     EXPECT_TRUE(test::saveScreenshot(shown, QStringLiteral("profile_wizard_contradiction"), shown.size()));
+    // The message takes room of its own: the field above it keeps its height.
+    const auto* refusedField = shown.findChild<QLineEdit*>(QStringLiteral("MaxSessionsDayItem"));
+    ASSERT_NE(refusedField, nullptr);
+    EXPECT_GE(refusedField->height(), refusedField->sizeHint().height());
 
     ScopedAppLanguage french(QStringLiteral("fr"));
     ProfileWizardPanel& inFrench = wizard(QStringLiteral("ProfessorProfile"));

@@ -13,6 +13,9 @@
 
 namespace kt::test {
 
+// More rounds of posted events than any of our forms has nested layouts.
+inline constexpr int kLayoutRounds = 16;
+
 inline QString screenshotDir()
 {
     return QDir::cleanPath(QStringLiteral(KT_LIB_DIR) + QStringLiteral("/../../screenshots"));
@@ -20,8 +23,8 @@ inline QString screenshotDir()
 
 // Lays the widget out at the size (its own preferred size when none is given; widget.size()
 // keeps the one it has), draws it offscreen and writes the PNG; true when written. Posted
-// layout requests run first: a scroll area grabbed before them still shows the scroll bars of
-// its first, smaller size. A menu is drawn without being opened: an open one would take the
+// layout requests run first, level by level: a scroll area grabbed before them still shows the
+// scroll bars of its first, smaller size. A menu is drawn without being opened: an open one would take the
 // pointer and keys from the rest of the test.
 inline bool saveScreenshot(QWidget& widget, const QString& name, std::optional<QSize> size = QSize(720, 480))
 {
@@ -32,7 +35,10 @@ inline bool saveScreenshot(QWidget& widget, const QString& name, std::optional<Q
     if (widget.windowType() != Qt::Popup)
         widget.show();
     widget.ensurePolished();
-    QCoreApplication::sendPostedEvents();
+    // Each nested layout posts its parent's request only when it runs itself, so a deep form
+    // needs a round per level; one round drew a field squeezed beside a message just shown.
+    for (int round = 0; round < kLayoutRounds; ++round)
+        QCoreApplication::sendPostedEvents();
     QDir().mkpath(screenshotDir());
     return widget.grab().save(screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
