@@ -24,9 +24,8 @@ constexpr int kMaxCauseDepth = 16;
 struct FailureParts {
     std::optional<ErrorCategory> category;
     std::optional<FileSystemException> fileSystem;
-    // The web bundle's own refusal of its folder (one not written by an export, a name that is
-    // no folder name), which says itself what the user can do.
-    std::optional<QString> folderRefusal;
+    // The web bundle's refusal of its folder, or its failure to make or rename one.
+    std::optional<BundleFolderError> folder;
 };
 
 FailureParts partsOf(const std::exception_ptr& error)
@@ -40,9 +39,10 @@ FailureParts partsOf(const std::exception_ptr& error)
             if (!parts.category)
                 parts.category = pdf.category();
             current = pdf.cause();
+        } catch (const BundleFolderError& folder) {
+            parts.folder = folder;
+            break;
         } catch (const ExportError& bundle) {
-            if (!bundle.cause() && bundle.type() == ExportErrorType::fileSystem)
-                parts.folderRefusal = bundle.message();
             current = bundle.cause();
         } catch (const FileSystemException& file) {
             parts.fileSystem = file;
@@ -62,6 +62,21 @@ QString fileSystemSentence(const S& strings, const FileSystemException& error, b
     return strings.exportFileNotWritten(error.path(), reason);
 }
 
+QString folderSentence(const S& strings, const BundleFolderError& error)
+{
+    switch (error.problem()) {
+    case FolderProblem::notAnExport:
+        return strings.exportFolderNotAnExport(error.path());
+    case FolderProblem::badName:
+        return strings.exportFolderNameNotAllowed(error.path());
+    case FolderProblem::noBaseFolder:
+        return strings.exportSelectBaseFolder();
+    case FolderProblem::notWritable:
+        break;
+    }
+    return strings.exportFolderNotWritable(error.path(), fileFailureReason(strings, error.osErrorCode()));
+}
+
 }  // namespace
 
 QString exportFailureMessage(const S& strings, const std::exception_ptr& error)
@@ -73,8 +88,8 @@ QString exportFailureMessage(const S& strings, const std::exception_ptr& error)
     const bool aboutTheFolder = parts.category == ErrorCategory::configuration;
     if (parts.fileSystem)
         return fileSystemSentence(strings, *parts.fileSystem, aboutTheFolder);
-    if (parts.folderRefusal)
-        return *parts.folderRefusal;
+    if (parts.folder)
+        return folderSentence(strings, *parts.folder);
     // The one configuration error without a file-system cause is a blank location.
     return aboutTheFolder ? strings.exportSelectBaseFolder() : strings.exportUnexpectedFailure();
 }

@@ -1,8 +1,6 @@
 // The sentence the user reads when an export fails, in the catalogue's words: what could not be
 // done and, where a folder or file could not be written, the system's reason (a full disk, a
-// missing permission), never an error's class name or category. The web bundle's refusal of its
-// folder (one an export did not write) still speaks its own English sentence, which says what to
-// do; it has no catalogue text yet. The full error goes to the log.
+// missing permission), never an error's class name or category. The full error goes to the log.
 #pragma once
 
 #include <exception>

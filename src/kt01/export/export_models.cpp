@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "generated/messages.h"
 #include "kt01/export/timetable_item.h"
 #include "kt01/objects/meeting.h"
 #include "kt01/objects/professor.h"
@@ -65,6 +66,36 @@ ExportError::ExportError(ExportErrorType type, const QString& message, std::exce
     , m_type(type)
     , m_cause(std::move(cause))
 {
+}
+
+BundleFolderError::BundleFolderError(FolderProblem problem, QString path, const QString& message, int osErrorCode)
+    : ExportError(ExportErrorType::fileSystem, message)
+    , m_problem(problem)
+    , m_path(std::move(path))
+    , m_osErrorCode(osErrorCode)
+{
+}
+
+BundleProgressTexts BundleProgressTexts::fromCatalogue(const S& strings)
+{
+    BundleProgressTexts texts;
+    texts.starting = strings.exportStartingProgress();
+    texts.folderCreated = strings.webExportFolderCreated();
+    texts.templatesCopied = strings.webExportTemplatesCopied();
+    texts.extracting = strings.webExportExtracting();
+    texts.branding = strings.webExportBranding();
+    texts.validating = strings.webExportValidating();
+    texts.writing = strings.webExportWriting();
+    texts.exported = strings.webExportItemWritten(QStringLiteral("{1}"));
+    texts.completed = strings.webExportCompleted();
+    texts.cancelled = strings.webExportCancelled();
+    texts.failed = strings.webExportFailed();
+    return texts;
+}
+
+QString BundleProgressTexts::exportedItem(const QString& name) const
+{
+    return QString(exported).replace(QStringLiteral("{1}"), name);
 }
 
 QString ExportError::toString() const

@@ -30,6 +30,26 @@ QString toString(ExportType type);
 // The item type the data files write: "studentGroup", "professor", "room", "standBy", "meeting".
 QString exportTypeText(ExportType type);
 
+// The lines a web bundle's run reports its steps with, in the interface's language (the English
+// catalogue's words until filled from it); the run itself knows no catalogue. `exported` holds "{1}" where the item's name goes.
+struct BundleProgressTexts {
+    QString starting = QStringLiteral("Starting export...");
+    QString folderCreated = QStringLiteral("Created the export folder");
+    QString templatesCopied = QStringLiteral("Copied the viewer's files");
+    QString extracting = QStringLiteral("Reading the timetables...");
+    QString branding = QStringLiteral("Adding the school's logo...");
+    QString validating = QStringLiteral("Checking the export's data...");
+    QString writing = QStringLiteral("Writing the data files...");
+    QString exported = QStringLiteral("Exported {1}");
+    QString completed = QStringLiteral("Export finished");
+    QString cancelled = QStringLiteral("Export cancelled");
+    QString failed = QStringLiteral("Export failed");
+
+    static BundleProgressTexts fromCatalogue(const S& strings);
+    // `exported` with the item's name in its place.
+    QString exportedItem(const QString& name) const;
+};
+
 struct ExportConfig {
     // Ordered by the enumeration; the items follow the fixed kind order whatever was ticked first.
     std::set<ExportType> selectedTypes;
@@ -41,6 +61,8 @@ struct ExportConfig {
     ViewerLabels labels;
     // The school's title while it has no name, as the school tree shows it.
     QString untitledSchool = QStringLiteral("New Timetable");
+    // The lines the run reports its steps with.
+    BundleProgressTexts progressTexts;
 
     // baseFolder + "/" + folderName.
     QString outputPath() const;
@@ -89,6 +111,30 @@ public:
 private:
     ExportErrorType m_type;
     std::exception_ptr m_cause;
+};
+
+// What is wrong with the web bundle's folder, for the sentence the user reads.
+enum class FolderProblem {
+    notAnExport,  // the target exists and no export wrote it
+    badName,  // the folder name is not one folder name
+    noBaseFolder,
+    notWritable,  // a folder could not be made or renamed
+};
+
+// The web bundle's refusal of its folder, or its failure to make or rename one. `path` is the
+// folder (or, for a bad name, the name); `osErrorCode` the system's error number, 0 when none.
+class BundleFolderError : public ExportError {
+public:
+    BundleFolderError(FolderProblem problem, QString path, const QString& message, int osErrorCode = 0);
+
+    FolderProblem problem() const { return m_problem; }
+    const QString& path() const { return m_path; }
+    int osErrorCode() const { return m_osErrorCode; }
+
+private:
+    FolderProblem m_problem;
+    QString m_path;
+    int m_osErrorCode = 0;
 };
 
 // The school the items' sources belong to (that of the first source that has one), or none.

@@ -68,10 +68,25 @@ TEST(ExportFailure, EachErrorGetsTheCataloguesSentence)
                 failedFileError(QStringLiteral("/srv/exports/Web/timetables/tt_sg_1.json"), ENOSPC))),
             QStringLiteral(
                 "The file /srv/exports/Web/timetables/tt_sg_1.json could not be written: the disk is full.")},
-        {"a web bundle's refusal of its folder, which says itself what to do",
-            std::make_exception_ptr(ExportError(ExportErrorType::fileSystem,
-                QStringLiteral("The folder \"/srv/Web\" already exists and was not written by a timetable export"))),
-            QStringLiteral("The folder \"/srv/Web\" already exists and was not written by a timetable export")},
+        {"a web bundle's refusal of a folder no export wrote",
+            std::make_exception_ptr(BundleFolderError(FolderProblem::notAnExport, QStringLiteral("/srv/Web"),
+                QStringLiteral("The folder \"/srv/Web\" already exists"))),
+            QStringLiteral("The folder /srv/Web already exists and was not made by a timetable export. Choose another "
+                           "folder name; nothing in that folder was changed.")},
+        {"a web bundle's folder name that is no folder name",
+            std::make_exception_ptr(
+                BundleFolderError(FolderProblem::badName, QStringLiteral(".."), QStringLiteral("The folder name"))),
+            QStringLiteral(".. cannot be a folder name: give one name, not \".\" or \"..\", without \"/\", \"\\\" or "
+                           "control characters.")},
+        {"a web bundle without a base folder",
+            std::make_exception_ptr(
+                BundleFolderError(FolderProblem::noBaseFolder, QString(), QStringLiteral("No base folder"))),
+            en->exportSelectBaseFolder()},
+        {"a web bundle's folder that cannot be made, with the system's reason",
+            std::make_exception_ptr(BundleFolderError(
+                FolderProblem::notWritable, folder, QStringLiteral("Cannot create the folder"), EACCES)),
+            QStringLiteral("The files cannot be saved in the folder /srv/exports: you have no permission to write "
+                           "there.")},
         {"a web bundle's error without a cause",
             std::make_exception_ptr(
                 ExportError(ExportErrorType::templateNotFound, QStringLiteral("index.html not found"))),

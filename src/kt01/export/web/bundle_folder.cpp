@@ -1,5 +1,7 @@
 #include "kt01/export/web/bundle_folder.h"
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -15,14 +17,34 @@ namespace {
 
 constexpr int kNameAttempts = 8;
 
-ExportError folderError(const QString& message)
-{
-    return ExportError(ExportErrorType::fileSystem, message);
-}
-
 QString quoted(const QString& text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// A folder the run could not make or rename, with the system's reason when it gave one.
+BundleFolderError notWritable(const QString& path, const QString& message, int osErrorCode)
+{
+    return BundleFolderError(
+        FolderProblem::notWritable, path, message + QStringLiteral(" ") + quoted(path), osErrorCode);
+}
+
+// Makes the folder and its parents; the system's error number, 0 once it is there.
+int makeFolder(const QString& path)
+{
+    errno = 0;
+    if (QDir().mkpath(path))
+        return 0;
+    return errno;
+}
+
+// Renames a file or folder; the system's error number, 0 once renamed.
+int renamePath(const QString& from, const QString& to)
+{
+    errno = 0;
+    if (QDir().rename(from, to))
+        return 0;
+    return errno;
 }
 
 bool isEarlierBundle(const QString& path)
@@ -41,22 +63,29 @@ bool pathTaken(const QString& path)
 void checkTarget(const QString& target)
 {
     if (pathTaken(target) && !isEarlierBundle(target))
-        throw folderError(QStringLiteral("The folder ") + quoted(target)
-            + QStringLiteral(" already exists and was not written by a timetable export; choose another folder "
-                             "name. Nothing in it was changed."));
+        throw BundleFolderError(FolderProblem::notAnExport, target,
+            QStringLiteral("The folder ") + quoted(target)
+                + QStringLiteral(" already exists and was not written by a timetable export; choose another folder "
+                                 "name. Nothing in it was changed."));
 }
 
 // A new hidden folder in the base folder, named at random so that runs never collide.
 QString makeHiddenFolder(const QString& baseFolder, const QString& purpose)
 {
     const QDir base(baseFolder);
+    int error = 0;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QString name = QStringLiteral(".kt-") + purpose + QLatin1Char('-')
-            + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFULL, 16);
-        if (!pathTaken(base.filePath(name)) && base.mkdir(name))
-            return base.filePath(name);
+        const QString path = base.filePath(QStringLiteral(".kt-") + purpose + QLatin1Char('-')
+            + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFULL, 16));
+        if (pathTaken(path))
+            continue;
+        // mkdir, not mkpath: a folder another run made in the meantime must not be taken.
+        errno = 0;
+        if (QDir().mkdir(path))
+            return path;
+        error = errno;
     }
-    throw folderError(QStringLiteral("Cannot create a working folder in ") + quoted(baseFolder));
+    throw notWritable(baseFolder, QStringLiteral("Cannot create a working folder in"), error);
 }
 
 QString freeHiddenName(const QString& baseFolder, const QString& purpose)
@@ -68,7 +97,7 @@ QString freeHiddenName(const QString& baseFolder, const QString& purpose)
         if (!pathTaken(path))
             return path;
     }
-    throw folderError(QStringLiteral("Cannot find a free name in ") + quoted(baseFolder));
+    throw notWritable(baseFolder, QStringLiteral("Cannot find a free name in"), 0);
 }
 
 void removeFolder(const QString& path)
@@ -89,16 +118,18 @@ BundleFolder::BundleFolder(QString baseFolder, QString workPath, QString targetP
 BundleFolder BundleFolder::create(const ExportConfig& config)
 {
     if (!isSafePathComponent(config.folderName))
-        throw folderError(QStringLiteral("The folder name ") + quoted(config.folderName)
-            + QStringLiteral(" must be one folder name: not empty, not \".\" or \"..\", without \"/\", \"\\\" or "
-                             "control characters."));
+        throw BundleFolderError(FolderProblem::badName, config.folderName,
+            QStringLiteral("The folder name ") + quoted(config.folderName)
+                + QStringLiteral(" must be one folder name: not empty, not \".\" or \"..\", without \"/\", \"\\\" or "
+                                 "control characters."));
     if (config.baseFolder.isEmpty())
-        throw folderError(QStringLiteral("No base folder was given for the export."));
+        throw BundleFolderError(
+            FolderProblem::noBaseFolder, QString(), QStringLiteral("No base folder was given for the export."));
     const QString base = QDir::cleanPath(config.baseFolder);
     const QString target = QDir(base).filePath(config.folderName);
     checkTarget(target);
-    if (!QDir().mkpath(base))
-        throw folderError(QStringLiteral("Cannot create the folder ") + quoted(base));
+    if (const int error = makeFolder(base))
+        throw notWritable(base, QStringLiteral("Cannot create the folder"), error);
     BundleFolder folder(base, makeHiddenFolder(base, QStringLiteral("export")), target);
     try {
         writeBundleFile(QDir(folder.m_workPath).filePath(QString::fromLatin1(kMarkerFile)),
@@ -119,14 +150,13 @@ void BundleFolder::moveIntoPlace()
     std::optional<QString> earlier;
     if (pathTaken(m_targetPath)) {
         earlier = freeHiddenName(m_baseFolder, QStringLiteral("replaced"));
-        if (!QDir().rename(m_targetPath, *earlier))
-            throw folderError(
-                QStringLiteral("Cannot move the earlier export ") + quoted(m_targetPath) + QStringLiteral(" aside"));
+        if (const int error = renamePath(m_targetPath, *earlier))
+            throw notWritable(m_baseFolder, QStringLiteral("Cannot move the earlier export aside in"), error);
     }
-    if (!QDir().rename(m_workPath, m_targetPath)) {
+    if (const int error = renamePath(m_workPath, m_targetPath)) {
         if (earlier)
             QDir().rename(*earlier, m_targetPath);
-        throw folderError(QStringLiteral("Cannot move the export into ") + quoted(m_targetPath));
+        throw notWritable(m_baseFolder, QStringLiteral("Cannot move the export into place in"), error);
     }
     if (earlier)
         removeFolder(*earlier);

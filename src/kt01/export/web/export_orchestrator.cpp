@@ -90,23 +90,23 @@ QCoro::Task<ExportResult> ExportOrchestrator::runExport(
 {
     std::optional<BundleFolder> folder;
     try {
-        _emitProgress(QStringLiteral("Starting export..."), 0.0);
+        _emitProgress(config.progressTexts.starting, 0.0);
         token.throwIfCancelled();
         folder = BundleFolder::create(config);
-        _emitProgress(QStringLiteral("Created export directory"), 0.1);
+        _emitProgress(config.progressTexts.folderCreated, 0.1);
         QCoro::Task<> copying = m_templateCopier.copyTemplates(folder->workPath());
         co_await std::move(copying);
         token.throwIfCancelled();
-        _emitProgress(QStringLiteral("Copied template files"), 0.2);
+        _emitProgress(config.progressTexts.templatesCopied, 0.2);
         QCoro::Task<Extracted> extracting = extract(school, config, token);
         auto shared = std::make_shared<Extracted>(co_await std::move(extracting));
         Extracted& extracted = *shared;
-        _emitProgress(QStringLiteral("Processing school branding..."), 0.5);
+        _emitProgress(config.progressTexts.branding, 0.5);
         QCoro::Task<std::optional<QString>> logoCopy = m_logoCopier.copyLogo(folder->workPath(), school);
         std::optional<QString> logo = co_await std::move(logoCopy);
         extracted.manifest = buildManifest(school, extracted.items, extracted.timeCollections, std::move(logo), config);
         token.throwIfCancelled();
-        _emitProgress(QStringLiteral("Validating export data..."), 0.6);
+        _emitProgress(config.progressTexts.validating, 0.6);
         QCoro::Task<std::vector<ExportError>> validating =
             m_validator.validateAll(extracted.manifest, extracted.timeCollections, extracted.timetables);
         const std::vector<ExportError> problems = co_await std::move(validating);
@@ -114,26 +114,28 @@ QCoro::Task<ExportResult> ExportOrchestrator::runExport(
             folder->cleanup();
             co_return failure(validationMessage(problems));
         }
-        _emitProgress(QStringLiteral("Generating data files..."), 0.7);
-        QCoro::Task<> writing = writeDataFiles(folder->workPath(), std::move(shared), token);
+        _emitProgress(config.progressTexts.writing, 0.7);
+        QCoro::Task<> writing =
+            writeDataFiles(folder->workPath(), std::move(shared), config.progressTexts.writing, token);
         co_await std::move(writing);
         folder->moveIntoPlace();
         const std::size_t count = extracted.items.size();
         for (std::size_t i = 0; i < count; ++i)
-            _emitProgress(QStringLiteral("Exported ") + extracted.items[i].name, 0.8 + 0.1 * double(i) / double(count));
-        _emitProgress(QStringLiteral("Export completed successfully"), 1.0);
+            _emitProgress(
+                config.progressTexts.exportedItem(extracted.items[i].name), 0.8 + 0.1 * double(i) / double(count));
+        _emitProgress(config.progressTexts.completed, 1.0);
         co_return ExportResult{true, folder->targetPath(), std::nullopt, static_cast<int>(count)};
     } catch (const CancelledException&) {
         if (folder)
             folder->cleanup();
-        _emitProgress(QStringLiteral("Export cancelled"), 0.0);
+        _emitProgress(config.progressTexts.cancelled, 0.0);
         ExportResult cancelled = failure(QStringLiteral("Export cancelled"));
         cancelled.cancelled = true;
         co_return cancelled;
     } catch (const std::exception& error) {
         if (folder)
             folder->cleanup();
-        _emitProgress(QStringLiteral("Export failed"), 0.0);
+        _emitProgress(config.progressTexts.failed, 0.0);
         ExportResult failed = failure(QStringLiteral("Export failed: ") + errorText(error));
         failed.error = std::current_exception();
         co_return failed;
@@ -145,7 +147,7 @@ QCoro::Task<ExportOrchestrator::Extracted> ExportOrchestrator::extract(
 {
     Extracted extracted;
     extracted.items = createExportItems(school, config.selectedTypes);
-    _emitProgress(QStringLiteral("Extracting timetable data..."), 0.3);
+    _emitProgress(config.progressTexts.extracting, 0.3);
     ItemSessions sessions(&school);
     QCoro::Task<> preparing = sessions.prepare(token);
     co_await std::move(preparing);
@@ -157,7 +159,7 @@ QCoro::Task<ExportOrchestrator::Extracted> ExportOrchestrator::extract(
 }
 
 QCoro::Task<> ExportOrchestrator::writeDataFiles(
-    QString folder, std::shared_ptr<const Extracted> extracted, CancellationToken token)
+    QString folder, std::shared_ptr<const Extracted> extracted, QString line, CancellationToken token)
 {
     // The files are encoded and written on a worker, which sees a Cancel after every file.
     const int files = static_cast<int>(1 + extracted->timeCollections.size() + extracted->timetables.size());
@@ -174,9 +176,7 @@ QCoro::Task<> ExportOrchestrator::writeDataFiles(
             JsonGenerator::writeTimetables(folder, extracted->timetables, step);
             return true;
         },
-        [this](int done, int total) {
-            _emitProgress(QStringLiteral("Generating data files..."), 0.7 + 0.1 * done / std::max(1, total));
-        });
+        [this, line](int done, int total) { _emitProgress(line, 0.7 + 0.1 * done / std::max(1, total)); });
     co_await std::move(writing);
 }
 

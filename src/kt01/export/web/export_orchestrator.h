@@ -59,7 +59,9 @@ private:
 
     QCoro::Task<ExportResult> runExport(ExportConfig config, const School& school, CancellationToken token);
     QCoro::Task<Extracted> extract(const School& school, const ExportConfig& config, const CancellationToken& token);
-    QCoro::Task<> writeDataFiles(QString folder, std::shared_ptr<const Extracted> extracted, CancellationToken token);
+    // Reports each file written with `line`.
+    QCoro::Task<> writeDataFiles(
+        QString folder, std::shared_ptr<const Extracted> extracted, QString line, CancellationToken token);
     void _emitProgress(const QString& message, double fraction);
     void _emitClosed();
 

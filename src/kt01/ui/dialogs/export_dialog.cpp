@@ -585,6 +585,7 @@ QCoro::Task<> ExportDialog::_exportHtml()
     config.folderName = m_folderName->text().trimmed();
     config.labels = ViewerLabels::fromCatalogue(*appStrings());
     config.untitledSchool = appStrings()->schoolTreeViewNewTimetable();
+    config.progressTexts = BundleProgressTexts::fromCatalogue(*appStrings());
     QCoro::Task<ExportResult> running = exporters->exportBundle(config, progress, *m_state.token);
     const ExportResult result = co_await std::move(running);
     if (!self)

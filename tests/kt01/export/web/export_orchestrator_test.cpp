@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "generated/messages.h"
+#include "kt01/export/export_failure.h"
 #include "kt01/export/web/bundle_folder.h"
 #include "kt01/export/web/web_export_fixture.h"
 #include "kt01/services/localization/message_lookup.h"
@@ -72,6 +74,28 @@ TEST_F(WebExport, ManifestCarriesTheViewerWordsOfTheRun)
     EXPECT_EQ(manifest["labels"]["language"], "de");
 }
 
+// The run's steps and its refusal of a folder reach the user in the interface's language.
+TEST_F(WebExport, StepsAndAFolderRefusalSpeakTheLanguageOfTheRun)
+{
+    const auto de = lookupS(QLocale(QStringLiteral("de")));
+    ExportConfig german = config(QStringLiteral("Timetable"), {ExportType::studentGroups});
+    german.progressTexts = BundleProgressTexts::fromCatalogue(*de);
+    const ExportRun done = run(german);
+    ASSERT_TRUE(done.result.success);
+    const QStringList lines = done.messages();
+    EXPECT_EQ(lines.first(), de->exportStartingProgress());
+    EXPECT_TRUE(lines.contains(QStringLiteral("ESO1: 1A exportiert"))) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("Export abgeschlossen"));
+    EXPECT_EQ(lines.filter(QStringLiteral("Generating")), QStringList());
+
+    QDir(base.path()).mkpath(QStringLiteral("Eigene Dateien"));
+    german.folderName = QStringLiteral("Eigene Dateien");
+    const ExportRun refused = run(german);
+    ASSERT_FALSE(refused.result.success);
+    EXPECT_EQ(refused.messages().last(), QStringLiteral("Export fehlgeschlagen"));
+    EXPECT_EQ(exportFailureMessage(*de, refused.result.error), de->exportFolderNotAnExport(bundle(german.folderName)));
+}
+
 TEST_F(WebExport, BundleHoldsTheViewerLogoAndMarker)
 {
     const ExportRun done = run(config());
@@ -97,7 +121,7 @@ TEST_F(WebExport, ProgressRunsFromZeroToOneBeforeTheResult)
     std::vector<double> fractions;
     for (const ExportProgress& event : done.events) {
         if (!steps.isEmpty() && steps.last() == event.message
-            && event.message == QLatin1String("Generating data files...")) {
+            && event.message == QLatin1String("Writing the data files...")) {
             EXPECT_GE(event.progress, fractions.back());
             EXPECT_LE(event.progress, 0.8);
             continue;
@@ -106,10 +130,10 @@ TEST_F(WebExport, ProgressRunsFromZeroToOneBeforeTheResult)
         fractions.push_back(event.progress);
     }
     EXPECT_EQ(steps,
-        QStringList({"Starting export...", "Created export directory", "Copied template files",
-            "Extracting timetable data...", "Processing school branding...", "Validating export data...",
-            "Generating data files...", "Exported No Course: Guests", "Exported ESO1: 1A", "Exported ESO2: 2B",
-            "Export completed successfully"}));
+        QStringList({"Starting export...", "Created the export folder", "Copied the viewer's files",
+            "Reading the timetables...", "Adding the school's logo...", "Checking the export's data...",
+            "Writing the data files...", "Exported No Course: Guests", "Exported ESO1: 1A", "Exported ESO2: 2B",
+            "Export finished"}));
     // The manifest, two time grids and three timetables.
     EXPECT_EQ(done.events.size(), steps.size() + 6);
     const std::vector<double> expected = {0.0, 0.1, 0.2, 0.3, 0.5, 0.6, 0.7, 0.8, 0.8 + 0.1 / 3, 0.8 + 0.2 / 3, 1.0};
@@ -184,7 +208,7 @@ TEST_F(WebExport, FailingStepLeavesNoFolderAndKeepsTheEarlierBundle)
                              "to copy file index.html: ")))
             << done.result.errorMessage->toStdString();
         EXPECT_EQ(done.result.itemCount, 0);
-        EXPECT_EQ(done.messages(), QStringList({"Starting export...", "Created export directory", "Export failed"}));
+        EXPECT_EQ(done.messages(), QStringList({"Starting export...", "Created the export folder", "Export failed"}));
     }
     EXPECT_EQ(fileBytes(QDir(bundle()).filePath(QStringLiteral("manifest.json"))), earlierManifest);
     EXPECT_EQ(baseEntries(), QStringList{QStringLiteral("Timetable")});
@@ -194,7 +218,7 @@ TEST_F(WebExport, CancelledRunRemovesItsWorkAndSaysSo)
 {
     CancellationToken token;
     const ExportRun done = run(config(), TemplateCopier(), token, [&](const ExportProgress& event) {
-        if (event.message == QStringLiteral("Created export directory"))
+        if (event.message == QStringLiteral("Created the export folder"))
             token.cancel();
     });
     EXPECT_FALSE(done.result.success);
@@ -202,7 +226,7 @@ TEST_F(WebExport, CancelledRunRemovesItsWorkAndSaysSo)
     EXPECT_FALSE(done.result.error) << "a cancellation is no error";
     EXPECT_EQ(done.result.errorMessage, QStringLiteral("Export cancelled"));
     EXPECT_EQ(done.messages().last(), QStringLiteral("Export cancelled"));
-    EXPECT_FALSE(done.messages().contains(QStringLiteral("Extracting timetable data...")));
+    EXPECT_FALSE(done.messages().contains(QStringLiteral("Reading the timetables...")));
     EXPECT_TRUE(baseEntries().isEmpty());
 
     const ExportRun early = run(config(), TemplateCopier(), token);
@@ -242,7 +266,7 @@ TEST_F(WebExport, SevenProblemsListThreeAndCountTheRest)
         QStringLiteral("Export validation failed (7 errors):\nManifest schoolName is empty\n"
                        "Session in timetable \"No Course: Guests\" has invalid dayOfWeek: 9\n"
                        "Session in timetable \"No Course: Guests\" has invalid dayOfWeek: 9\n... and 4 more errors"));
-    EXPECT_EQ(done.messages().last(), QStringLiteral("Validating export data..."));
+    EXPECT_EQ(done.messages().last(), QStringLiteral("Checking the export's data..."));
     EXPECT_TRUE(baseEntries().isEmpty());
 }
 

@@ -544,8 +544,7 @@ TEST_F(ExportDialogTest, AFolderThatIsNoBundleIsRefusedWithTheExportsMessage)
     dialog->folderNameField()->setText(QStringLiteral("Bundle"));
     const QStringList messages = runExport(*dialog);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.front().contains(QStringLiteral("was not written by a timetable export")))
-        << messages.front().toStdString();
+    EXPECT_EQ(messages.front(), appStrings()->exportFolderNotAnExport(base.path() + QStringLiteral("/Bundle")));
     EXPECT_EQ(QDir(base.path() + QStringLiteral("/Bundle")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
         QStringList{QStringLiteral("notes.txt")});
     EXPECT_NE(dialog->result(), QDialog::Accepted) << "the user may choose another name";
