@@ -33,6 +33,9 @@
 #include "kt01/import_export/untis/untis_gpu_importer.h"
 #include "kt01/import_export/untis/untis_gpu_parser.h"
 #include "kt01/import_export/xlsx/excel_template_converter_service.h"
+#include "kt01/import_export/xlsx/excel_template_importer.h"
+#include "kt01/import_export/xlsx/excel_template_parser.h"
+#include "kt01/import_export/xlsx/xlsx_reader.h"
 #include "kt01/import_export/xml_import.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/school_read_cancellation.h"
@@ -148,6 +151,8 @@ std::vector<CancellableStage> cancellableStages()
     const auto untisData = [untis](const CancellationToken& cancellation) {
         return UntisGpuParser::parse(UntisGpuTexts{{}, untis, {}, {}, {}, {}, {}}, cancellation);
     };
+    const QByteArray workbook = hostile::templateLessons(50, hostile::Varying::group);
+    const auto templateData = [workbook] { return ExcelTemplateParser::parse(XlsxReader::read(workbook)); };
     const auto ascSchool = [asc] { return AscImporter().build(AscXmlParser::parse(asc), QStringLiteral("S")).school; };
     return {
         {"aSc parsing", [asc](const CancellationToken& c) { AscXmlParser::parse(asc, c); }},
@@ -171,6 +176,10 @@ std::vector<CancellableStage> cancellableStages()
                     own.cancel();
                 parser.parse();
             }},
+        {"template workbook reading", [workbook](const CancellationToken& c) { XlsxReader::read(workbook, c); }},
+        {"template mapping",
+            [templateData](
+                const CancellationToken& c) { ExcelTemplateImporter(c).build(templateData(), QStringLiteral("S")); }},
         {"reading the document back",
             [ascSchool](const CancellationToken& c) {
                 Json school = ascSchool();

@@ -26,10 +26,10 @@ QStringList validationFaults(const ExcelTemplateValidation& validation)
     return faults;
 }
 
-XlsxGrids readWorkbook(const QByteArray& bytes)
+XlsxGrids readWorkbook(const QByteArray& bytes, const CancellationToken& cancellation)
 {
     try {
-        return XlsxReader::read(bytes);
+        return XlsxReader::read(bytes, cancellation);
     } catch (const LimitExceededException&) {
         // A cap's refusal says what to cut down; starting again from the template would not help.
         throw;
@@ -58,7 +58,7 @@ QString ExcelTemplateConverterService::documentName(const QString& inputPath)
 PreparedConversion ExcelTemplateConverterService::prepare(
     const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation)
 {
-    const XlsxGrids workbook = readWorkbook(bytes);
+    const XlsxGrids workbook = readWorkbook(bytes, cancellation);
     cancellation.throwIfCancelled();
     if (!ExcelTemplateParser::looksLikeTemplate(workbook))
         throw FormatException(kNotTemplateMessage);
@@ -69,7 +69,7 @@ PreparedConversion ExcelTemplateConverterService::prepare(
         throw ExcelTemplateValidationException(std::move(validation));
     cancellation.throwIfCancelled();
     PreparedConversion prepared;
-    prepared.importResult = ExcelTemplateImporter().build(data, documentName(inputPath));
+    prepared.importResult = ExcelTemplateImporter(cancellation).build(data, documentName(inputPath));
     prepared.document = xml_import::preparedDocument(prepared.importResult, QStringLiteral("excel-template"),
         QStringLiteral("ExcelTemplateConverterService"), ExcelTemplateImporter::kSummary);
     return prepared;

@@ -46,13 +46,17 @@ ImporterResult ExcelTemplateImporter::build(const ExcelTemplateData& data, const
     collectRooms(data.rooms);
     for (const QString& name : data.courses)
         course(name);
-    for (const TplLecture& lecture : data.lectures)
+    for (const TplLecture& lecture : data.lectures) {
+        _throwIfCancelled();
         collectLesson(lecture);
+    }
     checkGroupLectureCount();
 
     Json courses = Json::array();
-    for (const Course& c : m_courses)
+    for (const Course& c : m_courses) {
+        _throwIfCancelled();
         courses.push_back(courseJson(c, timeCollectionId));
+    }
     if (m_optional > 0) {
         _warnOnce(QStringLiteral("optional"),
             QString::number(m_optional)
@@ -78,6 +82,7 @@ void ExcelTemplateImporter::collectTeachers(const QList<TplTeacher>& teachers)
 {
     const Json noWishes(std::vector<std::vector<int>>(kDays, std::vector<int>(kSlotsPerDay, 0)));
     for (const TplTeacher& teacher : teachers) {
+        _throwIfCancelled();
         const qint64 id = nextId();
         Json professor = xml_import::objectWithRoom(4);
         professor["id"] = id;
@@ -98,6 +103,7 @@ void ExcelTemplateImporter::collectTeachers(const QList<TplTeacher>& teachers)
 void ExcelTemplateImporter::collectRooms(const QList<TplRoom>& rooms)
 {
     for (const TplRoom& room : rooms) {
+        _throwIfCancelled();
         const qint64 id = nextId();
         Json roomJson = xml_import::objectWithRoom(3);
         roomJson["id"] = id;
@@ -204,6 +210,7 @@ Json ExcelTemplateImporter::courseJson(const Course& c, qint64 timeCollectionId)
     const QList<Group> groups = c.groups.isEmpty() ? QList<Group>{Group{c.name, {}}} : c.groups;
     Json& studentGroups = course["studentGroups"];
     for (const Group& group : groups) {
+        _throwIfCancelled();
         Json studentGroup = xml_import::objectWithRoom(8);
         studentGroup["id"] = nextId();
         studentGroup["name"] = group.name;
@@ -217,6 +224,7 @@ Json ExcelTemplateImporter::courseJson(const Course& c, qint64 timeCollectionId)
     }
     m_groups += groups.size();
     for (const auto& [subjectKey, subject] : subjectsOf(c)) {
+        _throwIfCancelled();
         qsizetype taking = 0;
         qint64 sessionsPerWeek = 1;
         for (const Group& group : groups) {
@@ -229,6 +237,7 @@ Json ExcelTemplateImporter::courseJson(const Course& c, qint64 timeCollectionId)
         const qint64 lectureId = nextId();
         Json lecture = xml_import::simpleCourseLectureJson(lectureId, subject, optional, sessionsPerWeek);
         for (qsizetype i = 0; i < groups.size(); ++i) {
+            _throwIfCancelled();
             Json groupLectureJson = groupLecture(groups[i].subjects.find(subjectKey), subject, lectureId,
                 studentGroups[std::size_t(i)]["id"].get<qint64>());
             lecture["groupLectureIDs"].push_back(idText(groupLectureJson["id"].get<qint64>()));

@@ -19,6 +19,13 @@ namespace kt {
 
 class ExcelTemplateImporter : public ImporterBase {
 public:
+    ExcelTemplateImporter() = default;
+    // An importer that stops between records once the token is cancelled.
+    explicit ExcelTemplateImporter(CancellationToken cancellation)
+        : ImporterBase(std::move(cancellation))
+    {
+    }
+
     // Hours one lesson row may ask for in a week.
     static constexpr int kMaxHoursPerRow = 200;
     // The console summary of the counts.

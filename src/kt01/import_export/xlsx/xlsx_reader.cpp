@@ -46,13 +46,13 @@ void walkReader(SafeXmlReader& reader, Visit& visit)
 // times over again (as text, then as the bytes the XML reader makes of a text) before the XML
 // reader decodes it for itself. Anything else is decoded leniently first.
 template <typename Visit>
-void walkPart(const QByteArray& part, Visit visit)
+void walkPart(const QByteArray& part, const CancellationToken& cancellation, Visit visit)
 {
     if (part.isValidUtf8()) {
-        SafeXmlReader reader(part);
+        SafeXmlReader reader(part, {}, cancellation);
         walkReader(reader, visit);
     } else {
-        SafeXmlReader reader(text_import::decodeUtf8Lenient(part));
+        SafeXmlReader reader(text_import::decodeUtf8Lenient(part), {}, cancellation);
         walkReader(reader, visit);
     }
 }
@@ -66,10 +66,10 @@ QString joinedRuns(const XmlElement& element)
     return text;
 }
 
-QStringList readSharedStrings(const QByteArray& part)
+QStringList readSharedStrings(const QByteArray& part, const CancellationToken& cancellation)
 {
     QStringList strings;
-    walkPart(part, [&](SafeXmlReader& reader, const QString& name) {
+    walkPart(part, cancellation, [&](SafeXmlReader& reader, const QString& name) {
         if (name != u"si")
             return false;
         // Trimmed once here: every cell that refers to it shares the trimmed text.
@@ -79,10 +79,10 @@ QStringList readSharedStrings(const QByteArray& part)
     return strings;
 }
 
-QHash<QString, QString> readRelationships(const QByteArray& part)
+QHash<QString, QString> readRelationships(const QByteArray& part, const CancellationToken& cancellation)
 {
     QHash<QString, QString> targets;
-    walkPart(part, [&](SafeXmlReader& reader, const QString& name) {
+    walkPart(part, cancellation, [&](SafeXmlReader& reader, const QString& name) {
         if (name != u"Relationship")
             return false;
         targets.insert(reader.attribute(u"Id"), reader.attribute(u"Target"));
@@ -157,14 +157,15 @@ void takeCells(const XlsxGrid& grid, qint64& cellBudget)
 // Parses one sheet into a grid.
 class SheetParser {
 public:
-    explicit SheetParser(const QStringList& sharedStrings)
+    SheetParser(const QStringList& sharedStrings, const CancellationToken& cancellation)
         : m_sharedStrings(sharedStrings)
+        , m_cancellation(cancellation)
     {
     }
 
     XlsxGrid parse(const QByteArray& part)
     {
-        walkPart(part, [&](SafeXmlReader& reader, const QString& name) {
+        walkPart(part, m_cancellation, [&](SafeXmlReader& reader, const QString& name) {
             if (name != u"row")
                 return false;
             reader.forEachChildElement([&](const QString& child) {
@@ -210,6 +211,7 @@ private:
     }
 
     const QStringList& m_sharedStrings;
+    const CancellationToken& m_cancellation;
     std::map<int, std::map<int, QString>> m_cells;
     int m_lastRow = -1;
     int m_lastColumn = -1;
@@ -237,22 +239,22 @@ const XlsxGrid* XlsxGrids::find(const QString& name) const
     return nullptr;
 }
 
-XlsxGrids XlsxReader::read(const QByteArray& bytes)
+XlsxGrids XlsxReader::read(const QByteArray& bytes, const CancellationToken& cancellation)
 {
     ZipPackageReader package(bytes);
     if (!package.contains(kWorkbookPart))
         throw FormatException(QStringLiteral("Missing xl/workbook.xml — not a workbook"));
     const QString stringsPart = QStringLiteral("xl/sharedStrings.xml");
     const QStringList sharedStrings =
-        package.contains(stringsPart) ? readSharedStrings(package.read(stringsPart)) : QStringList();
+        package.contains(stringsPart) ? readSharedStrings(package.read(stringsPart), cancellation) : QStringList();
     const QString relationshipsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
     const QHash<QString, QString> targets = package.contains(relationshipsPart)
-        ? readRelationships(package.read(relationshipsPart))
+        ? readRelationships(package.read(relationshipsPart), cancellation)
         : QHash<QString, QString>();
 
     // The sheets are listed first and read after, so that only one part is parsed at a time.
     QList<std::pair<QString, QString>> listed;
-    walkPart(package.read(kWorkbookPart), [&](SafeXmlReader& reader, const QString& name) {
+    walkPart(package.read(kWorkbookPart), cancellation, [&](SafeXmlReader& reader, const QString& name) {
         if (name != u"sheet")
             return false;
         const XmlElement sheet = reader.readElement();
@@ -278,7 +280,7 @@ XlsxGrids XlsxReader::read(const QByteArray& bytes)
             continue;
         auto parsed = parsedParts.constFind(*entry);
         if (parsed == parsedParts.constEnd())
-            parsed = parsedParts.insert(*entry, SheetParser(sharedStrings).parse(package.read(*entry)));
+            parsed = parsedParts.insert(*entry, SheetParser(sharedStrings, cancellation).parse(package.read(*entry)));
         takeCells(*parsed, cellBudget);
         const auto position = positions.constFind(name);
         if (position != positions.constEnd()) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "kt01/utils/cancellation_token.h"
+
 namespace kt {
 
 // Row 0 is spreadsheet row 1. Every row has the same length, the highest used column of the
@@ -38,8 +40,9 @@ public:
     static constexpr qint64 kMaxGridCells = 4'000'000;
 
     // Raises FormatException: "Not a valid .xlsx (ZIP) file", "Missing xl/workbook.xml — not a
-    // workbook", an XML part's error, or the cap that was passed.
-    static XlsxGrids read(const QByteArray& bytes);
+    // workbook", an XML part's error, or the cap that was passed; CancelledException once the
+    // token is cancelled (looked at before every XML token).
+    static XlsxGrids read(const QByteArray& bytes, const CancellationToken& cancellation = {});
 };
 
 }  // namespace kt
