@@ -136,11 +136,15 @@ QCoro::Task<ImportConversionResult> convert(Conversion conversion, QString outpu
     // A file whose import asks for more memory than the machine gives is refused like any other.
     std::exception_ptr failure;
     try {
-        QCoro::Task<Completion> working = runInWorker<Completion>([work = std::move(conversion.work), cancellation]() {
-            Completion complete = work(cancellation);
-            releaseFreedMemory();
-            return complete;
-        });
+        // A cancel ends the wait at once: the work stops at its next look at the token and frees
+        // what it built on its own thread, and nothing of it is written.
+        QCoro::Task<Completion> working = runInWorkerUntilCancelled<Completion>(
+            [work = std::move(conversion.work), cancellation]() {
+                Completion complete = work(cancellation);
+                releaseFreedMemory();
+                return complete;
+            },
+            cancellation);
         const Completion complete = co_await std::move(working);
         // A cancel that came while the worker finished still writes nothing.
         cancellation.throwIfCancelled();

@@ -27,6 +27,8 @@
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
+#include "kt01/utils/cancellation_token.h"
+
 namespace kt {
 
 // The threads runInWorker starts. None is left to run on its own: the application object's
@@ -112,9 +114,13 @@ private:
 // Runs work on a new thread; completes on the calling thread with its value or its error. The
 // work keeps running when the awaiting coroutine is dropped; its result is then discarded. Each
 // report of the work's progress calls onProgress on the calling thread, before the result
-// arrives.
+// arrives. Given a token to abandon the work on, the task completes with CancelledException as
+// soon as the token is cancelled, without waiting for the work: the work stops at its own next
+// look at the token, and frees what it built, on its own thread. Only for work that leaves
+// nothing behind but its result.
 template <typename T>
-QCoro::Task<T> runInWorker(std::function<T(const WorkerProgress&)> work, std::function<void(int, int)> onProgress)
+QCoro::Task<T> runInWorker(std::function<T(const WorkerProgress&)> work, std::function<void(int, int)> onProgress,
+    std::optional<CancellationToken> abandonOn = std::nullopt)
 {
     struct Outcome {
         std::optional<T> value;
@@ -134,7 +140,14 @@ QCoro::Task<T> runInWorker(std::function<T(const WorkerProgress&)> work, std::fu
         handoff->deliver();
     });
 
+    // Ended before the relay, so that a cancel never reaches a relay that is gone.
+    CancellationToken::Registration abandon;
+    if (abandonOn)
+        abandon = abandonOn->onCancel([handoff = relay.handoff()] { handoff->deliver(); });
     co_await qCoro(&relay, &WorkerRelay::delivered);
+    // Woken by the cancel, the outcome may still be being written by the work: it is not read.
+    if (abandonOn)
+        abandonOn->throwIfCancelled();
     if (outcome->error)
         std::rethrow_exception(outcome->error);
     co_return std::move(*outcome->value);
@@ -145,6 +158,15 @@ template <typename T>
 QCoro::Task<T> runInWorker(std::function<T()> work)
 {
     return runInWorker<T>([work = std::move(work)](const WorkerProgress&) mutable { return work(); }, {});
+}
+
+// Runs work that reports no progress on a new thread, abandoned once the token is cancelled, as
+// above.
+template <typename T>
+QCoro::Task<T> runInWorkerUntilCancelled(std::function<T()> work, CancellationToken cancellation)
+{
+    return runInWorker<T>(
+        [work = std::move(work)](const WorkerProgress&) mutable { return work(); }, {}, std::move(cancellation));
 }
 
 }  // namespace kt

@@ -110,6 +110,38 @@ TEST(WorkerTaskTest, CancelledWorkEndsWithCancelledException)
     EXPECT_THROW(waitForTask(std::move(working)), CancelledException);
 }
 
+// Work abandoned on a cancel ends the wait at once, while the work itself is still busy; the
+// work's later result reaches nothing.
+TEST(WorkerTaskTest, AbandonedWorkEndsTheWaitAtOnceWhileTheWorkGoesOn)
+{
+    const CancellationToken token;
+    std::atomic<bool> release = false;
+    std::atomic<bool> ended = false;
+    QCoro::Task<int> working = runInWorkerUntilCancelled<int>(
+        [&release, &ended]() -> int {
+            // Looks at no token: a stage that only ends when it is done.
+            while (!release.load())
+                std::this_thread::yield();
+            ended = true;
+            return 1;
+        },
+        token);
+    token.cancel();
+    EXPECT_THROW(waitForTask(std::move(working)), CancelledException);
+    EXPECT_FALSE(ended.load());
+    release = true;
+    worker_threads::joinAll();
+    EXPECT_TRUE(ended.load());
+    QCoreApplication::sendPostedEvents();
+}
+
+// Not cancelled, the same work gives its value as usual.
+TEST(WorkerTaskTest, WorkThatCouldBeAbandonedGivesItsValueWhenNotCancelled)
+{
+    const CancellationToken token;
+    EXPECT_EQ(waitForTask(runInWorkerUntilCancelled<int>([] { return 5; }, token)), 5);
+}
+
 TEST(WorkerTaskTest, WorkEndingAfterItsRelayIsGoneReachesNothing)
 {
     bool delivered = false;
