@@ -131,29 +131,55 @@ struct BoardSession {
     QSet<qint64> rooms;
 };
 
-std::vector<BoardSession> placedBoardSessions(const School& school)
+// Adds the placed sessions of the lecture that hold a teacher or a room, each session once.
+void addBoardSessionsOf(const GroupLecture& lecture, QSet<QString>& seen, std::vector<BoardSession>& placed)
 {
-    std::vector<BoardSession> placed;
-    QSet<QString> seen;
-    for (const GroupLecture* lecture : school.getGroupLectures()) {
-        for (const Session* session : lecture->getSessions()) {
-            const QString id = idText(session->id);
-            if (seen.contains(id) || !session->isScheduled())
-                continue;
-            seen.insert(id);
-            BoardSession entry{session, {}, {}};
-            const std::shared_ptr<SessionResources> resources = session->getResources();
-            for (const Professor* professor : resources->professors())
-                entry.professors.insert(professor->id);
-            for (const Room* room : resources->rooms()) {
-                if (room->id >= 0)
-                    entry.rooms.insert(room->id);
+    for (const Session* session : lecture.getSessions()) {
+        const QString id = idText(session->id);
+        if (seen.contains(id) || !session->isScheduled())
+            continue;
+        seen.insert(id);
+        BoardSession entry{session, {}, {}};
+        const std::shared_ptr<SessionResources> resources = session->getResources();
+        for (const Professor* professor : resources->professors())
+            entry.professors.insert(professor->id);
+        for (const Room* room : resources->rooms()) {
+            if (room->id >= 0)
+                entry.rooms.insert(room->id);
+        }
+        if (!entry.professors.isEmpty() || !entry.rooms.isEmpty())
+            placed.push_back(std::move(entry));
+    }
+}
+
+int collisionPairsAmong(const std::vector<BoardSession>& placed)
+{
+    // Only sessions of one day sharing a teacher or a room can collide, so each session is
+    // compared only with those: comparing every pair held the event loop 1.7 s after a run
+    // of 3,000 sessions. A pair sharing several resources counts once.
+    std::map<std::tuple<bool, qint64, int>, std::vector<std::size_t>> sharing;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const int day = placed[i].session->day;
+        for (const qint64 professor : placed[i].professors)
+            sharing[{true, professor, day}].push_back(i);
+        for (const qint64 room : placed[i].rooms)
+            sharing[{false, room, day}].push_back(i);
+    }
+    std::set<std::pair<std::size_t, std::size_t>> colliding;
+    for (const auto& [resource, indexes] : sharing) {
+        for (std::size_t a = 0; a < indexes.size(); ++a) {
+            for (std::size_t b = a + 1; b < indexes.size(); ++b) {
+                if (sessionsOverlapInTime(*placed[indexes[a]].session, *placed[indexes[b]].session))
+                    colliding.emplace(indexes[a], indexes[b]);
             }
-            if (!entry.professors.isEmpty() || !entry.rooms.isEmpty())
-                placed.push_back(std::move(entry));
         }
     }
-    return placed;
+    return static_cast<int>(colliding.size());
+}
+
+void logCollisionCountFailure(const std::exception& error)
+{
+    Console::print(QStringLiteral("[SOLVER] collision count failed: ") + errorText(error));
 }
 
 }  // namespace
@@ -302,14 +328,16 @@ QCoro::Task<> SolverResultWriter::report(int placed, int total, AfterTurn afterT
     const int byHand = countUnplacedByHand(m_school);
     if (byHand > 0)
         text += QStringLiteral(" ") + byHandText(byHand);
-    // The collision count walks the whole timetable again: a turn of its own, before anything
+    // The collision count walks the whole timetable again, in turns of its own, before anything
     // of the report is written.
     co_await yieldToEventLoop();
     if (afterTurn)
         afterTurn();
+    QCoro::Task<int> counting = boardCollisionPairs(afterTurn);
+    const int collisions = co_await std::move(counting);
     SolverState& state = m_document.solverState();
     state.setMovedWished(std::move(moved));
-    state.setStats({countBoardCollisionPairs(m_school), placed, total, byHand});
+    state.setStats({collisions, placed, total, byHand});
     showStatus(text, 1.0);
 }
 
@@ -416,31 +444,37 @@ QString SolverResultWriter::byHandText(int byHand)
 int SolverResultWriter::countBoardCollisionPairs(const School& school)
 {
     try {
-        const std::vector<BoardSession> placed = placedBoardSessions(school);
-        // Only sessions of one day sharing a teacher or a room can collide, so each session is
-        // compared only with those: comparing every pair held the event loop 1.7 s after a run
-        // of 3,000 sessions. A pair sharing several resources counts once.
-        std::map<std::tuple<bool, qint64, int>, std::vector<std::size_t>> sharing;
-        for (std::size_t i = 0; i < placed.size(); ++i) {
-            const int day = placed[i].session->day;
-            for (const qint64 professor : placed[i].professors)
-                sharing[{true, professor, day}].push_back(i);
-            for (const qint64 room : placed[i].rooms)
-                sharing[{false, room, day}].push_back(i);
-        }
-        std::set<std::pair<std::size_t, std::size_t>> colliding;
-        for (const auto& [resource, indexes] : sharing) {
-            for (std::size_t a = 0; a < indexes.size(); ++a) {
-                for (std::size_t b = a + 1; b < indexes.size(); ++b) {
-                    if (sessionsOverlapInTime(*placed[indexes[a]].session, *placed[indexes[b]].session))
-                        colliding.emplace(indexes[a], indexes[b]);
-                }
-            }
-        }
-        return static_cast<int>(colliding.size());
+        QSet<QString> seen;
+        std::vector<BoardSession> placed;
+        for (const GroupLecture* lecture : school.getGroupLectures())
+            addBoardSessionsOf(*lecture, seen, placed);
+        return collisionPairsAmong(placed);
     } catch (const std::exception& error) {
-        Console::print(QStringLiteral("[SOLVER] collision count failed: ") + errorText(error));
+        logCollisionCountFailure(error);
         return 0;
+    }
+}
+
+QCoro::Task<int> SolverResultWriter::boardCollisionPairs(const AfterTurn& afterTurn)
+{
+    // Reading the resources of every placed session held the event loop 150-250 ms after a run
+    // of 1,500 sessions: the lectures are read between turns of the event loop.
+    try {
+        QSet<QString> seen;
+        std::vector<BoardSession> placed;
+        PeriodicYield turn;
+        for (const GroupLecture* lecture : m_school.getGroupLectures()) {
+            if (turn.due()) {
+                co_await turn();
+                if (afterTurn)
+                    afterTurn();
+            }
+            addBoardSessionsOf(*lecture, seen, placed);
+        }
+        co_return collisionPairsAmong(placed);
+    } catch (const std::exception& error) {
+        logCollisionCountFailure(error);
+        co_return 0;
     }
 }
 

@@ -82,6 +82,8 @@ public:
 private:
     // firstTrulyStuckSession over the run's sessions, with turns of the event loop between them.
     QCoro::Task<std::optional<QString>> firstStuckSession(const AfterTurn& afterTurn);
+    // countBoardCollisionPairs over the document's school, with turns of the event loop.
+    QCoro::Task<int> boardCollisionPairs(const AfterTurn& afterTurn);
     // Writes one placement of the schedule; false when the entry is skipped.
     bool placeOne(const solver::Schedule& schedule, const QString& id, const solver::TimeSlot& slot);
     void logPlacement(const Session& session, const QString& id, const solver::TimeSlot& slot, int hour) const;

@@ -218,10 +218,17 @@ void CombinedWisher::addTeacherMatrix(const Professor* teacher) const
             // Items that need the boundaries then mark nothing.
             reportProfileError(error);
         }
+        const auto key = std::pair<qint64, const TimeCollection*>(teacher->id, m_timeCollection);
+        if (const auto shared = m_resourceSessions->teacherMatrices.find(key);
+            shared != m_resourceSessions->teacherMatrices.end()) {
+            m_profileMatrices.emplace_back(teacher->id, shared->second);
+            return;
+        }
         const ProfessorProfileOwner owner(*teacher);
         profile->updateArrays(owner);
         ProfileMatrix matrix = zeroMatrix();
         profile->calculate(owner, m_timeCollection, matrix, profile->occupancy());
+        m_resourceSessions->teacherMatrices.emplace(key, matrix);
         m_profileMatrices.emplace_back(teacher->id, std::move(matrix));
     } catch (const KTException& error) {
         // The teacher's profile then adds nothing.

@@ -4,10 +4,12 @@
 // for one question (or one sweep over a grid) and dropped: the profile matrices are computed on
 // the first wish asked and kept, and so are the sessions of each teacher and group (finding them
 // walks lectures and resolves session ids); wishers asked while the school stands still (one
-// validation walk) may share those sessions. Holds non-owning pointers; the School owns everything.
+// validation walk) may share those sessions and the teachers' matrices. Holds non-owning pointers;
+// the School owns everything.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -26,13 +28,18 @@ class SessionResources;
 
 class CombinedWisher : public Wisher {
 public:
-    // The sessions a teacher or group could be busy with, by resource, and the school's group
-    // lectures by teacher (found on the first teacher asked about).
+    // The sessions a teacher or group could be busy with, by resource, the school's group
+    // lectures by teacher (found on the first teacher asked about), and the teachers' profile
+    // matrices by teacher and grid.
     struct ResourceSessions {
         // Only the placed sessions, by the day of their place: the others never make a resource
         // busy, and a school just imported has hundreds of them per group, asked at every cell.
         std::unordered_map<const KTObject*, std::vector<std::vector<Session*>>> byResource;
         TeacherLectureIndex teacherLectures;
+        // A teacher's matrix depends on the teacher's sessions, never on the session asking:
+        // the wishers of ten thousand unplaced sessions share the matrices of a few hundred
+        // teachers, each of which walks the school's lectures to be made.
+        std::map<std::pair<qint64, const TimeCollection*>, ProfileMatrix> teacherMatrices;
     };
 
     // `shared` (may be null: the wisher keeps its own) holds the resources' sessions found so far

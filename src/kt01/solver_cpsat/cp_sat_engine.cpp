@@ -13,6 +13,54 @@
 
 namespace kt {
 
+namespace {
+
+// Owns a compile under way: the compiler, which builds the model in its own hands, and the model
+// it hands over at the end. A compile stopped half-way, or dropped by a run that no longer waits
+// for it, leaves a model of up to millions of constraints: freeing it held the event loop
+// 190-250 ms after a stop on 12,000 sessions, so a worker of its own frees it.
+class CompileUnderWay {
+public:
+    explicit CompileUnderWay(bool allowUnplaced)
+        : m_parts(std::make_shared<Parts>(allowUnplaced))
+    {
+    }
+    CompileUnderWay(const CompileUnderWay&) = delete;
+    CompileUnderWay& operator=(const CompileUnderWay&) = delete;
+    ~CompileUnderWay()
+    {
+        if (!m_parts)
+            return;
+        std::shared_ptr<Parts> abandoned = std::move(m_parts);
+        worker_threads::start([abandoned = std::move(abandoned)]() mutable { abandoned.reset(); });
+    }
+
+    QCoro::Generator<long long> steps(const School& school)
+    {
+        return m_parts->compiler.compileSteps(school, m_parts->model);
+    }
+    // The finished model, for the caller.
+    CompiledModel take()
+    {
+        CompiledModel model = std::move(m_parts->model);
+        m_parts.reset();
+        return model;
+    }
+
+private:
+    struct Parts {
+        explicit Parts(bool allowUnplaced)
+            : compiler(allowUnplaced)
+        {
+        }
+        ModelCompiler compiler;
+        CompiledModel model;
+    };
+    std::shared_ptr<Parts> m_parts;
+};
+
+}  // namespace
+
 QCoro::Task<std::optional<CpSatOutcome>> CpSatEngine::solve(const School& school, PhaseCallback onPhase,
     CancelCheck shouldCancel, SearchFiguresCallback onFigures, std::optional<Deadline> deadline)
 {
@@ -73,10 +121,11 @@ solver::Schedule CpSatEngine::scheduleOf(const CompiledModel& model, const std::
 QCoro::Task<std::optional<CompiledModel>> CpSatEngine::compile(
     const School& school, bool allowUnplaced, CancelCheck shouldCancel)
 {
-    CompiledModel model;
-    ModelCompiler compiler(allowUnplaced);
+    // Declared first, so that it outlives the compile's steps, which read and write the model
+    // until they are dropped.
+    CompileUnderWay compile(allowUnplaced);
     solver::WorkPacer pacer(ModelCompiler::kUnitsPerTurn);
-    QCoro::Generator<long long> steps = compiler.compileSteps(school, model);
+    QCoro::Generator<long long> steps = compile.steps(school);
     for (auto step = steps.begin(); step != steps.end(); ++step) {
         if (!pacer.done(*step))
             continue;
@@ -86,7 +135,7 @@ QCoro::Task<std::optional<CompiledModel>> CpSatEngine::compile(
         if (shouldCancel())
             co_return std::nullopt;
     }
-    co_return std::move(model);
+    co_return compile.take();
 }
 
 CpSatEngine::ModelSize CpSatEngine::sizeOf(const CompiledModel& model)

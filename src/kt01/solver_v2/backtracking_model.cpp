@@ -138,6 +138,11 @@ QCoro::Task<bool> BacktrackingSolver::prepare(const std::vector<SessionPtr>& ses
         if (!schedule.isPlaced(id))
             m_movableIds.insert(id);
     }
+    QCoro::Generator<int> indexing = indexSchoolSteps(school);
+    for (auto step = indexing.begin(); step != indexing.end(); ++step) {
+        if (!co_await pace())
+            co_return false;
+    }
     for (const auto& [id, slot] : schedule.assignments())
         findSession(id, school);
     m_slots = getAllTimeSlots(school);

@@ -181,8 +181,11 @@ SessionPtr ClusterSolver::_findSessionInSchool(const QString& id, const School& 
 {
     // Looked up for every placement a search starts from: comparing the id with every session of
     // the school each time held the window 1.5 s at 3,000 sessions. The school is read once.
-    if (!m_schoolIds || m_schoolIds->school != &school)
-        m_schoolIds = indexSchool(school);
+    if (!m_schoolIds || m_schoolIds->school != &school) {
+        // Asked before any caller read the ids in steps: all of them at once.
+        QCoro::Generator<int> indexing = indexSchoolSteps(school);
+        std::for_each(indexing.begin(), indexing.end(), [](int) {});
+    }
     const auto found = m_schoolIds->entries.constFind(id);
     if (found == m_schoolIds->entries.constEnd())
         return nullptr;
@@ -198,7 +201,7 @@ SessionPtr ClusterSolver::_findSessionInSchool(const QString& id, const School& 
     return nullptr;
 }
 
-std::unique_ptr<ClusterSolver::SchoolIds> ClusterSolver::indexSchool(const School& school)
+QCoro::Generator<int> ClusterSolver::indexSchoolSteps(const School& school)
 {
     // Lesson and meeting sessions draw their ids from one counter and group lectures from
     // another, so a meeting session can carry a group lecture's id. A schedule holds session ids:
@@ -217,12 +220,14 @@ std::unique_ptr<ClusterSolver::SchoolIds> ClusterSolver::indexSchool(const Schoo
             if (model)
                 add(model->id, {SchoolEntry::Kind::lectureSession, model, 0});
         }
+        co_yield 1;
     }
     for (const Meeting* meeting : school.meetings()) {
         for (const kt::Session* session : meeting->getSessions()) {
             if (session)
                 add(session->id, {SchoolEntry::Kind::meetingSession, nullptr, meeting->id});
         }
+        co_yield 1;
     }
     for (const GroupLecture* lecture : lectures) {
         add(lecture->id, {SchoolEntry::Kind::groupLecture, nullptr, 0});
@@ -230,8 +235,9 @@ std::unique_ptr<ClusterSolver::SchoolIds> ClusterSolver::indexSchool(const Schoo
             if (model)
                 index->listing[QString::number(model->id)].push_back(lecture);
         }
+        co_yield 1;
     }
-    return index;
+    m_schoolIds = std::move(index);
 }
 
 const Session* ClusterSolver::cachedSession(const QString& id) const
@@ -261,8 +267,11 @@ const SessionFacts& ClusterSolver::factsOf(const Session& session)
 void ClusterSolver::addListingLectures(const V1SessionAdapter& session, SessionFacts& facts)
 {
     const School& school = session.school();
-    if (!m_schoolIds || m_schoolIds->school != &school)
-        m_schoolIds = indexSchool(school);
+    if (!m_schoolIds || m_schoolIds->school != &school) {
+        // Asked before any caller read the ids in steps: all of them at once.
+        QCoro::Generator<int> indexing = indexSchoolSteps(school);
+        std::for_each(indexing.begin(), indexing.end(), [](int) {});
+    }
     std::vector<qint64>& ids = facts.spreadLectures;
     for (const GroupLecture* lecture : m_schoolIds->listing.value(session.id())) {
         const CourseLecture* courseLecture = lecture->courseLecture();

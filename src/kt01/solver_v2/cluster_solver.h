@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QString>
 
+#include <qcoro/qcorogenerator.h>
+
 #include "kt01/solver_v2/solver_session.h"
 #include "kt01/solver_v2/solver_types.h"
 
@@ -70,6 +72,11 @@ public:
     // The cached value (none included); otherwise the school is searched and the result, even
     // none, is cached.
     SessionPtr findSession(const QString& id, const School& school);
+    // Reads the school's ids, which the first search of the school needs, one lecture or meeting
+    // per step: on 12,000 sessions reading them at once held the event loop 100-270 ms at the
+    // start of every cluster, so a caller gives the event loop its turns between the steps.
+    // A search of the school after the last step finds them read.
+    QCoro::Generator<int> indexSchoolSteps(const School& school);
     // The cached session of a placed id, or none; never searches the school.
     const Session* cachedSession(const QString& id) const;
     // What the rules read of a session (gathered on first use).
@@ -166,7 +173,6 @@ private:
     };
     // The spreading lectures of a lecture session from every lecture of the school that lists it.
     void addListingLectures(const V1SessionAdapter& session, SessionFacts& facts);
-    static std::unique_ptr<SchoolIds> indexSchool(const School& school);
     // The first lesson session, then meeting session, then group lecture with the id. The
     // school's ids are indexed on the first call (again when another school is asked about).
     SessionPtr _findSessionInSchool(const QString& id, const School& school);

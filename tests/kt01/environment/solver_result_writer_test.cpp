@@ -353,6 +353,30 @@ TEST_F(SolverResultWriterTest, AReportGivesTheLoopTurnsAndATurnCanEndIt)
     EXPECT_FALSE(maths->sessions()[0]->isScheduled());
 }
 
+// The report counts the collisions between turns of the event loop, to the figure the whole
+// timetable's count gives.
+TEST_F(SolverResultWriterTest, AReportCountsTheCollisionsOfTheWholeTimetable)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"), 7);
+    Room* lab = addRoom(QStringLiteral("Lab"), 90);
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 2, ada);
+    GroupLecture* physics = addGroupLecture(QStringLiteral("Physics"), 2, ada, addOtherGroup(QStringLiteral("B")));
+    GroupLecture* art = addGroupLecture(
+        QStringLiteral("Art"), 1, addProfessor(QStringLiteral("Bea"), 8), addOtherGroup(QStringLiteral("C")));
+    test::place(*maths->sessions()[0], 1, 2, SessionStatus::free);
+    test::place(*physics->sessions()[0], 1, 2, SessionStatus::free);  // Ada twice on Tuesday
+    test::place(*maths->sessions()[1], 3, 0, SessionStatus::free);
+    physics->sessions()[1]->setAssignedRoom(lab);
+    art->sessions()[0]->setAssignedRoom(lab);
+    test::place(*physics->sessions()[1], 3, 0, SessionStatus::free);  // Ada again, and the lab
+    test::place(*art->sessions()[0], 3, 0, SessionStatus::free);  // the lab twice on Thursday
+    open();
+    ASSERT_EQ(SolverResultWriter::countBoardCollisionPairs(*model), 3);
+
+    test::waitForTask(SolverResultWriter(*document, runSessions()).report(5, 5));
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{3, 5, 5, 0}));
+}
+
 TEST_F(SolverResultWriterTest, CollisionPairsShareATeacherNotJustAGroup)
 {
     Professor* ada = addProfessor(QStringLiteral("Ada"), 7);

@@ -169,6 +169,29 @@ TEST_F(CombinedWisherTest, AProfessorProfileMarksTheTeachersSessions)
     EXPECT_EQ(wisher.getWish(1, 6), 2);  // the profile is still there after the resource wish
 }
 
+// Wishers that share what they found (the teachers' profile matrices among it) answer every cell
+// as wishers of their own would, whichever session asks first.
+TEST_F(CombinedWisherTest, SharingWishersAnswerAsTheirOwnWould)
+{
+    auto made = std::make_unique<ProfessorProfile>(QStringLiteral("Compact"));
+    made->setMaxDailySessions(1);
+    ada->setProfileID(QString::number(school->addProfessorProfile(std::move(made))->id));
+    mathsLecture->addProfessorID(QString::number(ada->id));
+    physicsLecture->addProfessorID(QString::number(ada->id));
+    place(sessionOf(*mathsLecture), 1, 0);
+    CombinedWisher::ResourceSessions shared;
+    for (Session* asking : {&sessionOf(*mathsLecture, 1), &sessionOf(*physicsLecture)}) {
+        const CombinedWisher sharing(*asking, tc, school.get(), &shared);
+        const CombinedWisher own(*asking, tc, school.get());
+        for (int day = 0; day < tc->getDays(); ++day) {
+            for (int slot = 0; slot < tc->getNumSlots(day); ++slot)
+                ASSERT_EQ(sharing.getWish(day, slot), own.getWish(day, slot)) << day << "/" << slot;
+        }
+        EXPECT_EQ(sharing.getWish(1, 5), 2);  // Ada already teaches once on Tuesday
+        EXPECT_EQ(sharing.getWish(2, 5), 0);
+    }
+}
+
 // Fails on demand, so that the resource wish fails half-way.
 class FailingWisher : public CombinedWisher {
 public:

@@ -66,6 +66,43 @@ protected:
     int m_lectures = 0;
 };
 
+// ---- Finding the school's sessions ----
+
+// The school's ids read in steps, one lecture or meeting each, let the solver find what a solver
+// reading them at its first search finds: lesson and meeting sessions and group lectures by id.
+TEST_F(ClusterSolverTest, TheSchoolsIdsReadInStepsFindWhatASearchReadingThemAtOnceFinds)
+{
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 2);
+    GroupLecture* art = addGroupLecture(QStringLiteral("Art"), 1);
+    const Meeting* staff = addMeetingWithSessions(QStringLiteral("Staff"), 2);
+    QStringList ids{QString::number(maths->id), QString::number(art->sessions()[0]->id), QStringLiteral("999999")};
+    for (const kt::Session* session : maths->sessions())
+        ids.append(QString::number(session->id));
+    ids.append(staff->sessionIDs);
+
+    ClusterSolver stepped;
+    int steps = 0;
+    QCoro::Generator<int> indexing = stepped.indexSchoolSteps(*school);
+    for (auto step = indexing.begin(); step != indexing.end(); ++step)
+        ++steps;
+    // Each group lecture twice (its sessions, then itself), each meeting once.
+    EXPECT_EQ(steps, 2 * static_cast<int>(school->getGroupLectures().size()) + 1);
+
+    ClusterSolver atOnce;
+    for (const QString& id : ids) {
+        const SessionPtr found = stepped.findSession(id, *school);
+        const SessionPtr expected = atOnce.findSession(id, *school);
+        ASSERT_EQ(found == nullptr, expected == nullptr) << id.toStdString();
+        if (expected) {
+            EXPECT_EQ(found->toString(), expected->toString()) << id.toStdString();
+        }
+    }
+    EXPECT_EQ(stepped.findSession(QStringLiteral("999999"), *school), nullptr);
+    ASSERT_NE(stepped.findSession(staff->sessionIDs.front(), *school), nullptr);
+    EXPECT_TRUE(
+        stepped.findSession(staff->sessionIDs.front(), *school)->toString().contains(QStringLiteral("Meeting")));
+}
+
 // ---- Blocks ----
 
 TEST_F(ClusterSolverTest, SpanOfABlockNeedsConsecutiveClassSlots)

@@ -28,6 +28,9 @@ namespace kt {
 
 namespace {
 
+// About 5 ms of text layout per batch.
+constexpr int kRowsPerLayoutBatch = 100;
+
 constexpr std::array kSeverities{ProblemSeverity::error, ProblemSeverity::warning, ProblemSeverity::info};
 
 std::size_t slotOf(ProblemSeverity severity)
@@ -436,6 +439,11 @@ QWidget* ProblemsPanelWidget::buildList()
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setUniformItemSizes(false);
     m_list->setResizeMode(QListView::Adjust);
+    // Every row is measured by wrapping its texts: a check with ten thousand findings would keep
+    // the window from answering for most of a second if all were laid out at once, so they are
+    // laid out a batch at a time, the event loop turning between batches.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(kRowsPerLayoutBatch);
     // A short parent may leave the list only a few pixels.
     m_list->setMinimumHeight(0);
     m_stack->setMinimumHeight(0);

@@ -129,7 +129,7 @@ CanvasToolbar::CanvasToolbar(
     setFixedHeight(kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     buildLayout();
-    m_workspaceChanges = m_workspace.changes().subscribe([this] { rebuild(); });
+    m_workspaceChanges = m_workspace.changes().subscribe([this] { followChange(); });
     m_canvasChanges = m_workspace.canvasWindowManager().subscribe([this] { rebuild(); });
     if (m_accountView)
         m_accountChanges = m_accountView->changes().subscribe([this] { rebuild(); });
@@ -280,9 +280,25 @@ void CanvasToolbar::styleButton(Command command)
     styleToolbarButton(button, QString::fromLatin1(spec.icon), label, wide, colour);
 }
 
+CanvasToolbar::Followed CanvasToolbar::followedNow() const
+{
+    DataEnvironment* document = m_workspace.activeDataEnvironment();
+    const SolverRunView* solver = document ? m_workspace.solverRun(*document) : nullptr;
+    return {document, solver && solver->isSolving(), solver && solver->hasPendingSolution()};
+}
+
+void CanvasToolbar::followChange()
+{
+    if (followedNow() == m_shown)
+        scheduleRebuild();
+    else
+        rebuild();
+}
+
 void CanvasToolbar::rebuild()
 {
     m_rebuild.cancel();
+    m_shown = followedNow();
     followActiveDocument();
     for (const Spec& spec : specs())
         styleButton(spec.command);
@@ -305,7 +321,7 @@ void CanvasToolbar::followActiveDocument()
     // bell schedule: the buttons follow it once per turn of the event loop.
     m_documentChanges = document->subscribe([this] { scheduleRebuild(); });
     if (SolverRunView* solver = m_workspace.solverRun(*document))
-        m_solverChanges = solver->changes().subscribe([this] { rebuild(); });
+        m_solverChanges = solver->changes().subscribe([this] { followChange(); });
 }
 
 void CanvasToolbar::resizeEvent(QResizeEvent* event)

@@ -117,6 +117,11 @@ public:
     void rebuild();
     // The same at the next turn of the event loop, once however often it is asked for.
     void scheduleRebuild() { m_rebuild.request(); }
+    // The workspace and the solver run repeat every notification of the document, thousands in
+    // writing back a solver's timetable: those that leave the buttons' document, its run and its
+    // proposal as they were shown wait for the next turn; the others show at once, so that
+    // Solve is never offered twice.
+    void followChange();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -133,6 +138,14 @@ private:
     bool isEnabled(Command command) const;
     QString tooltipOf(const Spec& spec) const;
     bool canLaunch(Command command) const;
+    // What a change must show at once.
+    struct Followed {
+        DataEnvironment* document = nullptr;
+        bool solving = false;
+        bool pending = false;
+        bool operator==(const Followed&) const = default;
+    };
+    Followed followedNow() const;
     void followActiveDocument();
     bool warnWithoutDocument(DataEnvironment* document);
     void reportFailure(const QString& title, const QString& logLine, std::exception_ptr error);
@@ -158,6 +171,7 @@ private:
     Subscription m_documentChanges;
     Subscription m_solverChanges;
     DataEnvironment* m_followed = nullptr;
+    Followed m_shown;
 };
 
 }  // namespace kt

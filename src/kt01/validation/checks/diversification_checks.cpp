@@ -1,6 +1,7 @@
 // The school-wide checks on relations between lectures: slots that break a diversification
 // programme, diversification set-ups that are incomplete, and lectures tied to the same day that
 // never meet on one.
+#include <optional>
 #include <set>
 
 #include "kt01/objects/control_matrix.h"
@@ -104,15 +105,23 @@ public:
     {
         const auto strings = appStrings();
         std::vector<TimetableProblem> found;
+        // Looked up once for all relations: looking up each relation's lectures and their days
+        // walked the whole school per relation, 100-150 ms of one check with 286 relations.
+        std::optional<QHash<QString, CourseLecture*>> lectures;
+        std::optional<QHash<QString, std::set<int>>> days;
         for (const LectureRelation* relation : school.lectureRelations()) {
             if (!relation->enabled || relation->getRelationType() != QLatin1String("AlwaysSameDay"))
                 continue;
-            CourseLecture* first = findCourseLecture(school, relation->lecture1ID);
-            CourseLecture* second = findCourseLecture(school, relation->lecture2ID);
+            if (!lectures) {
+                lectures = courseLecturesById(school);
+                days = placedDaysByCourseLecture(school);
+            }
+            CourseLecture* first = relation->lecture1ID ? lectures->value(*relation->lecture1ID) : nullptr;
+            CourseLecture* second = relation->lecture2ID ? lectures->value(*relation->lecture2ID) : nullptr;
             if (!first || !second)
                 continue;
-            const std::set<int> firstDays = placedDays(school, *first);
-            const std::set<int> secondDays = placedDays(school, *second);
+            const std::set<int> firstDays = days->value(*relation->lecture1ID);
+            const std::set<int> secondDays = days->value(*relation->lecture2ID);
             // Nothing to judge until both lectures have a placed session.
             if (firstDays.empty() || secondDays.empty() || sharesDay(firstDays, secondDays))
                 continue;
@@ -124,31 +133,33 @@ public:
     }
 
 private:
-    static CourseLecture* findCourseLecture(const School& school, const std::optional<QString>& id)
+    // The course lectures by id; of two with one id, the first in the school's order.
+    static QHash<QString, CourseLecture*> courseLecturesById(const School& school)
     {
-        if (!id)
-            return nullptr;
+        QHash<QString, CourseLecture*> lectures;
         for (const Course* course : school.courses()) {
             for (CourseLecture* lecture : course->courseLectures()) {
-                if (QString::number(lecture->id) == *id)
-                    return lecture;
+                const QString id = QString::number(lecture->id);
+                if (!lectures.contains(id))
+                    lectures.insert(id, lecture);
             }
         }
-        return nullptr;
+        return lectures;
     }
 
-    // The days on which the group lectures of the course lecture have an occupying session.
-    static std::set<int> placedDays(const School& school, const CourseLecture& courseLecture)
+    // The days on which the group lectures of each course lecture have an occupying session, by
+    // the course lecture's id.
+    static QHash<QString, std::set<int>> placedDaysByCourseLecture(const School& school)
     {
-        const QString idText = QString::number(courseLecture.id);
-        std::set<int> days;
+        QHash<QString, std::set<int>> days;
         for (const StudentGroup* group : school.studentGroups()) {
             for (const GroupLecture* lecture : group->getLectures()) {
-                if (lecture->getCourseLectureID() != idText)
+                const std::optional<QString>& id = lecture->getCourseLectureID();
+                if (!id)
                     continue;
                 for (const Session* session : lecture->getSessions()) {
                     if (session->day >= 0 && isPlacedStatus(session->status))
-                        days.insert(session->day);
+                        days[*id].insert(session->day);
                 }
             }
         }

@@ -305,6 +305,41 @@ TEST(ProblemsPanelWidgetTest, ClickingARowNavigatesToItsFinding)
     EXPECT_EQ(navigatedTo, "Long day 0");
 }
 
+// A check with thousands of findings must not freeze the window while the list measures its
+// rows: they are laid out over several turns of the event loop, and end where laying them out
+// at once would have put them.
+TEST(ProblemsPanelWidgetTest, ALongListIsLaidOutOverSeveralTurnsToTheSameRows)
+{
+    ProblemsPanel panel;
+    panel.updateProblems(mixedProblems(800, 600, 600));
+    ProblemsPanelWidget widget(&panel, {});
+    widget.resize(320, 400);
+    widget.show();
+    QListView* list = widget.listView();
+    const ProblemsListModel* model = widget.listModel();
+    ASSERT_EQ(model->rowCount(), 2000);
+    const QModelIndex first = model->index(0);
+    const QModelIndex last = model->index(model->rowCount() - 1);
+
+    int partialTurns = 0;
+    for (int turn = 0; turn < 1000 && !list->visualRect(last).isValid(); ++turn) {
+        QCoreApplication::processEvents();
+        partialTurns += list->visualRect(first).isValid() && !list->visualRect(last).isValid() ? 1 : 0;
+    }
+    ASSERT_TRUE(list->visualRect(last).isValid());
+    EXPECT_GT(partialTurns, 1);
+
+    std::vector<QRect> batched;
+    for (int row = 0; row < model->rowCount(); ++row)
+        batched.push_back(list->visualRect(model->index(row)));
+    list->setLayoutMode(QListView::SinglePass);
+    list->doItemsLayout();
+    for (int row = 0; row < model->rowCount(); ++row)
+        ASSERT_EQ(list->visualRect(model->index(row)), batched[static_cast<std::size_t>(row)]) << "row " << row;
+    // Rows with a description are taller than those without: the layout measured each one.
+    EXPECT_GT(batched.front().height(), batched[800].height());
+}
+
 TEST(ProblemsRailTest, OpenWidthIsThirtyPercentClamped)
 {
     const std::pair<int, int> cases[] = {{600, 200}, {1000, 300}, {1500, 340}, {100, 200}};
