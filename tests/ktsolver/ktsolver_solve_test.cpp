@@ -1170,9 +1170,11 @@ TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileEncoding)
         {"a timetable of 8,000 sessions", generateTimetableModel(schoolShape(8000)).SerializeAsString()}};
     constexpr double kFirstLimit = 0.5;
     constexpr int kLimitDoublings = 5;
+    // The search at the bound runs alone for a moment before the encoding begins beside it.
     const auto stoppedBeforeEncoding = [](const std::string& log) {
         return log.find("\nStopped while reading the model\n") != std::string::npos
-            || log.find("\nStopped while searching at the objective's bound\n") != std::string::npos;
+            || (log.find("\nStopped while searching at the objective's bound\n") != std::string::npos
+                && log.find("\nStopped while encoding\n") == std::string::npos);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
