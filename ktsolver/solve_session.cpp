@@ -500,9 +500,9 @@ private:
     // schools with profiles out of its budget) and the neighbourhoods their moves. Tight
     // generated schools (every class's week full), three of 1,000 and three of 2,000 sessions:
     // none complete within 40 s before, three after (6.6, 12.2 and 40 s).
-    void orderInterchangeableSessions(CaDiCaL::Solver& solver, ClauseSink& sink, const ModelEncoder& encoder)
+    void orderInterchangeableSessions(CaDiCaL::Solver& solver, ClauseSink& sink, const ModelEncoder& encoder,
+        const std::vector<std::vector<std::size_t>>& classes)
     {
-        const std::vector<std::vector<std::size_t>> classes = interchangeableGroups(encoder);
         std::size_t sessions = 0;
         for (const std::vector<std::size_t>& c : classes)
             sessions += c.size();
@@ -580,11 +580,12 @@ private:
         // spare 0 -> 3 of 4); 500 sessions 1.3-4.3 s -> 1.0-1.1 s; the hard real models
         // as before (the German one 2.4 -> 3.2 s, its main search then first).
         m_firstGoal->set("rephase", 0);
+        // Found before the copy, so that the copy reuses the memory of the search's indexes.
+        const std::vector<std::vector<std::size_t>> classes = interchangeableGroups(*m_encoder);
         // Stopped while copying, the second solver would miss clauses: it is not asked.
         if (!copyFormula(solver, *m_firstGoal, [this] { return m_stopper.terminate(); }))
             return nullptr;
-        m_log.line(format("TMP copied (%.3fs)", m_log.elapsedSeconds()));
-        orderInterchangeableSessions(*m_firstGoal, sink, *m_encoder);
+        orderInterchangeableSessions(*m_firstGoal, sink, *m_encoder, classes);
         m_log.line(format("Second solver: the formula copied (%.3fs)", m_log.elapsedSeconds()));
         return m_firstGoal;
     }
