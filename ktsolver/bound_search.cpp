@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <random>
 #include <system_error>
 #include <utility>
@@ -937,8 +938,15 @@ BoundSearchResult& BackgroundBoundSearch::result()
 
 void BackgroundBoundSearch::search(const cpsat::CpModelProto& model)
 {
-    BoundSearchResult result =
-        searchAtObjectiveBound(model, [this] { return m_abandoned.load(std::memory_order_relaxed) || m_shouldStop(); });
+    BoundSearchResult result;
+    // On a thread of its own, an exception would end the host: the search is then left out.
+    try {
+        result = searchAtObjectiveBound(
+            model, [this] { return m_abandoned.load(std::memory_order_relaxed) || m_shouldStop(); });
+    } catch (const std::bad_alloc&) {
+        result = {};
+        result.reason = "more than the memory at hand can hold";
+    }
     const std::lock_guard lock(m_mutex);
     m_result = std::move(result);
     m_endedAt = std::chrono::steady_clock::now();
