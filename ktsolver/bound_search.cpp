@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <random>
+#include <system_error>
+#include <utility>
 
 namespace ktsolver {
 
@@ -901,6 +904,55 @@ private:
 BoundSearchResult searchAtObjectiveBound(const cpsat::CpModelProto& model, const std::function<bool()>& shouldStop)
 {
     return BoundSearch(model, shouldStop).run();
+}
+
+BackgroundBoundSearch::BackgroundBoundSearch(const cpsat::CpModelProto& model, std::function<bool()> shouldStop)
+    : m_shouldStop(std::move(shouldStop))
+{
+    try {
+        m_thread = std::thread([this, &model] { search(model); });
+    } catch (const std::system_error&) {
+        search(model);
+    }
+}
+
+BackgroundBoundSearch::~BackgroundBoundSearch()
+{
+    m_abandoned = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool BackgroundBoundSearch::endsWithin(std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(m_mutex);
+    return m_ended.wait_for(lock, wait, [this] { return m_done; });
+}
+
+BoundSearchResult& BackgroundBoundSearch::result()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_result;
+}
+
+void BackgroundBoundSearch::search(const cpsat::CpModelProto& model)
+{
+    BoundSearchResult result;
+    // On a thread of its own, an exception would end the host: the search is then left out.
+    try {
+        result = searchAtObjectiveBound(
+            model, [this] { return m_abandoned.load(std::memory_order_relaxed) || m_shouldStop(); });
+    } catch (const std::bad_alloc&) {
+        result = {};
+        result.reason = "more than the memory at hand can hold";
+    }
+    const std::lock_guard lock(m_mutex);
+    m_result = std::move(result);
+    m_endedAt = std::chrono::steady_clock::now();
+    m_done = true;
+    m_found.store(m_result.outcome == BoundSearchResult::Outcome::Found, std::memory_order_release);
+    m_ended.notify_all();
 }
 
 }  // namespace ktsolver

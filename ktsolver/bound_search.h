@@ -5,9 +5,14 @@
 // where encoding the model takes most of the solve: at 1,000 sessions 400,000 clauses.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
@@ -38,5 +43,40 @@ struct BoundSearchResult {
 // multiple of the model's size; shouldStop is asked now and then, from the reading of the
 // constraints on.
 BoundSearchResult searchAtObjectiveBound(const kt::cpsat::CpModelProto& model, const std::function<bool()>& shouldStop);
+
+// The same search on a thread of its own, beside the model's encoding: on schools that it does not
+// solve at the bound it only held up the encoding (GYR 4.3 s before an encoding of 3.2 s, a
+// generated school of 3,000 sessions 0.85 s before 0.9 s); there it now costs the larger of the
+// two. A search that finds its solution first stops the encoding, which is then of no use.
+class BackgroundBoundSearch {
+public:
+    // The model must outlive this object. shouldStop is asked from the search's thread.
+    BackgroundBoundSearch(const kt::cpsat::CpModelProto& model, std::function<bool()> shouldStop);
+    // Tells a search still under way to end, and waits for it.
+    ~BackgroundBoundSearch();
+    BackgroundBoundSearch(const BackgroundBoundSearch&) = delete;
+    BackgroundBoundSearch& operator=(const BackgroundBoundSearch&) = delete;
+
+    // True once the search has ended with a solution at the bound. Any thread.
+    bool found() const { return m_found.load(std::memory_order_acquire); }
+    // Whether the search has ended, waiting for it at most that long.
+    bool endsWithin(std::chrono::milliseconds wait);
+    // Waits for the search to end; its result and the steady clock's time when it ended.
+    BoundSearchResult& result();
+    std::chrono::steady_clock::time_point endedAt() const { return m_endedAt; }
+
+private:
+    void search(const kt::cpsat::CpModelProto& model);
+
+    std::function<bool()> m_shouldStop;
+    std::atomic<bool> m_abandoned = false;
+    std::atomic<bool> m_found = false;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    BoundSearchResult m_result;
+    std::chrono::steady_clock::time_point m_endedAt;
+    std::thread m_thread;
+};
 
 }  // namespace ktsolver

@@ -12,6 +12,9 @@ namespace {
 // Variables and clauses between two stop checks: a check costs a clock read, a few thousand
 // clauses take well under a millisecond.
 constexpr int kStopCheckInterval = 4096;
+// Or this many clause literals, whichever comes first: a conjunction under thousands of enforcement
+// literals makes clauses of thousands of literals, 4,096 of them a second's work.
+constexpr std::int64_t kStopCheckLiterals = 65'536;
 // Literals in a block of collected clauses: 64 KB, below the size glibc maps on its own, so the
 // blocks lie in the solving thread's heap, where CaDiCaL's clauses reuse them once freed.
 constexpr std::size_t kBlockLiterals = 16'000;
@@ -30,11 +33,13 @@ ClauseSink::ClauseSink(CaDiCaL::Solver& solver, Budget budget, Delivery delivery
         m_solver.freeze(m_true);
 }
 
-void ClauseSink::tick()
+void ClauseSink::tick(std::int64_t literals)
 {
-    if (++m_sinceStopCheck < kStopCheckInterval)
+    m_literalsSinceStopCheck += literals;
+    if (++m_sinceStopCheck < kStopCheckInterval && m_literalsSinceStopCheck < kStopCheckLiterals)
         return;
     m_sinceStopCheck = 0;
+    m_literalsSinceStopCheck = 0;
     checkStop();
 }
 
@@ -46,12 +51,15 @@ void ClauseSink::checkStop()
 
 void ClauseSink::feed()
 {
-    int sinceCheck = 0;
+    int clausesSinceCheck = 0;
+    std::int64_t literalsSinceCheck = 0;
     for (std::vector<Lit>& block : m_collected) {
         for (const Lit lit : block) {
             m_solver.add(lit);
-            if (lit == 0 && ++sinceCheck == kStopCheckInterval) {
-                sinceCheck = 0;
+            ++literalsSinceCheck;
+            if (lit == 0 && (++clausesSinceCheck == kStopCheckInterval || literalsSinceCheck >= kStopCheckLiterals)) {
+                clausesSinceCheck = 0;
+                literalsSinceCheck = 0;
                 checkStop();
             }
         }
@@ -136,7 +144,7 @@ void ClauseSink::requireRoomFor(std::int64_t literals) const
 
 void ClauseSink::charge(std::int64_t literals)
 {
-    tick();
+    tick(literals);
     m_numLiterals += literals;
     ++m_numClauses;
     if (m_numLiterals > m_budget.maxLiterals)

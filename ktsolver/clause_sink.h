@@ -90,7 +90,8 @@ private:
     template <typename Range>
     void addRange(const Range& literals);
     void charge(std::int64_t literals);
-    void tick();
+    // Counts a variable or a clause of that many literals, asking the stop now and then.
+    void tick(std::int64_t literals = 0);
     void checkStop();
     // Adds the clause in m_scratch, or keeps it while collecting.
     void emit();
@@ -111,6 +112,7 @@ private:
     std::vector<std::vector<Lit>> m_collected;
     std::function<bool()> m_shouldStop;
     int m_sinceStopCheck = 0;
+    std::int64_t m_literalsSinceStopCheck = 0;
 };
 
 }  // namespace ktsolver

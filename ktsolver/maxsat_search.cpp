@@ -317,6 +317,7 @@ struct MaxSatSearch::Turns {
     std::int64_t share = kFirstNeighbourhoodShare;
     std::int64_t coreConflicts = 0;
     std::int64_t neighbourhoodConflicts = 0;
+    bool firstGoalTurnTakenAlone = false;
 };
 
 // The two searches take turns: a core-guided step, then neighbourhoods until they have used
@@ -369,6 +370,8 @@ MaxSatSearch::Turns MaxSatSearch::firstTurns()
 // Progress, or the step that ends the search (stopped, or the best solution proven optimal).
 MaxSatSearch::Step MaxSatSearch::improvementRound(Turns& turns)
 {
+    if (m_firstGoal && !turns.firstGoalTurnTakenAlone)
+        return firstGoalTurnAlone(turns);
     if (m_firstGoal)
         startFirstGoalTurn(turns.firstGoalBudget);
     for (const auto turn : {&MaxSatSearch::coreGuidedTurn, &MaxSatSearch::wholeModelTurn,
@@ -378,6 +381,23 @@ MaxSatSearch::Step MaxSatSearch::improvementRound(Turns& turns)
             return step;
     }
     return Step::Progress;
+}
+
+// The second solver's first turn, with the main search waiting: the first goal is then nearly
+// always met in that turn (every school of the hard list, generated ones of 1,000 to 3,000
+// sessions with ordinary slack, Germany's GYR), and the main search's calls beside it only
+// doubled the processor time (DGS-Pro 8.3 -> 4.5 s, a generated school of 2,000 sessions 7.2 ->
+// 3.0 s), slowing the turn too, by sharing the memory's bandwidth (DGS-Pro 6.5-7.0 s to its
+// complete timetable -> 4.9-5.6 s). A turn that runs out of its budget leaves the question to both
+// searches, in turns beside each other as before.
+MaxSatSearch::Step MaxSatSearch::firstGoalTurnAlone(Turns& turns)
+{
+    turns.firstGoalTurnTakenAlone = true;
+    startFirstGoalTurn(turns.firstGoalBudget);
+    const Step step = endFirstGoalTurn();
+    if (step == Step::OutOfBudget)
+        turns.firstGoalBudget *= 2;
+    return step == Step::Stopped ? step : Step::Progress;
 }
 
 MaxSatSearch::Step MaxSatSearch::coreGuidedTurn(Turns& turns)

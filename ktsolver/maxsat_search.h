@@ -110,6 +110,7 @@ private:
     void improve();
     Turns firstTurns();
     Step improvementRound(Turns& turns);
+    Step firstGoalTurnAlone(Turns& turns);
     Step coreGuidedTurn(Turns& turns);
     Step wholeModelTurn(Turns& turns);
     Step neighbourhoodTurns(Turns& turns);

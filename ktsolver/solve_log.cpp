@@ -24,7 +24,12 @@ void SolveLog::line(const std::string& text)
 
 double SolveLog::elapsedSeconds() const
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    return secondsAt(std::chrono::steady_clock::now());
+}
+
+double SolveLog::secondsAt(std::chrono::steady_clock::time_point moment) const
+{
+    return std::chrono::duration<double>(moment - m_start).count();
 }
 
 std::string SolveLog::text() const

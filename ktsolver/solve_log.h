@@ -17,6 +17,8 @@ public:
     void line(const std::string& text);
     // Seconds since the log was created, the time base of every solve line.
     double elapsedSeconds() const;
+    // Seconds from the log's creation to that moment.
+    double secondsAt(std::chrono::steady_clock::time_point moment) const;
     std::string text() const;
 
 private:

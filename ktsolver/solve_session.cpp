@@ -12,6 +12,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -41,6 +42,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kLongestTimeLimitSeconds = 1e7;
 constexpr auto kCountingTime = std::chrono::milliseconds(250);
+// The search at the objective's bound runs this long alone before the encoding begins beside it.
+constexpr auto kBoundSearchHeadStart = std::chrono::milliseconds(50);
 // Beyond this many clauses the main solver neither reduces its learned clauses nor inprocesses
 // (the second solver, asked the first goal apart, does both at any size).
 constexpr std::int64_t kLargestReducedFormula = 200'000;
@@ -310,13 +313,11 @@ public:
         if (m_reading->problem)
             return invalid(*m_reading->problem);
         logModelSummary();
-        switch (searchAtBound()) {
-        case BoundSearchResult::Outcome::Found:
-        case BoundSearchResult::Outcome::Stopped:
+        BackgroundBoundSearch bound(m_model, [this] { return m_stopper.terminate(); });
+        // A timetable with room to spare is found at the bound in milliseconds: its solve should
+        // not begin an encoding (nor make its heap present) only to throw it away.
+        if (bound.endsWithin(kBoundSearchHeadStart) && boundSearchEnds(bound))
             return finish();
-        default:
-            break;
-        }
         const ThreadHeapPreparation heap(size, m_log);
         auto solver = std::make_unique<CaDiCaL::Solver>();
         chooseSearchOptions(*solver);
@@ -324,7 +325,7 @@ public:
         solver->connect_learner(&m_conflicts);
         std::optional<std::string> answer;
         try {
-            search(*solver);
+            search(*solver, bound);
         } catch (const EncodingTooLarge& error) {
             answer = invalid(error.what());
         } catch (const EncodingStopped&) {
@@ -387,18 +388,23 @@ private:
 
     // A solution at the objective's trivial bound is optimal, and on a timetable with room to
     // spare a search that propagates the sets directly finds one in milliseconds, before the
-    // encoding that would take most of the solve. Its solution becomes the answer.
-    BoundSearchResult::Outcome searchAtBound()
+    // encoding that would take most of the solve. Its solution becomes the answer. Waits for the
+    // search to end; true when it ends the solve (a solution, or a stop).
+    bool boundSearchEnds(BackgroundBoundSearch& bound)
     {
-        BoundSearchResult found = searchAtObjectiveBound(m_model, [this] { return m_stopper.terminate(); });
+        BoundSearchResult& found = bound.result();
         using Outcome = BoundSearchResult::Outcome;
+        const bool ends = found.outcome == Outcome::Found || found.outcome == Outcome::Stopped;
+        if (std::exchange(m_boundSearchTaken, true))
+            return ends;
+        const double at = m_log.secondsAt(bound.endedAt());
         switch (found.outcome) {
         case Outcome::NotApplicable:
             m_log.line("Bound search: not tried, the model has " + found.reason);
             break;
         case Outcome::Found:
             m_log.line(format("Bound search: a solution at the objective's bound after %lld conflicts (%.3fs)",
-                static_cast<long long>(found.conflicts), m_log.elapsedSeconds()));
+                static_cast<long long>(found.conflicts), at));
             m_result.outcome = SearchResult::Outcome::Optimal;
             m_result.solution = std::move(found.values);
             m_result.cost = found.objectiveSum;
@@ -407,28 +413,30 @@ private:
             m_numBooleans = m_model.variables_size();
             break;
         case Outcome::Refuted:
-            m_log.line(
-                format("Bound search: no solution reaches the objective's bound (%.3fs)", m_log.elapsedSeconds()));
+            m_log.line(format("Bound search: no solution reaches the objective's bound (%.3fs)", at));
             break;
         case Outcome::OutOfBudget:
             m_log.line(format("Bound search: none found within its budget, %lld conflicts (%.3fs)",
-                static_cast<long long>(found.conflicts), m_log.elapsedSeconds()));
+                static_cast<long long>(found.conflicts), at));
             break;
         case Outcome::Stopped:
             m_log.line("Stopped while searching at the objective's bound");
             break;
         }
-        return found.outcome;
+        return ends;
     }
 
-    void search(CaDiCaL::Solver& solver)
+    void search(CaDiCaL::Solver& solver, BackgroundBoundSearch& bound)
     {
         // Over-full resources show up among the first, most contended seeds; the rest of the
         // seeds rarely pay for their time on a large model.
         BackgroundCounting counting(
             m_model, [this] { return m_stopper.terminate(); }, kCountingTime);
-        // An encoding is of no use once the counting has proved the model infeasible.
-        const auto shouldStop = [this, &counting] { return m_stopper.terminate() || counting.provedInfeasible(); };
+        // An encoding is of no use once the counting has proved the model infeasible, or the
+        // search at the bound has found an optimal solution.
+        const auto shouldStop = [this, &counting, &bound] {
+            return m_stopper.terminate() || counting.provedInfeasible() || bound.found();
+        };
         ClauseSink sink(solver, ClauseSink::Budget{}, ClauseSink::Delivery::Collected);
         sink.setStopCheck(shouldStop);
         m_encoder = std::make_unique<ModelEncoder>(m_model, sink);
@@ -438,9 +446,18 @@ private:
         try {
             encoded = encodeWithObjective(solver, sink, shouldStop, objective);
         } catch (const EncodingStopped&) {
-            if (!counting.provedInfeasible())
+            if (!counting.provedInfeasible() && !bound.found()) {
+                boundSearchEnds(bound);  // where the stop found it, logged first
                 throw;
+            }
+        } catch (const EncodingTooLarge&) {
+            // What the encoding cannot hold, the search at the bound may still solve.
+            if (!boundSearchEnds(bound))
+                throw;
+            return;
         }
+        if (boundSearchEnds(bound))
+            return;
         const CountingResult& countingResult = counting.result();
         if (countingResult.infeasible) {
             m_log.line("Counting: " + *countingResult.infeasible);
@@ -483,9 +500,9 @@ private:
     // schools with profiles out of its budget) and the neighbourhoods their moves. Tight
     // generated schools (every class's week full), three of 1,000 and three of 2,000 sessions:
     // none complete within 40 s before, three after (6.6, 12.2 and 40 s).
-    void orderInterchangeableSessions(CaDiCaL::Solver& solver, ClauseSink& sink, const ModelEncoder& encoder)
+    void orderInterchangeableSessions(CaDiCaL::Solver& solver, ClauseSink& sink, const ModelEncoder& encoder,
+        const std::vector<std::vector<std::size_t>>& classes)
     {
-        const std::vector<std::vector<std::size_t>> classes = interchangeableGroups(encoder);
         std::size_t sessions = 0;
         for (const std::vector<std::size_t>& c : classes)
             sessions += c.size();
@@ -563,10 +580,12 @@ private:
         // spare 0 -> 3 of 4); 500 sessions 1.3-4.3 s -> 1.0-1.1 s; the hard real models
         // as before (the German one 2.4 -> 3.2 s, its main search then first).
         m_firstGoal->set("rephase", 0);
+        // Found before the copy, so that the copy reuses the memory of the search's indexes.
+        const std::vector<std::vector<std::size_t>> classes = interchangeableGroups(*m_encoder);
         // Stopped while copying, the second solver would miss clauses: it is not asked.
         if (!copyFormula(solver, *m_firstGoal, [this] { return m_stopper.terminate(); }))
             return nullptr;
-        orderInterchangeableSessions(*m_firstGoal, sink, *m_encoder);
+        orderInterchangeableSessions(*m_firstGoal, sink, *m_encoder, classes);
         m_log.line(format("Second solver: the formula copied (%.3fs)", m_log.elapsedSeconds()));
         return m_firstGoal;
     }
@@ -660,6 +679,8 @@ private:
     std::shared_ptr<ConflictCounter> m_firstGoalConflicts = std::make_shared<ConflictCounter>();
     double m_cpuStart;
     std::shared_ptr<ModelReading> m_reading = std::make_shared<ModelReading>();
+    // Whether the search at the bound has been heard (its solution taken, its end logged).
+    bool m_boundSearchTaken = false;
     cpsat::CpModelProto& m_model = m_reading->model;
     std::unique_ptr<ModelEncoder> m_encoder;
     SearchResult m_result;

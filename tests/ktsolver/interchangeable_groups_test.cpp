@@ -100,6 +100,26 @@ INSTANTIATE_TEST_SUITE_P(Models, InterchangeableGroupsTest,
                 t.builder.boolOr({t.sessions[1][0], t.sessions[3][0]});
             },
             {{0, 2}, {1, 3}}},
+        ClassCase{"OppositeSignsInOneClause",
+            [](Timetable& t) {
+                // One clause holds session 0's and session 1's first slot, one of them negated:
+                // read with 0 and 1 swapped it is another clause.
+                t.builder.boolOr({t.sessions[0][0], ModelBuilder::negated(t.sessions[1][0])});
+            },
+            {{2, 3}}},
+        ClassCase{"UnequalWeightsInOneSum",
+            [](Timetable& t) {
+                t.builder.linear({t.sessions[0][0], t.sessions[1][0]}, {1, 2}, {0, 2});
+            },
+            {{2, 3}}},
+        ClassCase{"EqualWeightsInOneSum",
+            [](Timetable& t) {
+                std::vector<int> firstSlots;
+                for (const std::vector<int>& session : t.sessions)
+                    firstSlots.push_back(session[0]);
+                t.builder.linear(firstSlots, std::vector<std::int64_t>(firstSlots.size(), 3), {0, 3});
+            },
+            {{0, 1, 2, 3}}},
         ClassCase{"APairTiedToOneOfThem",
             [](Timetable& t) {
                 // "session 0 in slot 0 only with session 1 in slot 1": no swap of 0 or 1 with

@@ -964,19 +964,33 @@ TEST(KtsolverSolve, AWeightAboveAllOthersTogetherIsTheFirstGoal)
     }
 }
 
+// The conflicts of a solve log's "Done" line, all of them and those of the second solver.
+std::pair<long long, long long> loggedConflicts(const std::string& log)
+{
+    const std::size_t done = log.find("\nDone: ");
+    long long all = -1;
+    long long apart = -1;
+    if (done != std::string::npos) {
+        const std::size_t after = log.find("s, ", done);
+        if (after != std::string::npos)
+            std::sscanf(log.c_str() + after, "s, %lld conflicts (%lld of them", &all, &apart);
+    }
+    return {all, apart};
+}
+
 // A first solution that leaves a session out (here the hint's) opens the first goal, which a
-// second solver is also asked on its own; whichever answers, the result is the optimum: every
-// session placed where the slots allow it, one left out where there is a session too many. Which
-// one answers depends on the two threads' speeds (an answer apart cuts the main search's call),
-// so each of two solves is held to the optimum, not to the other's steps.
+// second solver is also asked on its own, first alone: it answers in that turn, met where the
+// slots allow every session, refuted where there is a session too many, while the main search
+// waits (no conflict of its own), and the result is the optimum either way. Two solves each.
 TEST(KtsolverSolve, AFirstGoalAskedApartKeepsTheOptimum)
 {
     struct Case {
         int sessions;
         int slots;
+        const char* answer;
     };
     constexpr std::int64_t kUnplacedCost = 1'000;
-    for (const Case& c : {Case{3, 4}, Case{4, 3}}) {
+    for (const Case& c : {Case{3, 4, "First goal met apart"}, Case{4, 3, "First goal refuted apart"}}) {
         SCOPED_TRACE(testing::Message() << c.sessions << " sessions on " << c.slots << " slots");
         ModelBuilder builder;
         std::vector<std::vector<int>> bySlot(static_cast<std::size_t>(c.slots));
@@ -1013,6 +1027,12 @@ TEST(KtsolverSolve, AFirstGoalAskedApartKeepsTheOptimum)
             EXPECT_TRUE(isFeasible(builder.model(), solutionOf(*response)));
             EXPECT_NE(response->solve_log().find("First goal also asked apart"), std::string::npos)
                 << response->solve_log();
+            EXPECT_NE(response->solve_log().find(c.answer), std::string::npos) << response->solve_log();
+            if (c.sessions <= c.slots) {
+                // Met, the goal ends the search; refuted, the main search goes on to prove the rest.
+                const auto [all, apart] = loggedConflicts(response->solve_log());
+                EXPECT_EQ(all, apart) << response->solve_log();
+            }
         }
     }
 }
@@ -1170,9 +1190,11 @@ TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileEncoding)
         {"a timetable of 8,000 sessions", generateTimetableModel(schoolShape(8000)).SerializeAsString()}};
     constexpr double kFirstLimit = 0.5;
     constexpr int kLimitDoublings = 5;
+    // The search at the bound runs alone for a moment before the encoding begins beside it.
     const auto stoppedBeforeEncoding = [](const std::string& log) {
         return log.find("\nStopped while reading the model\n") != std::string::npos
-            || log.find("\nStopped while searching at the objective's bound\n") != std::string::npos;
+            || (log.find("\nStopped while searching at the objective's bound\n") != std::string::npos
+                && log.find("\nStopped while encoding\n") == std::string::npos);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
