@@ -304,6 +304,70 @@ std::optional<DemoSchoolBuilder::Spot> DemoSchoolBuilder::findFreeSpot(const Tim
     return std::nullopt;
 }
 
+namespace {
+
+// A lecture's first session not yet on the timetable, and the days its placed sessions take.
+struct UnplacedSession {
+    Session* session = nullptr;
+    std::set<int> lectureDays;
+};
+
+UnplacedSession firstUnplacedSession(const GroupLecture& lecture)
+{
+    UnplacedSession next;
+    for (Session* candidate : lecture.getSessions()) {
+        if (candidate->isScheduled())
+            next.lectureDays.insert(candidate->getDay());
+        else if (!next.session)
+            next.session = candidate;
+    }
+    return next;
+}
+
+// Fixes the session at the spot and marks every slot it covers busy for the group and the
+// professor (none: no professor).
+void placeAt(Session& session, DemoSchoolBuilder::Spot spot, DemoSchoolBuilder::BusySet& groupBusy,
+    DemoSchoolBuilder::BusySet* professorBusy)
+{
+    session.day = spot.day;
+    session.notifyListeners();
+    session.hour = spot.slot;
+    session.notifyListeners();
+    session.setStatus(SessionStatus::fixed);
+    for (int slot = spot.slot; slot < spot.slot + lengthOf(session); ++slot) {
+        groupBusy.insert(busyKey(spot.day, slot));
+        if (professorBusy)
+            professorBusy->insert(busyKey(spot.day, slot));
+    }
+}
+
+}  // namespace
+
+int DemoSchoolBuilder::placeGroupSessions(const TimeCollection& collection, const StudentGroup& group,
+    const Assignments& assignments, std::map<qint64, BusySet>& professorBusy)
+{
+    BusySet groupBusy;
+    const std::vector<GroupLecture*> lectures = regularLectures(group);
+    int placed = 0;
+    for (int pass = 0; pass < kMaxPlacementPasses && placed < kMaxSessionsPerGroup; ++pass) {
+        for (GroupLecture* lecture : lectures) {
+            if (placed >= kMaxSessionsPerGroup)
+                break;
+            const UnplacedSession next = firstUnplacedSession(*lecture);
+            if (!next.session)
+                continue;
+            const auto professor = assignments.find(lecture);
+            BusySet* busy = professor != assignments.end() ? &professorBusy[professor->second->id] : nullptr;
+            const std::optional<Spot> spot = findFreeSpot(collection, *next.session, groupBusy, busy, next.lectureDays);
+            if (!spot)
+                continue;
+            placeAt(*next.session, *spot, groupBusy, busy);
+            ++placed;
+        }
+    }
+    return placed;
+}
+
 int DemoSchoolBuilder::placeSessions(
     School& school, const std::vector<GroupOfCourse>& groups, const Assignments& assignments)
 {
@@ -312,44 +376,8 @@ int DemoSchoolBuilder::placeSessions(
         return 0;
     std::map<qint64, BusySet> professorBusy;
     int placed = 0;
-    for (const auto& [course, group] : groups) {
-        BusySet groupBusy;
-        const std::vector<GroupLecture*> lectures = regularLectures(*group);
-        int groupPlaced = 0;
-        for (int pass = 0; pass < kMaxPlacementPasses && groupPlaced < kMaxSessionsPerGroup; ++pass) {
-            for (GroupLecture* lecture : lectures) {
-                if (groupPlaced >= kMaxSessionsPerGroup)
-                    break;
-                Session* session = nullptr;
-                std::set<int> lectureDays;
-                for (Session* candidate : lecture->getSessions()) {
-                    if (candidate->isScheduled())
-                        lectureDays.insert(candidate->getDay());
-                    else if (!session)
-                        session = candidate;
-                }
-                if (!session)
-                    continue;
-                const auto professor = assignments.find(lecture);
-                BusySet* busy = professor != assignments.end() ? &professorBusy[professor->second->id] : nullptr;
-                const std::optional<Spot> spot = findFreeSpot(*collection, *session, groupBusy, busy, lectureDays);
-                if (!spot)
-                    continue;
-                session->day = spot->day;
-                session->notifyListeners();
-                session->hour = spot->slot;
-                session->notifyListeners();
-                session->setStatus(SessionStatus::fixed);
-                for (int slot = spot->slot; slot < spot->slot + lengthOf(*session); ++slot) {
-                    groupBusy.insert(busyKey(spot->day, slot));
-                    if (busy)
-                        busy->insert(busyKey(spot->day, slot));
-                }
-                ++groupPlaced;
-                ++placed;
-            }
-        }
-    }
+    for (const auto& [course, group] : groups)
+        placed += placeGroupSessions(*collection, *group, assignments, professorBusy);
     return placed;
 }
 

@@ -102,6 +102,10 @@ private:
     static Assignments assignProfessors(
         const std::vector<GroupLecture*>& lectures, const std::vector<Professor*>& professors, int capacity);
     static int placeSessions(School& school, const std::vector<GroupOfCourse>& groups, const Assignments& assignments);
+    // Places the group's unplaced sessions, at most one per lecture in each pass, up to the
+    // group's cap; the professors' busy slots are shared between groups. The count placed.
+    static int placeGroupSessions(const TimeCollection& collection, const StudentGroup& group,
+        const Assignments& assignments, std::map<qint64, BusySet>& professorBusy);
 };
 
 }  // namespace kt

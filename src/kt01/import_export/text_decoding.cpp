@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include "kt01/import_export/code_pages.h"
+
 namespace kt::text_import {
 
 std::optional<QString> decodeUtf8Strict(const QByteArray& bytes)
@@ -91,6 +93,39 @@ QString withoutByteOrderMark(QString text)
     if (text.startsWith(QChar(kByteOrderMark)))
         text.remove(0, 1);
     return text;
+}
+
+QString decodeBytes(const QByteArray& bytes, ByteEncoding encoding)
+{
+    switch (encoding) {
+    case ByteEncoding::windows1250:
+        return decodeWindowsCodePage(bytes, QStringLiteral("cp1250"));
+    case ByteEncoding::windows1251:
+        return decodeWindowsCodePage(bytes, QStringLiteral("cp1251"));
+    case ByteEncoding::windows1252:
+        return decodeWindowsCodePage(bytes, QStringLiteral("cp1252"));
+    case ByteEncoding::latin1:
+        break;
+    }
+    return decodeLatin1(bytes);
+}
+
+QString decodeDeclared(const QByteArray& bytes, const DeclaredEncodingRules& rules)
+{
+    const QString declared = declaredEncoding(bytes, rules.reading);
+    const auto matches = [&](const DeclaredEncodingRule& rule) {
+        return std::any_of(rule.fragments.begin(), rule.fragments.end(),
+            [&](QStringView fragment) { return declared.contains(fragment); });
+    };
+    const auto rule = std::find_if(rules.rules.begin(), rules.rules.end(), matches);
+    QString text;
+    if (rule != rules.rules.end() && rule->encoding)
+        text = decodeBytes(bytes, *rule->encoding);
+    else if (std::optional<QString> utf8 = decodeUtf8Strict(bytes))
+        text = std::move(*utf8);
+    else
+        text = decodeBytes(bytes, rules.undeclared);
+    return withoutByteOrderMark(std::move(text));
 }
 
 QStringList splitLines(QStringView text)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QSet>
@@ -54,6 +55,33 @@ QString declaredEncoding(const QByteArray& bytes, DeclarationReading reading);
 
 // The text without one leading byte-order mark.
 QString withoutByteOrderMark(QString text);
+
+// The single-byte encodings a declaration can choose.
+enum class ByteEncoding { latin1, windows1250, windows1251, windows1252 };
+
+// The bytes in the single-byte encoding, one character per byte; a byte a Windows code page leaves
+// undefined becomes U+FFFD.
+QString decodeBytes(const QByteArray& bytes, ByteEncoding encoding);
+
+// One rule of a format's decoding: a declared name that holds any of the fragments is read in
+// the encoding, or, where there is none, as if undeclared.
+struct DeclaredEncodingRule {
+    std::vector<QStringView> fragments;
+    std::optional<ByteEncoding> encoding;
+};
+
+// How an XML format reads the encoding its declaration names. The first rule a declared name
+// matches decides; a name no rule matches, and a file that declares none, read as strict UTF-8,
+// with `undeclared` for bytes that are not valid UTF-8.
+struct DeclaredEncodingRules {
+    DeclarationReading reading;
+    std::vector<DeclaredEncodingRule> rules;
+    ByteEncoding undeclared;
+};
+
+// The text of an XML file by the format's rules, without one leading byte-order mark, which
+// left in front of the declaration would make it misplaced for the XML reader. Never raises.
+QString decodeDeclared(const QByteArray& bytes, const DeclaredEncodingRules& rules);
 
 // Calls visit(line, number) for every line of the text, split at CRLF, CR or LF, without its line
 // break; the line is a view into the text and the number counts from 1. A line break at the very

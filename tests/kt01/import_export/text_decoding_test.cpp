@@ -108,6 +108,36 @@ TEST(TextDecodingTest, DeclaredEncodingIsReadExactlyOrLeniently)
     }
 }
 
+TEST(TextDecodingTest, DeclaredEncodingTakesTheFirstRuleItMatches)
+{
+    // "latin" before "8859": iso-8859-2 with "latin" in it still reads as Latin-1; a rule
+    // without an encoding sends its names the undeclared way.
+    const DeclaredEncodingRules rules{.reading = DeclarationReading::exact,
+        .rules = {{{u"latin", u"8859-1"}, ByteEncoding::latin1}, {{u"utf"}, std::nullopt},
+            {{u"8859"}, ByteEncoding::windows1250}, {{u"1251"}, ByteEncoding::windows1251}},
+        .undeclared = ByteEncoding::windows1252};
+    struct Case {
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"encoding='latin-8859-2'\xB9\x80", QStringLiteral("encoding='latin-8859-2'\u00B9\u0080")},
+        {"encoding='iso-8859-2'\xB9\x80", QStringLiteral("encoding='iso-8859-2'\u0105\u20AC")},
+        {"encoding='cp1251'\xCF", QStringLiteral("encoding='cp1251'\u041F")},
+        // "utf-16" matches the rule without an encoding, "koi8" none: both go the UTF-8 way.
+        {"encoding='utf-16'\xC3\xA9", QStringLiteral("encoding='utf-16'\u00E9")},
+        {"encoding='utf-16'\xB9\x80", QStringLiteral("encoding='utf-16'\u00B9\u20AC")},
+        {"encoding='koi8'\xB9\x80", QStringLiteral("encoding='koi8'\u00B9\u20AC")},
+        // Read exactly: with spaces the name is not seen.
+        {"encoding = 'cp1251'\xCF", QStringLiteral("encoding = 'cp1251'\u00CF")},
+        // One byte-order mark is dropped after decoding; a mark read as code page bytes is text.
+        {kBom + kBom + "\xC3\xA9", QStringLiteral("\uFEFF\u00E9")},
+        {kBom + "encoding='cp1251'", QStringLiteral("\u043F\u00BB\u0457encoding='cp1251'")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeDeclared(c.bytes, rules), c.text) << c.bytes.toHex(' ').toStdString();
+}
+
 TEST(TextDecodingTest, UnicodeOrLatin1TriesUtf16ThenUtf8)
 {
     EXPECT_EQ(decodeUnicodeOrLatin1(QByteArray("\xFF\xFE"

@@ -1,13 +1,9 @@
 #include "kt01/import_export/asc/asc_converter_service.h"
 
-#include <algorithm>
-#include <optional>
-
 #include <QRegularExpression>
 
 #include "kt01/exceptions/kt_exceptions.h"
 #include "kt01/import_export/asc/asc_xml_parser.h"
-#include "kt01/import_export/code_pages.h"
 #include "kt01/import_export/text_decoding.h"
 #include "kt01/import_export/xml_import.h"
 
@@ -15,41 +11,16 @@ namespace kt {
 
 namespace {
 
-bool containsAny(const QString& text, std::initializer_list<const char16_t*> parts)
-{
-    return std::any_of(parts.begin(), parts.end(), [&](const char16_t* part) { return text.contains(part); });
-}
-
-// The Windows code page a declared encoding names; none for UTF-8, for no declaration and for
-// every name not recognised, which are all read as UTF-8 where the bytes allow.
-std::optional<QString> codePageOf(const QString& encoding)
-{
-    if (encoding.isEmpty() || containsAny(encoding, {u"utf-8", u"utf8"}))
-        return std::nullopt;
-    if (containsAny(encoding, {u"1250", u"8859-2"}))
-        return QStringLiteral("cp1250");
-    if (containsAny(encoding, {u"1251"}))
-        return QStringLiteral("cp1251");
-    if (containsAny(encoding, {u"1252", u"8859-1", u"ansi"}))
-        return QStringLiteral("cp1252");
-    return std::nullopt;
-}
+// A declaration counts only as written without spaces. The Central European and Cyrillic
+// pages are read as such, Latin-1 as Windows-1252, which holds it; a name with "utf-8", any name
+// not known and no declaration are UTF-8 where the bytes allow, else Windows-1252.
+const text_import::DeclaredEncodingRules kEncodings{.reading = text_import::DeclarationReading::exact,
+    .rules = {{{u"utf-8", u"utf8"}, std::nullopt}, {{u"1250", u"8859-2"}, text_import::ByteEncoding::windows1250},
+        {{u"1251"}, text_import::ByteEncoding::windows1251},
+        {{u"1252", u"8859-1", u"ansi"}, text_import::ByteEncoding::windows1252}},
+    .undeclared = text_import::ByteEncoding::windows1252};
 
 }  // namespace
-
-QString AscConverterService::_decode(const QByteArray& bytes)
-{
-    QString text;
-    if (const std::optional<QString> codePage =
-            codePageOf(text_import::declaredEncoding(bytes, text_import::DeclarationReading::exact)))
-        text = decodeWindowsCodePage(bytes, *codePage);
-    else if (std::optional<QString> utf8 = text_import::decodeUtf8Strict(bytes))
-        text = std::move(*utf8);
-    else
-        text = decodeWindowsCodePage(bytes, QStringLiteral("cp1252"));
-    // A mark left in front of the declaration would make it misplaced for the XML reader.
-    return text_import::withoutByteOrderMark(std::move(text));
-}
 
 QString AscConverterService::_escapeBareAmpersands(const QString& text)
 {
@@ -80,7 +51,7 @@ QString AscConverterService::documentName(const QString& inputPath)
 PreparedConversion AscConverterService::prepare(
     const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation)
 {
-    const QString text = _decode(bytes);
+    const QString text = text_import::decodeDeclared(bytes, kEncodings);
     if (!AscXmlParser::looksLikeAsc(text))
         throw FormatException(kNotAscMessage);
     const AscTimetable timetable = _parse(text, cancellation);

@@ -29,12 +29,6 @@ public:
     static QString documentName(const QString& inputPath);
 
 private:
-    // The text of the file. The encoding is sniffed from the XML declaration in the first 200
-    // bytes: a name with "1250" or "8859-2" is Windows-1250, "1251" Windows-1251, "1252",
-    // "8859-1" or "ansi" Windows-1252; anything else, or none, is strict UTF-8 with Windows-1252
-    // for bytes that are not valid UTF-8. One leading byte-order mark is dropped. Never raises.
-    static QString _decode(const QByteArray& bytes);
-
     // The text with every "&" that does not begin a reference ("&#38;", "&amp;", "&name;")
     // written as "&amp;": aSc writes bare ampersands into names, which XML does not allow.
     static QString _escapeBareAmpersands(const QString& text);

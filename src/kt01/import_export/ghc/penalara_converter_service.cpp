@@ -1,7 +1,6 @@
 #include "kt01/import_export/ghc/penalara_converter_service.h"
 
 #include "kt01/exceptions/kt_exceptions.h"
-#include "kt01/import_export/code_pages.h"
 #include "kt01/import_export/ghc/ghc_parser.h"
 #include "kt01/import_export/text_decoding.h"
 #include "kt01/import_export/xml_import.h"
@@ -13,26 +12,20 @@ namespace {
 // The name its console lines begin with.
 const QString kService = QStringLiteral("PenalaraConverterService");
 
-}  // namespace
+// A declaration counts also with spaces around "=" or without its closing quote. A name with
+// "1252" or "ansi" is Windows-1252, one with "8859" or "latin" Latin-1; any other name, and no
+// declaration, is UTF-8 where the bytes allow, else Latin-1.
+const text_import::DeclaredEncodingRules kEncodings{.reading = text_import::DeclarationReading::lenient,
+    .rules = {{{u"1252", u"ansi"}, text_import::ByteEncoding::windows1252},
+        {{u"8859", u"latin"}, text_import::ByteEncoding::latin1}},
+    .undeclared = text_import::ByteEncoding::latin1};
 
-QString PenalaraConverterService::_decode(const QByteArray& bytes)
-{
-    const QString encoding = text_import::declaredEncoding(bytes, text_import::DeclarationReading::lenient);
-    QString text;
-    if (encoding.contains(u"1252") || encoding.contains(u"ansi"))
-        text = decodeWindowsCodePage(bytes, QStringLiteral("cp1252"));
-    else if (encoding.contains(u"8859") || encoding.contains(u"latin"))
-        text = text_import::decodeLatin1(bytes);
-    else
-        text = text_import::decodeUtf8OrLatin1(bytes);
-    // A mark left in front of the declaration would make it misplaced for the XML reader.
-    return text_import::withoutByteOrderMark(std::move(text));
-}
+}  // namespace
 
 PreparedConversion PenalaraConverterService::prepare(
     const QByteArray& bytes, const QString& /*inputPath*/, const CancellationToken& cancellation)
 {
-    GhcParser parser(_decode(bytes), cancellation);
+    GhcParser parser(text_import::decodeDeclared(bytes, kEncodings), cancellation);
     Json document = xml_import::documentEnvelope(parser.parse(), QString());
     // GHC documents name their source after the time of the conversion.
     document["metadata"]["source"] = "penalara-ghc";

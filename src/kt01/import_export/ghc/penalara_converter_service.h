@@ -29,13 +29,6 @@ public:
     // token is cancelled.
     static PreparedConversion prepare(
         const QByteArray& bytes, const QString& inputPath, const CancellationToken& cancellation = {});
-
-private:
-    // The text of the file. The encoding declared in the first 200 bytes decides: a name with
-    // "1252" or "ansi" is Windows-1252, one with "8859" or "latin" Latin-1; any other name, or
-    // none, is strict UTF-8, with Latin-1 for bytes that are not valid UTF-8. One leading
-    // byte-order mark is dropped. Never raises.
-    static QString _decode(const QByteArray& bytes);
 };
 
 }  // namespace kt
