@@ -542,42 +542,60 @@ private:
         return true;
     }
 
+    // The at-most-one constraints holding the literal just made true: every other literal of
+    // each becomes false. The constraint found violated, or kNoConflict.
+    std::int32_t propagateAtMostOnes(Lit lit)
+    {
+        const auto occ = static_cast<std::size_t>(lit);
+        for (std::int32_t k = m_occBegin[occ]; k < m_occBegin[occ + 1]; ++k) {
+            const std::int32_t c = m_occ[k];
+            if (!(m_kind[c] & kAtMostOne))
+                continue;
+            if (m_numTrue[c] > 1)
+                return c;
+            if (m_numFalse[c] == sizeOf(c) - 1)
+                continue;
+            m_work += sizeOf(c);
+            for (std::int32_t j = m_begin[c]; j < m_begin[c + 1]; ++j)
+                if (m_lits[j] != lit && valueOf(m_lits[j]) < 0)
+                    assign(m_lits[j] ^ 1);
+        }
+        return kNoConflict;
+    }
+
+    // The at-least-one constraints holding the negation of the literal just made true: one left
+    // with a single open literal makes it true. The constraint found violated, or kNoConflict.
+    std::int32_t propagateAtLeastOnes(Lit lit)
+    {
+        const auto negated = static_cast<std::size_t>(lit ^ 1);
+        for (std::int32_t k = m_occBegin[negated]; k < m_occBegin[negated + 1]; ++k) {
+            const std::int32_t c = m_occ[k];
+            if (!(m_kind[c] & kAtLeastOne) || m_numTrue[c] > 0)
+                continue;
+            const std::int32_t open = sizeOf(c) - m_numFalse[c];
+            if (open == 0)
+                return c;
+            if (open == 1) {
+                m_work += sizeOf(c);
+                for (std::int32_t j = m_begin[c]; j < m_begin[c + 1]; ++j)
+                    if (valueOf(m_lits[j]) < 0) {
+                        assign(m_lits[j]);
+                        break;
+                    }
+            }
+        }
+        return kNoConflict;
+    }
+
     // The constraint found violated, kRowConflict for a linear row, or kNoConflict.
     std::int32_t propagate()
     {
         while (m_propagated < m_trail.size()) {
             const Lit lit = m_trail[m_propagated++];
-            const auto occ = static_cast<std::size_t>(lit);
-            for (std::int32_t k = m_occBegin[occ]; k < m_occBegin[occ + 1]; ++k) {
-                const std::int32_t c = m_occ[k];
-                if (!(m_kind[c] & kAtMostOne))
-                    continue;
-                if (m_numTrue[c] > 1)
-                    return c;
-                if (m_numFalse[c] == sizeOf(c) - 1)
-                    continue;
-                m_work += sizeOf(c);
-                for (std::int32_t j = m_begin[c]; j < m_begin[c + 1]; ++j)
-                    if (m_lits[j] != lit && valueOf(m_lits[j]) < 0)
-                        assign(m_lits[j] ^ 1);
-            }
-            const auto negated = static_cast<std::size_t>(lit ^ 1);
-            for (std::int32_t k = m_occBegin[negated]; k < m_occBegin[negated + 1]; ++k) {
-                const std::int32_t c = m_occ[k];
-                if (!(m_kind[c] & kAtLeastOne) || m_numTrue[c] > 0)
-                    continue;
-                const std::int32_t open = sizeOf(c) - m_numFalse[c];
-                if (open == 0)
-                    return c;
-                if (open == 1) {
-                    m_work += sizeOf(c);
-                    for (std::int32_t j = m_begin[c]; j < m_begin[c + 1]; ++j)
-                        if (valueOf(m_lits[j]) < 0) {
-                            assign(m_lits[j]);
-                            break;
-                        }
-                }
-            }
+            if (const std::int32_t conflict = propagateAtMostOnes(lit); conflict != kNoConflict)
+                return conflict;
+            if (const std::int32_t conflict = propagateAtLeastOnes(lit); conflict != kNoConflict)
+                return conflict;
             if (!propagateRowsOf(lit))
                 return kRowConflict;
         }

@@ -865,31 +865,30 @@ void MaxSatSearch::prepareNeighbourhoods()
 //   costs far apart that only a joint move removes.
 // Every variable outside a group that shares a constraint with a taken group is freed with them.
 // groupsTaken receives the taken groups, sorted.
-std::vector<int> MaxSatSearch::chooseNeighbourhood(std::size_t kind, std::vector<int>& groupsTaken)
-{
-    std::vector<int> costly;
-    for (std::size_t i = 0; i < m_bestTermTrue.size(); ++i)
-        if (m_bestTermTrue[i])
-            costly.push_back(m_encoder.modelVariableOf(m_objective.terms[i].lit));
-    if (costly.empty())
-        return {};
-    const auto& groups = m_encoder.exactlyOneModelGroups();
-    const auto& constraints = m_encoder.constraintVariables();
-    const std::vector<std::int64_t>& best = *m_result.solution;
-    const std::size_t size = m_neighbourhoodSize[kind];
-    const bool jointMove = kind == 1;
-    std::vector<char> freed(m_groupOf.size(), 0);
-    std::vector<char> taken(groups.size(), 0);
-    std::vector<int> result;
+// A neighbourhood while it is chosen: the variables freed so far, the groups taken and the
+// variables whose constraints are still to be followed.
+struct MaxSatSearch::NeighbourhoodDraft {
+    const std::vector<std::vector<int>>& groups;
+    const std::vector<std::int64_t>& best;
+    const std::size_t size;
+    // A joint move follows only the variables that hold in the best solution.
+    const bool jointMove;
+    std::vector<int>& groupsTaken;
+    std::vector<char> freed;
+    std::vector<char> taken;
+    std::vector<int> variables;
     std::vector<int> queue;
-    groupsTaken.clear();
-    const auto freeVariable = [&](int var) {
+
+    void freeVariable(int var)
+    {
         if (!freed[static_cast<std::size_t>(var)]) {
             freed[static_cast<std::size_t>(var)] = 1;
-            result.push_back(var);
+            variables.push_back(var);
         }
-    };
-    const auto takeGroup = [&](int group) {
+    }
+
+    void takeGroup(int group)
+    {
         if (taken[static_cast<std::size_t>(group)] || groupsTaken.size() >= size)
             return;
         taken[static_cast<std::size_t>(group)] = 1;
@@ -900,19 +899,57 @@ std::vector<int> MaxSatSearch::chooseNeighbourhood(std::size_t kind, std::vector
             if (!jointMove || best[static_cast<std::size_t>(var)] != 0)
                 queue.push_back(var);
         }
-    };
-    const std::size_t seeds = jointMove ? std::min(kSeedsOfAJointMove, costly.size()) : 1;
+    }
+};
+
+std::vector<int> MaxSatSearch::chooseNeighbourhood(std::size_t kind, std::vector<int>& groupsTaken)
+{
+    const std::vector<int> costly = costlyVariables();
+    if (costly.empty())
+        return {};
+    const auto& groups = m_encoder.exactlyOneModelGroups();
+    groupsTaken.clear();
+    NeighbourhoodDraft draft{groups, *m_result.solution, m_neighbourhoodSize[kind], kind == 1, groupsTaken,
+        std::vector<char>(m_groupOf.size(), 0), std::vector<char>(groups.size(), 0), {}, {}};
+    seedNeighbourhood(draft, costly);
+    growNeighbourhood(draft);
+    freeCountingVariablesBeside(draft);
+    std::sort(groupsTaken.begin(), groupsTaken.end());
+    return std::move(draft.variables);
+}
+
+std::vector<int> MaxSatSearch::costlyVariables() const
+{
+    std::vector<int> costly;
+    for (std::size_t i = 0; i < m_bestTermTrue.size(); ++i)
+        if (m_bestTermTrue[i])
+            costly.push_back(m_encoder.modelVariableOf(m_objective.terms[i].lit));
+    return costly;
+}
+
+// One costly variable starts a neighbourhood, several a joint move: each with its group, or
+// alone when it belongs to none.
+void MaxSatSearch::seedNeighbourhood(NeighbourhoodDraft& draft, const std::vector<int>& costly)
+{
+    const std::size_t seeds = draft.jointMove ? std::min(kSeedsOfAJointMove, costly.size()) : 1;
     for (std::size_t i = 0; i < seeds; ++i) {
         const int seed = costly[static_cast<std::size_t>(m_random() % costly.size())];
         if (m_groupOf[static_cast<std::size_t>(seed)] >= 0) {
-            takeGroup(m_groupOf[static_cast<std::size_t>(seed)]);
-        } else if (!freed[static_cast<std::size_t>(seed)]) {
-            freeVariable(seed);
-            queue.push_back(seed);
+            draft.takeGroup(m_groupOf[static_cast<std::size_t>(seed)]);
+        } else if (!draft.freed[static_cast<std::size_t>(seed)]) {
+            draft.freeVariable(seed);
+            draft.queue.push_back(seed);
         }
     }
-    for (std::size_t next = 0; next < queue.size() && groupsTaken.size() < size; ++next) {
-        std::vector<int> around = m_constraintsOf[static_cast<std::size_t>(queue[next])];
+}
+
+// Takes the groups of the variables that share a constraint with a followed one, breadth first
+// and in random order, until the neighbourhood has its size.
+void MaxSatSearch::growNeighbourhood(NeighbourhoodDraft& draft)
+{
+    const auto& constraints = m_encoder.constraintVariables();
+    for (std::size_t next = 0; next < draft.queue.size() && draft.groupsTaken.size() < draft.size; ++next) {
+        std::vector<int> around = m_constraintsOf[static_cast<std::size_t>(draft.queue[next])];
         std::shuffle(around.begin(), around.end(), m_random);
         for (const int c : around) {
             const std::vector<int>& vars = constraints[static_cast<std::size_t>(c)];
@@ -920,18 +957,21 @@ std::vector<int> MaxSatSearch::chooseNeighbourhood(std::size_t kind, std::vector
                 continue;
             for (const int var : vars)
                 if (m_groupOf[static_cast<std::size_t>(var)] >= 0)
-                    takeGroup(m_groupOf[static_cast<std::size_t>(var)]);
+                    draft.takeGroup(m_groupOf[static_cast<std::size_t>(var)]);
         }
     }
-    // Penalty and counting variables next to the freed ones move with them.
-    const std::size_t groupVariables = result.size();
+}
+
+// Penalty and counting variables next to the freed ones move with them.
+void MaxSatSearch::freeCountingVariablesBeside(NeighbourhoodDraft& draft) const
+{
+    const auto& constraints = m_encoder.constraintVariables();
+    const std::size_t groupVariables = draft.variables.size();
     for (std::size_t i = 0; i < groupVariables; ++i)
-        for (const int c : m_constraintsOf[static_cast<std::size_t>(result[i])])
+        for (const int c : m_constraintsOf[static_cast<std::size_t>(draft.variables[i])])
             for (const int var : constraints[static_cast<std::size_t>(c)])
                 if (m_groupOf[static_cast<std::size_t>(var)] < 0)
-                    freeVariable(var);
-    std::sort(groupsTaken.begin(), groupsTaken.end());
-    return result;
+                    draft.freeVariable(var);
 }
 
 // One neighbourhood: everything outside it stays as in the best solution, and the objective terms

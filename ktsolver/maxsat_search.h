@@ -153,6 +153,12 @@ private:
     // One neighbourhood, solved on its own; conflicts receives the conflicts it took.
     Step neighbourhoodStep(std::int64_t& conflicts);
     std::vector<int> chooseNeighbourhood(std::size_t kind, std::vector<int>& groupsTaken);
+    struct NeighbourhoodDraft;
+    // The model variables of the objective's terms that cost something in the best solution.
+    std::vector<int> costlyVariables() const;
+    void seedNeighbourhood(NeighbourhoodDraft& draft, const std::vector<int>& costly);
+    void growNeighbourhood(NeighbourhoodDraft& draft);
+    void freeCountingVariablesBeside(NeighbourhoodDraft& draft) const;
 
     void logProgress(const char* event);
 
