@@ -68,34 +68,11 @@ struct LongTextSchool {
     StudentGroup* solid = nullptr;
 };
 
-// A word pdftotext reads: its page (from 1), its text and its height on the page.
-struct ReadWord {
-    int page = 0;
-    QString text;
-    double height = 0;
-};
-
-std::vector<ReadWord> readWords(const QString& path)
-{
-    const QString html = runPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    static const QRegularExpression kWord(
-        QStringLiteral(R"re(<page |<word xMin="[^"]*" yMin="([^"]*)" xMax="[^"]*" yMax="([^"]*)">([^<]*)</word>)re"));
-    std::vector<ReadWord> words;
-    int page = 0;
-    for (const QRegularExpressionMatch& match : kWord.globalMatch(html)) {
-        if (match.captured(0).startsWith(QLatin1String("<page")))
-            ++page;
-        else
-            words.push_back({page, match.captured(3), match.captured(2).toDouble() - match.captured(1).toDouble()});
-    }
-    return words;
-}
-
 // The height pdftotext gives a word per point of text: the footer's "Page" is printed at 8 points.
-double heightPerPoint(const std::vector<ReadWord>& words)
+double heightPerPoint(const std::vector<PrintedWord>& words)
 {
     const auto footer = std::find_if(
-        words.begin(), words.end(), [](const ReadWord& word) { return word.text == QLatin1String("Page"); });
+        words.begin(), words.end(), [](const PrintedWord& word) { return word.text == QLatin1String("Page"); });
     return footer == words.end() ? 0 : footer->height / PDFStyleManager().getFooterStyle().font.pointSizeF();
 }
 
@@ -127,10 +104,10 @@ TEST_P(LongTextPages, PrintNoWordUnderSixPointsAndCutWithAnEllipsis)
     ASSERT_FALSE(files.isEmpty());
     int cut = 0;
     for (const QString& file : files) {
-        const std::vector<ReadWord> words = readWords(file);
+        const std::vector<PrintedWord> words = printedWords(file);
         const double perPoint = heightPerPoint(words);
         ASSERT_GT(perPoint, 0) << file.toStdString();
-        for (const ReadWord& word : words) {
+        for (const PrintedWord& word : words) {
             EXPECT_GE(word.height / perPoint, kMinimumPdfTextSize - 0.05)
                 << word.text.toStdString() << " on page " << word.page << " of " << file.toStdString();
             EXPECT_FALSE(word.text.contains(QStringLiteral("xEND"))) << "the 500-letter word is printed whole";
@@ -168,10 +145,10 @@ TEST(LongTextPages, TheDetailsBlockGoesOnOverFurtherPages)
     ASSERT_EQ(files.size(), 1);
     const int pages = pageCount(files.front());
     ASSERT_GE(pages, 2);
-    const std::vector<ReadWord> words = readWords(files.front());
+    const std::vector<PrintedWord> words = printedWords(files.front());
     const auto onPage = [&](int page, const QString& text) {
-        return std::count_if(
-            words.begin(), words.end(), [&](const ReadWord& word) { return word.page == page && word.text == text; });
+        return std::count_if(words.begin(), words.end(),
+            [&](const PrintedWord& word) { return word.page == page && word.text == text; });
     };
     // Every page has the header with Ada's name and its own page number; the details go on.
     for (int page = 1; page <= pages; ++page) {
@@ -182,14 +159,14 @@ TEST(LongTextPages, TheDetailsBlockGoesOnOverFurtherPages)
     // Twelve descriptions, each naming the lesson once, over all pages; and the lesson's number 12 in
     // its cell on the first page.
     int described = 0;
-    for (const ReadWord& word : words)
+    for (const PrintedWord& word : words)
         described += word.text == QStringLiteral("España") ? 1 : 0;
     EXPECT_GE(described, 12);
     // The grid's cells keep their text at the cell style's size, not squeezed by the details.
-    const std::vector<ReadWord> firstPage = [&] {
-        std::vector<ReadWord> found;
+    const std::vector<PrintedWord> firstPage = [&] {
+        std::vector<PrintedWord> found;
         std::copy_if(words.begin(), words.end(), std::back_inserter(found),
-            [](const ReadWord& word) { return word.page == 1 && word.text == QLatin1String("Mon"); });
+            [](const PrintedWord& word) { return word.page == 1 && word.text == QLatin1String("Mon"); });
         return found;
     }();
     ASSERT_FALSE(firstPage.empty());
@@ -212,7 +189,7 @@ TEST(LongTextPages, AReportCellCutAtTheSmallestSizeEndsInAnEllipsis)
     const QStringList files = waitForTask(generator.generatePDFs(config, {}, {}));
     ASSERT_EQ(files.size(), 1);
     int cutCells = 0;
-    for (const ReadWord& word : readWords(files.front()))
+    for (const PrintedWord& word : printedWords(files.front()))
         cutCells += word.text.endsWith(kCutMark) && !word.text.startsWith(QLatin1String("Solid")) ? 1 : 0;
     EXPECT_GE(cutCells, 12) << "a cell of Ada's lessons lost its last lines without a mark";
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace kt::test {
@@ -43,6 +45,29 @@ inline int pageCount(const QString& path)
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n")).match(runPoppler(QStringLiteral("pdfinfo"), {path}));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// Each word of the file with its page (from 1) and its height in points, as pdftotext reads them.
+struct PrintedWord {
+    int page = 0;
+    QString text;
+    double height = 0;
+};
+
+inline std::vector<PrintedWord> printedWords(const QString& path)
+{
+    const QString html = runPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    static const QRegularExpression kWord(
+        QStringLiteral(R"re(<page |<word xMin="[^"]*" yMin="([^"]*)" xMax="[^"]*" yMax="([^"]*)">([^<]*)</word>)re"));
+    std::vector<PrintedWord> words;
+    int page = 0;
+    for (const QRegularExpressionMatch& match : kWord.globalMatch(html)) {
+        if (match.captured(0).startsWith(QLatin1String("<page")))
+            ++page;
+        else
+            words.push_back({page, match.captured(3), match.captured(2).toDouble() - match.captured(1).toDouble()});
+    }
+    return words;
 }
 
 }  // namespace kt::test

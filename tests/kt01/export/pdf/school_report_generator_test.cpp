@@ -299,29 +299,6 @@ TEST(SchoolReportGenerator, FiftyTeachersOverThirtyColumnsTakeNinePagesRowBandsF
     EXPECT_FALSE(pageText(path, 3).contains(QStringLiteral("Thu")));
 }
 
-// Each word of the file with its page and its height in points, as pdftotext reads them.
-struct PrintedWord {
-    int page = 0;
-    QString text;
-    double height = 0;
-};
-
-std::vector<PrintedWord> printedWords(const QString& path)
-{
-    const QString html = runPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    static const QRegularExpression kWord(
-        QStringLiteral(R"re(<page |<word xMin="[^"]*" yMin="([^"]*)" xMax="[^"]*" yMax="([^"]*)">([^<]*)</word>)re"));
-    std::vector<PrintedWord> words;
-    int page = 0;
-    for (const QRegularExpressionMatch& match : kWord.globalMatch(html)) {
-        if (match.captured(0).startsWith(QLatin1String("<page")))
-            ++page;
-        else
-            words.push_back({page, match.captured(3), match.captured(2).toDouble() - match.captured(1).toDouble()});
-    }
-    return words;
-}
-
 // A school of 300 groups in 30 classes, each group with two lessons of its own and a lesson of the
 // whole class, whose cells hold up to four lines.
 std::unique_ptr<School> threeHundredGroups()
