@@ -29,22 +29,12 @@ BundleFolderError notWritable(const QString& path, const QString& message, int o
         FolderProblem::notWritable, path, message + QStringLiteral(" ") + quoted(path), osErrorCode);
 }
 
-// Makes the folder and its parents; the system's error number, 0 once it is there.
-int makeFolder(const QString& path)
+// The system's error number a failed call left, 0 once the call succeeded.
+template <typename Call>
+int errorOf(Call call)
 {
     errno = 0;
-    if (QDir().mkpath(path))
-        return 0;
-    return errno;
-}
-
-// Renames a file or folder; the system's error number, 0 once renamed.
-int renamePath(const QString& from, const QString& to)
-{
-    errno = 0;
-    if (QDir().rename(from, to))
-        return 0;
-    return errno;
+    return call() ? 0 : errno;
 }
 
 bool isEarlierBundle(const QString& path)
@@ -80,10 +70,9 @@ QString makeHiddenFolder(const QString& baseFolder, const QString& purpose)
         if (pathTaken(path))
             continue;
         // mkdir, not mkpath: a folder another run made in the meantime must not be taken.
-        errno = 0;
-        if (QDir().mkdir(path))
+        error = errorOf([&] { return QDir().mkdir(path); });
+        if (error == 0)
             return path;
-        error = errno;
     }
     throw notWritable(baseFolder, QStringLiteral("Cannot create a working folder in"), error);
 }
@@ -128,7 +117,7 @@ BundleFolder BundleFolder::create(const ExportConfig& config)
     const QString base = QDir::cleanPath(config.baseFolder);
     const QString target = QDir(base).filePath(config.folderName);
     checkTarget(target);
-    if (const int error = makeFolder(base))
+    if (const int error = errorOf([&] { return QDir().mkpath(base); }))
         throw notWritable(base, QStringLiteral("Cannot create the folder"), error);
     BundleFolder folder(base, makeHiddenFolder(base, QStringLiteral("export")), target);
     try {
@@ -150,10 +139,10 @@ void BundleFolder::moveIntoPlace()
     std::optional<QString> earlier;
     if (pathTaken(m_targetPath)) {
         earlier = freeHiddenName(m_baseFolder, QStringLiteral("replaced"));
-        if (const int error = renamePath(m_targetPath, *earlier))
+        if (const int error = errorOf([&] { return QDir().rename(m_targetPath, *earlier); }))
             throw notWritable(m_baseFolder, QStringLiteral("Cannot move the earlier export aside in"), error);
     }
-    if (const int error = renamePath(m_workPath, m_targetPath)) {
+    if (const int error = errorOf([&] { return QDir().rename(m_workPath, m_targetPath); })) {
         if (earlier)
             QDir().rename(*earlier, m_targetPath);
         throw notWritable(m_baseFolder, QStringLiteral("Cannot move the export into place in"), error);
