@@ -1,5 +1,8 @@
 #include "formula_copy.h"
 
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <cadical.hpp>
@@ -61,6 +64,27 @@ bool copyFormula(CaDiCaL::Solver& source, CaDiCaL::Solver& target, const std::fu
     if (!adder.stopped())
         source.traverse_witnesses_forward(adder);
     return !adder.stopped();
+}
+
+void makeOnThreadOfItsOwn(const std::function<void()>& make)
+{
+    std::exception_ptr raised;
+    std::thread maker;
+    try {
+        maker = std::thread([&make, &raised] {
+            try {
+                make();
+            } catch (...) {
+                raised = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        make();
+        return;
+    }
+    maker.join();
+    if (raised)
+        std::rethrow_exception(raised);
 }
 
 }  // namespace ktsolver

@@ -19,4 +19,13 @@ namespace ktsolver {
 // clauses: when it answers true the copy ends, incomplete, and copyFormula returns false.
 bool copyFormula(CaDiCaL::Solver& source, CaDiCaL::Solver& target, const std::function<bool()>& shouldStop);
 
+// Runs make on a thread of its own and waits for it; an exception make raises is raised here.
+// When no thread can be had, make runs at once. For the making of a second solver: glibc gives
+// each thread a heap of its own and a thread it starts the heap of the thread that ended last, so
+// a solver made there lies in the heap that its turns, each a thread started afterwards, allocate
+// from. Made on the searching thread, its clauses and watch lists stayed in that thread's heap,
+// which its garbage collections (moving them to its turn's heap) freed where no turn could reuse
+// them (a 3,000-session school: 533 -> 444 MB at its peak).
+void makeOnThreadOfItsOwn(const std::function<void()>& make);
+
 }  // namespace ktsolver

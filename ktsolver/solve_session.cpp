@@ -318,6 +318,7 @@ public:
         // not begin an encoding (nor make its heap present) only to throw it away.
         if (bound.endsWithin(kBoundSearchHeadStart) && boundSearchEnds(bound))
             return finish();
+        m_modelBytes = size;
         const ThreadHeapPreparation heap(size, m_log);
         auto solver = std::make_unique<CaDiCaL::Solver>();
         chooseSearchOptions(*solver);
@@ -544,8 +545,29 @@ private:
     // solution is complete.
     std::shared_ptr<CaDiCaL::Solver> startFirstGoal(CaDiCaL::Solver& solver, ClauseSink& sink)
     {
-        m_firstGoal = CountedSolver::make(m_firstGoalConflicts);
-        chooseSearchOptions(*m_firstGoal);
+        bool copied = false;
+        makeOnThreadOfItsOwn([&] {
+            // Its searches propagate through this heap as much as the main search through its own.
+            const ThreadHeapPreparation heap(m_modelBytes, m_log);
+            // Found before the copy, so that the copy reuses the memory of the search's indexes.
+            const std::vector<std::vector<std::size_t>> classes = interchangeableGroups(*m_encoder);
+            m_firstGoal = makeFirstGoalSolver();
+            // Stopped while copying, the second solver would miss clauses: it is not asked.
+            copied = copyFormula(solver, *m_firstGoal, [this] { return m_stopper.terminate(); });
+            if (copied)
+                orderInterchangeableSessions(*m_firstGoal, sink, *m_encoder, classes);
+        });
+        if (!copied)
+            return nullptr;
+        m_log.line(format("Second solver: the formula copied (%.3fs)", m_log.elapsedSeconds()));
+        return m_firstGoal;
+    }
+
+    // The second solver with its options, before the first of its clauses.
+    std::shared_ptr<CaDiCaL::Solver> makeFirstGoalSolver()
+    {
+        std::shared_ptr<CaDiCaL::Solver> firstGoal = CountedSolver::make(m_firstGoalConflicts);
+        chooseSearchOptions(*firstGoal);
         // It reduces its learned clauses and inprocesses at any size: it makes its
         // conflicts fast and by the hundred thousand on tight schools, where a database
         // never reduced slowed every propagation. Tight generated schools of 1,000 and
@@ -560,34 +582,27 @@ private:
         // that complete 84 -> 70 s in sum (2,000 sessions with 15 % spare 13.7-15.8 s ->
         // 10.2-15.9 s), the German school 3.3 -> 2.1 s, Syria 0.66 -> 0.50 s, DGS-Pro
         // 2.0 s either way.
-        m_firstGoal->set("reduceint", 2000);
+        firstGoal->set("reduceint", 2000);
         // Its question is satisfiable whenever a complete timetable exists, and the
         // assignment closest to one so far (CaDiCaL's target phases) is worth returning
         // to in both modes, not only in stable mode as by default. The solves' conflicts
         // to a complete timetable, both solvers together: DGS-Pro 423,396 -> 157,595,
         // Syria's high school 630,738 -> 52,484 (met apart after 26,016 of them, where
         // the main search had got there first), Vartholomio 8,619 -> 8,039.
-        m_firstGoal->set("target", 2);
+        firstGoal->set("target", 2);
         // And, since it takes interchangeable sessions in one order, stable mode only, as
         // the main search: tight generated schools of 1,000 and 2,000 sessions (three of
         // each), complete within 40 s 3 -> 5; the hard real models' conflicts about the
         // same, DGS-Pro's 14,646 -> 55,845 (still 3 s, where fet-cl takes 5-6 s).
-        m_firstGoal->set("stabilizeonly", 1);
+        firstGoal->set("stabilizeonly", 1);
         // It keeps its phases: rephasing (back to all true, inverted, the best or a
         // random walk's assignment every thousand conflicts or so) throws away the near
         // complete timetable the target phases hold. Tight generated schools, shim alone
         // on two cores, 40 s: complete 13 -> 16 of 18 (those of 2,000 sessions with 15 %
         // spare 0 -> 3 of 4); 500 sessions 1.3-4.3 s -> 1.0-1.1 s; the hard real models
         // as before (the German one 2.4 -> 3.2 s, its main search then first).
-        m_firstGoal->set("rephase", 0);
-        // Found before the copy, so that the copy reuses the memory of the search's indexes.
-        const std::vector<std::vector<std::size_t>> classes = interchangeableGroups(*m_encoder);
-        // Stopped while copying, the second solver would miss clauses: it is not asked.
-        if (!copyFormula(solver, *m_firstGoal, [this] { return m_stopper.terminate(); }))
-            return nullptr;
-        orderInterchangeableSessions(*m_firstGoal, sink, *m_encoder, classes);
-        m_log.line(format("Second solver: the formula copied (%.3fs)", m_log.elapsedSeconds()));
-        return m_firstGoal;
+        firstGoal->set("rephase", 0);
+        return firstGoal;
     }
 
     // The figures a response would carry, for a caller watching the search.
@@ -686,6 +701,7 @@ private:
     SearchResult m_result;
     std::int64_t m_numBooleans = 0;
     __int128 m_objectiveConstant = 0;
+    std::size_t m_modelBytes = 0;
 };
 
 }  // namespace

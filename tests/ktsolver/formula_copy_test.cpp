@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -131,6 +133,31 @@ TEST(FormulaCopyStop, AStopEndsTheCopyAtItsNextCheck)
         else
             EXPECT_GE(asked, kLinks / 4096);
     }
+}
+
+// The second solver is made on a thread of its own: what that thread made is there once the call
+// returns, and a failure inside it (an encoding stopped or too large) reaches the caller.
+TEST(FormulaCopyThread, MakesOnAnotherThreadAndHandsBackItsWorkOrItsFailure)
+{
+    CaDiCaL::Solver source;
+    source.set("quiet", 1);
+    addClauses(source, {{1, 2}, {-1}});
+    CaDiCaL::Solver copy;
+    copy.set("quiet", 1);
+    std::thread::id maker;
+    bool complete = false;
+    ktsolver::makeOnThreadOfItsOwn([&] {
+        maker = std::this_thread::get_id();
+        complete = ktsolver::copyFormula(source, copy, [] { return false; });
+    });
+    EXPECT_NE(maker, std::this_thread::get_id());
+    ASSERT_TRUE(complete);
+    copy.assume(2);
+    EXPECT_EQ(copy.solve(), kCopySatisfiable);
+    copy.assume(-2);
+    EXPECT_NE(copy.solve(), kCopySatisfiable);
+
+    EXPECT_THROW(ktsolver::makeOnThreadOfItsOwn([] { throw std::length_error("too large"); }), std::length_error);
 }
 
 }  // namespace
