@@ -55,6 +55,12 @@ constexpr std::int64_t kLargestReducedFormula = 200'000;
 // seven complete in 11-56 s, one more in 13 s instead of 39 s, one in 33 s instead of 26 s. The
 // copy doubles the solve's memory there (1,517 sessions: 1.0 -> 1.8 GB).
 constexpr std::int64_t kLargestFirstGoalFormula = 20'000'000;
+// Beyond this many clauses the second solver's garbage collections leave its clauses in place:
+// moving them (the default) held them twice for a moment, the peak of a 3,000-session school
+// (1.5 million clauses: 444 -> 378 MB, the same conflicts and time; GYR's 3.9 million likewise).
+// Smaller formulas keep the move, whose order of clauses one search depends on: DGS-Pro (0.2
+// million) took 171,000 conflicts instead of 76,000 without it.
+constexpr std::int64_t kLargestMovedFormula = 1'000'000;
 // Freed memory at the top of the heap up to this much stays in the process.
 constexpr int kTrimThreshold = 256 * 1024 * 1024;
 // What glibc adds to each request for more heap. A thread's heap is a reserved range of at most
@@ -551,7 +557,7 @@ private:
             const ThreadHeapPreparation heap(m_modelBytes, m_log);
             // Found before the copy, so that the copy reuses the memory of the search's indexes.
             const std::vector<std::vector<std::size_t>> classes = interchangeableGroups(*m_encoder);
-            m_firstGoal = makeFirstGoalSolver();
+            m_firstGoal = makeFirstGoalSolver(sink.numClauses());
             // Stopped while copying, the second solver would miss clauses: it is not asked.
             copied = copyFormula(solver, *m_firstGoal, [this] { return m_stopper.terminate(); });
             if (copied)
@@ -564,7 +570,7 @@ private:
     }
 
     // The second solver with its options, before the first of its clauses.
-    std::shared_ptr<CaDiCaL::Solver> makeFirstGoalSolver()
+    std::shared_ptr<CaDiCaL::Solver> makeFirstGoalSolver(std::int64_t clauses)
     {
         std::shared_ptr<CaDiCaL::Solver> firstGoal = CountedSolver::make(m_firstGoalConflicts);
         chooseSearchOptions(*firstGoal);
@@ -602,6 +608,9 @@ private:
         // spare 0 -> 3 of 4); 500 sessions 1.3-4.3 s -> 1.0-1.1 s; the hard real models
         // as before (the German one 2.4 -> 3.2 s, its main search then first).
         firstGoal->set("rephase", 0);
+        // See kLargestMovedFormula.
+        if (clauses > kLargestMovedFormula)
+            firstGoal->set("arena", 0);
         return firstGoal;
     }
 
