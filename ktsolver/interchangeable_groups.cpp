@@ -314,6 +314,19 @@ std::vector<std::vector<std::size_t>> interchangeableGroups(const ModelEncoder& 
     return found;
 }
 
+std::int64_t orderingVariables(
+    const std::vector<std::vector<Lit>>& groups, const std::vector<std::vector<std::size_t>>& classes)
+{
+    std::int64_t count = 0;
+    for (const std::vector<std::size_t>& c : classes) {
+        for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+            const std::size_t first = groups[c[i]].size();
+            count += static_cast<std::int64_t>(std::min(first == 0 ? 0 : first - 1, groups[c[i + 1]].size()));
+        }
+    }
+    return count;
+}
+
 void orderInterchangeableGroups(CaDiCaL::Solver& solver, ClauseSink& sink, const std::vector<std::vector<Lit>>& groups,
     const std::vector<std::vector<std::size_t>>& classes)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "clause_sink.h"
@@ -27,5 +28,10 @@ std::vector<std::vector<std::size_t>> interchangeableGroups(const ModelEncoder& 
 // comes no earlier in its group than that of the group before it. Sound for classes found above.
 void orderInterchangeableGroups(CaDiCaL::Solver& solver, ClauseSink& sink, const std::vector<std::vector<Lit>>& groups,
     const std::vector<std::vector<std::size_t>>& classes);
+
+// The variables orderInterchangeableGroups makes for these classes, one per place of each pair of
+// neighbours: a solver that reserves them together with its formula's grows its tables once.
+std::int64_t orderingVariables(
+    const std::vector<std::vector<Lit>>& groups, const std::vector<std::vector<std::size_t>>& classes);
 
 }  // namespace ktsolver

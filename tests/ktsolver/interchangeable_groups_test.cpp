@@ -190,5 +190,29 @@ TEST(OrderInterchangeableGroups, KeepsOneSolutionPerSetOfPlaces)
     EXPECT_LT(ordered.size(), all.size());
 }
 
+// The count a second solver reserves ahead is the number of variables the ordering then makes,
+// for classes of several groups, of two, and of groups of unequal length.
+TEST(OrderInterchangeableGroups, CountsTheVariablesItMakes)
+{
+    const std::vector<std::vector<int>> sizes{{4, 4, 4, 4, 4}, {3, 5, 2, 4}};
+    const std::vector<Classes> classesOfEach{{{0, 1, 2}, {3, 4}}, {{0, 1, 2, 3}}};
+    for (std::size_t c = 0; c < sizes.size(); ++c) {
+        SCOPED_TRACE(c);
+        CaDiCaL::Solver solver;
+        ktsolver::ClauseSink sink(solver, {});
+        std::vector<std::vector<ktsolver::Lit>> groups;
+        for (const int size : sizes[c]) {
+            groups.emplace_back();
+            for (int k = 0; k < size; ++k)
+                groups.back().push_back(sink.newVar());
+        }
+        const std::int64_t before = sink.numVariables();
+        const std::int64_t counted = ktsolver::orderingVariables(groups, classesOfEach[c]);
+        ktsolver::orderInterchangeableGroups(solver, sink, groups, classesOfEach[c]);
+        EXPECT_EQ(counted, sink.numVariables() - before);
+        EXPECT_GT(counted, 0);
+    }
+}
+
 }  // namespace
 }  // namespace kt::test
