@@ -378,6 +378,9 @@ private:
             std::this_thread::sleep_for(kReadingPoll);
         }
         reader->join();
+        // The parsed model holds all the solve reads from here on; the bytes, as large as the
+        // model's file (9 MB for GYR), would only wait for the end of the solve.
+        std::vector<std::uint8_t>().swap(m_reading->bytes);
         return true;
     }
 
