@@ -208,6 +208,11 @@ private:
     bool cancelRequested() const;
     // The user's stop, or the run's own stop of the heuristic beside the engine.
     bool heuristicStopped() const;
+    // Whether the heuristic searches beside the engine while the engine's timetable so far
+    // places at least as many sessions as the heuristic's best: its search then only takes
+    // processor time from the engine (on a 1,502-session school a fifth of the engine's search),
+    // and a stop would keep the engine's timetable anyway.
+    bool engineAheadOfAlongside(int heuristicPlaced) const;
     bool interruptedWithoutBest() const;
     // Whether the user gave the run a time and some of it is left.
     bool timeLeft() const;
