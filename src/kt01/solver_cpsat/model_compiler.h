@@ -127,6 +127,10 @@ private:
         const Occupancy& occupancy, const std::set<qint64>& groupIds, const std::set<qint64>& professorIds,
         const std::set<qint64>& roomIds);
     static std::optional<CandidateSlot> _spanAt(const TimeCollection& tc, int day, int slot, int length);
+    // Every span of that many class slots on the grid, by day and start slot: the same for every
+    // session of one length, so found once per grid, length and compile (reading the grid per
+    // session and slot was a sixth of the candidates' time).
+    const std::vector<CandidateSlot>& _spansOf(const TimeCollection& tc, int length);
     static bool _hitsOccupancy(const CandidateSlot& span, const std::set<qint64>& ids, const SpanMap& map);
     // The identities of a session (none: only what its lectures give). Unreadable parts count
     // as empty.
@@ -171,8 +175,11 @@ private:
     // neighbouring ends is a place; a candidate covers the places its span holds (by their start).
     // Places are numbered through the week, by day and then by start.
     struct PlaceCover {
-        std::map<int, std::vector<int>> ends;
-        std::map<int, int> firstPlaceOfDay;
+        struct Day {
+            std::vector<int> ends;
+            int firstPlace = 0;
+        };
+        std::map<int, Day> days;
         int places = 0;
         // The numbers [first, last) of the places the candidate covers.
         std::pair<int, int> placesOf(const CandidateSlot& candidate) const;
@@ -306,6 +313,7 @@ private:
     std::vector<std::pair<int, std::int64_t>> m_objectiveTerms;
     std::vector<CompiledSession> m_sessions;
     std::unordered_map<const TimeCollection*, SlotBounds> m_slotBounds;
+    std::map<std::pair<const TimeCollection*, int>, std::vector<CandidateSlot>> m_spans;
     // The not-placed variable of each session of a get-best run, by session id.
     QHash<QString, int> m_notPlaced;
     std::optional<int> m_trueLiteral;

@@ -128,6 +128,14 @@ struct SpanEntry {
     const CompiledSession* session;
 };
 
+// Adds the value to the sorted values unless it is there already.
+void insertSortedOnce(std::vector<int>& values, int value)
+{
+    const auto at = std::lower_bound(values.begin(), values.end(), value);
+    if (at == values.end() || *at != value)
+        values.insert(at, value);
+}
+
 // Sorts by day, start and literal. The days and starts of a school's week are few, so the
 // entries are counted into one bucket per day and start (keeping their order) and only a bucket
 // whose literals are out of order is sorted: a comparison sort of every resource's candidates
@@ -136,14 +144,9 @@ void sortByStartAndLiteral(std::vector<SpanEntry>& entries)
 {
     std::vector<int> days;
     std::vector<int> starts;
-    const auto note = [](std::vector<int>& values, int value) {
-        const auto at = std::lower_bound(values.begin(), values.end(), value);
-        if (at == values.end() || *at != value)
-            values.insert(at, value);
-    };
     for (const SpanEntry& e : entries) {
-        note(days, e.day);
-        note(starts, e.start);
+        insertSortedOnce(days, e.day);
+        insertSortedOnce(starts, e.start);
     }
     const auto indexOf = [](const std::vector<int>& values, int value) {
         return static_cast<std::size_t>(std::lower_bound(values.begin(), values.end(), value) - values.begin());
@@ -265,29 +268,29 @@ void ModelCompiler::_fillFullWeek(const SessionRefs& own, const std::string& tag
 
 ModelCompiler::PlaceCover ModelCompiler::placeCoverOf(const SessionRefs& sessions)
 {
+    // A day has few distinct ends: each is kept once, in order, as it is met.
     PlaceCover cover;
     for (const CompiledSession* session : sessions) {
         for (const CandidateSlot& c : session->candidates) {
-            cover.ends[c.day].push_back(c.startMinute);
-            cover.ends[c.day].push_back(c.endMinute);
+            std::vector<int>& ends = cover.days[c.day].ends;
+            insertSortedOnce(ends, c.startMinute);
+            insertSortedOnce(ends, c.endMinute);
         }
     }
-    for (auto& [day, minutes] : cover.ends) {
-        std::sort(minutes.begin(), minutes.end());
-        minutes.erase(std::unique(minutes.begin(), minutes.end()), minutes.end());
-        cover.firstPlaceOfDay[day] = cover.places;
-        cover.places += static_cast<int>(minutes.size());
+    for (auto& [day, places] : cover.days) {
+        places.firstPlace = cover.places;
+        cover.places += static_cast<int>(places.ends.size());
     }
     return cover;
 }
 
 std::pair<int, int> ModelCompiler::PlaceCover::placesOf(const CandidateSlot& candidate) const
 {
-    const std::vector<int>& minutes = ends.at(candidate.day);
-    const int base = firstPlaceOfDay.at(candidate.day);
-    const auto first = std::lower_bound(minutes.begin(), minutes.end(), candidate.startMinute);
-    const auto last = std::max(first, std::lower_bound(minutes.begin(), minutes.end(), candidate.endMinute));
-    return {base + static_cast<int>(first - minutes.begin()), base + static_cast<int>(last - minutes.begin())};
+    const Day& day = days.at(candidate.day);
+    const auto first = std::lower_bound(day.ends.begin(), day.ends.end(), candidate.startMinute);
+    const auto last = std::max(first, std::lower_bound(first, day.ends.end(), candidate.endMinute));
+    return {day.firstPlace + static_cast<int>(first - day.ends.begin()),
+        day.firstPlace + static_cast<int>(last - day.ends.begin())};
 }
 
 std::vector<std::vector<int>> ModelCompiler::overlapCliques(const SessionRefs& sessions)
