@@ -8,6 +8,8 @@
 // An engine slow to find its first timetable (a large school, or none within kAlongsideGrace) has
 // the heuristic search beside it, silently, so that a stop at any moment hands back at least the
 // heuristic's timetable; an engine that ends without a timetable hands its run to that search.
+// Once the engine's timetable places as many sessions as the heuristic's best, the heuristic
+// ends its retries and leaves the processor to the engine.
 //
 // Edits while a run searches: the run holds session ids, never model pointers, and resolves them
 // again when it writes, skipping sessions deleted meanwhile and sessions fixed or locked since.
