@@ -285,6 +285,7 @@ public:
         for (const FetRules::Activity& activity : rules.m_activities) {
             if (activity.active)
                 m_byId.insert(activity.id, &activity);
+            m_allById[activity.id].push_back(&activity);
         }
         // A home room holds only the activities that no preferred-room rule reaches: fet-cl
         // takes the preferred rooms of the activity, its subject and its tags together, and
@@ -294,10 +295,8 @@ public:
             const RoomKind* kind = roomKind(rule.kind);
             if (!kind || kind->reach == Reach::teacher || kind->reach == Reach::studentSet)
                 continue;
-            for (const FetRules::Activity& activity : rules.m_activities) {
-                if (roomRuleReaches(rule, kind->reach, activity))
-                    m_withPreferredRooms.insert(activity.id);
-            }
+            for (const FetRules::Activity* activity : reachedBy(rule, kind->reach))
+                m_withPreferredRooms.insert(activity->id);
         }
     }
 
@@ -592,20 +591,36 @@ private:
         return false;
     }
 
+    // The activities, active or not, that a room rule reaches, in file order. A rule of one
+    // activity is looked up by its id: testing every activity against each of a school's
+    // thousands of such rules took longer than the solve itself.
+    std::vector<const Activity*> reachedBy(const FetRules::Rule& rule, Reach reach) const
+    {
+        if (reach == Reach::activity)
+            return m_allById.value(value(rule, QStringLiteral("Activity_Id")).toLongLong());
+        std::vector<const Activity*> reached;
+        for (const Activity& activity : m_rules.m_activities) {
+            if (roomRuleReaches(rule, reach, activity))
+                reached.push_back(&activity);
+        }
+        return reached;
+    }
+
     QStringList roomFindings(const FetRules::Rule& rule, const RoomKind& kind, FetRuleCount& count) const
     {
         const QStringList rooms =
             kind.list ? rule.values.value(QStringLiteral("Preferred_Room")) : rule.values.value(QStringLiteral("Room"));
         QStringList found;
         bool unjudged = false;
-        forEachPlaced([&](const Activity& activity, const FetPlace& place) {
-            if (!roomRuleReaches(rule, kind.reach, activity))
-                return;
-            if (place.room.isEmpty())
+        for (const Activity* activity : reachedBy(rule, kind.reach)) {
+            const FetPlace* place = activity->active ? placeOf(*activity) : nullptr;
+            if (!place)
+                continue;
+            if (place->room.isEmpty())
                 unjudged = true;
-            else if (!rooms.contains(place.room))
-                found.append(describe(activity) + QStringLiteral(", required in ") + rooms.join(u','));
-        });
+            else if (!rooms.contains(place->room))
+                found.append(describe(*activity) + QStringLiteral(", required in ") + rooms.join(u','));
+        }
         if (unjudged && found.isEmpty())
             ++count.unjudged;
         return found;
@@ -614,6 +629,8 @@ private:
     const FetRules& m_rules;
     const QHash<qint64, FetPlace>& m_places;
     QHash<qint64, const Activity*> m_byId;
+    // Every activity of the file by id (a file may repeat an id), in file order.
+    QHash<qint64, std::vector<const Activity*>> m_allById;
     // The activities some preferred-room rule reaches.
     QSet<qint64> m_withPreferredRooms;
     FetRulesReport m_report;

@@ -15,6 +15,7 @@
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/services/localization/app_strings.h"
+#include "kt01/solver_cpsat/model_compiler.h"
 #include "kt01/solver_cpsat/solver_engine.h"
 #include "kt01/solver_v2/cluster_splitter.h"
 #include "kt01/solver_v2/solver_session.h"
@@ -425,6 +426,12 @@ QCoro::Task<SolvePipeline::AttemptsOutcome> SolvePipeline::runAttempts(
             outcome.bestPlaced = result.placed;
             outcome.best = std::move(result.combined);
         }
+        if (!result.complete && engineAheadOfAlongside(outcome.bestPlaced)) {
+            Console::print(QStringLiteral("[SOLVER] The CP-SAT timetable places as many as the classic engine's best "
+                                          "(%1): the search beside it ends")
+                               .arg(outcome.bestPlaced));
+            break;
+        }
         if (result.failed) {
             if (!heuristicStopped())
                 joinEmptiedCluster(order, result);
@@ -791,6 +798,18 @@ bool SolvePipeline::cancelRequested() const
 bool SolvePipeline::heuristicStopped() const
 {
     return cancelRequested() || m_heuristicDropped->load();
+}
+
+bool SolvePipeline::engineAheadOfAlongside(int heuristicPlaced) const
+{
+    if (!m_heuristicSilent || m_heuristicHandedOver)
+        return false;
+    const std::optional<SearchFigures>& figures = m_document.solverState().searchFigures();
+    if (!figures)
+        return false;
+    // Every unplaced session costs more than all other terms together.
+    const auto unplaced = static_cast<qint64>(figures->objective) / ModelCompiler::kNotPlacedWeight;
+    return m_runSessions.size() - unplaced >= heuristicPlaced;
 }
 
 bool SolvePipeline::interruptedWithoutBest() const

@@ -8,6 +8,8 @@
 // An engine slow to find its first timetable (a large school, or none within kAlongsideGrace) has
 // the heuristic search beside it, silently, so that a stop at any moment hands back at least the
 // heuristic's timetable; an engine that ends without a timetable hands its run to that search.
+// Once the engine's timetable places as many sessions as the heuristic's best, the heuristic
+// ends its retries and leaves the processor to the engine.
 //
 // Edits while a run searches: the run holds session ids, never model pointers, and resolves them
 // again when it writes, skipping sessions deleted meanwhile and sessions fixed or locked since.
@@ -208,6 +210,11 @@ private:
     bool cancelRequested() const;
     // The user's stop, or the run's own stop of the heuristic beside the engine.
     bool heuristicStopped() const;
+    // Whether the heuristic searches beside the engine while the engine's timetable so far
+    // places at least as many sessions as the heuristic's best: its search then only takes
+    // processor time from the engine (on a 1,502-session school a fifth of the engine's search),
+    // and a stop would keep the engine's timetable anyway.
+    bool engineAheadOfAlongside(int heuristicPlaced) const;
     bool interruptedWithoutBest() const;
     // Whether the user gave the run a time and some of it is left.
     bool timeLeft() const;

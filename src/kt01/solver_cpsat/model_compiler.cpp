@@ -105,6 +105,7 @@ QCoro::Generator<long long> ModelCompiler::compileSteps(const School& school, Co
     m_notPlaced.clear();
     m_trueLiteral.reset();
     m_slotBounds.clear();
+    m_spans.clear();
     m_work = 0;
 
     // Collecting a session (its adapter, its lectures) costs about what examining ten candidates
@@ -153,6 +154,7 @@ QCoro::Generator<long long> ModelCompiler::compileSteps(const School& school, Co
     m_proto = cpsat::CpModelProto();
     m_sessions.clear();
     m_slotBounds.clear();
+    m_spans.clear();
     co_yield static_cast<long long>(m_objectiveTerms.size());
 }
 
@@ -326,22 +328,32 @@ std::vector<CandidateSlot> ModelCompiler::_candidateSlots(const CollectedSession
         return candidates;
     const int length = adapter.slotLength();
     const std::vector<WishGrid> grids = _wishGrids(adapter, collected.lectures.front(), school, *tc);
-    for (int day = 0; day < tc->getDays(); ++day) {
-        for (int slot = 0; slot < tc->getNumSlots(day); ++slot) {
-            const std::optional<CandidateSlot> span = _spanAt(*tc, day, slot, length);
-            if (!span)
-                continue;
-            if (_hitsOccupancy(*span, groupIds, occupancy.groups)
-                || _hitsOccupancy(*span, professorIds, occupancy.professors)
-                || (!roomIds.empty() && _hitsOccupancy(*span, roomIds, occupancy.rooms)))
-                continue;
-            ++m_work;
-            if (_isWishImpossible(grids, *span))
-                continue;
-            candidates.push_back(*span);
-        }
+    for (const CandidateSlot& span : _spansOf(*tc, length)) {
+        if (_hitsOccupancy(span, groupIds, occupancy.groups) || _hitsOccupancy(span, professorIds, occupancy.professors)
+            || (!roomIds.empty() && _hitsOccupancy(span, roomIds, occupancy.rooms)))
+            continue;
+        ++m_work;
+        if (_isWishImpossible(grids, span))
+            continue;
+        candidates.push_back(span);
     }
     return candidates;
+}
+
+const std::vector<CandidateSlot>& ModelCompiler::_spansOf(const TimeCollection& tc, int length)
+{
+    const std::pair<const TimeCollection*, int> key{&tc, length};
+    const auto known = m_spans.find(key);
+    if (known != m_spans.end())
+        return known->second;
+    std::vector<CandidateSlot> spans;
+    for (int day = 0; day < tc.getDays(); ++day) {
+        for (int slot = 0; slot < tc.getNumSlots(day); ++slot) {
+            if (const std::optional<CandidateSlot> span = _spanAt(tc, day, slot, length))
+                spans.push_back(*span);
+        }
+    }
+    return m_spans.emplace(key, std::move(spans)).first->second;
 }
 
 std::optional<CandidateSlot> ModelCompiler::_spanAt(const TimeCollection& tc, int day, int slot, int length)

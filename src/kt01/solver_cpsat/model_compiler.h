@@ -127,6 +127,10 @@ private:
         const Occupancy& occupancy, const std::set<qint64>& groupIds, const std::set<qint64>& professorIds,
         const std::set<qint64>& roomIds);
     static std::optional<CandidateSlot> _spanAt(const TimeCollection& tc, int day, int slot, int length);
+    // Every span of that many class slots on the grid, by day and start slot: the same for every
+    // session of one length, so found once per grid, length and compile (reading the grid per
+    // session and slot was a sixth of the candidates' time).
+    const std::vector<CandidateSlot>& _spansOf(const TimeCollection& tc, int length);
     static bool _hitsOccupancy(const CandidateSlot& span, const std::set<qint64>& ids, const SpanMap& map);
     // The identities of a session (none: only what its lectures give). Unreadable parts count
     // as empty.
@@ -169,10 +173,16 @@ private:
     void _fillFullWeek(const SessionRefs& own, const std::string& tag);
     // The ends of the sessions' candidates on each day, in order: each stretch between two
     // neighbouring ends is a place; a candidate covers the places its span holds (by their start).
+    // Places are numbered through the week, by day and then by start.
     struct PlaceCover {
-        std::map<int, std::vector<int>> ends;
-        std::pair<std::vector<int>::const_iterator, std::vector<int>::const_iterator> placesOf(
-            const CandidateSlot& candidate) const;
+        struct Day {
+            std::vector<int> ends;
+            int firstPlace = 0;
+        };
+        std::map<int, Day> days;
+        int places = 0;
+        // The numbers [first, last) of the places the candidate covers.
+        std::pair<int, int> placesOf(const CandidateSlot& candidate) const;
     };
     static PlaceCover placeCoverOf(const SessionRefs& sessions);
     // The largest sets of the sessions' candidates that overlap pairwise (sorted literals), each
@@ -201,18 +211,19 @@ private:
     // Read once per grid and compile: reading the grid per candidate and wish grid (each read
     // checking its day and slot) was a sixth of the compile.
     const SlotBounds& _slotBoundsOf(const TimeCollection& tc);
-    int _worstWish(const Wisher& wisher, const TimeCollection& tc, const CandidateSlot& slot);
-    // A wish grid that can rule a candidate out, with the time collection it is read on.
+    static int _worstWish(const Wisher& wisher, const SlotBounds& bounds, const CandidateSlot& slot);
+    // A wish grid that can rule a candidate out, with the slots of the time collection it is
+    // read on (looked up once per session, not once per candidate).
     struct WishGrid {
         const Wisher* wisher;
-        const TimeCollection* grid;
+        const SlotBounds* bounds;
     };
     // The session's grids: its lecture's and groups' on its own collection, its teachers' and its
     // room's on the school's. Found once per session: finding them per candidate resolved the
     // session's resources fifty times over and held the event loop over 50 ms per turn.
-    static std::vector<WishGrid> _wishGrids(const solver::V1SessionAdapter& adapter, const GroupLecture* lecture,
+    std::vector<WishGrid> _wishGrids(const solver::V1SessionAdapter& adapter, const GroupLecture* lecture,
         const School& school, const TimeCollection& tc);
-    bool _isWishImpossible(const std::vector<WishGrid>& grids, const CandidateSlot& slot);
+    static bool _isWishImpossible(const std::vector<WishGrid>& grids, const CandidateSlot& slot);
     Steps _addWishTermsAndHints(const Sessions& sessions, const School& school);
 
     // ---- Profiles and adjacency ----
@@ -302,6 +313,7 @@ private:
     std::vector<std::pair<int, std::int64_t>> m_objectiveTerms;
     std::vector<CompiledSession> m_sessions;
     std::unordered_map<const TimeCollection*, SlotBounds> m_slotBounds;
+    std::map<std::pair<const TimeCollection*, int>, std::vector<CandidateSlot>> m_spans;
     // The not-placed variable of each session of a get-best run, by session id.
     QHash<QString, int> m_notPlaced;
     std::optional<int> m_trueLiteral;

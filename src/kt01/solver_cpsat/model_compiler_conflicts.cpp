@@ -119,6 +119,60 @@ std::vector<DiverEntry> diverEntriesOf(const StudentGroup& dg, const std::vector
     return entries;
 }
 
+// A candidate's span with its literal, as the overlap cliques read it.
+struct SpanEntry {
+    int day;
+    int start;
+    int end;
+    int literal;
+    const CompiledSession* session;
+};
+
+// Adds the value to the sorted values unless it is there already.
+void insertSortedOnce(std::vector<int>& values, int value)
+{
+    const auto at = std::lower_bound(values.begin(), values.end(), value);
+    if (at == values.end() || *at != value)
+        values.insert(at, value);
+}
+
+// Sorts by day, start and literal. The days and starts of a school's week are few, so the
+// entries are counted into one bucket per day and start (keeping their order) and only a bucket
+// whose literals are out of order is sorted: a comparison sort of every resource's candidates
+// was a quarter of the conflicts' compile.
+void sortByStartAndLiteral(std::vector<SpanEntry>& entries)
+{
+    std::vector<int> days;
+    std::vector<int> starts;
+    for (const SpanEntry& e : entries) {
+        insertSortedOnce(days, e.day);
+        insertSortedOnce(starts, e.start);
+    }
+    const auto indexOf = [](const std::vector<int>& values, int value) {
+        return static_cast<std::size_t>(std::lower_bound(values.begin(), values.end(), value) - values.begin());
+    };
+    std::vector<std::size_t> bucketOf(entries.size());
+    std::vector<std::size_t> bucketStart(days.size() * starts.size() + 1, 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        bucketOf[i] = indexOf(days, entries[i].day) * starts.size() + indexOf(starts, entries[i].start);
+        ++bucketStart[bucketOf[i] + 1];
+    }
+    for (std::size_t b = 1; b < bucketStart.size(); ++b)
+        bucketStart[b] += bucketStart[b - 1];
+    std::vector<SpanEntry> sorted(entries.size());
+    std::vector<std::size_t> next(bucketStart.begin(), bucketStart.end() - 1);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        sorted[next[bucketOf[i]]++] = entries[i];
+    const auto byLiteral = [](const SpanEntry& a, const SpanEntry& b) { return a.literal < b.literal; };
+    for (std::size_t b = 0; b + 1 < bucketStart.size(); ++b) {
+        const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]);
+        const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(bucketStart[b + 1]);
+        if (!std::is_sorted(first, last, byLiteral))
+            std::sort(first, last, byLiteral);
+    }
+    entries = std::move(sorted);
+}
+
 }  // namespace
 
 void ModelCompiler::_forbidOverlaps(const CompiledSession& a, const CompiledSession& b)
@@ -169,23 +223,31 @@ void ModelCompiler::_fillFullWeek(const SessionRefs& own, const std::string& tag
     // The places are the stretches between two neighbouring ends of the candidates on a day; a
     // candidate covers those inside its span. Placed without overlaps, the sessions cover at
     // least the sum of their fewest places: when that sum reaches every place any of them can
-    // take, each place holds one of them.
+    // take, each place holds one of them. Most resources have room to spare, so the places are
+    // counted before any place's literals are gathered.
     const PlaceCover cover = placeCoverOf(own);
-    std::map<std::pair<int, int>, std::vector<int>> coverers;
+    std::vector<bool> covered(static_cast<std::size_t>(cover.places), false);
     long long fewestTotal = 0;
     for (const CompiledSession* session : own) {
         long long fewest = session->candidates.empty() ? 0 : std::numeric_limits<long long>::max();
-        for (std::size_t j = 0; j < session->candidates.size(); ++j) {
-            const auto [first, last] = cover.placesOf(session->candidates[j]);
+        for (const CandidateSlot& candidate : session->candidates) {
+            const auto [first, last] = cover.placesOf(candidate);
             fewest = std::min(fewest, static_cast<long long>(last - first));
-            for (auto place = first; place < last; ++place)
-                coverers[{session->candidates[j].day, *place}].push_back(session->vars[j]);
+            std::fill(covered.begin() + first, covered.begin() + last, true);
         }
         fewestTotal += fewest;
         m_work += static_cast<long long>(session->candidates.size());
     }
-    if (fewestTotal < static_cast<long long>(coverers.size()))
+    if (fewestTotal < std::count(covered.begin(), covered.end(), true))
         return;
+    std::vector<std::vector<int>> coverers(covered.size());
+    for (const CompiledSession* session : own) {
+        for (std::size_t j = 0; j < session->candidates.size(); ++j) {
+            const auto [first, last] = cover.placesOf(session->candidates[j]);
+            for (int place = first; place < last; ++place)
+                coverers[static_cast<std::size_t>(place)].push_back(session->vars[j]);
+        }
+    }
     // In a get-best run that holds only while every one of the sessions is placed.
     std::optional<int> someUnplaced;
     if (m_allowUnplaced) {
@@ -195,7 +257,9 @@ void ModelCompiler::_fillFullWeek(const SessionRefs& own, const std::string& tag
             unplaced.push_back(m_notPlaced.value(session->id));
         addBoolOr(unplaced);
     }
-    for (auto& [place, literals] : coverers) {
+    for (std::vector<int>& literals : coverers) {
+        if (literals.empty())
+            continue;
         if (someUnplaced)
             literals.push_back(*someUnplaced);
         addBoolOr(literals);
@@ -204,37 +268,34 @@ void ModelCompiler::_fillFullWeek(const SessionRefs& own, const std::string& tag
 
 ModelCompiler::PlaceCover ModelCompiler::placeCoverOf(const SessionRefs& sessions)
 {
+    // A day has few distinct ends: each is kept once, in order, as it is met.
     PlaceCover cover;
     for (const CompiledSession* session : sessions) {
         for (const CandidateSlot& c : session->candidates) {
-            cover.ends[c.day].push_back(c.startMinute);
-            cover.ends[c.day].push_back(c.endMinute);
+            std::vector<int>& ends = cover.days[c.day].ends;
+            insertSortedOnce(ends, c.startMinute);
+            insertSortedOnce(ends, c.endMinute);
         }
     }
-    for (auto& [day, minutes] : cover.ends) {
-        std::sort(minutes.begin(), minutes.end());
-        minutes.erase(std::unique(minutes.begin(), minutes.end()), minutes.end());
+    for (auto& [day, places] : cover.days) {
+        places.firstPlace = cover.places;
+        cover.places += static_cast<int>(places.ends.size());
     }
     return cover;
 }
 
-std::pair<std::vector<int>::const_iterator, std::vector<int>::const_iterator> ModelCompiler::PlaceCover::placesOf(
-    const CandidateSlot& candidate) const
+std::pair<int, int> ModelCompiler::PlaceCover::placesOf(const CandidateSlot& candidate) const
 {
-    const std::vector<int>& minutes = ends.at(candidate.day);
-    const auto first = std::lower_bound(minutes.begin(), minutes.end(), candidate.startMinute);
-    return {first, std::max(first, std::lower_bound(minutes.begin(), minutes.end(), candidate.endMinute))};
+    const Day& day = days.at(candidate.day);
+    const auto first = std::lower_bound(day.ends.begin(), day.ends.end(), candidate.startMinute);
+    const auto last = std::max(first, std::lower_bound(first, day.ends.end(), candidate.endMinute));
+    return {day.firstPlace + static_cast<int>(first - day.ends.begin()),
+        day.firstPlace + static_cast<int>(last - day.ends.begin())};
 }
 
 std::vector<std::vector<int>> ModelCompiler::overlapCliques(const SessionRefs& sessions)
 {
-    struct Entry {
-        int day;
-        int start;
-        int end;
-        int literal;
-        const CompiledSession* session;
-    };
+    using Entry = SpanEntry;
     // Sized at once: grown candidate by candidate, the copying took a third of the cliques' time.
     std::size_t candidates = 0;
     for (const CompiledSession* session : sessions)
@@ -248,9 +309,7 @@ std::vector<std::vector<int>> ModelCompiler::overlapCliques(const SessionRefs& s
                 entries.push_back({c.day, c.startMinute, c.endMinute, session->vars[j], session});
         }
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return std::tie(a.day, a.start, a.literal) < std::tie(b.day, b.start, b.literal);
-    });
+    sortByStartAndLiteral(entries);
 
     // Spans that overlap pairwise all hold the latest start among them, so the spans holding
     // each start minute are the largest sets of mutually overlapping spans (those of a start

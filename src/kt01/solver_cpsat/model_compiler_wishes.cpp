@@ -33,11 +33,10 @@ const ModelCompiler::SlotBounds& ModelCompiler::_slotBoundsOf(const TimeCollecti
     return m_slotBounds.emplace(&tc, std::move(bounds)).first->second;
 }
 
-int ModelCompiler::_worstWish(const Wisher& wisher, const TimeCollection& tc, const CandidateSlot& slot)
+int ModelCompiler::_worstWish(const Wisher& wisher, const SlotBounds& bounds, const CandidateSlot& slot)
 {
     int worst = WishValue::good;
     // A day outside the grid has no slots.
-    const SlotBounds& bounds = _slotBoundsOf(tc);
     if (slot.day < 0 || slot.day >= static_cast<int>(bounds.size()))
         return worst;
     const std::vector<std::pair<int, int>>& day = bounds[slot.day];
@@ -56,9 +55,9 @@ std::vector<ModelCompiler::WishGrid> ModelCompiler::_wishGrids(const solver::V1S
     const GroupLecture* lecture, const School& school, const TimeCollection& tc)
 {
     std::vector<WishGrid> grids;
-    const auto add = [&grids](const Wisher* wisher, const TimeCollection& grid) {
+    const auto add = [this, &grids](const Wisher* wisher, const TimeCollection& grid) {
         if (wisher)
-            grids.push_back({wisher, &grid});
+            grids.push_back({wisher, &_slotBoundsOf(grid)});
     };
     if (lecture)
         add(lecture->getWisher(), tc);
@@ -83,8 +82,8 @@ std::vector<ModelCompiler::WishGrid> ModelCompiler::_wishGrids(const solver::V1S
 
 bool ModelCompiler::_isWishImpossible(const std::vector<WishGrid>& grids, const CandidateSlot& slot)
 {
-    return std::any_of(grids.begin(), grids.end(), [this, &slot](const WishGrid& grid) {
-        return _worstWish(*grid.wisher, *grid.grid, slot) == WishValue::impossible;
+    return std::any_of(grids.begin(), grids.end(), [&slot](const WishGrid& grid) {
+        return _worstWish(*grid.wisher, *grid.bounds, slot) == WishValue::impossible;
     });
 }
 
@@ -98,8 +97,9 @@ ModelCompiler::Steps ModelCompiler::_addWishTermsAndHints(const Sessions& sessio
         if (!tc)
             continue;
         const Wisher* wisher = session.lecture ? session.lecture->getWisher() : nullptr;
+        const SlotBounds& bounds = _slotBoundsOf(*tc);
         for (std::size_t j = 0; j < session.candidates.size() && wisher; ++j) {
-            if (_worstWish(*wisher, *tc, session.candidates[j]) == WishValue::possible)
+            if (_worstWish(*wisher, bounds, session.candidates[j]) == WishValue::possible)
                 addObjectiveTerm(session.vars[j], kPossibleWishWeight);
         }
         m_work += static_cast<long long>(session.candidates.size());

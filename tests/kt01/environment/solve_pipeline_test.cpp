@@ -55,6 +55,15 @@ protected:
         return ids;
     }
 
+    // Two lectures and an engine whose answer places all five sessions.
+    void openWithEnginePlacingAll()
+    {
+        addTwoLectures();
+        open();
+        useEngine();
+        engine.outcome = outcomeFor(lectiveSessionIds(), 5);
+    }
+
     test::RecordingUploader uploader;
 
     int countStatus(SessionStatus status) const
@@ -369,10 +378,7 @@ TEST_F(SolvePipelineTest, EngineTimetableFoundAfterTheGraceIsWrittenAndTheHeuris
 {
     ManualClock clock;
     ScopedClock useClock{clock};
-    addTwoLectures();
-    open();
-    useEngine();
-    engine.outcome = outcomeFor(lectiveSessionIds(), 5);
+    openWithEnginePlacingAll();
     engine.answerWhen = [this] { return !search.calls.empty(); };
     planClusters({{5}});
     search.placed = [](int, const solver::SessionCluster&) { return 2; };
@@ -390,6 +396,52 @@ TEST_F(SolvePipelineTest, EngineTimetableFoundAfterTheGraceIsWrittenAndTheHeuris
     EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 5, 5}));
     EXPECT_TRUE(uploader.calls.empty());
 }
+
+// The heuristic searching beside a slow engine ends its retries once the engine's first
+// timetable (found after the grace) places at least as many sessions as the heuristic's best:
+// searching on would only take processor time from the engine. An engine still behind keeps it
+// searching.
+struct AlongsideYieldCase {
+    const char* name;
+    int engineUnplaced;
+    int heuristicPlaced;
+    std::size_t searches;
+};
+
+class SolvePipelineAlongsideYieldTest : public SolvePipelineTest,
+                                        public ::testing::WithParamInterface<AlongsideYieldCase> { };
+
+TEST_P(SolvePipelineAlongsideYieldTest, TheSearchBesideTheEngineEndsOnceTheEngineIsAhead)
+{
+    const AlongsideYieldCase& c = GetParam();
+    ManualClock clock;
+    ScopedClock useClock{clock};
+    openWithEnginePlacingAll();
+    // One unplaced session costs the weight of a session left out, plus a wish.
+    engine.lateFigures = {{1, c.engineUnplaced * 1'000'000.0 + 7, 0}};
+    engine.lateFiguresWhen = [this] { return !search.calls.empty(); };
+    const QString yielded = QStringLiteral("the search beside it ends");
+    engine.answerWhen = [this, yielded] {
+        return console.contains(yielded)
+            || search.calls.size() >= static_cast<std::size_t>(SolvePipeline::kGlobalAttempts);
+    };
+    planClusters({{5}});
+    search.placed = [&c](int, const solver::SessionCluster&) { return c.heuristicPlaced; };
+    QCoro::Task<> running = document->runSolver(false, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return engine.calls == 1; }));
+    clock.advance(SolvePipeline::kAlongsideGrace);
+    test::waitForTask(std::move(running));
+
+    EXPECT_EQ(search.calls.size(), c.searches);
+    EXPECT_EQ(console.contains(yielded), c.searches == 1);
+    EXPECT_EQ(countStatus(SessionStatus::autolocated), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SolvePipelineAlongsideYieldTest,
+    ::testing::Values(AlongsideYieldCase{"EnginePlacingMore", 1, 3, 1},
+        AlongsideYieldCase{"EnginePlacingAsMany", 2, 3, 1},
+        AlongsideYieldCase{"EnginePlacingFewer", 3, 3, SolvePipeline::kGlobalAttempts}),
+    [](const ::testing::TestParamInfo<AlongsideYieldCase>& info) { return std::string(info.param.name); });
 
 // An engine that ends without a timetable hands the run to the heuristic, which then shows its
 // steps as its own run would.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <QCoro/QCoroTimer>
@@ -32,6 +33,10 @@ struct EngineScript {
     std::function<bool()> answerWhen;
     // Reported one after the other once the search began, as the native search would.
     std::vector<SearchFigures> figures;
+    // Reported while the engine waits to answer, once lateFiguresWhen holds: a first timetable
+    // found after the grace.
+    std::vector<SearchFigures> lateFigures;
+    std::function<bool()> lateFiguresWhen;
     int calls = 0;
     bool sawCancel = false;
     // The deadline the run handed the engine.
@@ -59,8 +64,14 @@ public:
                 onFigures(figures);
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-        while (m_script.answerWhen && !m_script.answerWhen() && !shouldCancel())
+        while (m_script.answerWhen && !m_script.answerWhen() && !shouldCancel()) {
+            if (!m_script.lateFigures.empty() && m_script.lateFiguresWhen && m_script.lateFiguresWhen()) {
+                onPhase(QStringLiteral("solve"));
+                for (const SearchFigures& figures : std::exchange(m_script.lateFigures, {}))
+                    onFigures(figures);
+            }
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        }
         m_script.sawCancel = shouldCancel();
         if (m_script.error)
             throw std::runtime_error(m_script.error->toStdString());
