@@ -38,6 +38,13 @@ constexpr std::int64_t kWorkAllowance = 4'000'000;
 // after 350 million units of work without getting deeper (of 360 million).
 constexpr std::int64_t kLargestModelGivenUpWhenStalled = 1'000'000;
 constexpr std::int64_t kStalledWorkPerModelLiteral = 32;
+// Nor does such a model get the whole budget: the ones this search solves there need at most 14
+// per literal (a generated school of 3,000 sessions with teacher profiles, 5,433 conflicts; a
+// tight real one of 1,517 sessions 23), while generated schools whose classes fill their week,
+// which it does not solve, kept edging deeper until their full budget was spent: 3,000 sessions
+// 74,406 conflicts and 105 per literal, 0.4-0.6 s of the two cores' time beside an encoding of
+// 0.9 s, and 2,000 sessions 107 per literal.
+constexpr std::int64_t kSmallModelWorkPerModelLiteral = 48;
 constexpr std::int64_t kStopCheckWork = 1 << 16;
 // Conflicts before the first restart; each restart allows half as many again.
 constexpr std::int64_t kFirstRestartConflicts = 32;
@@ -177,10 +184,9 @@ public:
         if (!load())
             return m_result;
         const auto modelLiterals = static_cast<std::int64_t>(m_lits.size() + m_rowLits.size());
-        m_budget = kWorkPerModelLiteral * modelLiterals + kWorkAllowance;
-        m_stalledBudget = modelLiterals <= kLargestModelGivenUpWhenStalled
-            ? kStalledWorkPerModelLiteral * modelLiterals + kWorkAllowance
-            : m_budget;
+        const bool small = modelLiterals <= kLargestModelGivenUpWhenStalled;
+        m_budget = (small ? kSmallModelWorkPerModelLiteral : kWorkPerModelLiteral) * modelLiterals + kWorkAllowance;
+        m_stalledBudget = small ? kStalledWorkPerModelLiteral * modelLiterals + kWorkAllowance : m_budget;
         m_result.outcome = search();
         if (m_result.outcome == BoundSearchResult::Outcome::Found)
             fillSolution();

@@ -42,8 +42,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kLongestTimeLimitSeconds = 1e7;
 constexpr auto kCountingTime = std::chrono::milliseconds(250);
-// The search at the objective's bound runs this long alone before the encoding begins beside it.
-constexpr auto kBoundSearchHeadStart = std::chrono::milliseconds(50);
+// The search at the objective's bound runs alone for a while in proportion to the model, within
+// these bounds, before the encoding begins beside it. Schools it solves at once took 6 ms (750 kB
+// of model) to 33 ms (3.7 MB) from the model read, 10 ms one that needed 422 conflicts (600 kB);
+// the rest waited the whole 50 ms the encoding was held up, a fifth of Vartholomio's solve. One
+// found after the encoding began only costs that encoding's first steps: it stops it.
+constexpr auto kShortestBoundSearchHeadStart = std::chrono::milliseconds(10);
+constexpr auto kLongestBoundSearchHeadStart = std::chrono::milliseconds(50);
+constexpr std::size_t kModelBytesPerHeadStartMillisecond = 64 * 1024;
 // Beyond this many clauses the main solver neither reduces its learned clauses nor inprocesses
 // (the second solver, asked the first goal apart, does both at any size).
 constexpr std::int64_t kLargestReducedFormula = 200'000;
@@ -126,6 +132,12 @@ struct CountedSolver {
         return {owner, &owner->solver};
     }
 };
+
+std::chrono::milliseconds boundSearchHeadStart(std::size_t modelBytes)
+{
+    const std::chrono::milliseconds proportional(modelBytes / kModelBytesPerHeadStartMillisecond);
+    return std::clamp(proportional, kShortestBoundSearchHeadStart, kLongestBoundSearchHeadStart);
+}
 
 double threadCpuSeconds()
 {
@@ -322,7 +334,7 @@ public:
         BackgroundBoundSearch bound(m_model, [this] { return m_stopper.terminate(); });
         // A timetable with room to spare is found at the bound in milliseconds: its solve should
         // not begin an encoding (nor make its heap present) only to throw it away.
-        if (bound.endsWithin(kBoundSearchHeadStart) && boundSearchEnds(bound))
+        if (bound.endsWithin(boundSearchHeadStart(size)) && boundSearchEnds(bound))
             return finish();
         m_modelBytes = size;
         const ThreadHeapPreparation heap(size, m_log);
