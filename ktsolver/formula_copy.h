@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace CaDiCaL {
 class Solver;
@@ -18,6 +20,14 @@ namespace ktsolver {
 // Source is only read, and must not be solving meanwhile. shouldStop is asked every few thousand
 // clauses: when it answers true the copy ends, incomplete, and copyFormula returns false.
 bool copyFormula(CaDiCaL::Solver& source, CaDiCaL::Solver& target, const std::function<bool()>& shouldStop);
+
+// The same clauses as copyFormula adds, in the same order, as one list of literals, each clause
+// ended by 0: a formula kept while no solver holds it, a fifth of the memory a solver takes for
+// it (no watch lists, no per-clause headers). None when shouldStop answered true first.
+std::optional<std::vector<int>> flatFormula(CaDiCaL::Solver& source, const std::function<bool()>& shouldStop);
+
+// Adds the clauses of such a list to target.
+void addFlatFormula(const std::vector<int>& flat, CaDiCaL::Solver& target);
 
 // Runs make on a thread of its own and waits for it; an exception make raises is raised here.
 // When no thread can be had, make runs at once. For the making of a second solver: glibc gives
