@@ -73,8 +73,11 @@ bool ShelvableSolver::shelve(const std::function<bool()>& shouldStop)
     for (int var = 1; var <= m_variables; ++var)
         if (m_solver->frozen(var))
             m_frozen.push_back(var);
-    // Freed on the release thread, beside whatever the caller does next (at 1,000 sessions a
-    // tenth of a second). glibc keeps freed memory of up to the trim threshold in the heap it was
+    // Its terminator and learner may be gone by the time it is freed.
+    m_solver->disconnect_terminator();
+    m_solver->disconnect_learner();
+    // Freed on the release thread, beside whatever the caller does next (60 ms at 1,000
+    // sessions). glibc keeps freed memory of up to the trim threshold in the heap it was
     // freed to (the solve sets a high one): without the trim the solver's memory stayed the
     // process's while another solver, on a thread and a heap of its own, grew.
     DeferredRelease::instance().post([shelved = std::shared_ptr<CaDiCaL::Solver>(std::move(m_solver))]() mutable {
