@@ -85,6 +85,14 @@ int expectAllowsExactly(CaDiCaL::Solver& solver, const std::vector<CopiedClause>
     return allowedModels;
 }
 
+// Searching and simplifying derives units and, with elimination, takes clauses out.
+void searchAndSimplify(CaDiCaL::Solver& solver, const std::vector<CopiedClause>& clauses)
+{
+    addClauses(solver, clauses);
+    solver.simplify(3);
+    solver.solve();
+}
+
 struct CopyCase {
     const char* name;
     // Whether the source eliminates variables (moving clauses out of its formula).
@@ -102,10 +110,7 @@ TEST_P(FormulaCopy, AllowsExactlyTheOriginalAssignments)
         CaDiCaL::Solver source;
         source.set("quiet", 1);
         source.set("elim", GetParam().eliminates ? 1 : 0);
-        addClauses(source, clauses);
-        // Searching and simplifying derives units and, with elimination, takes clauses out.
-        source.simplify(3);
-        source.solve();
+        searchAndSimplify(source, clauses);
         CaDiCaL::Solver copy;
         copy.set("quiet", 1);
         ASSERT_TRUE(ktsolver::copyFormula(source, copy, [] { return false; }));
@@ -128,9 +133,7 @@ TEST_P(FormulaCopy, AShelvedSolverRebuiltAllowsExactlyTheOriginalAssignments)
         ktsolver::ShelvableSolver shelvable;
         shelvable.set("quiet", 1);
         shelvable.set("elim", GetParam().eliminates ? 1 : 0);
-        addClauses(shelvable.get(), clauses);
-        shelvable.get().simplify(3);
-        shelvable.get().solve();
+        searchAndSimplify(shelvable.get(), clauses);
         ASSERT_TRUE(shelvable.shelve([] { return false; }));
         ASSERT_TRUE(shelvable.shelved());
         CaDiCaL::Solver copy;

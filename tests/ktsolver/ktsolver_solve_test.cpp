@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -979,6 +980,34 @@ std::pair<long long, long long> loggedConflicts(const std::string& log)
     return {all, apart};
 }
 
+// Sessions each in one slot or unplaced (at unplacedCost), at most one session a slot, the
+// objective their costs; answers each session's literal for "unplaced".
+std::vector<int> addSessionsOnSlots(ModelBuilder& builder, int sessions, int slots,
+    const std::function<std::int64_t(int, int)>& cost, std::int64_t unplacedCost)
+{
+    std::vector<std::vector<int>> bySlot(static_cast<std::size_t>(slots));
+    std::vector<int> vars;
+    std::vector<std::int64_t> costs;
+    std::vector<int> unplaced;
+    for (int session = 0; session < sessions; ++session) {
+        std::vector<int> choice;
+        for (int slot = 0; slot < slots; ++slot) {
+            choice.push_back(builder.boolean());
+            bySlot[static_cast<std::size_t>(slot)].push_back(choice.back());
+            costs.push_back(cost(session, slot));
+        }
+        unplaced.push_back(builder.boolean());
+        choice.push_back(unplaced.back());
+        costs.push_back(unplacedCost);
+        builder.exactlyOne(choice);
+        vars.insert(vars.end(), choice.begin(), choice.end());
+    }
+    for (const std::vector<int>& slot : bySlot)
+        builder.atMostOne(slot);
+    builder.minimise(vars, costs);
+    return unplaced;
+}
+
 // A first solution that leaves a session out (here the hint's) opens the first goal, which a
 // second solver is also asked on its own, first alone: it answers in that turn, met where the
 // slots allow every session, refuted where there is a session too many, while the main search
@@ -994,26 +1023,8 @@ TEST(KtsolverSolve, AFirstGoalAskedApartKeepsTheOptimum)
     for (const Case& c : {Case{3, 4, "First goal met apart"}, Case{4, 3, "First goal refuted apart"}}) {
         SCOPED_TRACE(testing::Message() << c.sessions << " sessions on " << c.slots << " slots");
         ModelBuilder builder;
-        std::vector<std::vector<int>> bySlot(static_cast<std::size_t>(c.slots));
-        std::vector<int> vars;
-        std::vector<std::int64_t> costs;
-        std::vector<int> unplaced;
-        for (int session = 0; session < c.sessions; ++session) {
-            std::vector<int> choice;
-            for (int slot = 0; slot < c.slots; ++slot) {
-                choice.push_back(builder.boolean());
-                bySlot[static_cast<std::size_t>(slot)].push_back(choice.back());
-                costs.push_back(1);
-            }
-            unplaced.push_back(builder.boolean());
-            choice.push_back(unplaced.back());
-            costs.push_back(kUnplacedCost);
-            builder.exactlyOne(choice);
-            vars.insert(vars.end(), choice.begin(), choice.end());
-        }
-        for (const std::vector<int>& slot : bySlot)
-            builder.atMostOne(slot);
-        builder.minimise(vars, costs);
+        const std::vector<int> unplaced = addSessionsOnSlots(
+            builder, c.sessions, c.slots, [](int, int) { return 1; }, kUnplacedCost);
         builder.hint(unplaced.front(), 1);
         const std::optional<double> optimum = bruteForceOptimum(builder.model());
         ASSERT_TRUE(optimum);
@@ -1064,24 +1075,7 @@ TEST(KtsolverSolve, TheMainSearchGoesOnInItsRebuiltSolverAfterTheFirstGoalIsRefu
             return slot == session * 2 % c.slots ? std::int64_t{1} : std::int64_t{2} + (session * 3 + slot * 5) % 7;
         };
         ModelBuilder builder;
-        std::vector<std::vector<int>> bySlot(static_cast<std::size_t>(c.slots));
-        std::vector<int> vars;
-        std::vector<std::int64_t> costs;
-        for (int session = 0; session < c.sessions; ++session) {
-            std::vector<int> choice;
-            for (int slot = 0; slot < c.slots; ++slot) {
-                choice.push_back(builder.boolean());
-                bySlot[static_cast<std::size_t>(slot)].push_back(choice.back());
-                costs.push_back(cost(session, slot));
-            }
-            choice.push_back(builder.boolean());
-            costs.push_back(kUnplacedCost);
-            builder.exactlyOne(choice);
-            vars.insert(vars.end(), choice.begin(), choice.end());
-        }
-        for (const std::vector<int>& slot : bySlot)
-            builder.atMostOne(slot);
-        builder.minimise(vars, costs);
+        addSessionsOnSlots(builder, c.sessions, c.slots, cost, kUnplacedCost);
         // The first sessions of an order take the slots in turn, the rest stay unplaced.
         std::vector<int> order(static_cast<std::size_t>(c.sessions));
         std::iota(order.begin(), order.end(), 0);
