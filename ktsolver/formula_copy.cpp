@@ -1,5 +1,6 @@
 #include "formula_copy.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <system_error>
@@ -15,6 +16,9 @@ namespace {
 // Clauses copied between two stop checks: a check costs a clock read, a few thousand clauses take
 // well under a millisecond.
 constexpr int kStopCheckInterval = 4096;
+// Literals in a block of a flat formula: 64 KB, below the size glibc maps on its own, so the blocks
+// lie in the thread's heap, where a solver refilled from them reuses them once freed.
+constexpr std::size_t kBlockLiterals = 16'000;
 
 // Receives the clauses of both traversals and hands each to take; answers false, which ends the
 // traversal, once the stop has come.
@@ -79,26 +83,40 @@ bool copyFormula(CaDiCaL::Solver& source, CaDiCaL::Solver& target, const std::fu
         shouldStop);
 }
 
-std::optional<std::vector<int>> flatFormula(CaDiCaL::Solver& source, const std::function<bool()>& shouldStop)
+std::optional<FlatFormula> flatFormula(CaDiCaL::Solver& source, const std::function<bool()>& shouldStop)
 {
-    std::vector<int> flat;
+    FlatFormula flat;
     const bool complete = readFormula(
         source,
         [&flat](const std::vector<int>& literals) {
-            flat.insert(flat.end(), literals.begin(), literals.end());
-            flat.push_back(0);
+            if (flat.empty() || flat.back().size() + literals.size() >= flat.back().capacity()) {
+                flat.emplace_back();
+                flat.back().reserve(std::max(kBlockLiterals, literals.size() + 1));
+            }
+            flat.back().insert(flat.back().end(), literals.begin(), literals.end());
+            flat.back().push_back(0);
         },
         shouldStop);
     if (!complete)
         return std::nullopt;
-    flat.shrink_to_fit();
     return flat;
 }
 
-void addFlatFormula(const std::vector<int>& flat, CaDiCaL::Solver& target)
+void addFlatFormula(const FlatFormula& flat, CaDiCaL::Solver& target)
 {
-    for (const int lit : flat)
-        target.add(lit);
+    for (const std::vector<int>& block : flat)
+        for (const int lit : block)
+            target.add(lit);
+}
+
+void moveFlatFormula(FlatFormula&& flat, CaDiCaL::Solver& target)
+{
+    for (std::vector<int>& block : flat) {
+        for (const int lit : block)
+            target.add(lit);
+        std::vector<int>().swap(block);
+    }
+    FlatFormula().swap(flat);
 }
 
 void makeOnThreadOfItsOwn(const std::function<void()>& make)

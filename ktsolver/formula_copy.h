@@ -21,13 +21,20 @@ namespace ktsolver {
 // clauses: when it answers true the copy ends, incomplete, and copyFormula returns false.
 bool copyFormula(CaDiCaL::Solver& source, CaDiCaL::Solver& target, const std::function<bool()>& shouldStop);
 
-// The same clauses as copyFormula adds, in the same order, as one list of literals, each clause
-// ended by 0: a formula kept while no solver holds it, a fifth of the memory a solver takes for
-// it (no watch lists, no per-clause headers). None when shouldStop answered true first.
-std::optional<std::vector<int>> flatFormula(CaDiCaL::Solver& source, const std::function<bool()>& shouldStop);
+// A formula kept while no solver holds it: each clause's literals ended by 0, in blocks of 64 KB
+// that are freed one by one as a solver takes them back. A fifth of the memory a solver takes for
+// the same clauses (no watch lists, no per-clause headers).
+using FlatFormula = std::vector<std::vector<int>>;
 
-// Adds the clauses of such a list to target.
-void addFlatFormula(const std::vector<int>& flat, CaDiCaL::Solver& target);
+// The same clauses as copyFormula adds, in the same order. None when shouldStop answered true
+// first.
+std::optional<FlatFormula> flatFormula(CaDiCaL::Solver& source, const std::function<bool()>& shouldStop);
+
+// Adds the clauses of such a formula to target.
+void addFlatFormula(const FlatFormula& flat, CaDiCaL::Solver& target);
+// The same, each block freed once added: the formula and the solver it refills are never held
+// whole together.
+void moveFlatFormula(FlatFormula&& flat, CaDiCaL::Solver& target);
 
 // Runs make on a thread of its own and waits for it; an exception make raises is raised here.
 // When no thread can be had, make runs at once. For the making of a second solver: glibc gives

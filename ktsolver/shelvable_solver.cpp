@@ -64,7 +64,7 @@ bool ShelvableSolver::shelve(const std::function<bool()>& shouldStop)
 {
     if (!m_solver)
         return true;
-    std::optional<std::vector<int>> formula = flatFormula(*m_solver, shouldStop);
+    std::optional<FlatFormula> formula = flatFormula(*m_solver, shouldStop);
     if (!formula)
         return false;
     m_formula = std::move(*formula);
@@ -116,10 +116,9 @@ void ShelvableSolver::rebuild()
     auto solver = std::make_unique<CaDiCaL::Solver>();
     configure(*solver);
     solver->reserve(m_variables);
-    addFlatFormula(m_formula, *solver);
+    moveFlatFormula(std::move(m_formula), *solver);
     for (const int var : m_frozen)
         solver->freeze(var);
-    std::vector<int>().swap(m_formula);
     std::vector<int>().swap(m_frozen);
     m_solver = std::move(solver);
     if (m_restore)

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "formula_copy.h"
+
 namespace CaDiCaL {
 class Learner;
 class Solver;
@@ -67,7 +69,7 @@ private:
     std::function<void(CaDiCaL::Solver&)> m_restore;
     // While shelved: the formula (each clause ended by 0), the number of variables and the
     // frozen ones.
-    std::vector<int> m_formula;
+    FlatFormula m_formula;
     int m_variables = 0;
     std::vector<int> m_frozen;
 };

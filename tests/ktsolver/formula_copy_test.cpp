@@ -20,6 +20,7 @@ namespace kt::test {
 namespace {
 
 constexpr int kCopySatisfiable = 10;
+constexpr int kCopyUnsatisfiable = 20;
 constexpr int kCopyVariables = 10;
 
 using CopiedClause = std::vector<int>;
@@ -276,6 +277,33 @@ TEST(ShelvableSolver, IsRebuiltWithItsOptionsVariablesTerminatorLearnerAndRestor
     EXPECT_EQ(shelvable.get().solve(), 0);
     EXPECT_EQ(learner.conflicts, heard);  // disconnected before shelving, not connected again
     EXPECT_EQ(restored, 2);
+}
+
+// A formula of many blocks comes back whole: a chain of implications from its first variable to
+// its last breaks wherever a clause is lost, in the rebuilt solver as in one copied from the list.
+TEST(ShelvableSolver, KeepsALongFormulaWholeAcrossItsBlocks)
+{
+    constexpr int kLinks = 40'000;
+    ktsolver::ShelvableSolver shelvable;
+    shelvable.set("quiet", 1);
+    for (int var = 1; var <= kLinks; ++var) {
+        shelvable.get().add(-var);
+        shelvable.get().add(var + 1);
+        shelvable.get().add(0);
+    }
+    ASSERT_TRUE(shelvable.shelve([] { return false; }));
+    CaDiCaL::Solver copy;
+    copy.set("quiet", 1);
+    ASSERT_TRUE(shelvable.copyFormulaInto(copy, [] { return false; }));
+    for (CaDiCaL::Solver* solver : {&copy, &shelvable.get()}) {
+        SCOPED_TRACE(solver == &copy ? "copied while shelved" : "rebuilt");
+        solver->assume(1);
+        solver->assume(-(kLinks + 1));
+        EXPECT_EQ(solver->solve(), kCopyUnsatisfiable);
+        solver->assume(1);
+        ASSERT_EQ(solver->solve(), kCopySatisfiable);
+        EXPECT_GT(solver->val(kLinks + 1), 0);
+    }
 }
 
 // The second solver is made on a thread of its own: what that thread made is there once the call
