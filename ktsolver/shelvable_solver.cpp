@@ -6,7 +6,6 @@
 
 #include <cadical.hpp>
 
-#include "deferred_release.h"
 #include "formula_copy.h"
 
 namespace ktsolver {
@@ -73,17 +72,14 @@ bool ShelvableSolver::shelve(const std::function<bool()>& shouldStop)
     for (int var = 1; var <= m_variables; ++var)
         if (m_solver->frozen(var))
             m_frozen.push_back(var);
-    // Its terminator and learner may be gone by the time it is freed.
-    m_solver->disconnect_terminator();
-    m_solver->disconnect_learner();
-    // Freed on the release thread, beside whatever the caller does next (60 ms at 1,000
-    // sessions). glibc keeps freed memory of up to the trim threshold in the heap it was
-    // freed to (the solve sets a high one): without the trim the solver's memory stayed the
-    // process's while another solver, on a thread and a heap of its own, grew.
-    DeferredRelease::instance().post([shelved = std::shared_ptr<CaDiCaL::Solver>(std::move(m_solver))]() mutable {
-        shelved.reset();
-        malloc_trim(0);
-    });
+    // Freed here, before whatever the caller makes next: freed on the release thread beside the
+    // making of the second solver, it took processor time from that (German school: +8 % CPU) and
+    // was still held while the copy grew (its peak 127 MB instead of 107 MB). glibc keeps freed
+    // memory of up to the trim threshold in the heap it was freed to (the solve sets a high one):
+    // without the trim the solver's memory stayed the process's while another solver, on a thread
+    // and a heap of its own, grew.
+    m_solver.reset();
+    malloc_trim(0);
     return true;
 }
 
