@@ -5,6 +5,8 @@
 
 #include <cadical.hpp>
 
+#include "shelvable_solver.h"
+
 namespace ktsolver {
 
 namespace {
@@ -22,7 +24,17 @@ constexpr std::size_t kBlockLiterals = 16'000;
 }  // namespace
 
 ClauseSink::ClauseSink(CaDiCaL::Solver& solver, Budget budget, Delivery delivery)
-    : m_solver(solver)
+    : ClauseSink([&solver]() -> CaDiCaL::Solver& { return solver; }, budget, delivery)
+{
+}
+
+ClauseSink::ClauseSink(ShelvableSolver& solver, Budget budget, Delivery delivery)
+    : ClauseSink([&solver]() -> CaDiCaL::Solver& { return solver.get(); }, budget, delivery)
+{
+}
+
+ClauseSink::ClauseSink(std::function<CaDiCaL::Solver&()> solver, Budget budget, Delivery delivery)
+    : m_solver(std::move(solver))
     , m_budget(budget)
     , m_collecting(delivery == Delivery::Collected)
 {
@@ -30,7 +42,7 @@ ClauseSink::ClauseSink(CaDiCaL::Solver& solver, Budget budget, Delivery delivery
     m_scratch.assign(1, m_true);
     emit();
     if (!m_collecting)
-        m_solver.freeze(m_true);
+        m_solver().freeze(m_true);
 }
 
 void ClauseSink::tick(std::int64_t literals)
@@ -53,9 +65,10 @@ void ClauseSink::feed()
 {
     int clausesSinceCheck = 0;
     std::int64_t literalsSinceCheck = 0;
+    CaDiCaL::Solver& solver = m_solver();
     for (std::vector<Lit>& block : m_collected) {
         for (const Lit lit : block) {
-            m_solver.add(lit);
+            solver.add(lit);
             ++literalsSinceCheck;
             if (lit == 0 && (++clausesSinceCheck == kStopCheckInterval || literalsSinceCheck >= kStopCheckLiterals)) {
                 clausesSinceCheck = 0;
@@ -73,10 +86,10 @@ void ClauseSink::handOver()
         return;
     m_collecting = false;
     // CaDiCaL's tables for all variables at once, not grown step by step as the clauses arrive.
-    m_solver.reserve(static_cast<int>(m_numVariables));
+    m_solver().reserve(static_cast<int>(m_numVariables));
     feed();
     std::vector<std::vector<Lit>>().swap(m_collected);
-    m_solver.freeze(m_true);
+    m_solver().freeze(m_true);
 }
 
 Lit ClauseSink::newVar()
@@ -130,9 +143,10 @@ void ClauseSink::emit()
         block.push_back(0);
         return;
     }
+    CaDiCaL::Solver& solver = m_solver();
     for (const Lit lit : m_scratch)
-        m_solver.add(lit);
-    m_solver.add(0);
+        solver.add(lit);
+    solver.add(0);
 }
 
 void ClauseSink::requireRoomFor(std::int64_t literals) const

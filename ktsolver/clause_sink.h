@@ -15,6 +15,8 @@ class Solver;
 
 namespace ktsolver {
 
+class ShelvableSolver;
+
 // A DIMACS literal: +v or -v for SAT variable v >= 1.
 using Lit = int;
 
@@ -44,6 +46,8 @@ public:
     enum class Delivery { Direct, Collected };
 
     ClauseSink(CaDiCaL::Solver& solver, Budget budget, Delivery delivery = Delivery::Direct);
+    // A shelved solver is rebuilt when a clause comes for it.
+    ClauseSink(ShelvableSolver& solver, Budget budget, Delivery delivery = Delivery::Direct);
     ClauseSink(const ClauseSink&) = delete;
     ClauseSink& operator=(const ClauseSink&) = delete;
 
@@ -87,6 +91,7 @@ public:
     std::int64_t numLiterals() const { return m_numLiterals; }
 
 private:
+    ClauseSink(std::function<CaDiCaL::Solver&()> solver, Budget budget, Delivery delivery);
     template <typename Range>
     void addRange(const Range& literals);
     void charge(std::int64_t literals);
@@ -99,7 +104,7 @@ private:
     // every few thousand clauses.
     void feed();
 
-    CaDiCaL::Solver& m_solver;
+    std::function<CaDiCaL::Solver&()> m_solver;
     Budget m_budget;
     Lit m_true = 0;
     std::int64_t m_numVariables = 0;

@@ -1,6 +1,8 @@
 #include "formula_copy.h"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -14,29 +16,30 @@ namespace {
 // Clauses copied between two stop checks: a check costs a clock read, a few thousand clauses take
 // well under a millisecond.
 constexpr int kStopCheckInterval = 4096;
+// Literals in a block of a flat formula: 64 KB, below the size glibc maps on its own, so the blocks
+// lie in the thread's heap, where a solver refilled from them reuses them once freed.
+constexpr std::size_t kBlockLiterals = 16'000;
 
-// Receives the clauses of both traversals and adds each to the target; answers false, which ends
-// the traversal, once the stop has come.
-class ClauseAdder : public CaDiCaL::ClauseIterator, public CaDiCaL::WitnessIterator {
+// Receives the clauses of both traversals and hands each to take; answers false, which ends the
+// traversal, once the stop has come.
+class ClauseReader : public CaDiCaL::ClauseIterator, public CaDiCaL::WitnessIterator {
 public:
-    ClauseAdder(CaDiCaL::Solver& target, const std::function<bool()>& shouldStop)
-        : m_target(target)
+    ClauseReader(const std::function<void(const std::vector<int>&)>& take, const std::function<bool()>& shouldStop)
+        : m_take(take)
         , m_shouldStop(shouldStop)
     {
     }
 
-    bool clause(const std::vector<int>& literals) override { return add(literals); }
+    bool clause(const std::vector<int>& literals) override { return read(literals); }
 
-    bool witness(const std::vector<int>& literals, const std::vector<int>&) override { return add(literals); }
+    bool witness(const std::vector<int>& literals, const std::vector<int>&) override { return read(literals); }
 
     bool stopped() const { return m_stopped; }
 
 private:
-    bool add(const std::vector<int>& literals)
+    bool read(const std::vector<int>& literals)
     {
-        for (const int lit : literals)
-            m_target.add(lit);
-        m_target.add(0);
+        m_take(literals);
         if (++m_sinceStopCheck == kStopCheckInterval) {
             m_sinceStopCheck = 0;
             m_stopped = m_shouldStop();
@@ -44,26 +47,76 @@ private:
         return !m_stopped;
     }
 
-    CaDiCaL::Solver& m_target;
+    const std::function<void(const std::vector<int>&)>& m_take;
     const std::function<bool()>& m_shouldStop;
     int m_sinceStopCheck = 0;
     bool m_stopped = false;
 };
+
+// Hands take the clauses that hold in source (see copyFormula); false when stopped first.
+bool readFormula(CaDiCaL::Solver& source, const std::function<void(const std::vector<int>&)>& take,
+    const std::function<bool()>& shouldStop)
+{
+    ClauseReader reader(take, shouldStop);
+    // The irredundant clauses without the literals fixed false at the root, and the units of
+    // frozen variables.
+    source.traverse_clauses(reader);
+    // The clauses a simplification took out of the formula and the units of the variables that
+    // are not frozen: only with these is the copy equivalent to the original formula.
+    if (!reader.stopped())
+        source.traverse_witnesses_forward(reader);
+    return !reader.stopped();
+}
 
 }  // namespace
 
 bool copyFormula(CaDiCaL::Solver& source, CaDiCaL::Solver& target, const std::function<bool()>& shouldStop)
 {
     target.reserve(source.vars());
-    ClauseAdder adder(target, shouldStop);
-    // The irredundant clauses without the literals fixed false at the root, and the units of
-    // frozen variables.
-    source.traverse_clauses(adder);
-    // The clauses a simplification took out of the formula and the units of the variables that
-    // are not frozen: only with these is the copy equivalent to the original formula.
-    if (!adder.stopped())
-        source.traverse_witnesses_forward(adder);
-    return !adder.stopped();
+    return readFormula(
+        source,
+        [&target](const std::vector<int>& literals) {
+            for (const int lit : literals)
+                target.add(lit);
+            target.add(0);
+        },
+        shouldStop);
+}
+
+std::optional<FlatFormula> flatFormula(CaDiCaL::Solver& source, const std::function<bool()>& shouldStop)
+{
+    FlatFormula flat;
+    const bool complete = readFormula(
+        source,
+        [&flat](const std::vector<int>& literals) {
+            if (flat.empty() || flat.back().size() + literals.size() >= flat.back().capacity()) {
+                flat.emplace_back();
+                flat.back().reserve(std::max(kBlockLiterals, literals.size() + 1));
+            }
+            flat.back().insert(flat.back().end(), literals.begin(), literals.end());
+            flat.back().push_back(0);
+        },
+        shouldStop);
+    if (!complete)
+        return std::nullopt;
+    return flat;
+}
+
+void addFlatFormula(const FlatFormula& flat, CaDiCaL::Solver& target)
+{
+    for (const std::vector<int>& block : flat)
+        for (const int lit : block)
+            target.add(lit);
+}
+
+void moveFlatFormula(FlatFormula&& flat, CaDiCaL::Solver& target)
+{
+    for (std::vector<int>& block : flat) {
+        for (const int lit : block)
+            target.add(lit);
+        std::vector<int>().swap(block);
+    }
+    FlatFormula().swap(flat);
 }
 
 void makeOnThreadOfItsOwn(const std::function<void()>& make)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace CaDiCaL {
 class Solver;
@@ -18,6 +20,21 @@ namespace ktsolver {
 // Source is only read, and must not be solving meanwhile. shouldStop is asked every few thousand
 // clauses: when it answers true the copy ends, incomplete, and copyFormula returns false.
 bool copyFormula(CaDiCaL::Solver& source, CaDiCaL::Solver& target, const std::function<bool()>& shouldStop);
+
+// A formula kept while no solver holds it: each clause's literals ended by 0, in blocks of 64 KB
+// that are freed one by one as a solver takes them back. A fifth of the memory a solver takes for
+// the same clauses (no watch lists, no per-clause headers).
+using FlatFormula = std::vector<std::vector<int>>;
+
+// The same clauses as copyFormula adds, in the same order. None when shouldStop answered true
+// first.
+std::optional<FlatFormula> flatFormula(CaDiCaL::Solver& source, const std::function<bool()>& shouldStop);
+
+// Adds the clauses of such a formula to target.
+void addFlatFormula(const FlatFormula& flat, CaDiCaL::Solver& target);
+// The same, each block freed once added: the formula and the solver it refills are never held
+// whole together.
+void moveFlatFormula(FlatFormula&& flat, CaDiCaL::Solver& target);
 
 // Runs make on a thread of its own and waits for it; an exception make raises is raised here.
 // When no thread can be had, make runs at once. For the making of a second solver: glibc gives

@@ -15,6 +15,7 @@
 
 #include "deferred_release.h"
 #include "model_encoder.h"
+#include "shelvable_solver.h"
 #include "solve_log.h"
 
 namespace ktsolver {
@@ -144,7 +145,7 @@ std::optional<std::int64_t> dominantWeight(const std::vector<std::int64_t>& weig
     return top;
 }
 
-MaxSatSearch::MaxSatSearch(CaDiCaL::Solver& solver, ClauseSink& sink, const ModelEncoder& encoder,
+MaxSatSearch::MaxSatSearch(ShelvableSolver& solver, ClauseSink& sink, const ModelEncoder& encoder,
     const PbSum& objective, SolveLog& log, std::function<double(__int128)> objectiveValue,
     std::function<bool()> shouldStop, std::function<std::int64_t()> conflicts)
     : m_solver(solver)
@@ -156,6 +157,13 @@ MaxSatSearch::MaxSatSearch(CaDiCaL::Solver& solver, ClauseSink& sink, const Mode
     , m_shouldStop(std::move(shouldStop))
     , m_conflicts(std::move(conflicts))
 {
+    // A solver rebuilt after it was shelved starts from the phases this search had set.
+    m_solver.setRestore([this](CaDiCaL::Solver& rebuilt) {
+        setInitialPhases(rebuilt);
+        if (m_result.solution)
+            m_encoder.applyPhases(rebuilt, *m_result.solution);
+        m_log.line(format("Main solver rebuilt from its formula (%.3fs)", m_log.elapsedSeconds()));
+    });
 }
 
 MaxSatSearch::~MaxSatSearch()
@@ -163,7 +171,13 @@ MaxSatSearch::~MaxSatSearch()
     if (m_firstGoal)
         dropFirstGoal();
     if (m_answeredApart)
-        m_solver.disconnect_terminator();
+        m_solver.disconnectTerminator();
+    m_solver.setRestore(nullptr);
+}
+
+CaDiCaL::Solver& MaxSatSearch::solver()
+{
+    return m_solver.get();
 }
 
 SearchResult MaxSatSearch::run()
@@ -171,8 +185,8 @@ SearchResult MaxSatSearch::run()
     // Model variables are assumed by the neighbourhoods and the hint: none may be simplified away.
     for (Lit var = 1; var <= m_sink.numVariables(); ++var)
         if (m_encoder.modelVariableOf(var) >= 0)
-            m_solver.freeze(var);
-    setInitialPhases();
+            solver().freeze(var);
+    setInitialPhases(solver());
     try {
         if (!findFirstSolution())
             return m_result;
@@ -190,20 +204,21 @@ SearchResult MaxSatSearch::run()
 
 // Cost-free phases first (a literal the search is free to choose costs nothing when false), then
 // the hint's values.
-void MaxSatSearch::setInitialPhases()
+void MaxSatSearch::setInitialPhases(CaDiCaL::Solver& solver) const
 {
     for (const WeightedLit& term : m_objective.terms)
-        m_solver.phase(-term.lit);
-    m_encoder.applyHint(m_solver);
+        solver.phase(-term.lit);
+    m_encoder.applyHint(solver);
 }
 
 MaxSatSearch::SatAnswer MaxSatSearch::solveUnder(const std::vector<Lit>& assumptions, std::int64_t conflictBudget)
 {
+    CaDiCaL::Solver& sat = solver();
     for (const Lit lit : assumptions)
-        m_solver.assume(lit);
+        sat.assume(lit);
     if (conflictBudget >= 0)
-        m_solver.limit("conflicts", static_cast<int>(std::min<std::int64_t>(conflictBudget, INT32_MAX)));
-    const int answer = m_solver.solve();
+        sat.limit("conflicts", static_cast<int>(std::min<std::int64_t>(conflictBudget, INT32_MAX)));
+    const int answer = sat.solve();
     if (answer == kSatisfiable)
         return SatAnswer::Satisfiable;
     if (answer == kUnsatisfiable)
@@ -234,7 +249,7 @@ bool MaxSatSearch::findFirstSolution()
         if (answer == SatAnswer::OutOfBudget)
             break;
         const std::size_t size = hint.size();
-        std::erase_if(hint, [this](Lit lit) { return m_solver.failed(lit); });
+        std::erase_if(hint, [this](Lit lit) { return solver().failed(lit); });
         m_log.line(format("Hint: %zu hinted literals contradict the constraints", size - hint.size()));
         if (hint.size() == size)
             break;  // the constraints alone are contradictory
@@ -242,7 +257,7 @@ bool MaxSatSearch::findFirstSolution()
     if (hinted) {
         m_log.line("Hint not completed; searching without it");
         // The failed calls left their own values as phases: back to the cost-free ones.
-        setInitialPhases();
+        setInitialPhases(solver());
     }
     switch (solveUnder({})) {
     case SatAnswer::Satisfiable:
@@ -260,7 +275,8 @@ bool MaxSatSearch::findFirstSolution()
 
 void MaxSatSearch::recordSolution()
 {
-    recordSolution(m_encoder.decode([this](Lit lit) { return m_solver.val(lit) > 0; }));
+    CaDiCaL::Solver& sat = solver();
+    recordSolution(m_encoder.decode([&sat](Lit lit) { return sat.val(lit) > 0; }));
 }
 
 void MaxSatSearch::recordSolution(std::vector<std::int64_t> values)
@@ -290,8 +306,10 @@ void MaxSatSearch::adopt(std::vector<std::int64_t> values, __int128 cost)
     m_result.solution = std::move(values);
     m_result.cost = cost;
     m_provenNeighbourhoods.clear();
-    // Later calls start from the best solution, so each search refines it.
-    m_encoder.applyPhases(m_solver, *m_result.solution);
+    // Later calls start from the best solution, so each search refines it (a shelved solver
+    // takes them when it is rebuilt).
+    if (!m_solver.shelved())
+        m_encoder.applyPhases(m_solver.get(), *m_result.solution);
 }
 
 void MaxSatSearch::moveTo(std::vector<std::int64_t> values)
@@ -527,7 +545,7 @@ std::vector<Lit> MaxSatSearch::failedSofts(const std::vector<Lit>& assumptions) 
 {
     std::vector<Lit> core;
     for (const Lit assumption : assumptions)
-        if (m_solver.failed(assumption))
+        if (m_solver.get().failed(assumption))
             core.push_back(-assumption);
     return core;
 }
@@ -586,7 +604,7 @@ void MaxSatSearch::relaxCore(const std::vector<Lit>& core, std::int64_t weight)
     const std::size_t index = m_totalizers.size();
     m_totalizers.push_back(outputs);
     for (std::size_t k = 0; k < outputs.size(); ++k) {
-        m_solver.freeze(outputs[k]);
+        solver().freeze(outputs[k]);
         m_sumOutputs[outputs[k]] = {index, k};
     }
     addSoft(outputs[1], weight);
@@ -699,7 +717,7 @@ void MaxSatSearch::askFirstGoalApart(
 {
     m_firstGoalStop = std::make_shared<FlaggedStop>(m_shouldStop);
     m_answeredApart = std::make_shared<FlaggedStop>(m_shouldStop);
-    m_solver.connect_terminator(m_answeredApart.get());
+    m_solver.connectTerminator(m_answeredApart.get());
     m_startFirstGoal = std::move(start);
     m_firstGoalConflicts = std::move(conflicts);
 }
@@ -709,6 +727,12 @@ void MaxSatSearch::prepareFirstGoal(std::int64_t dominant)
     // The best solution already meets it: the second solver is never made.
     if (!m_startFirstGoal || m_result.cost < dominant)
         return;
+    // The main solver is idle while the second solver's first turn runs alone: shelved, its
+    // memory is the second solver's (which is copied from its formula), and it is rebuilt only
+    // when the main search goes on after that turn. A complete timetable with nothing cheaper to
+    // look for ends the solve without it.
+    if (m_solver.shelve(m_shouldStop))
+        m_log.line(format("Main solver shelved while the first goal is asked apart (%.3fs)", m_log.elapsedSeconds()));
     m_firstGoal = std::exchange(m_startFirstGoal, nullptr)();
     if (!m_firstGoal)
         return;

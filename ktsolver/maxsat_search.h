@@ -33,6 +33,7 @@ class Solver;
 namespace ktsolver {
 
 class ModelEncoder;
+class ShelvableSolver;
 class SolveLog;
 
 // The weight of a dominant top stratum among the objective's weights: one held by at least two
@@ -59,7 +60,7 @@ public:
     // the caller reports it (constant, offset and scaling applied); used for log lines only.
     // shouldStop tells a stopped SAT call from one that used up its conflict budget; conflicts
     // counts the conflicts of every call so far.
-    MaxSatSearch(CaDiCaL::Solver& solver, ClauseSink& sink, const ModelEncoder& encoder, const PbSum& objective,
+    MaxSatSearch(ShelvableSolver& solver, ClauseSink& sink, const ModelEncoder& encoder, const PbSum& objective,
         SolveLog& log, std::function<double(__int128)> objectiveValue, std::function<bool()> shouldStop,
         std::function<std::int64_t()> conflicts);
 
@@ -94,7 +95,8 @@ private:
     enum class Step { Progress, OutOfBudget, Optimal, Stopped };
 
     SatAnswer solveUnder(const std::vector<Lit>& assumptions, std::int64_t conflictBudget = -1);
-    void setInitialPhases();
+    CaDiCaL::Solver& solver();
+    void setInitialPhases(CaDiCaL::Solver& solver) const;
     bool findFirstSolution();
     void recordSolution();
     void recordSolution(std::vector<std::int64_t> values);
@@ -162,7 +164,7 @@ private:
 
     void logProgress(const char* event);
 
-    CaDiCaL::Solver& m_solver;
+    ShelvableSolver& m_solver;
     ClauseSink& m_sink;
     const ModelEncoder& m_encoder;
     const PbSum& m_objective;

@@ -31,6 +31,7 @@
 #include "model_encoder.h"
 #include "model_validation.h"
 #include "resource_counting.h"
+#include "shelvable_solver.h"
 #include "solve_log.h"
 
 namespace ktsolver {
@@ -152,8 +153,10 @@ Clock::time_point deadlineAfter(double seconds)
     return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bounded));
 }
 
-// The options of the instances that search the whole model, chosen before their first clause.
-void chooseSearchOptions(CaDiCaL::Solver& solver)
+// The options of the instances that search the whole model, chosen before their first clause (a
+// CaDiCaL solver or the main one, shelvable).
+template <typename Solver>
+void chooseSearchOptions(Solver& solver)
 {
     // The MaxSAT loop calls the solver hundreds of times under thousands of assumptions;
     // variable elimination redone on each call costs more than it saves (the benchmark
@@ -168,7 +171,7 @@ void chooseSearchOptions(CaDiCaL::Solver& solver)
     solver.set("quiet", 1);
 }
 
-void chooseOptionsForSize(CaDiCaL::Solver& solver, std::int64_t clauses)
+void chooseOptionsForSize(ShelvableSolver& solver, std::int64_t clauses)
 {
     if (clauses > kLargestReducedFormula) {
         // Reducing learned clauses ends in a garbage collection over the whole formula that
@@ -338,20 +341,20 @@ public:
             return finish();
         m_modelBytes = size;
         const ThreadHeapPreparation heap(size, m_log);
-        auto solver = std::make_unique<CaDiCaL::Solver>();
-        chooseSearchOptions(*solver);
-        solver->connect_terminator(&m_stopper);
-        solver->connect_learner(&m_conflicts);
+        ShelvableSolver solver;
+        chooseSearchOptions(solver);
+        solver.connectTerminator(&m_stopper);
+        solver.connectLearner(&m_conflicts);
         std::optional<std::string> answer;
         try {
-            search(*solver, bound);
+            search(solver, bound);
         } catch (const EncodingTooLarge& error) {
             answer = invalid(error.what());
         } catch (const EncodingStopped&) {
             m_log.line("Stopped while encoding");
         }
-        solver->disconnect_terminator();
-        solver->disconnect_learner();
+        solver.disconnectTerminator();
+        solver.disconnectLearner();
         // The answer first: while the solver is being freed, the allocator's locks are busy and
         // building a large answer beside it took a quarter of a second.
         std::string response = answer ? *answer : finish();
@@ -360,7 +363,7 @@ public:
         // whose few large blocks are freed at once. A turn of the second solver that is still
         // ending holds its own share of it, which goes with its thread.
         DeferredRelease::instance().post(
-            [released = std::shared_ptr<CaDiCaL::Solver>(std::move(solver)), firstGoal = std::move(m_firstGoal),
+            [released = std::shared_ptr<CaDiCaL::Solver>(solver.release()), firstGoal = std::move(m_firstGoal),
                 encoder = std::shared_ptr<ModelEncoder>(std::move(m_encoder))] {});
         return response;
     }
@@ -448,7 +451,7 @@ private:
         return ends;
     }
 
-    void search(CaDiCaL::Solver& solver, BackgroundBoundSearch& bound)
+    void search(ShelvableSolver& solver, BackgroundBoundSearch& bound)
     {
         // Over-full resources show up among the first, most contended seeds; the rest of the
         // seeds rarely pay for their time on a large model.
@@ -535,7 +538,7 @@ private:
 
     // The model and its objective into CaDiCaL; false when stopped first.
     bool encodeWithObjective(
-        CaDiCaL::Solver& solver, ClauseSink& sink, const std::function<bool()>& shouldStop, PbSum& objective)
+        ShelvableSolver& solver, ClauseSink& sink, const std::function<bool()>& shouldStop, PbSum& objective)
     {
         if (!m_encoder->encode(shouldStop))
             return false;
@@ -564,7 +567,7 @@ private:
     // fed beside the main solver, it cost every solve with a first goal its hand-over, the
     // search for interchangeable sessions and twice the memory, though most schools' first
     // solution is complete.
-    std::shared_ptr<CaDiCaL::Solver> startFirstGoal(CaDiCaL::Solver& solver, ClauseSink& sink)
+    std::shared_ptr<CaDiCaL::Solver> startFirstGoal(ShelvableSolver& solver, ClauseSink& sink)
     {
         bool copied = false;
         makeOnThreadOfItsOwn([&] {
@@ -579,7 +582,7 @@ private:
             m_firstGoal->reserve(
                 static_cast<int>(sink.numVariables() + orderingVariables(m_encoder->exactlyOneGroups(), classes)));
             // Stopped while copying, the second solver would miss clauses: it is not asked.
-            copied = copyFormula(solver, *m_firstGoal, [this] { return m_stopper.terminate(); });
+            copied = solver.copyFormulaInto(*m_firstGoal, [this] { return m_stopper.terminate(); });
             if (copied)
                 orderInterchangeableSessions(*m_firstGoal, sink, *m_encoder, classes);
         });

@@ -1,6 +1,6 @@
-// A formula copied out of a solver that has already searched and simplified it: the copy allows
-// exactly the assignments the original clauses allow, checked against every assignment of small
-// random formulas.
+// A formula copied out of a solver that has already searched and simplified it, into another
+// solver or into a list a shelved solver is rebuilt from: the copy allows exactly the assignments
+// the original clauses allow, checked against every assignment of small random formulas.
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -14,11 +14,13 @@
 #include <cadical.hpp>
 
 #include "formula_copy.h"
+#include "shelvable_solver.h"
 
 namespace kt::test {
 namespace {
 
 constexpr int kCopySatisfiable = 10;
+constexpr int kCopyUnsatisfiable = 20;
 constexpr int kCopyVariables = 10;
 
 using CopiedClause = std::vector<int>;
@@ -66,6 +68,32 @@ void addClauses(CaDiCaL::Solver& solver, const std::vector<CopiedClause>& clause
     }
 }
 
+// How many of the variables' assignments solver allows; a failure for the first one it allows
+// and the clauses do not, or the other way round (then -1).
+int expectAllowsExactly(CaDiCaL::Solver& solver, const std::vector<CopiedClause>& clauses)
+{
+    int allowedModels = 0;
+    for (std::uint32_t assignment = 0; assignment < (1U << kCopyVariables); ++assignment) {
+        for (int var = 1; var <= kCopyVariables; ++var)
+            solver.assume((assignment >> (var - 1)) & 1U ? var : -var);
+        const bool allowed = solver.solve() == kCopySatisfiable;
+        if (allowed != clausesHold(clauses, assignment)) {
+            ADD_FAILURE() << "assignment " << assignment << (allowed ? " allowed" : " refused");
+            return -1;
+        }
+        allowedModels += allowed ? 1 : 0;
+    }
+    return allowedModels;
+}
+
+// Searching and simplifying derives units and, with elimination, takes clauses out.
+void searchAndSimplify(CaDiCaL::Solver& solver, const std::vector<CopiedClause>& clauses)
+{
+    addClauses(solver, clauses);
+    solver.simplify(3);
+    solver.solve();
+}
+
 struct CopyCase {
     const char* name;
     // Whether the source eliminates variables (moving clauses out of its formula).
@@ -83,22 +111,42 @@ TEST_P(FormulaCopy, AllowsExactlyTheOriginalAssignments)
         CaDiCaL::Solver source;
         source.set("quiet", 1);
         source.set("elim", GetParam().eliminates ? 1 : 0);
-        addClauses(source, clauses);
-        // Searching and simplifying derives units and, with elimination, takes clauses out.
-        source.simplify(3);
-        source.solve();
+        searchAndSimplify(source, clauses);
         CaDiCaL::Solver copy;
         copy.set("quiet", 1);
         ASSERT_TRUE(ktsolver::copyFormula(source, copy, [] { return false; }));
-        for (std::uint32_t assignment = 0; assignment < (1U << kCopyVariables); ++assignment) {
-            for (int var = 1; var <= kCopyVariables; ++var)
-                copy.assume((assignment >> (var - 1)) & 1U ? var : -var);
-            const bool allowed = copy.solve() == kCopySatisfiable;
-            ASSERT_EQ(allowed, clausesHold(clauses, assignment)) << "round " << round << ", assignment " << assignment;
-            comparedModels += allowed ? 1 : 0;
-        }
+        const int allowed = expectAllowsExactly(copy, clauses);
+        ASSERT_GE(allowed, 0) << "round " << round;
+        comparedModels += allowed;
     }
     // The formulas had models to compare, not only refutations.
+    EXPECT_GT(comparedModels, 0);
+}
+
+// The same for a solver shelved after searching and simplifying and then rebuilt from its list,
+// and for a second solver copied from that list while it is shelved.
+TEST_P(FormulaCopy, AShelvedSolverRebuiltAllowsExactlyTheOriginalAssignments)
+{
+    std::mt19937 random(11);
+    int comparedModels = 0;
+    for (int round = 0; round < 60; ++round) {
+        const std::vector<CopiedClause> clauses = randomSmallFormula(random);
+        ktsolver::ShelvableSolver shelvable;
+        shelvable.set("quiet", 1);
+        shelvable.set("elim", GetParam().eliminates ? 1 : 0);
+        searchAndSimplify(shelvable.get(), clauses);
+        ASSERT_TRUE(shelvable.shelve([] { return false; }));
+        ASSERT_TRUE(shelvable.shelved());
+        CaDiCaL::Solver copy;
+        copy.set("quiet", 1);
+        ASSERT_TRUE(shelvable.copyFormulaInto(copy, [] { return false; }));
+        const int copied = expectAllowsExactly(copy, clauses);
+        ASSERT_GE(copied, 0) << "round " << round << ", copied while shelved";
+        const int rebuilt = expectAllowsExactly(shelvable.get(), clauses);
+        ASSERT_FALSE(shelvable.shelved());
+        ASSERT_GE(rebuilt, 0) << "round " << round << ", rebuilt";
+        comparedModels += rebuilt;
+    }
     EXPECT_GT(comparedModels, 0);
 }
 
@@ -132,6 +180,129 @@ TEST(FormulaCopyStop, AStopEndsTheCopyAtItsNextCheck)
             EXPECT_EQ(asked, 1);
         else
             EXPECT_GE(asked, kLinks / 4096);
+    }
+}
+
+// Counts the conflicts of the solver it is connected to.
+class CountingLearner : public CaDiCaL::Learner {
+public:
+    bool learning(int) override
+    {
+        ++conflicts;
+        return false;
+    }
+    void learn(int) override { }
+    int conflicts = 0;
+};
+
+class FlagTerminator : public CaDiCaL::Terminator {
+public:
+    bool terminate() override { return stop; }
+    bool stop = false;
+};
+
+// n + 1 pigeons in n holes: no model, and a search of many conflicts to show it.
+void addPigeonholes(CaDiCaL::Solver& solver, int holes)
+{
+    const auto sits = [holes](int pigeon, int hole) { return pigeon * holes + hole + 1; };
+    for (int pigeon = 0; pigeon <= holes; ++pigeon) {
+        for (int hole = 0; hole < holes; ++hole)
+            solver.add(sits(pigeon, hole));
+        solver.add(0);
+    }
+    for (int hole = 0; hole < holes; ++hole)
+        for (int a = 0; a <= holes; ++a)
+            for (int b = a + 1; b <= holes; ++b) {
+                solver.add(-sits(a, hole));
+                solver.add(-sits(b, hole));
+                solver.add(0);
+            }
+}
+
+// What the formula does not hold comes back with a rebuilt solver: its options, variables and
+// frozen variables, its terminator and learner (as connected last) and what the restore sets.
+// Stopped while shelving (a formula long enough to be asked), the solver stays as it was.
+TEST(ShelvableSolver, IsRebuiltWithItsOptionsVariablesTerminatorLearnerAndRestore)
+{
+    constexpr int kHoles = 8;
+    constexpr int kFirstLink = 100;
+    constexpr int kLinks = 5'000;
+    constexpr int kVariables = 6'000;
+    ktsolver::ShelvableSolver shelvable;
+    shelvable.set("quiet", 1);
+    shelvable.set("elim", 0);
+    shelvable.set("stabilizeonly", 1);
+    FlagTerminator terminator;
+    CountingLearner learner;
+    shelvable.connectTerminator(&terminator);
+    shelvable.connectLearner(&learner);
+    addPigeonholes(shelvable.get(), kHoles);
+    for (int var = kFirstLink; var < kFirstLink + kLinks; ++var) {
+        shelvable.get().add(-var);
+        shelvable.get().add(var + 1);
+        shelvable.get().add(0);
+    }
+    shelvable.get().reserve(kVariables);
+    shelvable.get().freeze(3);
+    int restored = 0;
+    shelvable.setRestore([&](CaDiCaL::Solver& rebuilt) {
+        ++restored;
+        rebuilt.phase(-5);
+    });
+
+    EXPECT_FALSE(shelvable.shelve([] { return true; }));
+    EXPECT_FALSE(shelvable.shelved());
+    EXPECT_EQ(restored, 0);
+    ASSERT_TRUE(shelvable.shelve([] { return false; }));
+    ASSERT_TRUE(shelvable.shelved());
+    CaDiCaL::Solver& rebuilt = shelvable.get();
+
+    EXPECT_EQ(restored, 1);
+    EXPECT_EQ(rebuilt.get("stabilizeonly"), 1);
+    EXPECT_EQ(rebuilt.get("elim"), 0);
+    EXPECT_EQ(rebuilt.vars(), kVariables);
+    EXPECT_TRUE(rebuilt.frozen(3));
+    EXPECT_FALSE(rebuilt.frozen(4));
+    rebuilt.limit("conflicts", 200);
+    EXPECT_EQ(rebuilt.solve(), 0);  // out of budget: the learner heard its conflicts
+    EXPECT_GE(learner.conflicts, 200);
+    terminator.stop = true;
+    EXPECT_EQ(rebuilt.solve(), 0);  // without a budget only the terminator ends it
+    terminator.stop = false;
+    shelvable.disconnectTerminator();
+    shelvable.disconnectLearner();
+    const int heard = learner.conflicts;
+    ASSERT_TRUE(shelvable.shelve([] { return false; }));
+    shelvable.get().limit("conflicts", 50);
+    EXPECT_EQ(shelvable.get().solve(), 0);
+    EXPECT_EQ(learner.conflicts, heard);  // disconnected before shelving, not connected again
+    EXPECT_EQ(restored, 2);
+}
+
+// A formula of many blocks comes back whole: a chain of implications from its first variable to
+// its last breaks wherever a clause is lost, in the rebuilt solver as in one copied from the list.
+TEST(ShelvableSolver, KeepsALongFormulaWholeAcrossItsBlocks)
+{
+    constexpr int kLinks = 40'000;
+    ktsolver::ShelvableSolver shelvable;
+    shelvable.set("quiet", 1);
+    for (int var = 1; var <= kLinks; ++var) {
+        shelvable.get().add(-var);
+        shelvable.get().add(var + 1);
+        shelvable.get().add(0);
+    }
+    ASSERT_TRUE(shelvable.shelve([] { return false; }));
+    CaDiCaL::Solver copy;
+    copy.set("quiet", 1);
+    ASSERT_TRUE(shelvable.copyFormulaInto(copy, [] { return false; }));
+    for (CaDiCaL::Solver* solver : {&copy, &shelvable.get()}) {
+        SCOPED_TRACE(solver == &copy ? "copied while shelved" : "rebuilt");
+        solver->assume(1);
+        solver->assume(-(kLinks + 1));
+        EXPECT_EQ(solver->solve(), kCopyUnsatisfiable);
+        solver->assume(1);
+        ASSERT_EQ(solver->solve(), kCopySatisfiable);
+        EXPECT_GT(solver->val(kLinks + 1), 0);
     }
 }
 

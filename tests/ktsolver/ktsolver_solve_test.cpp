@@ -4,8 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -978,6 +980,34 @@ std::pair<long long, long long> loggedConflicts(const std::string& log)
     return {all, apart};
 }
 
+// Sessions each in one slot or unplaced (at unplacedCost), at most one session a slot, the
+// objective their costs; answers each session's literal for "unplaced".
+std::vector<int> addSessionsOnSlots(ModelBuilder& builder, int sessions, int slots,
+    const std::function<std::int64_t(int, int)>& cost, std::int64_t unplacedCost)
+{
+    std::vector<std::vector<int>> bySlot(static_cast<std::size_t>(slots));
+    std::vector<int> vars;
+    std::vector<std::int64_t> costs;
+    std::vector<int> unplaced;
+    for (int session = 0; session < sessions; ++session) {
+        std::vector<int> choice;
+        for (int slot = 0; slot < slots; ++slot) {
+            choice.push_back(builder.boolean());
+            bySlot[static_cast<std::size_t>(slot)].push_back(choice.back());
+            costs.push_back(cost(session, slot));
+        }
+        unplaced.push_back(builder.boolean());
+        choice.push_back(unplaced.back());
+        costs.push_back(unplacedCost);
+        builder.exactlyOne(choice);
+        vars.insert(vars.end(), choice.begin(), choice.end());
+    }
+    for (const std::vector<int>& slot : bySlot)
+        builder.atMostOne(slot);
+    builder.minimise(vars, costs);
+    return unplaced;
+}
+
 // A first solution that leaves a session out (here the hint's) opens the first goal, which a
 // second solver is also asked on its own, first alone: it answers in that turn, met where the
 // slots allow every session, refuted where there is a session too many, while the main search
@@ -993,26 +1023,8 @@ TEST(KtsolverSolve, AFirstGoalAskedApartKeepsTheOptimum)
     for (const Case& c : {Case{3, 4, "First goal met apart"}, Case{4, 3, "First goal refuted apart"}}) {
         SCOPED_TRACE(testing::Message() << c.sessions << " sessions on " << c.slots << " slots");
         ModelBuilder builder;
-        std::vector<std::vector<int>> bySlot(static_cast<std::size_t>(c.slots));
-        std::vector<int> vars;
-        std::vector<std::int64_t> costs;
-        std::vector<int> unplaced;
-        for (int session = 0; session < c.sessions; ++session) {
-            std::vector<int> choice;
-            for (int slot = 0; slot < c.slots; ++slot) {
-                choice.push_back(builder.boolean());
-                bySlot[static_cast<std::size_t>(slot)].push_back(choice.back());
-                costs.push_back(1);
-            }
-            unplaced.push_back(builder.boolean());
-            choice.push_back(unplaced.back());
-            costs.push_back(kUnplacedCost);
-            builder.exactlyOne(choice);
-            vars.insert(vars.end(), choice.begin(), choice.end());
-        }
-        for (const std::vector<int>& slot : bySlot)
-            builder.atMostOne(slot);
-        builder.minimise(vars, costs);
+        const std::vector<int> unplaced = addSessionsOnSlots(
+            builder, c.sessions, c.slots, [](int, int) { return 1; }, kUnplacedCost);
         builder.hint(unplaced.front(), 1);
         const std::optional<double> optimum = bruteForceOptimum(builder.model());
         ASSERT_TRUE(optimum);
@@ -1028,12 +1040,66 @@ TEST(KtsolverSolve, AFirstGoalAskedApartKeepsTheOptimum)
             EXPECT_NE(response->solve_log().find("First goal also asked apart"), std::string::npos)
                 << response->solve_log();
             EXPECT_NE(response->solve_log().find(c.answer), std::string::npos) << response->solve_log();
+            // The main solver is shelved during that turn; met, nothing cheaper is left to look for
+            // and it is never rebuilt; refuted, the main search goes on in the rebuilt one.
+            EXPECT_NE(response->solve_log().find("Main solver shelved"), std::string::npos) << response->solve_log();
+            EXPECT_EQ(response->solve_log().find("Main solver rebuilt") != std::string::npos, c.sessions > c.slots)
+                << response->solve_log();
             if (c.sessions <= c.slots) {
                 // Met, the goal ends the search; refuted, the main search goes on to prove the rest.
                 const auto [all, apart] = loggedConflicts(response->solve_log());
                 EXPECT_EQ(all, apart) << response->solve_log();
             }
         }
+    }
+}
+
+// More sessions than slots, the slots of different costs for each session: the second solver refutes
+// the first goal in its turn alone, and the main search, its solver shelved meanwhile, goes on in
+// the solver rebuilt from the shelved formula to the cheapest timetable, which every order of the
+// sessions over the slots shows. A rebuilt solver missing a clause answers an infeasible
+// timetable; one holding a clause too many, a costlier one or none.
+TEST(KtsolverSolve, TheMainSearchGoesOnInItsRebuiltSolverAfterTheFirstGoalIsRefuted)
+{
+    struct Case {
+        int sessions;
+        int slots;
+    };
+    constexpr std::int64_t kUnplacedCost = 1'000;
+    for (const Case& c : {Case{5, 4}, Case{6, 4}, Case{6, 5}}) {
+        SCOPED_TRACE(testing::Message() << c.sessions << " sessions on " << c.slots << " slots");
+        // Each session has one slot of the least cost, which it shares with others (that cost is
+        // certain, so leaving any session out weighs the same, and placing them all is the first
+        // goal); the others cost more, each its own.
+        const auto cost = [&c](int session, int slot) {
+            return slot == session * 2 % c.slots ? std::int64_t{1} : std::int64_t{2} + (session * 3 + slot * 5) % 7;
+        };
+        ModelBuilder builder;
+        addSessionsOnSlots(builder, c.sessions, c.slots, cost, kUnplacedCost);
+        // The first sessions of an order take the slots in turn, the rest stay unplaced.
+        std::vector<int> order(static_cast<std::size_t>(c.sessions));
+        std::iota(order.begin(), order.end(), 0);
+        std::int64_t cheapest = std::numeric_limits<std::int64_t>::max();
+        do {
+            std::int64_t total = kUnplacedCost * (c.sessions - c.slots);
+            for (int slot = 0; slot < c.slots; ++slot)
+                total += cost(order[static_cast<std::size_t>(slot)], slot);
+            cheapest = std::min(cheapest, total);
+        } while (std::next_permutation(order.begin(), order.end()));
+
+        const auto response = callShim(builder.bytes());
+
+        ASSERT_TRUE(response);
+        const std::string& log = response->solve_log();
+        EXPECT_EQ(response->status(), cpsat::OPTIMAL) << log;
+        EXPECT_TRUE(isFeasible(builder.model(), solutionOf(*response))) << log;
+        EXPECT_EQ(response->objective_value(), static_cast<double>(cheapest)) << log;
+        EXPECT_NE(log.find("First goal refuted apart"), std::string::npos) << log;
+        const std::size_t shelved = log.find("Main solver shelved");
+        const std::size_t rebuilt = log.find("Main solver rebuilt");
+        ASSERT_NE(shelved, std::string::npos) << log;
+        ASSERT_NE(rebuilt, std::string::npos) << log;
+        EXPECT_LT(shelved, rebuilt) << log;
     }
 }
 
