@@ -309,7 +309,7 @@ void MaxSatSearch::adopt(std::vector<std::int64_t> values, __int128 cost)
     // Later calls start from the best solution, so each search refines it (a shelved solver
     // takes them when it is rebuilt).
     if (!m_solver.shelved())
-        m_encoder.applyPhases(m_solver.get(), *m_result.solution);
+        m_encoder.applyPhases(solver(), *m_result.solution);
 }
 
 void MaxSatSearch::moveTo(std::vector<std::int64_t> values)

@@ -45,8 +45,8 @@ public:
 
     // Keeps the formula and frees the instance; the freed memory goes back to the system, so that
     // another solver's growth meanwhile does not add to the process's peak. Learned clauses,
-    // phases and assumptions are lost (the restore sets the phases again). False, and the solver kept, when shouldStop answered true
-    // first. The solver must not be solving.
+    // phases and assumptions are lost (the restore sets the phases again). False, and the solver
+    // kept, when shouldStop answered true first. The solver must not be solving.
     bool shelve(const std::function<bool()>& shouldStop);
 
     // Adds the formula to target, from the list when shelved (the same clauses in the same order
