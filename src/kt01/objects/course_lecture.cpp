@@ -1,5 +1,6 @@
 #include "kt01/objects/course_lecture.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "kt01/exceptions/kt_exceptions.h"
@@ -315,9 +316,17 @@ QString CourseLecture::registryPrefix() const
 
 std::vector<GroupLecture*> CourseLecture::resolveGroupLectures() const
 {
+    // The lecture's own groups hold its group lectures: they are searched before the school's,
+    // which every check asks of every lecture.
     const School* school = getSchool();
-    return id_lists::resolve<GroupLecture>(m_groupLectureIDs, [school](const QString& groupLectureId) {
-        return school->findGroupLectureById(idText(idFromText(groupLectureId)));
+    const std::vector<StudentGroup*> ownGroups = m_course->studentGroups();
+    return id_lists::resolve<GroupLecture>(m_groupLectureIDs, [school, &ownGroups](const QString& groupLectureId) {
+        const qint64 number = idFromText(groupLectureId);
+        for (const StudentGroup* group : ownGroups) {
+            if (GroupLecture* lecture = group->getLecture(number))
+                return lecture;
+        }
+        return school->findGroupLectureById(idText(number));
     });
 }
 
@@ -326,7 +335,11 @@ std::vector<GroupLecture*> CourseLecture::groupLectures()
     if (!m_course || !canReachSchool(QStringLiteral("group lectures"), false))
         return {};
     std::vector<GroupLecture*> found = resolveGroupLectures();
-    const std::size_t groupCount = m_course->studentGroups().size();
+    // Only the groups the lecture belongs in hold a group lecture of it: a course with a
+    // diversification group is no lost entry, and rebuilding walks the whole school.
+    const auto groups = m_course->studentGroups();
+    const auto groupCount = static_cast<std::size_t>(std::count_if(groups.begin(), groups.end(),
+        [this](const StudentGroup* group) { return Course::lectureBelongsInGroup(*this, *group); }));
     if (groupCount == 0 || found.size() >= groupCount)
         return found;
     LoggingSystem::logInfo(
@@ -336,8 +349,7 @@ std::vector<GroupLecture*> CourseLecture::groupLectures()
             .arg(groupCount));
     QStringList rebuilt;
     for (const GroupLecture* lecture : getSchool()->getGroupLectures()) {
-        const CourseLecture* taught = lecture->courseLecture();
-        if (taught && taught->id == id)
+        if (lecture->teaches(*this))
             rebuilt.append(idText(lecture->id));
     }
     if (rebuilt.size() == m_groupLectureIDs.size())

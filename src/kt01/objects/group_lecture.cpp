@@ -107,15 +107,20 @@ CourseLecture* GroupLecture::courseLecture() const
     }
     const Course* course = m_group->getCourse();
     if (const std::optional<qint64> wanted = model_json::idNamedBy(*m_courseLectureID)) {
-        for (CourseLecture* lecture : course->courseLectures()) {
-            if (lecture->id == *wanted)
-                return lecture;
-        }
+        if (CourseLecture* lecture = course->getLecture(*wanted))
+            return lecture;
     }
     if (const School* school = course->getSchool())
         return school->findCourseLectureById(*m_courseLectureID);
     LoggingSystem::logWarning(prefix() + QStringLiteral("CourseLecture with ID %1 not found").arg(*m_courseLectureID));
     return nullptr;
+}
+
+bool GroupLecture::teaches(const CourseLecture& lecture) const
+{
+    // Only an id's own decimal form names a lecture, in the course or the school alike.
+    return m_courseLectureID && m_group && m_group->getCourse()
+        && model_json::idNamedBy(*m_courseLectureID) == lecture.id;
 }
 
 TimeCollection* GroupLecture::getTimeCollection() const

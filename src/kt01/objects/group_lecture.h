@@ -89,6 +89,9 @@ public:
     // then in the school; warns when a link is missing.
     CourseLecture* courseLecture() const;
     CourseLecture* getCourseLecture() const { return courseLecture(); }
+    // Whether courseLecture() is the given lecture or one of its id, decided by the id alone and
+    // without a warning: asked of every group lecture of a school.
+    bool teaches(const CourseLecture& lecture) const;
     // The school's lecture profile whose id is lectureProfileID; none without the id or a school.
     LectureProfile* getLectureProfile() const;
     // The group's collection, else the object's own.

@@ -106,6 +106,23 @@ TEST_F(DiversificationTest, ARoleAcrossTheMainBoundaryMovesTheGroupLecturesAndTh
     EXPECT_FALSE(maths->groupLectureIDs().contains(QStringLiteral("0")));
 }
 
+TEST_F(DiversificationTest, AGroupTheLectureDoesNotBelongInIsNoLostGroupLecture)
+{
+    // Maths is taught in 4A and 4B, not in the diversification group: its list is whole as stored,
+    // and nothing is rebuilt from the school's group lectures.
+    std::vector<StudentGroup*> taughtIn;
+    for (const GroupLecture* lecture : maths->groupLectures())
+        taughtIn.push_back(lecture->getGroup());
+    EXPECT_EQ(taughtIn, (std::vector<StudentGroup*>{groupA, groupB}));
+    EXPECT_FALSE(console.contains(QStringLiteral("Self-healing")));
+
+    // A list that did lose an entry is still rebuilt.
+    maths->clearGroupLectureIDs();
+    maths->addGroupLectureID(QString::number(groupLectureOf(*groupB, maths->id)->id));
+    EXPECT_EQ(maths->groupLectures().size(), 2u);
+    EXPECT_TRUE(console.contains(QStringLiteral("Self-healing _groupLectureIDs - found 1/2 GroupLectures")));
+}
+
 TEST_F(DiversificationTest, LecturesOfATopicAreTheTypedOnesOptionallyOfOneRole)
 {
     course->addDiversificationTopic(QStringLiteral("Science"));
