@@ -116,11 +116,17 @@ CourseLecture* GroupLecture::courseLecture() const
     return nullptr;
 }
 
-bool GroupLecture::teaches(const CourseLecture& lecture) const
+std::optional<qint64> GroupLecture::taughtLectureId() const
 {
     // Only an id's own decimal form names a lecture, in the course or the school alike.
-    return m_courseLectureID && m_group && m_group->getCourse()
-        && model_json::idNamedBy(*m_courseLectureID) == lecture.id;
+    if (!m_courseLectureID || !m_group || !m_group->getCourse())
+        return std::nullopt;
+    return model_json::idNamedBy(*m_courseLectureID);
+}
+
+bool GroupLecture::teaches(const CourseLecture& lecture) const
+{
+    return taughtLectureId() == lecture.id;
 }
 
 TimeCollection* GroupLecture::getTimeCollection() const

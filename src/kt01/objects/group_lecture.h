@@ -89,8 +89,10 @@ public:
     // then in the school; warns when a link is missing.
     CourseLecture* courseLecture() const;
     CourseLecture* getCourseLecture() const { return courseLecture(); }
-    // Whether courseLecture() is the given lecture or one of its id, decided by the id alone and
-    // without a warning: asked of every group lecture of a school.
+    // The id of courseLecture(), read from courseLectureID alone and without a warning (none
+    // without a group in a course): asked of every group lecture of a school.
+    std::optional<qint64> taughtLectureId() const;
+    // Whether courseLecture() is the given lecture or one of its id, by taughtLectureId().
     bool teaches(const CourseLecture& lecture) const;
     // The school's lecture profile whose id is lectureProfileID; none without the id or a school.
     LectureProfile* getLectureProfile() const;

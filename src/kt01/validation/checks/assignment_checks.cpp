@@ -3,6 +3,7 @@
 // different days. The other course-lecture checks of the catalogue (itineraries, relations) report
 // nothing.
 #include <map>
+#include <unordered_map>
 
 #include "kt01/objects/course_lecture.h"
 #include "kt01/objects/group_lecture.h"
@@ -95,13 +96,26 @@ class SessionRepeatedCheck final : public CheckOf<CourseLecture> {
 public:
     using CheckOf::CheckOf;
 
+    // Within one walk the group lectures of every lecture are gathered once: asked lecture by
+    // lecture, a lecture taught in only some groups of its course (as in many imported schools)
+    // searched the whole school each time, a third of PBS's check.
+    void walkBegins(CheckedDocument& document) override
+    {
+        LecturesTaught& taught = m_walks[&document];
+        for (GroupLecture* lecture : document.school().getGroupLectures()) {
+            if (const std::optional<qint64> id = lecture->taughtLectureId())
+                taught[*id].push_back(lecture);
+        }
+    }
+    void walkEnds(const CheckedDocument* document) override { m_walks.erase(document); }
+
 protected:
-    std::vector<TimetableProblem> checkEntity(CourseLecture& courseLecture, CheckedDocument&) override
+    std::vector<TimetableProblem> checkEntity(CourseLecture& courseLecture, CheckedDocument& document) override
     {
         if (!courseLecture.isLective() || courseLecture.isDiverMain())
             return {};
         std::vector<TimetableProblem> found;
-        for (GroupLecture* lecture : courseLecture.groupLectures()) {
+        for (GroupLecture* lecture : groupLecturesOf(courseLecture, document)) {
             std::map<int, int> sessionsOnDay;
             for (const Session* session : lecture->sessions()) {
                 if (isPlacedAndOccupying(*session))
@@ -116,6 +130,17 @@ protected:
     }
 
 private:
+    using LecturesTaught = std::unordered_map<qint64, std::vector<GroupLecture*>>;
+
+    std::vector<GroupLecture*> groupLecturesOf(CourseLecture& courseLecture, const CheckedDocument& document) const
+    {
+        const auto walk = m_walks.find(&document);
+        if (walk == m_walks.end())
+            return courseLecture.groupLectures();
+        const auto taught = walk->second.find(courseLecture.id);
+        return taught == walk->second.end() ? std::vector<GroupLecture*>{} : taught->second;
+    }
+
     static TimetableProblem repeated(GroupLecture& lecture, int day)
     {
         const auto strings = appStrings();
@@ -126,6 +151,8 @@ private:
                 .entityId = QString::number(lecture.id),
                 .entityType = QStringLiteral("GroupLecture")});
     }
+
+    std::map<const CheckedDocument*, LecturesTaught> m_walks;
 };
 
 }  // namespace

@@ -98,6 +98,8 @@ TEST_F(AssignmentChecksTest, TwoOccupyingSessionsOfAGroupLectureOnOneDayAreRepor
         test::place(sessionOf(*otherMaths, 0), 0, 1, SessionStatus::fixed);
         const auto found = run("SessionRepeatedCheck", *maths);
         ASSERT_EQ(found.size(), c.reported ? 1u : 0u) << c.what;
+        // A walk gathers the group lectures once; asked alone, the lecture lists its own.
+        ASSERT_EQ(runOutsideAWalk("SessionRepeatedCheck", *maths).size(), found.size()) << c.what;
         if (!c.reported)
             continue;
         EXPECT_EQ(found[0].problemType(), ProblemType::sessionDuplicated);
