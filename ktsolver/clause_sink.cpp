@@ -5,6 +5,7 @@
 
 #include <cadical.hpp>
 
+#include "formula_copy.h"
 #include "shelvable_solver.h"
 
 namespace ktsolver {
@@ -61,7 +62,7 @@ void ClauseSink::checkStop()
         throw EncodingStopped("stopped while encoding");
 }
 
-void ClauseSink::feed()
+void ClauseSink::feed(bool keepBlocks)
 {
     int clausesSinceCheck = 0;
     std::int64_t literalsSinceCheck = 0;
@@ -76,7 +77,8 @@ void ClauseSink::feed()
                 checkStop();
             }
         }
-        std::vector<Lit>().swap(block);
+        if (!keepBlocks)
+            std::vector<Lit>().swap(block);
     }
 }
 
@@ -88,6 +90,21 @@ void ClauseSink::handOver()
     // CaDiCaL's tables for all variables at once, not grown step by step as the clauses arrive.
     m_solver().reserve(static_cast<int>(m_numVariables));
     feed();
+    finishHandOver();
+}
+
+void ClauseSink::handOver(const std::function<void(const std::vector<std::vector<Lit>>&)>& alsoTo)
+{
+    if (!m_collecting)
+        return;
+    m_collecting = false;
+    m_solver().reserve(static_cast<int>(m_numVariables));
+    makeOnThreadOfItsOwn([this, &alsoTo] { alsoTo(m_collected); }, [this] { feed(true); });
+    finishHandOver();
+}
+
+void ClauseSink::finishHandOver()
+{
     std::vector<std::vector<Lit>>().swap(m_collected);
     m_solver().freeze(m_true);
 }

@@ -67,6 +67,9 @@ public:
 
     // Hands the collected clauses to CaDiCaL; from then on clauses go to it directly.
     void handOver();
+    // The same, while alsoTo reads the same clauses (each ended by 0, in blocks) on a thread of its
+    // own; they are freed once both are done. alsoTo must not touch the sink.
+    void handOver(const std::function<void(const std::vector<std::vector<Lit>>&)>& alsoTo);
 
     // Raises EncodingTooLarge at once when this many more clause literals would exceed the
     // budget: an encoding known to be too large is refused before seconds go into building it.
@@ -100,9 +103,10 @@ private:
     void checkStop();
     // Adds the clause in m_scratch, or keeps it while collecting.
     void emit();
-    // Adds every collected clause to the solver, each block freed once added, asking the stop
-    // every few thousand clauses.
-    void feed();
+    // Adds every collected clause to the solver, each block freed once added unless kept,
+    // asking the stop every few thousand clauses.
+    void feed(bool keepBlocks = false);
+    void finishHandOver();
 
     std::function<CaDiCaL::Solver&()> m_solver;
     Budget m_budget;

@@ -109,6 +109,22 @@ void addFlatFormula(const FlatFormula& flat, CaDiCaL::Solver& target)
             target.add(lit);
 }
 
+bool addFlatFormula(const FlatFormula& flat, CaDiCaL::Solver& target, const std::function<bool()>& shouldStop)
+{
+    int clausesSinceCheck = 0;
+    for (const std::vector<int>& block : flat) {
+        for (const int lit : block) {
+            target.add(lit);
+            if (lit == 0 && ++clausesSinceCheck == kStopCheckInterval) {
+                clausesSinceCheck = 0;
+                if (shouldStop())
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
 void moveFlatFormula(FlatFormula&& flat, CaDiCaL::Solver& target)
 {
     for (std::vector<int>& block : flat) {
@@ -119,7 +135,7 @@ void moveFlatFormula(FlatFormula&& flat, CaDiCaL::Solver& target)
     FlatFormula().swap(flat);
 }
 
-void makeOnThreadOfItsOwn(const std::function<void()>& make)
+void makeOnThreadOfItsOwn(const std::function<void()>& make, const std::function<void()>& meanwhile)
 {
     std::exception_ptr raised;
     std::thread maker;
@@ -132,10 +148,21 @@ void makeOnThreadOfItsOwn(const std::function<void()>& make)
             }
         });
     } catch (const std::system_error&) {
+        if (meanwhile)
+            meanwhile();
         make();
         return;
     }
+    std::exception_ptr raisedMeanwhile;
+    try {
+        if (meanwhile)
+            meanwhile();
+    } catch (...) {
+        raisedMeanwhile = std::current_exception();
+    }
     maker.join();
+    if (raisedMeanwhile)
+        std::rethrow_exception(raisedMeanwhile);
     if (raised)
         std::rethrow_exception(raised);
 }

@@ -32,17 +32,21 @@ std::optional<FlatFormula> flatFormula(CaDiCaL::Solver& source, const std::funct
 
 // Adds the clauses of such a formula to target.
 void addFlatFormula(const FlatFormula& flat, CaDiCaL::Solver& target);
+// The same, asking shouldStop every few thousand clauses: false when it answered true first, and
+// target then misses clauses.
+bool addFlatFormula(const FlatFormula& flat, CaDiCaL::Solver& target, const std::function<bool()>& shouldStop);
 // The same, each block freed once added: the formula and the solver it refills are never held
 // whole together.
 void moveFlatFormula(FlatFormula&& flat, CaDiCaL::Solver& target);
 
-// Runs make on a thread of its own and waits for it; an exception make raises is raised here.
-// When no thread can be had, make runs at once. For the making of a second solver: glibc gives
+// Runs make on a thread of its own and waits for it, while the calling thread runs meanwhile;
+// an exception either raises is raised here (meanwhile's first). When no thread can be had, make
+// runs after meanwhile. For the making of a second solver: glibc gives
 // each thread a heap of its own and a thread it starts the heap of the thread that ended last, so
 // a solver made there lies in the heap that its turns, each a thread started afterwards, allocate
 // from. Made on the searching thread, its clauses and watch lists stayed in that thread's heap,
 // which its garbage collections (moving them to its turn's heap) freed where no turn could reuse
 // them (a 3,000-session school: 533 -> 444 MB at its peak).
-void makeOnThreadOfItsOwn(const std::function<void()>& make);
+void makeOnThreadOfItsOwn(const std::function<void()>& make, const std::function<void()>& meanwhile = {});
 
 }  // namespace ktsolver

@@ -68,6 +68,11 @@ constexpr std::int64_t kLargestFirstGoalFormula = 20'000'000;
 // Smaller formulas keep the move, whose order of clauses one search depends on: DGS-Pro (0.2
 // million) took 171,000 conflicts instead of 76,000 without it.
 constexpr std::int64_t kLargestMovedFormula = 1'000'000;
+// Up to this many clauses the second solver is made beside the main solver's hand-over when it
+// will likely be needed (see SolveSession::secondSolverWanted), and both hold the formula for a
+// while: 1,000 sessions (490,000 clauses) 0.80 -> 0.60 s, its peak 90 -> 127 MB; at 2,000
+// sessions (980,000 clauses) the peak went 164 -> 260 MB for no time saved.
+constexpr std::int64_t kLargestFormulaMadeTwice = 600'000;
 // Freed memory at the top of the heap up to this much stays in the process.
 constexpr int kTrimThreshold = 256 * 1024 * 1024;
 // What glibc adds to each request for more heap. A thread's heap is a reserved range of at most
@@ -469,7 +474,7 @@ private:
         PbSum objective;
         bool encoded = false;
         try {
-            encoded = encodeWithObjective(solver, sink, shouldStop, objective);
+            encoded = encodeWithObjective(solver, sink, bound, shouldStop, objective);
         } catch (const EncodingStopped&) {
             if (!counting.provedInfeasible() && !bound.found()) {
                 boundSearchEnds(bound);  // where the stop found it, logged first
@@ -537,8 +542,8 @@ private:
     }
 
     // The model and its objective into CaDiCaL; false when stopped first.
-    bool encodeWithObjective(
-        ShelvableSolver& solver, ClauseSink& sink, const std::function<bool()>& shouldStop, PbSum& objective)
+    bool encodeWithObjective(ShelvableSolver& solver, ClauseSink& sink, BackgroundBoundSearch& bound,
+        const std::function<bool()>& shouldStop, PbSum& objective)
     {
         if (!m_encoder->encode(shouldStop))
             return false;
@@ -557,18 +562,62 @@ private:
             m_firstGoalWanted = sink.numLiterals() <= kLargestFirstGoalFormula;
         }
         chooseOptionsForSize(solver, sink.numClauses());
-        sink.handOver();
+        if (secondSolverWanted(sink, bound))
+            handOverToBoth(sink, shouldStop);
+        else
+            sink.handOver();
         return true;
     }
 
-    // The second solver, made when a first solution has left the first goal open: the main
-    // solver's formula copied into it (the search's own clauses with it, which only define
-    // literals of its own or rule out solutions costlier than the best). Made from the start and
-    // fed beside the main solver, it cost every solve with a first goal its hand-over, the
-    // search for interchangeable sessions and twice the memory, though most schools' first
-    // solution is complete.
+    // Whether the second solver is made while the main one takes the clauses, before a first
+    // solution. Where the search at the bound has not found the timetable by the end of the
+    // encoding, the first solution has so far always left sessions unplaced (nine such models of
+    // 250,000 to 8 million literals), and the second solver was made anyway, from a shelved copy
+    // of the main solver's formula, while the other core stood idle. Beyond
+    // kLargestFormulaMadeTwice holding the formula twice at once costs too much memory.
+    bool secondSolverWanted(const ClauseSink& sink, const BackgroundBoundSearch& bound) const
+    {
+        return m_firstGoalWanted && sink.numClauses() <= kLargestFormulaMadeTwice && !bound.found();
+    }
+
+    // Hands the clauses to the main solver and, on a thread of its own meanwhile, to the second
+    // solver, which the first goal then takes as it is.
+    void handOverToBoth(ClauseSink& sink, const std::function<bool()>& shouldStop)
+    {
+        std::shared_ptr<CaDiCaL::Solver> second;
+        const std::int64_t variables = sink.numVariables();
+        const std::int64_t clauses = sink.numClauses();
+        sink.handOver([&](const FlatFormula& formula) {
+            // Its searches propagate through this heap as much as the main search through its own.
+            const ThreadHeapPreparation heap(m_modelBytes, m_log);
+            m_orderedClasses = interchangeableGroups(*m_encoder);
+            second = makeFirstGoalSolver(clauses);
+            second->reserve(
+                static_cast<int>(variables + orderingVariables(m_encoder->exactlyOneGroups(), m_orderedClasses)));
+            // Stopped while copying, the second solver would miss clauses: it is not kept.
+            if (!addFlatFormula(formula, *second, shouldStop))
+                second.reset();
+        });
+        m_firstGoal = std::move(second);
+    }
+
+    // The second solver, when a first solution has left the first goal open: the one made beside
+    // the hand-over, or else the main solver's formula copied into it (the search's own clauses
+    // with it, which only define literals of its own or rule out solutions costlier than the
+    // best). Made beside the main solver for every solve with a first goal, it cost each its
+    // hand-over, the search for interchangeable sessions and twice the memory, though most
+    // schools' first solution is complete: now only where the search at the bound has not
+    // found the timetable, and the formula is small.
     std::shared_ptr<CaDiCaL::Solver> startFirstGoal(ShelvableSolver& solver, ClauseSink& sink)
     {
+        if (m_firstGoal) {
+            // Made beside the main solver's hand-over; the order's variables come from the sink,
+            // which only this thread may touch.
+            orderInterchangeableSessions(*m_firstGoal, sink, *m_encoder, m_orderedClasses);
+            m_log.line(
+                format("Second solver: made beside the main solver's hand-over (%.3fs)", m_log.elapsedSeconds()));
+            return m_firstGoal;
+        }
         bool copied = false;
         makeOnThreadOfItsOwn([&] {
             // Its searches propagate through this heap as much as the main search through its own.
@@ -722,6 +771,9 @@ private:
     // second solver that asks it, once made.
     bool m_firstGoalWanted = false;
     std::shared_ptr<CaDiCaL::Solver> m_firstGoal;
+    // The classes of interchangeable sessions the second solver takes in order, when it was made
+    // before it was needed.
+    std::vector<std::vector<std::size_t>> m_orderedClasses;
     // Shared with the second solver, whose last turn may still be learning.
     std::shared_ptr<ConflictCounter> m_firstGoalConflicts = std::make_shared<ConflictCounter>();
     double m_cpuStart;

@@ -1039,6 +1039,11 @@ TEST(KtsolverSolve, AFirstGoalAskedApartKeepsTheOptimum)
             EXPECT_TRUE(isFeasible(builder.model(), solutionOf(*response)));
             EXPECT_NE(response->solve_log().find("First goal also asked apart"), std::string::npos)
                 << response->solve_log();
+            // The search at the bound does not end the solve: the second solver is made while the
+            // main one takes the formula.
+            EXPECT_NE(
+                response->solve_log().find("Second solver: made beside the main solver's hand-over"), std::string::npos)
+                << response->solve_log();
             EXPECT_NE(response->solve_log().find(c.answer), std::string::npos) << response->solve_log();
             // The main solver is shelved during that turn; met, nothing cheaper is left to look for
             // and it is never rebuilt; refuted, the main search goes on in the rebuilt one.
