@@ -542,7 +542,7 @@ private:
     }
 
     // The model and its objective into CaDiCaL; false when stopped first.
-    bool encodeWithObjective(ShelvableSolver& solver, ClauseSink& sink, BackgroundBoundSearch& bound,
+    bool encodeWithObjective(ShelvableSolver& solver, ClauseSink& sink, const BackgroundBoundSearch& bound,
         const std::function<bool()>& shouldStop, PbSum& objective)
     {
         if (!m_encoder->encode(shouldStop))
