@@ -91,13 +91,29 @@ public:
         : m_shouldStop(std::move(shouldStop))
     {
     }
-    bool terminate() override { return raised() || m_shouldStop(); }
-    void raise() { m_flag = true; }
-    void lower() { m_flag = false; }
+    // The solve's stop is asked under the lock: once raise() has returned, no call of it is under
+    // way or to come, so a turn left to end on its own never reads a solve that has ended (its
+    // thread had passed the flag and was still asking the stop while the session was freed).
+    bool terminate() override
+    {
+        const std::lock_guard lock(m_mutex);
+        return raised() || m_shouldStop();
+    }
+    void raise()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_flag = true;
+    }
+    void lower()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_flag = false;
+    }
     bool raised() const { return m_flag.load(std::memory_order_relaxed); }
 
 private:
     std::function<bool()> m_shouldStop;
+    std::mutex m_mutex;
     std::atomic<bool> m_flag{false};
 };
 
