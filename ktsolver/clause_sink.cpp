@@ -1,11 +1,9 @@
 #include "clause_sink.h"
 
-#include <algorithm>
 #include <utility>
 
 #include <cadical.hpp>
 
-#include "formula_copy.h"
 #include "shelvable_solver.h"
 
 namespace ktsolver {
@@ -18,9 +16,6 @@ constexpr int kStopCheckInterval = 4096;
 // Or this many clause literals, whichever comes first: a conjunction under thousands of enforcement
 // literals makes clauses of thousands of literals, 4,096 of them a second's work.
 constexpr std::int64_t kStopCheckLiterals = 65'536;
-// Literals in a block of collected clauses: 64 KB, below the size glibc maps on its own, so the
-// blocks lie in the solving thread's heap, where CaDiCaL's clauses reuse them once freed.
-constexpr std::size_t kBlockLiterals = 16'000;
 
 }  // namespace
 
@@ -93,7 +88,7 @@ void ClauseSink::handOver()
     finishHandOver();
 }
 
-void ClauseSink::handOver(const std::function<void(const std::vector<std::vector<Lit>>&)>& alsoTo)
+void ClauseSink::handOver(const std::function<void(const FlatFormula&)>& alsoTo)
 {
     if (!m_collecting)
         return;
@@ -105,7 +100,7 @@ void ClauseSink::handOver(const std::function<void(const std::vector<std::vector
 
 void ClauseSink::finishHandOver()
 {
-    std::vector<std::vector<Lit>>().swap(m_collected);
+    FlatFormula().swap(m_collected);
     m_solver().freeze(m_true);
 }
 
@@ -151,13 +146,7 @@ void ClauseSink::addRange(const Range& literals)
 void ClauseSink::emit()
 {
     if (m_collecting) {
-        if (m_collected.empty() || m_collected.back().size() + m_scratch.size() >= m_collected.back().capacity()) {
-            m_collected.emplace_back();
-            m_collected.back().reserve(std::max(kBlockLiterals, m_scratch.size() + 1));
-        }
-        std::vector<Lit>& block = m_collected.back();
-        block.insert(block.end(), m_scratch.begin(), m_scratch.end());
-        block.push_back(0);
+        appendFlatClause(m_collected, m_scratch);
         return;
     }
     CaDiCaL::Solver& solver = m_solver();

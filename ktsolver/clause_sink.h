@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "formula_copy.h"
+
 namespace CaDiCaL {
 class Solver;
 }
@@ -69,7 +71,7 @@ public:
     void handOver();
     // The same, while alsoTo reads the same clauses (each ended by 0, in blocks) on a thread of its
     // own; they are freed once both are done. alsoTo must not touch the sink.
-    void handOver(const std::function<void(const std::vector<std::vector<Lit>>&)>& alsoTo);
+    void handOver(const std::function<void(const FlatFormula&)>& alsoTo);
 
     // Raises EncodingTooLarge at once when this many more clause literals would exceed the
     // budget: an encoding known to be too large is refused before seconds go into building it.
@@ -118,7 +120,7 @@ private:
     std::vector<Lit> m_scratch;
     bool m_collecting;
     // Clauses, each ended by 0, in blocks that are freed one by one as they are handed over.
-    std::vector<std::vector<Lit>> m_collected;
+    FlatFormula m_collected;
     std::function<bool()> m_shouldStop;
     int m_sinceStopCheck = 0;
     std::int64_t m_literalsSinceStopCheck = 0;

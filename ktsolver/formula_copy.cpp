@@ -17,7 +17,7 @@ namespace {
 // well under a millisecond.
 constexpr int kStopCheckInterval = 4096;
 // Literals in a block of a flat formula: 64 KB, below the size glibc maps on its own, so the blocks
-// lie in the thread's heap, where a solver refilled from them reuses them once freed.
+// lie in the thread's heap, where a solver filled from them reuses them once freed.
 constexpr std::size_t kBlockLiterals = 16'000;
 
 // Receives the clauses of both traversals and hands each to take; answers false, which ends the
@@ -87,26 +87,26 @@ std::optional<FlatFormula> flatFormula(CaDiCaL::Solver& source, const std::funct
 {
     FlatFormula flat;
     const bool complete = readFormula(
-        source,
-        [&flat](const std::vector<int>& literals) {
-            if (flat.empty() || flat.back().size() + literals.size() >= flat.back().capacity()) {
-                flat.emplace_back();
-                flat.back().reserve(std::max(kBlockLiterals, literals.size() + 1));
-            }
-            flat.back().insert(flat.back().end(), literals.begin(), literals.end());
-            flat.back().push_back(0);
-        },
-        shouldStop);
+        source, [&flat](const std::vector<int>& literals) { appendFlatClause(flat, literals); }, shouldStop);
     if (!complete)
         return std::nullopt;
     return flat;
 }
 
+void appendFlatClause(FlatFormula& flat, const std::vector<int>& literals)
+{
+    if (flat.empty() || flat.back().size() + literals.size() >= flat.back().capacity()) {
+        flat.emplace_back();
+        flat.back().reserve(std::max(kBlockLiterals, literals.size() + 1));
+    }
+    std::vector<int>& block = flat.back();
+    block.insert(block.end(), literals.begin(), literals.end());
+    block.push_back(0);
+}
+
 void addFlatFormula(const FlatFormula& flat, CaDiCaL::Solver& target)
 {
-    for (const std::vector<int>& block : flat)
-        for (const int lit : block)
-            target.add(lit);
+    addFlatFormula(flat, target, [] { return false; });
 }
 
 bool addFlatFormula(const FlatFormula& flat, CaDiCaL::Solver& target, const std::function<bool()>& shouldStop)

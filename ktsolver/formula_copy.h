@@ -30,6 +30,9 @@ using FlatFormula = std::vector<std::vector<int>>;
 // first.
 std::optional<FlatFormula> flatFormula(CaDiCaL::Solver& source, const std::function<bool()>& shouldStop);
 
+// Appends a clause (its literals, without the ending 0) to such a formula.
+void appendFlatClause(FlatFormula& flat, const std::vector<int>& literals);
+
 // Adds the clauses of such a formula to target.
 void addFlatFormula(const FlatFormula& flat, CaDiCaL::Solver& target);
 // The same, asking shouldStop every few thousand clauses: false when it answered true first, and

@@ -584,21 +584,38 @@ private:
     // solver, which the first goal then takes as it is.
     void handOverToBoth(ClauseSink& sink, const std::function<bool()>& shouldStop)
     {
-        std::shared_ptr<CaDiCaL::Solver> second;
+        // Read here: the sink is the hand-over's own meanwhile.
         const std::int64_t variables = sink.numVariables();
         const std::int64_t clauses = sink.numClauses();
         sink.handOver([&](const FlatFormula& formula) {
-            // Its searches propagate through this heap as much as the main search through its own.
-            const ThreadHeapPreparation heap(m_modelBytes, m_log);
-            m_orderedClasses = interchangeableGroups(*m_encoder);
-            second = makeFirstGoalSolver(clauses);
-            second->reserve(
-                static_cast<int>(variables + orderingVariables(m_encoder->exactlyOneGroups(), m_orderedClasses)));
-            // Stopped while copying, the second solver would miss clauses: it is not kept.
-            if (!addFlatFormula(formula, *second, shouldStop))
-                second.reset();
+            m_firstGoal = makeSecondSolver(variables, clauses, [&formula, &shouldStop](CaDiCaL::Solver& target) {
+                return addFlatFormula(formula, target, shouldStop);
+            });
         });
-        m_firstGoal = std::move(second);
+    }
+
+    // The second solver, on the thread that calls (one of its own, as its heap is then the one
+    // its turns allocate from): its options, its tables reserved for the formula's variables and
+    // the order's, and the formula fill adds; none when fill was stopped, since the solver would
+    // miss clauses (it is then freed on the release thread, not on the stop's time). Also finds
+    // the classes of interchangeable sessions it is to take in order.
+    std::shared_ptr<CaDiCaL::Solver> makeSecondSolver(
+        std::int64_t variables, std::int64_t clauses, const std::function<bool(CaDiCaL::Solver&)>& fill)
+    {
+        // Its searches propagate through this heap as much as the main search through its own.
+        const ThreadHeapPreparation heap(m_modelBytes, m_log);
+        // Found before the formula, so that the formula reuses the memory of the search's indexes.
+        m_orderedClasses = interchangeableGroups(*m_encoder);
+        std::shared_ptr<CaDiCaL::Solver> second = makeFirstGoalSolver(clauses);
+        // CaDiCaL doubles its tables for variables whenever one beyond them comes, also when
+        // asked to reserve: reserved once for the formula and the order, they no longer double
+        // after the formula (the heap's peak at 3,000 sessions 6 MB lower).
+        second->reserve(
+            static_cast<int>(variables + orderingVariables(m_encoder->exactlyOneGroups(), m_orderedClasses)));
+        if (fill(*second))
+            return second;
+        DeferredRelease::instance().post([incomplete = std::move(second)] {});
+        return nullptr;
     }
 
     // The second solver, when a first solution has left the first goal open: the one made beside
@@ -618,24 +635,15 @@ private:
                 format("Second solver: made beside the main solver's hand-over (%.3fs)", m_log.elapsedSeconds()));
             return m_firstGoal;
         }
-        bool copied = false;
         makeOnThreadOfItsOwn([&] {
-            // Its searches propagate through this heap as much as the main search through its own.
-            const ThreadHeapPreparation heap(m_modelBytes, m_log);
-            // Found before the copy, so that the copy reuses the memory of the search's indexes.
-            const std::vector<std::vector<std::size_t>> classes = interchangeableGroups(*m_encoder);
-            m_firstGoal = makeFirstGoalSolver(sink.numClauses());
-            // CaDiCaL doubles its tables for variables whenever one beyond them comes, also when
-            // asked to reserve: reserved once for the copy and the order, they no longer double
-            // after the copy (the heap's peak at 3,000 sessions 6 MB lower).
-            m_firstGoal->reserve(
-                static_cast<int>(sink.numVariables() + orderingVariables(m_encoder->exactlyOneGroups(), classes)));
-            // Stopped while copying, the second solver would miss clauses: it is not asked.
-            copied = solver.copyFormulaInto(*m_firstGoal, [this] { return m_stopper.terminate(); });
-            if (copied)
-                orderInterchangeableSessions(*m_firstGoal, sink, *m_encoder, classes);
+            m_firstGoal =
+                makeSecondSolver(sink.numVariables(), sink.numClauses(), [this, &solver](CaDiCaL::Solver& target) {
+                    return solver.copyFormulaInto(target, [this] { return m_stopper.terminate(); });
+                });
+            if (m_firstGoal)
+                orderInterchangeableSessions(*m_firstGoal, sink, *m_encoder, m_orderedClasses);
         });
-        if (!copied)
+        if (!m_firstGoal)
             return nullptr;
         m_log.line(format("Second solver: the formula copied (%.3fs)", m_log.elapsedSeconds()));
         return m_firstGoal;
@@ -771,8 +779,7 @@ private:
     // second solver that asks it, once made.
     bool m_firstGoalWanted = false;
     std::shared_ptr<CaDiCaL::Solver> m_firstGoal;
-    // The classes of interchangeable sessions the second solver takes in order, when it was made
-    // before it was needed.
+    // The classes of interchangeable sessions the second solver takes in order.
     std::vector<std::vector<std::size_t>> m_orderedClasses;
     // Shared with the second solver, whose last turn may still be learning.
     std::shared_ptr<ConflictCounter> m_firstGoalConflicts = std::make_shared<ConflictCounter>();
