@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include "bench_support.h"
+#include "host/huge_page_heap.h"
 #include "kt01/solver_cpsat/model_compiler.h"
 #include "kt01/solver_cpsat/native_shim_library.h"
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
@@ -207,6 +208,8 @@ Options parse(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    // As the application runs, so that its times are the application's.
+    kt::restartWithHugePageHeap(argv);
     QCoreApplication app(argc, argv);
     kt::Console::setSink([](const QString&) {});
     const kt::bench::Options options = kt::bench::parse(QCoreApplication::arguments());

@@ -39,6 +39,7 @@
 
 #include "bench_support.h"
 #include "fet_rules.h"
+#include "host/huge_page_heap.h"
 #include "kt01/environment/data_environment.h"
 #include "kt01/environment/solver_services.h"
 #include "kt01/objects/group_lecture.h"
@@ -474,6 +475,8 @@ void printRow(const Row& row, bool csv)
 
 int main(int argc, char** argv)
 {
+    // As the application runs, so that its times are the application's.
+    kt::restartWithHugePageHeap(argv);
     QCoreApplication app(argc, argv);
     const std::optional<kt::bench::Options> options = kt::bench::parseOptions(app.arguments().mid(1));
     if (!options) {

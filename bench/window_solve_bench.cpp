@@ -31,6 +31,7 @@
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
+#include "host/huge_page_heap.h"
 #include "kt01/environment/data_environment.h"
 #include "kt01/environment/solver_services.h"
 #include "kt01/services/localization/localization_service.h"
@@ -322,6 +323,8 @@ void printReport(const Report& report)
 
 int main(int argc, char** argv)
 {
+    // As the application runs, so that its times are the application's.
+    kt::restartWithHugePageHeap(argv);
     QApplication app(argc, argv);
     const std::optional<kt::bench::Options> options = kt::bench::parseOptions(app.arguments().mid(1));
     if (!options) {

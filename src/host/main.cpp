@@ -10,6 +10,7 @@
 #include "host/document_paths.h"
 #include "host/host_application.h"
 #include "host/host_log.h"
+#include "host/huge_page_heap.h"
 #include "host/runtime_folder.h"
 #include "host/single_instance.h"
 #include "kt_version.h"
@@ -31,6 +32,7 @@ void sizeWindow(QMainWindow& window)
 
 int main(int argc, char** argv)
 {
+    kt::restartWithHugePageHeap(argv);
     kt::HostApplication app(argc, argv);
     kt::HostApplication::setApplicationName(QStringLiteral("Kestrune Timetable"));
     kt::HostApplication::setOrganizationName(QStringLiteral("Kestrune"));

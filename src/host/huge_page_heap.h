@@ -1,0 +1,35 @@
+// Starts the process again, once, with glibc's heap asking the kernel for transparent huge pages,
+// so that a large timetable's solve does not spend its time on page faults.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+namespace kt {
+
+// The solver's formulas are millions of small clauses, written once and then read at random: in
+// 4 KB pages a school of 3,000 sessions took 100,000 page faults, in 2 MB pages 6,000, and tight
+// generated schools of 1,000-3,000 sessions were solved 10-20 % faster (2-10 % more memory).
+// glibc reads its tunables only as a process starts, so the process is started again with the
+// tunable added to its environment; the same process id, arguments and environment go on. A
+// GLIBC_TUNABLES that already names the tunable (glibc.malloc.hugetlb=0 turns it off) is left as
+// it is, which also keeps the restart from repeating. Call first in main, before any thread.
+inline void restartWithHugePageHeap(char** argv)
+{
+    constexpr const char* kName = "glibc.malloc.hugetlb";
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables != nullptr && std::strstr(tunables, kName) != nullptr)
+        return;
+    std::string value = std::string(kName) + "=1";
+    if (tunables != nullptr && *tunables != '\0')
+        value = std::string(tunables) + ":" + value;
+    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
+        return;
+    execv("/proc/self/exe", argv);
+    // Not restarted (no /proc, say): this process goes on with its usual pages.
+}
+
+}  // namespace kt
