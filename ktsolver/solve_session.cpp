@@ -233,6 +233,8 @@ void keepFreedMemoryNearby()
 // pages only on request (the usual setting), the calling thread's heap asks for them: 8,600
 // faults remain (the large blocks glibc maps on their own), the solve takes about a fifth less
 // CPU time (fewer misses of the address translation cache), for 4 MB more resident memory.
+// This covers one heap of each thread; the application itself asks glibc for huge pages in every
+// heap (src/host/huge_page_heap.h), which a host that loads the shim need not do.
 //
 // Even so, a page first written costs more than the work done in it (zeroing it, and on a virtual
 // machine mapping it in the host too): 64 MB take 86 ms. So a thread of its own makes the part of
