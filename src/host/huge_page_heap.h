@@ -16,12 +16,17 @@ namespace kt {
 // glibc reads its tunables only as a process starts, so the process is started again with the
 // tunable added to its environment; the same process id, arguments and environment go on. A
 // GLIBC_TUNABLES that already names the tunable (glibc.malloc.hugetlb=0 turns it off) is left as
-// it is, which also keeps the restart from repeating. Call first in main, before any thread.
+// it is, which also keeps the restart from repeating. Under valgrind (whose preloaded library is
+// vgpreload_*) the process is not restarted: the new one would run outside it, unmeasured. Call
+// first in main, before any thread.
 inline void restartWithHugePageHeap(char** argv)
 {
     constexpr const char* kName = "glibc.malloc.hugetlb";
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     if (tunables != nullptr && std::strstr(tunables, kName) != nullptr)
+        return;
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    if (preloaded != nullptr && std::strstr(preloaded, "vgpreload") != nullptr)
         return;
     std::string value = std::string(kName) + "=1";
     if (tunables != nullptr && *tunables != '\0')
