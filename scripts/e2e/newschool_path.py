@@ -32,6 +32,8 @@ ROOM = "Room 101"
 COURSE = "Year 7"
 GROUP = "7A"
 LECTURE = "Maths"
+# Times a field is typed into before the path gives up on it.
+TYPING_ATTEMPTS = 3
 
 
 def preferences_file():
@@ -68,6 +70,23 @@ class NewSchool:
 
     def word(self, key):
         return plain(self.t, key)
+
+    def type_checked(self, read_field, text):
+        """Types text into the focused field until read_field() shows it. xdotool types a character
+        the keyboard map lacks (the German school's ü) by mapping a spare key to it for a moment, and
+        a program that reads that key before the new map drops the character. The field has taken
+        every key once it ends in the plain characters typed after the last such one (an earlier
+        state cannot end so); a field that then differs is selected and typed again."""
+        path = self.path
+        ending = re.search(r"[\x00-\x7f]*$", text).group() or text
+        for attempt in range(1, TYPING_ATTEMPTS + 1):
+            path.desk.type_text(text)
+            typed = self.run.wait("the typed text", lambda: read_field().endswith(ending) and read_field())
+            if typed == text:
+                return
+            if attempt == TYPING_ATTEMPTS:
+                raise StepFailed(f"typed {text!r} {TYPING_ATTEMPTS} times, the field shows {typed!r}")
+            path.desk.key("ctrl+a")
 
     def step(self, name):
         return self.run.step(f"{self.code} {name}")
@@ -113,9 +132,7 @@ class NewSchool:
             dialog = path.wait_dialog(title)
             field = path.wait_for("the name field", name=self.word(field_key), role="text", root=dialog)
             path.click(field)
-            path.desk.type_text(name)
-            self.run.wait("the typed name",
-                          lambda: path.find(name=self.word(field_key), role="text", root=dialog).text() == name)
+            self.type_checked(lambda: path.find(name=self.word(field_key), role="text", root=dialog).text(), name)
 
         with self.step(f"{name} added"):
             path.click(path.wait_for("the dialog's Add button", name=self.word("add"), role="push button",
@@ -156,8 +173,7 @@ class NewSchool:
             field = path.wait_for("the school's name field", name=label, role="text")
             path.click(field)
             path.desk.key("ctrl+a")
-            path.desk.type_text(self.school)
-            self.run.wait("the typed name", lambda: path.find(name=label, role="text").text() == self.school)
+            self.type_checked(lambda: path.find(name=label, role="text").text(), self.school)
 
         with self.step("school named"):
             path.desk.key("Return")
