@@ -4,11 +4,25 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
 
 namespace kt {
+
+// The GLIBC_TUNABLES the restarted process is given, from the current GLIBC_TUNABLES and LD_PRELOAD
+// (either may be null); none when the process is to go on as it is.
+inline std::optional<std::string> hugePageTunables(const char* tunables, const char* preloaded)
+{
+    constexpr const char* kName = "glibc.malloc.hugetlb";
+    if (tunables != nullptr && std::strstr(tunables, kName) != nullptr)
+        return std::nullopt;
+    if (preloaded != nullptr && std::strstr(preloaded, "vgpreload") != nullptr)
+        return std::nullopt;
+    const std::string added = std::string(kName) + "=1";
+    return tunables != nullptr && *tunables != '\0' ? std::string(tunables) + ":" + added : added;
+}
 
 // The solver's formulas are millions of small clauses, written once and then read at random: in
 // 4 KB pages a school of 3,000 sessions took 100,000 page faults, in 2 MB pages 6,000, and tight
@@ -21,17 +35,9 @@ namespace kt {
 // first in main, before any thread.
 inline void restartWithHugePageHeap(char** argv)
 {
-    constexpr const char* kName = "glibc.malloc.hugetlb";
-    const char* tunables = std::getenv("GLIBC_TUNABLES");
-    if (tunables != nullptr && std::strstr(tunables, kName) != nullptr)
-        return;
-    const char* preloaded = std::getenv("LD_PRELOAD");
-    if (preloaded != nullptr && std::strstr(preloaded, "vgpreload") != nullptr)
-        return;
-    std::string value = std::string(kName) + "=1";
-    if (tunables != nullptr && *tunables != '\0')
-        value = std::string(tunables) + ":" + value;
-    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
+    const std::optional<std::string> tunables =
+        hugePageTunables(std::getenv("GLIBC_TUNABLES"), std::getenv("LD_PRELOAD"));
+    if (!tunables || setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0)
         return;
     execv("/proc/self/exe", argv);
     // Not restarted (no /proc, say): this process goes on with its usual pages.
