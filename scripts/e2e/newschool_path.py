@@ -81,7 +81,7 @@ class NewSchool:
         ending = re.search(r"[\x00-\x7f]*$", text).group() or text
         for attempt in range(1, TYPING_ATTEMPTS + 1):
             path.desk.type_text(text)
-            typed = self.run.wait("the typed text", lambda: read_field().endswith(ending) and read_field())
+            typed = self.run.wait("the typed text", lambda: (shown := read_field()).endswith(ending) and shown)
             if typed == text:
                 return
             if attempt == TYPING_ATTEMPTS:
