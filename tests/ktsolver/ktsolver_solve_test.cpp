@@ -1236,8 +1236,10 @@ TEST(KtsolverSolve, ACancelBeforeTheSolveStartsIsRemembered)
 // encoding must ask the deadline as it goes. What is checked is where the stop was heard, in the
 // log, not how long the call took, which follows the machine's load. A limit that passed before
 // the encoding began (a loaded machine reads a large model or searches at the bound for longer)
-// is doubled and the model solved again, until the stop lands past those steps. The benchmark
-// prints the actual delays.
+// is raised by a quarter and the model solved again, until the stop lands past those steps: a
+// doubling could leap the whole encoding of the timetable (0.25 to 0.92 s in one run beside other
+// tests, where the first limit had passed during the search at the bound). The benchmark prints
+// the actual delays.
 TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileEncoding)
 {
     struct Case {
@@ -1259,8 +1261,11 @@ TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileEncoding)
     const Case cases[] = {{"400,000 values of four integers", manyValues.bytes()},
         {"300,000 Booleans, half of them true", wideCardinality.bytes()},
         {"a timetable of 8,000 sessions", generateTimetableModel(schoolShape(8000)).SerializeAsString()}};
-    constexpr double kFirstLimit = 0.5;
-    constexpr int kLimitDoublings = 5;
+    // Below the end of the timetable's encoding on a fast quiet machine (0.49 s, after a search at
+    // the bound of 0.07 s), which a first limit of 0.5 s at times missed.
+    constexpr double kFirstLimit = 0.25;
+    constexpr double kLimitGrowth = 1.25;
+    constexpr int kLimitRaises = 19;  // up to 0.25 * 1.25^19 = 17 s
     // The search at the bound runs alone for a moment before the encoding begins beside it.
     const auto stoppedBeforeEncoding = [](const std::string& log) {
         return log.find("\nStopped while reading the model\n") != std::string::npos
@@ -1272,9 +1277,8 @@ TEST(KtsolverSolve, StopsWithinTheTimeLimitWhileEncoding)
         double limit = kFirstLimit;
 
         auto response = callShim(c.model, limit);
-        for (int doubling = 0; response && stoppedBeforeEncoding(response->solve_log()) && doubling < kLimitDoublings;
-             ++doubling) {
-            limit *= 2;
+        for (int raise = 0; response && stoppedBeforeEncoding(response->solve_log()) && raise < kLimitRaises; ++raise) {
+            limit *= kLimitGrowth;
             response = callShim(c.model, limit);
         }
 
