@@ -17,8 +17,9 @@ void SessionGraph::addNode(SessionPtr session, bool isFixed)
 
 void SessionGraph::addEdge(int a, int b, double weight)
 {
-    m_rows[static_cast<std::size_t>(a)].emplace_back(b, weight);
-    m_rows[static_cast<std::size_t>(b)].emplace_back(a, weight);
+    const auto stored = static_cast<float>(weight);
+    m_rows[static_cast<std::size_t>(a)].emplace_back(b, stored);
+    m_rows[static_cast<std::size_t>(b)].emplace_back(a, stored);
 }
 
 void SessionGraph::reserveRow(int index, std::size_t entries)

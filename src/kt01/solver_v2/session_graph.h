@@ -22,11 +22,14 @@ struct SessionNode {
 // total weight and the degrees are cached on first use and never invalidated.
 class SessionGraph {
 public:
-    using Row = std::vector<std::pair<int, double>>;  // neighbour index, weight; insertion order
+    // Neighbour index and weight, in insertion order. The weights are small whole numbers, exact
+    // in a float, which halves the entry: where most sessions share a room type every row holds
+    // nearly every other session (a school of 3,000 sessions, nine million entries).
+    using Row = std::vector<std::pair<int, float>>;
 
     // A node with an empty row; a session whose id is already present is ignored.
     void addNode(SessionPtr session, bool isFixed);
-    // Stores the weight in both rows (indices of addNode order).
+    // Stores the weight, a whole number, in both rows (indices of addNode order).
     void addEdge(int a, int b, double weight);
     // Makes room in a row for that many entries and touches it, so that filling the row later
     // neither moves it nor waits for fresh memory.
