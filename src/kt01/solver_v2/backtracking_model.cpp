@@ -143,8 +143,9 @@ QCoro::Task<bool> BacktrackingSolver::prepare(const std::vector<SessionPtr>& ses
         if (!co_await pace())
             co_return false;
     }
-    for (const auto& [id, slot] : schedule.assignments())
-        findSession(id, school);
+    // The placements the cluster starts from, their sessions looked up on the way.
+    if (!co_await indexInSteps(schedule))
+        co_return false;
     m_slots = getAllTimeSlots(school);
     Console::print(QStringLiteral("[BT] %1 session(s) to place, %2 slot(s) available, %3 pre-seeded")
                        .arg(sessions.size())
@@ -200,6 +201,16 @@ QCoro::Task<bool> BacktrackingSolver::pace()
     if (m_shouldCancel())
         m_cancelled = true;
     co_return !m_cancelled;
+}
+
+QCoro::Task<bool> BacktrackingSolver::indexInSteps(const Schedule& schedule)
+{
+    QCoro::Generator<int> steps = indexOccupancySteps(schedule, *m_school);
+    for (auto step = steps.begin(); step != steps.end(); ++step) {
+        if (!co_await pace())
+            co_return false;
+    }
+    co_return true;
 }
 
 QCoro::Task<> BacktrackingSolver::_buildSpanRanges()

@@ -141,6 +141,10 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::runGreedyPhase(
         }
         ++m_greedyAttemptsRun;
         Schedule schedule = work.copy();
+        // The index followed the attempt before: built again here in steps, not all at once on
+        // this attempt's first check.
+        if (!co_await indexInSteps(schedule))
+            break;
         GreedyTrace trace;
         if (co_await greedyAttempt(schedule, attempt == 0 ? nullptr : random.get(), trace)) {
             Console::print(QStringLiteral("[BT] Greedy phase succeeded on attempt %1").arg(attempt + 1));
@@ -181,6 +185,8 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::runSearchPhase(
         if (run > 0)
             Console::print(QStringLiteral("[BT] Restart %1 (budget %2 nodes)").arg(run).arg(budget));
         Schedule schedule = work.copy();
+        if (!co_await indexInSteps(schedule))
+            break;
         if (co_await searchRun(schedule, budget, run, config, start)) {
             result = std::move(schedule);
         } else if (m_cancelled) {

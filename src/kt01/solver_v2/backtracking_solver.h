@@ -219,6 +219,9 @@ private:
     void reset(const School& school, ProgressCallback onProgress, CancelCheck shouldCancel);
     // Gives the event loop a turn when one is due; false once the run is cancelled.
     QCoro::Task<bool> pace();
+    // Builds the conflict index of the schedule in steps, the event loop getting its turns
+    // between them, unless the index describes it already; false when the run was cancelled.
+    QCoro::Task<bool> indexInSteps(const Schedule& schedule);
     QCoro::Task<std::optional<Domains>> _buildDomains(const Schedule& schedule);
     bool fitsSlot(int v, int c) const;
     QCoro::Task<> _buildSpanRanges();

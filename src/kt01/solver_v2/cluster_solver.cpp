@@ -453,6 +453,27 @@ const OccupancyIndex& ClusterSolver::occupancyOf(const Schedule& schedule, const
     return *m_occupancy;
 }
 
+QCoro::Generator<int> ClusterSolver::indexOccupancySteps(const Schedule& schedule, const School& school)
+{
+    const std::uint64_t revision = schedule.revision();
+    if (m_occupancy && m_occupancyRevision == revision && m_occupancySchool == &school)
+        co_return;
+    // Read from a copy: the schedule's own list must not be walked across the caller's turns.
+    const std::vector<KeyedList<TimeSlot>::Entry> placements(
+        schedule.assignments().begin(), schedule.assignments().end());
+    auto index = std::make_unique<OccupancyIndex>(*this, school);
+    int added = 0;
+    for (const auto& [id, slot] : placements) {
+        index->addPlacement(schedule, id, slot);
+        if (++added % kPlacementsPerStep == 0)
+            co_yield added;
+    }
+    m_occupancy = std::move(index);
+    // The revision it was built from: a schedule changed meanwhile is read anew at its next check.
+    m_occupancyRevision = revision;
+    m_occupancySchool = &school;
+}
+
 // ---- Hard rules ----
 
 bool ClusterSolver::isConsistent(

@@ -105,6 +105,12 @@ public:
     // Where the schedule's placed sessions hold their resources; rebuilt when the schedule (or the
     // school) is not the one it last described. Valid until the next call of a solver method.
     const OccupancyIndex& occupancyOf(const Schedule& schedule, const School& school);
+    // Builds that index kPlacementsPerStep placements a step, unless it describes the schedule
+    // already, so that a caller gives the event loop its turns between the steps: on a school of
+    // 12,000 sessions the first check of a cluster, and of each of its greedy attempts, held the
+    // window 50-140 ms otherwise. A schedule changed meanwhile is read anew at its next check.
+    QCoro::Generator<int> indexOccupancySteps(const Schedule& schedule, const School& school);
+    static constexpr int kPlacementsPerStep = 256;
 
     // ---- Hard rules ----
     // True when all nineteen rules hold; the first failing rule decides. The schedule must not

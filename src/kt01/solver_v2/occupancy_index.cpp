@@ -10,17 +10,26 @@
 
 namespace kt::solver {
 
-OccupancyIndex::OccupancyIndex(ClusterSolver& rules, const Schedule& schedule, const School& school)
+OccupancyIndex::OccupancyIndex(ClusterSolver& rules, const School& school)
     : m_rules(rules)
     , m_school(school)
 {
-    for (const auto& [id, slot] : schedule.assignments()) {
-        const SessionPtr session = m_rules.findSession(id, school);
-        if (!session)
-            continue;
-        const std::optional<qint64>* room = schedule.roomAssignments().find(id);
-        add(*session, slot, room ? *room : std::nullopt);
-    }
+}
+
+OccupancyIndex::OccupancyIndex(ClusterSolver& rules, const Schedule& schedule, const School& school)
+    : OccupancyIndex(rules, school)
+{
+    for (const auto& [id, slot] : schedule.assignments())
+        addPlacement(schedule, id, slot);
+}
+
+void OccupancyIndex::addPlacement(const Schedule& schedule, const QString& id, const TimeSlot& slot)
+{
+    const SessionPtr session = m_rules.findSession(id, m_school);
+    if (!session)
+        return;
+    const std::optional<qint64>* room = schedule.roomAssignments().find(id);
+    add(*session, slot, room ? *room : std::nullopt);
 }
 
 OccupancyIndex::Holding OccupancyIndex::holdingOf(

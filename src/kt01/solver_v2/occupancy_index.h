@@ -25,8 +25,14 @@ class Session;
 
 class OccupancyIndex {
 public:
+    // An index of no placement, to be filled by addPlacement.
+    OccupancyIndex(ClusterSolver& rules, const School& school);
     // Indexes every placement of the schedule whose session the solver knows.
     OccupancyIndex(ClusterSolver& rules, const Schedule& schedule, const School& school);
+
+    // Records the schedule's placement of that id, with its room, when the solver knows its
+    // session.
+    void addPlacement(const Schedule& schedule, const QString& id, const TimeSlot& slot);
 
     // Records a placement made after the index was built.
     void add(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId);

@@ -223,5 +223,43 @@ TEST_F(OccupancyIndexTest, TheSolversIndexFollowsEveryChangeOfTheSchedule)
     EXPECT_FALSE(schedule.isPlaced(maths->id()));
 }
 
+// Built in steps, the index answers as one built at once; a schedule changed between the steps
+// is not described by what the steps built, so the next check reads the schedule anew.
+TEST_F(OccupancyIndexTest, BuiltInStepsOnlyForAnUnchangedSchedule)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 1, ada);
+    StudentGroup* other = addOtherGroup(QStringLiteral("B"));
+    GroupLecture* sport = addGroupLecture(QStringLiteral("Sport"), 1, ada, other);
+    GroupLecture* art = addGroupLecture(
+        QStringLiteral("Art"), ClusterSolver::kPlacementsPerStep + 1, addProfessor(QStringLiteral("Bea")), other);
+    Schedule schedule;
+    schedule.assign(*adaptersOf(*maths)[0], at(1, 9), std::nullopt);
+    int day = 0;
+    for (const SessionPtr& session : adaptersOf(*art))
+        schedule.assign(*session, at(day++ % 5, 14), std::nullopt);
+    const SessionPtr teachersOther = adaptersOf(*sport)[0];
+
+    int steps = 0;
+    QCoro::Generator<int> building = rules.indexOccupancySteps(schedule, *school);
+    for (auto step = building.begin(); step != building.end(); ++step)
+        ++steps;
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(rules.occupancyOf(schedule, *school).blocked(*teachersOther, at(1, 9), nullptr));
+    EXPECT_FALSE(rules.checkConflicts(schedule, *teachersOther, at(1, 9), nullptr, *school));
+
+    // Ada's Maths moves to another day while a new build is under way.
+    Schedule moved = schedule.copy();
+    moved.assign(*adaptersOf(*maths)[0], at(0, 9), std::nullopt);
+    QCoro::Generator<int> interrupted = rules.indexOccupancySteps(moved, *school);
+    auto step = interrupted.begin();
+    ASSERT_NE(step, interrupted.end());
+    moved.assign(*adaptersOf(*maths)[0], at(2, 9), std::nullopt);
+    while (step != interrupted.end())
+        ++step;
+    EXPECT_FALSE(rules.checkConflicts(moved, *teachersOther, at(2, 9), nullptr, *school));
+    EXPECT_TRUE(rules.checkConflicts(moved, *teachersOther, at(0, 9), nullptr, *school));
+}
+
 }  // namespace
 }  // namespace kt::solver
