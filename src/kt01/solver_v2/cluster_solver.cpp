@@ -350,29 +350,33 @@ std::vector<Room*> ClusterSolver::findAvailableRooms(
     if (const auto* lecture = dynamic_cast<const LectureSession*>(&session))
         roomType = lecture->roomType();
     // Blocks are compared by the whole time they occupy: a double period holds its room in
-    // its second slot too.
+    // its second slot too. Asked of the conflict index, not of every placed session: the rooms
+    // of a cluster's sessions read 11,000 placements each on a school of 12,000 sessions.
     const TimeSlot span = placedSpan(session, slot, school);
-    const QString ownId = session.id();
-    QSet<qint64> busy;
-    for (const auto& [id, placed] : schedule.assignments()) {
-        if (id == ownId || placed.dayOfWeek() != span.dayOfWeek())
-            continue;
-        const SessionPtr other = findSession(id, school);
-        if (!span.overlaps(other ? placedSpan(*other, placed, school) : placed))
-            continue;
-        if (const std::optional<qint64>* room = schedule.roomAssignments().find(id); room && room->has_value())
-            busy.insert(**room);
-    }
+    const OccupancyIndex& occupancy = occupancyOf(schedule, school);
+    const std::optional<qint64> ownRoom = roomHeldByOwnPlacement(session, span, schedule, school);
     std::vector<Room*> free;
     for (Room* room : school.rooms()) {
         if (room->numStudents < 0)
             continue;
         if (roomType && !roomType->isEmpty() && room->roomType != *roomType)
             continue;
-        if (!busy.contains(room->id))
+        const int others = occupancy.roomHolders(room->id, span) - (ownRoom == room->id ? 1 : 0);
+        if (others == 0)
             free.push_back(room);
     }
     return free;
+}
+
+std::optional<qint64> ClusterSolver::roomHeldByOwnPlacement(
+    const Session& session, const TimeSlot& span, const Schedule& schedule, const School& school)
+{
+    const QString id = session.id();
+    const TimeSlot* own = schedule.assignments().find(id);
+    const std::optional<qint64>* room = schedule.roomAssignments().find(id);
+    if (!own || !room || !room->has_value() || !placedSpan(session, *own, school).overlaps(span))
+        return std::nullopt;
+    return **room;
 }
 
 std::optional<std::vector<SessionPtr>> ClusterSolver::collidersAt(const Session& session, const TimeSlot& slot,

@@ -191,6 +191,10 @@ private:
 
     // The block of a placed session (its own slot when the block does not fit).
     TimeSlot placedSpan(const Session& session, const TimeSlot& slot, const School& school);
+    // The room of the session's own placement in the schedule when that placement overlaps the
+    // span: the index counts it among the room's holders, though it takes the room from no one.
+    std::optional<qint64> roomHeldByOwnPlacement(
+        const Session& session, const TimeSlot& span, const Schedule& schedule, const School& school);
     bool wishReaches(const Session& session, const TimeSlot& slot, const School& school, int threshold);
     void reportFailure(const char* label, const Session& session, const TimeSlot& slot) const;
 

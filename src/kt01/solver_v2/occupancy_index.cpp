@@ -143,6 +143,16 @@ bool OccupancyIndex::blocked(const Session& session, const TimeSlot& slot, const
     return teacherBusy || groupBusy || roomBusy;
 }
 
+int OccupancyIndex::roomHolders(qint64 roomId, const TimeSlot& span) const
+{
+    const auto found = m_rooms.constFind(Key{roomId, span.dayOfWeek()});
+    if (found == m_rooms.constEnd())
+        return 0;
+    const Span wanted{span.startMinute(), span.endMinute()};
+    return static_cast<int>(std::count_if(found->begin(), found->end(),
+        [&wanted](const Span& other) { return other.start < wanted.end && wanted.start < other.end; }));
+}
+
 bool OccupancyIndex::overlaps(const Busy& busy, const Key& key, const Span& span)
 {
     const auto found = busy.constFind(key);

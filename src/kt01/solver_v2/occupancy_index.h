@@ -41,6 +41,8 @@ public:
     // Whether a placed session already holds one of the session's teachers or groups, or the room,
     // while its block would run, or its group lecture (one session a day) already has that day.
     bool blocked(const Session& session, const TimeSlot& slot, const Room* room) const;
+    // How many placements hold the room at some time of the span, on its day.
+    int roomHolders(qint64 roomId, const TimeSlot& span) const;
 
     // A teacher's placements, as a schedule of their own: the profile rules read a teacher's week
     // from it instead of from every placed session.
