@@ -146,6 +146,7 @@ QCoro::Task<bool> BacktrackingSolver::prepare(const std::vector<SessionPtr>& ses
     // The placements the cluster starts from, their sessions looked up on the way.
     if (!co_await indexInSteps(schedule))
         co_return false;
+    m_startOccupancy = saveOccupancy(schedule, school);
     m_slots = getAllTimeSlots(school);
     Console::print(QStringLiteral("[BT] %1 session(s) to place, %2 slot(s) available, %3 pre-seeded")
                        .arg(sessions.size())
@@ -211,6 +212,14 @@ QCoro::Task<bool> BacktrackingSolver::indexInSteps(const Schedule& schedule)
             co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<bool> BacktrackingSolver::indexStart(const Schedule& schedule)
+{
+    if (m_startOccupancy && restoreOccupancy(*m_startOccupancy, schedule, *m_school))
+        co_return true;
+    QCoro::Task<bool> indexing = indexInSteps(schedule);
+    co_return co_await std::move(indexing);
 }
 
 QCoro::Task<> BacktrackingSolver::_buildSpanRanges()

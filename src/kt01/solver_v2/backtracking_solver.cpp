@@ -71,6 +71,7 @@ void BacktrackingSolver::reset(const School& school, ProgressCallback onProgress
     m_provedUnsolvable = false;
     m_nodeLimitHit = false;
     m_bestPartial.reset();
+    m_startOccupancy.reset();
     m_bestPartialCount = 0;
     m_deadEndSession.reset();
     m_deadEndDepth = -1;
@@ -141,9 +142,8 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::runGreedyPhase(
         }
         ++m_greedyAttemptsRun;
         Schedule schedule = work.copy();
-        // The index followed the attempt before: built again here in steps, not all at once on
-        // this attempt's first check.
-        if (!co_await indexInSteps(schedule))
+        // The index followed the attempt before.
+        if (!co_await indexStart(schedule))
             break;
         GreedyTrace trace;
         if (co_await greedyAttempt(schedule, attempt == 0 ? nullptr : random.get(), trace)) {
@@ -185,7 +185,7 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::runSearchPhase(
         if (run > 0)
             Console::print(QStringLiteral("[BT] Restart %1 (budget %2 nodes)").arg(run).arg(budget));
         Schedule schedule = work.copy();
-        if (!co_await indexInSteps(schedule))
+        if (!co_await indexStart(schedule))
             break;
         if (co_await searchRun(schedule, budget, run, config, start)) {
             result = std::move(schedule);

@@ -222,6 +222,10 @@ private:
     // Builds the conflict index of the schedule in steps, the event loop getting its turns
     // between them, unless the index describes it already; false when the run was cancelled.
     QCoro::Task<bool> indexInSteps(const Schedule& schedule);
+    // The conflict index of a fresh copy of the cluster's starting schedule: a copy of the one
+    // built when the cluster was prepared (11,000 placements took each greedy attempt 50 ms to
+    // index anew), else built in steps; false when the run was cancelled.
+    QCoro::Task<bool> indexStart(const Schedule& schedule);
     QCoro::Task<std::optional<Domains>> _buildDomains(const Schedule& schedule);
     bool fitsSlot(int v, int c) const;
     QCoro::Task<> _buildSpanRanges();
@@ -284,6 +288,7 @@ private:
     CancelCheck m_shouldCancel = [] { return false; };
     ProgressCallback m_onProgress;
     PeriodicYield m_yield{kYieldInterval};
+    std::optional<SavedOccupancy> m_startOccupancy;
 
     std::optional<Schedule> m_toppedUp;
     int m_toppedUpCount = 0;

@@ -368,6 +368,24 @@ std::vector<Room*> ClusterSolver::findAvailableRooms(
     return free;
 }
 
+std::optional<ClusterSolver::SavedOccupancy> ClusterSolver::saveOccupancy(
+    const Schedule& schedule, const School& school) const
+{
+    if (!occupancyDescribes(schedule, school))
+        return std::nullopt;
+    return SavedOccupancy{std::make_shared<const OccupancyIndex>(*m_occupancy), m_occupancyRevision, &school};
+}
+
+bool ClusterSolver::restoreOccupancy(const SavedOccupancy& saved, const Schedule& schedule, const School& school)
+{
+    if (!saved.index || saved.revision != schedule.revision() || saved.school != &school)
+        return false;
+    m_occupancy = std::make_unique<OccupancyIndex>(*saved.index);
+    m_occupancyRevision = saved.revision;
+    m_occupancySchool = &school;
+    return true;
+}
+
 std::optional<qint64> ClusterSolver::roomHeldByOwnPlacement(
     const Session& session, const TimeSlot& span, const Schedule& schedule, const School& school)
 {
@@ -446,9 +464,14 @@ void ClusterSolver::unplace(Schedule& schedule, const Session& session)
     schedule.unassign(session);
 }
 
+bool ClusterSolver::occupancyDescribes(const Schedule& schedule, const School& school) const
+{
+    return m_occupancy && m_occupancyRevision == schedule.revision() && m_occupancySchool == &school;
+}
+
 const OccupancyIndex& ClusterSolver::occupancyOf(const Schedule& schedule, const School& school)
 {
-    if (!m_occupancy || m_occupancyRevision != schedule.revision() || m_occupancySchool != &school) {
+    if (!occupancyDescribes(schedule, school)) {
         m_occupancy.reset();
         m_occupancy = std::make_unique<OccupancyIndex>(*this, schedule, school);
         m_occupancyRevision = schedule.revision();
@@ -460,7 +483,7 @@ const OccupancyIndex& ClusterSolver::occupancyOf(const Schedule& schedule, const
 QCoro::Generator<int> ClusterSolver::indexOccupancySteps(const Schedule& schedule, const School& school)
 {
     const std::uint64_t revision = schedule.revision();
-    if (m_occupancy && m_occupancyRevision == revision && m_occupancySchool == &school)
+    if (occupancyDescribes(schedule, school))
         co_return;
     // Read from a copy: the schedule's own list must not be walked across the caller's turns.
     const std::vector<KeyedList<TimeSlot>::Entry> placements(

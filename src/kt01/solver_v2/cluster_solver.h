@@ -111,6 +111,18 @@ public:
     // window 50-140 ms otherwise. A schedule changed meanwhile is read anew at its next check.
     QCoro::Generator<int> indexOccupancySteps(const Schedule& schedule, const School& school);
     static constexpr int kPlacementsPerStep = 256;
+    // The conflict index kept aside for copies of the schedule it describes, so that each attempt
+    // that starts again from the same placements takes a copy of it instead of building one.
+    struct SavedOccupancy {
+        std::shared_ptr<const OccupancyIndex> index;
+        std::uint64_t revision = 0;
+        const School* school = nullptr;
+    };
+    // None while the index does not describe the schedule.
+    std::optional<SavedOccupancy> saveOccupancy(const Schedule& schedule, const School& school) const;
+    // Whether a copy of the saved index now describes the schedule: false for a schedule that is
+    // not in the saved state (another revision).
+    bool restoreOccupancy(const SavedOccupancy& saved, const Schedule& schedule, const School& school);
 
     // ---- Hard rules ----
     // True when all nineteen rules hold; the first failing rule decides. The schedule must not
@@ -195,6 +207,7 @@ private:
     // span: the index counts it among the room's holders, though it takes the room from no one.
     std::optional<qint64> roomHeldByOwnPlacement(
         const Session& session, const TimeSlot& span, const Schedule& schedule, const School& school);
+    bool occupancyDescribes(const Schedule& schedule, const School& school) const;
     bool wishReaches(const Session& session, const TimeSlot& slot, const School& school, int threshold);
     void reportFailure(const char* label, const Session& session, const TimeSlot& slot) const;
 

@@ -261,5 +261,34 @@ TEST_F(OccupancyIndexTest, BuiltInStepsOnlyForAnUnchangedSchedule)
     EXPECT_TRUE(rules.checkConflicts(moved, *teachersOther, at(0, 9), nullptr, *school));
 }
 
+// An index saved for a schedule serves every fresh copy of it, untouched by what an attempt on
+// one copy placed, and no schedule in another state.
+TEST_F(OccupancyIndexTest, ASavedIndexServesFreshCopiesOfItsSchedule)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    GroupLecture* maths = addGroupLecture(QStringLiteral("Maths"), 1, ada);
+    StudentGroup* other = addOtherGroup(QStringLiteral("B"));
+    const SessionPtr sport = adaptersOf(*addGroupLecture(QStringLiteral("Sport"), 1, ada, other))[0];
+    const SessionPtr art = adaptersOf(*addGroupLecture(QStringLiteral("Art"), 1, nullptr, other))[0];
+    Schedule start;
+    start.assign(*adaptersOf(*maths)[0], at(1, 9), std::nullopt);
+    rules.occupancyOf(start, *school);
+    const std::optional<ClusterSolver::SavedOccupancy> saved = rules.saveOccupancy(start, *school);
+    ASSERT_TRUE(saved.has_value());
+
+    // An attempt on one copy places Sport at Monday 10:00, beside Ada's Maths.
+    Schedule attempt = start.copy();
+    ASSERT_TRUE(rules.restoreOccupancy(*saved, attempt, *school));
+    rules.place(attempt, *sport, at(1, 10), std::nullopt);
+    EXPECT_FALSE(rules.checkConflicts(attempt, *art, at(1, 10), nullptr, *school));
+
+    // The next copy starts without it; the changed attempt is not in the saved state.
+    Schedule next = start.copy();
+    ASSERT_TRUE(rules.restoreOccupancy(*saved, next, *school));
+    EXPECT_TRUE(rules.checkConflicts(next, *art, at(1, 10), nullptr, *school));
+    EXPECT_FALSE(rules.checkConflicts(next, *sport, at(1, 9), nullptr, *school));
+    EXPECT_FALSE(rules.restoreOccupancy(*saved, attempt, *school));
+}
+
 }  // namespace
 }  // namespace kt::solver
