@@ -380,6 +380,9 @@ bool ClusterSolver::restoreOccupancy(const SavedOccupancy& saved, const Schedule
 {
     if (!saved.index || saved.revision != schedule.revision() || saved.school != &school)
         return false;
+    // The index as it stands describes the schedule still (the first attempt): it is the same.
+    if (occupancyDescribes(schedule, school))
+        return true;
     m_occupancy = std::make_unique<OccupancyIndex>(*saved.index);
     m_occupancyRevision = saved.revision;
     m_occupancySchool = &school;

@@ -149,8 +149,8 @@ int OccupancyIndex::roomHolders(qint64 roomId, const TimeSlot& span) const
     if (found == m_rooms.constEnd())
         return 0;
     const Span wanted{span.startMinute(), span.endMinute()};
-    return static_cast<int>(std::count_if(found->begin(), found->end(),
-        [&wanted](const Span& other) { return other.start < wanted.end && wanted.start < other.end; }));
+    return static_cast<int>(
+        std::count_if(found->begin(), found->end(), [&wanted](const Span& other) { return other.overlaps(wanted); }));
 }
 
 bool OccupancyIndex::overlaps(const Busy& busy, const Key& key, const Span& span)
@@ -158,8 +158,7 @@ bool OccupancyIndex::overlaps(const Busy& busy, const Key& key, const Span& span
     const auto found = busy.constFind(key);
     if (found == busy.constEnd())
         return false;
-    return std::any_of(found->begin(), found->end(),
-        [&span](const Span& other) { return other.start < span.end && span.start < other.end; });
+    return std::any_of(found->begin(), found->end(), [&span](const Span& other) { return other.overlaps(span); });
 }
 
 void OccupancyIndex::forget(Busy& busy, const Key& key, const Span& span)

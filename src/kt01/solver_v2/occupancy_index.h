@@ -58,6 +58,8 @@ private:
     struct Span {
         int start;
         int end;
+        // Half-open minute ranges: touching spans do not overlap.
+        bool overlaps(const Span& other) const { return start < other.end && other.start < end; }
         friend bool operator==(const Span&, const Span&) = default;
     };
     using Busy = QHash<Key, std::vector<Span>>;
