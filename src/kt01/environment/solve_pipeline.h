@@ -151,7 +151,8 @@ private:
         std::optional<CpSatOutcome> enginePartial);
     QCoro::Task<AttemptsOutcome> runAttempts(
         const std::vector<solver::SessionCluster>& clusters, const solver::Schedule& initial, int total);
-    // One attempt: the combined schedule, how many sessions it placed, whether a cluster failed.
+    // One attempt: the combined schedule (the initial placements and the clusters'), how many
+    // sessions the clusters placed, whether a cluster failed.
     struct AttemptResult {
         solver::Schedule combined;
         int placed = 0;
@@ -199,8 +200,8 @@ private:
     // a long search of a large joined cluster cost more than the retry it spares. On success the
     // joined cluster replaces its members, the attempt's result takes its placements, and its
     // index is answered; otherwise nothing changes.
-    QCoro::Task<std::optional<int>> searchWithEarlier(int attempt, std::vector<solver::SessionCluster>& clusters,
-        int index, const solver::Schedule& initial, int total, AttemptResult& result);
+    QCoro::Task<std::optional<int>> searchWithEarlier(
+        int attempt, std::vector<solver::SessionCluster>& clusters, int index, int total, AttemptResult& result);
     void show(const QString& text, double fraction);
     // A status of the heuristic, shown unless it searches silently beside the engine.
     void showHeuristic(const QString& text, double fraction);

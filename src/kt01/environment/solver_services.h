@@ -28,7 +28,8 @@ class ClusterSearch {
 public:
     virtual ~ClusterSearch() = default;
 
-    // A schedule placing every session of the cluster around the seed's placements, or none.
+    // A schedule placing every session of the cluster around the seed's placements, which it
+    // holds as they are, or none.
     virtual QCoro::Task<std::optional<solver::Schedule>> solve(const solver::SessionCluster& cluster,
         const School& school, const solver::SolverConfig& config, const solver::Schedule& seed, int maxGreedyAttempts,
         solver::BacktrackingSolver::ProgressCallback onProgress,
