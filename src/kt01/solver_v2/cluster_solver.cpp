@@ -605,26 +605,34 @@ bool ClusterSolver::_checkRelations(
     const SessionFacts& facts = factsOf(session);
     if (!facts.lectureKind || !facts.courseLectureId)
         return true;
-    const QString own = *facts.courseLectureId;
     const std::pair<int, int> ownKey{slot.dayOfWeek(), slot.startMinute()};
-    for (const LectureRelation* relation : activeRelations(school)) {
-        bool sessionIsFirst = true;
-        QString partnerId;
-        if (*relation->lecture1ID == own)
-            partnerId = *relation->lecture2ID;
-        else if (*relation->lecture2ID == own) {
-            sessionIsFirst = false;
-            partnerId = *relation->lecture1ID;
-        } else {
-            continue;
-        }
-        const RelationKind kind = relation->kind();
-        for (const TimeSlot& placed : occupancyOf(schedule, school).courseLectureSlots(partnerId)) {
-            if (relationFails(kind, sessionIsFirst, ownKey, {placed.dayOfWeek(), placed.startMinute()}))
+    for (const RelationSide& relation : relationsOfLecture(*facts.courseLectureId, school)) {
+        for (const TimeSlot& placed : occupancyOf(schedule, school).courseLectureSlots(relation.partnerId)) {
+            if (relationFails(
+                    relation.kind, relation.lectureIsFirst, ownKey, {placed.dayOfWeek(), placed.startMinute()}))
                 return false;
         }
     }
     return true;
+}
+
+const std::vector<ClusterSolver::RelationSide>& ClusterSolver::relationsOfLecture(
+    const QString& courseLectureId, const School& school)
+{
+    if (m_relationsSchool != &school) {
+        m_relationsByLecture.clear();
+        // In list order, as the school holds them; a relation of a lecture with itself is seen
+        // once, the lecture as its first.
+        for (const LectureRelation* relation : activeRelations(school)) {
+            m_relationsByLecture[*relation->lecture1ID].push_back({relation->kind(), true, *relation->lecture2ID});
+            if (*relation->lecture2ID != *relation->lecture1ID)
+                m_relationsByLecture[*relation->lecture2ID].push_back({relation->kind(), false, *relation->lecture1ID});
+        }
+        m_relationsSchool = &school;
+    }
+    static const std::vector<RelationSide> none;
+    const auto found = m_relationsByLecture.constFind(courseLectureId);
+    return found == m_relationsByLecture.constEnd() ? none : *found;
 }
 
 // ---- Schedule queries ----

@@ -38,14 +38,17 @@ protected:
     }
     qint64 lastRelationId = 0;
     // Whether a may go to the slot with b placed at `placed`.
-    bool firstAllowed(const TimeSlot& slot, const TimeSlot& placed)
+    bool firstAllowed(const TimeSlot& slot, const TimeSlot& placed) { return allowed(a, slot, b, placed); }
+    // Whether b may go to the slot with a placed at `placed`.
+    bool secondAllowed(const TimeSlot& slot, const TimeSlot& placed) { return allowed(b, slot, a, placed); }
+    bool allowed(const SessionPtr& session, const TimeSlot& slot, const SessionPtr& partner, const TimeSlot& placed)
     {
         ClusterSolver solver;
         solver.cacheSession(a->id(), a);
         solver.cacheSession(b->id(), b);
         Schedule schedule;
-        schedule.assign(*b, placed, std::nullopt);
-        return solver.isConsistent(schedule, *a, slot, nullptr, *school);
+        schedule.assign(*partner, placed, std::nullopt);
+        return solver.isConsistent(schedule, *session, slot, nullptr, *school);
     }
 
     GroupLecture* first = nullptr;
@@ -66,27 +69,36 @@ TEST_F(RelationRulesTest, AlwaysBeforeComparesDayThenStart)
     EXPECT_TRUE(firstAllowed(TimeSlot(1, 540, 60), TimeSlot(1, 540, 60)));
 }
 
-TEST_F(RelationRulesTest, EachKindRejectsItsOwnCases)
+// Each kind judged from the first lecture's side, and from the second's, whose session sees the
+// relation the other way round.
+TEST_F(RelationRulesTest, EachKindRejectsItsOwnCasesFromEitherSide)
 {
     struct Case {
         RelationKind kind;
+        bool fromSecond;
         TimeSlot candidate;
         TimeSlot placed;
         bool allowed;
     };
     const std::vector<Case> cases{
-        {RelationKind::neverSameDay, TimeSlot(1, 480, 60), TimeSlot(1, 900, 60), false},
-        {RelationKind::neverSameDay, TimeSlot(2, 480, 60), TimeSlot(1, 900, 60), true},
-        {RelationKind::neverBefore, TimeSlot(0, 480, 60), TimeSlot(1, 480, 60), false},
-        {RelationKind::neverBefore, TimeSlot(1, 480, 60), TimeSlot(1, 480, 60), true},
-        {RelationKind::neverAfter, TimeSlot(2, 480, 60), TimeSlot(1, 480, 60), false},
-        {RelationKind::alwaysAfter, TimeSlot(1, 480, 60), TimeSlot(1, 480, 60), false},
-        {RelationKind::alwaysAfter, TimeSlot(1, 540, 60), TimeSlot(1, 480, 60), true},
-        {RelationKind::alwaysSameDay, TimeSlot(3, 480, 60), TimeSlot(1, 480, 60), true},
+        {RelationKind::neverSameDay, false, TimeSlot(1, 480, 60), TimeSlot(1, 900, 60), false},
+        {RelationKind::neverSameDay, false, TimeSlot(2, 480, 60), TimeSlot(1, 900, 60), true},
+        {RelationKind::neverBefore, false, TimeSlot(0, 480, 60), TimeSlot(1, 480, 60), false},
+        {RelationKind::neverBefore, false, TimeSlot(1, 480, 60), TimeSlot(1, 480, 60), true},
+        {RelationKind::neverAfter, false, TimeSlot(2, 480, 60), TimeSlot(1, 480, 60), false},
+        {RelationKind::alwaysAfter, false, TimeSlot(1, 480, 60), TimeSlot(1, 480, 60), false},
+        {RelationKind::alwaysAfter, false, TimeSlot(1, 540, 60), TimeSlot(1, 480, 60), true},
+        {RelationKind::alwaysSameDay, false, TimeSlot(3, 480, 60), TimeSlot(1, 480, 60), true},
+        {RelationKind::alwaysBefore, true, TimeSlot(1, 480, 60), TimeSlot(1, 900, 60), false},
+        {RelationKind::alwaysBefore, true, TimeSlot(2, 480, 60), TimeSlot(1, 900, 60), true},
+        {RelationKind::alwaysAfter, true, TimeSlot(1, 900, 60), TimeSlot(1, 480, 60), false},
+        {RelationKind::alwaysAfter, true, TimeSlot(1, 480, 60), TimeSlot(1, 900, 60), true},
+        {RelationKind::neverSameDay, true, TimeSlot(1, 480, 60), TimeSlot(1, 900, 60), false},
     };
     for (const Case& c : cases) {
         LectureRelation& relation = relate(c.kind);
-        EXPECT_EQ(firstAllowed(c.candidate, c.placed), c.allowed) << relation.getRelationType().toStdString();
+        const bool allowed = c.fromSecond ? secondAllowed(c.candidate, c.placed) : firstAllowed(c.candidate, c.placed);
+        EXPECT_EQ(allowed, c.allowed) << relation.getRelationType().toStdString() << (c.fromSecond ? " second" : "");
         relation.enabled = false;
     }
 }
