@@ -192,6 +192,17 @@ Room* V1SessionAdapter::assignedRoom() const
         return nullptr;
     if (Room* room = session->assignedRoom())
         return room;
+    // The room the document names for the session itself (an imported lesson's fixed room): the
+    // check and the exact engine book it, and a search that went by the lecture's rooms alone
+    // put two such lessons into one room at once.
+    if (session->roomID) {
+        bool isNumber = false;
+        const qint64 roomId = session->roomID->toLongLong(&isNumber);
+        if (isNumber && roomId >= 0) {
+            if (Room* room = school().findRoomById(roomId))
+                return room;
+        }
+    }
     return firstOf(session->getResources()->rooms());
 }
 

@@ -98,7 +98,8 @@ public:
 
     Professor* professor() const override;
     std::vector<StudentGroup*> studentGroups() const override;
-    // The model session's own room, else the first room of its resources, else none.
+    // The model session's own room, else the school's room its room id names, else the first room
+    // of its resources, else none.
     Room* assignedRoom() const;
     // Status fixed or locked.
     bool isFixed() const override;

@@ -176,6 +176,26 @@ TEST_F(BacktrackingSolverTest, ASessionWithoutCandidatesGivesTheClusterUp)
     model.setTimeCollection(nullptr);
 }
 
+// Two lessons of different groups and teachers whose sessions name the same room (as an imported
+// lesson's fixed room does) never share a period; the greedy search took the first slot for both.
+TEST_F(BacktrackingSolverTest, LessonsNamingTheSameRoomTakeDifferentPeriods)
+{
+    oneDayOf(2);
+    Room* lab = addRoom(QStringLiteral("Lab"));
+    GroupLecture* first = addGroupLecture(QStringLiteral("Physics"), 1);
+    GroupLecture* second = addGroupLecture(QStringLiteral("Chemistry"), 1, nullptr, addOtherGroup(QStringLiteral("B")));
+    std::vector<SessionPtr> sessions{adaptersOf(*first).front(), adaptersOf(*second).front()};
+    for (const GroupLecture* lecture : {first, second})
+        lecture->sessions().front()->roomID = QString::number(lab->id);
+
+    BacktrackingSolver solver;
+    const std::optional<Schedule> result = solve(solver, sessions);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_NE(*result->assignments().find(sessions[0]->id()), *result->assignments().find(sessions[1]->id()));
+    for (const SessionPtr& session : sessions)
+        EXPECT_EQ(*result->roomAssignments().find(session->id()), std::optional<qint64>(lab->id));
+}
+
 TEST_F(BacktrackingSolverTest, ForcedPlacementsAreFoundByTheFirstGreedyAttemptWithoutRandomness)
 {
     const std::vector<SessionPtr> sessions = lessons(4);

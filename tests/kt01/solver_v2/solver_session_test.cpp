@@ -98,6 +98,26 @@ TEST_F(SolverSessionTest, AdapterReadsResourcesAndStatus)
     EXPECT_FALSE(adapter.isFixed());
 }
 
+// The room is the session's own, else the room its room id names (as an imported lesson's fixed
+// room), else the lecture's.
+TEST_F(SolverSessionTest, AdapterRoomIsTheSessionsOwnThenItsRoomIdThenTheLecturesRoom)
+{
+    Room* lectureRoom = addRoom(QStringLiteral("Lecture room"));
+    Room* namedRoom = addRoom(QStringLiteral("Named room"));
+    Room* ownRoom = addRoom(QStringLiteral("Own room"));
+    groupLecture->addRoomID(QString::number(lectureRoom->id));
+    const V1SessionAdapter adapter(*school, *model);
+    EXPECT_EQ(adapter.assignedRoom(), lectureRoom);
+    for (const QString& unnamed : {QStringLiteral("-10"), QStringLiteral("x"), QString::number(ownRoom->id + 100)}) {
+        model->roomID = unnamed;
+        EXPECT_EQ(adapter.assignedRoom(), lectureRoom) << qPrintable(unnamed);
+    }
+    model->roomID = QString::number(namedRoom->id);
+    EXPECT_EQ(adapter.assignedRoom(), namedRoom);
+    model->setAssignedRoom(ownRoom);
+    EXPECT_EQ(adapter.assignedRoom(), ownRoom);
+}
+
 TEST_F(SolverSessionTest, AdapterOfADeletedSessionFallsBackInsteadOfReadingIt)
 {
     const QString sessionId = QString::number(model->id);
