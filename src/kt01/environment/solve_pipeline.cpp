@@ -447,11 +447,12 @@ QCoro::Task<SolvePipeline::AttemptsOutcome> SolvePipeline::runAttempts(
 
 void SolvePipeline::joinEmptiedCluster(std::vector<SessionCluster>& order, const AttemptResult& result)
 {
-    // A cluster that could place nothing around the clusters before it had its choices emptied by
-    // them: searched with the one before it, the next attempt can place both together. Retrying
-    // the same order failed the same way five times in a few milliseconds.
+    // A cluster that could place nothing around the clusters before it, or had a session with no
+    // place at all, had its choices emptied by them: searched with the one before it, the next
+    // attempt can place both together. Retrying the same order failed the same way five times in
+    // a few milliseconds.
     const std::size_t failed = static_cast<std::size_t>(result.failedIndex);
-    if (result.failedPlaced > 0 || failed == 0 || failed >= order.size())
+    if (!result.failedEmptied || failed == 0 || failed >= order.size())
         return;
     // Joined beyond the largest searched cluster, the two would get the long time-out that the
     // split keeps every search from.
@@ -519,7 +520,7 @@ QCoro::Task<SolvePipeline::AttemptResult> SolvePipeline::runAttempt(
         if (!result.failed) {
             result.failed = true;
             result.failedIndex = index;
-            result.failedPlaced = answer.partialCount;
+            result.failedEmptied = answer.partialCount == 0 || answer.sessionWithoutPlace;
         }
         // With time left the clusters after it are still searched around its partial placement,
         // so that the attempt places what it can instead of leaving them all unplaced.
@@ -617,6 +618,7 @@ QCoro::Task<SolvePipeline::ClusterAnswer> SolvePipeline::searchCluster(int attem
     if (search->bestPartial())
         answer.partial = search->bestPartial()->copy();
     answer.provedUnsolvable = search->provedUnsolvable();
+    answer.sessionWithoutPlace = search->hadSessionWithoutPlace();
     answer.deadEnd = search->deadEndText();
     co_return answer;
 }

@@ -158,12 +158,13 @@ private:
         int placed = 0;
         bool failed = false;
         bool complete = false;
-        // The cluster that failed and how many of its sessions its best partial placed.
+        // The cluster that failed, and whether the clusters before it left it without a place:
+        // it placed nothing, or one of its sessions had no place at all.
         int failedIndex = -1;
-        int failedPlaced = 0;
+        bool failedEmptied = false;
     };
-    // After a failed attempt: a cluster that placed nothing at all is joined to the cluster before
-    // it, so that the next attempt searches both together, unless the two hold more than
+    // After a failed attempt: a cluster left without a place is joined to the cluster before it,
+    // so that the next attempt searches both together, unless the two hold more than
     // kLargestSearchedCluster sessions.
     static void joinEmptiedCluster(std::vector<solver::SessionCluster>& order, const AttemptResult& result);
     // Searches the clusters in order around the initial placements until one fails (with time
@@ -186,6 +187,7 @@ private:
         std::optional<solver::Schedule> partial;
         int partialCount = 0;
         bool provedUnsolvable = false;
+        bool sessionWithoutPlace = false;
         QString deadEnd;
     };
     // Searches one cluster around the seed; the time-out bounds the search after the greedy

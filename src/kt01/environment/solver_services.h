@@ -42,6 +42,9 @@ public:
     // After an answer of none: whether the search proved that the cluster cannot be completed
     // around the seed, rather than running out of time or being stopped.
     virtual bool provedUnsolvable() const = 0;
+    // After an answer of none: whether a session of the cluster had no place at all around the
+    // seed, so that only the others were placed.
+    virtual bool hadSessionWithoutPlace() const = 0;
 };
 
 // The backtracking solver behind the cluster search surface.
@@ -55,6 +58,7 @@ public:
     int bestPartialCount() const override { return m_solver.bestPartialCount(); }
     QString deadEndText() const override;
     bool provedUnsolvable() const override { return m_solver.provedUnsolvable(); }
+    bool hadSessionWithoutPlace() const override { return m_solver.hadSessionWithoutPlace(); }
 
 private:
     solver::BacktrackingSolver m_solver;

@@ -287,6 +287,7 @@ QCoro::Task<std::optional<BacktrackingSolver::Domains>> BacktrackingSolver::_bui
                                .arg(session.toString()));
             _noteBest(schedule, 0, m_sessions[static_cast<std::size_t>(i)]);
             m_provedUnsolvable = true;
+            m_sessionWithoutPlace = true;
             co_return std::nullopt;
         }
         domains.push_back(std::move(domain));

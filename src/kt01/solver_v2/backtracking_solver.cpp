@@ -69,6 +69,7 @@ void BacktrackingSolver::reset(const School& school, ProgressCallback onProgress
     m_maxDepth = 0;
     m_cancelled = false;
     m_provedUnsolvable = false;
+    m_sessionWithoutPlace = false;
     m_nodeLimitHit = false;
     m_bestPartial.reset();
     m_startOccupancy.reset();
@@ -98,8 +99,16 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::solve(const SessionClus
     QCoro::Task<bool> preparing =
         prepare(cluster.sessions, school, work, std::move(onProgress), std::move(shouldCancel));
     const bool prepared = co_await std::move(preparing);
-    if (!prepared)
+    if (!prepared) {
+        // A session with no place at all gives the search up, but not the other sessions: they
+        // are still placed where they fit. Giving them up too left a whole school unplaced by
+        // one lesson that no longer fits beside the fixed ones.
+        if (m_sessionWithoutPlace && !m_cancelled) {
+            m_bestPartial = work.copy();
+            co_await deliverPartial();
+        }
         co_return std::nullopt;
+    }
 
     if (config.seed)
         m_swapRandom = m_randomFactory(swapSeed(*config.seed));
@@ -108,18 +117,23 @@ QCoro::Task<std::optional<Schedule>> BacktrackingSolver::solve(const SessionClus
         result = co_await runSearchPhase(work, config);
 
     if (!result) {
-        co_await refreshTopped();
-        if (m_toppedUp && m_toppedUpCount > m_bestPartialCount) {
-            m_bestPartial = m_toppedUp->copy();
-            m_bestPartialCount = m_toppedUpCount;
-            Console::print(QStringLiteral("[BT] Deliverable partial: %1/%2 (topped up)")
-                               .arg(m_bestPartialCount)
-                               .arg(m_sessions.size()));
-        }
+        co_await deliverPartial();
         co_return std::nullopt;
     }
     co_await assignFinalRooms(*result);
     co_return result;
+}
+
+QCoro::Task<> BacktrackingSolver::deliverPartial()
+{
+    co_await refreshTopped();
+    if (m_toppedUp && m_toppedUpCount > m_bestPartialCount) {
+        m_bestPartial = m_toppedUp->copy();
+        m_bestPartialCount = m_toppedUpCount;
+        Console::print(QStringLiteral("[BT] Deliverable partial: %1/%2 (topped up)")
+                           .arg(m_bestPartialCount)
+                           .arg(m_sessions.size()));
+    }
 }
 
 QCoro::Task<std::optional<Schedule>> BacktrackingSolver::runGreedyPhase(

@@ -110,6 +110,9 @@ public:
     // The last solve proved that the cluster cannot be completed around its seed: a session had
     // no place at all, or the search tried every choice (not a time-out, budget or stop).
     bool provedUnsolvable() const { return m_provedUnsolvable; }
+    // The last solve met a session with no place at all around its seed: the search was given up
+    // and only the other sessions were placed where they fit.
+    bool hadSessionWithoutPlace() const { return m_sessionWithoutPlace; }
     bool nodeLimitHit() const { return m_nodeLimitHit; }
     long long nodeCount() const { return m_nodeCount; }
     int maxDepth() const { return m_maxDepth; }
@@ -248,6 +251,8 @@ private:
         const SolverConfig& config, std::chrono::steady_clock::time_point start);
 
     QCoro::Task<> refreshTopped();
+    // Tops the best partial schedule up and keeps the result when it places more.
+    QCoro::Task<> deliverPartial();
     QCoro::Task<std::optional<Schedule>> maybeSwap();
     QCoro::Task<std::optional<Schedule>> runGreedyPhase(
         const Schedule& work, int maxGreedyAttempts, std::optional<quint32> seed);
@@ -274,6 +279,7 @@ private:
     int m_maxDepth = 0;
     bool m_cancelled = false;
     bool m_provedUnsolvable = false;
+    bool m_sessionWithoutPlace = false;
     long long m_nodeLimit = 0;
     bool m_nodeLimitHit = false;
     std::unique_ptr<SolverRandom> m_restartRandom;

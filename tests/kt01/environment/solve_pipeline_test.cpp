@@ -679,24 +679,30 @@ TEST_F(SolvePipelineTest, WithATimeLimitTheAttemptsGoOnPastAFailedClusterUntilIt
     EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("7 session(s) placed (best attempt); 1 ")));
 }
 
-// A later cluster that can place nothing around the earlier ones had its choices emptied by them:
-// the next attempt searches it together with the cluster before it.
-TEST_F(SolvePipelineTest, ClusterLeftWithoutAnyPlaceIsSearchedWithTheOneBeforeItNextTime)
+// A later cluster that can place nothing around the earlier ones, or has a session without any
+// place, had its choices emptied by them: the next attempt searches it together with the cluster
+// before it. The parameter: a session had no place, the others were placed.
+class SolvePipelineEmptiedTest : public SolvePipelineTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(SolvePipelineEmptiedTest, ClusterLeftWithoutAPlaceIsSearchedWithTheOneBeforeItNextTime)
 {
+    const bool sessionWithoutPlace = GetParam();
     addGroupLecture(QStringLiteral("L1"), 2);
     addGroupLecture(QStringLiteral("L2"), 3);
     addGroupLecture(QStringLiteral("L3"), 4);
     open();
     planClusters({{2}, {3}, {4}});
-    // Attempt 1: the second cluster places nothing. Attempt 2 (two clusters): the first places
-    // only some, which does not join anything. Attempt 3 solves both.
-    search.placed = [](int call, const solver::SessionCluster& cluster) {
+    // Attempt 1: the second cluster places nothing, or only the sessions that have a place.
+    // Attempt 2 (two clusters): the first places only some, which does not join anything.
+    // Attempt 3 solves both.
+    search.placed = [sessionWithoutPlace](int call, const solver::SessionCluster& cluster) {
         if (call == 1)
-            return 0;
+            return sessionWithoutPlace ? 2 : 0;
         if (call == 2)
             return 1;
         return cluster.size();
     };
+    search.withoutPlace = [sessionWithoutPlace](int call) { return sessionWithoutPlace && call == 1; };
     run();
 
     ASSERT_EQ(search.calls.size(), 5u);
@@ -708,6 +714,11 @@ TEST_F(SolvePipelineTest, ClusterLeftWithoutAnyPlaceIsSearchedWithTheOneBeforeIt
     EXPECT_TRUE(statuses.contains(QStringLiteral("Retry 2: cluster 1 of 2…")));
     EXPECT_EQ(statuses.last(), QStringLiteral("9 sessions scheduled."));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SolvePipelineEmptiedTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+        return std::string(info.param ? "ASessionHadNoPlace" : "PlacedNothing");
+    });
 
 // A cluster proved unsolvable around the clusters before it is searched at once together with
 // the one before it, then the two before it: the first joined search that completes replaces

@@ -105,6 +105,8 @@ struct SearchScript {
     std::function<void(int call)> whileSearching;
     // Whether a search without an answer proved its cluster cannot be completed.
     std::function<bool(int call)> proved = [](int) { return false; };
+    // Whether a search without an answer met a session with no place at all.
+    std::function<bool(int call)> withoutPlace = [](int) { return false; };
     // A search that answers only once the run tells it to stop.
     bool waitsForStop = false;
     std::vector<SearchCall> calls;
@@ -163,6 +165,7 @@ public:
         }
         m_partialCount = placed;
         m_proved = m_script.proved(call);
+        m_withoutPlace = m_script.withoutPlace(call);
         if (placed > 0)
             m_partial = std::move(schedule);
         co_return std::nullopt;
@@ -171,12 +174,14 @@ public:
     int bestPartialCount() const override { return m_partialCount; }
     QString deadEndText() const override { return QStringLiteral("null"); }
     bool provedUnsolvable() const override { return m_proved; }
+    bool hadSessionWithoutPlace() const override { return m_withoutPlace; }
 
 private:
     SearchScript& m_script;
     std::optional<solver::Schedule> m_partial;
     int m_partialCount = 0;
     bool m_proved = false;
+    bool m_withoutPlace = false;
 };
 
 // A cluster of the planned decomposition: the next `size` sessions, filed under the coupling, or

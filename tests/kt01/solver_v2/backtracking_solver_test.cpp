@@ -154,9 +154,10 @@ TEST_F(BacktrackingSolverTest, ASharedSessionIsADayPeerOfEveryLectureListingIt)
     EXPECT_EQ(solver.groupLecturePeers()[2], (std::vector<int>{0}));
 }
 
-TEST_F(BacktrackingSolverTest, ASessionWithoutCandidatesGivesTheClusterUp)
+// The search is given up, but the sessions that have a place are still placed.
+TEST_F(BacktrackingSolverTest, ASessionWithoutCandidatesGivesTheSearchUpButNotTheOtherSessions)
 {
-    std::vector<SessionPtr> sessions = lessons(2);
+    std::vector<SessionPtr> sessions = lessons(3);
     auto& model = *static_cast<const V1SessionAdapter&>(*sessions[1]).modelSession();
     auto foreign = std::make_unique<TimeCollection>(QStringLiteral("Foreign"));
     foreign->initialize(1);
@@ -173,6 +174,12 @@ TEST_F(BacktrackingSolverTest, ASessionWithoutCandidatesGivesTheClusterUp)
     EXPECT_EQ(solver.deadEndDepth(), 0);
     EXPECT_EQ(solver.greedyAttemptsRun(), 0);
     EXPECT_TRUE(solver.provedUnsolvable());
+    EXPECT_TRUE(solver.hadSessionWithoutPlace());
+    ASSERT_TRUE(solver.bestPartial());
+    EXPECT_EQ(solver.bestPartialCount(), 2);
+    EXPECT_TRUE(solver.bestPartial()->isPlaced(sessions[0]->id()));
+    EXPECT_FALSE(solver.bestPartial()->isPlaced(sessions[1]->id()));
+    EXPECT_TRUE(solver.bestPartial()->isPlaced(sessions[2]->id()));
     model.setTimeCollection(nullptr);
 }
 
