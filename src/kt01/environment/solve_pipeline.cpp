@@ -522,9 +522,11 @@ QCoro::Task<SolvePipeline::AttemptResult> SolvePipeline::runAttempt(
             result.failedIndex = index;
             result.failedEmptied = answer.partialCount == 0 || answer.sessionWithoutPlace;
         }
-        // With time left the clusters after it are still searched around its partial placement,
-        // so that the attempt places what it can instead of leaving them all unplaced.
-        if (!timeLeft())
+        // With time left, and in the last of the five attempts, the clusters after it are still
+        // searched around its partial placement, so that the attempt places what it can instead
+        // of leaving them all unplaced: one lesson without any place in an early cluster left
+        // nine tenths of a generated school unplaced after every attempt.
+        if (!timeLeft() && attempt + 1 < kGlobalAttempts)
             break;
     }
     result.complete = !result.failed && index == static_cast<int>(clusters.size());

@@ -624,7 +624,9 @@ TEST_F(SolvePipelineTest, FixedPlacementsSeedEverySearch)
     EXPECT_EQ(maths->sessions()[1]->getStatus(), SessionStatus::locked);
 }
 
-TEST_F(SolvePipelineTest, FirstFailedClusterEndsTheAttemptAndFiveAttemptsRun)
+// Each of the first four attempts stops at its first failed cluster, so that the retries come
+// quickly; the fifth goes on past it and places what it can of the clusters after it.
+TEST_F(SolvePipelineTest, FirstFailedClusterEndsEveryAttemptButTheLastOfFive)
 {
     addGroupLecture(QStringLiteral("L1"), 4);
     addGroupLecture(QStringLiteral("L2"), 4);
@@ -633,16 +635,18 @@ TEST_F(SolvePipelineTest, FirstFailedClusterEndsTheAttemptAndFiveAttemptsRun)
     search.placed = [](int, const solver::SessionCluster&) { return 3; };
     run();
 
-    // Every attempt stops at its first cluster: the second is never searched.
-    ASSERT_EQ(search.calls.size(), 5u);
+    std::vector<int> seeded;
     for (const test::SearchCall& call : search.calls)
-        EXPECT_EQ(call.seeded, 0);
-    EXPECT_TRUE(statuses.contains(QStringLiteral("Retry 5: cluster 1 of 2…")));
+        seeded.push_back(call.seeded);
+    EXPECT_EQ(seeded, (std::vector<int>{0, 0, 0, 0, 0, 3}));
     EXPECT_FALSE(statuses.contains(QStringLiteral("Solving cluster 2 of 2…")));
+    EXPECT_FALSE(statuses.contains(QStringLiteral("Retry 4: cluster 2 of 2…")));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Retry 5: cluster 2 of 2…")));
     EXPECT_TRUE(console.contains(QStringLiteral("[SOLVER] Cluster 0: FAILED (4 sessions unplaced, best partial 3)")));
-    EXPECT_EQ(document->solverState().pendingSessionIds().size(), 3);
-    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 3, 8}));
-    EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("3 session(s) placed (best attempt); 5 ")));
+    EXPECT_TRUE(console.contains(QStringLiteral("[SOLVER] Cluster 1: FAILED (4 sessions unplaced, best partial 3)")));
+    EXPECT_EQ(document->solverState().pendingSessionIds().size(), 6);
+    EXPECT_EQ(document->solverState().stats(), (SolverStats{0, 6, 8}));
+    EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("6 session(s) placed (best attempt); 2 ")));
 }
 
 // With a time the user gave, an attempt goes on past a failed cluster, and the attempts go on
