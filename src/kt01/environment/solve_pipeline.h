@@ -169,9 +169,9 @@ private:
     static void joinEmptiedCluster(std::vector<solver::SessionCluster>& order, const AttemptResult& result);
     // Searches the clusters in order around the initial placements until one fails (with time
     // left of what the user gave, or in the last of kGlobalAttempts, on to the last cluster; the
-    // first failure is the one told). A cluster
-    // proved unsolvable around the ones before it is searched together with them at once
-    // (searchWithEarlier); the joined cluster then stays joined in `clusters`.
+    // first failure is the one told). A cluster proved unsolvable around the ones before it is
+    // searched together with them at once (searchWithEarlier); the joined cluster then stays
+    // joined in `clusters`.
     QCoro::Task<AttemptResult> runAttempt(
         int attempt, std::vector<solver::SessionCluster>& clusters, const solver::Schedule& initial, int total);
     // The part of the progress bar a search fills.
