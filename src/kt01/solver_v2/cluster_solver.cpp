@@ -48,6 +48,22 @@ bool sameRoomId(const std::optional<qint64>* placedRoom, const Room* room)
     return room && !room->isSentinel() && placedRoom && placedRoom->has_value() && **placedRoom == room->id;
 }
 
+// Sessions of one group lecture (or of lectures listing one session) are spread over the days.
+bool spreadTogether(const SessionFacts& a, const SessionFacts& b)
+{
+    return sortedRangesIntersect(a.spreadLectures, b.spreadLectures);
+}
+
+bool shareProfessorFacts(const SessionFacts& a, const SessionFacts& b)
+{
+    return shareId(a.professors, b.professors);
+}
+
+bool shareStudentGroupFacts(const SessionFacts& a, const SessionFacts& b)
+{
+    return shareId(a.studentGroups, b.studentGroups);
+}
+
 // The professors of a solver session, as the rules see them.
 std::vector<Professor*> professorsOf(const Session& session)
 {
@@ -295,17 +311,17 @@ bool ClusterSolver::isProfessor(const Session& session, qint64 professorId)
 
 bool ClusterSolver::_shareProfessor(const Session& first, const Session& second)
 {
-    return shareId(factsOf(first).professors, factsOf(second).professors);
+    return shareProfessorFacts(factsOf(first), factsOf(second));
 }
 
 bool ClusterSolver::_shareStudentGroups(const Session& first, const Session& second)
 {
-    return shareId(factsOf(first).studentGroups, factsOf(second).studentGroups);
+    return shareStudentGroupFacts(factsOf(first), factsOf(second));
 }
 
 bool ClusterSolver::_haveSameGroupLecture(const Session& first, const Session& second)
 {
-    return sortedRangesIntersect(factsOf(first).spreadLectures, factsOf(second).spreadLectures);
+    return spreadTogether(factsOf(first), factsOf(second));
 }
 
 // ---- Blocks, rooms, colliders ----
@@ -405,6 +421,9 @@ std::optional<std::vector<SessionPtr>> ClusterSolver::collidersAt(const Session&
 {
     const TimeSlot span = placedSpan(session, slot, school);
     const QString ownId = session.id();
+    // Each session's facts looked up once: the swapper asks this of every placement for every
+    // candidate, and the lookups were a large part of its time.
+    const SessionFacts& own = factsOf(session);
     std::vector<SessionPtr> colliders;
     for (const auto& [id, placed] : schedule.assignments()) {
         if (id == ownId || placed.dayOfWeek() != span.dayOfWeek())
@@ -415,11 +434,12 @@ std::optional<std::vector<SessionPtr>> ClusterSolver::collidersAt(const Session&
                 return std::nullopt;
             continue;
         }
-        bool collides = _haveSameGroupLecture(session, *other);
+        const SessionFacts& theirs = factsOf(*other);
+        bool collides = spreadTogether(own, theirs);
         if (!collides) {
             if (!span.overlaps(placedSpan(*other, placed, school)))
                 continue;
-            collides = _shareProfessor(session, *other) || _shareStudentGroups(session, *other)
+            collides = shareProfessorFacts(own, theirs) || shareStudentGroupFacts(own, theirs)
                 || sameRoomId(schedule.roomAssignments().find(id), room);
         }
         if (!collides)
