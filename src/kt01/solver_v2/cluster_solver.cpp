@@ -48,22 +48,6 @@ bool sameRoomId(const std::optional<qint64>* placedRoom, const Room* room)
     return room && !room->isSentinel() && placedRoom && placedRoom->has_value() && **placedRoom == room->id;
 }
 
-// Sessions of one group lecture (or of lectures listing one session) are spread over the days.
-bool spreadTogether(const SessionFacts& a, const SessionFacts& b)
-{
-    return sortedRangesIntersect(a.spreadLectures, b.spreadLectures);
-}
-
-bool shareProfessorFacts(const SessionFacts& a, const SessionFacts& b)
-{
-    return shareId(a.professors, b.professors);
-}
-
-bool shareStudentGroupFacts(const SessionFacts& a, const SessionFacts& b)
-{
-    return shareId(a.studentGroups, b.studentGroups);
-}
-
 // The professors of a solver session, as the rules see them.
 std::vector<Professor*> professorsOf(const Session& session)
 {
@@ -309,19 +293,19 @@ bool ClusterSolver::isProfessor(const Session& session, qint64 professorId)
     return false;
 }
 
-bool ClusterSolver::_shareProfessor(const Session& first, const Session& second)
+bool ClusterSolver::_shareProfessor(const SessionFacts& first, const SessionFacts& second)
 {
-    return shareProfessorFacts(factsOf(first), factsOf(second));
+    return shareId(first.professors, second.professors);
 }
 
-bool ClusterSolver::_shareStudentGroups(const Session& first, const Session& second)
+bool ClusterSolver::_shareStudentGroups(const SessionFacts& first, const SessionFacts& second)
 {
-    return shareStudentGroupFacts(factsOf(first), factsOf(second));
+    return shareId(first.studentGroups, second.studentGroups);
 }
 
-bool ClusterSolver::_haveSameGroupLecture(const Session& first, const Session& second)
+bool ClusterSolver::_haveSameGroupLecture(const SessionFacts& first, const SessionFacts& second)
 {
-    return spreadTogether(factsOf(first), factsOf(second));
+    return sortedRangesIntersect(first.spreadLectures, second.spreadLectures);
 }
 
 // ---- Blocks, rooms, colliders ----
@@ -435,11 +419,11 @@ std::optional<std::vector<SessionPtr>> ClusterSolver::collidersAt(const Session&
             continue;
         }
         const SessionFacts& theirs = factsOf(*other);
-        bool collides = spreadTogether(own, theirs);
+        bool collides = _haveSameGroupLecture(own, theirs);
         if (!collides) {
             if (!span.overlaps(placedSpan(*other, placed, school)))
                 continue;
-            collides = shareProfessorFacts(own, theirs) || shareStudentGroupFacts(own, theirs)
+            collides = _shareProfessor(own, theirs) || _shareStudentGroups(own, theirs)
                 || sameRoomId(schedule.roomAssignments().find(id), room);
         }
         if (!collides)

@@ -208,9 +208,10 @@ private:
     // every relation, a tenth of the search's time on a school of 12,000 sessions and 286
     // relations.
     const std::vector<RelationSide>& relationsOfLecture(const QString& courseLectureId, const School& school);
-    bool _shareProfessor(const Session& first, const Session& second);
-    bool _shareStudentGroups(const Session& first, const Session& second);
-    bool _haveSameGroupLecture(const Session& first, const Session& second);
+    // Asked of two sessions' facts, which the caller looks up once for many comparisons.
+    static bool _shareProfessor(const SessionFacts& first, const SessionFacts& second);
+    static bool _shareStudentGroups(const SessionFacts& first, const SessionFacts& second);
+    static bool _haveSameGroupLecture(const SessionFacts& first, const SessionFacts& second);
     int _countSessionsOnDay(const Schedule& schedule, int day, const SessionTest& test) const;
 
     // The block of a placed session (its own slot when the block does not fit).
