@@ -20,7 +20,6 @@
 #include "kt01/time/time_collection.h"
 #include "kt01/time/wisher.h"
 #include "kt01/utils/console.h"
-#include "kt01/utils/sorted_ranges.h"
 
 namespace kt::solver {
 
@@ -28,25 +27,6 @@ namespace {
 
 // Diagnostic lines stop after this many checks of one solver.
 constexpr int kReportedChecks = 30;
-
-template <typename T>
-bool shareId(const std::vector<T*>& a, const std::vector<T*>& b)
-{
-    for (const T* x : a) {
-        for (const T* y : b) {
-            if (x && y && x->id == y->id)
-                return true;
-        }
-    }
-    return false;
-}
-
-// The "Any Room" placeholder stands for whichever room is free, so it is no room two sessions
-// can share.
-bool sameRoomId(const std::optional<qint64>* placedRoom, const Room* room)
-{
-    return room && !room->isSentinel() && placedRoom && placedRoom->has_value() && **placedRoom == room->id;
-}
 
 // The professors of a solver session, as the rules see them.
 std::vector<Professor*> professorsOf(const Session& session)
@@ -293,21 +273,6 @@ bool ClusterSolver::isProfessor(const Session& session, qint64 professorId)
     return false;
 }
 
-bool ClusterSolver::_shareProfessor(const SessionFacts& first, const SessionFacts& second)
-{
-    return shareId(first.professors, second.professors);
-}
-
-bool ClusterSolver::_shareStudentGroups(const SessionFacts& first, const SessionFacts& second)
-{
-    return shareId(first.studentGroups, second.studentGroups);
-}
-
-bool ClusterSolver::_haveSameGroupLecture(const SessionFacts& first, const SessionFacts& second)
-{
-    return sortedRangesIntersect(first.spreadLectures, second.spreadLectures);
-}
-
 // ---- Blocks, rooms, colliders ----
 
 std::optional<TimeSlot> ClusterSolver::spanOf(const Session& session, const TimeSlot& slot, const School& school)
@@ -403,34 +368,21 @@ std::optional<qint64> ClusterSolver::roomHeldByOwnPlacement(
 std::optional<std::vector<SessionPtr>> ClusterSolver::collidersAt(const Session& session, const TimeSlot& slot,
     const Schedule& schedule, const Room* room, const QSet<QString>& movableIds, const School& school)
 {
-    const TimeSlot span = placedSpan(session, slot, school);
-    const QString ownId = session.id();
-    // Each session's facts looked up once: the swapper asks this of every placement for every
-    // candidate, and the lookups were a large part of its time.
-    const SessionFacts& own = factsOf(session);
+    // Asked of the index: the swapper asks this for every candidate of every session it tries to
+    // place, and reading every placement each time was most of its time.
+    std::optional<std::vector<QString>> ids = occupancyOf(schedule, school).colliders(session, slot, room);
+    if (!ids)
+        return std::nullopt;
+    // In the schedule's order: the swapper moves a pair of colliders in that order.
+    const KeyedList<TimeSlot>& placements = schedule.assignments();
+    std::sort(ids->begin(), ids->end(),
+        [&placements](const QString& a, const QString& b) { return placements.position(a) < placements.position(b); });
     std::vector<SessionPtr> colliders;
-    for (const auto& [id, placed] : schedule.assignments()) {
-        if (id == ownId || placed.dayOfWeek() != span.dayOfWeek())
-            continue;
-        const SessionPtr other = findSession(id, school);
-        if (!other) {
-            if (span.overlaps(placed))
-                return std::nullopt;
-            continue;
-        }
-        const SessionFacts& theirs = factsOf(*other);
-        bool collides = _haveSameGroupLecture(own, theirs);
-        if (!collides) {
-            if (!span.overlaps(placedSpan(*other, placed, school)))
-                continue;
-            collides = _shareProfessor(own, theirs) || _shareStudentGroups(own, theirs)
-                || sameRoomId(schedule.roomAssignments().find(id), room);
-        }
-        if (!collides)
-            continue;
+    colliders.reserve(ids->size());
+    for (const QString& id : *ids) {
         if (!movableIds.contains(id))
             return std::nullopt;
-        colliders.push_back(other);
+        colliders.push_back(findSession(id, school));
     }
     return colliders;
 }

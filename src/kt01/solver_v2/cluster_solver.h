@@ -208,10 +208,6 @@ private:
     // every relation, a tenth of the search's time on a school of 12,000 sessions and 286
     // relations.
     const std::vector<RelationSide>& relationsOfLecture(const QString& courseLectureId, const School& school);
-    // Asked of two sessions' facts, which the caller looks up once for many comparisons.
-    static bool _shareProfessor(const SessionFacts& first, const SessionFacts& second);
-    static bool _shareStudentGroups(const SessionFacts& first, const SessionFacts& second);
-    static bool _haveSameGroupLecture(const SessionFacts& first, const SessionFacts& second);
     int _countSessionsOnDay(const Schedule& schedule, int day, const SessionTest& test) const;
 
     // The block of a placed session (its own slot when the block does not fit).

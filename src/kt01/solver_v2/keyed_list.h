@@ -22,6 +22,8 @@ public:
         return it == m_index.constEnd() ? nullptr : &m_entries[*it].second;
     }
     bool contains(const QString& key) const { return m_index.contains(key); }
+    // Where the key stands in the insertion order; size() when it is absent.
+    std::size_t position(const QString& key) const { return m_index.value(key, m_entries.size()); }
     // A new key goes to the end; an existing key keeps its position and takes the value.
     void insert(const QString& key, V value)
     {

@@ -26,8 +26,10 @@ OccupancyIndex::OccupancyIndex(ClusterSolver& rules, const Schedule& schedule, c
 void OccupancyIndex::addPlacement(const Schedule& schedule, const QString& id, const TimeSlot& slot)
 {
     const SessionPtr session = m_rules.findSession(id, m_school);
-    if (!session)
+    if (!session) {
+        m_unknownPlacements.push_back(slot);
         return;
+    }
     const std::optional<qint64>* room = schedule.roomAssignments().find(id);
     add(*session, slot, room ? *room : std::nullopt);
 }
@@ -37,7 +39,7 @@ OccupancyIndex::Holding OccupancyIndex::holdingOf(
 {
     const TimeSlot block = m_rules.spanOf(session, slot, m_school).value_or(slot);
     const int day = block.dayOfWeek();
-    Holding holding{{}, {}, std::nullopt, {}, Span{block.startMinute(), block.endMinute()}};
+    Holding holding{{}, {}, std::nullopt, {}, Span{block.startMinute(), block.endMinute(), session.id()}};
     const SessionFacts& facts = m_rules.factsOf(session);
     for (const Professor* professor : facts.professors) {
         if (professor)
@@ -64,7 +66,7 @@ void OccupancyIndex::add(const Session& session, const TimeSlot& slot, std::opti
     if (holding.room)
         m_rooms[*holding.room].push_back(holding.span);
     for (const Key& key : holding.lectureDays)
-        ++m_lectureDays[key];
+        m_lectureDays[key].push_back(holding.span.holder);
     for (const Key& key : holding.professors)
         m_teacherWeeks[key.first].assign(session, slot, roomId);
     const SessionFacts& facts = m_rules.factsOf(session);
@@ -85,7 +87,11 @@ void OccupancyIndex::remove(const Session& session, const TimeSlot& slot, std::o
         forget(m_rooms, *holding.room, holding.span);
     for (const Key& key : holding.lectureDays) {
         const auto found = m_lectureDays.find(key);
-        if (found != m_lectureDays.end() && --*found <= 0)
+        if (found == m_lectureDays.end())
+            continue;
+        if (const auto it = std::find(found->begin(), found->end(), holding.span.holder); it != found->end())
+            found->erase(it);
+        if (found->empty())
             m_lectureDays.erase(found);
     }
     for (const Key& key : holding.professors) {
@@ -124,7 +130,7 @@ bool OccupancyIndex::blocked(const Session& session, const TimeSlot& slot, const
 {
     const TimeSlot block = m_rules.spanOf(session, slot, m_school).value_or(slot);
     const int day = block.dayOfWeek();
-    const Span span{block.startMinute(), block.endMinute()};
+    const Span span{block.startMinute(), block.endMinute(), QString()};
     const SessionFacts& facts = m_rules.factsOf(session);
     if (std::any_of(facts.spreadLectures.begin(), facts.spreadLectures.end(), [&](qint64 lecture) {
             return m_lectureDays.contains(Key{lecture, day});
@@ -143,12 +149,44 @@ bool OccupancyIndex::blocked(const Session& session, const TimeSlot& slot, const
     return teacherBusy || groupBusy || roomBusy;
 }
 
+std::optional<std::vector<QString>> OccupancyIndex::colliders(
+    const Session& session, const TimeSlot& slot, const Room* room) const
+{
+    const TimeSlot block = m_rules.spanOf(session, slot, m_school).value_or(slot);
+    if (std::any_of(m_unknownPlacements.begin(), m_unknownPlacements.end(),
+            [&block](const TimeSlot& placed) { return block.overlaps(placed); }))
+        return std::nullopt;
+    const int day = block.dayOfWeek();
+    const Span span{block.startMinute(), block.endMinute(), QString()};
+    const SessionFacts& facts = m_rules.factsOf(session);
+    std::vector<QString> holders;
+    for (const qint64 lecture : facts.spreadLectures) {
+        const auto found = m_lectureDays.constFind(Key{lecture, day});
+        if (found != m_lectureDays.constEnd())
+            holders.insert(holders.end(), found->begin(), found->end());
+    }
+    for (const Professor* professor : facts.professors) {
+        if (professor)
+            addHolders(m_professors, {professor->id, day}, span, holders);
+    }
+    for (const StudentGroup* group : facts.studentGroups) {
+        if (group)
+            addHolders(m_groups, {group->id, day}, span, holders);
+    }
+    if (room && !room->isSentinel())
+        addHolders(m_rooms, {room->id, day}, span, holders);
+    std::erase(holders, session.id());
+    std::sort(holders.begin(), holders.end());
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    return holders;
+}
+
 int OccupancyIndex::roomHolders(qint64 roomId, const TimeSlot& span) const
 {
     const auto found = m_rooms.constFind(Key{roomId, span.dayOfWeek()});
     if (found == m_rooms.constEnd())
         return 0;
-    const Span wanted{span.startMinute(), span.endMinute()};
+    const Span wanted{span.startMinute(), span.endMinute(), QString()};
     return static_cast<int>(
         std::count_if(found->begin(), found->end(), [&wanted](const Span& other) { return other.overlaps(wanted); }));
 }
@@ -159,6 +197,17 @@ bool OccupancyIndex::overlaps(const Busy& busy, const Key& key, const Span& span
     if (found == busy.constEnd())
         return false;
     return std::any_of(found->begin(), found->end(), [&span](const Span& other) { return other.overlaps(span); });
+}
+
+void OccupancyIndex::addHolders(const Busy& busy, const Key& key, const Span& span, std::vector<QString>& holders)
+{
+    const auto found = busy.constFind(key);
+    if (found == busy.constEnd())
+        return;
+    for (const Span& other : *found) {
+        if (other.overlaps(span))
+            holders.push_back(other.holder);
+    }
 }
 
 void OccupancyIndex::forget(Busy& busy, const Key& key, const Span& span)

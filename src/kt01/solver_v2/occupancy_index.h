@@ -1,7 +1,8 @@
 // Where the placed sessions of a schedule hold their teachers, student groups and rooms, day by
 // day, and which group lectures already have a session on a day: the conflict rule of
-// ClusterSolver::isConsistent asked of a few lists instead of every placed session. Built by the
-// solver over one schedule and kept up to date as the solver places and removes sessions.
+// ClusterSolver::isConsistent, and the placements a candidate collides with, asked of a few lists
+// instead of every placed session. Built by the solver over one schedule and kept up to date as
+// the solver places and removes sessions.
 #pragma once
 
 #include <optional>
@@ -30,8 +31,8 @@ public:
     // Indexes every placement of the schedule whose session the solver knows.
     OccupancyIndex(ClusterSolver& rules, const Schedule& schedule, const School& school);
 
-    // Records the schedule's placement of that id, with its room, when the solver knows its
-    // session.
+    // Records the schedule's placement of that id, with its room; one whose session the solver
+    // does not know only as a block of time that no candidate may overlap.
     void addPlacement(const Schedule& schedule, const QString& id, const TimeSlot& slot);
 
     // Records a placement made after the index was built.
@@ -41,6 +42,11 @@ public:
     // Whether a placed session already holds one of the session's teachers or groups, or the room,
     // while its block would run, or its group lecture (one session a day) already has that day.
     bool blocked(const Session& session, const TimeSlot& slot, const Room* room) const;
+    // The ids of the placements the session would collide with at the slot in the room: those
+    // holding one of its teachers or groups, or the room, while its block would run, and those of
+    // one of its group lectures on that day; each once, the session's own placement left out.
+    // None when a placement whose session the solver does not know overlaps the block.
+    std::optional<std::vector<QString>> colliders(const Session& session, const TimeSlot& slot, const Room* room) const;
     // How many placements hold the room at some time of the span, on its day.
     int roomHolders(qint64 roomId, const TimeSlot& span) const;
 
@@ -58,6 +64,8 @@ private:
     struct Span {
         int start;
         int end;
+        // The id of the placement that holds the resource then (empty in a span asked about).
+        QString holder;
         // Half-open minute ranges: touching spans do not overlap.
         bool overlaps(const Span& other) const { return start < other.end && other.start < end; }
         friend bool operator==(const Span&, const Span&) = default;
@@ -74,6 +82,8 @@ private:
 
     Holding holdingOf(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId) const;
     static bool overlaps(const Busy& busy, const Key& key, const Span& span);
+    // Appends the holders of the key's spans that overlap the span.
+    static void addHolders(const Busy& busy, const Key& key, const Span& span, std::vector<QString>& holders);
     static void forget(Busy& busy, const Key& key, const Span& span);
     template <typename K>
     static void forgetSlot(QHash<K, std::vector<TimeSlot>>& slots, const K& key, const TimeSlot& slot);
@@ -86,9 +96,12 @@ private:
     QHash<qint64, Schedule> m_teacherWeeks;
     QHash<qint64, std::vector<TimeSlot>> m_lectureSlots;
     QHash<QString, std::vector<TimeSlot>> m_courseSlots;
-    // Sessions per group lecture and day: a group lecture whose sessions may share a day can
-    // hold several.
-    QHash<Key, int> m_lectureDays;
+    // The placements of each group lecture on a day: a group lecture whose sessions may share a
+    // day can have several.
+    QHash<Key, std::vector<QString>> m_lectureDays;
+    // Placements whose session the solver does not know: no one can move them, and nothing may
+    // overlap them.
+    std::vector<TimeSlot> m_unknownPlacements;
 };
 
 }  // namespace kt::solver

@@ -108,6 +108,53 @@ TEST_F(OccupancyIndexTest, ASharedSessionHoldsTheDayOfEveryLectureListingIt)
     EXPECT_EQ(colliders->front()->id(), shared->id());
 }
 
+// The colliders follow the placements the solver makes, takes back and moves (the index is kept
+// up to date, not rebuilt), each named once though it holds both the teacher and the group, in the
+// schedule's order, in which the swapper moves a pair. Two placements that hold the teacher at the
+// same time are told apart when one of them is taken back.
+TEST_F(OccupancyIndexTest, CollidersFollowTheSolversPlacementsInTheSchedulesOrder)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    const SessionPtr target = adaptersOf(*addGroupLecture(QStringLiteral("Maths"), 1, ada))[0];
+    const SessionPtr sameGroup = adaptersOf(*addGroupLecture(QStringLiteral("Art"), 1))[0];
+    const SessionPtr sameTeacher =
+        adaptersOf(*addGroupLecture(QStringLiteral("Sport"), 1, ada, addOtherGroup(QStringLiteral("B"))))[0];
+    const SessionPtr both = adaptersOf(*addGroupLecture(QStringLiteral("Physics"), 1, ada))[0];
+    const SessionPtr alsoTeacher =
+        adaptersOf(*addGroupLecture(QStringLiteral("Drama"), 1, ada, addOtherGroup(QStringLiteral("C"))))[0];
+    const QSet<QString> movable{sameGroup->id(), sameTeacher->id(), both->id(), alsoTeacher->id()};
+    Schedule schedule;
+    // Ids joined, so that a failure reads.
+    const auto idsOf = [](const std::vector<SessionPtr>& sessions) {
+        QStringList ids;
+        for (const SessionPtr& session : sessions)
+            ids.append(session->id());
+        return ids.join(QLatin1Char(' ')).toStdString();
+    };
+    const auto collidersOfTarget = [&] {
+        const auto colliders = rules.collidersAt(*target, at(1, 9), schedule, nullptr, movable, *school);
+        EXPECT_TRUE(colliders.has_value());
+        return idsOf(colliders.value_or(std::vector<SessionPtr>{}));
+    };
+    EXPECT_EQ(collidersOfTarget(), "");
+
+    rules.place(schedule, *sameTeacher, at(1, 9), std::nullopt);
+    rules.place(schedule, *sameGroup, TimeSlot(1, 570, 60), std::nullopt);
+    rules.place(schedule, *both, TimeSlot(1, 510, 60), std::nullopt);
+    rules.place(schedule, *alsoTeacher, at(1, 9), std::nullopt);
+    EXPECT_EQ(collidersOfTarget(), idsOf({sameTeacher, sameGroup, both, alsoTeacher}));
+
+    rules.unplace(schedule, *alsoTeacher);
+    EXPECT_EQ(collidersOfTarget(), idsOf({sameTeacher, sameGroup, both}));
+    rules.place(schedule, *alsoTeacher, at(1, 9), std::nullopt);
+    rules.unplace(schedule, *sameTeacher);
+    rules.place(schedule, *sameTeacher, at(1, 9), std::nullopt);
+    EXPECT_EQ(collidersOfTarget(), idsOf({sameGroup, both, alsoTeacher, sameTeacher}));
+    // Moved to the touching hour, it keeps its place in the schedule and is in the way no longer.
+    rules.place(schedule, *both, at(1, 10), std::nullopt);
+    EXPECT_EQ(collidersOfTarget(), idsOf({sameGroup, alsoTeacher, sameTeacher}));
+}
+
 // A placed double meeting holds its teachers in both its slots, as validation counts it; the
 // hour after it is free again.
 TEST_F(OccupancyIndexTest, ADoubleMeetingHoldsItsTeachersInBothSlots)
