@@ -502,11 +502,11 @@ QCoro::Task<bool> BacktrackingSolver::tryDoubleMove(const SwapTarget& target, in
     if (xIndex < 0 || yIndex < 0)
         co_return false;
     const TimeSlot& slot = m_slots[static_cast<std::size_t>(t)];
-    const Schedule snapshot = schedule.copy();
+    Checkpoint before(*this, schedule);
     unplace(schedule, *x);
     unplace(schedule, *y);
     if (!isConsistent(schedule, *target.session, slot, target.room, *m_school)) {
-        schedule = snapshot.copy();
+        before.rollBack(schedule);
         co_return false;
     }
     place(schedule, *target.session, slot, target.roomId);
@@ -520,7 +520,7 @@ QCoro::Task<bool> BacktrackingSolver::tryDoubleMove(const SwapTarget& target, in
         if (secondPlaced)
             co_return true;
     }
-    schedule = snapshot.copy();
+    before.rollBack(schedule);
     co_return false;
 }
 

@@ -348,9 +348,7 @@ bool ClusterSolver::restoreOccupancy(const SavedOccupancy& saved, const Schedule
     // The index as it stands describes the schedule still (the first attempt): it is the same.
     if (occupancyDescribes(schedule, school))
         return true;
-    m_occupancy = std::make_unique<OccupancyIndex>(*saved.index);
-    m_occupancyRevision = saved.revision;
-    m_occupancySchool = &school;
+    replaceOccupancy(std::make_unique<OccupancyIndex>(*saved.index), saved.revision, school);
     return true;
 }
 
@@ -397,13 +395,16 @@ void ClusterSolver::place(
     if (current) {
         if (const TimeSlot* earlier = schedule.assignments().find(id)) {
             const std::optional<qint64>* earlierRoom = schedule.roomAssignments().find(id);
-            m_occupancy->remove(session, *earlier, earlierRoom ? *earlierRoom : std::nullopt);
+            const std::optional<qint64> room = earlierRoom ? *earlierRoom : std::nullopt;
+            m_occupancy->remove(session, *earlier, room);
+            recordIndexChange(session, *earlier, room, false);
         }
     }
     schedule.assign(id, slot, roomId);
     if (!current)
         return;
     m_occupancy->add(session, slot, roomId);
+    recordIndexChange(session, slot, roomId, true);
     m_occupancyRevision = schedule.revision();
 }
 
@@ -414,8 +415,10 @@ void ClusterSolver::unplace(Schedule& schedule, const Session& session)
     if (!slot)
         return;
     if (m_occupancy && m_occupancyRevision == schedule.revision()) {
-        const std::optional<qint64>* room = schedule.roomAssignments().find(id);
-        m_occupancy->remove(session, *slot, room ? *room : std::nullopt);
+        const std::optional<qint64>* roomEntry = schedule.roomAssignments().find(id);
+        const std::optional<qint64> room = roomEntry ? *roomEntry : std::nullopt;
+        m_occupancy->remove(session, *slot, room);
+        recordIndexChange(session, *slot, room, false);
         schedule.unassign(session);
         m_occupancyRevision = schedule.revision();
         return;
@@ -432,11 +435,64 @@ const OccupancyIndex& ClusterSolver::occupancyOf(const Schedule& schedule, const
 {
     if (!occupancyDescribes(schedule, school)) {
         m_occupancy.reset();
-        m_occupancy = std::make_unique<OccupancyIndex>(*this, schedule, school);
-        m_occupancyRevision = schedule.revision();
-        m_occupancySchool = &school;
+        replaceOccupancy(std::make_unique<OccupancyIndex>(*this, schedule, school), schedule.revision(), school);
     }
     return *m_occupancy;
+}
+
+void ClusterSolver::replaceOccupancy(
+    std::unique_ptr<OccupancyIndex> index, std::uint64_t revision, const School& school)
+{
+    m_occupancy = std::move(index);
+    m_occupancyRevision = revision;
+    m_occupancySchool = &school;
+    ++m_occupancyBuild;
+}
+
+void ClusterSolver::recordIndexChange(
+    const Session& session, const TimeSlot& slot, std::optional<qint64> roomId, bool added)
+{
+    if (m_openCheckpoints > 0)
+        m_indexRecord.push_back({&session, slot, roomId, added});
+}
+
+ClusterSolver::Checkpoint::Checkpoint(ClusterSolver& solver, const Schedule& schedule)
+    : m_solver(solver)
+    , m_schedule(schedule.copy())
+    , m_recordSize(solver.m_indexRecord.size())
+    , m_indexBuild(solver.m_occupancyBuild)
+    , m_indexCurrent(solver.m_occupancy && solver.m_occupancyRevision == schedule.revision())
+{
+    ++solver.m_openCheckpoints;
+}
+
+ClusterSolver::Checkpoint::~Checkpoint()
+{
+    if (--m_solver.m_openCheckpoints == 0)
+        m_solver.m_indexRecord.clear();
+}
+
+void ClusterSolver::Checkpoint::rollBack(Schedule& schedule)
+{
+    std::vector<IndexChange>& record = m_solver.m_indexRecord;
+    // The index then holds what it held at the checkpoint, and every change since is recorded:
+    // checks change nothing, and any other index put in place counts as a build.
+    const bool undoable = m_indexCurrent && m_solver.m_occupancyBuild == m_indexBuild;
+    while (record.size() > m_recordSize) {
+        const IndexChange change = record.back();
+        record.pop_back();
+        if (!undoable)
+            continue;
+        if (change.added)
+            m_solver.m_occupancy->remove(*change.session, change.slot, change.roomId);
+        else
+            m_solver.m_occupancy->add(*change.session, change.slot, change.roomId);
+    }
+    schedule = m_schedule.copy();
+    if (undoable)
+        m_solver.m_occupancyRevision = schedule.revision();
+    else
+        ++m_solver.m_occupancyBuild;  // the open checkpoints' records lost the changes dropped here
 }
 
 QCoro::Generator<int> ClusterSolver::indexOccupancySteps(const Schedule& schedule, const School& school)
@@ -454,10 +510,8 @@ QCoro::Generator<int> ClusterSolver::indexOccupancySteps(const Schedule& schedul
         if (++added % kPlacementsPerStep == 0)
             co_yield added;
     }
-    m_occupancy = std::move(index);
     // The revision it was built from: a schedule changed meanwhile is read anew at its next check.
-    m_occupancyRevision = revision;
-    m_occupancySchool = &school;
+    replaceOccupancy(std::move(index), revision, school);
 }
 
 // ---- Hard rules ----

@@ -103,6 +103,28 @@ public:
     void place(Schedule& schedule, const Session& session, const TimeSlot& slot, std::optional<qint64> roomId);
     // Takes the session out of the schedule, keeping the conflict index current.
     void unplace(Schedule& schedule, const Session& session);
+    // A state of the schedule to come back to: a copy of it, and from then on a record of what
+    // place and unplace change in the conflict index, so that going back undoes those changes
+    // instead of building the index anew (the swapper goes back after most of its double moves:
+    // on a school of 226 sessions that was 1,500 index builds a second). Checkpoints are made
+    // and dropped in nested order, and each is gone back to at most once.
+    class Checkpoint {
+    public:
+        Checkpoint(ClusterSolver& solver, const Schedule& schedule);
+        ~Checkpoint();
+        Checkpoint(const Checkpoint&) = delete;
+        Checkpoint& operator=(const Checkpoint&) = delete;
+        // Puts the schedule back as it was when the checkpoint was made, and the index with it
+        // where the record covers every change since (else the next check builds it).
+        void rollBack(Schedule& schedule);
+
+    private:
+        ClusterSolver& m_solver;
+        Schedule m_schedule;
+        std::size_t m_recordSize;
+        std::uint64_t m_indexBuild;
+        bool m_indexCurrent;
+    };
     // Where the schedule's placed sessions hold their resources; rebuilt when the schedule (or the
     // school) is not the one it last described. Valid until the next call of a solver method.
     const OccupancyIndex& occupancyOf(const Schedule& schedule, const School& school);
@@ -239,6 +261,20 @@ private:
     std::unique_ptr<OccupancyIndex> m_occupancy;
     std::uint64_t m_occupancyRevision = 0;
     const School* m_occupancySchool = nullptr;
+    // Counts the indexes put in place: a checkpoint's record describes only the index it was
+    // made with.
+    std::uint64_t m_occupancyBuild = 0;
+    void replaceOccupancy(std::unique_ptr<OccupancyIndex> index, std::uint64_t revision, const School& school);
+    // A change that place or unplace made to the index while a checkpoint was open.
+    struct IndexChange {
+        const Session* session;
+        TimeSlot slot;
+        std::optional<qint64> roomId;
+        bool added;
+    };
+    void recordIndexChange(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId, bool added);
+    std::vector<IndexChange> m_indexRecord;
+    int m_openCheckpoints = 0;
 };
 
 }  // namespace kt::solver

@@ -12,6 +12,12 @@ namespace {
 class OccupancyIndexTest : public test::SolverSchoolTest {
 protected:
     static TimeSlot at(int day, int hour, int minutes = 60) { return TimeSlot(day, hour * 60, minutes); }
+    // The one session of a new lecture, of the fixture's group or of a new group of that name.
+    SessionPtr onlySessionOf(const QString& lecture, Professor* teacher, const QString& newGroup = QString())
+    {
+        StudentGroup* group = newGroup.isEmpty() ? nullptr : addOtherGroup(newGroup);
+        return adaptersOf(*addGroupLecture(lecture, 1, teacher, group))[0];
+    }
 
     ClusterSolver rules;
 };
@@ -115,13 +121,11 @@ TEST_F(OccupancyIndexTest, ASharedSessionHoldsTheDayOfEveryLectureListingIt)
 TEST_F(OccupancyIndexTest, CollidersFollowTheSolversPlacementsInTheSchedulesOrder)
 {
     Professor* ada = addProfessor(QStringLiteral("Ada"));
-    const SessionPtr target = adaptersOf(*addGroupLecture(QStringLiteral("Maths"), 1, ada))[0];
-    const SessionPtr sameGroup = adaptersOf(*addGroupLecture(QStringLiteral("Art"), 1))[0];
-    const SessionPtr sameTeacher =
-        adaptersOf(*addGroupLecture(QStringLiteral("Sport"), 1, ada, addOtherGroup(QStringLiteral("B"))))[0];
-    const SessionPtr both = adaptersOf(*addGroupLecture(QStringLiteral("Physics"), 1, ada))[0];
-    const SessionPtr alsoTeacher =
-        adaptersOf(*addGroupLecture(QStringLiteral("Drama"), 1, ada, addOtherGroup(QStringLiteral("C"))))[0];
+    const SessionPtr target = onlySessionOf(QStringLiteral("Maths"), ada);
+    const SessionPtr sameGroup = onlySessionOf(QStringLiteral("Art"), nullptr);
+    const SessionPtr sameTeacher = onlySessionOf(QStringLiteral("Sport"), ada, QStringLiteral("B"));
+    const SessionPtr both = onlySessionOf(QStringLiteral("Physics"), ada);
+    const SessionPtr alsoTeacher = onlySessionOf(QStringLiteral("Drama"), ada, QStringLiteral("C"));
     const QSet<QString> movable{sameGroup->id(), sameTeacher->id(), both->id(), alsoTeacher->id()};
     Schedule schedule;
     // Ids joined, so that a failure reads.
@@ -155,12 +159,70 @@ TEST_F(OccupancyIndexTest, CollidersFollowTheSolversPlacementsInTheSchedulesOrde
     EXPECT_EQ(collidersOfTarget(), idsOf({sameGroup, alsoTeacher, sameTeacher}));
 }
 
+// Going back to a checkpoint puts back the schedule and what the checks see of it: after moves
+// made through place and unplace (whose changes to the index are undone), after a nested
+// checkpoint gone back to, and after changes the index missed (it is then built anew, and a
+// checkpoint made before that replays nothing onto the new one).
+TEST_F(OccupancyIndexTest, ACheckpointPutsBackTheScheduleAndWhatTheChecksSee)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    const SessionPtr maths = onlySessionOf(QStringLiteral("Maths"), ada);
+    const SessionPtr sport = onlySessionOf(QStringLiteral("Sport"), ada, QStringLiteral("B"));
+    const SessionPtr drama = onlySessionOf(QStringLiteral("Drama"), ada, QStringLiteral("C"));
+    Schedule schedule;
+    // The hours at which Ada is busy for Sport's sake, as the checks see them.
+    const auto busyHours = [&] {
+        std::vector<int> hours;
+        for (int hour = 8; hour <= 14; ++hour) {
+            if (!rules.checkConflicts(schedule, *sport, at(1, hour), nullptr, *school))
+                hours.push_back(hour);
+        }
+        return hours;
+    };
+    using Hours = std::vector<int>;
+    rules.place(schedule, *maths, at(1, 9), std::nullopt);
+    EXPECT_EQ(busyHours(), Hours{9});
+
+    {
+        ClusterSolver::Checkpoint outer(rules, schedule);
+        rules.place(schedule, *maths, at(1, 10), std::nullopt);
+        rules.place(schedule, *drama, at(1, 12), std::nullopt);
+        EXPECT_EQ(busyHours(), (Hours{10, 12}));
+        {
+            ClusterSolver::Checkpoint inner(rules, schedule);
+            rules.unplace(schedule, *maths);
+            EXPECT_EQ(busyHours(), Hours{12});
+            inner.rollBack(schedule);
+        }
+        EXPECT_EQ(busyHours(), (Hours{10, 12}));
+        outer.rollBack(schedule);
+    }
+    EXPECT_EQ(busyHours(), Hours{9});
+    ASSERT_NE(schedule.assignments().find(maths->id()), nullptr);
+    EXPECT_EQ(*schedule.assignments().find(maths->id()), at(1, 9));
+    EXPECT_FALSE(schedule.isPlaced(drama->id()));
+
+    {
+        ClusterSolver::Checkpoint outer(rules, schedule);
+        rules.place(schedule, *maths, at(1, 12), std::nullopt);
+        {
+            ClusterSolver::Checkpoint inner(rules, schedule);
+            schedule.assign(*maths, at(1, 13), std::nullopt);  // past the index
+            EXPECT_EQ(busyHours(), Hours{13});
+            rules.place(schedule, *drama, at(1, 8), std::nullopt);
+            inner.rollBack(schedule);
+        }
+        outer.rollBack(schedule);
+    }
+    EXPECT_EQ(busyHours(), Hours{9});
+}
+
 // A placed double meeting holds its teachers in both its slots, as validation counts it; the
 // hour after it is free again.
 TEST_F(OccupancyIndexTest, ADoubleMeetingHoldsItsTeachersInBothSlots)
 {
     Professor* ada = addProfessor(QStringLiteral("Ada"));
-    const SessionPtr lesson = adaptersOf(*addGroupLecture(QStringLiteral("Maths"), 1, ada))[0];
+    const SessionPtr lesson = onlySessionOf(QStringLiteral("Maths"), ada);
     Meeting* meeting = addMeetingWithSessions(QStringLiteral("Lyceum"), 1);
     meeting->addProfessor(*ada);
     kt::Session* held = meeting->getSessions().front();
@@ -187,7 +249,7 @@ TEST_F(OccupancyIndexTest, AMeetingSharingAGroupLecturesIdHoldsItsOwnTeacher)
 {
     Professor* ada = addProfessor(QStringLiteral("Ada"));
     Professor* bob = addProfessor(QStringLiteral("Bob"));
-    const SessionPtr lesson = adaptersOf(*addGroupLecture(QStringLiteral("Maths"), 1, ada))[0];
+    const SessionPtr lesson = onlySessionOf(QStringLiteral("Maths"), ada);
     Meeting* meeting = addMeetingWithSessions(QStringLiteral("Lyceum"), 1);
     meeting->addProfessor(*ada);
     kt::Session* held = meeting->getSessions().front();
@@ -243,11 +305,9 @@ TEST_F(OccupancyIndexTest, RemoveForgetsOnePlacementAtATime)
 TEST_F(OccupancyIndexTest, TheSolversIndexFollowsEveryChangeOfTheSchedule)
 {
     Professor* ada = addProfessor(QStringLiteral("Ada"));
-    const SessionPtr maths = adaptersOf(*addGroupLecture(QStringLiteral("Maths"), 1, ada))[0];
-    const SessionPtr art =
-        adaptersOf(*addGroupLecture(QStringLiteral("Art"), 1, ada, addOtherGroup(QStringLiteral("B"))))[0];
-    const SessionPtr probe =
-        adaptersOf(*addGroupLecture(QStringLiteral("Sport"), 1, ada, addOtherGroup(QStringLiteral("C"))))[0];
+    const SessionPtr maths = onlySessionOf(QStringLiteral("Maths"), ada);
+    const SessionPtr art = onlySessionOf(QStringLiteral("Art"), ada, QStringLiteral("B"));
+    const SessionPtr probe = onlySessionOf(QStringLiteral("Sport"), ada, QStringLiteral("C"));
     const auto freeAt = [&](const Schedule& schedule, int day) {
         return rules.checkConflicts(schedule, *probe, at(day, 9), nullptr, *school);
     };
