@@ -34,12 +34,23 @@ void OccupancyIndex::addPlacement(const Schedule& schedule, const QString& id, c
     add(*session, slot, room ? *room : std::nullopt);
 }
 
+int OccupancyIndex::holderNumber(const QString& sessionId)
+{
+    const auto found = m_holders->numbers.constFind(sessionId);
+    if (found != m_holders->numbers.constEnd())
+        return *found;
+    const int number = static_cast<int>(m_holders->ids.size());
+    m_holders->numbers.insert(sessionId, number);
+    m_holders->ids.push_back(sessionId);
+    return number;
+}
+
 OccupancyIndex::Holding OccupancyIndex::holdingOf(
-    const Session& session, const TimeSlot& slot, std::optional<qint64> roomId) const
+    const Session& session, const TimeSlot& slot, std::optional<qint64> roomId)
 {
     const TimeSlot block = m_rules.spanOf(session, slot, m_school).value_or(slot);
     const int day = block.dayOfWeek();
-    Holding holding{{}, {}, std::nullopt, {}, Span{block.startMinute(), block.endMinute(), session.id()}};
+    Holding holding{{}, {}, std::nullopt, {}, Span{block.startMinute(), block.endMinute(), holderNumber(session.id())}};
     const SessionFacts& facts = m_rules.factsOf(session);
     for (const Professor* professor : facts.professors) {
         if (professor)
@@ -65,8 +76,13 @@ void OccupancyIndex::add(const Session& session, const TimeSlot& slot, std::opti
         m_groups[key].push_back(holding.span);
     if (holding.room)
         m_rooms[*holding.room].push_back(holding.span);
-    for (const Key& key : holding.lectureDays)
-        m_lectureDays[key].push_back(holding.span.holder);
+    for (const Key& key : holding.lectureDays) {
+        LectureDay& day = m_lectureDays[key];
+        if (day.first < 0)
+            day.first = holding.span.holder;
+        else
+            day.others.push_back(holding.span.holder);
+    }
     for (const Key& key : holding.professors)
         m_teacherWeeks[key.first].assign(session, slot, roomId);
     const SessionFacts& facts = m_rules.factsOf(session);
@@ -89,10 +105,16 @@ void OccupancyIndex::remove(const Session& session, const TimeSlot& slot, std::o
         const auto found = m_lectureDays.find(key);
         if (found == m_lectureDays.end())
             continue;
-        if (const auto it = std::find(found->begin(), found->end(), holding.span.holder); it != found->end())
-            found->erase(it);
-        if (found->empty())
+        std::vector<int>& others = found->others;
+        if (found->first != holding.span.holder) {
+            if (const auto it = std::find(others.begin(), others.end(), holding.span.holder); it != others.end())
+                others.erase(it);
+        } else if (others.empty()) {
             m_lectureDays.erase(found);
+        } else {
+            found->first = others.back();
+            others.pop_back();
+        }
     }
     for (const Key& key : holding.professors) {
         if (const auto week = m_teacherWeeks.find(key.first); week != m_teacherWeeks.end())
@@ -130,7 +152,7 @@ bool OccupancyIndex::blocked(const Session& session, const TimeSlot& slot, const
 {
     const TimeSlot block = m_rules.spanOf(session, slot, m_school).value_or(slot);
     const int day = block.dayOfWeek();
-    const Span span{block.startMinute(), block.endMinute(), QString()};
+    const Span span{block.startMinute(), block.endMinute(), -1};
     const SessionFacts& facts = m_rules.factsOf(session);
     if (std::any_of(facts.spreadLectures.begin(), facts.spreadLectures.end(), [&](qint64 lecture) {
             return m_lectureDays.contains(Key{lecture, day});
@@ -157,13 +179,15 @@ std::optional<std::vector<QString>> OccupancyIndex::colliders(
             [&block](const TimeSlot& placed) { return block.overlaps(placed); }))
         return std::nullopt;
     const int day = block.dayOfWeek();
-    const Span span{block.startMinute(), block.endMinute(), QString()};
+    const Span span{block.startMinute(), block.endMinute(), -1};
     const SessionFacts& facts = m_rules.factsOf(session);
-    std::vector<QString> holders;
+    std::vector<int> holders;
     for (const qint64 lecture : facts.spreadLectures) {
         const auto found = m_lectureDays.constFind(Key{lecture, day});
-        if (found != m_lectureDays.constEnd())
-            holders.insert(holders.end(), found->begin(), found->end());
+        if (found == m_lectureDays.constEnd())
+            continue;
+        holders.push_back(found->first);
+        holders.insert(holders.end(), found->others.begin(), found->others.end());
     }
     for (const Professor* professor : facts.professors) {
         if (professor)
@@ -175,10 +199,17 @@ std::optional<std::vector<QString>> OccupancyIndex::colliders(
     }
     if (room && !room->isSentinel())
         addHolders(m_rooms, {room->id, day}, span, holders);
-    std::erase(holders, session.id());
     std::sort(holders.begin(), holders.end());
     holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
-    return holders;
+    const QString ownId = session.id();
+    std::vector<QString> ids;
+    ids.reserve(holders.size());
+    for (const int holder : holders) {
+        const QString& id = m_holders->ids[static_cast<std::size_t>(holder)];
+        if (id != ownId)
+            ids.push_back(id);
+    }
+    return ids;
 }
 
 int OccupancyIndex::roomHolders(qint64 roomId, const TimeSlot& span) const
@@ -186,7 +217,7 @@ int OccupancyIndex::roomHolders(qint64 roomId, const TimeSlot& span) const
     const auto found = m_rooms.constFind(Key{roomId, span.dayOfWeek()});
     if (found == m_rooms.constEnd())
         return 0;
-    const Span wanted{span.startMinute(), span.endMinute(), QString()};
+    const Span wanted{span.startMinute(), span.endMinute(), -1};
     return static_cast<int>(
         std::count_if(found->begin(), found->end(), [&wanted](const Span& other) { return other.overlaps(wanted); }));
 }
@@ -199,7 +230,7 @@ bool OccupancyIndex::overlaps(const Busy& busy, const Key& key, const Span& span
     return std::any_of(found->begin(), found->end(), [&span](const Span& other) { return other.overlaps(span); });
 }
 
-void OccupancyIndex::addHolders(const Busy& busy, const Key& key, const Span& span, std::vector<QString>& holders)
+void OccupancyIndex::addHolders(const Busy& busy, const Key& key, const Span& span, std::vector<int>& holders)
 {
     const auto found = busy.constFind(key);
     if (found == busy.constEnd())

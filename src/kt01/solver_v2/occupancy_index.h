@@ -5,6 +5,7 @@
 // the solver places and removes sessions.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -64,8 +65,8 @@ private:
     struct Span {
         int start;
         int end;
-        // The id of the placement that holds the resource then (empty in a span asked about).
-        QString holder;
+        // The number of the placement that holds the resource then (-1 in a span asked about).
+        int holder;
         // Half-open minute ranges: touching spans do not overlap.
         bool overlaps(const Span& other) const { return start < other.end && other.start < end; }
         friend bool operator==(const Span&, const Span&) = default;
@@ -80,10 +81,13 @@ private:
         Span span;
     };
 
-    Holding holdingOf(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId) const;
+    Holding holdingOf(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId);
+    // The session's number among the holders, given at its first placement: the spans carry
+    // numbers, cheaper than ids to copy with the index and to compare.
+    int holderNumber(const QString& sessionId);
     static bool overlaps(const Busy& busy, const Key& key, const Span& span);
     // Appends the holders of the key's spans that overlap the span.
-    static void addHolders(const Busy& busy, const Key& key, const Span& span, std::vector<QString>& holders);
+    static void addHolders(const Busy& busy, const Key& key, const Span& span, std::vector<int>& holders);
     static void forget(Busy& busy, const Key& key, const Span& span);
     template <typename K>
     static void forgetSlot(QHash<K, std::vector<TimeSlot>>& slots, const K& key, const TimeSlot& slot);
@@ -96,9 +100,22 @@ private:
     QHash<qint64, Schedule> m_teacherWeeks;
     QHash<qint64, std::vector<TimeSlot>> m_lectureSlots;
     QHash<QString, std::vector<TimeSlot>> m_courseSlots;
-    // The placements of each group lecture on a day: a group lecture whose sessions may share a
-    // day can have several.
-    QHash<Key, std::vector<QString>> m_lectureDays;
+    // The placements (holder numbers) of a group lecture on a day. One at most where the rules
+    // hold, kept in place; further ones (a schedule that breaks the rule, or a lecture whose
+    // sessions may share a day) in a list, so that copying the index allocates nothing for them
+    // in the usual case.
+    struct LectureDay {
+        int first = -1;
+        std::vector<int> others;
+    };
+    QHash<Key, LectureDay> m_lectureDays;
+    // The sessions' ids by holder number. Numbers are only ever added, so an index and its copies
+    // share one table, and a copy costs no more than before.
+    struct Holders {
+        std::vector<QString> ids;
+        QHash<QString, int> numbers;
+    };
+    std::shared_ptr<Holders> m_holders = std::make_shared<Holders>();
     // Placements whose session the solver does not know: no one can move them, and nothing may
     // overlap them.
     std::vector<TimeSlot> m_unknownPlacements;

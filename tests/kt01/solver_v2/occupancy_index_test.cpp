@@ -159,6 +159,32 @@ TEST_F(OccupancyIndexTest, CollidersFollowTheSolversPlacementsInTheSchedulesOrde
     EXPECT_EQ(collidersOfTarget(), idsOf({sameGroup, alsoTeacher, sameTeacher}));
 }
 
+// A schedule may hold two sessions of a lecture on one day against the rule (placed by hand):
+// both are in the way of the third on that day, and the one left after the other is taken back.
+TEST_F(OccupancyIndexTest, TwoSessionsOfALectureOnOneDayAreBothInTheWay)
+{
+    const std::vector<SessionPtr> maths = adaptersOf(*addGroupLecture(QStringLiteral("Maths"), 3));
+    const QSet<QString> movable{maths[0]->id(), maths[1]->id()};
+    Schedule schedule;
+    const auto collidersOfThird = [&] {
+        QStringList ids;
+        const auto colliders = rules.collidersAt(*maths[2], at(1, 14), schedule, nullptr, movable, *school);
+        EXPECT_TRUE(colliders.has_value());
+        for (const SessionPtr& collider : colliders.value_or(std::vector<SessionPtr>{}))
+            ids.append(collider->id());
+        return ids.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(collidersOfThird(), "");
+    rules.place(schedule, *maths[0], at(1, 9), std::nullopt);
+    rules.place(schedule, *maths[1], at(1, 11), std::nullopt);
+    EXPECT_EQ(collidersOfThird(), (maths[0]->id() + QLatin1Char(' ') + maths[1]->id()).toStdString());
+    rules.unplace(schedule, *maths[0]);
+    EXPECT_EQ(collidersOfThird(), maths[1]->id().toStdString());
+    rules.unplace(schedule, *maths[1]);
+    EXPECT_EQ(collidersOfThird(), "");
+    EXPECT_TRUE(rules.checkConflicts(schedule, *maths[2], at(1, 14), nullptr, *school));
+}
+
 // Going back to a checkpoint puts back the schedule and what the checks see of it: after moves
 // made through place and unplace (whose changes to the index are undone), after a nested
 // checkpoint gone back to, and after changes the index missed (it is then built anew, and a
