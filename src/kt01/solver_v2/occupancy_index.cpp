@@ -34,6 +34,11 @@ void OccupancyIndex::addPlacement(const Schedule& schedule, const QString& id, c
     add(*session, slot, room ? *room : std::nullopt);
 }
 
+TimeSlot OccupancyIndex::blockOf(const Session& session, const TimeSlot& slot) const
+{
+    return m_rules.spanOf(session, slot, m_school).value_or(slot);
+}
+
 int OccupancyIndex::holderNumber(const QString& sessionId)
 {
     const auto found = m_holders->numbers.constFind(sessionId);
@@ -48,7 +53,7 @@ int OccupancyIndex::holderNumber(const QString& sessionId)
 OccupancyIndex::Holding OccupancyIndex::holdingOf(
     const Session& session, const TimeSlot& slot, std::optional<qint64> roomId)
 {
-    const TimeSlot block = m_rules.spanOf(session, slot, m_school).value_or(slot);
+    const TimeSlot block = blockOf(session, slot);
     const int day = block.dayOfWeek();
     Holding holding{{}, {}, std::nullopt, {}, Span{block.startMinute(), block.endMinute(), holderNumber(session.id())}};
     const SessionFacts& facts = m_rules.factsOf(session);
@@ -150,7 +155,7 @@ const std::vector<TimeSlot>& OccupancyIndex::courseLectureSlots(const QString& c
 
 bool OccupancyIndex::blocked(const Session& session, const TimeSlot& slot, const Room* room) const
 {
-    const TimeSlot block = m_rules.spanOf(session, slot, m_school).value_or(slot);
+    const TimeSlot block = blockOf(session, slot);
     const int day = block.dayOfWeek();
     const Span span{block.startMinute(), block.endMinute(), -1};
     const SessionFacts& facts = m_rules.factsOf(session);
@@ -174,7 +179,7 @@ bool OccupancyIndex::blocked(const Session& session, const TimeSlot& slot, const
 std::optional<std::vector<QString>> OccupancyIndex::colliders(
     const Session& session, const TimeSlot& slot, const Room* room) const
 {
-    const TimeSlot block = m_rules.spanOf(session, slot, m_school).value_or(slot);
+    const TimeSlot block = blockOf(session, slot);
     if (std::any_of(m_unknownPlacements.begin(), m_unknownPlacements.end(),
             [&block](const TimeSlot& placed) { return block.overlaps(placed); }))
         return std::nullopt;

@@ -81,6 +81,9 @@ private:
         Span span;
     };
 
+    // The slots the session's block holds from the slot (the slot itself where the block does not
+    // fit).
+    TimeSlot blockOf(const Session& session, const TimeSlot& slot) const;
     Holding holdingOf(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId);
     // The session's number among the holders, given at its first placement: the spans carry
     // numbers, cheaper than ids to copy with the index and to compare.

@@ -1,5 +1,7 @@
 #include "kt01/solver_v2/occupancy_index.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "kt01/objects/room.h"
@@ -17,6 +19,22 @@ protected:
     {
         StudentGroup* group = newGroup.isEmpty() ? nullptr : addOtherGroup(newGroup);
         return adaptersOf(*addGroupLecture(lecture, 1, teacher, group))[0];
+    }
+    // Ids joined, so that a failure reads.
+    static std::string idsOf(const std::vector<SessionPtr>& sessions)
+    {
+        QStringList ids;
+        for (const SessionPtr& session : sessions)
+            ids.append(session->id());
+        return ids.join(QLatin1Char(' ')).toStdString();
+    }
+    // The ids of the placements in the session's way at the slot, none of which may stay put.
+    std::string collidersOf(
+        const SessionPtr& session, const TimeSlot& slot, const Schedule& schedule, const QSet<QString>& movable)
+    {
+        const auto colliders = rules.collidersAt(*session, slot, schedule, nullptr, movable, *school);
+        EXPECT_TRUE(colliders.has_value());
+        return idsOf(colliders.value_or(std::vector<SessionPtr>{}));
     }
 
     ClusterSolver rules;
@@ -128,18 +146,7 @@ TEST_F(OccupancyIndexTest, CollidersFollowTheSolversPlacementsInTheSchedulesOrde
     const SessionPtr alsoTeacher = onlySessionOf(QStringLiteral("Drama"), ada, QStringLiteral("C"));
     const QSet<QString> movable{sameGroup->id(), sameTeacher->id(), both->id(), alsoTeacher->id()};
     Schedule schedule;
-    // Ids joined, so that a failure reads.
-    const auto idsOf = [](const std::vector<SessionPtr>& sessions) {
-        QStringList ids;
-        for (const SessionPtr& session : sessions)
-            ids.append(session->id());
-        return ids.join(QLatin1Char(' ')).toStdString();
-    };
-    const auto collidersOfTarget = [&] {
-        const auto colliders = rules.collidersAt(*target, at(1, 9), schedule, nullptr, movable, *school);
-        EXPECT_TRUE(colliders.has_value());
-        return idsOf(colliders.value_or(std::vector<SessionPtr>{}));
-    };
+    const auto collidersOfTarget = [&] { return collidersOf(target, at(1, 9), schedule, movable); };
     EXPECT_EQ(collidersOfTarget(), "");
 
     rules.place(schedule, *sameTeacher, at(1, 9), std::nullopt);
@@ -166,20 +173,13 @@ TEST_F(OccupancyIndexTest, TwoSessionsOfALectureOnOneDayAreBothInTheWay)
     const std::vector<SessionPtr> maths = adaptersOf(*addGroupLecture(QStringLiteral("Maths"), 3));
     const QSet<QString> movable{maths[0]->id(), maths[1]->id()};
     Schedule schedule;
-    const auto collidersOfThird = [&] {
-        QStringList ids;
-        const auto colliders = rules.collidersAt(*maths[2], at(1, 14), schedule, nullptr, movable, *school);
-        EXPECT_TRUE(colliders.has_value());
-        for (const SessionPtr& collider : colliders.value_or(std::vector<SessionPtr>{}))
-            ids.append(collider->id());
-        return ids.join(QLatin1Char(' ')).toStdString();
-    };
+    const auto collidersOfThird = [&] { return collidersOf(maths[2], at(1, 14), schedule, movable); };
     EXPECT_EQ(collidersOfThird(), "");
     rules.place(schedule, *maths[0], at(1, 9), std::nullopt);
     rules.place(schedule, *maths[1], at(1, 11), std::nullopt);
-    EXPECT_EQ(collidersOfThird(), (maths[0]->id() + QLatin1Char(' ') + maths[1]->id()).toStdString());
+    EXPECT_EQ(collidersOfThird(), idsOf({maths[0], maths[1]}));
     rules.unplace(schedule, *maths[0]);
-    EXPECT_EQ(collidersOfThird(), maths[1]->id().toStdString());
+    EXPECT_EQ(collidersOfThird(), idsOf({maths[1]}));
     rules.unplace(schedule, *maths[1]);
     EXPECT_EQ(collidersOfThird(), "");
     EXPECT_TRUE(rules.checkConflicts(schedule, *maths[2], at(1, 14), nullptr, *school));
