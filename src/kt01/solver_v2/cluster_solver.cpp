@@ -452,8 +452,18 @@ void ClusterSolver::replaceOccupancy(
 void ClusterSolver::recordIndexChange(
     const Session& session, const TimeSlot& slot, std::optional<qint64> roomId, bool added)
 {
-    if (m_openCheckpoints > 0)
-        m_indexRecord.push_back({&session, slot, roomId, added});
+    if (m_openCheckpoints == 0)
+        return;
+    // A swap under a double move records every move it tries and takes back: kept whole, the
+    // record grew by tens of megabytes on a school of 362 sessions. Past its limit it is given
+    // up, and the checkpoints open now leave the index to be built anew; those made afterwards
+    // record afresh.
+    if (m_indexRecord.size() >= m_recordLimit) {
+        m_indexRecord.clear();
+        ++m_occupancyBuild;
+        return;
+    }
+    m_indexRecord.push_back({&session, slot, roomId, added});
 }
 
 ClusterSolver::Checkpoint::Checkpoint(ClusterSolver& solver, const Schedule& schedule)
@@ -463,20 +473,24 @@ ClusterSolver::Checkpoint::Checkpoint(ClusterSolver& solver, const Schedule& sch
     , m_indexBuild(solver.m_occupancyBuild)
     , m_indexCurrent(solver.m_occupancy && solver.m_occupancyRevision == schedule.revision())
 {
-    ++solver.m_openCheckpoints;
+    if (solver.m_openCheckpoints++ == 0)
+        solver.m_recordLimit =
+            kRecordPerPlacement * static_cast<std::size_t>(schedule.assignedCount()) + kSmallestRecordLimit;
 }
 
 ClusterSolver::Checkpoint::~Checkpoint()
 {
-    if (--m_solver.m_openCheckpoints == 0)
-        m_solver.m_indexRecord.clear();
+    if (--m_solver.m_openCheckpoints > 0)
+        return;
+    m_solver.m_indexRecord.clear();
 }
 
 void ClusterSolver::Checkpoint::rollBack(Schedule& schedule)
 {
     std::vector<IndexChange>& record = m_solver.m_indexRecord;
     // The index then holds what it held at the checkpoint, and every change since is recorded:
-    // checks change nothing, and any other index put in place counts as a build.
+    // checks change nothing, and any other index put in place, or a record given up, counts as a
+    // build.
     const bool undoable = m_indexCurrent && m_solver.m_occupancyBuild == m_indexBuild;
     while (record.size() > m_recordSize) {
         const IndexChange change = record.back();

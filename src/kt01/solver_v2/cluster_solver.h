@@ -275,6 +275,11 @@ private:
     void recordIndexChange(const Session& session, const TimeSlot& slot, std::optional<qint64> roomId, bool added);
     std::vector<IndexChange> m_indexRecord;
     int m_openCheckpoints = 0;
+    // The record's length at which it is given up, set by the outermost checkpoint from the
+    // schedule's placements.
+    static constexpr std::size_t kSmallestRecordLimit = 64;
+    static constexpr std::size_t kRecordPerPlacement = 32;
+    std::size_t m_recordLimit = 0;
 };
 
 }  // namespace kt::solver

@@ -28,6 +28,16 @@ protected:
             ids.append(session->id());
         return ids.join(QLatin1Char(' ')).toStdString();
     }
+    // The hours 8 to 14 of day 1 at which the checks keep the session out.
+    std::vector<int> blockedHours(const SessionPtr& session, const Schedule& schedule)
+    {
+        std::vector<int> hours;
+        for (int hour = 8; hour <= 14; ++hour) {
+            if (!rules.checkConflicts(schedule, *session, at(1, hour), nullptr, *school))
+                hours.push_back(hour);
+        }
+        return hours;
+    }
     // The ids of the placements in the session's way at the slot, none of which may stay put.
     std::string collidersOf(
         const SessionPtr& session, const TimeSlot& slot, const Schedule& schedule, const QSet<QString>& movable)
@@ -196,15 +206,7 @@ TEST_F(OccupancyIndexTest, ACheckpointPutsBackTheScheduleAndWhatTheChecksSee)
     const SessionPtr sport = onlySessionOf(QStringLiteral("Sport"), ada, QStringLiteral("B"));
     const SessionPtr drama = onlySessionOf(QStringLiteral("Drama"), ada, QStringLiteral("C"));
     Schedule schedule;
-    // The hours at which Ada is busy for Sport's sake, as the checks see them.
-    const auto busyHours = [&] {
-        std::vector<int> hours;
-        for (int hour = 8; hour <= 14; ++hour) {
-            if (!rules.checkConflicts(schedule, *sport, at(1, hour), nullptr, *school))
-                hours.push_back(hour);
-        }
-        return hours;
-    };
+    const auto busyHours = [&] { return blockedHours(sport, schedule); };
     using Hours = std::vector<int>;
     rules.place(schedule, *maths, at(1, 9), std::nullopt);
     EXPECT_EQ(busyHours(), Hours{9});
@@ -238,6 +240,38 @@ TEST_F(OccupancyIndexTest, ACheckpointPutsBackTheScheduleAndWhatTheChecksSee)
             rules.place(schedule, *drama, at(1, 8), std::nullopt);
             inner.rollBack(schedule);
         }
+        outer.rollBack(schedule);
+    }
+    EXPECT_EQ(busyHours(), Hours{9});
+}
+
+// A long search under a checkpoint gives its record up rather than undo more changes than the
+// schedule has placements: a checkpoint made after that, or gone back to, leaves the index to be
+// built anew and never claims an index it did not undo.
+TEST_F(OccupancyIndexTest, ACheckpointPastItsRecordStillPutsBackWhatTheChecksSee)
+{
+    Professor* ada = addProfessor(QStringLiteral("Ada"));
+    const SessionPtr maths = onlySessionOf(QStringLiteral("Maths"), ada);
+    const SessionPtr sport = onlySessionOf(QStringLiteral("Sport"), ada, QStringLiteral("B"));
+    const SessionPtr drama = onlySessionOf(QStringLiteral("Drama"), ada, QStringLiteral("C"));
+    Schedule schedule;
+    const auto busyHours = [&] { return blockedHours(sport, schedule); };
+    using Hours = std::vector<int>;
+    rules.place(schedule, *maths, at(1, 9), std::nullopt);
+    EXPECT_EQ(busyHours(), Hours{9});
+    {
+        ClusterSolver::Checkpoint outer(rules, schedule);
+        // Far more moves than the one placement and the record's smallest length.
+        for (int move = 0; move < 200; ++move)
+            rules.place(schedule, *maths, at(1, 10 + move % 2), std::nullopt);
+        EXPECT_EQ(busyHours(), Hours{11});
+        {
+            ClusterSolver::Checkpoint inner(rules, schedule);
+            rules.place(schedule, *drama, at(1, 13), std::nullopt);
+            EXPECT_EQ(busyHours(), (Hours{11, 13}));
+            inner.rollBack(schedule);
+        }
+        EXPECT_EQ(busyHours(), Hours{11});
         outer.rollBack(schedule);
     }
     EXPECT_EQ(busyHours(), Hours{9});
