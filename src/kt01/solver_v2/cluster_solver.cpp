@@ -458,7 +458,7 @@ void ClusterSolver::recordIndexChange(
     // record grew by tens of megabytes on a school of 362 sessions. Past its limit it is given
     // up, and the checkpoints open now leave the index to be built anew; those made afterwards
     // record afresh.
-    if (m_indexRecord.size() >= m_recordLimit) {
+    if (m_indexRecord.size() >= Checkpoint::kRecordLimit) {
         m_indexRecord.clear();
         ++m_occupancyBuild;
         return;
@@ -473,9 +473,7 @@ ClusterSolver::Checkpoint::Checkpoint(ClusterSolver& solver, const Schedule& sch
     , m_indexBuild(solver.m_occupancyBuild)
     , m_indexCurrent(solver.m_occupancy && solver.m_occupancyRevision == schedule.revision())
 {
-    if (solver.m_openCheckpoints++ == 0)
-        solver.m_recordLimit =
-            kRecordPerPlacement * static_cast<std::size_t>(schedule.assignedCount()) + kSmallestRecordLimit;
+    ++solver.m_openCheckpoints;
 }
 
 ClusterSolver::Checkpoint::~Checkpoint()

@@ -245,9 +245,9 @@ TEST_F(OccupancyIndexTest, ACheckpointPutsBackTheScheduleAndWhatTheChecksSee)
     EXPECT_EQ(busyHours(), Hours{9});
 }
 
-// A long search under a checkpoint gives its record up rather than undo more changes than the
-// schedule has placements: a checkpoint made after that, or gone back to, leaves the index to be
-// built anew and never claims an index it did not undo.
+// A long search under a checkpoint gives its record up rather than let it grow without bound: a
+// checkpoint made after that, or gone back to, leaves the index to be built anew and never claims
+// an index it did not undo.
 TEST_F(OccupancyIndexTest, ACheckpointPastItsRecordStillPutsBackWhatTheChecksSee)
 {
     Professor* ada = addProfessor(QStringLiteral("Ada"));
@@ -261,9 +261,9 @@ TEST_F(OccupancyIndexTest, ACheckpointPastItsRecordStillPutsBackWhatTheChecksSee
     EXPECT_EQ(busyHours(), Hours{9});
     {
         ClusterSolver::Checkpoint outer(rules, schedule);
-        // Far more moves than the one placement and the record's smallest length.
-        for (int move = 0; move < 200; ++move)
-            rules.place(schedule, *maths, at(1, 10 + move % 2), std::nullopt);
+        // Each move records two changes: the last ones go past the record's limit.
+        for (std::size_t move = 0; move <= ClusterSolver::Checkpoint::kRecordLimit / 2; ++move)
+            rules.place(schedule, *maths, at(1, 11 - static_cast<int>(move % 2)), std::nullopt);
         EXPECT_EQ(busyHours(), Hours{11});
         {
             ClusterSolver::Checkpoint inner(rules, schedule);
