@@ -195,22 +195,35 @@ TEST_F(OccupancyIndexTest, TwoSessionsOfALectureOnOneDayAreBothInTheWay)
     EXPECT_TRUE(rules.checkConflicts(schedule, *maths[2], at(1, 14), nullptr, *school));
 }
 
+// Three one-session lectures of one teacher, Maths placed at 9: the checks keep Sport out of
+// the hours the teacher is held.
+class CheckpointTest : public OccupancyIndexTest {
+protected:
+    using Hours = std::vector<int>;
+    void SetUp() override
+    {
+        OccupancyIndexTest::SetUp();
+        Professor* ada = addProfessor(QStringLiteral("Ada"));
+        maths = onlySessionOf(QStringLiteral("Maths"), ada);
+        sport = onlySessionOf(QStringLiteral("Sport"), ada, QStringLiteral("B"));
+        drama = onlySessionOf(QStringLiteral("Drama"), ada, QStringLiteral("C"));
+        rules.place(schedule, *maths, at(1, 9), std::nullopt);
+        ASSERT_EQ(busyHours(), Hours{9});
+    }
+    Hours busyHours() { return blockedHours(sport, schedule); }
+
+    SessionPtr maths;
+    SessionPtr sport;
+    SessionPtr drama;
+    Schedule schedule;
+};
+
 // Going back to a checkpoint puts back the schedule and what the checks see of it: after moves
 // made through place and unplace (whose changes to the index are undone), after a nested
 // checkpoint gone back to, and after changes the index missed (it is then built anew, and a
 // checkpoint made before that replays nothing onto the new one).
-TEST_F(OccupancyIndexTest, ACheckpointPutsBackTheScheduleAndWhatTheChecksSee)
+TEST_F(CheckpointTest, PutsBackTheScheduleAndWhatTheChecksSee)
 {
-    Professor* ada = addProfessor(QStringLiteral("Ada"));
-    const SessionPtr maths = onlySessionOf(QStringLiteral("Maths"), ada);
-    const SessionPtr sport = onlySessionOf(QStringLiteral("Sport"), ada, QStringLiteral("B"));
-    const SessionPtr drama = onlySessionOf(QStringLiteral("Drama"), ada, QStringLiteral("C"));
-    Schedule schedule;
-    const auto busyHours = [&] { return blockedHours(sport, schedule); };
-    using Hours = std::vector<int>;
-    rules.place(schedule, *maths, at(1, 9), std::nullopt);
-    EXPECT_EQ(busyHours(), Hours{9});
-
     {
         ClusterSolver::Checkpoint outer(rules, schedule);
         rules.place(schedule, *maths, at(1, 10), std::nullopt);
@@ -248,17 +261,8 @@ TEST_F(OccupancyIndexTest, ACheckpointPutsBackTheScheduleAndWhatTheChecksSee)
 // A long search under a checkpoint gives its record up rather than let it grow without bound: a
 // checkpoint made after that, or gone back to, leaves the index to be built anew and never claims
 // an index it did not undo.
-TEST_F(OccupancyIndexTest, ACheckpointPastItsRecordStillPutsBackWhatTheChecksSee)
+TEST_F(CheckpointTest, PastItsRecordStillPutsBackWhatTheChecksSee)
 {
-    Professor* ada = addProfessor(QStringLiteral("Ada"));
-    const SessionPtr maths = onlySessionOf(QStringLiteral("Maths"), ada);
-    const SessionPtr sport = onlySessionOf(QStringLiteral("Sport"), ada, QStringLiteral("B"));
-    const SessionPtr drama = onlySessionOf(QStringLiteral("Drama"), ada, QStringLiteral("C"));
-    Schedule schedule;
-    const auto busyHours = [&] { return blockedHours(sport, schedule); };
-    using Hours = std::vector<int>;
-    rules.place(schedule, *maths, at(1, 9), std::nullopt);
-    EXPECT_EQ(busyHours(), Hours{9});
     {
         ClusterSolver::Checkpoint outer(rules, schedule);
         // Each move records two changes: the last ones go past the record's limit.
