@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QString>
 
 namespace kt {
 
@@ -68,6 +69,19 @@ private:
     // Empty up to kUnindexedEntries entries.
     QHash<K, std::size_t> m_index;
 };
+
+// The entry filed under the lower-cased name, given that name when new: a foreign file spells
+// one grade or class in several cases, and the document keeps the first spelling.
+template <typename V>
+V& entryNamed(IndexedOrderedMap<QString, V>& map, const QString& name)
+{
+    const QString key = name.toLower();
+    const bool isNew = !map.contains(key);
+    V& entry = map[key];
+    if (isNew)
+        entry.name = name;
+    return entry;
+}
 
 // The keys of a set in order of first insertion, with hashed look-ups: "the teachers of a unit,
 // in order of first insertion" over files whose rows may all differ.

@@ -36,6 +36,30 @@ TEST(IndexedOrderedMapTest, KeepsInsertionOrderAndFindsEveryKeyAtAnySize)
     }
 }
 
+// One grade spelt in several cases is one entry, under its first spelling, past the size at
+// which the map starts indexing too.
+TEST(IndexedOrderedMapTest, AnEntryNamedInAnyCaseIsOneEntryWithItsFirstSpelling)
+{
+    struct Named {
+        QString name;
+        int uses = 0;
+    };
+    IndexedOrderedMap<QString, Named> map;
+    for (int i = 0; i < int(kUnindexedEntries) + 2; ++i) {
+        ++entryNamed(map, QStringLiteral("Grade %1").arg(i)).uses;
+        ++entryNamed(map, QStringLiteral("GRADE %1").arg(i)).uses;
+        ++entryNamed(map, QStringLiteral("grade %1").arg(i)).uses;
+    }
+    ASSERT_EQ(map.size(), kUnindexedEntries + 2);
+    int i = 0;
+    for (const auto& [key, entry] : map) {
+        EXPECT_EQ(key, QStringLiteral("grade %1").arg(i));
+        EXPECT_EQ(entry.name, QStringLiteral("Grade %1").arg(i));
+        EXPECT_EQ(entry.uses, 3);
+        ++i;
+    }
+}
+
 TEST(IndexedOrderedSetTest, TakesEachKeyOnceInOrderOfFirstInsertionAtAnySize)
 {
     for (const int size : kSizes) {

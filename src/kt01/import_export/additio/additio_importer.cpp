@@ -98,16 +98,8 @@ void AdditioImporter::gather(const AdditioGroup& group)
     if (sectionName.isEmpty())
         sectionName = base;
 
-    const QString gradeKey = gradeName.toLower();
-    const bool newGrade = !m_grades.contains(gradeKey);
-    Grade& grade = m_grades[gradeKey];
-    if (newGrade)
-        grade.name = gradeName;
-    const QString sectionKey = sectionName.toLower();
-    const bool newSection = !grade.sections.contains(sectionKey);
-    Section& section = grade.sections[sectionKey];
-    if (newSection)
-        section.name = sectionName;
+    Grade& grade = entryNamed(m_grades, gradeName);
+    Section& section = entryNamed(grade.sections, sectionName);
 
     // Two rosters of one class count the same students twice, not more of them.
     section.students = std::max(section.students, group.students);

@@ -229,17 +229,8 @@ AscImporter::Placement AscImporter::placementOf(const AscCard& card, int length)
 
 void AscImporter::addShare(const QString& className, const LessonShare& share)
 {
-    const QString gradeKey = gradeKeyOf(className);
-    const QString gradeIndex = gradeKey.toLower();
-    const bool newGrade = !m_grades.contains(gradeIndex);
-    Grade& grade = m_grades[gradeIndex];
-    if (newGrade)
-        grade.name = gradeKey;
-    const QString sectionKey = className.toLower();
-    const bool newSection = !grade.sections.contains(sectionKey);
-    Section& section = grade.sections[sectionKey];
-    if (newSection)
-        section.name = className;
+    Grade& grade = entryNamed(m_grades, gradeKeyOf(className));
+    Section& section = entryNamed(grade.sections, className);
     if (!grade.subjectNames.contains(share.subjectId))
         grade.subjectNames[share.subjectId] = share.subjectName;
     SubjectInClass& subject = section.subjects[share.subjectId];
