@@ -91,16 +91,7 @@ void UpdateNoticeBar::paintEvent(QPaintEvent*)
 {
     const AppTheme& theme = AppTheme::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -3);
-    for (int i = 1; i <= 3; ++i) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 14));
-        painter.drawRoundedRect(box.translated(0, i * 0.7), 12, 12);
-    }
-    painter.setBrush(theme.roles.surface);
-    painter.setPen(QPen(theme.roles.outline, 1));
-    painter.drawRoundedRect(box, 12, 12);
+    paintFloatingBox(painter, rect(), 12, theme.roles.surface, theme.roles.outline);
 }
 
 }  // namespace kt

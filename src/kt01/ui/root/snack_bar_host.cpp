@@ -94,17 +94,7 @@ void SnackBar::paintEvent(QPaintEvent*)
 {
     const AppColors& colours = AppColors::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -3);
-    // A soft shadow under the bar, then the bar itself.
-    for (int i = 1; i <= 3; ++i) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 14));
-        painter.drawRoundedRect(box.translated(0, i * 0.7), 8, 8);
-    }
-    painter.setBrush(colours.surface);
-    painter.setPen(QPen(colours.border, 1));
-    painter.drawRoundedRect(box, 8, 8);
+    paintFloatingBox(painter, rect(), 8, colours.surface, colours.border);
 }
 
 SnackBarHost::SnackBarHost(QWidget* window)

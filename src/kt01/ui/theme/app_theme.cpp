@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QAbstractButton>
+#include <QPainter>
 #include <QVariant>
 #include <QWidget>
 
@@ -173,6 +174,20 @@ QColor withOpacity(const QColor& colour, double opacity)
     QColor result = colour;
     result.setAlpha(static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255.0)));
     return result;
+}
+
+void paintFloatingBox(QPainter& painter, const QRect& area, double radius, const QColor& fill, const QColor& border)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(area).adjusted(1, 1, -1, -3);
+    for (int i = 1; i <= 3; ++i) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 14));
+        painter.drawRoundedRect(box.translated(0, i * 0.7), radius, radius);
+    }
+    painter.setBrush(fill);
+    painter.setPen(QPen(border, 1));
+    painter.drawRoundedRect(box, radius, radius);
 }
 
 void styleFilledButton(QAbstractButton* button, const AppTheme& theme, int textPixels)

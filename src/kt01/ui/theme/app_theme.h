@@ -12,6 +12,8 @@
 #include "kt01/ui/theme/app_colors.h"
 
 class QAbstractButton;
+class QPainter;
+class QRect;
 class QWidget;
 
 namespace kt {
@@ -79,5 +81,9 @@ void styleOutlinedButton(QAbstractButton* button, const AppTheme& theme, int tex
 
 // `colour` with its alpha replaced by `opacity` (0..1) times 255.
 QColor withOpacity(const QColor& colour, double opacity);
+
+// A bar that floats over the window (a notice, a snack bar): a rounded box filling `area` but
+// its lowest pixels, which hold a soft shadow under it.
+void paintFloatingBox(QPainter& painter, const QRect& area, double radius, const QColor& fill, const QColor& border);
 
 }  // namespace kt
