@@ -63,6 +63,14 @@ struct LongTextSchool {
         SchoolBuilder::place(*solidMaths, 0, 4, 6);
     }
 
+    // The files of the school's export into the folder.
+    QStringList exported(PDFExportConfig config, const QTemporaryDir& folder)
+    {
+        config.saveLocation = folder.path();
+        PDFGenerator generator(*builder.school);
+        return waitForTask(generator.generatePDFs(config, {}, {}));
+    }
+
     SchoolBuilder builder;
     Professor* ada = nullptr;
     StudentGroup* solid = nullptr;
@@ -92,15 +100,13 @@ TEST_P(LongTextPages, PrintNoWordUnderSixPointsAndCutWithAnEllipsis)
     const ExportCase& c = GetParam();
     LongTextSchool s;
     const QTemporaryDir folder;
-    PDFGenerator generator(*s.builder.school);
     PDFExportConfig config;
     config.exportType = c.type;
     config.reportType = c.report;
     config.combinePdfs = c.combine;
     config.includeTableOfContents = c.combine;
     config.pageSize = c.size;
-    config.saveLocation = folder.path();
-    const QStringList files = waitForTask(generator.generatePDFs(config, {}, {}));
+    const QStringList files = s.exported(config, folder);
     ASSERT_FALSE(files.isEmpty());
     int cut = 0;
     for (const QString& file : files) {
@@ -136,12 +142,10 @@ TEST(LongTextPages, TheDetailsBlockGoesOnOverFurtherPages)
     KT_REQUIRE_POPPLER();
     LongTextSchool s;
     const QTemporaryDir folder;
-    PDFGenerator generator(*s.builder.school);
     PDFExportConfig config;
     config.exportType = ExportType::professors;
     config.pageSize = PageSize::a4;
-    config.saveLocation = folder.path();
-    const QStringList files = waitForTask(generator.generatePDFs(config, {}, {}));
+    const QStringList files = s.exported(config, folder);
     ASSERT_EQ(files.size(), 1);
     const int pages = pageCount(files.front());
     ASSERT_GE(pages, 2);
@@ -181,12 +185,10 @@ TEST(LongTextPages, AReportCellCutAtTheSmallestSizeEndsInAnEllipsis)
     KT_REQUIRE_POPPLER();
     LongTextSchool s;
     const QTemporaryDir folder;
-    PDFGenerator generator(*s.builder.school);
     PDFExportConfig config;
     config.reportType = ReportType::schoolProfessorReport;
     config.pageSize = PageSize::a4;
-    config.saveLocation = folder.path();
-    const QStringList files = waitForTask(generator.generatePDFs(config, {}, {}));
+    const QStringList files = s.exported(config, folder);
     ASSERT_EQ(files.size(), 1);
     int cutCells = 0;
     for (const PrintedWord& word : printedWords(files.front()))
@@ -200,13 +202,11 @@ TEST(LongTextPages, ContentsPointAtTheFirstOfAnItemsPages)
     KT_REQUIRE_POPPLER();
     LongTextSchool s;
     const QTemporaryDir folder;
-    PDFGenerator generator(*s.builder.school);
     PDFExportConfig config;
     config.exportType = ExportType::professors;
     config.combinePdfs = true;
     config.includeTableOfContents = true;
-    config.saveLocation = folder.path();
-    const QStringList files = waitForTask(generator.generatePDFs(config, {}, {}));
+    const QStringList files = s.exported(config, folder);
     ASSERT_EQ(files.size(), 1);
     ASSERT_GE(pageCount(files.front()), 3);
     const QString contents = runPoppler(QStringLiteral("pdftotext"),
