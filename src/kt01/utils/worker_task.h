@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 
 #include <QObject>
 
@@ -167,6 +168,21 @@ QCoro::Task<T> runInWorkerUntilCancelled(std::function<T()> work, CancellationTo
 {
     return runInWorker<T>(
         [work = std::move(work)](const WorkerProgress&) mutable { return work(); }, {}, std::move(cancellation));
+}
+
+// Destroys what it is handed on a worker: a structure of millions of small blocks (the tables of
+// a search stopped in its middle, on 12,000 sessions) held the event loop 140-150 ms to free. The
+// object's destruction must touch nothing that belongs to the calling thread.
+template <typename T>
+void releaseOnWorker(std::unique_ptr<T> owned)
+{
+    if (!owned)
+        return;
+    try {
+        worker_threads::start([released = std::shared_ptr<T>(std::move(owned))] {});
+    } catch (const std::system_error&) {
+        // No thread to be had: the object is freed here as the error unwinds, as it was before.
+    }
 }
 
 }  // namespace kt

@@ -18,6 +18,7 @@
 #include "kt01/objects/student_group.h"
 #include "kt01/time/wisher.h"
 #include "kt01/utils/clock.h"
+#include "kt01/utils/worker_task.h"
 #include "solver_document.h"
 #include "support/school_generator.h"
 
@@ -928,6 +929,27 @@ TEST_F(SolvePipelineTest, StopDuringTheHeuristicWritesNothing)
     EXPECT_EQ(countStatus(SessionStatus::autolocated), 0);
     EXPECT_FALSE(document->solverState().stats().has_value());
     EXPECT_FALSE(document->hasPendingSolverSolution());
+}
+
+// A search the run stopped in its middle is freed on a worker, so its tables do not hold the
+// window; one that answered is freed where it ran, so as not to slow the next cluster's search.
+TEST_F(SolvePipelineTest, OnlyAStoppedSearchIsFreedOnAWorker)
+{
+    addGroupLecture(QStringLiteral("L1"), 2);
+    addGroupLecture(QStringLiteral("L2"), 2);
+    open();
+    planClusters({{2}, {2}});
+    search.whileSearching = [this](int call) {
+        if (call == 1)
+            document->cancelSolver();
+    };
+    run();
+    worker_threads::joinAll();
+
+    ASSERT_EQ(search.calls.size(), 2u);
+    EXPECT_EQ(search.calls[0].freedOn->load(), std::this_thread::get_id());
+    EXPECT_NE(search.calls[1].freedOn->load(), std::thread::id());
+    EXPECT_NE(search.calls[1].freedOn->load(), std::this_thread::get_id());
 }
 
 TEST_F(SolvePipelineTest, ClusterProgressStaysInItsBandWithoutNotifyingListeners)

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -95,6 +97,9 @@ struct SearchCall {
     QStringList sessionIds;
     // Whether the run had told the search to stop when it answered.
     bool stopped = false;
+    // The thread the search was freed on, once it is (shared with the search, which may be freed
+    // on a worker after the script is gone).
+    std::shared_ptr<std::atomic<std::thread::id>> freedOn = std::make_shared<std::atomic<std::thread::id>>();
 };
 
 // Decides each search: how many of the cluster's sessions it places (all of them: an answer;
@@ -133,6 +138,13 @@ public:
         : m_script(script)
     {
     }
+    ~ScriptedSearch() override
+    {
+        if (m_freedOn)
+            m_freedOn->store(std::this_thread::get_id());
+    }
+    ScriptedSearch(const ScriptedSearch&) = delete;
+    ScriptedSearch& operator=(const ScriptedSearch&) = delete;
 
     QCoro::Task<std::optional<solver::Schedule>> solve(const solver::SessionCluster& cluster, const School&,
         const solver::SolverConfig& config, const solver::Schedule& seed, int maxGreedyAttempts,
@@ -148,6 +160,7 @@ public:
         m_script.calls.push_back(
             {cluster.size(), std::chrono::duration_cast<std::chrono::milliseconds>(config.backtrackingTimeout),
                 maxGreedyAttempts, seed.assignedCount(), config.seed, preferring, idsOf(cluster)});
+        m_freedOn = m_script.calls.back().freedOn;
         if (m_script.whileSearching)
             m_script.whileSearching(call);
         onProgress(1, 2);
@@ -178,6 +191,7 @@ public:
 
 private:
     SearchScript& m_script;
+    std::shared_ptr<std::atomic<std::thread::id>> m_freedOn;
     std::optional<solver::Schedule> m_partial;
     int m_partialCount = 0;
     bool m_proved = false;

@@ -97,6 +97,24 @@ TEST(WorkerTaskTest, WhatTheWorkCapturedIsReleasedOnTheWorker)
     EXPECT_NE(releasedOn, std::this_thread::get_id());
 }
 
+// What is handed over to be freed is destroyed on a worker, not on the caller; nothing handed over
+// is nothing to do.
+TEST(WorkerTaskTest, AnObjectHandedOverIsFreedOnAWorker)
+{
+    struct Marker {
+        std::atomic<std::thread::id>* releasedOn = nullptr;
+        ~Marker() { releasedOn->store(std::this_thread::get_id()); }
+    };
+    std::atomic<std::thread::id> releasedOn;
+    auto marker = std::make_unique<Marker>();
+    marker->releasedOn = &releasedOn;
+    releaseOnWorker(std::move(marker));
+    releaseOnWorker(std::unique_ptr<Marker>());
+    worker_threads::joinAll();
+    EXPECT_NE(releasedOn.load(), std::thread::id());
+    EXPECT_NE(releasedOn.load(), std::this_thread::get_id());
+}
+
 TEST(WorkerTaskTest, CancelledWorkEndsWithCancelledException)
 {
     const CancellationToken token;
