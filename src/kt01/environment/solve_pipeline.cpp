@@ -625,7 +625,7 @@ QCoro::Task<SolvePipeline::ClusterAnswer> SolvePipeline::searchCluster(int attem
     }
     // A search stopped in its middle leaves the most to free: 140-150 ms of the window's time on
     // 12,000 sessions, where the others take up to 20 ms. Those stay here: freed on a worker
-    // beside the next cluster's search, they held its allocations up (a fifth fewer sessions
+    // beside the next cluster's search, they held its allocations up (a third fewer sessions
     // placed within a limit).
     if (heuristicStopped())
         releaseOnWorker(std::move(search));
