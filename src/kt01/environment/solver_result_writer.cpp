@@ -261,8 +261,8 @@ bool SolverResultWriter::placeOne(const solver::Schedule& schedule, const QStrin
     logPlacement(*session, id, slot, hour);
     session->setLocation(slot.dayOfWeek(), hour);
     session->status = SessionStatus::autolocated;
-    if (const std::optional<qint64>* room = schedule.roomAssignments().find(id); room && room->has_value()) {
-        if (Room* found = m_school.findRoomById(**room))
+    if (const std::optional<qint64> room = schedule.roomOf(id)) {
+        if (Room* found = m_school.findRoomById(*room))
             session->setAssignedRoom(found);
     }
     return true;

@@ -241,9 +241,9 @@ QCoro::Task<> BacktrackingSolver::assignFinalRooms(Schedule& result)
         const std::vector<Room*> rooms = findAvailableRooms(*session, *slot, result, *m_school);
         if (rooms.empty())
             continue;
-        const std::optional<qint64>* current = result.roomAssignments().find(session->id());
-        const bool keeps = current && current->has_value()
-            && std::any_of(rooms.begin(), rooms.end(), [&](const Room* room) { return room->id == **current; });
+        const std::optional<qint64> current = result.roomOf(session->id());
+        const bool keeps =
+            current && std::any_of(rooms.begin(), rooms.end(), [&](const Room* room) { return room->id == *current; });
         if (!keeps)
             place(result, *session, *slot, rooms.front()->id);
     }
@@ -476,9 +476,7 @@ QCoro::Task<bool> BacktrackingSolver::trySingleMove(const SwapTarget& target, in
         co_return false;
     const TimeSlot& slot = m_slots[static_cast<std::size_t>(t)];
     const TimeSlot colliderSlot = *placedAt;
-    const std::optional<qint64> colliderRoom = schedule.roomAssignments().find(collider->id())
-        ? *schedule.roomAssignments().find(collider->id())
-        : std::nullopt;
+    const std::optional<qint64> colliderRoom = schedule.roomOf(collider->id());
     unplace(schedule, *collider);
     if (isConsistent(schedule, *target.session, slot, target.room, *m_school)) {
         place(schedule, *target.session, slot, target.roomId);

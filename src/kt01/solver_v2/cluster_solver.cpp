@@ -357,10 +357,10 @@ std::optional<qint64> ClusterSolver::roomHeldByOwnPlacement(
 {
     const QString id = session.id();
     const TimeSlot* own = schedule.assignments().find(id);
-    const std::optional<qint64>* room = schedule.roomAssignments().find(id);
-    if (!own || !room || !room->has_value() || !placedSpan(session, *own, school).overlaps(span))
+    const std::optional<qint64> room = schedule.roomOf(id);
+    if (!own || !room || !placedSpan(session, *own, school).overlaps(span))
         return std::nullopt;
-    return **room;
+    return room;
 }
 
 std::optional<std::vector<SessionPtr>> ClusterSolver::collidersAt(const Session& session, const TimeSlot& slot,
@@ -394,8 +394,7 @@ void ClusterSolver::place(
     const QString id = session.id();
     if (current) {
         if (const TimeSlot* earlier = schedule.assignments().find(id)) {
-            const std::optional<qint64>* earlierRoom = schedule.roomAssignments().find(id);
-            const std::optional<qint64> room = earlierRoom ? *earlierRoom : std::nullopt;
+            const std::optional<qint64> room = schedule.roomOf(id);
             m_occupancy->remove(session, *earlier, room);
             recordIndexChange(session, *earlier, room, false);
         }
@@ -415,8 +414,7 @@ void ClusterSolver::unplace(Schedule& schedule, const Session& session)
     if (!slot)
         return;
     if (m_occupancy && m_occupancyRevision == schedule.revision()) {
-        const std::optional<qint64>* roomEntry = schedule.roomAssignments().find(id);
-        const std::optional<qint64> room = roomEntry ? *roomEntry : std::nullopt;
+        const std::optional<qint64> room = schedule.roomOf(id);
         m_occupancy->remove(session, *slot, room);
         recordIndexChange(session, *slot, room, false);
         schedule.unassign(session);

@@ -30,8 +30,7 @@ void OccupancyIndex::addPlacement(const Schedule& schedule, const QString& id, c
         m_unknownPlacements.push_back(slot);
         return;
     }
-    const std::optional<qint64>* room = schedule.roomAssignments().find(id);
-    add(*session, slot, room ? *room : std::nullopt);
+    add(*session, slot, schedule.roomOf(id));
 }
 
 TimeSlot OccupancyIndex::blockOf(const Session& session, const TimeSlot& slot) const

@@ -81,6 +81,12 @@ public:
     bool isPlaced(const QString& sessionId) const { return m_assignments.contains(sessionId); }
     const KeyedList<TimeSlot>& assignments() const { return m_assignments; }
     const KeyedList<std::optional<qint64>>& roomAssignments() const { return m_roomAssignments; }
+    // The room the session is placed in; none where it has no room or is not placed.
+    std::optional<qint64> roomOf(const QString& sessionId) const
+    {
+        const std::optional<qint64>* room = m_roomAssignments.find(sessionId);
+        return room ? *room : std::nullopt;
+    }
     int assignedCount() const { return static_cast<int>(m_assignments.size()); }
     bool isEmpty() const { return assignedCount() == 0; }
     // No component records violations: the list is always empty.
