@@ -200,6 +200,32 @@ Json schoolRecord(const QString& name, qint64 workingDays, Json timeCollection, 
     return school;
 }
 
+Json courseRecord(qint64 id, const QString& name, const QString& code, const QString& timeCollectionId)
+{
+    Json course = objectWithRoom(6);
+    course["id"] = id;
+    course["name"] = name;
+    course["courseCode"] = code;
+    course["timeCollectionID"] = timeCollectionId;
+    course["courseLectures"] = Json::array();
+    course["studentGroups"] = Json::array();
+    return course;
+}
+
+Json studentGroupRecord(qint64 id, const QString& name, const QString& tutorId, const QString& timeCollectionId)
+{
+    Json group = objectWithRoom(9);
+    group["id"] = id;
+    group["name"] = name;
+    group["groupLectures"] = Json::array();
+    group["professorIDs"] = tutorId.isEmpty() ? Json::array() : Json::array({tutorId});
+    group["tutorProfessorID"] = tutorId.isEmpty() ? Json(nullptr) : Json(tutorId);
+    group["roomIDs"] = Json::array();
+    group["color"] = "#00FF00";
+    group["timeCollectionID"] = timeCollectionId;
+    return group;
+}
+
 Json simpleCourseLectureJson(qint64 id, const QString& name, bool optional, qint64 sessionsPerWeek)
 {
     Json lecture = objectWithRoom(10);

@@ -106,6 +106,14 @@ Json freeWisher(qint64 days, qint64 periods);
 Json schoolRecord(const QString& name, qint64 workingDays, Json timeCollection, Json courses, Json rooms,
     Json professors, Json sessions);
 
+// A course of an imported school with its key order, its lectures and student groups still to
+// come (set in place, they keep that order).
+Json courseRecord(qint64 id, const QString& name, const QString& code, const QString& timeCollectionId);
+
+// A student group of an imported course before its lectures, in the importers' green and without
+// a room; `tutorId`, where not empty, is its tutor and its one teacher.
+Json studentGroupRecord(qint64 id, const QString& name, const QString& tutorId, const QString& timeCollectionId);
+
 // A simple course lecture coloured after its name, of `sessionsPerWeek` one-period sessions, with
 // no room and no wish; its group lectures are added to "groupLectureIDs".
 Json simpleCourseLectureJson(qint64 id, const QString& name, bool optional, qint64 sessionsPerWeek);

@@ -135,26 +135,13 @@ void AdditioImporter::checkDocumentSize() const
 
 Json AdditioImporter::course(const Grade& grade)
 {
-    Json courseJson = Json::object();
-    courseJson["id"] = nextId();
-    courseJson["name"] = grade.name;
-    courseJson["courseCode"] = "";
-    courseJson["timeCollectionID"] = m_tcId;
-    courseJson["courseLectures"] = Json::array();
+    Json courseJson = xml_import::courseRecord(nextId(), grade.name, QString(), m_tcId);
     Json groups = Json::array();
     for (const auto& [key, section] : grade.sections) {
         _throwIfCancelled();
         m_students += section.students;
         const QString teacherId = section.teacher ? _professorFor(*section.teacher) : QString();
-        Json group = Json::object();
-        group["id"] = nextId();
-        group["name"] = section.name;
-        group["groupLectures"] = Json::array();
-        group["professorIDs"] = teacherId.isEmpty() ? Json::array() : Json::array({teacherId});
-        group["tutorProfessorID"] = teacherId.isEmpty() ? Json(nullptr) : Json(teacherId);
-        group["roomIDs"] = Json::array();
-        group["color"] = "#00FF00";
-        group["timeCollectionID"] = m_tcId;
+        Json group = xml_import::studentGroupRecord(nextId(), section.name, teacherId, m_tcId);
         group["additional"] = QStringLiteral("Additio import: %1 students").arg(section.students);
         groups.push_back(std::move(group));
         ++m_sections;

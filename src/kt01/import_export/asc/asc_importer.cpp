@@ -295,26 +295,13 @@ Json AscImporter::courses(qint64 timeCollectionId)
 
 Json AscImporter::course(const Grade& grade, const QString& timeCollectionId)
 {
-    Json courseJson = xml_import::objectWithRoom(6);
-    courseJson["id"] = nextId();
-    courseJson["name"] = grade.name;
-    courseJson["courseCode"] = "";
-    courseJson["timeCollectionID"] = timeCollectionId;
-    courseJson["courseLectures"] = Json::array();
+    Json courseJson = xml_import::courseRecord(nextId(), grade.name, QString(), timeCollectionId);
     Json groups = Json::array();
     for (const auto& [key, section] : grade.sections) {
         _throwIfCancelled();
         const QString* tutor = findIn(m_tutors, key);
-        const bool hasTutor = tutor && !tutor->isEmpty();
-        Json group = xml_import::objectWithRoom(9);
-        group["id"] = nextId();
-        group["name"] = section.name;
-        group["groupLectures"] = Json::array();
-        group["professorIDs"] = hasTutor ? Json::array({*tutor}) : Json::array();
-        group["tutorProfessorID"] = hasTutor ? Json(*tutor) : Json(nullptr);
-        group["roomIDs"] = Json::array();
-        group["color"] = "#00FF00";
-        group["timeCollectionID"] = timeCollectionId;
+        Json group =
+            xml_import::studentGroupRecord(nextId(), section.name, tutor ? *tutor : QString(), timeCollectionId);
         group["wisher"] = wisherJson(Json::array());
         groups.push_back(std::move(group));
         ++m_studentGroups;

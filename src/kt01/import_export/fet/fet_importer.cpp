@@ -784,15 +784,8 @@ Json FetImporter::course(const YearAgg& year, const QString& timeCollectionId)
     std::vector<Json> groups;
     for (const int unit : year.units) {
         const qint64 id = nextId();
-        Json studentGroup = objectWithRoom(9);
-        studentGroup["id"] = id;
-        studentGroup["name"] = m_units[static_cast<std::size_t>(unit)].name;
-        studentGroup["groupLectures"] = Json::array();
-        studentGroup["professorIDs"] = Json::array();
-        studentGroup["tutorProfessorID"] = nullptr;
-        studentGroup["roomIDs"] = Json::array();
-        studentGroup["color"] = "#00FF00";
-        studentGroup["timeCollectionID"] = timeCollectionId;
+        Json studentGroup = xml_import::studentGroupRecord(
+            id, m_units[static_cast<std::size_t>(unit)].name, QString(), timeCollectionId);
         // The breaks hold for every group: no lesson is held in them.
         FetWeekCells unavailable = m_breaks;
         unavailable |= m_units[static_cast<std::size_t>(unit)].unavailable;
@@ -860,11 +853,7 @@ Json FetImporter::course(const YearAgg& year, const QString& timeCollectionId)
             ++m_optional;
     }
 
-    Json courseJson = Json::object();
-    courseJson["id"] = courseId;
-    courseJson["name"] = year.name;
-    courseJson["courseCode"] = "";
-    courseJson["timeCollectionID"] = timeCollectionId;
+    Json courseJson = xml_import::courseRecord(courseId, year.name, QString(), timeCollectionId);
     courseJson["courseLectures"] = std::move(courseLectures);
     courseJson["studentGroups"] = Json(std::move(groups));
     return courseJson;

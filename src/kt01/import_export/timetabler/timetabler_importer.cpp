@@ -226,24 +226,10 @@ Json TimetablerImporter::rooms(const TimetablerData& data)
 
 Json TimetablerImporter::course(const QString& yearName, const Year& year)
 {
-    Json courseJson = Json::object();
-    courseJson["id"] = nextId();
-    courseJson["name"] = yearName;
-    courseJson["courseCode"] = "";
-    courseJson["timeCollectionID"] = m_timeCollectionId;
-    courseJson["courseLectures"] = Json::array();
+    Json courseJson = xml_import::courseRecord(nextId(), yearName, QString(), m_timeCollectionId);
     Json groups = Json::array();
     for (const QString& label : year.labels.items()) {
-        Json group = Json::object();
-        group["id"] = nextId();
-        group["name"] = label;
-        group["groupLectures"] = Json::array();
-        group["professorIDs"] = Json::array();
-        group["tutorProfessorID"] = nullptr;
-        group["roomIDs"] = Json::array();
-        group["color"] = "#00FF00";
-        group["timeCollectionID"] = m_timeCollectionId;
-        groups.push_back(std::move(group));
+        groups.push_back(xml_import::studentGroupRecord(nextId(), label, QString(), m_timeCollectionId));
         ++m_groups;
     }
     // The units of one label and subject, in unit order.

@@ -197,13 +197,7 @@ void UntisGpuImporter::_ensureClassGroup(const QString& code)
     const bool isNew = !m_courseByKey.contains(key);
     Course& course = m_courseByKey[key];
     if (isNew) {
-        course.json = Json::object();
-        course.json["id"] = nextId();
-        course.json["name"] = key;
-        course.json["courseCode"] = key;
-        course.json["timeCollectionID"] = m_timeCollectionId;
-        course.json["courseLectures"] = Json::array();
-        course.json["studentGroups"] = Json::array();
+        course.json = xml_import::courseRecord(nextId(), key, key, m_timeCollectionId);
     }
     const UntisClass* untisClass = m_classByShort.value(code);
     Json group = Json::object();

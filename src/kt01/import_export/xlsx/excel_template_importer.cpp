@@ -200,27 +200,13 @@ void ExcelTemplateImporter::checkGroupLectureCount() const
 
 Json ExcelTemplateImporter::courseJson(const Course& c, qint64 timeCollectionId)
 {
-    Json course = xml_import::objectWithRoom(6);
-    course["id"] = nextId();
-    course["name"] = c.name;
-    course["courseCode"] = "";
-    course["timeCollectionID"] = idText(timeCollectionId);
-    course["courseLectures"] = Json::array();
-    course["studentGroups"] = Json::array();
+    Json course = xml_import::courseRecord(nextId(), c.name, QString(), idText(timeCollectionId));
     const QList<Group> groups = c.groups.isEmpty() ? QList<Group>{Group{c.name, {}}} : c.groups;
     Json& studentGroups = course["studentGroups"];
     for (const Group& group : groups) {
         _throwIfCancelled();
-        Json studentGroup = xml_import::objectWithRoom(8);
-        studentGroup["id"] = nextId();
-        studentGroup["name"] = group.name;
-        studentGroup["groupLectures"] = Json::array();
-        studentGroup["professorIDs"] = Json::array();
-        studentGroup["tutorProfessorID"] = nullptr;
-        studentGroup["roomIDs"] = Json::array();
-        studentGroup["color"] = "#00FF00";
-        studentGroup["timeCollectionID"] = idText(timeCollectionId);
-        studentGroups.push_back(std::move(studentGroup));
+        studentGroups.push_back(
+            xml_import::studentGroupRecord(nextId(), group.name, QString(), idText(timeCollectionId)));
     }
     m_groups += groups.size();
     for (const auto& [subjectKey, subject] : subjectsOf(c)) {
