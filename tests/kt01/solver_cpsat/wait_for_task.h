@@ -38,23 +38,11 @@ T waitForTask(QCoro::Task<T> task)
 // The same for a coroutine without a value.
 inline void waitForTask(QCoro::Task<> task)
 {
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    const auto runner = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
+    const auto valued = [](QCoro::Task<> inner) -> QCoro::Task<bool> {
+        co_await std::move(inner);
+        co_return true;
     };
-    const QCoro::Task<> running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
+    waitForTask(valued(std::move(task)));
 }
 
 }  // namespace kt::test
