@@ -1,30 +1,16 @@
 #include <QCoro/QCoroTask>
 #include <QTest>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include "kt01/environment/data_environment.h"
 #include "kt01/objects/school.h"
 #include "kt01/validation/check_catalogue.h"
+#include "kt01/validation/slow_check.h"
 #include "kt01/validation/validation_registry.h"
 #include "support/console_capture.h"
 
 namespace kt {
 namespace {
-
-// Takes longer than the walk's yield interval, so the run suspends after it. The walk paces its
-// yields by the steady clock (a test clock must not stop the solvers' and exports' yields), so
-// the check really takes that long.
-class SlowCheck : public ValidationCheck {
-public:
-    QString name() const override { return QStringLiteral("SlowCheck"); }
-    QString description() const override { return {}; }
-    std::vector<TimetableProblem> check(KTObject&, CheckedDocument&) override
-    {
-        QThread::msleep(30);
-        return {};
-    }
-};
 
 class ValidationRunsTest : public ::testing::Test {
 protected:
@@ -35,7 +21,7 @@ protected:
 
     static void makeRunsSuspend()
     {
-        ValidationRegistry::instance().registerCheck(ValidationKind::school, std::make_shared<SlowCheck>());
+        ValidationRegistry::instance().registerCheck(ValidationKind::school, std::make_shared<test::SlowCheck>());
     }
 
     QStringList titles() const

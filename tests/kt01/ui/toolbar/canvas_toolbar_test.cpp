@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -26,6 +25,7 @@
 #include "kt01/ui/toolbar/message_bell_button.h"
 #include "kt01/ui/toolbar/offline_indicator.h"
 #include "kt01/ui/welcome/file_dialogs.h"
+#include "kt01/validation/slow_check.h"
 #include "kt01/validation/validation_registry.h"
 #include "support/console_capture.h"
 
@@ -58,20 +58,6 @@ public:
 
 private:
     int m_count;
-};
-
-// Takes longer than the validation walk's yield interval, so a run is still going when the
-// event loop next gets its turn. The walk paces its yields by the steady clock, not the test
-// clock (which must not stop the solvers' and exports' yields), so the check really takes long.
-class SlowCheck : public ValidationCheck {
-public:
-    QString name() const override { return QStringLiteral("SlowCheck"); }
-    QString description() const override { return {}; }
-    std::vector<TimetableProblem> check(KTObject&, CheckedDocument&) override
-    {
-        QThread::msleep(30);
-        return {};
-    }
 };
 
 class CanvasToolbarTest : public ::testing::Test {
@@ -418,7 +404,7 @@ TEST_F(CanvasToolbarTest, ACheckDuringARunningCheckReportsThatChecksFindings)
 {
     DataEnvironment& document = workspace.addDocument(QStringLiteral("/data/a.ktt"));
     findProblems(144);
-    ValidationRegistry::instance().registerCheck(ValidationKind::school, std::make_shared<SlowCheck>());
+    ValidationRegistry::instance().registerCheck(ValidationKind::school, std::make_shared<test::SlowCheck>());
     auto first = toolbar().runValidation();
     ASSERT_TRUE(document.isValidating()) << "the first check must still run for this test to mean anything";
     waitForTask(toolbar().runValidation());
