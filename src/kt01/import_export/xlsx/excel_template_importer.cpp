@@ -200,13 +200,13 @@ void ExcelTemplateImporter::checkGroupLectureCount() const
 
 Json ExcelTemplateImporter::courseJson(const Course& c, qint64 timeCollectionId)
 {
-    Json course = xml_import::courseRecord(nextId(), c.name, QString(), idText(timeCollectionId));
+    const QString collectionId = idText(timeCollectionId);
+    Json course = xml_import::courseRecord(nextId(), c.name, QString(), collectionId);
     const QList<Group> groups = c.groups.isEmpty() ? QList<Group>{Group{c.name, {}}} : c.groups;
     Json& studentGroups = course["studentGroups"];
     for (const Group& group : groups) {
         _throwIfCancelled();
-        studentGroups.push_back(
-            xml_import::studentGroupRecord(nextId(), group.name, QString(), idText(timeCollectionId)));
+        studentGroups.push_back(xml_import::studentGroupRecord(nextId(), group.name, QString(), collectionId));
     }
     m_groups += groups.size();
     for (const auto& [subjectKey, subject] : subjectsOf(c)) {
