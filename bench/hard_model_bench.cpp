@@ -71,7 +71,9 @@ std::string modelOf(const QString& path)
     }
     QTemporaryDir scratch;
     const Opened opened = openFile(path, scratch);
-    const CompiledModel model = ModelCompiler(true).compile(*opened.school);
+    CompiledModel model = ModelCompiler(true).compile(*opened.school);
+    // As the application hands it to the shim.
+    dropVariableNames(model.proto);
     return model.proto.SerializeAsString();
 }
 

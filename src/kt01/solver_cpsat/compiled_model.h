@@ -65,4 +65,9 @@ struct CompiledModel {
     QHash<QString, CandidateSlot> decode(const std::vector<std::int64_t>& values) const;
 };
 
+// Clears the variables' names, which only tests and diagnostics read, before the model goes to a
+// solver: at 3,000 sessions they were a quarter of the model's bytes, and the solver's parsed copy
+// held a string for each of 70,000 variables through the whole solve.
+void dropVariableNames(cpsat::CpModelProto& proto);
+
 }  // namespace kt

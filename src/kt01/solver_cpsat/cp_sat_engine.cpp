@@ -162,6 +162,7 @@ QCoro::Task<CpSatSolveResult> CpSatEngine::run(
     // The work and its task are named, not temporaries of the awaiting statement: the compiler
     // destroyed such a temporary's captured model twice across the suspension.
     std::function<QByteArray()> serialise = [proto = std::move(proto)] {
+        dropVariableNames(*proto);
         QByteArray serialised(static_cast<qsizetype>(proto->ByteSizeLong()), Qt::Uninitialized);
         proto->SerializeToArray(serialised.data(), static_cast<int>(serialised.size()));
         return serialised;

@@ -71,6 +71,12 @@ QString CandidateSlot::toString() const
     return QStringLiteral("d%1@%2(idx %3)").arg(day).arg(startMinute).arg(slotIndex);
 }
 
+void dropVariableNames(cpsat::CpModelProto& proto)
+{
+    for (cpsat::IntegerVariableProto& variable : *proto.mutable_variables())
+        variable.clear_name();
+}
+
 QHash<QString, CandidateSlot> CompiledModel::decode(const std::vector<std::int64_t>& values) const
 {
     QHash<QString, CandidateSlot> chosen;

@@ -1,5 +1,6 @@
 #include "kt01/solver_cpsat/cp_sat_engine.h"
 
+#include <algorithm>
 #include <deque>
 
 #include <QRegularExpression>
@@ -59,15 +60,6 @@ private:
     std::deque<QString> m_statuses;
 };
 
-bool hasVariable(const cpsat::CpModelProto& proto, const std::string& name)
-{
-    for (const cpsat::IntegerVariableProto& variable : proto.variables()) {
-        if (variable.name() == name)
-            return true;
-    }
-    return false;
-}
-
 class CpSatEngineTest : public test::SchoolTest {
 protected:
     void SetUp() override
@@ -102,9 +94,14 @@ TEST_F(CpSatEngineTest, EverySessionMayStayUnplacedInTheOneRun)
     EXPECT_EQ(phases, (QStringList{QStringLiteral("compile"), QStringLiteral("solve")}));
     ASSERT_EQ(executor.models.size(), 1u);
     EXPECT_EQ(executor.limits, (std::vector<double>{120.0}));
-    for (const Session* session : groupLecture->sessions())
-        EXPECT_TRUE(hasVariable(executor.models[0], "s" + std::to_string(session->id) + "_np"));
+    // A not-placed term for each session; the variables go without the names the solver never
+    // reads.
+    const auto& coefficients = executor.models[0].objective().coeffs();
+    EXPECT_EQ(std::count(coefficients.begin(), coefficients.end(), ModelCompiler::kNotPlacedWeight),
+        std::ssize(groupLecture->sessions()));
     EXPECT_EQ(executor.models[0].objective().coeffs(0), ModelCompiler::kNotPlacedWeight);
+    for (const cpsat::IntegerVariableProto& variable : executor.models[0].variables())
+        EXPECT_EQ(variable.name(), "");
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->status, QStringLiteral("FEASIBLE"));
     EXPECT_EQ(outcome->totalCount, 2);
