@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -63,12 +64,12 @@ ModelEncoder::ModelEncoder(const cpsat::CpModelProto& model, ClauseSink& sink)
 
 bool ModelEncoder::encode(const std::function<bool()>& shouldStop)
 {
-    m_variables.reserve(static_cast<std::size_t>(m_model.variables_size()));
+    reserveVariableTables();
     for (int i = 0; i < m_model.variables_size(); ++i) {
         if (i % kStopCheckInterval == 0 && shouldStop())
             return false;
         encodeVariable(m_model.variables(i));
-        const std::vector<Lit>& orderLits = m_variables.back().orderLits;
+        const std::span<const Lit> orderLits = encodingOf(static_cast<std::size_t>(i)).orderLits;
         for (std::size_t k = 0; k < orderLits.size(); ++k) {
             const auto sat = static_cast<std::size_t>(orderLits[k]);
             if (sat >= m_modelVariableOfSat.size()) {
@@ -110,33 +111,48 @@ bool ModelEncoder::encode(const std::function<bool()>& shouldStop)
     return true;
 }
 
+// The tables at their final size: a model of millions of Booleans spent most of its encoding in
+// the allocator, and grown step by step they would keep up to twice the room through the solve.
+void ModelEncoder::reserveVariableTables()
+{
+    std::size_t values = 0;
+    for (const cpsat::IntegerVariableProto& variable : m_model.variables())
+        for (int i = 0; i + 1 < variable.domain_size(); i += 2)
+            values += static_cast<std::size_t>(static_cast<__int128>(variable.domain(i + 1)) - variable.domain(i)) + 1;
+    const auto variables = static_cast<std::size_t>(m_model.variables_size());
+    m_firstValue.reserve(variables + 1);
+    m_values.reserve(values);
+    m_orderLits.reserve(values - std::min(values, variables));
+}
+
+ModelEncoder::VariableEncoding ModelEncoder::encodingOf(std::size_t variable) const
+{
+    const std::size_t first = m_firstValue[variable];
+    const std::size_t count = m_firstValue[variable + 1] - first;
+    return {std::span(m_values).subspan(first, count), std::span(m_orderLits).subspan(first - variable, count - 1)};
+}
+
 void ModelEncoder::encodeVariable(const cpsat::IntegerVariableProto& variable)
 {
-    VariableEncoding encoding;
-    // Sized at once: a model of millions of Booleans spent most of its encoding in the allocator.
-    std::size_t count = 0;
-    for (int i = 0; i + 1 < variable.domain_size(); i += 2)
-        count += static_cast<std::size_t>(static_cast<__int128>(variable.domain(i + 1)) - variable.domain(i)) + 1;
-    encoding.values.reserve(count);
-    encoding.orderLits.reserve(count - 1);
     for (int i = 0; i < variable.domain_size(); i += 2)
         for (std::int64_t value = variable.domain(i);; ++value) {
-            encoding.values.push_back(value);
+            m_values.push_back(value);
             if (value == variable.domain(i + 1))
                 break;
         }
-    for (std::size_t k = 1; k < encoding.values.size(); ++k) {
-        encoding.orderLits.push_back(m_sink.newVar());
+    const std::size_t count = m_values.size() - m_firstValue.back();
+    for (std::size_t k = 1; k < count; ++k) {
+        m_orderLits.push_back(m_sink.newVar());
         if (k > 1)
-            m_sink.addClause({-encoding.orderLits[k - 1], encoding.orderLits[k - 2]});
+            m_sink.addClause({-m_orderLits.back(), m_orderLits[m_orderLits.size() - 2]});
     }
-    m_variables.push_back(std::move(encoding));
+    m_firstValue.push_back(m_values.size());
 }
 
 Lit ModelEncoder::literal(std::int64_t ref) const
 {
     const bool positive = ref >= 0;
-    const VariableEncoding& variable = m_variables[static_cast<std::size_t>(positive ? ref : -ref - 1)];
+    const VariableEncoding variable = encodingOf(static_cast<std::size_t>(positive ? ref : -ref - 1));
     // Validation guarantees a Boolean: values {0, 1}, {0} or {1}.
     const Lit isOne =
         variable.orderLits.empty() ? m_sink.constant(variable.values.front() == 1) : variable.orderLits.front();
@@ -159,7 +175,7 @@ PbSum ModelEncoder::linearSum(const Vars& vars, const Coeffs& coeffs) const
     std::vector<WeightedLit> terms;
     __int128 constant = 0;
     for (int i = 0; i < static_cast<int>(vars.size()); ++i) {
-        const VariableEncoding& variable = m_variables[static_cast<std::size_t>(vars[i])];
+        const VariableEncoding variable = encodingOf(static_cast<std::size_t>(vars[i]));
         const __int128 coeff = coeffs[i];
         constant += coeff * variable.values.front();
         for (std::size_t k = 1; k < variable.values.size(); ++k)
@@ -336,7 +352,7 @@ PbSum ModelEncoder::linearSumOverSets(const cpsat::LinearConstraintProto& linear
     std::map<std::int64_t, std::vector<int>> byCoefficient;
     for (int i = 0; i < linear.vars_size(); ++i) {
         const int var = linear.vars(i);
-        const VariableEncoding& encoding = m_variables[static_cast<std::size_t>(var)];
+        const VariableEncoding encoding = encodingOf(static_cast<std::size_t>(var));
         const bool freeBoolean = encoding.values.size() == 2 && encoding.values[0] == 0 && encoding.values[1] == 1;
         if (freeBoolean && occurrences[var] == 1 && linear.coeffs(i) != 0) {
             byCoefficient[linear.coeffs(i)].push_back(var);
@@ -436,14 +452,14 @@ PbSum ModelEncoder::encodeObjective()
 std::int64_t ModelEncoder::clampedHint(int variable, std::int64_t value) const
 {
     // The nearest value of the domain at or below the hint, or the smallest one.
-    const std::vector<std::int64_t>& values = m_variables[static_cast<std::size_t>(variable)].values;
+    const std::span<const std::int64_t> values = encodingOf(static_cast<std::size_t>(variable)).values;
     const auto above = std::upper_bound(values.begin(), values.end(), value);
     return above == values.begin() ? values.front() : *(above - 1);
 }
 
 void ModelEncoder::appendFixingLiterals(int variable, std::int64_t value, std::vector<Lit>& out) const
 {
-    const VariableEncoding& encoding = m_variables[static_cast<std::size_t>(variable)];
+    const VariableEncoding encoding = encodingOf(static_cast<std::size_t>(variable));
     for (std::size_t k = 1; k < encoding.values.size(); ++k)
         out.push_back(encoding.values[k] <= value ? encoding.orderLits[k - 1] : -encoding.orderLits[k - 1]);
 }
@@ -471,13 +487,13 @@ bool ModelEncoder::holds(Lit lit, const std::vector<std::int64_t>& values) const
     const std::size_t k = m_orderIndexOfSat[static_cast<std::size_t>(lit > 0 ? lit : -lit)];
     // The order literal k is "x >= values[k + 1]".
     const bool atLeast =
-        values[static_cast<std::size_t>(variable)] >= m_variables[static_cast<std::size_t>(variable)].values[k + 1];
+        values[static_cast<std::size_t>(variable)] >= encodingOf(static_cast<std::size_t>(variable)).values[k + 1];
     return lit > 0 ? atLeast : !atLeast;
 }
 
 void ModelEncoder::setPhases(CaDiCaL::Solver& solver, int variable, std::int64_t value) const
 {
-    const VariableEncoding& encoding = m_variables[static_cast<std::size_t>(variable)];
+    const VariableEncoding encoding = encodingOf(static_cast<std::size_t>(variable));
     for (std::size_t k = 1; k < encoding.values.size(); ++k)
         solver.phase(encoding.values[k] <= value ? encoding.orderLits[k - 1] : -encoding.orderLits[k - 1]);
 }
@@ -491,15 +507,16 @@ void ModelEncoder::applyHint(CaDiCaL::Solver& solver) const
 
 void ModelEncoder::applyPhases(CaDiCaL::Solver& solver, const std::vector<std::int64_t>& values) const
 {
-    for (std::size_t i = 0; i < values.size() && i < m_variables.size(); ++i)
+    for (std::size_t i = 0; i < values.size() && i < numVariables(); ++i)
         setPhases(solver, static_cast<int>(i), values[i]);
 }
 
 std::vector<std::int64_t> ModelEncoder::decode(const std::function<bool(Lit)>& isTrue) const
 {
     std::vector<std::int64_t> values;
-    values.reserve(m_variables.size());
-    for (const VariableEncoding& variable : m_variables) {
+    values.reserve(numVariables());
+    for (std::size_t v = 0; v < numVariables(); ++v) {
+        const VariableEncoding variable = encodingOf(v);
         std::size_t k = 0;
         while (k < variable.orderLits.size() && isTrue(variable.orderLits[k]))
             ++k;
@@ -510,13 +527,17 @@ std::vector<std::int64_t> ModelEncoder::decode(const std::function<bool(Lit)>& i
 
 int ModelEncoder::numBooleans() const
 {
-    return static_cast<int>(std::count_if(m_variables.begin(), m_variables.end(),
-        [](const VariableEncoding& v) { return v.values.front() >= 0 && v.values.back() <= 1; }));
+    int booleans = 0;
+    for (std::size_t v = 0; v < numVariables(); ++v) {
+        const std::span<const std::int64_t> values = encodingOf(v).values;
+        booleans += values.front() >= 0 && values.back() <= 1 ? 1 : 0;
+    }
+    return booleans;
 }
 
 int ModelEncoder::numIntegers() const
 {
-    return static_cast<int>(m_variables.size()) - numBooleans();
+    return static_cast<int>(numVariables()) - numBooleans();
 }
 
 }  // namespace ktsolver

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -66,19 +67,22 @@ public:
     // The same groups as model literals (a variable index, or -index - 1 for its negation).
     const std::vector<std::vector<int>>& exactlyOneModelGroups() const { return m_exactlyOneModelGroups; }
 
-    std::size_t numVariables() const { return m_variables.size(); }
+    std::size_t numVariables() const { return m_firstValue.size() - 1; }
     int numBooleans() const;
     int numIntegers() const;
     // The at_most_one constraints left out because a larger set implies them.
     int numImpliedSets() const { return m_numImpliedSets; }
 
 private:
-    // values[k] are the variable's values in order; orderLits[k-1] is "x >= values[k]".
+    // values[k] are the variable's values in order; orderLits[k-1] is "x >= values[k]". A view
+    // into the tables below, valid until the next variable is encoded.
     struct VariableEncoding {
-        std::vector<std::int64_t> values;
-        std::vector<Lit> orderLits;
+        std::span<const std::int64_t> values;
+        std::span<const Lit> orderLits;
     };
 
+    VariableEncoding encodingOf(std::size_t variable) const;
+    void reserveVariableTables();
     void encodeVariable(const kt::cpsat::IntegerVariableProto& variable);
     // implied: an at_most_one that a larger set already states, which adds no clause.
     void encodeConstraint(const kt::cpsat::ConstraintProto& constraint, bool implied);
@@ -122,7 +126,14 @@ private:
 
     const kt::cpsat::CpModelProto& m_model;
     ClauseSink& m_sink;
-    std::vector<VariableEncoding> m_variables;
+    // Every variable's values, one variable after another, and its order literals (one fewer than
+    // its values): variable v's values begin at m_firstValue[v], its order literals at
+    // m_firstValue[v] - v; m_firstValue ends with the tables' length. Two vectors per variable
+    // took 112 bytes for a Boolean with their allocations, these 28 (6 MB less at 3,000 sessions,
+    // held through the whole solve).
+    std::vector<std::int64_t> m_values;
+    std::vector<Lit> m_orderLits;
+    std::vector<std::size_t> m_firstValue{0};
     std::vector<std::vector<Lit>> m_exactlyOneGroups;
     std::vector<std::vector<int>> m_exactlyOneModelGroups;
     std::vector<std::vector<int>> m_constraintVariables;

@@ -366,9 +366,9 @@ public:
         // building a large answer beside it took a quarter of a second.
         std::string response = answer ? *answer : finish();
         // Freeing millions of clauses takes a good part of a second: not on the caller's time.
-        // Nor the encoding tables, two small vectors per variable. The model lives in an arena,
-        // whose few large blocks are freed at once. A turn of the second solver that is still
-        // ending holds its own share of it, which goes with its thread.
+        // Nor the encoding's tables. The model lives in an arena, whose few large blocks are
+        // freed at once. A turn of the second solver that is still ending holds its own share of
+        // it, which goes with its thread.
         DeferredRelease::instance().post(
             [released = std::shared_ptr<CaDiCaL::Solver>(solver.release()), firstGoal = std::move(m_firstGoal),
                 encoder = std::shared_ptr<ModelEncoder>(std::move(m_encoder))] {});
