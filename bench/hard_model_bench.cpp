@@ -6,12 +6,13 @@
 // at-most-one sets took them from seconds to unsolved), not only on generated ones with room to
 // spare. Prints one line per run and the median per file; never fails on time.
 //
-//   hard_model_bench [--limit SECONDS] [--runs N] [--dump DIR] [FILE...]
+//   hard_model_bench [--limit SECONDS] [--runs N] [--dump DIR] [--log] [FILE...]
 //
 // FILE is a .fet file (imported first), a school document, or a serialised model (.pb) solved as
 // it is; without any, the hard real schools of Debian's fet-data. --limit is the shim's time
 // limit per run (default 120), --runs the runs per file (default 3), --dump writes each compiled
-// model as DIR/<name>.pb, to be given back later (the same model for every shim built since).
+// model as DIR/<name>.pb, to be given back later (the same model for every shim built since), --log
+// prints the shim's log of each run to the error stream (where its time went).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,7 @@ struct Options {
     double limitSeconds = 120;
     int runs = 3;
     QString dumpDir;
+    bool printLog = false;
     QStringList files;
 };
 
@@ -102,7 +104,7 @@ double completeAfter(const std::string& log, const cpsat::CpSolverResponse& resp
     return -1;
 }
 
-Run solveOnce(NativeShimLibrary& shim, const std::string& model, double limit)
+Run solveOnce(NativeShimLibrary& shim, const std::string& model, double limit, bool printLog)
 {
     const auto solve = shim.function<NativeShimLibrary::SolveFunction>("ktsolver_solve");
     const auto release = shim.function<NativeShimLibrary::FreeFunction>("ktsolver_free");
@@ -120,6 +122,8 @@ Run solveOnce(NativeShimLibrary& shim, const std::string& model, double limit)
         response.ParseFromArray(answer, static_cast<int>(length));
         release(answer);
     }
+    if (printLog)
+        std::fputs(response.solve_log().c_str(), stderr);
     Run run;
     run.status = response.status();
     if (!response.solution().empty())
@@ -163,7 +167,7 @@ void benchFile(NativeShimLibrary& shim, const QString& path, const Options& opti
     std::vector<double> toComplete;
     int completed = 0;
     for (int i = 0; i < options.runs; ++i) {
-        const Run run = solveOnce(shim, bytes, options.limitSeconds);
+        const Run run = solveOnce(shim, bytes, options.limitSeconds, options.printLog);
         std::printf("  run %d: status %-10s placed %5lld of %d  complete after %7s s  wall %7.2f s  %lld conflicts\n",
             i + 1, cpsat::CpSolverStatus_Name(static_cast<cpsat::CpSolverStatus>(run.status)).c_str(),
             run.unplaced < 0 ? 0 : sessions - run.unplaced, sessions, seconds(run.completeSeconds).c_str(),
@@ -195,6 +199,8 @@ Options parse(const QStringList& arguments)
             options.runs = std::max(1, arguments[++i].toInt());
         else if (argument == QLatin1String("--dump") && hasValue)
             options.dumpDir = arguments[++i];
+        else if (argument == QLatin1String("--log"))
+            options.printLog = true;
         else
             options.files.append(argument);
     }
