@@ -62,19 +62,20 @@ void ClauseSink::feed(bool keepBlocks)
     int clausesSinceCheck = 0;
     std::int64_t literalsSinceCheck = 0;
     CaDiCaL::Solver& solver = m_solver();
-    for (std::vector<Lit>& block : m_collected) {
-        for (const Lit lit : block) {
-            solver.add(lit);
-            ++literalsSinceCheck;
-            if (lit == 0 && (++clausesSinceCheck == kStopCheckInterval || literalsSinceCheck >= kStopCheckLiterals)) {
-                clausesSinceCheck = 0;
-                literalsSinceCheck = 0;
-                checkStop();
-            }
+    const auto add = [&](Lit lit) {
+        solver.add(lit);
+        ++literalsSinceCheck;
+        if (lit == 0 && (++clausesSinceCheck == kStopCheckInterval || literalsSinceCheck >= kStopCheckLiterals)) {
+            clausesSinceCheck = 0;
+            literalsSinceCheck = 0;
+            checkStop();
         }
-        if (!keepBlocks)
-            std::vector<Lit>().swap(block);
-    }
+        return true;
+    };
+    if (keepBlocks)
+        m_collected.read(add);
+    else
+        m_collected.drain(add);
 }
 
 void ClauseSink::handOver()
@@ -100,7 +101,7 @@ void ClauseSink::handOver(const std::function<void(const FlatFormula&)>& alsoTo)
 
 void ClauseSink::finishHandOver()
 {
-    FlatFormula().swap(m_collected);
+    m_collected = FlatFormula();
     m_solver().freeze(m_true);
 }
 
@@ -146,7 +147,7 @@ void ClauseSink::addRange(const Range& literals)
 void ClauseSink::emit()
 {
     if (m_collecting) {
-        appendFlatClause(m_collected, m_scratch);
+        m_collected.append(m_scratch);
         return;
     }
     CaDiCaL::Solver& solver = m_solver();

@@ -16,9 +16,11 @@ namespace {
 // Clauses copied between two stop checks: a check costs a clock read, a few thousand clauses take
 // well under a millisecond.
 constexpr int kStopCheckInterval = 4096;
-// Literals in a block of a flat formula: 64 KB, below the size glibc maps on its own, so the blocks
+// Bytes in a block of a flat formula: 64 KB, below the size glibc maps on its own, so the blocks
 // lie in the thread's heap, where a solver filled from them reuses them once freed.
-constexpr std::size_t kBlockLiterals = 16'000;
+constexpr std::size_t kBlockBytes = 64'000;
+// A literal's number takes at most five bytes of seven bits.
+constexpr std::size_t kLongestLiteralBytes = 5;
 
 // Receives the clauses of both traversals and hands each to take; answers false, which ends the
 // traversal, once the stop has come.
@@ -87,20 +89,27 @@ std::optional<FlatFormula> flatFormula(CaDiCaL::Solver& source, const std::funct
 {
     FlatFormula flat;
     const bool complete = readFormula(
-        source, [&flat](const std::vector<int>& literals) { appendFlatClause(flat, literals); }, shouldStop);
+        source, [&flat](const std::vector<int>& literals) { flat.append(literals); }, shouldStop);
     if (!complete)
         return std::nullopt;
     return flat;
 }
 
-void appendFlatClause(FlatFormula& flat, const std::vector<int>& literals)
+void FlatFormula::append(std::span<const int> literals)
 {
-    if (flat.empty() || flat.back().size() + literals.size() >= flat.back().capacity()) {
-        flat.emplace_back();
-        flat.back().reserve(std::max(kBlockLiterals, literals.size() + 1));
+    if (m_blocks.empty()
+        || m_blocks.back().capacity() - m_blocks.back().size() < kLongestLiteralBytes * literals.size() + 1) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(std::max(kBlockBytes, kLongestLiteralBytes * literals.size() + 1));
     }
-    std::vector<int>& block = flat.back();
-    block.insert(block.end(), literals.begin(), literals.end());
+    std::vector<std::uint8_t>& block = m_blocks.back();
+    for (const int lit : literals) {
+        // Zigzag: small magnitudes of either sign make small numbers, and no literal makes 0.
+        auto number = (static_cast<std::uint32_t>(lit) << 1) ^ static_cast<std::uint32_t>(lit >> 31);
+        for (; number >= 0x80U; number >>= 7)
+            block.push_back(static_cast<std::uint8_t>(number | 0x80U));
+        block.push_back(static_cast<std::uint8_t>(number));
+    }
     block.push_back(0);
 }
 
@@ -112,27 +121,21 @@ void addFlatFormula(const FlatFormula& flat, CaDiCaL::Solver& target)
 bool addFlatFormula(const FlatFormula& flat, CaDiCaL::Solver& target, const std::function<bool()>& shouldStop)
 {
     int clausesSinceCheck = 0;
-    for (const std::vector<int>& block : flat) {
-        for (const int lit : block) {
-            target.add(lit);
-            if (lit == 0 && ++clausesSinceCheck == kStopCheckInterval) {
-                clausesSinceCheck = 0;
-                if (shouldStop())
-                    return false;
-            }
-        }
-    }
-    return true;
+    return flat.read([&](int lit) {
+        target.add(lit);
+        if (lit != 0 || ++clausesSinceCheck < kStopCheckInterval)
+            return true;
+        clausesSinceCheck = 0;
+        return !shouldStop();
+    });
 }
 
 void moveFlatFormula(FlatFormula&& flat, CaDiCaL::Solver& target)
 {
-    for (std::vector<int>& block : flat) {
-        for (const int lit : block)
-            target.add(lit);
-        std::vector<int>().swap(block);
-    }
-    FlatFormula().swap(flat);
+    flat.drain([&target](int lit) {
+        target.add(lit);
+        return true;
+    });
 }
 
 void makeOnThreadOfItsOwn(const std::function<void()>& make, const std::function<void()>& meanwhile)

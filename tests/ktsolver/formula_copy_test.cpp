@@ -1,6 +1,7 @@
 // A formula copied out of a solver that has already searched and simplified it, into another
 // solver or into a list a shelved solver is rebuilt from: the copy allows exactly the assignments
 // the original clauses allow, checked against every assignment of small random formulas.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -153,6 +154,43 @@ TEST_P(FormulaCopy, AShelvedSolverRebuiltAllowsExactlyTheOriginalAssignments)
 INSTANTIATE_TEST_SUITE_P(Sources, FormulaCopy,
     ::testing::Values(CopyCase{"Searched", false}, CopyCase{"Eliminating", true}),
     [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+
+// Literals of every width of their stored numbers, of both signs, and the empty clause read back
+// as written, over many blocks; a reader that answers false ends the reading there.
+TEST(FlatFormula, ReadsBackEveryClauseAsWritten)
+{
+    const std::vector<CopiedClause> widths = {{1, -1}, {63, -64, 64, -65}, {127, 128, -8191, 8192},
+        {(1 << 20) - 1, -(1 << 20)}, {}, {(1 << 27) + 5, -(1 << 30) - 3, 2'147'483'647, -2'147'483'647}};
+    std::vector<CopiedClause> written;
+    for (int round = 0; round < 20'000; ++round)
+        for (const CopiedClause& clause : widths)
+            written.push_back(clause);
+    ktsolver::FlatFormula flat;
+    for (const CopiedClause& clause : written)
+        flat.append(clause);
+    std::vector<CopiedClause> read(1);
+    ASSERT_TRUE(flat.read([&read](int lit) {
+        if (lit == 0)
+            read.emplace_back();
+        else
+            read.back().push_back(lit);
+        return true;
+    }));
+    read.pop_back();
+    EXPECT_EQ(read, written);
+
+    int taken = 0;
+    EXPECT_FALSE(flat.read([&taken](int) { return ++taken < 5; }));
+    EXPECT_EQ(taken, 5);
+
+    std::vector<int> drained;
+    flat.drain([&drained](int lit) {
+        drained.push_back(lit);
+        return true;
+    });
+    EXPECT_TRUE(flat.empty());
+    EXPECT_EQ(std::count(drained.begin(), drained.end(), 0), static_cast<long>(written.size()));
+}
 
 // A chain of implications long enough for many stop checks: a stop ends the copy at the first,
 // and a copy left to run asks all the way through.
