@@ -428,6 +428,10 @@ MaxSatSearch::Step MaxSatSearch::firstGoalTurnAlone(Turns& turns)
 {
     turns.firstGoalTurnTakenAlone = true;
     startFirstGoalTurn(turns.firstGoalBudget);
+    // A second solver made beforehand searches while the main one is shelved beside it: at 1,000
+    // sessions the shelving took a tenth of the solve before the turn could begin.
+    if (m_firstGoalMadeAlready)
+        shelveMainSolver();
     const Step step = endFirstGoalTurn();
     if (step == Step::OutOfBudget)
         turns.firstGoalBudget *= 2;
@@ -729,8 +733,9 @@ MaxSatSearch::Step MaxSatSearch::cheaperSolutionStep(std::int64_t budget)
 }
 
 void MaxSatSearch::askFirstGoalApart(
-    std::function<std::shared_ptr<CaDiCaL::Solver>()> start, std::function<std::int64_t()> conflicts)
+    std::function<std::shared_ptr<CaDiCaL::Solver>()> start, std::function<std::int64_t()> conflicts, bool madeAlready)
 {
+    m_firstGoalMadeAlready = madeAlready;
     m_firstGoalStop = std::make_shared<FlaggedStop>(m_shouldStop);
     m_answeredApart = std::make_shared<FlaggedStop>(m_shouldStop);
     m_solver.connectTerminator(m_answeredApart.get());
@@ -743,12 +748,9 @@ void MaxSatSearch::prepareFirstGoal(std::int64_t dominant)
     // The best solution already meets it: the second solver is never made.
     if (!m_startFirstGoal || m_result.cost < dominant)
         return;
-    // The main solver is idle while the second solver's first turn runs alone: shelved, its
-    // memory is the second solver's (which is copied from its formula), and it is rebuilt only
-    // when the main search goes on after that turn. A complete timetable with nothing cheaper to
-    // look for ends the solve without it.
-    if (m_solver.shelve(m_shouldStop))
-        m_log.line(format("Main solver shelved while the first goal is asked apart (%.3fs)", m_log.elapsedSeconds()));
+    // A second solver still to be made is copied from the shelved formula.
+    if (!m_firstGoalMadeAlready)
+        shelveMainSolver();
     m_firstGoal = std::exchange(m_startFirstGoal, nullptr)();
     if (!m_firstGoal)
         return;
@@ -762,6 +764,15 @@ void MaxSatSearch::prepareFirstGoal(std::int64_t dominant)
     }
     m_encoder.applyHint(*m_firstGoal);
     m_log.line("First goal also asked apart, in a second solver");
+}
+
+// The main solver is idle while the second solver's first turn runs alone: shelved, its memory
+// is the second solver's, and it is rebuilt only when the main search goes on after that turn. A
+// complete timetable with nothing cheaper to look for ends the solve without it.
+void MaxSatSearch::shelveMainSolver()
+{
+    if (m_solver.shelve(m_shouldStop))
+        m_log.line(format("Main solver shelved while the first goal is asked apart (%.3fs)", m_log.elapsedSeconds()));
 }
 
 void MaxSatSearch::startFirstGoalTurn(std::int64_t budget)

@@ -86,9 +86,10 @@ public:
     // stop or a settled question has ended: the turn's thread is joined on the release thread
     // (`DeferredRelease`) and holds its own share of the solver meanwhile, so whoever shares the
     // solver (the learner it calls included) may let go of it at any time. `start` makes the
-    // second solver when it is first needed; it answers none when a stop came first.
-    void askFirstGoalApart(
-        std::function<std::shared_ptr<CaDiCaL::Solver>()> start, std::function<std::int64_t()> conflicts);
+    // second solver when it is first needed; it answers none when a stop came first. madeAlready
+    // says that it holds a second solver made beforehand, which needs nothing of the main solver.
+    void askFirstGoalApart(std::function<std::shared_ptr<CaDiCaL::Solver>()> start,
+        std::function<std::int64_t()> conflicts, bool madeAlready = false);
 
 private:
     enum class SatAnswer { Satisfiable, Unsatisfiable, OutOfBudget, Stopped };
@@ -141,6 +142,8 @@ private:
     Step cheaperSolutionStep(std::int64_t budget);
     // The terms of the dominant weight at their cheap value, asked of the second solver.
     void prepareFirstGoal(std::int64_t dominant);
+    // Shelves the main solver, idle while the second solver's first turn runs alone.
+    void shelveMainSolver();
     // A turn of the second solver runs on a thread of its own beside the main search's calls;
     // its answer is read when the turn is ended.
     void startFirstGoalTurn(std::int64_t budget);
@@ -220,6 +223,9 @@ private:
     std::shared_ptr<TurnState> m_turn;  // the turn under way, or the last one
     std::thread m_firstGoalTurn;
     bool m_firstGoalTurnTaken = false;  // a turn began and its answer is not yet read
+    // The second solver was made beforehand: the main solver is shelved while its first turn
+    // runs, not before.
+    bool m_firstGoalMadeAlready = false;
     bool waitForTurn();
     void leaveTurn();
 };

@@ -520,7 +520,7 @@ private:
         search.setProgressListener([this](const SearchResult& reached) { reportProgress(reached); });
         if (m_firstGoalWanted)
             search.askFirstGoalApart([this, &solver, &sink] { return startFirstGoal(solver, sink); },
-                [this] { return m_firstGoalConflicts->conflicts(); });
+                [this] { return m_firstGoalConflicts->conflicts(); }, m_firstGoal != nullptr);
         m_result = search.run();
         m_numBooleans = sink.numVariables();
     }
