@@ -372,6 +372,9 @@ QCoro::Task<SolvePipeline::HeuristicSearch> SolvePipeline::searchHeuristic(std::
         search.total += cluster.size();
     search.outcome = co_await runAttempts(clusters, initial, search.total);
     search.searched = true;
+    // Freed on a worker: its tables of the whole school held the window 30-40 ms on 12,000
+    // sessions, and no cluster's search is left for the freeing to slow.
+    releaseOnWorker(std::move(m_clusterSearch));
     co_return search;
 }
 
@@ -598,7 +601,14 @@ QCoro::Task<SolvePipeline::ClusterAnswer> SolvePipeline::searchCluster(int attem
     if (services.seed)
         config.seed = *services.seed + static_cast<quint32>(attempt);
     const int greedy = greedyAttempts(seed.assignedCount(), total);
-    std::unique_ptr<ClusterSearch> search = services.clusterSearch();
+    const std::size_t changes = m_document.changeHistory().size();
+    if (m_clusterSearch && changes != m_clusterSearchChanges)
+        releaseOnWorker(std::move(m_clusterSearch));
+    if (!m_clusterSearch) {
+        m_clusterSearch = services.clusterSearch();
+        m_clusterSearchChanges = changes;
+    }
+    ClusterSearch& search = *m_clusterSearch;
     const std::weak_ptr<int> alive = m_documentAlive;
     DataEnvironment* document = &m_document;
     // The run outlives its searches, so the progress may ask whether the search is silent.
@@ -611,24 +621,22 @@ QCoro::Task<SolvePipeline::ClusterAnswer> SolvePipeline::searchCluster(int attem
         return alive.expired() || document->solverState().cancelRequested() || dropped->load();
     };
     QCoro::Task<std::optional<Schedule>> searching =
-        search->solve(cluster, *m_school, config, seed, greedy, onProgress, shouldCancel);
+        search.solve(cluster, *m_school, config, seed, greedy, onProgress, shouldCancel);
     ClusterAnswer answer;
     answer.complete = co_await std::move(searching);
     checkDocument();
     if (!answer.complete) {
-        answer.partialCount = search->bestPartialCount();
-        if (search->bestPartial())
-            answer.partial = search->bestPartial()->copy();
-        answer.provedUnsolvable = search->provedUnsolvable();
-        answer.sessionWithoutPlace = search->hadSessionWithoutPlace();
-        answer.deadEnd = search->deadEndText();
+        answer.partialCount = search.bestPartialCount();
+        if (search.bestPartial())
+            answer.partial = search.bestPartial()->copy();
+        answer.provedUnsolvable = search.provedUnsolvable();
+        answer.sessionWithoutPlace = search.hadSessionWithoutPlace();
+        answer.deadEnd = search.deadEndText();
     }
     // A search stopped in its middle leaves the most to free: 140-150 ms of the window's time on
-    // 12,000 sessions, where the others take up to 20 ms. Those stay here: freed on a worker
-    // beside the next cluster's search, they held its allocations up (a third fewer sessions
-    // placed within a limit).
+    // 12,000 sessions.
     if (heuristicStopped())
-        releaseOnWorker(std::move(search));
+        releaseOnWorker(std::move(m_clusterSearch));
     co_return answer;
 }
 

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "kt01/environment/solver_result_writer.h"
+#include "kt01/environment/solver_services.h"
 #include "kt01/environment/solver_state.h"
 #include "kt01/solver_cpsat/solver_engine.h"
 #include "kt01/solver_v2/decomposition.h"
@@ -238,6 +240,15 @@ private:
     bool m_heuristicHandedOver = false;
     // The heuristic beside the engine has decomposed its sessions (or will not).
     bool m_heuristicDecomposed = false;
+
+    // The search every cluster of the run is handed, made for the first: the index of the school
+    // and the facts of its sessions that it builds serve them all. Made again for each cluster, it
+    // read them again and freed them each time: on 12,000 sessions a limit of 3 s then answered
+    // 5,300 to 8,500 placed instead of 11,600 to all 11,869, and each freeing held the window
+    // 30-40 ms. A change the document records drops it (the count of its records when the search
+    // was made tells), and the next cluster gets a new one that reads the school anew.
+    std::unique_ptr<ClusterSearch> m_clusterSearch;
+    std::size_t m_clusterSearchChanges = 0;
 };
 
 }  // namespace kt

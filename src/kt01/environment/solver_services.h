@@ -23,7 +23,9 @@ class School;
 class SolverEngine;
 class SolverResultUploader;
 
-// One search for the sessions of one cluster. A new one is made for every cluster and attempt.
+// The search of one cluster at a time. A run makes one for its first cluster and hands it every
+// cluster and attempt after that while the school stays as it was; what it reads from the school
+// it may keep from one search to the next.
 class ClusterSearch {
 public:
     virtual ~ClusterSearch() = default;

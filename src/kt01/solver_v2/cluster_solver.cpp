@@ -187,6 +187,8 @@ QCoro::Generator<int> ClusterSolver::indexSchoolSteps(const School& school)
     // another, so a meeting session can carry a group lecture's id. A schedule holds session ids:
     // sessions are indexed first and win an id a group lecture shares, else a placed meeting would
     // hold the lecture's teacher instead of its own and a lesson could be put over it.
+    if (m_schoolIds && m_schoolIds->school == &school)
+        co_return;
     auto index = std::make_unique<SchoolIds>();
     index->school = &school;
     const auto add = [&entries = index->entries](qint64 id, const SchoolEntry& entry) {

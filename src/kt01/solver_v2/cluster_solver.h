@@ -76,7 +76,9 @@ public:
     // Reads the school's ids, which the first search of the school needs, one lecture or meeting
     // per step: on 12,000 sessions reading them at once held the event loop 100-270 ms at the
     // start of every cluster, so a caller gives the event loop its turns between the steps.
-    // A search of the school after the last step finds them read.
+    // A search of the school after the last step finds them read. They are read once for each
+    // school, as the sessions are cached once: a solver handed the school again (the next cluster
+    // of a run, where the run makes a new solver after an edit) has no step to take.
     QCoro::Generator<int> indexSchoolSteps(const School& school);
     // The cached session of a placed id, or none; never searches the school.
     const Session* cachedSession(const QString& id) const;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kt01/environment/data_change.h"
 #include "kt01/objects/school.h"
 #include "kt01/objects/sessions/session.h"
 #include "kt01/objects/student_group.h"
@@ -931,9 +932,34 @@ TEST_F(SolvePipelineTest, StopDuringTheHeuristicWritesNothing)
     EXPECT_FALSE(document->hasPendingSolverSolution());
 }
 
-// A search the run stopped in its middle is freed on a worker, so its tables do not hold the
-// window; one that answered is freed where it ran, so as not to slow the next cluster's search.
-TEST_F(SolvePipelineTest, OnlyAStoppedSearchIsFreedOnAWorker)
+// One search serves every cluster of the run, so that what it reads from the school is read once;
+// the run frees it on a worker, stopped or done, so that its tables do not hold the window.
+void expectOneSearchFreedOnAWorker(const test::SearchScript& search)
+{
+    EXPECT_EQ(search.searchesMade, 1);
+    for (const test::SearchCall& call : search.calls) {
+        EXPECT_EQ(call.search, 0);
+        EXPECT_NE(call.freedOn->load(), std::thread::id());
+        EXPECT_NE(call.freedOn->load(), std::this_thread::get_id());
+    }
+}
+
+TEST_F(SolvePipelineTest, OneSearchServesEveryClusterAndIsFreedOnAWorker)
+{
+    addGroupLecture(QStringLiteral("L1"), 2);
+    addGroupLecture(QStringLiteral("L2"), 2);
+    addGroupLecture(QStringLiteral("L3"), 2);
+    open();
+    planClusters({{2}, {2}, {2}});
+    run();
+    worker_threads::joinAll();
+
+    EXPECT_EQ(search.calls.size(), 3u);
+    expectOneSearchFreedOnAWorker(search);
+    EXPECT_EQ(statuses.last(), QStringLiteral("6 sessions scheduled."));
+}
+
+TEST_F(SolvePipelineTest, ASearchStoppedInItsMiddleIsFreedOnAWorker)
 {
     addGroupLecture(QStringLiteral("L1"), 2);
     addGroupLecture(QStringLiteral("L2"), 2);
@@ -946,10 +972,32 @@ TEST_F(SolvePipelineTest, OnlyAStoppedSearchIsFreedOnAWorker)
     run();
     worker_threads::joinAll();
 
-    ASSERT_EQ(search.calls.size(), 2u);
-    EXPECT_EQ(search.calls[0].freedOn->load(), std::this_thread::get_id());
-    EXPECT_NE(search.calls[1].freedOn->load(), std::thread::id());
-    EXPECT_NE(search.calls[1].freedOn->load(), std::this_thread::get_id());
+    EXPECT_EQ(search.calls.size(), 2u);
+    expectOneSearchFreedOnAWorker(search);
+}
+
+// A change the document records while the run searches (an edit in another window) may touch
+// what the search read from the school: the next cluster gets a search that reads it anew.
+TEST_F(SolvePipelineTest, AChangeRecordedInTheRunGivesTheNextClusterANewSearch)
+{
+    addGroupLecture(QStringLiteral("L1"), 2);
+    addGroupLecture(QStringLiteral("L2"), 2);
+    addGroupLecture(QStringLiteral("L3"), 2);
+    open();
+    planClusters({{2}, {2}, {2}});
+    search.whileSearching = [this](int call) {
+        if (call == 0)
+            document->broadcastChange(DataChange(ChangeType::updated, change_entity::professor));
+    };
+    run();
+    worker_threads::joinAll();
+
+    ASSERT_EQ(search.calls.size(), 3u);
+    EXPECT_EQ(search.searchesMade, 2);
+    EXPECT_EQ(search.calls[0].search, 0);
+    EXPECT_EQ(search.calls[1].search, 1);
+    EXPECT_EQ(search.calls[2].search, 1);
+    EXPECT_EQ(statuses.last(), QStringLiteral("6 sessions scheduled."));
 }
 
 TEST_F(SolvePipelineTest, ClusterProgressStaysInItsBandWithoutNotifyingListeners)

@@ -97,6 +97,8 @@ struct SearchCall {
     QStringList sessionIds;
     // Whether the run had told the search to stop when it answered.
     bool stopped = false;
+    // Which search answered the call: 0 for the first the run made, and so on.
+    int search = 0;
     // The thread the search was freed on, once it is (shared with the search, which may be freed
     // on a worker after the script is gone).
     std::shared_ptr<std::atomic<std::thread::id>> freedOn = std::make_shared<std::atomic<std::thread::id>>();
@@ -115,6 +117,8 @@ struct SearchScript {
     // A search that answers only once the run tells it to stop.
     bool waitsForStop = false;
     std::vector<SearchCall> calls;
+    // How many searches the run has made.
+    int searchesMade = 0;
     int nextCell = 0;
 
     solver::TimeSlot nextSlot()
@@ -136,12 +140,13 @@ class ScriptedSearch : public ClusterSearch {
 public:
     explicit ScriptedSearch(SearchScript& script)
         : m_script(script)
+        , m_index(script.searchesMade++)
     {
     }
     ~ScriptedSearch() override
     {
-        if (m_freedOn)
-            m_freedOn->store(std::this_thread::get_id());
+        for (const auto& freedOn : m_freedOn)
+            freedOn->store(std::this_thread::get_id());
     }
     ScriptedSearch(const ScriptedSearch&) = delete;
     ScriptedSearch& operator=(const ScriptedSearch&) = delete;
@@ -159,8 +164,13 @@ public:
             }));
         m_script.calls.push_back(
             {cluster.size(), std::chrono::duration_cast<std::chrono::milliseconds>(config.backtrackingTimeout),
-                maxGreedyAttempts, seed.assignedCount(), config.seed, preferring, idsOf(cluster)});
-        m_freedOn = m_script.calls.back().freedOn;
+                maxGreedyAttempts, seed.assignedCount(), config.seed, preferring, idsOf(cluster), false, m_index});
+        m_freedOn.push_back(m_script.calls.back().freedOn);
+        // What a search tells after an answer of none is of its last search only.
+        m_partial.reset();
+        m_partialCount = 0;
+        m_proved = false;
+        m_withoutPlace = false;
         if (m_script.whileSearching)
             m_script.whileSearching(call);
         onProgress(1, 2);
@@ -191,7 +201,9 @@ public:
 
 private:
     SearchScript& m_script;
-    std::shared_ptr<std::atomic<std::thread::id>> m_freedOn;
+    const int m_index;
+    // Those of every call it answered.
+    std::vector<std::shared_ptr<std::atomic<std::thread::id>>> m_freedOn;
     std::optional<solver::Schedule> m_partial;
     int m_partialCount = 0;
     bool m_proved = false;
