@@ -161,11 +161,7 @@ SessionPtr ClusterSolver::_findSessionInSchool(const QString& id, const School& 
 {
     // Looked up for every placement a search starts from: comparing the id with every session of
     // the school each time held the window 1.5 s at 3,000 sessions. The school is read once.
-    if (!m_schoolIds || m_schoolIds->school != &school) {
-        // Asked before any caller read the ids in steps: all of them at once.
-        QCoro::Generator<int> indexing = indexSchoolSteps(school);
-        std::for_each(indexing.begin(), indexing.end(), [](int) {});
-    }
+    indexSchool(school);
     const auto found = m_schoolIds->entries.constFind(id);
     if (found == m_schoolIds->entries.constEnd())
         return nullptr;
@@ -181,13 +177,27 @@ SessionPtr ClusterSolver::_findSessionInSchool(const QString& id, const School& 
     return nullptr;
 }
 
+bool ClusterSolver::schoolIndexed(const School& school) const
+{
+    return m_schoolIds && m_schoolIds->school == &school;
+}
+
+void ClusterSolver::indexSchool(const School& school)
+{
+    if (schoolIndexed(school))
+        return;
+    // Asked before any caller read the ids in steps: all of them at once.
+    QCoro::Generator<int> indexing = indexSchoolSteps(school);
+    std::for_each(indexing.begin(), indexing.end(), [](int) {});
+}
+
 QCoro::Generator<int> ClusterSolver::indexSchoolSteps(const School& school)
 {
     // Lesson and meeting sessions draw their ids from one counter and group lectures from
     // another, so a meeting session can carry a group lecture's id. A schedule holds session ids:
     // sessions are indexed first and win an id a group lecture shares, else a placed meeting would
     // hold the lecture's teacher instead of its own and a lesson could be put over it.
-    if (m_schoolIds && m_schoolIds->school == &school)
+    if (schoolIndexed(school))
         co_return;
     auto index = std::make_unique<SchoolIds>();
     index->school = &school;
@@ -249,11 +259,7 @@ const SessionFacts& ClusterSolver::factsOf(const Session& session)
 void ClusterSolver::addListingLectures(const V1SessionAdapter& session, SessionFacts& facts)
 {
     const School& school = session.school();
-    if (!m_schoolIds || m_schoolIds->school != &school) {
-        // Asked before any caller read the ids in steps: all of them at once.
-        QCoro::Generator<int> indexing = indexSchoolSteps(school);
-        std::for_each(indexing.begin(), indexing.end(), [](int) {});
-    }
+    indexSchool(school);
     std::vector<qint64>& ids = facts.spreadLectures;
     for (const GroupLecture* lecture : m_schoolIds->listing.value(session.id())) {
         const CourseLecture* courseLecture = lecture->courseLecture();

@@ -199,6 +199,9 @@ protected:
     QHash<QString, SessionPtr> sessionCache;
 
 private:
+    bool schoolIndexed(const School& school) const;
+    // The school's ids read at once, where they have not been read yet.
+    void indexSchool(const School& school);
     // What an id of the school names, for _findSessionInSchool.
     struct SchoolEntry {
         enum class Kind { lectureSession, groupLecture, meetingSession };
