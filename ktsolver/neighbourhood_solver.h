@@ -52,6 +52,16 @@ private:
     };
 
     SubModel build(const std::vector<int>& freed, const std::vector<std::int64_t>& best);
+    // Adds the model variable unless it is in already: free with its domain, or fixed at its
+    // value in fixedAt.
+    void addVariable(SubModel& sub, int var, const std::vector<std::int64_t>* fixedAt);
+    // Each constraint over a freed variable, once.
+    std::vector<int> constraintsOfFreed(const std::vector<int>& freed);
+    void addConstraint(SubModel& sub, int c, const std::vector<std::int64_t>& best);
+    void addObjective(SubModel& sub, const std::vector<std::int64_t>& best) const;
+
+    // A sub-model in a SAT solver of its own, searched for cheaper values of the freed terms.
+    class SubSearch;
 
     const kt::cpsat::CpModelProto& m_model;
     const std::vector<std::vector<int>>& m_constraintsOf;
