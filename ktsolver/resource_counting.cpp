@@ -167,6 +167,80 @@ struct Cover {
     std::vector<std::set<int>> coveredGroups;
 };
 
+// A capacity constraint as a choice of the greedy cover: the literals it newly covers per unit of
+// its capacity, compared exactly; ties by index.
+struct CoverCandidate {
+    std::int64_t covered;
+    std::int64_t capacity;
+    int id;
+    bool operator<(const CoverCandidate& other) const
+    {
+        const __int128 mine = static_cast<__int128>(covered) * other.capacity;
+        const __int128 theirs = static_cast<__int128>(other.covered) * capacity;
+        return mine != theirs ? mine < theirs : id > other.id;
+    }
+};
+
+// How many of the capacity constraint's literals are still uncovered.
+std::int64_t countUncovered(const Structure& structure, int c, const std::map<int, int>& uncovered)
+{
+    std::int64_t count = 0;
+    for (const int lit : structure.capacities[static_cast<std::size_t>(c)].literals)
+        count += static_cast<std::int64_t>(uncovered.count(lit));
+    return count;
+}
+
+// The capacity constraints holding any of the literals, each once.
+std::vector<int> capacitiesOfLiterals(const Structure& structure, const std::map<int, int>& groupOfLiteral)
+{
+    std::vector<int> capacities;
+    std::set<int> seen;
+    for (const auto& [lit, g] : groupOfLiteral)
+        for (const int c : structure.capacitiesOf(lit))
+            if (seen.insert(c).second)
+                capacities.push_back(c);
+    return capacities;
+}
+
+// One greedy cover of the literals (each mapped to its group) by the candidates, the best first:
+// by the literals they newly cover, recounted after each choice, or by those they covered at the
+// start. The literals left uncovered are the cover's escapes.
+Cover greedyCover(const Structure& structure, const std::map<int, int>& groupOfLiteral,
+    const std::vector<int>& candidates, bool recount)
+{
+    std::map<int, int> uncovered = groupOfLiteral;
+    std::priority_queue<CoverCandidate> queue;
+    for (const int c : candidates)
+        queue.push(
+            {countUncovered(structure, c, uncovered), structure.capacities[static_cast<std::size_t>(c)].capacity, c});
+    Cover cover;
+    while (!queue.empty() && !uncovered.empty()) {
+        CoverCandidate best = queue.top();
+        queue.pop();
+        const std::int64_t now = countUncovered(structure, best.id, uncovered);
+        if (now == 0)
+            continue;
+        if (recount && now != best.covered) {
+            best.covered = now;
+            queue.push(best);
+            continue;
+        }
+        std::set<int>& covered = cover.coveredGroups.emplace_back();
+        for (const int lit : structure.capacities[static_cast<std::size_t>(best.id)].literals) {
+            const auto it = uncovered.find(lit);
+            if (it != uncovered.end()) {
+                covered.insert(it->second);
+                uncovered.erase(it);
+            }
+        }
+        cover.family.push_back(best.id);
+        cover.capacity += best.capacity;
+    }
+    for (const auto& [lit, g] : uncovered)
+        cover.escapes.push_back(lit);
+    return cover;
+}
+
 // A set cover of the groups' literals by capacity constraints, as cheap as two greedy orders
 // find: the classic one (most newly covered literals per unit of capacity, recounted after each
 // choice) and a fixed order by literals covered at the start, which prefers a few wide capacities
@@ -177,66 +251,9 @@ Cover coverGroups(const Structure& structure, const std::set<int>& groups)
     for (const int g : groups)
         for (const int lit : structure.groups[static_cast<std::size_t>(g)])
             groupOfLiteral[lit] = g;
-    std::vector<int> candidates;
-    {
-        std::set<int> seen;
-        for (const auto& [lit, g] : groupOfLiteral)
-            for (const int c : structure.capacitiesOf(lit))
-                if (seen.insert(c).second)
-                    candidates.push_back(c);
-    }
-    const auto coverWith = [&](bool recount) {
-        std::map<int, int> uncovered = groupOfLiteral;
-        const auto countUncovered = [&](int c) {
-            std::int64_t count = 0;
-            for (const int lit : structure.capacities[static_cast<std::size_t>(c)].literals)
-                count += static_cast<std::int64_t>(uncovered.count(lit));
-            return count;
-        };
-        // Newly covered literals per unit of capacity, compared exactly; ties by index.
-        struct Candidate {
-            std::int64_t covered;
-            std::int64_t capacity;
-            int id;
-            bool operator<(const Candidate& other) const
-            {
-                const __int128 mine = static_cast<__int128>(covered) * other.capacity;
-                const __int128 theirs = static_cast<__int128>(other.covered) * capacity;
-                return mine != theirs ? mine < theirs : id > other.id;
-            }
-        };
-        std::priority_queue<Candidate> queue;
-        for (const int c : candidates)
-            queue.push({countUncovered(c), structure.capacities[static_cast<std::size_t>(c)].capacity, c});
-        Cover cover;
-        while (!queue.empty() && !uncovered.empty()) {
-            Candidate best = queue.top();
-            queue.pop();
-            const std::int64_t now = countUncovered(best.id);
-            if (now == 0)
-                continue;
-            if (recount && now != best.covered) {
-                best.covered = now;
-                queue.push(best);
-                continue;
-            }
-            std::set<int>& covered = cover.coveredGroups.emplace_back();
-            for (const int lit : structure.capacities[static_cast<std::size_t>(best.id)].literals) {
-                const auto it = uncovered.find(lit);
-                if (it != uncovered.end()) {
-                    covered.insert(it->second);
-                    uncovered.erase(it);
-                }
-            }
-            cover.family.push_back(best.id);
-            cover.capacity += best.capacity;
-        }
-        for (const auto& [lit, g] : uncovered)
-            cover.escapes.push_back(lit);
-        return cover;
-    };
-    Cover recounted = coverWith(true);
-    Cover fixedOrder = coverWith(false);
+    const std::vector<int> candidates = capacitiesOfLiterals(structure, groupOfLiteral);
+    Cover recounted = greedyCover(structure, groupOfLiteral, candidates, true);
+    Cover fixedOrder = greedyCover(structure, groupOfLiteral, candidates, false);
     const auto cost = [](const Cover& cover) {
         return cover.capacity + static_cast<std::int64_t>(cover.escapes.size());
     };
