@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -196,13 +197,23 @@ private:
     // Relations between open sessions, and between an open session and a fixed or locked one
     // of the other lecture (its span as given by the occupancy).
     Steps _addRelations(const Sessions& sessions, const School& school, const Occupancy& occupancy);
+    static QHash<QString, SessionRefs> sessionsByCourseLecture(const Sessions& sessions);
+    // A placement that breaks the relation with a session already fixed is never taken.
+    void _forbidAgainstFixed(
+        const SessionRefs& open, const std::vector<CandidateSlot>& fixed, const PairRule& rule, bool openIsFirst);
     // Forbids the pairs of placements of the sessions of a and b that the rule forbids: pairs
     // where they are few, else through auxiliary variables (per key, or a chain over the keys).
     void _forbidRelatedPairs(const SessionRefs& a, const SessionRefs& b, const PairRule& rule, const QString& tag);
     void forbidSameKeys(const KeyedLiterals& first, const KeyedLiterals& second, const QString& tag);
     void forbidOrderedKeys(const KeyedLiterals& first, const KeyedLiterals& second, bool orEqual, const QString& tag);
+    // Not y together with any first-side literal of a key up to key.
+    void forbidWithKeysUpTo(const KeyedLiterals& first, int key, int y);
     void _addAlwaysSameDay(const SessionRefs& a, const SessionRefs& b, const std::vector<CandidateSlot>& fixedA,
         const std::vector<CandidateSlot>& fixedB, const LectureRelation& relation);
+    // The days of the open sessions' candidates and of the fixed spans, in the order first met.
+    static std::vector<int> candidateDays(
+        std::initializer_list<const SessionRefs*> open, std::initializer_list<const std::vector<CandidateSlot>*> fixed);
+    void _leaveAlwaysSameDayUnplaced(const SessionRefs& a, const SessionRefs& b, const LectureRelation& relation);
     std::optional<int> _dayUsedVar(const SessionRefs& sessions, int day, const QString& tag);
 
     // ---- Wishes and hints ----
@@ -283,6 +294,8 @@ private:
     void _addAdjacencyOf(const Teacher& teacher, const TimeCollection& grid, const AdjacencyRules& rules);
     // None when no session of the professor, open or staying, falls on the day.
     std::optional<ProfessorDay> _professorDay(const Teacher& teacher, const TimeCollection& grid, int day);
+    void _addBusyIndicators(const Teacher& teacher, ProfessorDay& shape);
+    void _addSpanIndicators(const QString& p, ProfessorDay& shape);
     void _addGapRules(const QString& p, const ProfessorDay& shape, const AdjacencyRules& rules);
     void _addContinuousRule(const ProfessorDay& shape, int maxContinuous);
     void _addDailyStay(const ProfessorDay& shape, const AdjacencyRules& rules, std::vector<int>& weekVars,

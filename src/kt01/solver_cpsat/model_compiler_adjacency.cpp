@@ -210,16 +210,26 @@ void ModelCompiler::_addAdjacencyOf(const Teacher& teacher, const TimeCollection
 std::optional<ModelCompiler::ProfessorDay> ModelCompiler::_professorDay(
     const Teacher& teacher, const TimeCollection& grid, int day)
 {
-    using Opt = ProfessorDay::Opt;
-    const QString& p = teacher.id;
     ProfessorDay shape{day, gridDay(grid, day), {}, {}, {}, {}, {}, false};
-    const int n = shape.size();
+    const std::size_t n = shape.slots.size();
     shape.busy.resize(n);
     shape.pre.resize(n);
     shape.suf.resize(n);
     shape.span.resize(n);
     shape.given.resize(n, false);
-    for (int k = 0; k < n; ++k) {
+    _addBusyIndicators(teacher, shape);
+    if (std::none_of(shape.busy.begin(), shape.busy.end(), [](const auto& b) { return b.has_value(); }))
+        return std::nullopt;
+    _addSpanIndicators(teacher.id, shape);
+    return shape;
+}
+
+// Per slot: whether a session that stays covers it, and the indicator that some candidate of the
+// professor's sessions covering it is taken (the true literal where one that stays covers it).
+void ModelCompiler::_addBusyIndicators(const Teacher& teacher, ProfessorDay& shape)
+{
+    const int day = shape.day;
+    for (int k = 0; k < shape.size(); ++k) {
         const GridSlot& slot = shape.slots[k];
         const auto covers = [&](const CandidateSlot& c) {
             return c.day == day && c.startMinute < slot.end && slot.start < c.endMinute;
@@ -238,13 +248,18 @@ std::optional<ModelCompiler::ProfessorDay> ModelCompiler::_professorDay(
         if (shape.given[k])
             shape.busy[k] = _trueLiteral();
         else if (!literals.empty())
-            shape.busy[k] = indicatorOf(adjacencyName(p, "b", day, k), literals);
+            shape.busy[k] = indicatorOf(adjacencyName(teacher.id, "b", day, k), literals);
     }
-    if (std::none_of(shape.busy.begin(), shape.busy.end(), [](const Opt& b) { return b.has_value(); }))
-        return std::nullopt;
+}
 
-    // The true literal exists only where sessions that stay made it.
+// pre[k]: some slot up to k is busy; suf[k]: some slot from k on is busy; span[k]: both, the slot
+// lies inside the day's stay. Each is the true literal where sessions that stay decide it (the
+// true literal exists only where they made it).
+void ModelCompiler::_addSpanIndicators(const QString& p, ProfessorDay& shape)
+{
+    using Opt = ProfessorDay::Opt;
     const Opt truth = m_trueLiteral;
+    const int n = shape.size();
     const auto chain = [&](std::vector<Opt>& out, const char* kind, int k, const Opt& neighbour) {
         std::vector<int> parts;
         if (neighbour)
@@ -254,7 +269,7 @@ std::optional<ModelCompiler::ProfessorDay> ModelCompiler::_professorDay(
         if (truth && std::find(parts.begin(), parts.end(), *truth) != parts.end())
             out[k] = truth;
         else if (!parts.empty())
-            out[k] = indicatorOf(adjacencyName(p, kind, day, k), parts);
+            out[k] = indicatorOf(adjacencyName(p, kind, shape.day, k), parts);
     };
     for (int k = 0; k < n; ++k)
         chain(shape.pre, "pre", k, k > 0 ? shape.pre[k - 1] : Opt());
@@ -267,13 +282,12 @@ std::optional<ModelCompiler::ProfessorDay> ModelCompiler::_professorDay(
             shape.span[k] = truth;
             continue;
         }
-        const int sp = _newBoolVar(adjacencyName(p, "sp", day, k));
+        const int sp = _newBoolVar(adjacencyName(p, "sp", shape.day, k));
         addBoolOr({_not(sp), *shape.pre[k]});
         addBoolOr({_not(sp), *shape.suf[k]});
         addBoolOr({sp, _not(*shape.pre[k]), _not(*shape.suf[k])});
         shape.span[k] = sp;
     }
-    return shape;
 }
 
 // A gap is a class slot inside the span that is not busy: at most maxGaps of them, and each

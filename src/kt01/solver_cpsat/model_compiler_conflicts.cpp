@@ -173,6 +173,26 @@ void sortByStartAndLiteral(std::vector<SpanEntry>& entries)
     entries = std::move(sorted);
 }
 
+// The sessions' candidates that last a while, by start and literal.
+std::vector<SpanEntry> spanEntriesOf(const std::vector<const CompiledSession*>& sessions)
+{
+    // Sized at once: grown candidate by candidate, the copying took a third of the cliques' time.
+    std::size_t candidates = 0;
+    for (const CompiledSession* session : sessions)
+        candidates += session->candidates.size();
+    std::vector<SpanEntry> entries;
+    entries.reserve(candidates);
+    for (const CompiledSession* session : sessions) {
+        for (std::size_t j = 0; j < session->candidates.size(); ++j) {
+            const CandidateSlot& c = session->candidates[j];
+            if (c.startMinute < c.endMinute)
+                entries.push_back({c.day, c.startMinute, c.endMinute, session->vars[j], session});
+        }
+    }
+    sortByStartAndLiteral(entries);
+    return entries;
+}
+
 }  // namespace
 
 void ModelCompiler::_forbidOverlaps(const CompiledSession& a, const CompiledSession& b)
@@ -296,20 +316,7 @@ std::pair<int, int> ModelCompiler::PlaceCover::placesOf(const CandidateSlot& can
 std::vector<std::vector<int>> ModelCompiler::overlapCliques(const SessionRefs& sessions)
 {
     using Entry = SpanEntry;
-    // Sized at once: grown candidate by candidate, the copying took a third of the cliques' time.
-    std::size_t candidates = 0;
-    for (const CompiledSession* session : sessions)
-        candidates += session->candidates.size();
-    std::vector<Entry> entries;
-    entries.reserve(candidates);
-    for (const CompiledSession* session : sessions) {
-        for (std::size_t j = 0; j < session->candidates.size(); ++j) {
-            const CandidateSlot& c = session->candidates[j];
-            if (c.startMinute < c.endMinute)
-                entries.push_back({c.day, c.startMinute, c.endMinute, session->vars[j], session});
-        }
-    }
-    sortByStartAndLiteral(entries);
+    const std::vector<Entry> entries = spanEntriesOf(sessions);
 
     // Spans that overlap pairwise all hold the latest start among them, so the spans holding
     // each start minute are the largest sets of mutually overlapping spans (those of a start
@@ -415,12 +422,7 @@ ModelCompiler::Steps ModelCompiler::_addRelations(
     const std::vector<LectureRelation*> relations = school.lectureRelations();
     if (relations.empty())
         co_return;
-    SessionRefs all;
-    for (const CompiledSession& session : sessions)
-        all.push_back(&session);
-    QHash<QString, SessionRefs> byCourseLecture;
-    for (SessionRefs& group : groupInOrder(all, [](const CompiledSession* s) { return s->courseLectureId; }))
-        byCourseLecture.insert(group.front()->courseLectureId, std::move(group));
+    const QHash<QString, SessionRefs> byCourseLecture = sessionsByCourseLecture(sessions);
     const std::vector<CandidateSlot> noSpans;
     const auto fixedSpansOf = [&](const QString& courseLecture) -> const std::vector<CandidateSlot>& {
         const auto found = occupancy.courseLectures.find(courseLecture);
@@ -449,23 +451,35 @@ ModelCompiler::Steps ModelCompiler::_addRelations(
             continue;
         _forbidRelatedPairs(a, b, *rule, QStringLiteral("rel%1").arg(relation->id));
         co_yield takeWork();
-        // A placement that breaks the relation with a session already fixed is never taken.
-        const auto forbidAgainstFixed = [&](const SessionRefs& open, const std::vector<CandidateSlot>& fixed,
-                                            bool openIsFirst) {
-            for (const CompiledSession* session : open) {
-                for (std::size_t i = 0; i < session->candidates.size(); ++i) {
-                    const CandidateSlot& candidate = session->candidates[i];
-                    const bool breaks = std::any_of(fixed.begin(), fixed.end(), [&](const CandidateSlot& span) {
-                        return openIsFirst ? rule->forbids(candidate, span) : rule->forbids(span, candidate);
-                    });
-                    if (breaks)
-                        addBoolOr({_not(session->vars[i])});
-                }
-            }
-        };
-        forbidAgainstFixed(a, fixedB, true);
-        forbidAgainstFixed(b, fixedA, false);
+        _forbidAgainstFixed(a, fixedB, *rule, true);
+        _forbidAgainstFixed(b, fixedA, *rule, false);
         co_yield takeWork();
+    }
+}
+
+QHash<QString, ModelCompiler::SessionRefs> ModelCompiler::sessionsByCourseLecture(const Sessions& sessions)
+{
+    SessionRefs all;
+    for (const CompiledSession& session : sessions)
+        all.push_back(&session);
+    QHash<QString, SessionRefs> byCourseLecture;
+    for (SessionRefs& group : groupInOrder(all, [](const CompiledSession* s) { return s->courseLectureId; }))
+        byCourseLecture.insert(group.front()->courseLectureId, std::move(group));
+    return byCourseLecture;
+}
+
+void ModelCompiler::_forbidAgainstFixed(
+    const SessionRefs& open, const std::vector<CandidateSlot>& fixed, const PairRule& rule, bool openIsFirst)
+{
+    for (const CompiledSession* session : open) {
+        for (std::size_t i = 0; i < session->candidates.size(); ++i) {
+            const CandidateSlot& candidate = session->candidates[i];
+            const bool breaks = std::any_of(fixed.begin(), fixed.end(), [&](const CandidateSlot& span) {
+                return openIsFirst ? rule.forbids(candidate, span) : rule.forbids(span, candidate);
+            });
+            if (breaks)
+                addBoolOr({_not(session->vars[i])});
+        }
     }
 }
 
@@ -549,10 +563,8 @@ void ModelCompiler::forbidOrderedKeys(
     if (first.size() * second.size() <= first.size() + second.size() + 2 * keys.size()) {
         for (const auto& [keyY, y] : second) {
             const int last = lastExcluding(keyY);
-            for (const auto& [keyX, x] : first) {
-                if (last >= 0 && keyX <= keys[static_cast<std::size_t>(last)])
-                    addNotBoth(x, y);
-            }
+            if (last >= 0)
+                forbidWithKeysUpTo(first, keys[static_cast<std::size_t>(last)], y);
         }
         return;
     }
@@ -573,29 +585,22 @@ void ModelCompiler::forbidOrderedKeys(
     }
 }
 
+void ModelCompiler::forbidWithKeysUpTo(const KeyedLiterals& first, int key, int y)
+{
+    for (const auto& [keyX, x] : first) {
+        if (keyX <= key)
+            addNotBoth(x, y);
+    }
+}
+
 void ModelCompiler::_addAlwaysSameDay(const SessionRefs& a, const SessionRefs& b,
     const std::vector<CandidateSlot>& fixedA, const std::vector<CandidateSlot>& fixedB, const LectureRelation& relation)
 {
     const auto fixedOn = [](const std::vector<CandidateSlot>& spans, int day) {
         return std::any_of(spans.begin(), spans.end(), [day](const CandidateSlot& span) { return span.day == day; });
     };
-    std::vector<int> days;
-    const auto addDay = [&days](int day) {
-        if (std::find(days.begin(), days.end(), day) == days.end())
-            days.push_back(day);
-    };
-    for (const SessionRefs* side : {&a, &b}) {
-        for (const CompiledSession* session : *side) {
-            for (const CandidateSlot& candidate : session->candidates)
-                addDay(candidate.day);
-        }
-    }
-    for (const std::vector<CandidateSlot>* side : {&fixedA, &fixedB}) {
-        for (const CandidateSlot& span : *side)
-            addDay(span.day);
-    }
     std::vector<int> both;
-    for (const int day : days) {
+    for (const int day : candidateDays({&a, &b}, {&fixedA, &fixedB})) {
         const bool aFixed = fixedOn(fixedA, day);
         const bool bFixed = fixedOn(fixedB, day);
         // Fixed sessions of both lectures already share a day: the relation holds.
@@ -615,13 +620,39 @@ void ModelCompiler::_addAlwaysSameDay(const SessionRefs& a, const SessionRefs& b
         addBoolOr({_not(together), *ub});
         both.push_back(together);
     }
-    if (!both.empty()) {
+    if (both.empty())
+        _leaveAlwaysSameDayUnplaced(a, b, relation);
+    else
         addBoolOr(both);
-        return;
+}
+
+std::vector<int> ModelCompiler::candidateDays(
+    std::initializer_list<const SessionRefs*> open, std::initializer_list<const std::vector<CandidateSlot>*> fixed)
+{
+    std::vector<int> days;
+    const auto addDay = [&days](int day) {
+        if (std::find(days.begin(), days.end(), day) == days.end())
+            days.push_back(day);
+    };
+    for (const SessionRefs* side : open) {
+        for (const CompiledSession* session : *side) {
+            for (const CandidateSlot& candidate : session->candidates)
+                addDay(candidate.day);
+        }
     }
-    // No day can hold both lectures: the relation cannot be met while all their sessions are
-    // placed. A normal run gets an empty clause (infeasible); a get-best run must leave at least
-    // one of the sessions unplaced.
+    for (const std::vector<CandidateSlot>* side : fixed) {
+        for (const CandidateSlot& span : *side)
+            addDay(span.day);
+    }
+    return days;
+}
+
+// No day can hold both lectures: the relation cannot be met while all their sessions are placed.
+// A normal run gets an empty clause (infeasible); a get-best run must leave at least one of the
+// sessions unplaced.
+void ModelCompiler::_leaveAlwaysSameDayUnplaced(
+    const SessionRefs& a, const SessionRefs& b, const LectureRelation& relation)
+{
     Console::print(QStringLiteral("[CPSAT] warning: AlwaysSameDay between lectures %1 and %2 cannot be met: "
                                   "they share no candidate day")
                        .arg(relation.lecture1ID.value_or(QString()), relation.lecture2ID.value_or(QString())));
