@@ -89,6 +89,83 @@ std::vector<Bundle> bundlesOf(const SessionCluster& cluster, int largest)
     return pieces;
 }
 
+// Which bundles use each resource, so that a resource entering a part raises the count of
+// shared resources of exactly those bundles.
+std::map<Resource, std::vector<std::size_t>> usersOf(const std::vector<Bundle>& bundles)
+{
+    std::map<Resource, std::vector<std::size_t>> users;
+    for (std::size_t b = 0; b < bundles.size(); ++b) {
+        for (const Resource& resource : bundles[b].resources)
+            users[resource].push_back(b);
+    }
+    return users;
+}
+
+// The bundles taken so far, and one part being filled: its sessions, its resources and, per
+// bundle, how many of those it shares.
+class PartFilling {
+public:
+    PartFilling(const std::vector<Bundle>& bundles, std::map<Resource, std::vector<std::size_t>>& users)
+        : m_bundles(bundles)
+        , m_users(users)
+        , m_taken(bundles.size(), false)
+    {
+    }
+
+    bool allTaken() const { return m_firstFree == m_bundles.size(); }
+
+    // The sessions of one part: it starts with the first bundle left, then takes the bundle left
+    // that shares the most resources with it (the first met on a tie) while one fits; when none
+    // shares any, the first that fits, so that parts stay few.
+    std::vector<std::size_t> nextPart(std::size_t largest)
+    {
+        m_members.clear();
+        m_present.clear();
+        m_shared.assign(m_bundles.size(), 0);
+        for (std::size_t next = m_firstFree; next < m_bundles.size(); next = choose(largest - m_members.size()))
+            take(next);
+        std::sort(m_members.begin(), m_members.end());
+        return m_members;
+    }
+
+private:
+    void take(std::size_t b)
+    {
+        const Bundle& bundle = m_bundles[b];
+        m_taken[b] = true;
+        m_members.insert(m_members.end(), bundle.members.begin(), bundle.members.end());
+        for (const Resource& resource : bundle.resources) {
+            if (!m_present.insert(resource).second)
+                continue;
+            for (const std::size_t user : m_users[resource])
+                ++m_shared[user];
+        }
+        while (m_firstFree < m_bundles.size() && m_taken[m_firstFree])
+            ++m_firstFree;
+    }
+
+    // The bundle left that fits the room and shares the most; none (the end) when none fits.
+    std::size_t choose(std::size_t room) const
+    {
+        std::size_t next = m_bundles.size();
+        for (std::size_t candidate = m_firstFree; candidate < m_bundles.size(); ++candidate) {
+            if (m_taken[candidate] || m_bundles[candidate].members.size() > room)
+                continue;
+            if (next == m_bundles.size() || m_shared[candidate] > m_shared[next])
+                next = candidate;
+        }
+        return next;
+    }
+
+    const std::vector<Bundle>& m_bundles;
+    std::map<Resource, std::vector<std::size_t>>& m_users;
+    std::vector<bool> m_taken;
+    std::size_t m_firstFree = 0;
+    std::vector<std::size_t> m_members;
+    std::set<Resource> m_present;
+    std::vector<int> m_shared;
+};
+
 }  // namespace
 
 std::vector<SessionCluster> ClusterSplitter::split(const SessionCluster& cluster, int largest)
@@ -97,48 +174,13 @@ std::vector<SessionCluster> ClusterSplitter::split(const SessionCluster& cluster
     if (cluster.size() <= largest)
         return {cluster};
     const std::vector<Bundle> bundles = bundlesOf(cluster, largest);
-    // Which bundles use each resource, so that a resource entering a part raises the count of
-    // shared resources of exactly those bundles.
-    std::map<Resource, std::vector<std::size_t>> users;
-    for (std::size_t b = 0; b < bundles.size(); ++b) {
-        for (const Resource& resource : bundles[b].resources)
-            users[resource].push_back(b);
-    }
-    std::vector<bool> taken(bundles.size(), false);
-    std::size_t firstFree = 0;
+    std::map<Resource, std::vector<std::size_t>> users = usersOf(bundles);
+    PartFilling filling(bundles, users);
     std::vector<SessionCluster> parts;
-    while (firstFree < bundles.size()) {
-        // A part starts with the first bundle left, then takes the bundle left that shares the
-        // most resources with it (the first met on a tie) while one fits; when none shares any,
-        // the first that fits, so that parts stay few.
-        std::vector<std::size_t> members;
-        std::set<Resource> present;
-        std::vector<int> shared(bundles.size(), 0);
-        std::size_t next = firstFree;
-        while (next < bundles.size()) {
-            const Bundle& bundle = bundles[next];
-            taken[next] = true;
-            members.insert(members.end(), bundle.members.begin(), bundle.members.end());
-            for (const Resource& resource : bundle.resources) {
-                if (!present.insert(resource).second)
-                    continue;
-                for (const std::size_t user : users[resource])
-                    ++shared[user];
-            }
-            while (firstFree < bundles.size() && taken[firstFree])
-                ++firstFree;
-            const std::size_t room = static_cast<std::size_t>(largest) - members.size();
-            next = bundles.size();
-            for (std::size_t candidate = firstFree; candidate < bundles.size(); ++candidate) {
-                if (taken[candidate] || bundles[candidate].members.size() > room)
-                    continue;
-                if (next == bundles.size() || shared[candidate] > shared[next])
-                    next = candidate;
-            }
-        }
-        std::sort(members.begin(), members.end());
+    while (!filling.allTaken()) {
         SessionCluster part;
         part.id = cluster.id * 1000 + static_cast<qint64>(parts.size());
+        const std::vector<std::size_t> members = filling.nextPart(static_cast<std::size_t>(largest));
         part.sessions.reserve(members.size());
         for (const std::size_t index : members)
             part.sessions.push_back(cluster.sessions[index]);
