@@ -52,6 +52,44 @@ std::optional<solver::TimeSlot> slotOf(const Session& session, const TimeCollect
     return solver::TimeSlot(session.day, interval.getStartMinutes(), interval.getDurationMinutes());
 }
 
+// The placements that stay, collected once per session: a session several lectures share is met
+// once per lecture.
+class InitialPlacements {
+public:
+    explicit InitialPlacements(const School& school)
+        : m_school(school)
+        , m_fallback(school.getTimeCollection())
+    {
+    }
+
+    // A placement that cannot be read is left out, with a line on the console, instead of
+    // failing the run. A lecture's session keeps its room; a meeting's has none for the solver.
+    void add(const Session& session, bool withRoom)
+    {
+        const QString id = idText(session.id);
+        if (m_seen.contains(id))
+            return;
+        m_seen.insert(id);
+        try {
+            const std::optional<solver::TimeSlot> slot = slotOf(session, m_fallback);
+            if (!slot)
+                return;
+            const Room* room = withRoom ? solver::V1SessionAdapter(m_school, session).assignedRoom() : nullptr;
+            m_schedule.assign(id, *slot, room ? std::optional<qint64>(room->id) : std::nullopt);
+        } catch (const std::exception& error) {
+            Console::print(QStringLiteral("[SOLVER] initial placement of %1 skipped: %2").arg(id, errorText(error)));
+        }
+    }
+
+    Schedule take() { return std::move(m_schedule); }
+
+private:
+    const School& m_school;
+    const TimeCollection* m_fallback;
+    QSet<QString> m_seen;
+    Schedule m_schedule;
+};
+
 // The step of the engine's name for it ("compile", "solve").
 SolverPhase phaseNamed(const QString& name)
 {
@@ -683,45 +721,22 @@ SolverSoftSnapshot SolvePipeline::_captureSoftSnapshot(const School& school)
 
 Schedule SolvePipeline::_buildInitialSchedule(const School& school)
 {
-    Schedule initial;
-    const TimeCollection* fallback = school.getTimeCollection();
-    QSet<QString> seen;
+    InitialPlacements initial(school);
     for (const GroupLecture* groupLecture : school.getGroupLectures()) {
         if (!isLectiveGroupLecture(*groupLecture))
             continue;
         for (const Session* session : groupLecture->getSessions()) {
-            const QString id = idText(session->id);
-            if (!session->isScheduled() || !_isSolverImmovable(*session) || seen.contains(id))
-                continue;
-            seen.insert(id);
-            try {
-                const std::optional<solver::TimeSlot> slot = slotOf(*session, fallback);
-                if (!slot)
-                    continue;
-                const Room* room = solver::V1SessionAdapter(school, *session).assignedRoom();
-                initial.assign(id, *slot, room ? std::optional<qint64>(room->id) : std::nullopt);
-            } catch (const std::exception& error) {
-                Console::print(
-                    QStringLiteral("[SOLVER] initial placement of %1 skipped: %2").arg(id, errorText(error)));
-            }
+            if (session->isScheduled() && _isSolverImmovable(*session))
+                initial.add(*session, true);
         }
     }
     for (const Meeting* meeting : school.meetings()) {
         for (const Session* session : meeting->getSessions()) {
-            const QString id = idText(session->id);
-            if (!session->isScheduled() || seen.contains(id))
-                continue;
-            seen.insert(id);
-            try {
-                if (const std::optional<solver::TimeSlot> slot = slotOf(*session, fallback))
-                    initial.assign(id, *slot, std::nullopt);
-            } catch (const std::exception& error) {
-                Console::print(
-                    QStringLiteral("[SOLVER] initial placement of %1 skipped: %2").arg(id, errorText(error)));
-            }
+            if (session->isScheduled())
+                initial.add(*session, false);
         }
     }
-    return initial;
+    return initial.take();
 }
 
 // ---- The heuristic's parameters ----
