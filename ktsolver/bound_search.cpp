@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <utility>
@@ -794,51 +795,73 @@ private:
         using Outcome = BoundSearchResult::Outcome;
         if (!assignRoot())
             return Outcome::Refuted;
-        std::int64_t restartAfter = kFirstRestartConflicts;
-        std::int64_t conflictsSinceRestart = 0;
-        std::int64_t nextStopCheck = kStopCheckWork;
         for (;;) {
-            if (m_work > m_budget)
-                return Outcome::OutOfBudget;
-            if (m_work >= nextStopCheck) {
-                nextStopCheck = m_work + kStopCheckWork;
-                if (m_shouldStop())
-                    return Outcome::Stopped;
-            }
+            if (const std::optional<Outcome> end = outOfWork())
+                return *end;
             const std::int32_t conflict = propagate();
             if (conflict != kNoConflict) {
-                ++m_result.conflicts;
-                if (stalled())
-                    return Outcome::OutOfBudget;
-                if (conflict >= 0)
-                    countConflict(conflict);
-                if (m_decisions.empty())
-                    return Outcome::Refuted;
-                if (++conflictsSinceRestart >= restartAfter) {
-                    undoTo(m_levelStart.front());
-                    m_decisions.clear();
-                    m_levelStart.clear();
-                    conflictsSinceRestart = 0;
-                    restartAfter += restartAfter / 2;
-                    ++m_restarts;
-                    continue;
-                }
-                // The last decision fails under the ones before it: its opposite holds there.
-                const Lit failed = m_decisions.back();
-                undoTo(m_levelStart.back());
-                m_decisions.pop_back();
-                m_levelStart.pop_back();
-                assign(failed ^ 1);
+                if (const std::optional<Outcome> end = backtrackFrom(conflict))
+                    return *end;
                 continue;
             }
-            const std::int32_t c = chooseConstraint();
-            const Lit lit = c >= 0 ? chooseLiteral(c) : chooseFreeLiteral();
-            if (lit < 0)
+            if (!decide())
                 return Outcome::Found;
-            m_levelStart.push_back(m_trail.size());
-            m_decisions.push_back(lit);
-            assign(lit);
         }
+    }
+
+    // The end of the search when its budget is spent or, asked every kStopCheckWork, the stop came.
+    std::optional<BoundSearchResult::Outcome> outOfWork()
+    {
+        if (m_work > m_budget)
+            return BoundSearchResult::Outcome::OutOfBudget;
+        if (m_work >= m_nextStopCheck) {
+            m_nextStopCheck = m_work + kStopCheckWork;
+            if (m_shouldStop())
+                return BoundSearchResult::Outcome::Stopped;
+        }
+        return std::nullopt;
+    }
+
+    // After a conflict: a restart once enough conflicts have passed since the last one, else the
+    // last decision's opposite. The end of the search when it has stalled or no decision is left.
+    std::optional<BoundSearchResult::Outcome> backtrackFrom(std::int32_t conflict)
+    {
+        ++m_result.conflicts;
+        if (stalled())
+            return BoundSearchResult::Outcome::OutOfBudget;
+        if (conflict >= 0)
+            countConflict(conflict);
+        if (m_decisions.empty())
+            return BoundSearchResult::Outcome::Refuted;
+        if (++m_conflictsSinceRestart >= m_restartAfter) {
+            undoTo(m_levelStart.front());
+            m_decisions.clear();
+            m_levelStart.clear();
+            m_conflictsSinceRestart = 0;
+            m_restartAfter += m_restartAfter / 2;
+            ++m_restarts;
+            return std::nullopt;
+        }
+        // The last decision fails under the ones before it: its opposite holds there.
+        const Lit failed = m_decisions.back();
+        undoTo(m_levelStart.back());
+        m_decisions.pop_back();
+        m_levelStart.pop_back();
+        assign(failed ^ 1);
+        return std::nullopt;
+    }
+
+    // A new decision; false when every constraint is met and no literal is left to decide.
+    bool decide()
+    {
+        const std::int32_t c = chooseConstraint();
+        const Lit lit = c >= 0 ? chooseLiteral(c) : chooseFreeLiteral();
+        if (lit < 0)
+            return false;
+        m_levelStart.push_back(m_trail.size());
+        m_decisions.push_back(lit);
+        assign(lit);
+        return true;
     }
 
     // Whether the search has gone on for its stalled budget without an assignment deeper than
@@ -916,6 +939,10 @@ private:
     std::int64_t m_work = 0;
     std::int64_t m_budget = 0;
     std::int64_t m_stalledBudget = 0;
+    std::int64_t m_nextStopCheck = kStopCheckWork;
+    // Conflicts before the next restart, and since the last one.
+    std::int64_t m_restartAfter = kFirstRestartConflicts;
+    std::int64_t m_conflictsSinceRestart = 0;
     std::size_t m_deepestTrail = 0;
     std::int64_t m_workAtDeepest = 0;
     std::int64_t m_nextLoadingCheck = kStopCheckWork;
