@@ -297,6 +297,30 @@ private:
     ClauseSink& m_sink;
 };
 
+// At least i of the left side and j of the right side true: at least i + j of the merged outputs.
+void addUpwardMerge(ClauseSink& sink, const std::vector<Lit>& outputs, const std::vector<Lit>& left,
+    const std::vector<Lit>& right, std::size_t i, std::size_t j)
+{
+    std::vector<Lit> clause{outputs[i + j - 1]};
+    if (i > 0)
+        clause.push_back(-left[i - 1]);
+    if (j > 0)
+        clause.push_back(-right[j - 1]);
+    sink.addClause(clause);
+}
+
+// At most i of the left side and j of the right side true: at most i + j of the merged outputs.
+void addDownwardMerge(ClauseSink& sink, const std::vector<Lit>& outputs, const std::vector<Lit>& left,
+    const std::vector<Lit>& right, std::size_t i, std::size_t j)
+{
+    std::vector<Lit> clause{-outputs[i + j]};
+    if (i < left.size())
+        clause.push_back(left[i]);
+    if (j < right.size())
+        clause.push_back(right[j]);
+    sink.addClause(clause);
+}
+
 std::vector<Lit> mergeTotalizers(ClauseSink& sink, const std::vector<Lit>& left, std::size_t leftInputs,
     const std::vector<Lit>& right, std::size_t rightInputs, std::int64_t cap, bool upward, bool downward)
 {
@@ -307,22 +331,10 @@ std::vector<Lit> mergeTotalizers(ClauseSink& sink, const std::vector<Lit>& left,
         lit = sink.newVar();
     for (std::size_t i = 0; i <= left.size(); ++i) {
         for (std::size_t j = 0; j <= right.size(); ++j) {
-            if (upward && i + j >= 1 && i + j <= size) {
-                std::vector<Lit> clause{outputs[i + j - 1]};
-                if (i > 0)
-                    clause.push_back(-left[i - 1]);
-                if (j > 0)
-                    clause.push_back(-right[j - 1]);
-                sink.addClause(clause);
-            }
-            if (downward && i + j + 1 <= size) {
-                std::vector<Lit> clause{-outputs[i + j]};
-                if (i < left.size())
-                    clause.push_back(left[i]);
-                if (j < right.size())
-                    clause.push_back(right[j]);
-                sink.addClause(clause);
-            }
+            if (upward && i + j >= 1 && i + j <= size)
+                addUpwardMerge(sink, outputs, left, right, i, j);
+            if (downward && i + j + 1 <= size)
+                addDownwardMerge(sink, outputs, left, right, i, j);
         }
     }
     return outputs;
