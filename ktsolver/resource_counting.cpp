@@ -280,6 +280,46 @@ bool joinsFamily(const Structure& structure, const std::vector<int>& group, cons
     return true;
 }
 
+// Groups whose own members (those the family covers for no other group) hold two units of
+// capacity or more: such a group never needs a place of the family's. Dropped from groups, unless
+// it is the last; true when one was.
+bool dropSelfSufficientGroups(const Structure& structure, const Cover& cover, std::set<int>& groups)
+{
+    std::map<int, std::int64_t> ownCapacity;
+    for (std::size_t m = 0; m < cover.family.size(); ++m)
+        if (cover.coveredGroups[m].size() == 1)
+            ownCapacity[*cover.coveredGroups[m].begin()] +=
+                structure.capacities[static_cast<std::size_t>(cover.family[m])].capacity;
+    bool dropped = false;
+    for (const auto& [g, capacity] : ownCapacity)
+        if (capacity >= 2 && groups.size() > 1) {
+            groups.erase(g);
+            dropped = true;
+        }
+    return dropped;
+}
+
+// Groups the family's literals reach that join it (joinsFamily), up to kLargestFamily groups;
+// true when one did.
+bool joinReachedGroups(const Structure& structure, const Cover& cover, std::set<int>& groups)
+{
+    std::set<int> familyLiterals;
+    for (const int c : cover.family)
+        for (const int lit : structure.capacities[static_cast<std::size_t>(c)].literals)
+            familyLiterals.insert(lit);
+    bool joined = false;
+    for (const int lit : familyLiterals) {
+        const int group = structure.groupOf(lit);
+        if (group < 0 || groups.count(group) || groups.size() >= kLargestFamily)
+            continue;
+        if (joinsFamily(structure, structure.groups[static_cast<std::size_t>(group)], familyLiterals)) {
+            groups.insert(group);
+            joined = true;
+        }
+    }
+    return joined;
+}
+
 // Grows a family around one capacity constraint: its groups, covered; groups whose own members
 // cost more than one unit of capacity leave; groups the family covers entirely, or all but the
 // literals of one more unit of capacity, join.
@@ -288,35 +328,35 @@ std::pair<std::set<int>, Cover> refineFamily(const Structure& structure, int see
     std::set<int> groups = structure.groupsTouching(seed);
     Cover cover = coverGroups(structure, groups);
     for (int round = 0; round < kRefinementRounds; ++round) {
-        bool changed = false;
-        std::map<int, std::int64_t> ownCapacity;
-        for (std::size_t m = 0; m < cover.family.size(); ++m)
-            if (cover.coveredGroups[m].size() == 1)
-                ownCapacity[*cover.coveredGroups[m].begin()] +=
-                    structure.capacities[static_cast<std::size_t>(cover.family[m])].capacity;
-        for (const auto& [g, capacity] : ownCapacity)
-            if (capacity >= 2 && groups.size() > 1) {
-                groups.erase(g);
-                changed = true;
-            }
-        std::set<int> familyLiterals;
-        for (const int c : cover.family)
-            for (const int lit : structure.capacities[static_cast<std::size_t>(c)].literals)
-                familyLiterals.insert(lit);
-        for (const int lit : familyLiterals) {
-            const int group = structure.groupOf(lit);
-            if (group < 0 || groups.count(group) || groups.size() >= kLargestFamily)
-                continue;
-            if (joinsFamily(structure, structure.groups[static_cast<std::size_t>(group)], familyLiterals)) {
-                groups.insert(group);
-                changed = true;
-            }
-        }
-        if (!changed)
+        const bool dropped = dropSelfSufficientGroups(structure, cover, groups);
+        const bool joined = joinReachedGroups(structure, cover, groups);
+        if (!dropped && !joined)
             break;
         cover = coverGroups(structure, groups);
     }
     return {groups, cover};
+}
+
+struct CountingSeed {
+    double contention;
+    int id;
+};
+
+// The capacity constraints touching more groups than their capacity, in order of contention:
+// every over-full family has a member touching more groups than its capacity, and the most
+// contended members are the likeliest to start one.
+std::vector<CountingSeed> countingSeeds(const Structure& structure)
+{
+    std::vector<CountingSeed> seeds;
+    for (std::size_t c = 0; c < structure.capacities.size(); ++c) {
+        const auto touching = static_cast<double>(structure.groupsTouching(static_cast<int>(c)).size());
+        const auto capacity = static_cast<double>(structure.capacities[c].capacity);
+        if (touching > capacity)
+            seeds.push_back({capacity == 0 ? touching * 2 : touching / capacity, static_cast<int>(c)});
+    }
+    std::stable_sort(seeds.begin(), seeds.end(),
+        [](const CountingSeed& a, const CountingSeed& b) { return a.contention > b.contention; });
+    return seeds;
 }
 
 }  // namespace
@@ -328,21 +368,7 @@ CountingResult findCountingRows(const kt::cpsat::CpModelProto& model, const std:
     const Structure structure(model);
     if (structure.groups.empty() || structure.capacities.empty())
         return result;
-    // Seeds in order of contention: every over-full family has a member touching more groups than
-    // its capacity, and the most contended members are the likeliest to start one.
-    struct Seed {
-        double contention;
-        int id;
-    };
-    std::vector<Seed> seeds;
-    for (std::size_t c = 0; c < structure.capacities.size(); ++c) {
-        const auto touching = static_cast<double>(structure.groupsTouching(static_cast<int>(c)).size());
-        const auto capacity = static_cast<double>(structure.capacities[c].capacity);
-        if (touching > capacity)
-            seeds.push_back({capacity == 0 ? touching * 2 : touching / capacity, static_cast<int>(c)});
-    }
-    std::stable_sort(
-        seeds.begin(), seeds.end(), [](const Seed& a, const Seed& b) { return a.contention > b.contention; });
+    const std::vector<CountingSeed> seeds = countingSeeds(structure);
     std::set<int> explored;  // groups already inside some family
     std::set<std::set<int>> found;
     for (std::size_t i = 0; i < seeds.size(); ++i) {
