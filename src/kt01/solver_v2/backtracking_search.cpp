@@ -53,6 +53,22 @@ int BacktrackingSolver::greedyNext(const std::vector<int>& unassigned, const Dom
     return chosen;
 }
 
+QCoro::Task<std::optional<int>> BacktrackingSolver::_randomSlotConsistent(const Session& session, const Room* room,
+    const std::vector<int>& domain, const Schedule& schedule, SolverRandom& random)
+{
+    std::vector<int> shuffled = domain;
+    for (int length = static_cast<int>(shuffled.size()); length >= 2; --length)
+        std::swap(
+            shuffled[static_cast<std::size_t>(length - 1)], shuffled[static_cast<std::size_t>(random.below(length))]);
+    for (const int c : shuffled) {
+        if (m_yield.due() && !co_await pace())
+            co_return std::nullopt;
+        if (isConsistent(schedule, session, m_slots[static_cast<std::size_t>(c)], room, *m_school))
+            co_return c;
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<bool> BacktrackingSolver::greedyAttempt(Schedule& schedule, SolverRandom* random, GreedyTrace& trace)
 {
     Domains domains = m_domains;
@@ -72,25 +88,11 @@ QCoro::Task<bool> BacktrackingSolver::greedyAttempt(Schedule& schedule, SolverRa
             co_return false;
         }
         const Room* room = _getSessionRoom(*session);
-        std::optional<int> slot;
-        if (random) {
-            std::vector<int> shuffled = domain;
-            for (int length = static_cast<int>(shuffled.size()); length >= 2; --length)
-                std::swap(shuffled[static_cast<std::size_t>(length - 1)],
-                    shuffled[static_cast<std::size_t>(random->below(length))]);
-            for (const int c : shuffled) {
-                if (m_yield.due() && !co_await pace())
-                    co_return false;
-                if (isConsistent(schedule, *session, m_slots[static_cast<std::size_t>(c)], room, *m_school)) {
-                    slot = c;
-                    break;
-                }
-            }
-        } else {
-            slot = co_await _leastConstrainingSlotConsistent(chosen, domain, unassigned, domains, schedule);
-            if (m_cancelled)
-                co_return false;
-        }
+        const std::optional<int> slot = random
+            ? co_await _randomSlotConsistent(*session, room, domain, schedule, *random)
+            : co_await _leastConstrainingSlotConsistent(chosen, domain, unassigned, domains, schedule);
+        if (m_cancelled)
+            co_return false;
         if (!slot) {
             trace.failureText = QStringLiteral("no consistent slot for session #%1 (%2) out of %3 domain candidates")
                                     .arg(chosen)

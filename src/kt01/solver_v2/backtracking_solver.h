@@ -244,6 +244,10 @@ private:
     // The unassigned session the search branches on next: the fewest values left; on a tie the
     // first met, or, in a restart, one of the tied drawn evenly.
     int searchNext(const std::vector<int>& unassigned, const Domains& domains);
+    // The first slot of the domain, in a random order, where the session fits; none when none
+    // does or the search was cancelled meanwhile (m_cancelled tells).
+    QCoro::Task<std::optional<int>> _randomSlotConsistent(const Session& session, const Room* room,
+        const std::vector<int>& domain, const Schedule& schedule, SolverRandom& random);
     // None also when the run was cancelled meanwhile.
     QCoro::Task<std::optional<int>> _leastConstrainingSlotConsistent(int v, const std::vector<int>& domain,
         const std::vector<int>& unassigned, const Domains& domains, Schedule& schedule);
