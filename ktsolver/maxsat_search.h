@@ -8,10 +8,12 @@
 // neighbourhood after a proof that it holds nothing better and shrinking it after a budget runs
 // out. Every improved solution is kept, so a stopped search still answers its best solution. Work
 // is shared by conflicts, not by time, so a search that is not stopped is deterministic until a
-// second solver asked its first goal apart answers (see improve).
+// second solver is asked its first goal apart: the main search then takes neighbourhoods while the
+// second solver's turns run, as many as fit in them (see improve).
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -118,6 +120,12 @@ private:
     Step wholeModelTurn(Turns& turns);
     Step neighbourhoodTurns(Turns& turns);
     Step firstGoalTurnAnswer(Turns& turns);
+    // Neighbourhoods while the second solver's turn runs, until it ends or the first goal is met.
+    Step improveWhileTurnRuns(const Turns& turns);
+    // Whether the turn under way has ended, waiting for it at most that long.
+    bool turnEndsWithin(std::chrono::milliseconds wait);
+    // The first goal not met by the best solution, nor the best solution proven optimal.
+    bool firstGoalOpen(const Turns& turns) const;
     bool topStratumOpen(const Turns& turns) const;
 
     // Core-guided MaxSAT as resumable steps: each step makes one bounded SAT call of a round.
