@@ -486,7 +486,7 @@ MaxSatSearch::Step MaxSatSearch::firstGoalTurnAnswer(Turns& turns)
     if (improveWhileTurnRuns(turns) == Step::Stopped)
         return Step::Stopped;
     // Met (or refuted) by the main search meanwhile: the turn's answer is not needed.
-    if (!topStratumOpen(turns) || m_result.lowerBound >= m_result.cost || !firstGoalOpen(turns)) {
+    if (!topStratumOpen(turns) || !firstGoalOpen(turns)) {
         dropFirstGoal();
         return Step::Progress;
     }
