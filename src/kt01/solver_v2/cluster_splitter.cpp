@@ -105,7 +105,7 @@ std::map<Resource, std::vector<std::size_t>> usersOf(const std::vector<Bundle>& 
 // bundle, how many of those it shares.
 class PartFilling {
 public:
-    PartFilling(const std::vector<Bundle>& bundles, std::map<Resource, std::vector<std::size_t>>& users)
+    PartFilling(const std::vector<Bundle>& bundles, const std::map<Resource, std::vector<std::size_t>>& users)
         : m_bundles(bundles)
         , m_users(users)
         , m_taken(bundles.size(), false)
@@ -137,7 +137,7 @@ private:
         for (const Resource& resource : bundle.resources) {
             if (!m_present.insert(resource).second)
                 continue;
-            for (const std::size_t user : m_users[resource])
+            for (const std::size_t user : m_users.at(resource))
                 ++m_shared[user];
         }
         while (m_firstFree < m_bundles.size() && m_taken[m_firstFree])
@@ -158,7 +158,7 @@ private:
     }
 
     const std::vector<Bundle>& m_bundles;
-    std::map<Resource, std::vector<std::size_t>>& m_users;
+    const std::map<Resource, std::vector<std::size_t>>& m_users;
     std::vector<bool> m_taken;
     std::size_t m_firstFree = 0;
     std::vector<std::size_t> m_members;
@@ -174,7 +174,7 @@ std::vector<SessionCluster> ClusterSplitter::split(const SessionCluster& cluster
     if (cluster.size() <= largest)
         return {cluster};
     const std::vector<Bundle> bundles = bundlesOf(cluster, largest);
-    std::map<Resource, std::vector<std::size_t>> users = usersOf(bundles);
+    const std::map<Resource, std::vector<std::size_t>> users = usersOf(bundles);
     PartFilling filling(bundles, users);
     std::vector<SessionCluster> parts;
     while (!filling.allTaken()) {
