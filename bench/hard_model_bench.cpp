@@ -6,13 +6,14 @@
 // at-most-one sets took them from seconds to unsolved), not only on generated ones with room to
 // spare. Prints one line per run and the median per file; never fails on time.
 //
-//   hard_model_bench [--limit SECONDS] [--runs N] [--dump DIR] [--log] [FILE...]
+//   hard_model_bench [--limit SECONDS] [--runs N] [--dump DIR] [--log] [--shim LIBRARY] [FILE...]
 //
 // FILE is a .fet file (imported first), a school document, or a serialised model (.pb) solved as
 // it is; without any, the hard real schools of Debian's fet-data. --limit is the shim's time
 // limit per run (default 120), --runs the runs per file (default 3), --dump writes each compiled
 // model as DIR/<name>.pb, to be given back later (the same model for every shim built since), --log
-// prints the shim's log of each run to the error stream (where its time went).
+// prints the shim's log of each run to the error stream (where its time went), --shim loads another
+// build's shim library in place of this build's (two shims compared side by side on one model).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,7 @@ struct Options {
     int runs = 3;
     QString dumpDir;
     bool printLog = false;
+    QString shimPath = QStringLiteral(KTSOLVER_PATH);
     QStringList files;
 };
 
@@ -201,6 +203,8 @@ Options parse(const QStringList& arguments)
             options.dumpDir = arguments[++i];
         else if (argument == QLatin1String("--log"))
             options.printLog = true;
+        else if (argument == QLatin1String("--shim") && hasValue)
+            options.shimPath = arguments[++i];
         else
             options.files.append(argument);
     }
@@ -225,7 +229,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no model to solve: give files, or install fet-data for its hard schools\n");
         return 2;
     }
-    kt::NativeShimLibrary shim{QStringLiteral(KTSOLVER_PATH)};
+    kt::NativeShimLibrary shim{options.shimPath};
     std::printf("ktsolver shim on hard models: limit %.0f s, %d run(s) each\n", options.limitSeconds, options.runs);
     for (const QString& path : options.files) {
         try {
