@@ -417,13 +417,16 @@ MaxSatSearch::Step MaxSatSearch::improvementRound(Turns& turns)
     return Step::Progress;
 }
 
-// The second solver's first turn, with the main search waiting: the first goal is then nearly
-// always met in that turn (every school of the hard list, generated ones of 1,000 to 3,000
-// sessions with ordinary slack, Germany's GYR), and the main search's calls beside it only
+// The second solver's first turn, without the main search's own SAT calls: the first goal is
+// then nearly always met in that turn (every school of the hard list, generated ones of 1,000 to
+// 3,000 sessions with ordinary slack, Germany's GYR), and the main search's calls beside it only
 // doubled the processor time (DGS-Pro 8.3 -> 4.5 s, a generated school of 2,000 sessions 7.2 ->
 // 3.0 s), slowing the turn too, by sharing the memory's bandwidth (DGS-Pro 6.5-7.0 s to its
-// complete timetable -> 4.9-5.6 s). A turn that runs out of its budget leaves the question to both
-// searches, in turns beside each other as before.
+// complete timetable -> 4.9-5.6 s). Its neighbourhoods, small solvers of their own, do not slow
+// the turn (the same models, as fast as without them) and improve what a stop during the turn
+// hands back: generated schools stopped at 4 s, 2,000 sessions with 15 % spare 1,745 -> 1,844
+// placed, 3,000 with 40 % spare 2,633 -> 2,793. A turn that runs out of its budget leaves the
+// question to both searches, in turns beside each other as before.
 MaxSatSearch::Step MaxSatSearch::firstGoalTurnAlone(Turns& turns)
 {
     turns.firstGoalTurnTakenAlone = true;
@@ -432,6 +435,12 @@ MaxSatSearch::Step MaxSatSearch::firstGoalTurnAlone(Turns& turns)
     // sessions the shelving took a tenth of the solve before the turn could begin.
     if (m_firstGoalMadeAlready)
         shelveMainSolver();
+    if (improveWhileTurnRuns(turns) == Step::Stopped)
+        return Step::Stopped;
+    if (!firstGoalOpen(turns)) {
+        leaveSettledFirstGoal();
+        return Step::Progress;
+    }
     const Step step = endFirstGoalTurn();
     if (step == Step::OutOfBudget)
         turns.firstGoalBudget *= 2;
@@ -487,7 +496,7 @@ MaxSatSearch::Step MaxSatSearch::firstGoalTurnAnswer(Turns& turns)
         return Step::Stopped;
     // Met (or refuted) by the main search meanwhile: the turn's answer is not needed.
     if (!topStratumOpen(turns) || !firstGoalOpen(turns)) {
-        dropFirstGoal();
+        leaveSettledFirstGoal();
         return Step::Progress;
     }
     const Step step = endFirstGoalTurn();
@@ -848,6 +857,13 @@ bool MaxSatSearch::waitForTurn()
     if (m_firstGoalTurn.joinable())
         m_firstGoalTurn.join();
     return true;
+}
+
+void MaxSatSearch::leaveSettledFirstGoal()
+{
+    if (m_firstGoal)
+        m_log.line(format("First goal settled by the main search meanwhile (%.3fs)", m_log.elapsedSeconds()));
+    dropFirstGoal();
 }
 
 MaxSatSearch::Step MaxSatSearch::endFirstGoalTurn()

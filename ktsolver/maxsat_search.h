@@ -157,6 +157,8 @@ private:
     void startFirstGoalTurn(std::int64_t budget);
     Step endFirstGoalTurn();
     void dropFirstGoal();
+    // Drops the first goal once the main search has met (or refuted) it while a turn ran.
+    void leaveSettledFirstGoal();
 
     // Large-neighbourhood search.
     // The indexes the neighbourhoods are grown by, made before the first one: a search that

@@ -1010,17 +1010,19 @@ std::vector<int> addSessionsOnSlots(ModelBuilder& builder, int sessions, int slo
 
 // A first solution that leaves a session out (here the hint's) opens the first goal, which a
 // second solver is also asked on its own, first alone: it answers in that turn, met where the
-// slots allow every session, refuted where there is a session too many, while the main search
-// waits (no conflict of its own), and the result is the optimum either way. Two solves each.
+// slots allow every session (or the main search's neighbourhoods meet it first), refuted where
+// there is a session too many, while the main search makes no SAT call of its own (no conflict),
+// and the result is the optimum either way. Two solves each.
 TEST(KtsolverSolve, AFirstGoalAskedApartKeepsTheOptimum)
 {
     struct Case {
         int sessions;
         int slots;
-        const char* answer;
+        std::vector<std::string> answers;  // one of them is logged
     };
     constexpr std::int64_t kUnplacedCost = 1'000;
-    for (const Case& c : {Case{3, 4, "First goal met apart"}, Case{4, 3, "First goal refuted apart"}}) {
+    const std::vector<std::string> met{"First goal met apart", "First goal settled by the main search meanwhile"};
+    for (const Case& c : {Case{3, 4, met}, Case{4, 3, {"First goal refuted apart"}}}) {
         SCOPED_TRACE(testing::Message() << c.sessions << " sessions on " << c.slots << " slots");
         ModelBuilder builder;
         const std::vector<int> unplaced = addSessionsOnSlots(
@@ -1044,7 +1046,9 @@ TEST(KtsolverSolve, AFirstGoalAskedApartKeepsTheOptimum)
             EXPECT_NE(
                 response->solve_log().find("Second solver: made beside the main solver's hand-over"), std::string::npos)
                 << response->solve_log();
-            EXPECT_NE(response->solve_log().find(c.answer), std::string::npos) << response->solve_log();
+            EXPECT_TRUE(std::any_of(c.answers.begin(), c.answers.end(), [&](const std::string& answer) {
+                return response->solve_log().find(answer) != std::string::npos;
+            })) << response->solve_log();
             // The main solver is shelved during that turn; met, nothing cheaper is left to look for
             // and it is never rebuilt; refuted, the main search goes on in the rebuilt one.
             EXPECT_NE(response->solve_log().find("Main solver shelved"), std::string::npos) << response->solve_log();
