@@ -91,6 +91,10 @@ constexpr std::size_t kHeapBytesPerModelByte = 60;
 // take milliseconds and are read at once, so their answer never depends on timing.
 constexpr std::size_t kLargestModelReadAtOnce = std::size_t{1} << 20;
 constexpr auto kReadingPoll = std::chrono::milliseconds(2);
+// How often a complete encoding asks whether the search at the bound has ended, and from what
+// wait on the log says so.
+constexpr auto kBoundSearchPoll = std::chrono::milliseconds(2);
+constexpr double kLoggedBoundSearchWait = 0.001;
 
 // Stops CaDiCaL when the caller cancels or the time limit passes.
 class Stopper : public CaDiCaL::Terminator {
@@ -544,7 +548,7 @@ private:
     }
 
     // The model and its objective into CaDiCaL; false when stopped first.
-    bool encodeWithObjective(ShelvableSolver& solver, ClauseSink& sink, const BackgroundBoundSearch& bound,
+    bool encodeWithObjective(ShelvableSolver& solver, ClauseSink& sink, BackgroundBoundSearch& bound,
         const std::function<bool()>& shouldStop, PbSum& objective)
     {
         if (!m_encoder->encode(shouldStop))
@@ -563,12 +567,31 @@ private:
             solver.set("stabilizeonly", 1);
             m_firstGoalWanted = sink.numLiterals() <= kLargestFirstGoalFormula;
         }
+        awaitBoundSearch(bound, shouldStop);
         chooseOptionsForSize(solver, sink.numClauses());
         if (secondSolverWanted(sink, bound))
             handOverToBoth(sink, shouldStop);
         else
             sink.handOver();
         return true;
+    }
+
+    // The collected clauses go to CaDiCaL only once the search at the bound has ended without
+    // the timetable: CaDiCaL's copy (clause headers, watch lists) takes several times the
+    // collected clauses, and was thrown away whenever the search at the bound found the
+    // timetable after the encoding was complete. Generated school of 6,000 sessions, shim alone:
+    // peak 826-829 MB -> 413-417 MB, as fast; where the search at the bound gives up, it ends
+    // about when the encoding does (GYR waits 38 ms of 3.6 s, the tight schools not at all).
+    void awaitBoundSearch(BackgroundBoundSearch& bound, const std::function<bool()>& shouldStop)
+    {
+        const double from = m_log.elapsedSeconds();
+        while (!bound.endsWithin(kBoundSearchPoll))
+            if (shouldStop())
+                break;
+        if (shouldStop())
+            throw EncodingStopped("stopped while waiting for the search at the objective's bound");
+        if (const double waited = m_log.elapsedSeconds() - from; waited >= kLoggedBoundSearchWait)
+            m_log.line(format("Encoding complete %.3fs before the search at the bound ended", waited));
     }
 
     // Whether the second solver is made while the main one takes the clauses, before a first
