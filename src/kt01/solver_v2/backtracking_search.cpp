@@ -57,9 +57,7 @@ QCoro::Task<std::optional<int>> BacktrackingSolver::_randomSlotConsistent(const 
     const std::vector<int>& domain, const Schedule& schedule, SolverRandom& random)
 {
     std::vector<int> shuffled = domain;
-    for (int length = static_cast<int>(shuffled.size()); length >= 2; --length)
-        std::swap(
-            shuffled[static_cast<std::size_t>(length - 1)], shuffled[static_cast<std::size_t>(random.below(length))]);
+    shuffle(shuffled, random);
     for (const int c : shuffled) {
         if (m_yield.due() && !co_await pace())
             co_return std::nullopt;

@@ -21,13 +21,6 @@ std::optional<qint64> roomIdOf(const Room* room)
     return room ? std::optional<qint64>(room->id) : std::nullopt;
 }
 
-template <typename T>
-void shuffle(std::vector<T>& items, SolverRandom& random)
-{
-    for (int length = static_cast<int>(items.size()); length >= 2; --length)
-        std::swap(items[static_cast<std::size_t>(length - 1)], items[static_cast<std::size_t>(random.below(length))]);
-}
-
 long long wholeMilliseconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();

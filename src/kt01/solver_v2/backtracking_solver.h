@@ -11,10 +11,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <QSet>
@@ -35,6 +37,14 @@ public:
     // A uniform integer in [0, bound); bound is at least 1.
     virtual int below(int bound) = 0;
 };
+
+// Puts the items in a uniformly random order drawn from random.
+template <typename T>
+void shuffle(std::vector<T>& items, SolverRandom& random)
+{
+    for (int length = static_cast<int>(items.size()); length >= 2; --length)
+        std::swap(items[static_cast<std::size_t>(length - 1)], items[static_cast<std::size_t>(random.below(length))]);
+}
 
 // The default generator: a Mersenne twister, seeded or (without a seed) from the system.
 class TwisterRandom : public SolverRandom {
