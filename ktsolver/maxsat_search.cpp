@@ -435,15 +435,7 @@ MaxSatSearch::Step MaxSatSearch::firstGoalTurnAlone(Turns& turns)
     // sessions the shelving took a tenth of the solve before the turn could begin.
     if (m_firstGoalMadeAlready)
         shelveMainSolver();
-    if (improveWhileTurnRuns(turns) == Step::Stopped)
-        return Step::Stopped;
-    if (!firstGoalOpen(turns)) {
-        leaveSettledFirstGoal();
-        return Step::Progress;
-    }
-    const Step step = endFirstGoalTurn();
-    if (step == Step::OutOfBudget)
-        turns.firstGoalBudget *= 2;
+    const Step step = answerFirstGoalTurn(turns, true);
     return step == Step::Stopped ? step : Step::Progress;
 }
 
@@ -492,10 +484,16 @@ MaxSatSearch::Step MaxSatSearch::firstGoalTurnAnswer(Turns& turns)
 {
     if (!m_firstGoal)
         return Step::Progress;
+    return answerFirstGoalTurn(turns, topStratumOpen(turns));
+}
+
+// Neighbourhoods until the turn under way ends, then its answer; none when the main search has
+// met (or refuted) the first goal meanwhile, or moved past its stratum (stratumOpen false).
+MaxSatSearch::Step MaxSatSearch::answerFirstGoalTurn(Turns& turns, bool stratumOpen)
+{
     if (improveWhileTurnRuns(turns) == Step::Stopped)
         return Step::Stopped;
-    // Met (or refuted) by the main search meanwhile: the turn's answer is not needed.
-    if (!topStratumOpen(turns) || !firstGoalOpen(turns)) {
+    if (!stratumOpen || !firstGoalOpen(turns)) {
         leaveSettledFirstGoal();
         return Step::Progress;
     }

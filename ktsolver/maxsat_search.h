@@ -120,6 +120,7 @@ private:
     Step wholeModelTurn(Turns& turns);
     Step neighbourhoodTurns(Turns& turns);
     Step firstGoalTurnAnswer(Turns& turns);
+    Step answerFirstGoalTurn(Turns& turns, bool stratumOpen);
     // Neighbourhoods while the second solver's turn runs, until it ends or the first goal is met.
     Step improveWhileTurnRuns(const Turns& turns);
     // Whether the turn under way has ended, waiting for it at most that long.
