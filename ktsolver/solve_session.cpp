@@ -569,7 +569,7 @@ private:
         }
         awaitBoundSearch(bound, shouldStop);
         chooseOptionsForSize(solver, sink.numClauses());
-        if (secondSolverWanted(sink, bound))
+        if (secondSolverWanted(sink))
             handOverToBoth(sink, shouldStop);
         else
             sink.handOver();
@@ -595,14 +595,15 @@ private:
     }
 
     // Whether the second solver is made while the main one takes the clauses, before a first
-    // solution. Where the search at the bound has not found the timetable by the end of the
-    // encoding, the first solution has so far always left sessions unplaced (nine such models of
-    // 250,000 to 8 million literals), and the second solver was made anyway, from a shelved copy
-    // of the main solver's formula, while the other core stood idle. Beyond
-    // kLargestFormulaMadeTwice holding the formula twice at once costs too much memory.
-    bool secondSolverWanted(const ClauseSink& sink, const BackgroundBoundSearch& bound) const
+    // solution (the search at the bound has ended without the timetable by then). Where the
+    // search at the bound has not found the timetable, the first solution has so far always left
+    // sessions unplaced (nine such models of 250,000 to 8 million literals), and the second solver
+    // was made anyway, from a shelved copy of the main solver's formula, while the other core
+    // stood idle. Beyond kLargestFormulaMadeTwice holding the formula twice at once costs too much
+    // memory.
+    bool secondSolverWanted(const ClauseSink& sink) const
     {
-        return m_firstGoalWanted && sink.numClauses() <= kLargestFormulaMadeTwice && !bound.found();
+        return m_firstGoalWanted && sink.numClauses() <= kLargestFormulaMadeTwice;
     }
 
     // Hands the clauses to the main solver and, on a thread of its own meanwhile, to the second
