@@ -847,11 +847,9 @@ void MaxSatSearch::startFirstGoalTurn(std::int64_t budget)
 // first (the turn is then left to end on its own).
 bool MaxSatSearch::waitForTurn()
 {
-    std::unique_lock lock(m_turn->mutex);
-    while (!m_turn->answered.wait_for(lock, kTurnWaitPoll, [this] { return m_turn->done; }))
+    while (!turnEndsWithin(kTurnWaitPoll))
         if (m_shouldStop())
             return false;
-    lock.unlock();
     if (m_firstGoalTurn.joinable())
         m_firstGoalTurn.join();
     return true;
