@@ -9,6 +9,8 @@
 
 #include <cadical.hpp>
 
+#include "flat_lists.h"
+
 namespace ktsolver {
 
 namespace {
@@ -39,20 +41,14 @@ public:
     SwapChecker(const ModelEncoder& encoder)
         : m_model(encoder.model())
         , m_groups(encoder.exactlyOneModelGroups())
-        , m_occurrences(static_cast<std::size_t>(m_model.variables_size()))
+        , m_occurrences(
+              constraintsOfVariables(encoder.constraintVariables(), static_cast<std::size_t>(m_model.variables_size())))
         , m_places(static_cast<std::size_t>(m_model.variables_size()))
         , m_weight(static_cast<std::size_t>(m_model.variables_size()), 0)
     {
         std::int64_t literals = 0;
-        const std::vector<std::vector<int>>& constraintVariables = encoder.constraintVariables();
-        for (std::size_t c = 0; c < constraintVariables.size(); ++c) {
-            for (const int var : constraintVariables[c]) {
-                m_occurrences[static_cast<std::size_t>(var)].push_back(static_cast<int>(c));
-                ++literals;
-            }
-        }
-        for (auto& list : m_occurrences)
-            list.erase(std::unique(list.begin(), list.end()), list.end());
+        for (const std::vector<int>& variables : encoder.constraintVariables())
+            literals += static_cast<std::int64_t>(variables.size());
         indexPlaces();
         m_budget = kCheckWorkAllowance + kCheckWorkPerModelLiteral * literals;
         const cpsat::CpObjectiveProto& objective = m_model.objective();
@@ -252,7 +248,7 @@ private:
 
     const cpsat::CpModelProto& m_model;
     const std::vector<std::vector<int>>& m_groups;
-    std::vector<std::vector<int>> m_occurrences;
+    FlatLists m_occurrences;
     std::vector<std::vector<Occurrence>> m_places;
     std::vector<std::int64_t> m_weight;
     std::set<int> m_negatedInObjective;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -927,27 +928,19 @@ void MaxSatSearch::leaveTurn()
 
 void MaxSatSearch::prepareNeighbourhoods()
 {
-    const auto& constraints = m_encoder.constraintVariables();
     const std::size_t variables = m_encoder.numVariables();
-    m_constraintsOf.assign(variables, {});
-    for (std::size_t c = 0; c < constraints.size(); ++c)
-        for (const int var : constraints[c]) {
-            std::vector<int>& of = m_constraintsOf[static_cast<std::size_t>(var)];
-            if (of.empty() || of.back() != static_cast<int>(c))
-                of.push_back(static_cast<int>(c));
-        }
+    m_constraintsOf = constraintsOfVariables(m_encoder.constraintVariables(), variables);
     const auto& groups = m_encoder.exactlyOneModelGroups();
     m_groupOf.assign(variables, -1);
     for (std::size_t g = 0; g < groups.size(); ++g)
         for (const int lit : groups[g])
             if (m_groupOf[static_cast<std::size_t>(variableOf(lit))] < 0)
                 m_groupOf[static_cast<std::size_t>(variableOf(lit))] = static_cast<int>(g);
-    m_termsOf.assign(variables, {});
-    for (std::size_t i = 0; i < m_objective.terms.size(); ++i) {
-        const int var = m_encoder.modelVariableOf(m_objective.terms[i].lit);
-        if (var >= 0)
-            m_termsOf[static_cast<std::size_t>(var)].push_back(i);
-    }
+    m_termsOf = FlatLists::fromPairs(variables, [this](auto&& take) {
+        for (std::size_t i = 0; i < m_objective.terms.size(); ++i)
+            if (const int var = m_encoder.modelVariableOf(m_objective.terms[i].lit); var >= 0)
+                take(static_cast<std::size_t>(var), static_cast<int>(i));
+    });
     m_neighbourhoodSize.fill(std::min(kFirstNeighbourhoodSize, groups.size()));
     m_neighbourhoodBudget.fill(kFirstNeighbourhoodBudget);
     m_neighbourhoods = std::make_unique<NeighbourhoodSolver>(
@@ -1047,7 +1040,8 @@ void MaxSatSearch::growNeighbourhood(NeighbourhoodDraft& draft)
 {
     const auto& constraints = m_encoder.constraintVariables();
     for (std::size_t next = 0; next < draft.queue.size() && draft.groupsTaken.size() < draft.size; ++next) {
-        std::vector<int> around = m_constraintsOf[static_cast<std::size_t>(draft.queue[next])];
+        const std::span<const int> of = m_constraintsOf[static_cast<std::size_t>(draft.queue[next])];
+        std::vector<int> around(of.begin(), of.end());
         std::shuffle(around.begin(), around.end(), m_random);
         for (const int c : around) {
             const std::vector<int>& vars = constraints[static_cast<std::size_t>(c)];
@@ -1094,8 +1088,8 @@ MaxSatSearch::Step MaxSatSearch::neighbourhoodStep(std::int64_t& conflicts)
     }
     bool costly = false;
     for (const int var : freedVariables)
-        for (const std::size_t i : m_termsOf[static_cast<std::size_t>(var)])
-            costly = costly || m_bestTermTrue[i] != 0;
+        for (const int i : m_termsOf[static_cast<std::size_t>(var)])
+            costly = costly || m_bestTermTrue[static_cast<std::size_t>(i)] != 0;
     if (!costly)
         return Step::Progress;
     ++m_result.neighbourhoodsTried;

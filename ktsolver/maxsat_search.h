@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "clause_sink.h"
+#include "flat_lists.h"
 #include "neighbourhood_solver.h"
 #include "pb_encodings.h"
 
@@ -203,9 +204,9 @@ private:
 
     // Neighbourhood structure: the constraints of each model variable, the exactly-one group of
     // each (or -1), and which objective terms each model variable carries.
-    std::vector<std::vector<int>> m_constraintsOf;
+    FlatLists m_constraintsOf;
     std::vector<int> m_groupOf;
-    std::vector<std::vector<std::size_t>> m_termsOf;
+    FlatLists m_termsOf;
     std::vector<char> m_bestTermTrue;
     // Size (in exactly-one groups) and conflict budget of each kind of neighbourhood.
     std::array<std::size_t, 2> m_neighbourhoodSize{};

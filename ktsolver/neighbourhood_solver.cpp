@@ -70,9 +70,8 @@ void appendShiftedDomain(const google::protobuf::RepeatedField<std::int64_t>& do
 
 }  // namespace
 
-NeighbourhoodSolver::NeighbourhoodSolver(const cpsat::CpModelProto& model,
-    const std::vector<std::vector<int>>& constraintsOf, const std::vector<std::vector<int>>& constraintVariables,
-    std::function<bool()> shouldStop)
+NeighbourhoodSolver::NeighbourhoodSolver(const cpsat::CpModelProto& model, const FlatLists& constraintsOf,
+    const std::vector<std::vector<int>>& constraintVariables, std::function<bool()> shouldStop)
     : m_model(model)
     , m_constraintsOf(constraintsOf)
     , m_constraintVariables(constraintVariables)

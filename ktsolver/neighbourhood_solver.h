@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "flat_lists.h"
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
 
 namespace ktsolver {
@@ -32,7 +33,7 @@ public:
 
     // constraintsOf lists the constraints of each model variable, constraintVariables the model
     // variables of each constraint; both must outlive the solver.
-    NeighbourhoodSolver(const kt::cpsat::CpModelProto& model, const std::vector<std::vector<int>>& constraintsOf,
+    NeighbourhoodSolver(const kt::cpsat::CpModelProto& model, const FlatLists& constraintsOf,
         const std::vector<std::vector<int>>& constraintVariables, std::function<bool()> shouldStop);
 
     Outcome solve(const std::vector<int>& freed, const std::vector<std::int64_t>& best, std::int64_t conflictBudget);
@@ -64,7 +65,7 @@ private:
     class SubSearch;
 
     const kt::cpsat::CpModelProto& m_model;
-    const std::vector<std::vector<int>>& m_constraintsOf;
+    const FlatLists& m_constraintsOf;
     const std::vector<std::vector<int>>& m_constraintVariables;
     std::function<bool()> m_shouldStop;
     // Scratch, indexed by model variable and by constraint; reset after each use.
