@@ -327,15 +327,15 @@ void ModelEncoder::encodeGroupAtMostOne(std::size_t group)
 
 void ModelEncoder::encodeSetOnce(const std::vector<Lit>& items)
 {
-    if (!atMostOneIsPairwise(items.size())) {
+    if (!atMostOneIsPairwise(items.size()) || items.size() > StatedPairs::kLargestSet) {
         encodeAtMostOne(m_sink, items);
         return;
     }
+    const StatedPairs::HeldPairs held = m_statedPairs.take(items);
     for (std::size_t i = 0; i < items.size(); ++i)
-        for (std::size_t j = i + 1; j < items.size(); ++j) {
-            if (m_statedPairs.insert(items[i], items[j]))
+        for (std::size_t j = i + 1; j < items.size(); ++j)
+            if (!(held[i] >> j & 1U))
                 m_sink.addClause({-items[i], -items[j]});
-        }
 }
 
 PbSum ModelEncoder::linearSumOverSets(const cpsat::LinearConstraintProto& linear)

@@ -14,8 +14,8 @@
 
 #include "clause_sink.h"
 #include "kt01/solver_cpsat/proto/cp_model.pb.h"
-#include "literal_pair_set.h"
 #include "pb_encodings.h"
+#include "stated_pairs.h"
 
 namespace CaDiCaL {
 class Solver;
@@ -144,7 +144,7 @@ private:
     int m_numImpliedSets = 0;
     std::map<std::vector<int>, Lit> m_disjunctions;
     // The item pairs the unconditional sets have stated, while they are encoded.
-    LiteralPairSet m_statedPairs;
+    StatedPairs m_statedPairs;
     std::vector<int> m_groupOfVariable;
     // Per exactly-one group: the variables (keys of m_disjunctions) of its blocks.
     std::vector<std::vector<const std::vector<int>*>> m_blocksOfGroup;
