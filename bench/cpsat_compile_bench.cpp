@@ -38,7 +38,7 @@ void addPossibleWishes(kt::School& school)
 std::int64_t wishCost(const kt::CompiledModel& model, const std::vector<std::int64_t>& values)
 {
     std::int64_t cost = 0;
-    const auto& objective = model.proto.objective();
+    const auto& objective = model.proto().objective();
     for (int i = 0; i < objective.vars_size(); ++i) {
         const auto var = static_cast<std::size_t>(objective.vars(i));
         if (objective.coeffs(i) == kt::ModelCompiler::kPossibleWishWeight && var < values.size())
@@ -62,16 +62,16 @@ void run(int courses)
     const kt::CompiledModel model = kt::ModelCompiler().compile(school);
     const qint64 compileMs = timer.elapsed();
 
-    QByteArray bytes(static_cast<qsizetype>(model.proto.ByteSizeLong()), Qt::Uninitialized);
-    model.proto.SerializeToArray(bytes.data(), static_cast<int>(bytes.size()));
+    QByteArray bytes(static_cast<qsizetype>(model.proto().ByteSizeLong()), Qt::Uninitialized);
+    model.proto().SerializeToArray(bytes.data(), static_cast<int>(bytes.size()));
     kt::FfiCpSatExecutor executor{QStringLiteral(KTSOLVER_PATH)};
     timer.restart();
     const kt::CpSatSolveResult result =
         kt::test::waitForTask(executor.solve(bytes, [] { return false; }, kt::kCpSatTimeLimitSeconds, {}));
     const qint64 solveMs = timer.elapsed();
     const int placed = kt::CpSatEngine::scheduleOf(model, result.values).assignedCount();
-    std::printf("%7d %8d %9d %11d %10lld %9lld  %-10s %6d %9lld\n", courses, sessions, model.proto.variables_size(),
-        model.proto.constraints_size(), static_cast<long long>(compileMs), static_cast<long long>(solveMs),
+    std::printf("%7d %8d %9d %11d %10lld %9lld  %-10s %6d %9lld\n", courses, sessions, model.proto().variables_size(),
+        model.proto().constraints_size(), static_cast<long long>(compileMs), static_cast<long long>(solveMs),
         qPrintable(result.status), placed, static_cast<long long>(wishCost(model, result.values)));
     std::fflush(stdout);
 }

@@ -77,8 +77,8 @@ std::string modelOf(const QString& path)
     const Opened opened = openFile(path, scratch);
     CompiledModel model = ModelCompiler(true).compile(*opened.school);
     // As the application hands it to the shim.
-    dropVariableNames(model.proto);
-    return model.proto.SerializeAsString();
+    dropVariableNames(model.proto());
+    return model.proto().SerializeAsString();
 }
 
 // Sessions of the model: the objective terms that stand for a session left unplaced.

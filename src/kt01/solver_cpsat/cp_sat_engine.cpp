@@ -140,7 +140,7 @@ QCoro::Task<std::optional<CompiledModel>> CpSatEngine::compile(
 
 CpSatEngine::ModelSize CpSatEngine::sizeOf(const CompiledModel& model)
 {
-    return {model.proto.variables_size(), model.proto.constraints_size()};
+    return {model.proto().variables_size(), model.proto().constraints_size()};
 }
 
 double CpSatEngine::timeLimitSeconds(std::optional<Deadline> deadline)
@@ -154,17 +154,19 @@ double CpSatEngine::timeLimitSeconds(std::optional<Deadline> deadline)
 QCoro::Task<CpSatSolveResult> CpSatEngine::run(
     CompiledModel& model, CancelCheck shouldCancel, SearchFiguresCallback onFigures, std::optional<Deadline> deadline)
 {
-    // The worker serialises the model and frees it: both take long on a large model. The model
-    // is moved (not copied) into the worker's hands, so the caller keeps only the sessions.
-    // The worker's function is the proto's only owner, so the proto is freed there.
-    auto proto = std::make_shared<cpsat::CpModelProto>(std::move(model.proto));
-    model.proto = cpsat::CpModelProto();
+    // The worker serialises the model and frees it before the solve: on a large model the
+    // serialising takes long, and the model is as large as the solver's own copy of it. Its arena
+    // is handed (not copied) to the worker, so the caller keeps only the sessions; the worker's
+    // function is the arena's only owner, so the proto is freed there.
+    cpsat::CpModelProto* proto = &model.proto();
+    std::shared_ptr<google::protobuf::Arena> arena = model.takeArena();
     // The work and its task are named, not temporaries of the awaiting statement: the compiler
     // destroyed such a temporary's captured model twice across the suspension.
-    std::function<QByteArray()> serialise = [proto = std::move(proto)] {
+    std::function<QByteArray()> serialise = [proto, arena = std::move(arena)]() mutable {
         dropVariableNames(*proto);
         QByteArray serialised(static_cast<qsizetype>(proto->ByteSizeLong()), Qt::Uninitialized);
         proto->SerializeToArray(serialised.data(), static_cast<int>(serialised.size()));
+        arena.reset();
         return serialised;
     };
     QCoro::Task<QByteArray> serialising = runInWorker<QByteArray>(std::move(serialise));

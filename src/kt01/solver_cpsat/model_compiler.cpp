@@ -1,5 +1,7 @@
 #include "kt01/solver_cpsat/model_compiler.h"
 
+#include <sys/mman.h>
+
 #include <QHash>
 
 #include "kt01/exceptions/kt_exceptions.h"
@@ -64,6 +66,22 @@ std::optional<CandidateSlot> placedSpan(const Session& session, const School& sc
     return CandidateSlot{session.getDay(), session.getHour(), start, start + static_cast<int>(minutes)};
 }
 
+// The model arena's blocks come from the system directly, not from the heap: unmapped when the
+// arena is dropped, they leave no free pieces in the heap, and they leave the heap's own
+// thresholds alone, which glibc raises to the size of any large block of its own it unmaps (then
+// the solver's allocations of up to that size stayed in the heap once freed: 12,000 sessions
+// with teacher profiles peaked 15 MB higher with the blocks taken from the heap).
+void* mapArenaBlock(std::size_t bytes)
+{
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+void unmapArenaBlock(void* block, std::size_t bytes)
+{
+    munmap(block, bytes);
+}
+
 }  // namespace
 
 QString CandidateSlot::toString() const
@@ -75,6 +93,42 @@ void dropVariableNames(cpsat::CpModelProto& proto)
 {
     for (cpsat::IntegerVariableProto& variable : *proto.mutable_variables())
         variable.clear_name();
+}
+
+CompiledModel::CompiledModel()
+{
+    // Blocks grow from 64 KB to 8 MB: a small school's model takes one block, a large one's a few
+    // dozen.
+    google::protobuf::ArenaOptions options;
+    options.start_block_size = 64 * 1024;
+    options.max_block_size = 8 * 1024 * 1024;
+    options.block_alloc = mapArenaBlock;
+    options.block_dealloc = unmapArenaBlock;
+    m_arena = std::make_unique<google::protobuf::Arena>(options);
+    m_proto = google::protobuf::Arena::CreateMessage<cpsat::CpModelProto>(m_arena.get());
+}
+
+CompiledModel::CompiledModel(CompiledModel&& other) noexcept
+    : sessions(std::move(other.sessions))
+    , m_arena(std::move(other.m_arena))
+    , m_proto(std::exchange(other.m_proto, nullptr))
+{
+}
+
+CompiledModel& CompiledModel::operator=(CompiledModel&& other) noexcept
+{
+    sessions = std::move(other.sessions);
+    m_arena = std::move(other.m_arena);
+    m_proto = std::exchange(other.m_proto, nullptr);
+    return *this;
+}
+
+CompiledModel::~CompiledModel() = default;
+
+std::unique_ptr<google::protobuf::Arena> CompiledModel::takeArena()
+{
+    m_proto = nullptr;
+    return std::move(m_arena);
 }
 
 QHash<QString, CandidateSlot> CompiledModel::decode(const std::vector<std::int64_t>& values) const
@@ -104,8 +158,8 @@ CompiledModel ModelCompiler::compile(const School& school)
 
 QCoro::Generator<long long> ModelCompiler::compileSteps(const School& school, CompiledModel& out)
 {
-    m_proto = cpsat::CpModelProto();
-    m_proto.set_name("kestrune-timetable");
+    m_model = CompiledModel();
+    m_model.proto().set_name("kestrune-timetable");
     m_objectiveTerms.clear();
     m_sessions.clear();
     m_notPlaced.clear();
@@ -148,7 +202,7 @@ QCoro::Generator<long long> ModelCompiler::compileSteps(const School& school, Co
     }
 
     if (!m_objectiveTerms.empty()) {
-        cpsat::CpObjectiveProto* objective = m_proto.mutable_objective();
+        cpsat::CpObjectiveProto* objective = m_model.proto().mutable_objective();
         objective->mutable_vars()->Reserve(static_cast<int>(m_objectiveTerms.size()));
         objective->mutable_coeffs()->Reserve(static_cast<int>(m_objectiveTerms.size()));
         for (const auto& [literal, weight] : m_objectiveTerms) {
@@ -156,8 +210,8 @@ QCoro::Generator<long long> ModelCompiler::compileSteps(const School& school, Co
             objective->add_coeffs(weight);
         }
     }
-    out = CompiledModel{std::move(m_proto), std::move(m_sessions)};
-    m_proto = cpsat::CpModelProto();
+    m_model.sessions = std::move(m_sessions);
+    out = std::move(m_model);
     m_sessions.clear();
     m_slotBounds.clear();
     m_spans.clear();
@@ -185,7 +239,7 @@ void ModelCompiler::compileSession(const CollectedSession& collected, const Scho
                 .arg(collected.id));
     }
 
-    cpsat::BoolArgumentProto* exactlyOne = m_proto.add_constraints()->mutable_exactly_one();
+    cpsat::BoolArgumentProto* exactlyOne = m_model.proto().add_constraints()->mutable_exactly_one();
     const std::string candidatePrefix = 's' + collected.id.toStdString() + "_c";
     session.vars.reserve(session.candidates.size());
     for (std::size_t j = 0; j < session.candidates.size(); ++j) {
@@ -480,17 +534,17 @@ int ModelCompiler::_newBoolVar(std::string name)
 
 int ModelCompiler::newIntVar(std::string name, std::int64_t lo, std::int64_t hi)
 {
-    cpsat::IntegerVariableProto* variable = m_proto.add_variables();
+    cpsat::IntegerVariableProto* variable = m_model.proto().add_variables();
     variable->set_name(std::move(name));
     variable->add_domain(lo);
     variable->add_domain(hi);
     ++m_work;
-    return m_proto.variables_size() - 1;
+    return m_model.proto().variables_size() - 1;
 }
 
 void ModelCompiler::addBoolOr(const std::vector<int>& literals)
 {
-    cpsat::BoolArgumentProto* clause = m_proto.add_constraints()->mutable_bool_or();
+    cpsat::BoolArgumentProto* clause = m_model.proto().add_constraints()->mutable_bool_or();
     m_work += static_cast<long long>(literals.size());
     for (const int literal : literals)
         clause->add_literals(literal);
@@ -498,7 +552,7 @@ void ModelCompiler::addBoolOr(const std::vector<int>& literals)
 
 void ModelCompiler::addAtMostOne(const std::vector<int>& literals)
 {
-    cpsat::BoolArgumentProto* atMostOne = m_proto.add_constraints()->mutable_at_most_one();
+    cpsat::BoolArgumentProto* atMostOne = m_model.proto().add_constraints()->mutable_at_most_one();
     m_work += static_cast<long long>(literals.size());
     for (const int literal : literals)
         atMostOne->add_literals(literal);
@@ -509,7 +563,7 @@ void ModelCompiler::_addLinear(const std::vector<int>& vars, std::int64_t lo, st
 {
     if (vars.empty())
         return;
-    cpsat::ConstraintProto* constraint = m_proto.add_constraints();
+    cpsat::ConstraintProto* constraint = m_model.proto().add_constraints();
     cpsat::LinearConstraintProto* linear = constraint->mutable_linear();
     m_work += static_cast<long long>(vars.size());
     for (std::size_t i = 0; i < vars.size(); ++i) {

@@ -322,7 +322,8 @@ private:
 
     bool m_allowUnplaced;
     long long m_work = 0;
-    cpsat::CpModelProto m_proto;
+    // The model under way: its proto, then its sessions once they are compiled.
+    CompiledModel m_model;
     std::vector<std::pair<int, std::int64_t>> m_objectiveTerms;
     std::vector<CompiledSession> m_sessions;
     std::unordered_map<const TimeCollection*, SlotBounds> m_slotBounds;

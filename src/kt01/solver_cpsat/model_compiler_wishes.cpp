@@ -116,7 +116,7 @@ ModelCompiler::Steps ModelCompiler::_addWishTermsAndHints(const Sessions& sessio
     }
     if (hintVars.empty())
         co_return;
-    cpsat::PartialVariableAssignment* hint = m_proto.mutable_solution_hint();
+    cpsat::PartialVariableAssignment* hint = m_model.proto().mutable_solution_hint();
     for (const int var : hintVars) {
         hint->add_vars(var);
         hint->add_values(1);

@@ -99,7 +99,7 @@ TEST_P(CpSatBoundSearchTest, GeneratedSchoolWithProfilesAndRelationsIsSolvedAtTh
     ASSERT_TRUE(shape.profiles);
     ASSERT_FALSE(shape.relations.empty());
     ASSERT_GE(test::buildGeneratedSchool(*school, shape), sessions);
-    const std::string model = ModelCompiler(true).compile(*school).proto.SerializeAsString();
+    const std::string model = ModelCompiler(true).compile(*school).proto().SerializeAsString();
 
     NativeShimLibrary shim{QStringLiteral(KT_KTSOLVER)};
     std::int64_t length = 0;

@@ -257,7 +257,7 @@ TEST_F(CpSatEngineTest, ScheduleTakesDayStartAndLengthOfTheChosenCandidate)
     ASSERT_EQ(model.sessions.size(), 2u);
     const CompiledSession& first = model.sessions[0];
     ASSERT_EQ(first.candidates, (std::vector<CandidateSlot>{{2, 0, 540, 640}}));
-    std::vector<std::int64_t> values(static_cast<std::size_t>(model.proto.variables_size()), 0);
+    std::vector<std::int64_t> values(static_cast<std::size_t>(model.proto().variables_size()), 0);
     values[static_cast<std::size_t>(first.vars[0])] = 1;
     const CompiledSession& second = model.sessions[1];
     values[static_cast<std::size_t>(second.vars[3])] = 1;
@@ -303,8 +303,8 @@ TEST_F(CpSatEngineTest, GetBestOutcomeCountsOnlyPlacedSessions)
     // A compile where every session must be placed fails; here it is kept as "_np" only.
     CompiledModel best = ModelCompiler(true).compile(*school);
     ASSERT_EQ(best.sessions.size(), 3u);
-    std::vector<std::int64_t> values(static_cast<std::size_t>(best.proto.variables_size()), 0);
-    for (const cpsat::ConstraintProto& constraint : best.proto.constraints()) {
+    std::vector<std::int64_t> values(static_cast<std::size_t>(best.proto().variables_size()), 0);
+    for (const cpsat::ConstraintProto& constraint : best.proto().constraints()) {
         if (constraint.has_exactly_one())
             values[static_cast<std::size_t>(constraint.exactly_one().literals(0))] = 1;
     }

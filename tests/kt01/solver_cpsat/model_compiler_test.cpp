@@ -98,7 +98,7 @@ std::map<int, std::vector<int>> implications(const cpsat::CpModelProto& proto)
 std::set<std::pair<int, int>> forbiddenPairs(
     const CompiledModel& model, const CompiledSession& a, const CompiledSession& b)
 {
-    const std::map<int, std::vector<int>> forces = implications(model.proto);
+    const std::map<int, std::vector<int>> forces = implications(model.proto());
     std::set<std::pair<int, int>> pairs;
     for (std::size_t i = 0; i < a.vars.size(); ++i) {
         std::set<int> reached{a.vars[i]};
@@ -125,7 +125,7 @@ std::set<std::pair<int, int>> forbiddenPairs(
 // The status of the model with the literals forced true, solved by the real shim.
 QString statusWith(const CompiledModel& model, const std::vector<int>& forced)
 {
-    cpsat::CpModelProto proto = model.proto;
+    cpsat::CpModelProto proto = model.proto();
     for (const int literal : forced)
         proto.add_constraints()->mutable_bool_or()->add_literals(literal);
     QByteArray bytes(static_cast<qsizetype>(proto.ByteSizeLong()), Qt::Uninitialized);
@@ -189,30 +189,30 @@ TEST_F(ModelCompilerTest, VariablesAreNamedInCreationOrderWithNotPlacedLast)
     const QString b = QString::number(maths->sessions()[1]->id);
 
     const CompiledModel normal = ModelCompiler(false).compile(*school);
-    EXPECT_EQ(normal.proto.name(), "kestrune-timetable");
+    EXPECT_EQ(normal.proto().name(), "kestrune-timetable");
     QStringList expected;
     for (const QString& id : {a, b}) {
         for (int j = 0; j < 5; ++j)
             expected.append(QStringLiteral("s%1_c%2").arg(id).arg(j));
     }
-    EXPECT_EQ(variableNames(normal.proto).mid(0, 10), expected);
-    EXPECT_FALSE(normal.proto.has_objective());
+    EXPECT_EQ(variableNames(normal.proto()).mid(0, 10), expected);
+    EXPECT_FALSE(normal.proto().has_objective());
 
     const CompiledModel best = ModelCompiler(true).compile(*school);
     expected.insert(5, QStringLiteral("s%1_np").arg(a));
     expected.append(QStringLiteral("s%1_np").arg(b));
-    EXPECT_EQ(variableNames(best.proto).mid(0, 12), expected);
+    EXPECT_EQ(variableNames(best.proto()).mid(0, 12), expected);
     // The exactly-one of each session ends with its "_np" variable.
-    const cpsat::ConstraintProto& first = best.proto.constraints(0);
+    const cpsat::ConstraintProto& first = best.proto().constraints(0);
     ASSERT_TRUE(first.has_exactly_one());
     EXPECT_EQ(first.exactly_one().literals_size(), 6);
     EXPECT_EQ(first.exactly_one().literals(5), 5);
     // The not-placed terms come first in the objective, at 1,000,000 each.
-    ASSERT_GE(best.proto.objective().vars_size(), 2);
-    EXPECT_EQ(best.proto.objective().vars(0), 5);
-    EXPECT_EQ(best.proto.objective().vars(1), 11);
-    EXPECT_EQ(best.proto.objective().coeffs(0), 1'000'000);
-    EXPECT_EQ(best.proto.objective().coeffs(1), 1'000'000);
+    ASSERT_GE(best.proto().objective().vars_size(), 2);
+    EXPECT_EQ(best.proto().objective().vars(0), 5);
+    EXPECT_EQ(best.proto().objective().vars(1), 11);
+    EXPECT_EQ(best.proto().objective().coeffs(0), 1'000'000);
+    EXPECT_EQ(best.proto().objective().coeffs(1), 1'000'000);
 }
 
 TEST_F(ModelCompilerTest, ProfileIndicatorsAreNamedAfterTheirOwner)
@@ -231,7 +231,7 @@ TEST_F(ModelCompilerTest, ProfileIndicatorsAreNamedAfterTheirOwner)
     maths->setLectureProfile(lectureProfile);
 
     const CompiledModel model = ModelCompiler().compile(*school);
-    const QStringList names = variableNames(model.proto);
+    const QStringList names = variableNames(model.proto());
     const QString p = QString::number(teacher->id);
     const QString gl = QString::number(maths->id);
     for (int day = 0; day < 5; ++day) {
@@ -268,14 +268,14 @@ TEST_F(ModelCompilerTest, StepsAreShortAndTheModelRepeatsItself)
     EXPECT_GT(steps, sessions);
     EXPECT_GT(total, 2 * ModelCompiler::kUnitsPerTurn);
     EXPECT_LT(longest, ModelCompiler::kUnitsPerTurn / 2);
-    EXPECT_EQ(ModelCompiler().compile(*school).proto.SerializeAsString(), stepped.proto.SerializeAsString());
+    EXPECT_EQ(ModelCompiler().compile(*school).proto().SerializeAsString(), stepped.proto().SerializeAsString());
 }
 
 TEST_F(ModelCompilerTest, SchoolWithoutOpenLectureSessionsCompilesToAnEmptyModel)
 {
     const CompiledModel model = ModelCompiler().compile(*school);
     EXPECT_TRUE(model.sessions.empty());
-    EXPECT_EQ(model.proto.variables_size(), 0);
+    EXPECT_EQ(model.proto().variables_size(), 0);
 }
 
 TEST_F(ModelCompilerTest, FixedSessionBlocksItsTeacherOnlyWhereSpansOverlap)
@@ -437,7 +437,7 @@ TEST_F(ModelCompilerTest, SharedSessionIsCompiledOnceWithBothLectures)
     EXPECT_EQ(compiled.lecture, firstListing);
     EXPECT_EQ(compiled.groupIds, (std::set<qint64>{group->id, other->id}));
     EXPECT_EQ(compiled.vars.size(), 5u);
-    EXPECT_EQ(model.proto.variables_size(), 10);
+    EXPECT_EQ(model.proto().variables_size(), 10);
 }
 
 // Maths lists the shared session and one of its own, Art the shared one and one of its own: the
@@ -498,10 +498,10 @@ TEST_F(ModelCompilerTest, SessionWithoutLegalSlotStopsANormalRunOnly)
     const CompiledModel best = ModelCompiler(true).compile(*school);
     ASSERT_EQ(best.sessions.size(), 1u);
     EXPECT_TRUE(best.sessions.front().candidates.empty());
-    EXPECT_EQ(variableNames(best.proto), QStringList{QStringLiteral("s%1_np").arg(id)});
-    ASSERT_EQ(best.proto.constraints_size(), 1);
-    EXPECT_EQ(best.proto.constraints(0).exactly_one().literals_size(), 1);
-    EXPECT_EQ(best.proto.constraints(0).exactly_one().literals(0), 0);
+    EXPECT_EQ(variableNames(best.proto()), QStringList{QStringLiteral("s%1_np").arg(id)});
+    ASSERT_EQ(best.proto().constraints_size(), 1);
+    EXPECT_EQ(best.proto().constraints(0).exactly_one().literals_size(), 1);
+    EXPECT_EQ(best.proto().constraints(0).exactly_one().literals(0), 0);
 }
 
 // ---- Conflicts, day spread, diversification, relations ----
@@ -526,7 +526,7 @@ TEST_F(ModelCompilerTest, TeacherConflictOfTwoCandidatesEachGivesTwoConstraints)
     const CompiledSession& a = compiledOf(model, maths->sessions().front());
     const CompiledSession& b = compiledOf(model, art->sessions().front());
     ASSERT_EQ(a.candidates.size(), 2u);
-    EXPECT_EQ(pairRuleCount(model.proto), 2u);
+    EXPECT_EQ(pairRuleCount(model.proto()), 2u);
     EXPECT_EQ(forbiddenPairs(model, a, b), (std::set<std::pair<int, int>>{{0, 0}, {1, 1}}));
 }
 
@@ -536,7 +536,7 @@ TEST_F(ModelCompilerTest, SessionsSharingNothingGetNoConstraint)
     StudentGroup* other = newGroup(QStringLiteral("1B"));
     lectureIn(*group, QStringLiteral("Maths"), 1, addProfessor(QStringLiteral("Ada")));
     lectureIn(*other, QStringLiteral("Art"), 1, addProfessor(QStringLiteral("Bob")));
-    EXPECT_EQ(pairRuleCount(ModelCompiler().compile(*school).proto), 0u);
+    EXPECT_EQ(pairRuleCount(ModelCompiler().compile(*school).proto()), 0u);
 }
 
 // Three single periods and a double of one teacher, in four groups: at each time the candidates
@@ -556,11 +556,11 @@ TEST_F(ModelCompilerTest, OverlappingCandidatesOfOneTeacherAdmitOneAtATime)
     ASSERT_EQ(compiledOf(model, singles[0]).candidates.size(), 10u);
 
     // Two sets a day (slot 0 and slot 1), each of the double and the three singles' candidates.
-    const std::vector<Clause> sets = atMostOnes(model.proto);
+    const std::vector<Clause> sets = atMostOnes(model.proto());
     ASSERT_EQ(sets.size(), 10u);
     for (const Clause& set : sets)
         EXPECT_EQ(set.size(), 4u);
-    EXPECT_TRUE(boolOrs(model.proto).empty());
+    EXPECT_TRUE(boolOrs(model.proto()).empty());
     // Singles clash only in the same slot; the double with both slots of its day.
     const auto sameSlot =
         std::set<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}};
@@ -588,7 +588,7 @@ TEST_F(ModelCompilerTest, ATeachersSetsEqualToItsGroupsAreStatedOnce)
     Session* maths = lectureIn(*group, QStringLiteral("Maths"), 1, teacher)->sessions().front();
     Session* art = lectureIn(*group, QStringLiteral("Art"), 1, teacher)->sessions().front();
     const CompiledModel model = ModelCompiler().compile(*school);
-    EXPECT_EQ(atMostOnes(model.proto).size(), 5u);
+    EXPECT_EQ(atMostOnes(model.proto()).size(), 5u);
     EXPECT_EQ(forbiddenPairs(model, compiledOf(model, maths), compiledOf(model, art)),
         (std::set<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}));
 }
@@ -625,7 +625,7 @@ TEST_P(CompilerFullWeekTest, EveryPlaceHoldsALessonWhereTheLessonsFillTheWeek)
     const FullWeekCase& c = GetParam();
     const std::vector<Session*> sessions = fillGroup(c);
     const CompiledModel model = ModelCompiler().compile(*school);
-    const std::vector<Clause> clauses = boolOrs(model.proto);
+    const std::vector<Clause> clauses = boolOrs(model.proto());
     ASSERT_EQ(clauses.size(), c.places);
     if (c.places == 0)
         return;
@@ -652,9 +652,9 @@ TEST_F(CompilerFullWeekTest, AGetBestRunMayLeaveAPlaceEmptyWithALessonUnplaced)
 {
     const std::vector<Session*> sessions = fillGroup({"Singles", 1, 5, 0, 5});
     const CompiledModel model = ModelCompiler(true).compile(*school);
-    const std::vector<Clause> clauses = boolOrs(model.proto);
+    const std::vector<Clause> clauses = boolOrs(model.proto());
     ASSERT_EQ(clauses.size(), 6u);  // five places and the clause naming the lessons left out
-    const int outOfPlace = variableNames(model.proto).indexOf(QStringLiteral("s%1_np").arg(sessions.front()->id));
+    const int outOfPlace = variableNames(model.proto()).indexOf(QStringLiteral("s%1_np").arg(sessions.front()->id));
     ASSERT_GE(outOfPlace, 0);
     EXPECT_EQ(statusWith(model, {outOfPlace}), QStringLiteral("OPTIMAL"));
     const CompiledSession& kept = compiledOf(model, sessions.back());
@@ -673,8 +673,8 @@ TEST_F(ModelCompilerTest, SessionsOfOneLectureSpreadOverDaysUnlessDiversificatio
         EXPECT_EQ(pairs, (std::set<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}));
     }
     // 5 days x (the group's slot + the lecture's day), each one set of the three candidates
-    EXPECT_EQ(pairRuleCount(model.proto), 10u);
-    EXPECT_TRUE(boolOrs(model.proto).empty());
+    EXPECT_EQ(pairRuleCount(model.proto()), 10u);
+    EXPECT_TRUE(boolOrs(model.proto()).empty());
 }
 
 class CompilerDiversificationTest : public ModelCompilerTest {
@@ -829,8 +829,8 @@ TEST_F(CompilerRelationTest, ARelationGrowsWithTheCandidatesNotTheirPairs)
         SCOPED_TRACE(school->lectureRelations().front()->getRelationType().toStdString());
         const CompiledModel related = ModelCompiler().compile(*school);
         const int candidates = 2 * 4 * 40;
-        EXPECT_LE(related.proto.constraints_size() - plain.proto.constraints_size(), candidates + 40);
-        EXPECT_LE(related.proto.variables_size() - plain.proto.variables_size(), 40);
+        EXPECT_LE(related.proto().constraints_size() - plain.proto().constraints_size(), candidates + 40);
+        EXPECT_LE(related.proto().variables_size() - plain.proto().variables_size(), 40);
         const CompiledSession& a = compiledOf(related, first->sessions().back());
         const CompiledSession& b = compiledOf(related, later->sessions().front());
         std::set<std::pair<int, int>> expected;
@@ -866,7 +866,7 @@ TEST_F(CompilerRelationTest, EachKindHoldsAgainstAFixedSessionOfEitherLecture)
                 + (fixFirst ? " (first fixed)" : " (second fixed)"));
             const CompiledModel model = ModelCompiler().compile(*school);
             const CompiledSession& open = compiledOf(model, (fixFirst ? later : first)->sessions().front());
-            const std::vector<Clause> clauses = boolOrs(model.proto);
+            const std::vector<Clause> clauses = boolOrs(model.proto());
             std::set<int> forbiddenDays;
             std::set<int> expected;
             for (std::size_t i = 0; i < open.candidates.size(); ++i) {
@@ -898,21 +898,21 @@ TEST_F(CompilerRelationTest, AlwaysSameDayWithAFixedSessionNeedsItsDay)
     firstFixed->setLocation(3, 0);
     firstFixed->setStatus(SessionStatus::fixed);
     const CompiledModel settled = ModelCompiler().compile(*school);
-    EXPECT_TRUE(boolOrs(settled.proto).empty());
+    EXPECT_TRUE(boolOrs(settled.proto()).empty());
     EXPECT_EQ(compiledOf(settled, second).candidates.size(), 4u);  // day 3 is the group's
 }
 
 TEST_F(CompilerRelationTest, DisabledRelationAddsNothing)
 {
     relate(RelationKind::neverSameDay, false);
-    EXPECT_EQ(pairRuleCount(ModelCompiler().compile(*school).proto), 0u);
+    EXPECT_EQ(pairRuleCount(ModelCompiler().compile(*school).proto()), 0u);
 }
 
 TEST_F(CompilerRelationTest, AlwaysSameDayNeedsOneCommonDay)
 {
     relate(RelationKind::alwaysSameDay);
     const CompiledModel model = ModelCompiler().compile(*school);
-    const QStringList names = variableNames(model.proto);
+    const QStringList names = variableNames(model.proto());
     for (int day = 0; day < 5; ++day) {
         for (const QString& name :
             {QStringLiteral("asd_a_d%1"), QStringLiteral("asd_b_d%1"), QStringLiteral("asd_both_d%1")})
@@ -945,7 +945,7 @@ TEST_F(CompilerRelationTest, AlwaysSameDayWithoutCommonDayIsReportedAndCannotBeM
     const CompiledModel best = ModelCompiler(true).compile(*school);
     const Clause unplaced{compiledOf(best, first->sessions().front()).vars.back() + 1,
         compiledOf(best, later->sessions().front()).vars.back() + 1};
-    const std::vector<Clause> clauses = boolOrs(best.proto);
+    const std::vector<Clause> clauses = boolOrs(best.proto());
     EXPECT_NE(std::find(clauses.begin(), clauses.end(), unplaced), clauses.end());
     EXPECT_EQ(statusWith(best, {}), QStringLiteral("OPTIMAL"));
 }
@@ -971,9 +971,9 @@ TEST_F(ModelCompilerTest, WishesCostOnTheLectureGridRemoveWhenImpossibleAndIgnor
             dayZero.push_back(candidate.slotIndex);
     }
     EXPECT_EQ(dayZero, (std::vector<int>{0, 1, 2, 5, 6, 7}));
-    ASSERT_EQ(model.proto.objective().vars_size(), 1);
-    EXPECT_EQ(model.proto.objective().vars(0), session.vars[0]);
-    EXPECT_EQ(model.proto.objective().coeffs(0), 1);
+    ASSERT_EQ(model.proto().objective().vars_size(), 1);
+    EXPECT_EQ(model.proto().objective().vars(0), session.vars[0]);
+    EXPECT_EQ(model.proto().objective().coeffs(0), 1);
 }
 
 TEST_F(ModelCompilerTest, TwoSlotCandidateTakesTheWorstWishOfItsSlots)
@@ -992,9 +992,9 @@ TEST_F(ModelCompilerTest, TwoSlotCandidateTakesTheWorstWishOfItsSlots)
     }
     // Spans over slot 3 are gone; spans over slot 1 cost 1 each.
     EXPECT_EQ(dayZero, (std::vector<int>{0, 1, 4, 5, 6}));
-    ASSERT_EQ(model.proto.objective().vars_size(), 2);
-    EXPECT_EQ(model.proto.objective().vars(0), compiled.vars[0]);
-    EXPECT_EQ(model.proto.objective().vars(1), compiled.vars[1]);
+    ASSERT_EQ(model.proto().objective().vars_size(), 2);
+    EXPECT_EQ(model.proto().objective().vars(0), compiled.vars[0]);
+    EXPECT_EQ(model.proto().objective().vars(1), compiled.vars[1]);
 }
 
 TEST_F(ModelCompilerTest, HintKeepsTheCurrentPlaceUnlessItWasCut)
@@ -1007,17 +1007,17 @@ TEST_F(ModelCompilerTest, HintKeepsTheCurrentPlaceUnlessItWasCut)
 
     const CompiledModel hinted = ModelCompiler().compile(*school);
     const CompiledSession& compiled = compiledOf(hinted, session);
-    ASSERT_TRUE(hinted.proto.has_solution_hint());
+    ASSERT_TRUE(hinted.proto().has_solution_hint());
     const std::size_t index = 8 + 2;  // day 1, slot 2
     EXPECT_EQ(compiled.candidates[index], (CandidateSlot{1, 2, 600, 660}));
-    EXPECT_EQ(hinted.proto.solution_hint().vars_size(), 1);
-    EXPECT_EQ(hinted.proto.solution_hint().vars(0), compiled.vars[index]);
-    EXPECT_EQ(hinted.proto.solution_hint().values(0), 1);
+    EXPECT_EQ(hinted.proto().solution_hint().vars_size(), 1);
+    EXPECT_EQ(hinted.proto().solution_hint().vars(0), compiled.vars[index]);
+    EXPECT_EQ(hinted.proto().solution_hint().values(0), 1);
 
     // A fixed session of the same teacher now holds that place: the candidate and the hint go.
     GroupLecture* art = lectureIn(*other, QStringLiteral("Art"), 1, teacher);
     test::place(*art->sessions().front(), 1, 2, SessionStatus::fixed);
-    EXPECT_FALSE(ModelCompiler().compile(*school).proto.has_solution_hint());
+    EXPECT_FALSE(ModelCompiler().compile(*school).proto().has_solution_hint());
 }
 
 // ---- Profiles: rules that cannot be met never become an empty domain ----
@@ -1049,10 +1049,10 @@ TEST_F(ModelCompilerTest, DailyMinimumAboveTheDaysCandidatesClosesTheDay)
 
     console.clear();
     const CompiledModel model = ModelCompiler().compile(*school);
-    EXPECT_TRUE(everyDomainIsValid(model.proto));
+    EXPECT_TRUE(everyDomainIsValid(model.proto()));
     // Day 0 has four candidate literals: [3, 4] when used. Days 1-4 have two: closed.
     int closed = 0;
-    for (const Clause& clause : boolOrs(model.proto)) {
+    for (const Clause& clause : boolOrs(model.proto())) {
         if (clause.size() == 1 && clause.front() < 0)
             ++closed;
     }
@@ -1061,7 +1061,7 @@ TEST_F(ModelCompilerTest, DailyMinimumAboveTheDaysCandidatesClosesTheDay)
     EXPECT_EQ(statusWith(model, {}), QStringLiteral("INFEASIBLE"));
 
     const CompiledModel best = ModelCompiler(true).compile(*school);
-    EXPECT_TRUE(everyDomainIsValid(best.proto));
+    EXPECT_TRUE(everyDomainIsValid(best.proto()));
     EXPECT_EQ(statusWith(best, {}), QStringLiteral("OPTIMAL"));
 }
 
@@ -1085,7 +1085,7 @@ TEST_F(ModelCompilerTest, FreeDaysLeaveTheRestOfTheWeek)
     profile->setFreeDays(5);
     profile->freeDaysItem().setEnabled(false);
     const CompiledModel off = ModelCompiler().compile(*school);
-    EXPECT_FALSE(variableNames(off.proto).contains(QStringLiteral("p%1u_d0").arg(teacher->id)));
+    EXPECT_FALSE(variableNames(off.proto()).contains(QStringLiteral("p%1u_d0").arg(teacher->id)));
 }
 
 // Locked lessons on three days of a five-day week leave none for a teacher who wants three days
@@ -1104,7 +1104,7 @@ TEST_F(ModelCompilerTest, FreeDaysTakenByLockedSessionsCloseTheOtherDays)
 
     console.clear();
     const CompiledModel model = ModelCompiler().compile(*school);
-    EXPECT_TRUE(everyDomainIsValid(model.proto));
+    EXPECT_TRUE(everyDomainIsValid(model.proto()));
     ASSERT_EQ(console.lines().size(), 1);
     EXPECT_TRUE(console.lines().front().contains(QStringLiteral("3 days held by sessions that stay")));
     const CompiledSession& compiled = compiledOf(model, open);
@@ -1167,12 +1167,12 @@ TEST_F(ModelCompilerTest, FreeDaysBeyondTheSchoolsWeekCloseEveryDay)
 
     console.clear();
     const CompiledModel model = ModelCompiler().compile(*school);
-    EXPECT_TRUE(everyDomainIsValid(model.proto));
+    EXPECT_TRUE(everyDomainIsValid(model.proto()));
     ASSERT_EQ(console.lines().size(), 1);
     EXPECT_TRUE(console.lines().front().startsWith(QStringLiteral("[CPSAT] warning: professor %1").arg(teacher->id)));
-    const QStringList names = variableNames(model.proto);
+    const QStringList names = variableNames(model.proto());
     int closed = 0;
-    for (const Clause& clause : boolOrs(model.proto)) {
+    for (const Clause& clause : boolOrs(model.proto())) {
         if (clause.size() == 1 && names[negated(clause.front())].startsWith(QStringLiteral("p%1u_d").arg(teacher->id)))
             ++closed;
     }
@@ -1257,12 +1257,12 @@ TEST_F(CompilerLectureProfileTest, SpacingRulesAreOneSetPerWindow)
 {
     profiled(*group, QStringLiteral("Maths"), 4);
     const int weekSlots = week().getDays() * week().getNumSlots(0);
-    const int plain = ModelCompiler().compile(*school).proto.constraints_size();
+    const int plain = ModelCompiler().compile(*school).proto().constraints_size();
     profile->minDaysBetweenSessionsItem().setValue(2);
-    EXPECT_EQ(ModelCompiler().compile(*school).proto.constraints_size() - plain, week().getDays() - 1);
+    EXPECT_EQ(ModelCompiler().compile(*school).proto().constraints_size() - plain, week().getDays() - 1);
     profile->minDaysBetweenSessionsItem().setEnabled(false);
     profile->sessionDistanceItem().setValue(3);
-    EXPECT_EQ(ModelCompiler().compile(*school).proto.constraints_size() - plain, weekSlots);
+    EXPECT_EQ(ModelCompiler().compile(*school).proto().constraints_size() - plain, weekSlots);
 }
 
 TEST_F(CompilerLectureProfileTest, PreferredTimeOfDayCostsTheOtherHalf)
@@ -1272,7 +1272,7 @@ TEST_F(CompilerLectureProfileTest, PreferredTimeOfDayCostsTheOtherHalf)
     // Without a morning end (no lunch to derive it from) the preference is skipped.
     profile->preferredTimeOfDay = QStringLiteral("morning");
     ASSERT_FALSE(profile->getMorningEnd().has_value());
-    EXPECT_FALSE(ModelCompiler().compile(*school).proto.has_objective());
+    EXPECT_FALSE(ModelCompiler().compile(*school).proto().has_objective());
     profile->setValue(QStringLiteral("morningEnd"), QStringLiteral("12:00"));
     profile->setAfternoonStart(KTTime::fromMinutes(780));
     struct Case {
@@ -1288,9 +1288,9 @@ TEST_F(CompilerLectureProfileTest, PreferredTimeOfDayCostsTheOtherHalf)
         const CompiledModel model = ModelCompiler().compile(*school);
         const CompiledSession& session = compiledOf(model, maths->sessions().front());
         std::set<int> costly;
-        for (int i = 0; i < model.proto.objective().vars_size(); ++i) {
-            EXPECT_EQ(model.proto.objective().coeffs(i), 3);
-            costly.insert(model.proto.objective().vars(i));
+        for (int i = 0; i < model.proto().objective().vars_size(); ++i) {
+            EXPECT_EQ(model.proto().objective().coeffs(i), 3);
+            costly.insert(model.proto().objective().vars(i));
         }
         std::set<int> expected;
         for (std::size_t j = 0; j < session.candidates.size(); ++j) {
@@ -1309,7 +1309,7 @@ TEST_F(CompilerLectureProfileTest, ConsecutiveDaysWindowsSlideOverTheWeek)
     const auto linearCount = [this] {
         const CompiledModel model = ModelCompiler().compile(*school);
         int count = 0;
-        for (const cpsat::ConstraintProto& constraint : model.proto.constraints())
+        for (const cpsat::ConstraintProto& constraint : model.proto().constraints())
             count += constraint.has_linear() ? 1 : 0;
         return count;
     };
@@ -1378,7 +1378,7 @@ protected:
     QString statusAt(const std::vector<std::pair<int, int>>& places)
     {
         const CompiledModel model = ModelCompiler().compile(*school);
-        EXPECT_TRUE(everyDomainIsValid(model.proto));
+        EXPECT_TRUE(everyDomainIsValid(model.proto()));
         std::vector<int> forced;
         for (std::size_t i = 0; i < places.size(); ++i) {
             const CompiledSession& compiled = compiledOf(model, sessions[i]);
@@ -1411,9 +1411,9 @@ TEST_F(CompilerAdjacencyTest, CompactSessionsAloneAddsNothing)
     profile->compactSessions = true;
     const CompiledModel model = ModelCompiler().compile(*school);
     const QString gap = QStringLiteral("p%1h_d").arg(teacher->id);
-    for (const QString& name : variableNames(model.proto))
+    for (const QString& name : variableNames(model.proto()))
         EXPECT_FALSE(name.startsWith(gap)) << name.toStdString();
-    EXPECT_FALSE(model.proto.has_objective());
+    EXPECT_FALSE(model.proto().has_objective());
 }
 
 TEST_F(CompilerAdjacencyTest, ContinuousSessionsEndAtABreakOrAHole)
@@ -1483,7 +1483,7 @@ TEST_F(CompilerAdjacencyTest, LockedSessionsBreakingARuleAloneLeaveTheRestToIt)
         row.set(*own, *school);
         teacher->setProfileID(QString::number(own->id));
         const CompiledModel model = ModelCompiler().compile(*school);
-        EXPECT_TRUE(everyDomainIsValid(model.proto));
+        EXPECT_TRUE(everyDomainIsValid(model.proto()));
         ASSERT_EQ(model.sessions.size(), 1u);
         EXPECT_EQ(statusWith(model, {}), QStringLiteral("OPTIMAL"));
         const CompiledSession& open = model.sessions.front();
@@ -1505,7 +1505,7 @@ TEST_F(CompilerAdjacencyTest, PeakOnlyWhenSessionsCanFallOnSeveralDays)
     profile->setMaxGaps(3);
     profile->balancedDays = true;
     const QString peak = QStringLiteral("p%1_peak").arg(teacher->id);
-    EXPECT_TRUE(variableNames(ModelCompiler().compile(*school).proto).contains(peak));
+    EXPECT_TRUE(variableNames(ModelCompiler().compile(*school).proto()).contains(peak));
     for (Session* session : sessions) {
         Wisher* wishes = dynamic_cast<GroupLecture*>(session->getLecture())->getWisher();
         for (int day = 1; day < 5; ++day) {
@@ -1513,7 +1513,7 @@ TEST_F(CompilerAdjacencyTest, PeakOnlyWhenSessionsCanFallOnSeveralDays)
                 wishes->setWish(day, slot, WishValue::impossible);
         }
     }
-    EXPECT_FALSE(variableNames(ModelCompiler().compile(*school).proto).contains(peak));
+    EXPECT_FALSE(variableNames(ModelCompiler().compile(*school).proto()).contains(peak));
 }
 
 }  // namespace
