@@ -59,6 +59,7 @@ bool namesAVariableTwice(const std::vector<int>& refs)
 ModelEncoder::ModelEncoder(const cpsat::CpModelProto& model, ClauseSink& sink)
     : m_model(model)
     , m_sink(sink)
+    , m_statedPairs(sink.trueLit())
 {
 }
 

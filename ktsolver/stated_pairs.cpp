@@ -1,16 +1,15 @@
 #include "stated_pairs.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 namespace ktsolver {
 
 namespace {
 
-// Earlier sets of one literal looked at, the latest first: a literal in more sets than this (a
-// constant in every set, say) would make each set's look quadratic. A pair whose earlier set lies
-// beyond is stated again, which changes nothing but the clause count.
+// Earlier sets of one literal looked at, the latest first: a literal in thousands of sets would
+// make each set's look at them quadratic. A pair whose earlier set lies beyond is stated again,
+// which changes nothing but the clause count.
 constexpr int kLongestWalk = 4096;
 
 std::uint64_t bit(std::size_t position)
@@ -28,22 +27,54 @@ StatedPairs::HeldPairs StatedPairs::take(const std::vector<Lit>& items)
     bool repeats = false;
     for (std::size_t p = 0; p < items.size(); ++p) {
         first[p] = static_cast<std::size_t>(std::find(items.begin(), items.end(), items[p]) - items.begin());
-        repeats = repeats || first[p] != p;
+        repeats = repeats || (first[p] != p && !isConstant(items[p]));
     }
     HeldPairs held{};
     markHeldByEarlierSets(items, first, held);
-    if (repeats) {
-        // A literal twice makes a pair with itself, and a pair of literals may come again.
-        std::set<std::pair<Lit, Lit>> seen;
-        for (std::size_t i = 0; i < items.size(); ++i)
-            for (std::size_t j = i + 1; j < items.size(); ++j) {
-                const bool again = !seen.insert(std::minmax(items[i], items[j])).second;
-                if (again || (items[i] == items[j] && m_statedTwice.count(items[i])))
-                    held[i] |= bit(j);
-            }
-    }
+    markHeldWithConstants(items, held);
+    if (repeats)
+        markRepeatedPairs(items, first, held);
     record(items, first);
     return held;
+}
+
+// Where a literal stands twice, a pair of literals comes again later in the set's order (only its
+// first visit states it), and the literal makes a pair with itself, stated once over all sets.
+void StatedPairs::markRepeatedPairs(
+    const std::vector<Lit>& items, const std::vector<std::size_t>& first, HeldPairs& held)
+{
+    // Each literal's second position (at its first), or none.
+    std::vector<std::size_t>& second = m_second;
+    second.assign(items.size(), items.size());
+    for (std::size_t p = 0; p < items.size(); ++p)
+        if (first[p] != p && second[first[p]] == items.size())
+            second[first[p]] = p;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        for (std::size_t j = i + 1; j < items.size(); ++j) {
+            const std::size_t a = first[i];
+            const std::size_t b = first[j];
+            // The first visit of two literals is at their first positions; of one with itself,
+            // at its first and second.
+            const bool firstVisit = a != b ? i == std::min(a, b) && j == std::max(a, b) : i == a && j == second[a];
+            if (!firstVisit || (a == b && m_statedTwice.count(items[i])))
+                held[i] |= bit(j);
+        }
+}
+
+// The pairs with the constant, in the set's order. With it false, the pair's clause holds the
+// true literal: none is stated, as the sink would drop it. With it true, the pair is stated when a
+// set before or a pair before in this one held the same.
+void StatedPairs::markHeldWithConstants(const std::vector<Lit>& items, HeldPairs& held)
+{
+    if (std::none_of(items.begin(), items.end(), [this](Lit lit) { return isConstant(lit); }))
+        return;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        for (std::size_t j = i + 1; j < items.size(); ++j) {
+            if (items[i] == -m_constant || items[j] == -m_constant)
+                held[i] |= bit(j);
+            else if ((items[i] == m_constant || items[j] == m_constant) && !m_constantPairs.insert(items[i], items[j]))
+                held[i] |= bit(j);
+        }
 }
 
 // Two literals of the set that an earlier set also held: their pair is stated, wherever in the
@@ -55,7 +86,7 @@ void StatedPairs::markHeldByEarlierSets(
     setAndPosition.clear();
     for (std::size_t p = 0; p < items.size(); ++p) {
         const std::size_t code = codeOf(items[p]);
-        if (first[p] != p || code >= m_lastOccurrence.size())
+        if (first[p] != p || isConstant(items[p]) || code >= m_lastOccurrence.size())
             continue;
         int occurrence = m_lastOccurrence[code];
         for (int walked = 0; occurrence >= 0 && walked < kLongestWalk; ++walked) {
@@ -86,6 +117,8 @@ void StatedPairs::record(const std::vector<Lit>& items, const std::vector<std::s
 {
     const int set = m_sets++;
     for (std::size_t p = 0; p < items.size(); ++p) {
+        if (isConstant(items[p]))
+            continue;
         if (first[p] != p) {
             m_statedTwice.insert(items[p]);
             continue;
@@ -103,6 +136,8 @@ void StatedPairs::release()
     std::vector<int>().swap(m_lastOccurrence);
     std::vector<Occurrence>().swap(m_occurrences);
     std::unordered_set<Lit>().swap(m_statedTwice);
+    m_constantPairs.release();
+    std::vector<std::size_t>().swap(m_second);
     std::vector<std::size_t>().swap(m_first);
     std::vector<std::pair<int, std::size_t>>().swap(m_setAndPosition);
     m_sets = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "clause_sink.h"
+#include "literal_pair_set.h"
 
 namespace ktsolver {
 
@@ -23,6 +24,13 @@ public:
     static constexpr std::size_t kLargestSet = 64;
     // Bit j of row i (i < j) set: the pair of items i and j is stated already.
     using HeldPairs = std::array<std::uint64_t, kLargestSet>;
+
+    // constant: the true literal, which a variable fixed at 1 is (at 0, its negation); 0 for none.
+    // A pair with the false one is never stated: its clause holds the true literal.
+    explicit StatedPairs(Lit constant = 0)
+        : m_constant(constant)
+    {
+    }
 
     // The pairs of items that earlier sets or earlier pairs of this one (a literal the set holds
     // twice) have stated, in the order for i, for j > i; then the set counts as stated.
@@ -39,6 +47,9 @@ private:
     };
 
     static std::size_t codeOf(Lit lit) { return 2 * static_cast<std::size_t>(lit < 0 ? -lit : lit) + (lit < 0); }
+    bool isConstant(Lit lit) const { return m_constant != 0 && (lit == m_constant || lit == -m_constant); }
+    void markHeldWithConstants(const std::vector<Lit>& items, HeldPairs& held);
+    void markRepeatedPairs(const std::vector<Lit>& items, const std::vector<std::size_t>& first, HeldPairs& held);
     void markHeldByEarlierSets(const std::vector<Lit>& items, const std::vector<std::size_t>& first, HeldPairs& held);
     void record(const std::vector<Lit>& items, const std::vector<std::size_t>& first);
 
@@ -47,10 +58,16 @@ private:
     std::vector<Occurrence> m_occurrences;
     // Literals some set held twice: their pair with themselves is stated.
     std::unordered_set<Lit> m_statedTwice;
+    // The constant lies in nearly every set of a neighbourhood, whose variables outside are fixed:
+    // followed through its sets, it made each set look at all the sets before. Its pairs are kept
+    // as pairs instead (its partner, and whether the constant stood negated).
+    Lit m_constant;
+    LiteralPairSet m_constantPairs;
     int m_sets = 0;
     // Scratch of take, kept between sets: a set's look allocates nothing.
     std::vector<std::size_t> m_first;
     std::vector<std::pair<int, std::size_t>> m_setAndPosition;
+    std::vector<std::size_t> m_second;
 };
 
 }  // namespace ktsolver
