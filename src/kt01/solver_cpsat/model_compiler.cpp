@@ -1,5 +1,7 @@
 #include "kt01/solver_cpsat/model_compiler.h"
 
+#include <new>
+
 #include <sys/mman.h>
 
 #include <QHash>
@@ -71,10 +73,14 @@ std::optional<CandidateSlot> placedSpan(const Session& session, const School& sc
 // thresholds alone, which glibc raises to the size of any large block of its own it unmaps (then
 // the solver's allocations of up to that size stayed in the heap once freed: 12,000 sessions
 // with teacher profiles peaked 15 MB higher with the blocks taken from the heap).
+// A block that cannot be had fails as the heap's would, with std::bad_alloc: the arena uses what
+// it is given without a look.
 void* mapArenaBlock(std::size_t bytes)
 {
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return block == MAP_FAILED ? nullptr : block;
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    return block;
 }
 
 void unmapArenaBlock(void* block, std::size_t bytes)
