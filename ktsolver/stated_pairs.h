@@ -3,8 +3,8 @@
 // stated once. Found through the earlier sets each literal lies in, which takes memory per literal
 // occurrence, where a table of every pair stated took it per pair: generated schools with teacher
 // profiles, whose sets share almost no pairs, held millions of them until the search at the
-// objective's bound ended their encoding (peak at 6,000 sessions 414-417 -> 345-347 MB, at 12,000
-// 750-753 -> 658-662 MB; the same clauses in the same order everywhere).
+// objective's bound ended their encoding (peak at 6,000 sessions 414-417 -> 343-347 MB, at 12,000
+// up to 761 -> 658-662 MB; the same clauses in the same order everywhere).
 #pragma once
 
 #include <array>
@@ -59,8 +59,8 @@ private:
     // Literals some set held twice: their pair with themselves is stated.
     std::unordered_set<Lit> m_statedTwice;
     // The constant lies in nearly every set of a neighbourhood, whose variables outside are fixed:
-    // followed through its sets, it made each set look at all the sets before. Its pairs are kept
-    // as pairs instead (its partner, and whether the constant stood negated).
+    // followed through its sets, it made each set look at all the sets before. The pairs of the
+    // true literal are kept as pairs instead.
     Lit m_constant;
     LiteralPairSet m_constantPairs;
     int m_sets = 0;
