@@ -74,12 +74,16 @@ std::optional<CandidateSlot> placedSpan(const Session& session, const School& sc
 // the solver's allocations of up to that size stayed in the heap once freed: 12,000 sessions
 // with teacher profiles peaked 15 MB higher with the blocks taken from the heap).
 // A block that cannot be had fails as the heap's would, with std::bad_alloc: the arena uses what
-// it is given without a look.
+// it is given without a look. A block asks for huge pages, as the application's heap does: in
+// small pages the compile's writes cost a fault every 4 KB, and a school solved at the objective's
+// bound took a quarter longer (PBS 0.126 -> 0.155 s, with huge pages 0.098 s).
 void* mapArenaBlock(std::size_t bytes)
 {
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         throw std::bad_alloc();
+    // Advice only: without huge pages the block comes in small ones.
+    madvise(block, bytes, MADV_HUGEPAGE);
     return block;
 }
 
